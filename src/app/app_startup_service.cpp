@@ -1,4 +1,6 @@
 #include "app/app_startup_service.h"
+#include "core/services/notifications/notification_service_provider.h"
+#include "core/ui/main_window_host.h"
 #include "app/messages_composer_binding.h"
 
 #include "core/auth/cookie_lease_file.h"
@@ -139,6 +141,13 @@ std::function<bool()> notificationSwitch(ProviderRef& ref)
     };
 }
 
+// Brings the main window forward.
+std::function<QCoro::Task<>()> mainWindowShower(ProviderRef& ref)
+{
+    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
+    return [window] { return window->show(); };
+}
+
 // The window comes forward, then the messages panel opens (or the support
 // screen while the messages feature is off).
 std::function<void()> messagesPanelOpener(ProviderRef& ref, std::function<QCoro::Task<>()> showWindow)
@@ -209,16 +218,16 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
     return overrides;
 }
 
-std::vector<ProviderOverride> appSupportOverrides(SupportDesktop desktop)
+std::vector<ProviderOverride> appSupportOverrides()
 {
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(ticketPollServiceProvider.overrideWith([desktop](ProviderRef& ref) {
+    overrides.push_back(ticketPollServiceProvider.overrideWith([](ProviderRef& ref) {
         TicketPollService::Dependencies dependencies = coreTicketPollDependencies(ref);
         dependencies.notificationsEnabled = notificationSwitch(ref);
-        const auto notifications = desktop.notifications;
+        const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
         dependencies.showSystemNotification = [notifications](QString identifier, QString title, QString body,
                                                               std::function<void()> onClick) -> QCoro::Task<> {
-            NotificationService* service = notifications ? notifications() : nullptr;
+            const std::shared_ptr<NotificationService> service = notifications.lock();
             if (!service)
                 co_return;
             NotificationService::Action click = [onClick]() -> QCoro::Task<> {
@@ -229,7 +238,7 @@ std::vector<ProviderOverride> appSupportOverrides(SupportDesktop desktop)
             auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
             co_await std::move(showing);
         };
-        dependencies.openMessagesPanel = messagesPanelOpener(ref, desktop.showWindow);
+        dependencies.openMessagesPanel = messagesPanelOpener(ref, mainWindowShower(ref));
         const std::weak_ptr<SupportLocalNotifier> local = ref.readShared(supportLocalProvider);
         dependencies.hasConversation = [local] {
             const auto target = local.lock();
@@ -245,14 +254,15 @@ std::vector<ProviderOverride> appSupportOverrides(SupportDesktop desktop)
         };
         return std::make_shared<TicketPollService>(std::move(dependencies));
     }));
-    overrides.push_back(incidentWatcherDesktopProvider.overrideWith([desktop](ProviderRef& ref) {
+    overrides.push_back(incidentWatcherDesktopProvider.overrideWith([](ProviderRef& ref) {
         IncidentWatcherDesktop bound;
         bound.notificationsEnabled = notificationSwitch(ref);
-        bound.notify = [notifications = desktop.notifications](FixNotification notification) {
-            if (NotificationService* service = notifications ? notifications() : nullptr)
+        const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
+        bound.notify = [notifications](FixNotification notification) {
+            if (const std::shared_ptr<NotificationService> service = notifications.lock())
                 showFixNotification(*service, std::move(notification));
         };
-        bound.showWindow = desktop.showWindow;
+        bound.showWindow = mainWindowShower(ref);
         return bound;
     }));
     overrides.push_back(crashSignalLinesProvider.overrideWith([](ProviderRef& ref) {

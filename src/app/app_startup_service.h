@@ -13,7 +13,6 @@
 namespace korvel {
 
 class MessagesPanelModel;
-class NotificationService;
 class ProviderContainer;
 struct BackendEndpoint;
 
@@ -27,20 +26,13 @@ struct AppStartupPorts {
     StartupHooks desktop;
 };
 
-// What the ticket poll and the incident watcher need of the desktop: the
-// system notifications (none before the desktop has made them) and the main
-// window, brought forward before the messages panel opens.
-struct SupportDesktop {
-    std::function<NotificationService*()> notifications;
-    std::function<QCoro::Task<>()> showWindow;
-};
-
 // The backend client's platform parts: where the maker's API answers, the
 // network monitor and this device's identity.
 std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint);
-// The support side bound to the desktop and the settings: the ticket poll,
-// the incident watcher's notifications and the crash signals' timeline.
-std::vector<ProviderOverride> appSupportOverrides(SupportDesktop desktop);
+// The support side bound to the desktop's notifications, its main window and
+// the settings: the ticket poll, the incident watcher's notifications and the
+// crash signals' timeline.
+std::vector<ProviderOverride> appSupportOverrides();
 
 // The messages panel over the support side's timeline, owned by `parent`.
 MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent);

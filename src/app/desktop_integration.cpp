@@ -22,8 +22,8 @@
 #include "core/services/app_update/update_smoke_handoff.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/keyboard/keyboard_service.h"
-#include "core/services/notifications/desktop_notifications.h"
 #include "core/services/notifications/notification_service.h"
+#include "core/services/notifications/notification_service_provider.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/session/session_marker.h"
 #include "core/services/startup/startup_service.h"
@@ -36,7 +36,9 @@
 #include "core/utils/async/detach.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/update_work_pause.h"
+#include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_services.h"
+#include "features/shell/presentation/update_ready_surfaces.h"
 
 #include <QApplication>
 #include <QDir>
@@ -135,31 +137,29 @@ void DesktopIntegration::createUpdateNotifier()
 
 void DesktopIntegration::bindConversionNotices()
 {
-    QPointer<NotificationService> notifications(m_notifications);
+    const std::weak_ptr<NotificationService> weakNotifications = m_notifications;
     m_options.container->read(conversionNoticesProvider).show =
-        [notifications](const QString& title, const QString& body, std::function<void()> onOpen) {
+        [weakNotifications](const QString& title, const QString& body, std::function<void()> onOpen) {
+            const std::shared_ptr<NotificationService> notifications = weakNotifications.lock();
             if (!notifications)
                 return;
             detach(notifications->show(title, body, [onOpen]() -> QCoro::Task<> {
                 onOpen();
                 co_return;
             }),
-                   notifications);
+                   notifications.get());
         };
 }
 
 void DesktopIntegration::prepareShellServices(ShellServices& services)
 {
-    auto desktop = std::make_shared<DBusDesktopNotifications>(AppLocalizations::appName(),
-                                                              BrandConfig::current().applicationId());
-    m_notifications = new NotificationService(
-        desktop, [](const QString& key, const QStringList& positional) { return translated(key, positional); }, {},
-        this);
-    m_notifications->initialize();
+    m_notifications = m_options.container->readShared(notificationServiceProvider);
     bindConversionNotices();
-    m_notifications->onNotificationClick = [this]() -> QCoro::Task<> {
-        if (m_window) {
-            auto showing = m_window->show();
+    // The window service brings the window back where the user left it.
+    QPointer<DesktopIntegration> owner(this);
+    m_notifications->onNotificationClick = [owner]() -> QCoro::Task<> {
+        if (owner && owner->m_window) {
+            auto showing = owner->m_window->show();
             co_await std::move(showing);
         }
     };
@@ -188,71 +188,130 @@ void DesktopIntegration::prepareShellServices(ShellServices& services)
             self->m_tray->updateDownloadStatus(downloads, other);
         co_return;
     };
-    const auto readyAction = [self](bool enabled, bool visible) {
-        if (self && self->m_tray)
-            self->m_tray->updateReadyAction(enabled, visible);
-    };
-    services.trayUpdateReadyAction = readyAction;
-    services.update.trayUpdateReadyAction = readyAction;
     services.notify = [self](QString title, QString body) -> QCoro::Task<> {
         if (!self)
             co_return;
         auto showing = self->m_notifications->show(std::move(title), std::move(body));
         co_await std::move(showing);
     };
-    services.update.showUpdateReadyNotification = [self]() -> QCoro::Task<bool> {
-        if (!self || !self->m_shell)
-            co_return false;
-        QPointer<AppScaffoldState> shell = self->m_shell;
-        auto showing = self->m_notifications->showUpdateReady(
-            [self]() -> QCoro::Task<> {
-                if (self && self->m_window) {
-                    auto presenting = self->m_window->show();
-                    co_await std::move(presenting);
-                }
-            },
-            [shell]() -> QCoro::Task<> {
-                if (shell)
-                    shell->restartAndUpdate();
-                co_return;
-            });
-        co_return co_await std::move(showing);
-    };
-    services.update.dismissUpdateReadyNotification = [self] {
-        if (self)
-            self->m_notifications->dismissIdentified(NotificationService::kUpdateReadyId);
-    };
-    std::weak_ptr<AutoUpdateNotifier> updates = m_updates;
-    auto offer = m_options.container->readShared(appUpdateProvider);
-    services.update.hasInstallAuthority = [updates, offer] {
-        const auto notifier = updates.lock();
-        return notifier && hasCurrentUpdateInstallAuthority(notifier->state(), offer->state());
-    };
-    services.update.watchUpdateState = [updates, offer](QObject* context, std::function<void()> onChange) {
-        connect(offer.get(), &StateNotifierBase::stateChanged, context, onChange);
-        if (const auto notifier = updates.lock())
-            connect(notifier.get(), &AutoUpdateNotifier::stateChanged, context, onChange);
-    };
-    services.update.readyVersion = [updates] {
-        const auto notifier = updates.lock();
+}
+
+// The self-update on this desktop: the auto-update notifier's ready package
+// against the current offer; without a notifier (its set-up failed) nothing
+// is ready and nothing installs.
+class DesktopIntegration::SelfUpdate final : public SelfUpdatePort {
+public:
+    SelfUpdate(QPointer<DesktopIntegration> desktop, std::weak_ptr<AutoUpdateNotifier> updates,
+               std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer)
+        : m_desktop(std::move(desktop))
+        , m_updates(std::move(updates))
+        , m_offer(std::move(offer))
+    {
+    }
+
+    QCoro::Task<> checkForUpdatesNow() override
+    {
+        if (m_desktop && m_desktop->m_updateCoordinator) {
+            auto checking = m_desktop->m_updateCoordinator->checkNow();
+            co_await std::move(checking);
+        }
+    }
+    bool hasInstallAuthority() const override
+    {
+        const auto notifier = m_updates.lock();
+        return notifier && hasCurrentUpdateInstallAuthority(notifier->state(), m_offer->state());
+    }
+    bool offerMandatory() const override
+    {
+        const std::optional<UpdateCheckResponse>& offer = m_offer->state();
+        return offer && offer->isMandatory;
+    }
+    QString readyVersion() const override
+    {
+        const auto notifier = m_updates.lock();
         return notifier ? notifier->state().version.value_or(QString()) : QString();
-    };
-    services.update.readyChecksum = [updates] {
-        const auto notifier = updates.lock();
+    }
+    QString readyChecksum() const override
+    {
+        const auto notifier = m_updates.lock();
         return notifier ? notifier->state().expectedSha256.value_or(QString()) : QString();
-    };
-    services.update.installAndRestart = [updates]() -> QCoro::Task<> {
-        if (const auto notifier = updates.lock()) {
+    }
+    void watchUpdateState(QObject* context, std::function<void()> onChange) override
+    {
+        connect(m_offer.get(), &StateNotifierBase::stateChanged, context, onChange);
+        if (const auto notifier = m_updates.lock())
+            connect(notifier.get(), &AutoUpdateNotifier::stateChanged, context, onChange);
+    }
+    QCoro::Task<> installAndRestart() override
+    {
+        if (const auto notifier = m_updates.lock()) {
             auto installing = notifier->installAndRestart();
             co_await std::move(installing);
         }
-    };
-    services.update.checkForUpdatesNow = [self]() -> QCoro::Task<> {
-        if (self && self->m_updateCoordinator) {
-            auto checking = self->m_updateCoordinator->checkNow();
-            co_await std::move(checking);
+    }
+
+private:
+    QPointer<DesktopIntegration> m_desktop;
+    std::weak_ptr<AutoUpdateNotifier> m_updates;
+    std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> m_offer;
+};
+
+// The tray's restart entry and the update-ready notification, whose
+// restart goes through the shell's work pause.
+class DesktopIntegration::ReadySurfaces final : public UpdateReadySurfaces {
+public:
+    explicit ReadySurfaces(QPointer<DesktopIntegration> desktop)
+        : m_desktop(std::move(desktop))
+    {
+    }
+
+    void setTrayReadyAction(bool enabled, bool visible) override
+    {
+        if (m_desktop && m_desktop->m_tray)
+            m_desktop->m_tray->updateReadyAction(enabled, visible);
+    }
+    QCoro::Task<bool> showReadyNotification() override
+    {
+        const QPointer<DesktopIntegration> self = m_desktop;
+        if (!self || !self->m_shell)
+            co_return false;
+        QPointer<AppScaffoldState> shell = self->m_shell;
+        auto showing = self->m_notifications->showUpdateReady([self] { return presentWindow(self); },
+                                                              [shell] { return restartFromShell(shell); });
+        co_return co_await std::move(showing);
+    }
+    void dismissReadyNotification() override
+    {
+        if (m_desktop)
+            m_desktop->m_notifications->dismissIdentified(NotificationService::kUpdateReadyId);
+    }
+
+private:
+    static QCoro::Task<> presentWindow(QPointer<DesktopIntegration> desktop)
+    {
+        if (desktop && desktop->m_window) {
+            auto presenting = desktop->m_window->show();
+            co_await std::move(presenting);
         }
-    };
+    }
+    static QCoro::Task<> restartFromShell(QPointer<AppScaffoldState> shell)
+    {
+        if (shell)
+            shell->restartAndUpdate();
+        co_return;
+    }
+
+    QPointer<DesktopIntegration> m_desktop;
+};
+
+std::shared_ptr<SelfUpdatePort> DesktopIntegration::selfUpdate()
+{
+    return std::make_shared<SelfUpdate>(this, m_updates, m_options.container->readShared(appUpdateProvider));
+}
+
+std::shared_ptr<UpdateReadySurfaces> DesktopIntegration::updateReadySurfaces()
+{
+    return std::make_shared<ReadySurfaces>(this);
 }
 
 void DesktopIntegration::attachWindow(QQuickWindow* window, bool startHidden)

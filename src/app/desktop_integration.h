@@ -21,6 +21,8 @@ class LogindEvents;
 class NotificationService;
 class PortalColorScheme;
 class PathService;
+class SelfUpdatePort;
+class UpdateReadySurfaces;
 class ProviderContainer;
 class TrayService;
 class WindowService;
@@ -60,11 +62,19 @@ public:
     // update checks.
     void fillStartupHooks(StartupHooks& hooks);
 
+    // The self-update and the update-ready surfaces the shell is built with;
+    // made after prepareShellServices.
+    std::shared_ptr<SelfUpdatePort> selfUpdate();
+    std::shared_ptr<UpdateReadySurfaces> updateReadySurfaces();
+
     AutoUpdateNotifier* updates() const { return m_updates.get(); }
     std::shared_ptr<AutoUpdateNotifier> sharedUpdates() const { return m_updates; }
-    NotificationService* notifications() const { return m_notifications; }
+    NotificationService* notifications() const { return m_notifications.get(); }
 
 private:
+    class SelfUpdate;
+    class ReadySurfaces;
+
     void createUpdateNotifier();
     // The conversion queue's notifications go through the desktop's.
     void bindConversionNotices();
@@ -79,7 +89,7 @@ private:
     std::shared_ptr<AutoUpdateNotifier> m_updates;
     std::unique_ptr<AppUpdateCheckService> m_updateCheck;
     std::unique_ptr<AppUpdateCheckCoordinator> m_updateCoordinator;
-    NotificationService* m_notifications = nullptr;
+    std::shared_ptr<NotificationService> m_notifications;
     WindowService* m_window = nullptr;
     TrayService* m_tray = nullptr;
     KeyboardService* m_keyboard = nullptr;

@@ -84,7 +84,7 @@ struct AppStartupFixture {
         if (crashSignalsFail)
             overrides.push_back(crashSignalsControllerProvider.overrideWith(
                 [](ProviderRef&) -> std::shared_ptr<CrashSignalsController> { throw std::runtime_error("no store"); }));
-        for (ProviderOverride& support : appSupportOverrides({[] { return nullptr; }, []() -> QCoro::Task<> { co_return; }}))
+        for (ProviderOverride& support : appSupportOverrides())
             overrides.push_back(std::move(support));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         startup = makeAppStartupService(*container, {support.path(), {}});

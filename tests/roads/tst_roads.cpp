@@ -1,12 +1,14 @@
 #include "korvel_session.h"
 #include "release_packages.h"
 #include "road_database.h"
+#include "support/fake_notification_server.h"
 #include "support/local_http_server.h"
 #include "support/private_bus.h"
 #include "support/test_registry.h"
 #include "support/throttled_route.h"
 #include "virtual_display.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -117,6 +119,8 @@ class RoadsTest : public QObject {
 
     std::unique_ptr<VirtualDisplay> m_display;
     std::unique_ptr<PrivateBus> m_bus;
+    // The desktop's notification server on the road's session bus.
+    FakeNotificationServer m_notifications;
     LocalHttpServer m_server;
     QTemporaryDir m_work;
     QString m_catalog;
@@ -376,6 +380,11 @@ private Q_SLOTS:
         QVERIFY2(!m_display->name().isEmpty(), qPrintable(m_display->failure()));
         m_bus = std::make_unique<PrivateBus>();
         QVERIFY2(!m_bus->address().isEmpty(), "no private D-Bus daemon");
+        QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("road-desktop"));
+        QVERIFY2(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_notifications,
+                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals),
+                 "the notification server could not be put on the bus");
+        QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
         const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
         const QByteArray longClip = makeClip(m_work.filePath(QStringLiteral("long.mp4")), 30);
@@ -620,6 +629,28 @@ private Q_SLOTS:
         const QStringList files = RoadHome::filesIn(m_home->downloads());
         QCOMPARE(files.size(), 1);
         QCOMPARE(completedFile(url, m_longSeconds), files.first());
+    }
+
+    // A download that finishes while the window is hidden away from the
+    // display: the desktop's notification server gets a toast naming it.
+    void downloadFinishedWhileHiddenRaisesANotification() {
+        const QString url = slowUrl(QStringLiteral("hidden"));
+        ROAD_STEP(startThrottled(url, 0));
+        m_notifications.calls.clear();
+        m_display->xdotool({QStringLiteral("windowunmap"), QString::number(m_app->window())});
+        m_slow->bytesPerSecond = 0;
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        const QString file = findRow(url).filename;
+        QVERIFY(!file.isEmpty());
+        const auto toastNames = [&] {
+            return std::any_of(m_notifications.calls.cbegin(), m_notifications.calls.cend(),
+                               [&](const FakeNotificationServer::Call& call) {
+                                   return call.summary.contains(file) || call.body.contains(file);
+                               });
+        };
+        QVERIFY2(QTest::qWaitFor(toastNames, roadBound(30000)),
+                 qPrintable(QStringLiteral("no toast named %1; %2 arrived").arg(file).arg(m_notifications.calls.size())));
+        QVERIFY(m_app->running());
     }
 
     // A korvel:// link opened while Korvel runs: the second launch hands it

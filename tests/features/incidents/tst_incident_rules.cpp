@@ -1,5 +1,5 @@
 #include "features/incidents/domain/feed_advice.h"
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 #include "incident_time_text.h"
 #include "support/test_registry.h"
 

@@ -1,3 +1,6 @@
+#include "core/navigation/download_detail_requests.h"
+#include "fake_update_ports.h"
+#include "features/shell/presentation/shell_pausable_work.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
@@ -66,9 +69,10 @@ struct Recorded {
     int conversions = 0;
     int storedConversions = 0;
     std::function<void()> conversionsChanged;
-    bool updateAuthority = false;
-    std::function<void()> updateChanged;
-    QStringList readyActions;
+    std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
+    std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
+    // What the tray's restart entry was set to, in order.
+    QStringList trayActions() const { return ready->steps.filter(QStringLiteral("tray ")); }
 };
 
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
@@ -116,11 +120,6 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
     s.activeConversions = [r] { return r->conversions; };
     s.watchConversions = [r](QObject*, std::function<void()> onChange) { r->conversionsChanged = std::move(onChange); };
     s.readActiveConversions = [r]() -> QCoro::Task<int> { co_return r->storedConversions; };
-    s.update.hasInstallAuthority = [r] { return r->updateAuthority; };
-    s.update.watchUpdateState = [r](QObject*, std::function<void()> onChange) { r->updateChanged = std::move(onChange); };
-    s.update.trayUpdateReadyAction = [r](bool enabled, bool visible) {
-        r->readyActions << QStringLiteral("ready %1 %2").arg(enabled).arg(visible);
-    };
     return s;
 }
 
@@ -135,7 +134,8 @@ struct ShellFixture : ShellContainer {
         : ShellContainer(std::move(rows), std::move(settings))
         , recorded(std::move(given))
     {
-        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded));
+        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
+                                                   ShellPausableWork::fromContainer(*container));
         shell->setHomeCommands(&home);
         shell->start();
     }
@@ -192,7 +192,8 @@ struct CaptureShellFixture : ShellFixture {
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
         container->read(floatingWindowProvider).window = popup;
-        shell = std::make_unique<AppScaffoldState>(*container, services());
+        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->update, recorded->ready,
+                                                   ShellPausableWork::fromContainer(*container));
         shell->setHomeCommands(&home);
         shell->start();
         shell->setHomeScreen(&home);
@@ -529,7 +530,8 @@ private Q_SLOTS:
             explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
                 : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
             {
-                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded));
+                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
+                                                   ShellPausableWork::fromContainer(*container));
                 shell->start();
             }
             ~ConnectedShell() { shell.reset(); }
@@ -631,16 +633,17 @@ private Q_SLOTS:
     void updateChangesRefreshTheReadySurfaces()
     {
         ShellFixture f;
-        QTRY_VERIFY(f.recorded->readyActions.contains(QStringLiteral("ready 0 0")));
-        QVERIFY(f.recorded->updateChanged);
+        QTRY_VERIFY(f.recorded->trayActions().contains(QStringLiteral("tray 0 0")));
+        QVERIFY(f.recorded->update->changed);
         QCoreApplication::processEvents();
-        f.recorded->readyActions.clear();
-        f.recorded->updateAuthority = true;
-        f.recorded->updateChanged();
-        QTRY_VERIFY(!f.recorded->readyActions.isEmpty());
+        f.recorded->ready->steps.clear();
+        f.recorded->update->authority = true;
+        f.recorded->update->changed();
+        QTRY_VERIFY(!f.recorded->trayActions().isEmpty());
         // A tray refresh still under way may show the entry a second time, never otherwise.
-        f.recorded->readyActions.removeDuplicates();
-        QCOMPARE(f.recorded->readyActions, QStringList{"ready 1 1"});
+        QStringList actions = f.recorded->trayActions();
+        actions.removeDuplicates();
+        QCOMPARE(actions, QStringList{"tray 1 1"});
     }
 
     // A direct request that starts in the background is done; one whose
@@ -773,6 +776,20 @@ private Q_SLOTS:
         QVERIFY(!f.shell->rightPanel()->state()->download);
     }
 
+    // A download's detail asked for from outside the window (a toast's
+    // click) opens in the right panel; one no longer listed leaves it alone.
+    void aDetailRequestOpensTheListedDownload()
+    {
+        ShellFixture f({makeRow(5, DownloadStatus::completed)});
+        QTRY_VERIFY(!f.container->read(downloadsNotifierProvider).state().downloads.isEmpty());
+        DownloadDetailRequests& requests = f.container->read(downloadDetailRequestsProvider);
+        requests.request(99);
+        QVERIFY(!f.shell->rightPanel()->isDetail());
+        requests.request(5);
+        QVERIFY(f.shell->rightPanel()->isDetail());
+        QCOMPARE(f.shell->rightPanel()->downloadId(), qint64(5));
+    }
+
     // A website link that arrived before the shell listened is taken once it
     // does, and so is every later one.
     void websiteLinksWaitInTheirMailboxForTheShell()
@@ -782,7 +799,8 @@ private Q_SLOTS:
         WebsiteDownloadDeepLinkMailbox& links = f.container->read(pendingWebsiteDownloadDeepLinkProvider);
         const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
         links.put(unusable());
-        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded));
+        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded), f.recorded->update,
+                                                     f.recorded->ready, ShellPausableWork::fromContainer(*f.container));
         f.shell->setHomeCommands(&f.home);
         f.shell->setHomeScreen(&f.home);
         f.shell->start();

@@ -1,3 +1,5 @@
+#include "fake_update_ports.h"
+#include "features/shell/presentation/shell_pausable_work.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -90,13 +92,15 @@ struct StoredDownloadsShell : ShellContainer {
     void start()
     {
         ShellServices s;
-        bindShellDownloadWork(s, container->readShared(downloadsNotifierProvider),
-                              container->readShared(downloadRepositoryProvider));
+        bindShellDownloadWork(s, container->readShared(downloadsNotifierProvider));
         const std::shared_ptr<AppDatabase> db = executions.db;
         s.readLiveDownloads = [db]() { return readLiveDownloads(*db); };
-        s.update.hasInstallAuthority = [] { return true; };
-        s.update.offerMandatory = [] { return true; };
-        shell = std::make_unique<AppScaffoldState>(*container, std::move(s));
+        auto update = std::make_shared<FakeSelfUpdate>();
+        update->authority = true;
+        update->mandatory = true;
+        shell = std::make_unique<AppScaffoldState>(*container, std::move(s), update,
+                                                   std::make_shared<FakeUpdateReadySurfaces>(),
+                                                   ShellPausableWork::fromContainer(*container));
         shell->start();
     }
     // A running row, added once the downloads have settled what an earlier

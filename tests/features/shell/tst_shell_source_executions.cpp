@@ -1,3 +1,5 @@
+#include "fake_update_ports.h"
+#include "features/shell/presentation/shell_pausable_work.h"
 #include "core/database/database_session.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/services/providers/application_service_providers.h"
@@ -15,6 +17,29 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
+
+// The shell's own pausable work, whose queue wakes are counted instead of
+// reaching the queue.
+struct CountedQueueWakes final : UpdatePausableWork {
+    CountedQueueWakes(std::shared_ptr<UpdatePausableWork> inner, int& wakes)
+        : inner(std::move(inner))
+        , wakes(wakes)
+    {
+    }
+    QList<qint64> pausableDownloadIds() override { return inner->pausableDownloadIds(); }
+    QCoro::Task<QSet<qint64>> pauseDownloads(QList<qint64> ids) override { return inner->pauseDownloads(std::move(ids)); }
+    QCoro::Task<bool> resumeDownload(qint64 id, RecoveryScope scope) override { return inner->resumeDownload(id, scope); }
+    QCoro::Task<std::optional<DownloadStatus>> downloadStatus(qint64 id) override { return inner->downloadStatus(id); }
+    void wakeDownloadQueue() override { ++wakes; }
+    QCoro::Task<QSet<QString>> activeExecutionIds() override { return inner->activeExecutionIds(); }
+    QCoro::Task<bool> setExecutionControlIntent(QString id, SourceExecutionControlIntent intent) override
+    {
+        return inner->setExecutionControlIntent(std::move(id), intent);
+    }
+
+    std::shared_ptr<UpdatePausableWork> inner;
+    int& wakes;
+};
 
 const QString pauseJournalKey = QStringLiteral("app_update_install_paused_work_korvel_v1");
 
@@ -57,14 +82,16 @@ struct ExecutionShell : ShellContainer {
             QCOMPARE(on, &home);
             homeCalls << QStringLiteral("resume");
         };
-        s.update.hasInstallAuthority = [] { return true; };
-        s.update.offerMandatory = [] { return true; };
-        s.update.wakeDownloadQueue = [this] { ++queueWakes; };
         return s;
     }
     void start(bool withHome = true)
     {
-        shell = std::make_unique<AppScaffoldState>(*container, services());
+        auto update = std::make_shared<FakeSelfUpdate>();
+        update->authority = true;
+        update->mandatory = true;
+        shell = std::make_unique<AppScaffoldState>(
+            *container, services(), update, std::make_shared<FakeUpdateReadySurfaces>(),
+            std::make_shared<CountedQueueWakes>(ShellPausableWork::fromContainer(*container), queueWakes));
         if (withHome)
             shell->setHomeScreen(&home);
         shell->start();

@@ -1,5 +1,6 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/memory_store_fixture.h"
+#include "fake_update_ports.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -15,24 +16,82 @@ namespace {
 const QString kPausedWorkKey = QStringLiteral("app_update_install_paused_work_korvel_v1");
 const QString fingerprintKey = QStringLiteral("app_update_ready_notification_korvel_v1");
 
-// The self-update, the downloads and the surfaces as the pause sees them.
-struct PauseFixture {
-    MemoryStore preferences;
-    ProcessWorkAdmissionGate gate;
-    bool authority = true;
-    bool mandatory = true;
-    QString checksum = QStringLiteral("abc");
-    QList<ActiveWorkActivity> measurements;
+// The downloads and the executions as the pause sees them: downloads by
+// status, execution intents by id.
+struct FakeWork final : UpdatePausableWork {
     QMap<qint64, DownloadStatus> statuses;
     QSet<qint64> refusedResumes;
     QList<qint64> paused;
     QList<qint64> resumed;
-    QStringList surfaces;
-    bool notificationShows = true;
-    int installs = 0;
     QMap<QString, SourceExecutionControlIntent> intents;
     QSet<QString> stuckExecutions;
     int queueWakes = 0;
+
+    QList<qint64> pausableDownloadIds() override
+    {
+        QList<qint64> ids;
+        for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+            if (it.value() == DownloadStatus::downloading)
+                ids << it.key();
+        }
+        return ids;
+    }
+    QCoro::Task<QSet<qint64>> pauseDownloads(QList<qint64> ids) override
+    {
+        for (qint64 id : ids) {
+            statuses[id] = DownloadStatus::paused;
+            paused << id;
+        }
+        co_return QSet<qint64>(ids.begin(), ids.end());
+    }
+    QCoro::Task<std::optional<DownloadStatus>> downloadStatus(qint64 id) override
+    {
+        if (!statuses.contains(id))
+            co_return std::nullopt;
+        co_return statuses.value(id);
+    }
+    QCoro::Task<bool> resumeDownload(qint64 id, RecoveryScope scope) override
+    {
+        // The resume passes the update hold only inside its scope.
+        if (!scope.contains(id) || refusedResumes.contains(id))
+            co_return false;
+        statuses[id] = DownloadStatus::downloading;
+        resumed << id;
+        co_return true;
+    }
+    QCoro::Task<QSet<QString>> activeExecutionIds() override
+    {
+        QSet<QString> running;
+        for (auto it = intents.begin(); it != intents.end(); ++it)
+            if (it.value() == SourceExecutionControlIntent::run)
+                running.insert(it.key());
+        co_return running;
+    }
+    QCoro::Task<bool> setExecutionControlIntent(QString id, SourceExecutionControlIntent intent) override
+    {
+        if (stuckExecutions.contains(id))
+            throw std::runtime_error("database is locked");
+        intents[id] = intent;
+        co_return true;
+    }
+    void wakeDownloadQueue() override { ++queueWakes; }
+};
+
+// The self-update, the work and the surfaces as the pause sees them.
+struct PauseFixture {
+    MemoryStore preferences;
+    ProcessWorkAdmissionGate gate;
+    std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
+    std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
+    std::shared_ptr<FakeWork> work = std::make_shared<FakeWork>();
+    QList<ActiveWorkActivity> measurements;
+    QMap<qint64, DownloadStatus>& statuses = work->statuses;
+    QSet<qint64>& refusedResumes = work->refusedResumes;
+    QList<qint64>& paused = work->paused;
+    QList<qint64>& resumed = work->resumed;
+    QMap<QString, SourceExecutionControlIntent>& intents = work->intents;
+    QSet<QString>& stuckExecutions = work->stuckExecutions;
+    int& queueWakes = work->queueWakes;
     std::unique_ptr<UpdateWorkPause> pause;
 
     QStringList intentNames() const
@@ -46,66 +105,11 @@ struct PauseFixture {
     explicit PauseFixture(PreferenceEntries initial = {})
         : preferences(makeMemoryStore(std::move(initial)))
     {
-        UpdateWorkServices s;
-        s.hasInstallAuthority = [this] { return authority; };
-        s.offerMandatory = [this] { return mandatory; };
-        s.readyVersion = [] { return QStringLiteral("3.0.0"); };
-        s.readyChecksum = [this] { return checksum; };
-        s.installAndRestart = [this]() -> QCoro::Task<> {
-            ++installs;
-            co_return;
-        };
-        s.pausableDownloadIds = [this] {
-            QList<qint64> ids;
-            for (auto it = statuses.begin(); it != statuses.end(); ++it) {
-                if (it.value() == DownloadStatus::downloading)
-                    ids << it.key();
-            }
-            return ids;
-        };
-        s.pauseDownloads = [this](QList<qint64> ids) -> QCoro::Task<QSet<qint64>> {
-            for (qint64 id : ids) {
-                statuses[id] = DownloadStatus::paused;
-                paused << id;
-            }
-            co_return QSet<qint64>(ids.begin(), ids.end());
-        };
-        s.downloadStatus = [this](qint64 id) -> QCoro::Task<std::optional<DownloadStatus>> {
-            if (!statuses.contains(id))
-                co_return std::nullopt;
-            co_return statuses.value(id);
-        };
-        s.resumeDownload = [this](qint64 id, RecoveryScope scope) -> QCoro::Task<bool> {
-            // The resume passes the update hold only inside its scope.
-            if (!scope.contains(id) || refusedResumes.contains(id))
-                co_return false;
-            statuses[id] = DownloadStatus::downloading;
-            resumed << id;
-            co_return true;
-        };
-        s.activeExecutionIds = [this]() -> QCoro::Task<QSet<QString>> {
-            QSet<QString> running;
-            for (auto it = intents.begin(); it != intents.end(); ++it)
-                if (it.value() == SourceExecutionControlIntent::run)
-                    running.insert(it.key());
-            co_return running;
-        };
-        s.setExecutionControlIntent = [this](QString id, SourceExecutionControlIntent intent) -> QCoro::Task<bool> {
-            if (stuckExecutions.contains(id))
-                throw std::runtime_error("database is locked");
-            intents[id] = intent;
-            co_return true;
-        };
-        s.wakeDownloadQueue = [this] { ++queueWakes; };
-        s.trayUpdateReadyAction = [this](bool enabled, bool visible) {
-            surfaces << QStringLiteral("tray %1 %2").arg(enabled).arg(visible);
-        };
-        s.showUpdateReadyNotification = [this]() -> QCoro::Task<bool> {
-            surfaces << QStringLiteral("notify");
-            co_return notificationShows;
-        };
-        s.dismissUpdateReadyNotification = [this] { surfaces << QStringLiteral("dismiss"); };
-        pause = std::make_unique<UpdateWorkPause>(preferences.store, gate, QStringLiteral("korvel"), std::move(s),
+        update->authority = true;
+        update->mandatory = true;
+        update->version = QStringLiteral("3.0.0");
+        update->checksum = QStringLiteral("abc");
+        pause = std::make_unique<UpdateWorkPause>(preferences.store, gate, QStringLiteral("korvel"), update, ready, work,
                                                   [this](bool) -> QCoro::Task<ActiveWorkActivity> {
                                                       co_return measurements.isEmpty() ? ActiveWorkActivity{}
                                                                                        : measurements.takeFirst();
@@ -163,7 +167,7 @@ private Q_SLOTS:
         QFETCH(bool, mandatory);
         QFETCH(int, unpausable);
         PauseFixture f;
-        f.mandatory = mandatory;
+        f.update->mandatory = mandatory;
         f.statuses = {{1, DownloadStatus::downloading}};
         f.measurements = {downloads(1, unpausable)};
         QVERIFY(!waitTask(f.pause->admission()));
@@ -224,22 +228,22 @@ private Q_SLOTS:
     void theReadyUpdateIsAnnouncedOnce()
     {
         PauseFixture f;
-        f.notificationShows = false;
+        f.ready->notificationShows = false;
         waitTask(f.pause->refreshUpdateReadySurfaces());
         // Not shown: not remembered, so the next refresh tries again.
         QVERIFY(!f.preferences.store->getString(fingerprintKey));
-        f.notificationShows = true;
+        f.ready->notificationShows = true;
         waitTask(f.pause->refreshUpdateReadySurfaces());
         QCOMPARE(f.preferences.store->getString(fingerprintKey).value_or(QString()),
                  QStringLiteral("korvel|3.0.0|abc|required"));
         waitTask(f.pause->refreshUpdateReadySurfaces());
-        QCOMPARE(f.surfaces.count(QStringLiteral("notify")), 2);
-        f.checksum = QStringLiteral("def");
+        QCOMPARE(f.ready->steps.count(QStringLiteral("notify")), 2);
+        f.update->checksum = QStringLiteral("def");
         waitTask(f.pause->refreshUpdateReadySurfaces());
-        QCOMPARE(f.surfaces.count(QStringLiteral("notify")), 3);
-        f.authority = false;
+        QCOMPARE(f.ready->steps.count(QStringLiteral("notify")), 3);
+        f.update->authority = false;
         waitTask(f.pause->refreshUpdateReadySurfaces());
-        QCOMPARE(f.surfaces.mid(f.surfaces.size() - 2), (QStringList{"tray 0 0", "dismiss"}));
+        QCOMPARE(f.ready->steps.mid(f.ready->steps.size() - 2), (QStringList{"tray 0 0", "dismiss"}));
     }
 
     void aTrayRestartWithBlockingWorkOnlyCorrectsTheEntry()
@@ -247,11 +251,40 @@ private Q_SLOTS:
         PauseFixture f;
         f.measurements = {downloads(1, 1), downloads(1, 1)};
         waitTask(f.pause->restartAndUpdateFromExternalSurface());
-        QCOMPARE(f.installs, 0);
-        QCOMPARE(f.surfaces.first(), QStringLiteral("tray 0 1"));
+        QCOMPARE(f.update->installs, 0);
+        QCOMPARE(f.ready->steps.first(), QStringLiteral("tray 0 1"));
         waitTask(f.pause->restartAndUpdateFromExternalSurface());
         waitTask(f.pause->restartAndUpdateFromExternalSurface());
-        QCOMPARE(f.installs, 1);
+        QCOMPARE(f.update->installs, 1);
+    }
+
+    // A pause built without one of its ports refuses to exist,
+    // naming what it misses, instead of skipping them later.
+    void aMissingPortIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<bool>("withUpdate");
+        QTest::addColumn<bool>("withSurfaces");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("self-update") << false << true << QStringLiteral("self-update");
+        QTest::newRow("surfaces") << true << false << QStringLiteral("update-ready surfaces");
+        QTest::newRow("work") << true << true << QStringLiteral("pausable work");
+    }
+    void aMissingPortIsNamedAtConstruction()
+    {
+        QFETCH(bool, withUpdate);
+        QFETCH(bool, withSurfaces);
+        QFETCH(QString, named);
+        MemoryStore preferences = makeMemoryStore({});
+        ProcessWorkAdmissionGate gate;
+        const std::shared_ptr<SelfUpdatePort> update = withUpdate ? std::make_shared<FakeSelfUpdate>() : nullptr;
+        const std::shared_ptr<UpdateReadySurfaces> surfaces =
+            withSurfaces ? std::make_shared<FakeUpdateReadySurfaces>() : nullptr;
+        try {
+            UpdateWorkPause pause(preferences.store, gate, QStringLiteral("korvel"), update, surfaces, nullptr, {});
+            QFAIL("the pause was built without a port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+        }
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/capture/domain/popup_action_result.h"
+#include "features/url_intake/domain/popup_action_result.h"
 #include "features/downloads/domain/entities/download_entity.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/capture/domain/popup_action_result.h"
+#include "features/url_intake/domain/popup_action_result.h"
 
 #include <QCoroTask>
 #include <memory>

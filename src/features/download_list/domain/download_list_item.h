@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/home/domain/download_history_execution_projection.h"
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_execution_projection.h"
+#include "features/download_list/domain/history/download_history_page.h"
 #include "features/executions/domain/playlist_execution_session.h"
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/downloads/presentation/downloads_state.h"

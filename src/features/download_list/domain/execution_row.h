@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_list_item.h"
-#include "features/executions/domain/source_execution_item_view.h"
+#include "features/download_list/domain/history/source_execution_item_view.h"
 
 #include <QDateTime>
 #include <QString>

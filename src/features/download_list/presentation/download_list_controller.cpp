@@ -6,7 +6,7 @@
 #include "features/download_list/domain/group_grid_menus.h"
 #include "features/download_list/domain/grouped_card_open_action.h"
 #include "features/download_list/presentation/card_maps.h"
-#include "features/executions/domain/source_execution_item_view.h"
+#include "features/download_list/domain/history/source_execution_item_view.h"
 
 #include <QVariantMap>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/download_opener.h"
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_page.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,4 +1,9 @@
 #include "features/downloads/presentation/download_providers.h"
+#include "core/navigation/download_detail_requests.h"
+#include "core/navigation/navigation_notifier.h"
+#include "core/services/notifications/notification_service_provider.h"
+#include "core/ui/main_window_host.h"
+#include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 
@@ -311,8 +316,10 @@ void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
 }
 
 const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider(
-    QStringLiteral("downloadSystemNotificationsProvider"), [](ProviderRef&) {
-        return std::make_shared<std::shared_ptr<DownloadSystemNotifications>>();
+    QStringLiteral("downloadSystemNotificationsProvider"), [](ProviderRef& ref) {
+        return std::shared_ptr<DownloadSystemNotifications>(std::make_shared<DesktopDownloadNotifications>(
+            ref.readShared(notificationServiceProvider), ref.readShared(mainWindowHostProvider),
+            ref.readShared(navigationProvider), ref.readShared(downloadDetailRequestsProvider)));
     });
 
 const Provider<std::shared_ptr<DownloadVaultPort>> downloadVaultProvider(

@@ -53,7 +53,7 @@ extern const Provider<DownloadCommandPort> downloadCommandPortProvider;
 extern const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider;
 // The desktop's toasts: shown while the main window is not focused; a click
 // opens home and, for a single download ("downloadId" in the metadata), its
-// detail panel. None is bound by default: the in-app entry is still added.
+// detail panel.
 class DownloadSystemNotifications {
 public:
     virtual ~DownloadSystemNotifications() = default;

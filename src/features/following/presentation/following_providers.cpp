@@ -8,7 +8,11 @@
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/notifications/notification_service.h"
+#include "core/services/notifications/notification_service_provider.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/ui/main_window_host.h"
+#include "core/utils/async/detach.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
 #include "features/downloads/domain/runtime/download_referer_holder.h"
@@ -18,6 +22,8 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"
+
+#include <QCoreApplication>
 
 namespace korvel {
 
@@ -151,6 +157,25 @@ std::shared_ptr<FollowingWatch<QList<SubscriptionDiscoveredItem>>> followingFeed
     return feed;
 }
 
+QCoro::Task<> runClick(std::function<void()> onClick)
+{
+    if (onClick)
+        onClick();
+    co_return;
+}
+
+// A toast of the desktop's; false when the notifications are gone.
+QCoro::Task<bool> showFollowingToast(std::weak_ptr<NotificationService> notifications, QString identifier, QString title,
+                                     QString body, std::function<void()> onClick)
+{
+    const std::shared_ptr<NotificationService> service = notifications.lock();
+    if (!service)
+        co_return false;
+    NotificationService::Action click = [onClick] { return runClick(onClick); };
+    auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
+    co_return co_await std::move(showing);
+}
+
 } // namespace
 
 FollowingDesktop FollowingDesktop::withoutToasts(ProviderRef& ref)
@@ -197,8 +222,21 @@ const Provider<AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>> chann
             buildFollowRepository(std::move(youtube), std::move(collaborators), gallery, std::move(cookies)));
     });
 
-const Provider<FollowingDesktop> followingDesktopProvider(u"followingDesktopProvider"_s,
-                                                          [](ProviderRef& ref) { return FollowingDesktop::withoutToasts(ref); });
+const Provider<FollowingDesktop> followingDesktopProvider(u"followingDesktopProvider"_s, [](ProviderRef& ref) {
+    FollowingDesktop desktop = FollowingDesktop::withoutToasts(ref);
+    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
+    const std::function<void()> navigate = desktop.showFollowing;
+    desktop.showFollowing = [navigate, window] {
+        navigate();
+        detach(window->show(), QCoreApplication::instance());
+    };
+    const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
+    desktop.showToast = [notifications](QString identifier, QString title, QString body, std::function<void()> onClick) {
+        return showFollowingToast(notifications, std::move(identifier), std::move(title), std::move(body),
+                                  std::move(onClick));
+    };
+    return desktop;
+});
 
 const Provider<ChannelSubscriptionNotifier> channelSubscriptionNotifierProvider(
     u"channelSubscriptionNotifierProvider"_s, [](ProviderRef& ref) {

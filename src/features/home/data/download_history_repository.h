@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_page.h"
 
 #include <QCoroTask>
 #include <QObject>

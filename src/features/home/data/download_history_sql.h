@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/sql_value.h"
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_page.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "core/network/state_cell.h"
 #include "core/providers/provider.h"
 #include "features/downloads/domain/state/download_filter_state.h"
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_page.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "features/home/presentation/home_execution_opener.h"
 
 #include "features/download_list/presentation/execution_actions.h"
-#include "features/executions/domain/source_execution_item_view.h"
+#include "features/download_list/domain/history/source_execution_item_view.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 
 #include <algorithm>

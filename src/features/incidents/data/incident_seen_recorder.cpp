@@ -1,6 +1,6 @@
 #include "features/incidents/data/incident_seen_recorder.h"
 
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 #include "features/support/data/support_local_notifier.h"
 
 namespace korvel {

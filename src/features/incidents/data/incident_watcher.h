@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 
 #include <QCoroTask>
 #include <QObject>

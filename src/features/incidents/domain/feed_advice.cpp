@@ -1,7 +1,7 @@
 #include "features/incidents/domain/feed_advice.h"
 
 #include "core/update/app_version.h"
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 #include "core/network/state_cell.h"
 #include "core/network/support_records.h"
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 
 #include <optional>
 

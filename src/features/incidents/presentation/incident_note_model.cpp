@@ -4,7 +4,7 @@
 #include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
 #include "features/incidents/data/incident_seen_recorder.h"
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 #include "features/incidents/presentation/incident_texts.h"
 #include "features/support/data/support_local_notifier.h"
 

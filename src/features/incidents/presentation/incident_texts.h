@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 
 #include <QString>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "features/settings/presentation/settings_providers.h"
 
+#include "core/network/shared_http_client.h"
 #include "core/config/brand_config.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
@@ -54,7 +55,10 @@ const Provider<SettingsNotifier::FolderResolver>
 
 const Provider<SettingsNotifier::ProxyApplier>
     appProxyApplierProvider(QStringLiteral("appProxyApplierProvider"),
-                            [](ProviderRef&) { return SettingsNotifier::ProxyApplier(); });
+                            [](ProviderRef&) {
+                                return SettingsNotifier::ProxyApplier(
+                                    [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); });
+                            });
 
 const Provider<SettingsLocalDatasource>
     settingsLocalDatasourceProvider(QStringLiteral("settingsLocalDatasourceProvider"), [](ProviderRef& ref) {

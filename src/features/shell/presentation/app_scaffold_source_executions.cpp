@@ -34,24 +34,6 @@ void AppScaffoldState::bindSourceExecutions()
     m_sourceExecutions = m_container.readShared(sourceExecutionRepositoryProvider);
     m_sourceLiveWatch = m_container.readShared(sourceLiveWatchProcessorProvider);
     m_container.read(sourceLiveAdmissionProvider).admit = ShellSourceLiveAdmission{this, this};
-    const std::weak_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
-    if (!m_services.update.activeExecutionIds)
-        m_services.update.activeExecutionIds = [executions]() -> QCoro::Task<QSet<QString>> {
-            const auto repository = executions.lock();
-            if (!repository)
-                co_return QSet<QString>();
-            auto reading = repository->activeExecutionIds();
-            co_return co_await std::move(reading);
-        };
-    if (!m_services.update.setExecutionControlIntent)
-        m_services.update.setExecutionControlIntent =
-            [executions](QString id, SourceExecutionControlIntent intent) -> QCoro::Task<bool> {
-            const auto repository = executions.lock();
-            if (!repository)
-                throw std::runtime_error("the source executions are gone");
-            auto writing = repository->setControlIntent(std::move(id), intent);
-            co_return co_await std::move(writing);
-        };
 }
 
 void AppScaffoldState::withdrawSourceLiveAdmission()

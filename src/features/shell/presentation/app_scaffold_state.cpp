@@ -2,6 +2,7 @@
 #include "features/shell/presentation/home_commands.h"
 
 #include "core/config/brand_config.h"
+#include "core/navigation/download_detail_requests.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -33,6 +34,7 @@
 #include "features/source_execution/data/source_live_watch_processor.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickWindow>
@@ -111,15 +113,27 @@ bool isLiveDownload(const DownloadEntity& download)
     }
 }
 
-AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services, QObject* parent)
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services,
+                                   std::shared_ptr<SelfUpdatePort> selfUpdate,
+                                   std::shared_ptr<UpdateReadySurfaces> updateSurfaces,
+                                   std::shared_ptr<UpdatePausableWork> pausableWork, QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_services(std::move(services))
+    , m_selfUpdate(std::move(selfUpdate))
+    , m_updateSurfaces(std::move(updateSurfaces))
+    , m_pausableWork(std::move(pausableWork))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
     , m_timers(container.readShared(timerSourceProvider))
     , m_clock(container.readShared(clockProvider))
 {
+    if (!m_selfUpdate)
+        throw std::invalid_argument("the shell needs its self-update");
+    if (!m_updateSurfaces)
+        throw std::invalid_argument("the shell needs its update-ready surfaces");
+    if (!m_pausableWork)
+        throw std::invalid_argument("the shell needs the work an update pauses");
     m_lastDestination = m_navigation->index();
 }
 
@@ -137,6 +151,15 @@ AppScaffoldState::~AppScaffoldState()
         latch->open();
 }
 
+void AppScaffoldState::showDownloadDetail(qint64 downloadId)
+{
+    const QList<DownloadEntity>& downloads = m_downloads->state().downloads;
+    const auto found = std::find_if(downloads.cbegin(), downloads.cend(),
+                                    [downloadId](const DownloadEntity& download) { return download.id == downloadId; });
+    if (found != downloads.cend())
+        m_rightPanel->showDetail(*found);
+}
+
 void AppScaffoldState::setStatusBanners(std::unique_ptr<ShellStatusBanners> banners)
 {
     m_statusBanners = std::move(banners);
@@ -152,18 +175,15 @@ void AppScaffoldState::start()
     auto settings = m_container.readShared(settingsProvider);
     connect(settings.get(), &SettingsNotifier::stateChanged, this, &AppScaffoldState::darkThemeChanged);
     m_downloads = m_container.readShared(downloadsNotifierProvider);
+    connect(&m_container.read(downloadDetailRequestsProvider), &DownloadDetailRequests::requested, this,
+            &AppScaffoldState::showDownloadDetail);
     bindSourceExecutions();
     m_sourceExecutionRecovery = std::make_shared<Latch>();
     detach(recoverSourceExecutionsOnStartup(), this);
     QPointer<AppScaffoldState> self(this);
-    if (!m_services.update.wakeDownloadQueue)
-        m_services.update.wakeDownloadQueue = [self] {
-            if (self)
-                self->m_downloads->wakeQueue();
-        };
     m_updatePause = std::make_unique<UpdateWorkPause>(
-        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(),
-        m_services.update, [self](bool authoritative) {
+        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(), m_selfUpdate,
+        m_updateSurfaces, m_pausableWork, [self](bool authoritative) {
             return self ? self->activeWorkActivity(authoritative) : noActivity();
         });
     // Work paused for an install that did not happen is owed first.
@@ -784,8 +804,7 @@ void AppScaffoldState::setupDownloadTrayStatus()
         if (m_updatePause)
             detach(m_updatePause->refreshUpdateReadySurfaces(), this);
     };
-    if (m_services.update.watchUpdateState)
-        m_services.update.watchUpdateState(this, onUpdate);
+    m_selfUpdate->watchUpdateState(this, onUpdate);
     onUpdate();
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.

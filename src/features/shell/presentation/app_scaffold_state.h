@@ -39,6 +39,9 @@ class ProviderContainer;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class TimerSource;
+class SelfUpdatePort;
+class UpdatePausableWork;
+class UpdateReadySurfaces;
 class UpdateWorkPause;
 
 // The state of the main window's shell: the destination and its jumps, the
@@ -73,7 +76,11 @@ class AppScaffoldState : public QObject {
     // The app-wide status banners under the content; none until the start-up gives them.
     Q_PROPERTY(korvel::AppGlobalBannerModel* statusBanners READ statusBanners CONSTANT)
 public:
-    AppScaffoldState(ProviderContainer& container, ShellServices services, QObject* parent = nullptr);
+    // The self-update, its ready surfaces and the work an install pauses are
+    // required: a missing one throws std::invalid_argument naming it.
+    AppScaffoldState(ProviderContainer& container, ShellServices services, std::shared_ptr<SelfUpdatePort> selfUpdate,
+                     std::shared_ptr<UpdateReadySurfaces> updateSurfaces, std::shared_ptr<UpdatePausableWork> pausableWork,
+                     QObject* parent = nullptr);
     ~AppScaffoldState() override;
 
     // Installs the listeners and starts the scheduler; the views call it once they exist.
@@ -257,6 +264,8 @@ private:
     // The repository and the live watch over the application database; the
     // watch hands admitted executions to this shell.
     void bindSourceExecutions();
+    // A download's detail asked for from outside the window; one no longer listed is left.
+    void showDownloadDetail(qint64 downloadId);
     void withdrawSourceLiveAdmission();
     // Never fails: a failed recovery is logged and due work goes on.
     QCoro::Task<> recoverSourceExecutionsOnStartup();
@@ -280,6 +289,9 @@ private:
 
     ProviderContainer& m_container;
     ShellServices m_services;
+    std::shared_ptr<SelfUpdatePort> m_selfUpdate;
+    std::shared_ptr<UpdateReadySurfaces> m_updateSurfaces;
+    std::shared_ptr<UpdatePausableWork> m_pausableWork;
     std::shared_ptr<NavigationNotifier> m_navigation;
     std::shared_ptr<RightPanelNotifier> m_rightPanel;
     std::shared_ptr<DownloadsNotifier> m_downloads;

@@ -22,41 +22,6 @@ namespace korvel {
 // `context` lives.
 using ChangeWatch = std::function<void(QObject* context, std::function<void()> onChange)>;
 
-// What the update work pause asks of the self-update, the downloads and the
-// update-ready surfaces; the start-up binds each, an unset one is skipped.
-struct UpdateWorkServices {
-    // The self-update: a check now, whether the ready update still matches
-    // the current offer, and that offer.
-    std::function<QCoro::Task<>()> checkForUpdatesNow;
-    std::function<bool()> hasInstallAuthority;
-    std::function<bool()> offerMandatory;
-    std::function<QString()> readyVersion;
-    std::function<QString()> readyChecksum;
-    // Changes of the self-update's state or of the current offer.
-    ChangeWatch watchUpdateState;
-    std::function<QCoro::Task<>()> installAndRestart;
-    // Downloads: pause (the accepted ids), resume (true when resumed), and the
-    // status of one (none when the row is gone).
-    std::function<QCoro::Task<QSet<qint64>>(QList<qint64> ids)> pauseDownloads;
-    // The scope lets the resume pass while a required update holds other work back.
-    std::function<QCoro::Task<bool>(qint64 id, RecoveryScope scope)> resumeDownload;
-    std::function<QCoro::Task<std::optional<DownloadStatus>>(qint64 id)> downloadStatus;
-    // The running downloads that can be paused for an install.
-    std::function<QList<qint64>()> pausableDownloadIds;
-    // The download queue looks for work again.
-    std::function<void()> wakeDownloadQueue;
-    // Source executions set to run whose downloads still run, and the
-    // switch between running and held (true when the execution moved; one
-    // cancelled meanwhile does not).
-    std::function<QCoro::Task<QSet<QString>>()> activeExecutionIds;
-    std::function<QCoro::Task<bool>(QString executionId, SourceExecutionControlIntent intent)> setExecutionControlIntent;
-    // The update-ready surfaces: the tray entry and the system notification
-    // (true when it was shown).
-    std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
-    std::function<QCoro::Task<bool>()> showUpdateReadyNotification;
-    std::function<void()> dismissUpdateReadyNotification;
-};
-
 // What the batch import makes of dropped text: its valid links, and whether it
 // is exactly one link with nothing else beside it.
 struct DroppedLinks {
@@ -78,11 +43,9 @@ struct ShellServices {
     // Maximized and full screen, as the window manager reports them.
     std::function<QCoro::Task<std::pair<bool, bool>>()> windowFrameState;
 
-    // The tray: tooltip counts, whether its icon is really there (false), the
-    // restart-to-update entry.
+    // The tray: tooltip counts and whether its icon is really there (false).
     std::function<QCoro::Task<>(int activeDownloads, int otherWork)> trayUpdateDownloadStatus;
     std::function<QCoro::Task<bool>()> trayCanHideWindow;
-    std::function<void(bool enabled, bool visible)> trayUpdateReadyAction;
 
     // A system notification.
     std::function<QCoro::Task<>(QString title, QString body)> notify;
@@ -140,8 +103,6 @@ struct ShellServices {
     std::function<void(const QString& reason)> stampSessionEnded;
     std::function<void()> hardExit;
 
-    // The update install's work pause and the update-ready surfaces.
-    UpdateWorkServices update;
 };
 
 } // namespace korvel

@@ -7,17 +7,18 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace korvel {
 
 namespace {
 
-QCoro::Task<> awaitIfSet(const std::function<QCoro::Task<>()>& action)
+template <class Port> std::shared_ptr<Port> requiredPort(std::shared_ptr<Port> port, const char* name)
 {
-    if (!action)
-        co_return;
-    auto running = action();
-    co_await std::move(running);
+    if (!port)
+        throw std::invalid_argument(std::string("the update work pause needs its ") + name);
+    return port;
 }
 
 QCoro::Task<bool> nothingResumed() { co_return false; }
@@ -25,17 +26,21 @@ QCoro::Task<bool> nothingResumed() { co_return false; }
 } // namespace
 
 UpdateWorkPause::UpdateWorkPause(std::shared_ptr<PreferenceStore> preferences, ProcessWorkAdmissionGate& gate,
-                                 QString brandName, UpdateWorkServices services, Measure measure, QObject* parent)
+                                 QString brandName, std::shared_ptr<SelfUpdatePort> update,
+                                 std::shared_ptr<UpdateReadySurfaces> surfaces,
+                                 std::shared_ptr<UpdatePausableWork> work, Measure measure, QObject* parent)
     : QObject(parent)
     , m_preferences(std::move(preferences))
     , m_gate(&gate)
     , m_brandName(std::move(brandName))
-    , m_services(std::move(services))
+    , m_update(requiredPort(std::move(update), "self-update"))
+    , m_surfaces(requiredPort(std::move(surfaces), "update-ready surfaces"))
+    , m_work(requiredPort(std::move(work), "pausable work"))
     , m_measure(std::move(measure))
 {
 }
 
-bool UpdateWorkPause::hasAuthority() const { return m_services.hasInstallAuthority && m_services.hasInstallAuthority(); }
+bool UpdateWorkPause::hasAuthority() const { return m_update->hasInstallAuthority(); }
 
 std::optional<UpdateInstallWorkPause> UpdateWorkPause::recordedUpdatePause() const
 {
@@ -46,14 +51,13 @@ bool UpdateWorkPause::restartAllowedFor(const ActiveWorkActivity& activity) cons
 {
     if (!activity.hasActiveWork())
         return true;
-    const bool mandatory = m_services.offerMandatory && m_services.offerMandatory();
-    return mandatory && !activity.blocksMandatoryInstall();
+    return m_update->offerMandatory() && !activity.blocksMandatoryInstall();
 }
 
 QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
 {
     QPointer<UpdateWorkPause> self(this);
-    auto checking = awaitIfSet(m_services.checkForUpdatesNow);
+    auto checking = m_update->checkForUpdatesNow();
     co_await std::move(checking);
     if (!self || !hasAuthority() || !m_gate)
         co_return AdmissionLease{};
@@ -120,22 +124,20 @@ QCoro::Task<UpdateInstallWorkPause> UpdateWorkPause::pauseWorkForMandatoryInstal
 {
     UpdateInstallWorkPause pause;
     try {
-        const QList<qint64> running = m_services.pausableDownloadIds ? m_services.pausableDownloadIds() : QList<qint64>();
-        if (!running.isEmpty() && m_services.pauseDownloads) {
-            auto pausing = m_services.pauseDownloads(running);
+        const QList<qint64> running = m_work->pausableDownloadIds();
+        if (!running.isEmpty()) {
+            auto pausing = m_work->pauseDownloads(running);
             pause.downloadIds = co_await std::move(pausing);
         }
-        if (m_services.activeExecutionIds && m_services.setExecutionControlIntent) {
-            auto reading = m_services.activeExecutionIds();
-            const QSet<QString> executions = co_await std::move(reading);
-            QStringList ids(executions.begin(), executions.end());
-            ids.sort();
-            for (const QString& id : ids) {
-                auto holding = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
-                // One cancelled or held meanwhile is not this pause's to resume.
-                if (co_await std::move(holding))
-                    pause.executionIds.insert(id);
-            }
+        auto reading = m_work->activeExecutionIds();
+        const QSet<QString> executions = co_await std::move(reading);
+        QStringList ids(executions.begin(), executions.end());
+        ids.sort();
+        for (const QString& id : ids) {
+            auto holding = m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
+            // One cancelled or held meanwhile is not this pause's to resume.
+            if (co_await std::move(holding))
+                pause.executionIds.insert(id);
         }
     } catch (...) {
         appLogger().warning(QStringLiteral("Pausing for a required update failed: ")
@@ -202,13 +204,9 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
     for (const QString& id : executions) {
         if (!self)
             co_return false;
-        if (!m_services.setExecutionControlIntent) {
-            owed.executionIds.insert(id);
-            continue;
-        }
         std::exception_ptr failure;
         try {
-            auto resuming = m_services.setExecutionControlIntent(id, SourceExecutionControlIntent::run);
+            auto resuming = m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::run);
             // False: cancelled or resumed by the user meanwhile; nothing is owed.
             if (co_await std::move(resuming))
                 executionResumed = true;
@@ -223,29 +221,23 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
     }
     if (!self)
         co_return false;
-    if (executionResumed && m_services.wakeDownloadQueue)
-        m_services.wakeDownloadQueue();
+    if (executionResumed)
+        m_work->wakeDownloadQueue();
     QList<qint64> ids(pause.downloadIds.begin(), pause.downloadIds.end());
     std::sort(ids.begin(), ids.end());
     for (qint64 id : ids) {
         if (!self)
             co_return false;
         try {
-            std::optional<DownloadStatus> status;
-            if (m_services.downloadStatus) {
-                auto reading = m_services.downloadStatus(id);
-                status = co_await std::move(reading);
-            }
+            auto reading = m_work->downloadStatus(id);
+            const std::optional<DownloadStatus> status = co_await std::move(reading);
             if (!status)
                 continue;
             if (*status != DownloadStatus::paused && *status != DownloadStatus::queued
                 && *status != DownloadStatus::pending)
                 continue;
-            bool resumed = false;
-            if (m_services.resumeDownload) {
-                auto resuming = m_services.resumeDownload(id, scope);
-                resumed = co_await std::move(resuming);
-            }
+            auto resuming = m_work->resumeDownload(id, scope);
+            const bool resumed = co_await std::move(resuming);
             if (!resumed)
                 owed.downloadIds.insert(id);
         } catch (...) {
@@ -266,10 +258,8 @@ QCoro::Task<> UpdateWorkPause::refreshUpdateReadySurfaces(std::optional<ActiveWo
     QPointer<UpdateWorkPause> self(this);
     const int generation = ++m_refreshGeneration;
     if (!hasAuthority()) {
-        if (m_services.trayUpdateReadyAction)
-            m_services.trayUpdateReadyAction(false, false);
-        if (m_services.dismissUpdateReadyNotification)
-            m_services.dismissUpdateReadyNotification();
+        m_surfaces->setTrayReadyAction(false, false);
+        m_surfaces->dismissReadyNotification();
         co_return;
     }
     if (!activity) {
@@ -279,25 +269,22 @@ QCoro::Task<> UpdateWorkPause::refreshUpdateReadySurfaces(std::optional<ActiveWo
             co_return;
     }
     const bool allowed = restartAllowedFor(*activity);
-    if (m_services.trayUpdateReadyAction)
-        m_services.trayUpdateReadyAction(allowed, true);
-    if (!allowed || !m_services.showUpdateReadyNotification)
+    m_surfaces->setTrayReadyAction(allowed, true);
+    if (!allowed)
         co_return;
     const QString key = updateReadyNotificationKey(m_brandName);
     const QString fingerprint = updateReadyFingerprint(
-        m_brandName, m_services.readyVersion ? m_services.readyVersion() : QString(),
-        m_services.readyChecksum ? m_services.readyChecksum() : QString(),
-        m_services.offerMandatory && m_services.offerMandatory());
+        m_brandName, m_update->readyVersion(), m_update->readyChecksum(), m_update->offerMandatory());
     if (m_preferences->getString(key) == fingerprint)
         co_return;
-    auto showing = m_services.showUpdateReadyNotification();
+    auto showing = m_surfaces->showReadyNotification();
     const bool shown = co_await std::move(showing);
     // Only an announcement that was seen is remembered.
     if (!shown)
         co_return;
     if (!self || generation != m_refreshGeneration) {
-        if (self && m_services.dismissUpdateReadyNotification)
-            m_services.dismissUpdateReadyNotification();
+        if (self)
+            m_surfaces->dismissReadyNotification();
         co_return;
     }
     auto storing = m_preferences->setString(key, fingerprint);
@@ -311,8 +298,8 @@ QCoro::Task<> UpdateWorkPause::restartAndUpdateFromExternalSurface()
     const ActiveWorkActivity activity = co_await std::move(measuring);
     if (!self)
         co_return;
-    if (restartAllowedFor(activity) && hasAuthority() && m_services.installAndRestart) {
-        auto installing = m_services.installAndRestart();
+    if (restartAllowedFor(activity) && hasAuthority()) {
+        auto installing = m_update->installAndRestart();
         co_await std::move(installing);
         co_return;
     }

@@ -3,7 +3,9 @@
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/services/work_admission/process_admission_lease.h"
 #include "features/shell/domain/update_install_work_pause.h"
-#include "features/shell/presentation/shell_services.h"
+#include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/update_pausable_work.h"
+#include "features/shell/presentation/update_ready_surfaces.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,8 +27,10 @@ class UpdateWorkPause final : public QObject {
 public:
     using Measure = std::function<QCoro::Task<ActiveWorkActivity>(bool requireAuthoritative)>;
 
+    // Throws std::invalid_argument, naming it, when a port is missing.
     UpdateWorkPause(std::shared_ptr<PreferenceStore> preferences, ProcessWorkAdmissionGate& gate, QString brandName,
-                    UpdateWorkServices services, Measure measure, QObject* parent = nullptr);
+                    std::shared_ptr<SelfUpdatePort> update, std::shared_ptr<UpdateReadySurfaces> surfaces,
+                    std::shared_ptr<UpdatePausableWork> work, Measure measure, QObject* parent = nullptr);
 
     // The install admission: the install lease, or none to refuse for now.
     QCoro::Task<AdmissionLease> admission();
@@ -48,7 +52,9 @@ private:
     std::shared_ptr<PreferenceStore> m_preferences;
     QPointer<ProcessWorkAdmissionGate> m_gate;
     QString m_brandName;
-    UpdateWorkServices m_services;
+    std::shared_ptr<SelfUpdatePort> m_update;
+    std::shared_ptr<UpdateReadySurfaces> m_surfaces;
+    std::shared_ptr<UpdatePausableWork> m_work;
     Measure m_measure;
     int m_refreshGeneration = 0;
 };

@@ -3,7 +3,7 @@
 #include "core/errors/result.h"
 #include "core/platform/clock.h"
 #include "core/services/backend/backend_service.h"
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 
 #include <QCoroTask>
 #include <QObject>

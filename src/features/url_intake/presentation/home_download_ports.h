@@ -4,7 +4,7 @@
 #include "core/errors/result.h"
 #include "core/network/proxy_url.h"
 #include "core/platform/clock.h"
-#include "features/capture/domain/popup_action_result.h"
+#include "features/url_intake/domain/popup_action_result.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/domain/entities/download_config.h"
 #include "features/downloads/domain/entities/download_entity.h"

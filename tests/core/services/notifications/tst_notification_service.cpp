@@ -1,5 +1,6 @@
 #include "core/services/notifications/desktop_notifications.h"
 #include "core/services/notifications/notification_service.h"
+#include "support/fake_notification_server.h"
 #include "support/private_bus.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -11,46 +12,6 @@
 
 using namespace korvel;
 using namespace korvel::test;
-
-namespace {
-
-// A notification server of our own on a private bus: records what it is
-// sent and raises the signals a desktop would.
-class FakeNotificationServer final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Call {
-        QString appName;
-        uint replacesId;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-    };
-    QList<Call> calls;
-    QList<uint> closedIds;
-    uint nextId = 1;
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int)
-    {
-        calls.append({appName, replacesId, summary, body, actions, hints});
-        return replacesId != 0 ? replacesId : nextId++;
-    }
-    void CloseNotification(uint id)
-    {
-        closedIds.append(id);
-        Q_EMIT NotificationClosed(id, 3);
-    }
-
-Q_SIGNALS:
-    void ActionInvoked(uint id, const QString& key);
-    void NotificationClosed(uint id, uint reason);
-};
-
-} // namespace
 
 class NotificationServiceTest : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_page.h"
 
 #include <QCoroTask>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_page.h"
 
 #include <QAbstractListModel>
 

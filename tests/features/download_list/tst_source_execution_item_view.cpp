@@ -1,4 +1,4 @@
-#include "features/executions/domain/source_execution_item_view.h"
+#include "features/download_list/domain/history/source_execution_item_view.h"
 #include "support/test_registry.h"
 
 #include <QTest>

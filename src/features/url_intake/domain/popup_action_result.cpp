@@ -1,4 +1,4 @@
-#include "features/capture/domain/popup_action_result.h"
+#include "features/url_intake/domain/popup_action_result.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/home/domain/download_history_execution_projection.h"
+#include "features/download_list/domain/history/download_history_execution_projection.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -6,7 +6,7 @@
 using namespace korvel;
 
 namespace {
-PlaylistExecutionSession execution(const QString& id, const QString& projection)
+PlaylistExecutionSession sessionFixture(const QString& id, const QString& projection)
 {
     PlaylistExecutionSession s;
     s.id = id;
@@ -14,7 +14,7 @@ PlaylistExecutionSession execution(const QString& id, const QString& projection)
     return s;
 }
 
-DownloadEntity download(qint64 id, const std::optional<QString>& playlistId)
+DownloadEntity memberFixture(qint64 id, const std::optional<QString>& playlistId)
 {
     DownloadEntity d;
     d.id = id;
@@ -44,7 +44,7 @@ class ExecutionProjectionTest : public QObject {
 private Q_SLOTS:
     void groupIds()
     {
-        PlaylistExecutionSession s = execution(QStringLiteral("0f3c-9A2b-XYZ-77"), QStringLiteral("group"));
+        PlaylistExecutionSession s = sessionFixture(QStringLiteral("0f3c-9A2b-XYZ-77"), QStringLiteral("group"));
         QCOMPARE(s.downloadGroupId(), QStringLiteral("batch_0f3c-9A2b-XYZ-77"));
         s.sourcePlaylistId = QStringLiteral(" yt_PL1 ");
         QCOMPARE(s.downloadGroupId(), QStringLiteral("yt_PL1__sel_0f3c9a2b77000000"));
@@ -55,15 +55,15 @@ private Q_SLOTS:
 
     void rules()
     {
-        const PlaylistExecutionSession group = execution(QStringLiteral("g"), QStringLiteral("group"));
-        const PlaylistExecutionSession finished = execution(QStringLiteral("f"), QStringLiteral("item"));
-        const PlaylistExecutionSession owned = execution(QStringLiteral("o"), QStringLiteral("item"));
-        const PlaylistExecutionSession deleting = execution(QStringLiteral("x"), QStringLiteral("item"));
-        const PlaylistExecutionSession empty = execution(QStringLiteral("e"), QStringLiteral("item"));
+        const PlaylistExecutionSession group = sessionFixture(QStringLiteral("g"), QStringLiteral("group"));
+        const PlaylistExecutionSession finished = sessionFixture(QStringLiteral("f"), QStringLiteral("item"));
+        const PlaylistExecutionSession owned = sessionFixture(QStringLiteral("o"), QStringLiteral("item"));
+        const PlaylistExecutionSession deleting = sessionFixture(QStringLiteral("x"), QStringLiteral("item"));
+        const PlaylistExecutionSession empty = sessionFixture(QStringLiteral("e"), QStringLiteral("item"));
         const QList<DownloadEntity> downloads{
-            download(1, group.downloadGroupId()), download(2, group.downloadGroupId()), download(3, group.downloadGroupId()),
-            download(4, finished.downloadGroupId()), download(5, owned.downloadGroupId()), download(6, deleting.downloadGroupId()),
-            download(7, QStringLiteral("batch_other")), download(8, std::nullopt)};
+            memberFixture(1, group.downloadGroupId()), memberFixture(2, group.downloadGroupId()), memberFixture(3, group.downloadGroupId()),
+            memberFixture(4, finished.downloadGroupId()), memberFixture(5, owned.downloadGroupId()), memberFixture(6, deleting.downloadGroupId()),
+            memberFixture(7, QStringLiteral("batch_other")), memberFixture(8, std::nullopt)};
         const auto p = DownloadHistoryExecutionProjectionPolicy::project(downloads, {group, finished, owned, deleting, empty},
                                                                          {QStringLiteral("o")}, {2, 6});
         QCOMPARE(ids(p.visibleDownloads), (QList<qint64>{4, 7, 8}));

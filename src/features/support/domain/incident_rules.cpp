@@ -1,4 +1,4 @@
-#include "features/incidents/domain/incident_rules.h"
+#include "features/support/domain/incident_rules.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "features/home/domain/download_history_execution_projection.h"
+#include "features/download_list/domain/history/download_history_execution_projection.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "features/home/domain/download_history_page.h"
+#include "features/download_list/domain/history/download_history_page.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/executions/domain/source_execution_item_view.h"
+#include "features/download_list/domain/history/source_execution_item_view.h"
 
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
@@ -7,7 +7,7 @@ namespace korvel {
 
 namespace {
 
-std::optional<QString> present(const std::optional<QString>& text)
+std::optional<QString> filledText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
@@ -31,17 +31,17 @@ SourceExecutionOpenTarget sourceExecutionOpenTarget(const PlaylistExecutionSessi
 
 QString SourceExecutionItemView::title() const
 {
-    return present(summary ? summary->firstTitle : std::nullopt).value_or(execution.title);
+    return filledText(summary ? summary->firstTitle : std::nullopt).value_or(execution.title);
 }
 
 QString SourceExecutionItemView::sourceUrl() const
 {
-    return present(execution.canonicalSourceUrl).value_or(execution.sourceUrl);
+    return filledText(execution.canonicalSourceUrl).value_or(execution.sourceUrl);
 }
 
 QString SourceExecutionItemView::platform() const
 {
-    return present(summary ? summary->firstPlatform : std::nullopt).value_or(execution.sourcePlatform);
+    return filledText(summary ? summary->firstPlatform : std::nullopt).value_or(execution.sourcePlatform);
 }
 
 std::optional<QString> SourceExecutionItemView::thumbnail() const

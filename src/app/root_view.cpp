@@ -1,0 +1,517 @@
+#include "app/root_view.h"
+
+#include "app/app_entry_gate.h"
+#include "app/app_link_intake.h"
+#include "app/app_startup_service.h"
+#include "app/app_update_offer.h"
+#include "app/database_recovery_prompt.h"
+#include "app/desktop_integration.h"
+#include "app/playback_surface_binding.h"
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/binary_setup_telemetry.h"
+#include "core/binaries/tool_availability_providers.h"
+#include "core/binaries/tool_providers.h"
+#include "core/config/app_constants.h"
+#include "core/config/brand_config.h"
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/network/shared_http_client.h"
+#include "core/network/tool_proxy.h"
+#include "core/platform/desktop/desktop_files.h"
+#include "core/platform/desktop/uri_scheme_registration.h"
+#include "core/platform/hard_exit.h"
+#include "core/platform/session_end_signals.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/diagnostics/crash_proof_finder.h"
+#include "core/services/diagnostics/crash_signals_controller.h"
+#include "core/services/diagnostics/diagnostics_providers.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/session/session_marker.h"
+#include "core/services/startup/startup_profiler.h"
+#include "core/services/startup/startup_service.h"
+#include "core/ui/app_snack_bar.h"
+#include "core/ui/main_window_host.h"
+#include "core/update/ytdlp_update_watch_provider.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/files/stale_temp_sweeper.h"
+#include "features/conversion/data/conversion_providers.h"
+#include "features/conversion/data/conversion_queue_notifier.h"
+#include "features/conversion/domain/conversion_job.h"
+#include "features/crash_signals/presentation/crash_signal_hooks.h"
+#include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/download_detail_host.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/home/presentation/batch_selection_notifier.h"
+#include "features/executions/data/execution_engine.h"
+#include "features/executions/wiring/execution_engine_providers.h"
+#include "features/home/presentation/home_screen_state.h"
+#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_types/playback_surface_session.h"
+#include "features/player/data/mini_player_position_service.h"
+#include "features/player/data/mpv_player.h"
+#include "features/player/data/watch_progress_service.h"
+#include "features/player/presentation/desktop_playback.h"
+#include "features/player/presentation/floating_video_host.h"
+#include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/playlists/presentation/youtube_playlist_providers.h"
+#include "features/settings/domain/settings_state.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/live_downloads_query.h"
+#include "features/shell/presentation/shell_download_bindings.h"
+#include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_status_banners_binding.h"
+#include "features/support/domain/support_report.h"
+#include "features/support/presentation/contact_support_dialog.h"
+#include "features/support/presentation/messages_panel_model.h"
+#include "features/tool_setup/presentation/binary_setup_notifier.h"
+
+#include <QCoroFuture>
+#include <QDesktopServices>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+// The views' modules are compiled in; their types register as the engine imports them.
+Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ToolSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_SupportPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_L10nPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_DownloadsPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_CommandBarPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_SiteSignInPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_DownloadDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
+
+namespace korvel {
+
+namespace {
+
+// Work the shell counts as a running conversion: every job not yet ended.
+bool conversionStillUnfinished(ConversionStatus status)
+{
+    return status != ConversionStatus::completed && status != ConversionStatus::failed
+        && status != ConversionStatus::cancelled;
+}
+
+// What a support report tells about this installation and its settings.
+SupportReport installationReport(const SettingsState& settings)
+{
+    SupportReport report;
+    report.appVersion = AppConstants::version();
+    report.operatingSystem = supportOperatingSystem();
+    report.language = supportLanguage(QLocale());
+    report.engine = toString(settings.downloadEngine);
+    report.parallelDownloads = settings.maxConcurrentDownloads;
+    return report;
+}
+
+// Ends the process at once, skipping every other clean-up.
+[[noreturn]] void hardExitProcess() { hardExit(0); }
+
+} // namespace
+
+RootView::RootView(RootViewInputs inputs)
+    : m_container(inputs.container)
+    , m_options(*inputs.options)
+    , m_profiler(inputs.profiler)
+    , m_links(inputs.links)
+    , m_paths(std::move(inputs.paths))
+    , m_intent(std::move(inputs.intent))
+    , m_bridgeFailure(std::move(inputs.bridgeFailure))
+    , m_supportFolder(std::move(inputs.supportFolder))
+    , m_previousSessions(std::move(inputs.previousSessions))
+{
+}
+
+RootView::~RootView()
+{
+    m_startupService.reset();
+    // The root view goes before the container whose notifiers it shows.
+    m_engine.reset();
+}
+
+QCoro::Task<bool> RootView::allToolsPresent()
+{
+    BinaryManager& manager = m_container->read(binaryManagerProvider);
+    co_await manager.initialize();
+    const bool present = co_await manager.allBinariesAvailable();
+    co_return present;
+}
+
+void RootView::showToolSetup()
+{
+    if (m_toolSetup)
+        return;
+    BinarySetupNotifier::Options options;
+    options.manager = m_container->readShared(binaryManagerProvider);
+    options.telemetry = m_container->readShared(binarySetupTelemetryProvider);
+    options.timers = m_options.timers;
+    options.refreshAvailability = [this] {
+        refreshBinaryAvailability([this](const ProviderBase& provider) { m_container->invalidate(provider); });
+    };
+    options.windowVisible = [this] {
+        QQuickWindow* root = window();
+        return root && root->isVisible();
+    };
+    options.proxySummary = [] { return SharedHttpClient::toolProxy().summary(); };
+    options.installationReport = [this] { return installationReport(m_container->read(settingsProvider).state()); };
+    options.contactSupport = [this](SupportReport report, QString subject) {
+        ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
+                                             [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+        return ContactSupportDialog::show(window(), std::move(report), std::move(dialog),
+                                          std::nullopt, std::move(subject));
+    };
+    m_toolSetup = new BinarySetupNotifier(std::move(options), m_engine.get());
+    m_gate->setToolSetup(m_toolSetup);
+    QObject::connect(m_toolSetup, &BinarySetupNotifier::completed, m_gate, &AppEntryGate::onSetupComplete);
+    m_toolSetup->start();
+}
+
+QQuickWindow* RootView::window() const
+{
+    return m_engine ? qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)) : nullptr;
+}
+
+AppSnackBar* RootView::snackBar() const { return m_container->read(mainWindowHostProvider).snackBar(); }
+
+void RootView::load()
+{
+    EntryGateServices services;
+    services.allToolsPresent = [this] { return allToolsPresent(); };
+    services.hardExit = hardExitProcess;
+    services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
+    services.hideWindow = [this]() -> QCoro::Task<> {
+        if (QQuickWindow* root = window())
+            root->hide();
+        co_return;
+    };
+    services.reportInstalledToolVersions = [this] {
+        detach(m_container->read(ytdlpUpdateWatchProvider).reportVersions(), m_gate);
+    };
+    services.launchUpdateWatch = [this] { detach(m_container->read(ytdlpUpdateWatchProvider).launch(), m_gate); };
+    services.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    services.closeSetupTelemetry = [this] { return m_container->read(binarySetupTelemetryProvider).closed(); };
+    m_gate = new AppEntryGate(m_bridgeFailure, std::move(services), *m_profiler, *m_options.timers);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The feature modules are compiled into the executable's resources.
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    MainWindowHost& host = m_container->read(mainWindowHostProvider);
+    host.attach(m_engine.get(), nullptr);
+    m_gate->setParent(m_engine.get());
+    QObject::connect(m_gate, &AppEntryGate::screenChanged, m_gate, [this] {
+        if (m_gate->screen() == AppEntryGate::Screen::ToolSetup)
+            showToolSetup();
+    });
+    createShell();
+    HomeScreenState::Services homeServices;
+    homeServices.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
+    homeServices.selfUpdate = m_desktop->sharedUpdates();
+    homeServices.routeToActiveOverlay = [playback = QPointer<DesktopPlayback>(m_playback)](
+                                            DownloadEntity download) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
+        if (!playback)
+            co_return PlaybackSurfaceRouteOutcome::unavailable;
+        auto routing = playback->routeToActiveOverlay(std::move(download));
+        co_return co_await std::move(routing);
+    };
+    m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
+    m_shell->setHomeCommands(m_home);
+    m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
+    attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
+    m_engine->setInitialProperties({
+        {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
+        {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
+        {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
+        {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
+        {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
+        {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
+        {QStringLiteral("detailHost"), QVariant::fromValue(createDownloadDetailHost(*m_container, m_home->downloadCommands(),
+                                                                                    m_home->downloadDeletion(), m_gate))},
+        {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
+        // The window service presents the window once it has its saved geometry.
+        {QStringLiteral("startHidden"), true},
+    });
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/App/KorvelApp.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        throw std::runtime_error("the root view could not be loaded");
+    QQuickWindow* root = window();
+    host.attach(m_engine.get(), root);
+    m_desktop->attachWindow(root, m_intent.startsHidden() || !m_options.showWindow);
+    m_profiler->mark(QStringLiteral("desktop_shell_ready"));
+    if (root->isVisible())
+        QObject::connect(root, &QQuickWindow::frameSwapped, m_gate, [this] { onFirstFrame(); },
+                         Qt::SingleShotConnection);
+    else
+        // A hidden start presents no frame; the deferred work still runs.
+        QTimer::singleShot(0, m_gate, [this] { onFirstFrame(); });
+}
+
+void RootView::createShell()
+{
+    ShellServices services;
+    services.showWindow = [this] { return showMainWindow(); };
+    services.hideWindow = [this]() -> QCoro::Task<> {
+        if (QQuickWindow* root = window())
+            root->hide();
+        co_return;
+    };
+    services.minimizeWindow = [this]() -> QCoro::Task<> {
+        if (QQuickWindow* root = window())
+            root->showMinimized();
+        co_return;
+    };
+    services.flushAnalytics = [this]() -> QCoro::Task<> {
+        auto flushing = m_container->read(analyticsServiceProvider).flush();
+        co_await std::move(flushing);
+    };
+    services.closeDatabase = [this]() -> QCoro::Task<> {
+        if (!m_container->exists(databaseProvider))
+            co_return;
+        auto closing = m_container->read(databaseProvider).close();
+        co_await std::move(closing);
+    };
+    services.readLiveDownloads = [this]() -> QCoro::Task<QList<DownloadEntity>> {
+        auto reading = readLiveDownloads(m_container->read(databaseProvider));
+        co_return co_await std::move(reading);
+    };
+    services.activeConversions = [this] {
+        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
+        return int(std::count_if(jobs.cbegin(), jobs.cend(),
+                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
+    };
+    services.readActiveConversions = [this]() -> QCoro::Task<int> {
+        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
+        co_return co_await std::move(counting);
+    };
+    services.watchConversions = [this](QObject* context, std::function<void()> onChange) {
+        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
+                         std::move(onChange));
+    };
+    services.activeNativeDownloads = [this] {
+        return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
+    };
+    bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider));
+    services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
+    services.hardExit = hardExitProcess;
+    m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
+                                        m_options.arguments, m_options.singleInstance != nullptr},
+                                       m_engine.get());
+    bindPlayback(services);
+    bindCaptureIntake(services);
+    m_desktop->prepareShellServices(services);
+    m_shell = new AppScaffoldState(*m_container, std::move(services), m_desktop->selfUpdate(),
+                                   m_desktop->updateReadySurfaces(), ShellPausableWork::fromContainer(*m_container),
+                                   m_engine.get());
+    m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
+    // The end of the desktop session: the session is stamped first, then the
+    // shell flushes within its limit and the process ends.
+    auto* sessionEnd = new SessionEndSignals(m_shell);
+    QObject::connect(sessionEnd, &SessionEndSignals::sessionEnding, m_shell, [this](const QString& reason) {
+        appLogger().warning(QStringLiteral("Quit: close requested (Linux ") + reason + QLatin1Char(')'));
+        SessionMarker::instance().stampEnded(QStringLiteral("session_end:") + reason);
+        detach(m_shell->quitForSessionEnd(), m_shell);
+    });
+}
+
+// The capture popup's requests and the durable executions the shell resumes
+// reach the home screen and the players.
+void RootView::bindCaptureIntake(ShellServices& services)
+{
+    services.homeCaptureDownload = [](QObject* home, CaptureDownloadRequest request,
+                                      ProxyRouteSnapshot route) -> QCoro::Task<> {
+        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
+            auto handing = screen->handleCaptureDownloadRequest(std::move(request), route);
+            co_await std::move(handing);
+        }
+    };
+    services.homeCapturePlaylistOpen = [](QObject* home, QString url) -> QCoro::Task<> {
+        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
+            auto opening = screen->handleCapturePlaylistOpen(std::move(url));
+            co_await std::move(opening);
+        }
+    };
+    services.homeRunPlaylistExecution = [this](QObject*, QString executionId) {
+        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
+        detach(engine->runPlaylistExecution(std::move(executionId)), engine.get());
+    };
+    services.homeResumePlaylistExecutions = [this](QObject*) {
+        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
+        detach(engine->resumePlaylistExecutions(), engine.get());
+    };
+    services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
+    const std::shared_ptr<PlaylistSheetOpenCount> sheets = m_container->readShared(playlistSheetOpenCountProvider);
+    services.openPlaylistSheets = [sheets] { return sheets->count(); };
+    services.proxyResolver = settingsProxySnapshot(m_container->readShared(settingsProvider));
+    services.openExpandedPlayer = [this](const DownloadEntity& download) {
+        if (m_playback)
+            m_playback->openPlayerScreen(download);
+    };
+}
+
+// The floating video, the full player and the picture-in-picture window.
+void RootView::bindPlayback(ShellServices& services)
+{
+    DesktopPlayback::Options options;
+    options.timers = m_options.timers;
+    options.createPlayer = [](bool hardwareDecode) {
+        MpvPlayer::Options player;
+        player.hardwareDecode = hardwareDecode;
+        return std::make_shared<MpvPlayer>(player);
+    };
+    // No setting turns hardware decoding on in this build.
+    options.hardwareDecodeEnabled = [] { return false; };
+    options.showMainWindow = [this] { return showMainWindow(); };
+    options.endOfFrame = [this]() -> QCoro::Task<> {
+        if (QPointer<AppScaffoldState> shell = m_shell) {
+            auto frame = shell->endOfFrame();
+            co_await std::move(frame);
+        }
+    };
+    options.queue = m_container->readShared(playbackQueueProvider);
+    options.progress = m_container->readShared(watchProgressServiceProvider);
+    options.positions = m_container->readShared(miniPlayerPositionServiceProvider);
+    options.followPlayback = [this](const DownloadEntity& download) {
+        if (QPointer<AppScaffoldState> shell = m_shell)
+            shell->rightPanel()->followPlayback(download);
+    };
+    options.showError = [this](const QString& message) {
+        if (AppSnackBar* bar = snackBar())
+            bar->error(message);
+    };
+    m_playback = new DesktopPlayback(std::move(options), m_engine.get());
+    bindPlaybackSurfaceSession(*m_playback->floatingVideo(), m_container->readShared(playbackSurfaceSessionProvider));
+    QPointer<DesktopPlayback> playback(m_playback);
+    services.togglePip = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto toggling = playback->togglePip();
+            co_await std::move(toggling);
+        }
+    };
+    services.endPipSession = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto ending = playback->endPipSession();
+            co_await std::move(ending);
+        }
+    };
+    services.closePipForQuit = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto closing = playback->closePipForQuit();
+            co_await std::move(closing);
+        }
+    };
+    services.quiesceVideoSurfaces = [playback]() -> QCoro::Task<> {
+        if (playback) {
+            auto quiescing = playback->quiesceVideoSurfaces();
+            co_await std::move(quiescing);
+        }
+    };
+}
+
+QCoro::Task<> RootView::showMainWindow()
+{
+    auto showing = m_container->read(mainWindowHostProvider).show();
+    co_await std::move(showing);
+}
+
+// The desktop entry and the default handler of the brand's links; the
+// files are written off the UI loop.
+QCoro::Task<> RootView::registerUrlScheme()
+{
+    const UriSchemeRegistration registration{BrandConfig::current().applicationId(), AppConstants::appName(),
+                                             BrandConfig::current().uriScheme(), linkHandlerExecutable()};
+    try {
+        QFuture<void> writing = QtConcurrent::run([registration] { registerUriScheme(registration); });
+        co_await writing;
+        appLogger().debug(QStringLiteral("Linux ") + registration.scheme + QStringLiteral(":// URL scheme registered"));
+    } catch (...) {
+        appLogger().debug(QStringLiteral("URL scheme registration skipped: ") + errorText(std::current_exception()));
+    }
+}
+
+void RootView::onFirstFrame()
+{
+    m_profiler->mark(QStringLiteral("first_frame_presented"));
+    m_profiler->logSummary(QStringLiteral("first_frame"));
+    detach(m_links->handler().handleLaunchArguments(m_options.arguments), m_gate);
+    m_desktop->startAfterFirstFrame(m_shell);
+    detach(m_gate->checkBinaries(), m_gate);
+    detach(m_databaseRecovery->check(), m_databaseRecovery);
+    m_profiler->logSummary(QStringLiteral("post_frame"));
+    detach(evaluatePreviousSessions(), m_gate);
+    detach(runPhasedBackgroundStartup(), m_gate);
+}
+
+QCoro::Task<> RootView::evaluatePreviousSessions()
+{
+    try {
+        const auto support = m_supportFolder;
+        auto controller = m_container->readShared(crashSignalsControllerProvider);
+        auto finder = std::make_shared<LinuxCrashProofFinder>(support.value_or(QString()),
+                                                              LinuxCrashProofFinder::systemJournal());
+        auto evaluating = controller->evaluateLaunch(finder, &SessionMarker::instance(), m_previousSessions);
+        co_await std::move(evaluating);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Previous session evaluation failed: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> RootView::runPhasedBackgroundStartup()
+{
+    // Leftovers of tool runs that a crash interrupted; nothing waits for them.
+    try {
+        const QString temporary = m_paths->temporaryDirectory();
+        detach(StaleCredentialTempSweeper::run(temporary), nullptr);
+        detach(StaleCredentialTempSweeper::runScratch(temporary), nullptr);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Stale temporary files were not swept: ") + errorText(std::current_exception()));
+    }
+    detach(runStartupService(), m_gate);
+    m_profiler->mark(QStringLiteral("user_files_checked"));
+    m_profiler->logSummary(QStringLiteral("background"), true);
+    m_backgroundDone = true;
+    co_return;
+}
+
+QCoro::Task<> RootView::runStartupService()
+{
+    QPointer<AppEntryGate> alive(m_gate);
+    try {
+        AppStartupPorts ports;
+        ports.supportFolder = m_supportFolder;
+        // The desktop entry is a desktop session's own; tests have none.
+        if (m_options.singleInstance)
+            ports.desktop.registerUrlScheme = [this] { return registerUrlScheme(); };
+        m_desktop->fillStartupHooks(ports.desktop);
+        m_startupService = makeAppStartupService(*m_container, std::move(ports));
+        auto initializing = m_startupService->initialize();
+        co_await std::move(initializing);
+        if (alive)
+            m_profiler->mark(QStringLiteral("backend_startup_ready"));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Backend startup failed: ") + errorText(std::current_exception()));
+        if (alive)
+            m_profiler->mark(QStringLiteral("backend_startup_failed"));
+    }
+}
+
+} // namespace korvel

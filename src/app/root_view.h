@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/process_entry_options.h"
+#include "core/services/session/session_record.h"
+#include "core/services/startup/app_launch_intent.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <memory>
+#include <optional>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace korvel {
+
+class AppEntryGate;
+class AppLinkIntake;
+class AppScaffoldState;
+class AppSnackBar;
+class BinarySetupNotifier;
+class DatabaseRecoveryPrompt;
+class DesktopIntegration;
+class DesktopPlayback;
+class HomeScreenState;
+class PathService;
+class ProviderContainer;
+class StartupProfiler;
+class StartupService;
+struct ShellServices;
+
+// What the root view is built from; the sequence that makes it outlives it.
+struct RootViewInputs {
+    ProviderContainer* container = nullptr;
+    const ProcessEntryOptions* options = nullptr;
+    StartupProfiler* profiler = nullptr;
+    AppLinkIntake* links = nullptr;
+    std::shared_ptr<PathService> paths;
+    AppLaunchIntent intent;
+    std::optional<QString> bridgeFailure;
+    std::optional<QString> supportFolder;
+    QList<SessionRecord> previousSessions;
+};
+
+// The main window's view: the entry gate, the shell, the home screen and the
+// desktop around them, and the work that waits for their first frame.
+class RootView final {
+public:
+    explicit RootView(RootViewInputs inputs);
+    ~RootView();
+
+    // Builds the screens and loads the root view; throws when it cannot load.
+    void load();
+    QCoro::Task<> showMainWindow();
+    // None before the view is loaded.
+    QQuickWindow* window() const;
+    AppSnackBar* snackBar() const;
+
+    AppEntryGate* entryGate() const { return m_gate; }
+    DesktopIntegration* desktop() const { return m_desktop; }
+    AppScaffoldState* shell() const { return m_shell; }
+    DesktopPlayback* playback() const { return m_playback; }
+    HomeScreenState* home() const { return m_home; }
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+    bool backgroundDone() const { return m_backgroundDone; }
+
+private:
+    void createShell();
+    void bindPlayback(ShellServices& services);
+    void bindCaptureIntake(ShellServices& services);
+    void onFirstFrame();
+    QCoro::Task<> registerUrlScheme();
+    // Judges how the earlier runs ended, once the first frame is up.
+    QCoro::Task<> evaluatePreviousSessions();
+    QCoro::Task<> runPhasedBackgroundStartup();
+    // The start-up service's background work; its end is marked in the profiler.
+    QCoro::Task<> runStartupService();
+    QCoro::Task<bool> allToolsPresent();
+    void showToolSetup();
+
+    ProviderContainer* m_container;
+    const ProcessEntryOptions& m_options;
+    StartupProfiler* m_profiler;
+    AppLinkIntake* m_links;
+    std::shared_ptr<PathService> m_paths;
+    AppLaunchIntent m_intent;
+    std::optional<QString> m_bridgeFailure;
+    std::optional<QString> m_supportFolder;
+    QList<SessionRecord> m_previousSessions;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    BinarySetupNotifier* m_toolSetup = nullptr;
+    AppEntryGate* m_gate = nullptr;
+    AppScaffoldState* m_shell = nullptr;
+    DesktopPlayback* m_playback = nullptr;
+    HomeScreenState* m_home = nullptr;
+    DatabaseRecoveryPrompt* m_databaseRecovery = nullptr;
+    DesktopIntegration* m_desktop = nullptr;
+    bool m_backgroundDone = false;
+    std::unique_ptr<StartupService> m_startupService;
+};
+
+} // namespace korvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/shell/presentation/update_pausable_work.h"
+
+#include <memory>
+
+namespace korvel {
+
+class DownloadRepository;
+class DownloadsNotifier;
+class ProviderContainer;
+class SourceExecutionRepository;
+
+// The process's work as the update install pauses it: the downloads state
+// and its stored rows, and the durable source executions.
+class ShellPausableWork final : public UpdatePausableWork {
+public:
+    ShellPausableWork(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<DownloadRepository> repository,
+                      std::shared_ptr<SourceExecutionRepository> executions);
+    // Over the container's downloads and source executions.
+    static std::shared_ptr<UpdatePausableWork> fromContainer(ProviderContainer& container);
+
+    QList<qint64> pausableDownloadIds() override;
+    QCoro::Task<QSet<qint64>> pauseDownloads(QList<qint64> ids) override;
+    QCoro::Task<bool> resumeDownload(qint64 id, RecoveryScope scope) override;
+    QCoro::Task<std::optional<DownloadStatus>> downloadStatus(qint64 id) override;
+    void wakeDownloadQueue() override;
+    QCoro::Task<QSet<QString>> activeExecutionIds() override;
+    QCoro::Task<bool> setExecutionControlIntent(QString executionId, SourceExecutionControlIntent intent) override;
+
+private:
+    std::weak_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<DownloadRepository> m_repository;
+    std::weak_ptr<SourceExecutionRepository> m_executions;
+};
+
+} // namespace korvel

@@ -1,0 +1,91 @@
+#include "app/startup_sequence.h"
+#include "app_fixture.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/tickets/ticket_poll_service.h"
+#include "features/command_bar/presentation/library_root_prompter.h"
+#include "features/conversion/data/conversion_providers.h"
+#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
+#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/downloads/presentation/desktop_download_notifications.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/following/presentation/following_desktop.h"
+#include "features/following/presentation/following_providers.h"
+#include "features/incidents/providers/incident_watcher_provider.h"
+#include "features/library/presentation/library_providers.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "support/test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <qcorotask.h>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+// True when the port the container gives is bound to something that acts.
+using PortCheck = std::function<bool(ProviderContainer&)>;
+} // namespace
+Q_DECLARE_METATYPE(PortCheck)
+
+// The container the start-up builds for the main window: every port the
+// road or the desktop depends on resolves to a working part, none to an
+// empty hole that would do nothing.
+class ProductionWiringTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<StartupSequence> m_startup;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_startup = std::make_unique<StartupSequence>(quietAppOptions(m_dir));
+        QCoro::waitFor(m_startup->run());
+        QVERIFY(m_startup->container());
+    }
+    void cleanupTestCase() { m_startup.reset(); }
+
+    void everyPortIsBound_data()
+    {
+        QTest::addColumn<PortCheck>("bound");
+        QTest::newRow("download toasts") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<DesktopDownloadNotifications>(c.read(downloadSystemNotificationsProvider)));
+        });
+        QTest::newRow("download vault") << PortCheck([](ProviderContainer& c) { return bool(c.read(downloadVaultProvider)); });
+        QTest::newRow("ticket poll") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(ticketPollServiceProvider)); });
+        QTest::newRow("following toasts") << PortCheck([](ProviderContainer& c) {
+            const FollowingDesktop& desktop = c.read(followingDesktopProvider);
+            return desktop.showToast && desktop.showFollowing && desktop.notificationsEnabled;
+        });
+        QTest::newRow("incident toasts") << PortCheck([](ProviderContainer& c) {
+            const IncidentWatcherDesktop& desktop = c.read(incidentWatcherDesktopProvider);
+            return desktop.notify && desktop.showWindow && desktop.notificationsEnabled;
+        });
+        QTest::newRow("conversion notices") << PortCheck([](ProviderContainer& c) { return bool(c.read(conversionNoticesProvider).show); });
+        QTest::newRow("skipped subtitles") << PortCheck([](ProviderContainer& c) {
+            return bool(c.read(subtitlesSkippedReporterProvider).report);
+        });
+        QTest::newRow("internet reachability") << PortCheck([](ProviderContainer& c) {
+            return bool(c.read(downloadInternetReachabilityProvider).isInternetReachable);
+        });
+        QTest::newRow("in-app browser cookies") << PortCheck([](ProviderContainer& c) {
+            return bool(c.read(inAppBrowserCookiesProvider).forDownloadUrl);
+        });
+        QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.read(cookieSnapshotForUrlProvider)); });
+        QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
+            return bool(c.readShared(libraryRootPrompterProvider));
+        });
+        QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
+    }
+    void everyPortIsBound()
+    {
+        QFETCH(PortCheck, bound);
+        QVERIFY(bound(*m_startup->container()));
+    }
+};
+
+KORVEL_TEST_CLASS(ProductionWiringTest);
+#include "tst_production_wiring.moc"
