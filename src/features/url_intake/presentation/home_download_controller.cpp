@@ -2,7 +2,6 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
-#include "features/executions/domain/execution_acceptor.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
@@ -12,6 +11,7 @@
 #include "core/utils/url/validators.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/executions/domain/execution_acceptor.h"
 #include "features/url_intake/domain/site_match.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
