@@ -6,6 +6,9 @@
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 # make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
 #                  build folder of its own), all at once, FUZZ_SECONDS each
+# make package   - the release tarball and the Debian package in build/packages;
+#                  VERSION=x.y.z names another version for a release of this
+#                  build (a test release that updates an older one, say)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
@@ -25,7 +28,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps configure build run test asan-configure test-asan test-asan-all test-tsan bench clean
+.PHONY: all deps configure build run test package asan-configure test-asan test-asan-all test-tsan bench clean
 
 all: build
 
@@ -54,6 +57,12 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# CPack strips the programs; `make test` (label packaging) checks the files,
+# the desktop metadata and lintian's view of the Debian package.
+package: build
+	cd $(BUILD_DIR) && $(if $(VERSION),KORVEL_PACKAGE_VERSION=$(VERSION)) cpack $(if $(VERSION),-D CPACK_PACKAGE_VERSION=$(VERSION))
+	@ls -l $(BUILD_DIR)/packages/*.tar.gz $(BUILD_DIR)/packages/*.deb
 
 # The sanitized folder compiles like the one `make test` builds (unity units,
 # -Og) and holds no benchmarks. CI builds and runs the core and engine tests;

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the Korvel logo mark and logo as PNG files (standard library only)."""
+"""Draws the Korvel logo mark and logo as PNG files, and the desktop icons
+(hicolor PNGs at the usual sizes and the same mark as SVG), with the standard
+library only."""
 import struct
 import sys
 import zlib
@@ -61,7 +63,33 @@ def render(size, path, sample=3):
         out.write(png)
 
 
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+
+
+def svg():
+    # The same shapes as inside_round_rect and inside_arrow on a 1x1 square.
+    head = " ".join("%g,%g" % p for p in ((0.5 - 0.23 * 1.05, 0.45), (0.5 + 0.23 * 1.05, 0.45), (0.5, 0.68)))
+    return (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 1 1">\n'
+        '  <defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1">'
+        '<stop offset="0" stop-color="#3D8BFD"/><stop offset="1" stop-color="#6A5CFF"/></linearGradient></defs>\n'
+        '  <rect width="1" height="1" rx="0.22" fill="url(#g)"/>\n'
+        '  <g fill="#FFFFFF">\n'
+        '    <rect x="0.44" y="0.20" width="0.12" height="0.35"/>\n'
+        '    <polygon points="%s"/>\n'
+        '    <rect x="0.24" y="0.74" width="0.52" height="0.08"/>\n'
+        '  </g>\n'
+        '</svg>\n' % head)
+
+
 if __name__ == "__main__":
     folder = sys.argv[1]
     render(144, folder + "/logo_mark.png")
     render(256, folder + "/logo.png")
+    # The desktop's icons: icons/<size>.png and icons/scalable.svg.
+    import os
+    os.makedirs(folder + "/icons", exist_ok=True)
+    for size in ICON_SIZES:
+        render(size, "%s/icons/%d.png" % (folder, size))
+    with open(folder + "/icons/scalable.svg", "w") as out:
+        out.write(svg())

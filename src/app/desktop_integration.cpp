@@ -16,6 +16,7 @@
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/app_update/app_update_check_service.h"
 #include "core/services/app_update/auto_update_notifier.h"
+#include "core/services/app_update/release_server.h"
 #include "core/services/app_update/update_install_ack_service.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/services/app_update/update_smoke_handoff.h"
@@ -100,6 +101,7 @@ void DesktopIntegration::createUpdateNotifier()
     options.clock = m_options.clock;
     options.timers = m_options.timers;
     options.network = &SharedHttpClient::instance();
+    options.extraTrusted = ReleaseServer::fromEnvironment(brand.websiteUrl()).extraTrusted;
     options.files = std::make_shared<UpdateFileStore>(
         QDir(m_options.paths->applicationCacheDirectory()).filePath(QStringLiteral("updates")));
     options.brandName = brand.id();
@@ -435,7 +437,9 @@ void DesktopIntegration::startUpdateChecks()
         co_return co_await std::move(asking);
     };
     options.network = &SharedHttpClient::instance();
-    options.manifestUrl = brand.websiteUrl() + QStringLiteral("/releases/") + brand.id() + QStringLiteral("/stable/version.json");
+    const ReleaseServer releases = ReleaseServer::fromEnvironment(brand.websiteUrl());
+    options.manifestUrl = releases.manifestUrl(brand.id());
+    options.extraTrusted = releases.extraTrusted;
     options.offer = container.readShared(appUpdateProvider);
     options.notifier = m_updates;
     options.track = [analytics](const QString& name, const QVariantMap& properties) {

@@ -14,6 +14,7 @@
 #include "app/desktop_integration.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/hard_exit.h"
+#include "core/platform/private_temp_environment.h"
 #include "core/platform/desktop/uri_scheme_registration.h"
 #include "app/app_update_offer.h"
 #include "app/app_provider_observer.h"
@@ -347,6 +348,7 @@ void StartupSequence::installBrandAndDataRoot()
     const BrandConfig& brand = BrandConfig::current();
     const auto install = installWindowsDataRootSafely(brand, m_options.knownFolders);
     m_paths = install ? install->paths : std::shared_ptr<PathService>(std::make_shared<PlatformPathService>());
+    keepTemporaryFilesPrivate(*m_paths);
     auto paths = m_paths;
     configureAppLogger(brand.id(), [paths] { return paths->applicationSupportDirectory(); }, m_options.clock);
 }

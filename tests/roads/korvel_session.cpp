@@ -115,7 +115,8 @@ KorvelProcess::KorvelProcess(const RoadHome& home, const VirtualDisplay& display
     , m_display(display)
     , m_bus(std::move(busAddress))
     , m_catalog(std::move(catalog))
-    , m_log(std::move(log)) {}
+    , m_log(std::move(log))
+    , m_program(qEnvironmentVariable("KORVEL_ROAD_APP")) {}
 
 KorvelProcess::~KorvelProcess() {
     if (running()) {
@@ -125,11 +126,14 @@ KorvelProcess::~KorvelProcess() {
 }
 
 bool KorvelProcess::start(const QStringList& arguments) {
-    m_process.setProcessEnvironment(sessionEnvironment(m_home, m_display, m_bus, m_catalog));
+    QProcessEnvironment environment = sessionEnvironment(m_home, m_display, m_bus, m_catalog);
+    for (const QString& name : m_extra.keys())
+        environment.insert(name, m_extra.value(name));
+    m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_home.root());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_log, QIODevice::Append);
-    m_process.start(qEnvironmentVariable("KORVEL_ROAD_APP"), arguments);
+    m_process.start(m_program, arguments);
     if (!m_process.waitForStarted())
         return false;
     m_pid = m_process.processId();

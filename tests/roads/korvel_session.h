@@ -49,6 +49,11 @@ public:
     KorvelProcess(const KorvelProcess&) = delete;
     KorvelProcess& operator=(const KorvelProcess&) = delete;
 
+    // Another program than the one CMake built (an installed release, say),
+    // and variables added to the session's environment.
+    void setProgram(QString program) { m_program = std::move(program); }
+    void setEnvironment(const QString& name, const QString& value) { m_extra.insert(name, value); }
+
     // The program CMake built (KORVEL_ROAD_APP), its arguments, and waits
     // for its main window, which it places and focuses; false when no window
     // came within the bound.
@@ -74,6 +79,8 @@ private:
     QString m_bus;
     QString m_catalog;
     QString m_log;
+    QString m_program;
+    QProcessEnvironment m_extra;
     QProcess m_process;
     qint64 m_pid = 0;
     qulonglong m_window = 0;

@@ -1,4 +1,5 @@
 #include "korvel_session.h"
+#include "release_packages.h"
 #include "road_database.h"
 #include "support/local_http_server.h"
 #include "support/private_bus.h"
@@ -12,8 +13,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <httplib.h>
@@ -104,6 +107,13 @@ class RoadsTest : public QObject {
     static constexpr QPoint firstRow{536, 400};
     static constexpr QPoint folderChip{918, 217};
     static constexpr QPoint dialogOpen{700, 526};
+    // The update banner under the intake card, and its button right of its text.
+    static constexpr QRect updateBanner{QPoint(272, 270), QSize(848, 73)};
+    static constexpr QPoint updateButton{985, 306};
+    // "Try again" in the update dialog of a failed update.
+    static constexpr QPoint tryAgainButton{768, 483};
+    // "Restart Korvel" in the same dialog once the update is ready.
+    static constexpr QPoint restartButton{748, 483};
 
     std::unique_ptr<VirtualDisplay> m_display;
     std::unique_ptr<PrivateBus> m_bus;
@@ -305,6 +315,21 @@ class RoadsTest : public QObject {
         return {};
     }
 
+    // The size of the file named `name` below `folder`, or -1 when there is none.
+    static qint64 sizeOfFileNamed(const QString& folder, const QString& name) {
+        for (const QString& file : RoadHome::filesIn(folder))
+            if (QFileInfo(file).fileName() == name)
+                return QFileInfo(file).size();
+        return -1;
+    }
+    static bool hasFileNamed(const QString& folder, const QString& name) {
+        return sizeOfFileNamed(folder, name) >= 0;
+    }
+    static QByteArray readText(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     void saveShot(const QString& name) const {
         const QImage screen = m_display ? m_display->grab() : QImage();
         if (!screen.isNull())
@@ -423,7 +448,9 @@ private Q_SLOTS:
         const QString first = clipUrl(QStringLiteral("first-enter"));
         pasteIntoUrlField(first);
         m_display->key(QStringLiteral("Return"));
-        const bool reacted = waitForRows(rowOf(first, {}), roadBound(30000));
+        // The row is written once yt-dlp has read the clip, which a busy
+        // machine can stretch well past half a minute.
+        const bool reacted = waitForRows(rowOf(first, {}), roadBound(90000));
         saveShot(QStringLiteral("road1-after-enter"));
         QVERIFY2(reacted, "Enter after the first paste started nothing");
         QVERIFY(waitForStatus(first, {QStringLiteral("completed")}, roadBound(120000)));
@@ -456,13 +483,14 @@ private Q_SLOTS:
         const QString elsewhere = QDir(m_home->root()).filePath(QStringLiteral("Elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         ROAD_STEP(startApp());
-        // The dialog is up once its buttons cover the list; the chip's own
-        // hover and tooltip change the window before that.
-        const QRect buttons(dialogOpen - QPoint(150, 20), QSize(300, 40));
-        const QImage before = windowPicture().copy(buttons);
+        // The dialog is up once its title covers the gap below the link
+        // field; the chip's own hover and tooltip, and a list that fills in
+        // late, change other parts of the window.
+        const QRect title(QPoint(420, 176), QSize(320, 24));
+        const QImage before = windowPicture().copy(title);
         m_display->click(m_app->at(folderChip.x(), folderChip.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(buttons) != before && screenSettled(); },
-                                 roadBound(10000)),
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(title) != before && screenSettled(); },
+                                 roadBound(30000)),
                  "no folder dialog opened");
         // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
         saveShot(QStringLiteral("road2-dialog"));
@@ -625,6 +653,141 @@ private Q_SLOTS:
         saveShot(QStringLiteral("road6-field"));
         QCOMPARE(findRow(url).id, 0);
         QVERIFY(m_app->running());
+    }
+
+    // A release unpacked from its tarball: it downloads like the built app,
+    // finds a newer release on its release server, refuses the package while
+    // its bytes do not match the manifest's digest and keeps running, then
+    // fetches the true one, hands over and comes back as the new version
+    // with the person's downloads and data in place.
+    void releaseTarballUpdatesItself() {
+        const QString releases = m_work.filePath(QStringLiteral("releases"));
+        const QString oldTarball = makeReleaseTarball(QStringLiteral("1.0.0"), releases);
+        const QString newTarball = makeReleaseTarball(QStringLiteral("1.0.1"), releases);
+        QVERIFY2(!oldTarball.isEmpty() && !newTarball.isEmpty(), "cpack made no release tarballs");
+        QFile packageFile(newTarball);
+        QVERIFY(packageFile.open(QIODevice::ReadOnly));
+        const auto package = std::make_shared<const std::string>(packageFile.readAll().toStdString());
+        std::string flipped = *package;
+        flipped[flipped.size() / 2] ^= 0x55;
+        const auto tampered = std::make_shared<const std::string>(std::move(flipped));
+
+        ROAD_STEP(useSeasonedHome());
+        const QString installed = unpackRelease(oldTarball, QDir(m_home->root()).filePath(QStringLiteral("Apps")));
+        QVERIFY2(!installed.isEmpty(), qPrintable(oldTarball));
+        const QString program = installed + QStringLiteral("/libexec/korvel/korvel");
+
+        const TestCertificate certificate = TestCertificate::create(m_work.path());
+        LocalHttpServer releaseServer(certificate);
+        std::atomic<bool> tamper{true};
+        std::atomic<int> packageRequests{0};
+        std::atomic<int> manifestRequests{0};
+        const std::string packagePath = "/releases/korvel-1.0.1-linux-x86_64.tar.gz";
+        QByteArray manifest;
+        releaseServer.server().Get("/releases/korvel/stable/version.json",
+                                   [&](const httplib::Request&, httplib::Response& response) {
+                                       ++manifestRequests;
+                                       response.set_content(manifest.toStdString(), "application/json");
+                                   });
+        releaseServer.server().Get(packagePath, [&](const httplib::Request& request, httplib::Response& response) {
+            ++packageRequests;
+            const std::shared_ptr<const std::string> body = tamper ? tampered : package;
+            clampRangesToBody(request, body->size());
+            response.set_content(*body, "application/gzip");
+        });
+        releaseServer.start();
+        manifest = releaseManifest(QStringLiteral("1.0.1"),
+                                   releaseServer.baseUrl() + QString::fromStdString(packagePath),
+                                   QByteArray::fromStdString(*package));
+
+        m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog,
+                                                m_work.filePath(QStringLiteral("release.log")));
+        m_app->setProgram(program);
+        m_app->setEnvironment(QStringLiteral("KORVEL_RELEASE_SERVER"), releaseServer.baseUrl());
+        m_app->setEnvironment(QStringLiteral("KORVEL_RELEASE_CA"), certificate.certificatePath);
+        // Nothing leaves the machine: the backend is a closed port.
+        m_app->setEnvironment(QStringLiteral("KORVEL_BACKEND_ORIGIN"), QStringLiteral("https://127.0.0.1:9"));
+        QVERIFY2(m_app->start(), qPrintable(m_app->logTail()));
+        QVERIFY(QTest::qWaitFor([&] { return !m_app->running() || screenSettled(); }, roadBound(60000)));
+
+        // The installed program finds its engine and its views: a clip downloads.
+        const QString url = clipUrl(QStringLiteral("installed"));
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        const QString clip = completedFile(url, m_clipSeconds);
+        QVERIFY(!clip.isEmpty());
+
+        // The offer shows in the banner; its button fetches the package, whose
+        // bytes do not match: refused, nothing kept, the old version runs on.
+        QTRY_VERIFY_WITH_TIMEOUT(manifestRequests.load() >= 1, roadBound(60000));
+        const QRect banner = updateBanner;
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled() && !isPlain(windowPicture().copy(banner)); },
+                                 roadBound(30000)),
+                 "no update banner came");
+        saveShot(QStringLiteral("road7-offer"));
+        const QImage offered = windowPicture().copy(banner);
+        m_display->click(m_app->at(updateButton.x(), updateButton.y()));
+        QTRY_VERIFY_WITH_TIMEOUT(packageRequests.load() >= 1, roadBound(30000));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(banner) != offered && screenSettled(); },
+                                 roadBound(60000)),
+                 "the banner did not change after the tampered package");
+        saveShot(QStringLiteral("road7-refused"));
+        const QString updates = QDir(m_home->root()).filePath(QStringLiteral(".cache"));
+        QVERIFY(m_app->running());
+        QVERIFY(!hasFileNamed(updates, QStringLiteral("korvel_update_1.0.1.tar.gz")));
+        QVERIFY(readText(installed + QStringLiteral("/libexec/korvel/version.json")).contains("1.0.0"));
+
+        // The true package: "Show details", then "Try again" in the dialog:
+        // fetched, verified and ready.
+        tamper = false;
+        QImage before = windowPicture();
+        m_display->click(m_app->at(updateButton.x(), updateButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(10000)),
+                 "no update dialog opened");
+        saveShot(QStringLiteral("road7-details"));
+        before = windowPicture();
+        m_display->click(m_app->at(tryAgainButton.x(), tryAgainButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return sizeOfFileNamed(updates, QStringLiteral("korvel_update_1.0.1.tar.gz")) ==
+                                                  qint64(package->size()) &&
+                                              windowPicture() != before && screenSettled(); },
+                                 roadBound(60000)),
+                 "the true package never came");
+        saveShot(QStringLiteral("road7-ready"));
+        // The dialog stays up with "Restart Korvel".
+        const qint64 oldPid = m_app->pid();
+        m_display->click(m_app->at(restartButton.x(), restartButton.y()));
+        QVERIFY2(m_app->waitForExit(roadBound(30000)), "the old version did not end for the install");
+        qint64 newPid = 0;
+        QVERIFY2(QTest::qWaitFor([&] { return (newPid = processRunning(program)) != 0 && newPid != oldPid &&
+                                              m_display->windowOf(newPid) != 0; },
+                                 roadBound(60000)),
+                 "the new version did not start");
+        const auto stopNew = qScopeGuard([newPid] { ::kill(pid_t(newPid), SIGTERM); });
+        const QRect newFrame = m_display->geometry(m_display->windowOf(newPid));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage first = m_display->grab().copy(newFrame);
+                QTest::qWait(200);
+                return !first.isNull() && !isPlain(first) && first == m_display->grab().copy(newFrame);
+            },
+            roadBound(60000)));
+        saveShot(QStringLiteral("road7-new-version"));
+
+        QVERIFY(readText(installed + QStringLiteral("/libexec/korvel/version.json")).contains("1.0.1"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return readText(QDir(m_home->supportFolder()).filePath(QStringLiteral("session.json")))
+                         .contains("1.0.1");
+                 }, roadBound(30000)),
+                 "the new version's session never started");
+        QCOMPARE(findRow(url).status, QStringLiteral("completed"));
+        QVERIFY(QFileInfo::exists(clip));
+        QVERIFY(!hasFileNamed(updates, QStringLiteral("korvel_update_1.0.1.tar.gz")));
+        QCOMPARE(QDir(QDir(m_home->root()).filePath(QStringLiteral("Apps")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(installed).fileName()});
+        ::kill(pid_t(newPid), SIGTERM);
+        QVERIFY2(QTest::qWaitFor([&] { return processRunning(program) == 0; }, roadBound(30000)),
+                 "the new version did not end on SIGTERM");
     }
 };
 

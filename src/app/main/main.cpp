@@ -39,6 +39,9 @@ int main(int argc, char** argv)
     korvel::ProcessEntryOptions options;
     options.arguments = arguments;
     options.executableDir = QCoreApplication::applicationDirPath();
+    // A staging or test backend stands in for the maker's.
+    if (const QString origin = qEnvironmentVariable("KORVEL_BACKEND_ORIGIN").trimmed(); !origin.isEmpty())
+        options.backend.origin = origin;
     options.clock = std::make_shared<korvel::SystemClock>();
     options.timers = std::make_shared<korvel::QtTimerSource>();
     options.startEngine = [](korvel::EngineStartRequest request) {

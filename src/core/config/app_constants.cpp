@@ -2,6 +2,11 @@
 
 #include "core/config/brand_config.h"
 #include "core/config/build_constants.h"
+#include "core/utils/json.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 namespace korvel {
 
@@ -25,10 +30,27 @@ PackageInfo AppConstants::builtPackageInfo()
     return {QString::fromUtf8(build::kVersion), QString::fromUtf8(build::kBuildNumber)};
 }
 
+PackageInfo AppConstants::packageInfoIn(const QString& programFolder)
+{
+    QFile file(QDir(programFolder).filePath(QStringLiteral("version.json")));
+    // A record is a few dozen bytes; anything large is not one.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096)
+        return builtPackageInfo();
+    const Json record = parseJsonLenient(file.readAll());
+    if (!record.is_object() || !record.contains("version") || !record["version"].is_string())
+        return builtPackageInfo();
+    const QString version = jsonString(record["version"]).trimmed();
+    if (version.isEmpty())
+        return builtPackageInfo();
+    const QString buildNumber =
+        record.contains("build_number") ? jsonString(record["build_number"]).trimmed() : QString();
+    return {version, buildNumber.isEmpty() ? QString::fromUtf8(build::kBuildNumber) : buildNumber};
+}
+
 QCoro::Task<> AppConstants::init(PackageInfoReader reader)
 {
     if (!reader)
-        reader = []() -> QCoro::Task<PackageInfo> { co_return builtPackageInfo(); };
+        reader = []() -> QCoro::Task<PackageInfo> { co_return packageInfoIn(QCoreApplication::applicationDirPath()); };
     std::optional<PackageInfo> info;
     try {
         info = co_await reader();

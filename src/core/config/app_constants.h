@@ -27,11 +27,17 @@ public:
     // device registration and reports name the system the build runs on.
     static QString platform();
 
-    // Takes the version and build number from the package information when
-    // its version is not blank; any error leaves the values as they were.
+    // Takes the version and build number from the package information (by
+    // default the installed record beside this program) when its version is
+    // not blank; any error leaves the values as they were.
     static QCoro::Task<> init(PackageInfoReader reader = {});
     // The package information compiled into this build.
     static PackageInfo builtPackageInfo();
+    // An installed package records its version in "version.json" beside the
+    // program ({"version": ..., "build_number": ...}); a release made from
+    // the same build under another version says so there. Without a readable
+    // record, the compiled information.
+    static PackageInfo packageInfoIn(const QString& programFolder);
 
     // Back to the placeholders (tests).
     static void resetForTesting();

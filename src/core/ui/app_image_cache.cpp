@@ -2,8 +2,10 @@
 
 #include "core/config/brand_config.h"
 #include "core/logging/app_logger.h"
+#include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
 #include "core/platform/private_folder.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/files/durable_file.h"
 
 #include <QCryptographicHash>
@@ -21,7 +23,7 @@ namespace korvel {
 
 namespace {
 
-constexpr int TransferTimeoutMs = 30'000;
+const QByteArray kUserAgent = "Mozilla/5.0 Korvel-Image/1.0";
 
 bool isStoredName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
@@ -48,6 +50,8 @@ AppImageCache::AppImageCache(QString folder, std::shared_ptr<const Clock> clock,
                              QObject* parent)
     : QObject(parent), m_folder(std::move(folder)), m_clock(std::move(clock)), m_settings(settings),
       m_network(new QNetworkAccessManager(this)) {
+    if (m_settings.proxyFactory)
+        m_network->setProxyFactory(m_settings.proxyFactory());
     const PrivateFolderStatus status = preparePrivateFolder(m_folder);
     m_usable = status == PrivateFolderStatus::ready;
     if (m_usable)
@@ -58,18 +62,30 @@ AppImageCache::AppImageCache(QString folder, std::shared_ptr<const Clock> clock,
 }
 
 AppImageCache::~AppImageCache() {
-    // Replies go with the network manager; their answers are not waited for.
-    for (auto& transfer : m_transfers) {
-        if (transfer.reply)
-            transfer.reply->disconnect(this);
-    }
+    m_closing = true;
+    // An aborted reply ends its transfer's task now, before the manager goes.
+    const auto replies = m_network->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies)
+        reply->abort();
+}
+
+namespace {
+AppImageCache* installedCache = nullptr;
+} // namespace
+
+void AppImageCache::install(AppImageCache* cache) {
+    installedCache = cache;
 }
 
 AppImageCache& AppImageCache::manager() {
+    if (installedCache)
+        return *installedCache;
     static AppImageCache* cache = [] {
         const QString key = brandName(BrandConfig::current().brand()) + QStringLiteral("_image_cache");
         const QString folder = PlatformPathService().applicationCacheDirectory() + QLatin1Char('/') + key;
-        return new AppImageCache(folder, std::make_shared<SystemClock>(), Settings{});
+        Settings settings;
+        settings.proxyFactory = &SharedHttpClient::newToolsProxyFactory;
+        return new AppImageCache(folder, std::make_shared<SystemClock>(), settings);
     }();
     return *cache;
 }
@@ -115,7 +131,7 @@ void AppImageCache::fetch(const QUrl& address, QObject* receiver, Answer answer)
     auto transfer = m_transfers.find(key);
     const bool added = transfer == m_transfers.end();
     if (added)
-        transfer = m_transfers.insert(key, Transfer{address, {}, {}});
+        transfer = m_transfers.insert(key, Transfer{address, {}});
     transfer->waiters.push_back(Waiter{QPointer<QObject>(receiver), std::move(answer)});
     if (added) {
         m_queue.push_back(key);
@@ -132,31 +148,31 @@ void AppImageCache::startWaiting() {
 }
 
 void AppImageCache::start(const QString& key) {
-    Transfer& transfer = m_transfers[key];
-    QNetworkRequest request(transfer.address);
-    request.setTransferTimeout(TransferTimeoutMs);
-    QNetworkReply* reply = m_network->get(request);
-    transfer.reply = reply;
     m_running.push_back(key);
-    const qint64 limit = m_settings.maxBytes;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
-        if (received > limit || total > limit)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { received(key, reply); });
+    detach(download(key, m_transfers[key].address), this);
 }
 
-void AppImageCache::received(const QString& key, QNetworkReply* reply) {
-    reply->deleteLater();
+// The cache's network manager owns the transfer: a cache that goes ends it
+// without an answer.
+QCoro::Task<> AppImageCache::download(QString key, QUrl address) {
+    const QPointer<AppImageCache> life(this);
+    const PinnedFetch fetch{m_network, m_settings.addresses, m_settings.maxBytes, kUserAgent};
+    std::optional<QByteArray> bytes;
+    try {
+        auto fetching = fetch.get(address, {});
+        bytes = co_await std::move(fetching);
+    } catch (const std::exception&) {
+        bytes.reset();
+    }
+    if (!life || life->m_closing)
+        co_return;
+    received(key, std::move(bytes));
+}
+
+void AppImageCache::received(const QString& key, std::optional<QByteArray> bytes) {
     m_running.erase(std::remove(m_running.begin(), m_running.end(), key), m_running.end());
     startWaiting();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        settle(key, std::nullopt);
-        return;
-    }
-    QByteArray bytes = reply->readAll();
-    if (bytes.isEmpty() || bytes.size() > m_settings.maxBytes) {
+    if (!bytes || bytes->isEmpty()) {
         settle(key, std::nullopt);
         return;
     }
@@ -166,7 +182,7 @@ void AppImageCache::received(const QString& key, QNetworkReply* reply) {
         watcher->deleteLater();
         stored(key, at, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(storeFile, pathOf(key), std::move(bytes), toUtcDateTime(at)));
+    watcher->setFuture(QtConcurrent::run(storeFile, pathOf(key), std::move(*bytes), toUtcDateTime(at)));
 }
 
 void AppImageCache::stored(const QString& key, Instant at, bool ok) {

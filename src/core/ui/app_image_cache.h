@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/pinned_fetch.h"
 #include "core/platform/clock.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QCoroTask>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -15,14 +17,16 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkProxyFactory;
 
 namespace korvel {
 
-// The application's one cache of web images: each address is downloaded once
-// into a private folder and answered from there while it is fresh. Views ask
-// for an address and get the file that holds it; they decode it themselves.
-// Used from the main thread only.
+// The application's one cache of web images (thumbnails, site favicons): each
+// address is downloaded once into a private folder and answered from there
+// while it is fresh. Views ask for an address and get the file that holds it;
+// they decode it themselves. A download connects to the address its check
+// resolved and goes the way the proxy factory routes it, as every request of
+// the app does. Used from the main thread only.
 class AppImageCache final : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +38,10 @@ public:
         int maxConcurrentDownloads = 10;
         // A larger answer is refused rather than stored.
         qint64 maxBytes = 32 * 1024 * 1024;
+        // Which addresses may be asked: public ones only.
+        AddressPolicy addresses;
+        // The route of every download; none goes without a proxy.
+        std::function<QNetworkProxyFactory*()> proxyFactory;
     };
     // The file holding the image, or none when there is no image to show.
     using Answer = std::function<void(std::optional<QString> file)>;
@@ -44,8 +52,11 @@ public:
     ~AppImageCache() override;
 
     // The process's cache, made at first use in the platform's cache folder
-    // under the brand's key ("korvel_image_cache").
+    // under the brand's key ("korvel_image_cache"), routed through the user's proxy.
     static AppImageCache& manager();
+    // Makes `cache` what manager() answers from now on, before any view asked
+    // (a test whose images come from loopback); the caller keeps it alive.
+    static void install(AppImageCache* cache);
 
     // Answers `receiver` (unless it is gone by then) with the stored file of
     // `address`, downloading it first when missing or stale. However many ask
@@ -70,7 +81,6 @@ private:
     struct Transfer {
         QUrl address;
         std::vector<Waiter> waiters;
-        QPointer<QNetworkReply> reply;
     };
 
     static QString keyOf(const QUrl& address);
@@ -78,7 +88,8 @@ private:
     void loadIndex();
     void startWaiting();
     void start(const QString& key);
-    void received(const QString& key, QNetworkReply* reply);
+    QCoro::Task<> download(QString key, QUrl address);
+    void received(const QString& key, std::optional<QByteArray> bytes);
     void stored(const QString& key, Instant at, bool ok);
     void settle(const QString& key, std::optional<QString> file);
     // Deletes the least recently used files beyond the limit.
@@ -86,6 +97,8 @@ private:
 
     QString m_folder;
     bool m_usable = false;
+    // Set while the cache goes: the transfers it aborts answer no one.
+    bool m_closing = false;
     std::shared_ptr<const Clock> m_clock;
     Settings m_settings;
     QNetworkAccessManager* m_network;

@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <qcorotask.h>
 
@@ -90,6 +91,39 @@ private Q_SLOTS:
         QCOMPARE(AppConstants::version(), QStringLiteral("2.0.1"));
         QCOMPARE(AppConstants::buildNumber(), QStringLiteral("7"));
         QCOMPARE(AppConstants::databaseName(), QStringLiteral("korvel"));
+    }
+
+    // The installed version record beside the program; anything unreadable
+    // falls back to the compiled version.
+    void installedVersionRecord_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("buildNumber");
+        const PackageInfo built = AppConstants::builtPackageInfo();
+        QTest::newRow("release") << QByteArray(R"({"version": " 0.2.0 ", "build_number": "5"})") << "0.2.0" << "5";
+        QTest::newRow("no build number") << QByteArray(R"({"version": "0.2.0"})") << "0.2.0" << built.buildNumber;
+        QTest::newRow("blank version") << QByteArray(R"({"version": "  "})") << built.version << built.buildNumber;
+        QTest::newRow("number") << QByteArray(R"({"version": 2})") << built.version << built.buildNumber;
+        QTest::newRow("not json") << QByteArray("0.2.0") << built.version << built.buildNumber;
+        QTest::newRow("too large") << (QByteArray(R"({"version": "0.2.0", "x": ")") + QByteArray(5000, 'x') + "\"}")
+                                   << built.version << built.buildNumber;
+        QTest::newRow("none") << QByteArray() << built.version << built.buildNumber;
+    }
+    void installedVersionRecord()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, version);
+        QFETCH(QString, buildNumber);
+        QTemporaryDir folder;
+        if (!record.isEmpty()) {
+            QFile file(folder.filePath(QStringLiteral("version.json")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(record);
+        }
+        const PackageInfo info = AppConstants::packageInfoIn(folder.path());
+        QCOMPARE(info.version, version);
+        QCOMPARE(info.buildNumber, buildNumber);
     }
 
     void destinations_data()

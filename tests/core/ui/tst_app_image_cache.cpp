@@ -6,6 +6,9 @@
 
 #include <httplib.h>
 
+#include <QMutex>
+#include <QNetworkProxyFactory>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,32 @@ struct Outcome {
     std::optional<QString> file;
 };
 
+// Loopback stands for the open internet here; a name of the test's own
+// resolves to loopback once and to a private address after, as a rebinding
+// name server answers.
+AddressPolicy loopbackIsPublic(std::shared_ptr<std::atomic<int>> lookups = std::make_shared<std::atomic<int>>()) {
+    AddressPolicy policy;
+    policy.isPublic = [](const QHostAddress& address) { return address.isLoopback(); };
+    policy.resolve = [lookups](const QString& host) -> QList<QHostAddress> {
+        if (host != QLatin1String("icons.invalid"))
+            return resolveHostAddresses(host);
+        return {(*lookups)++ == 0 ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QStringLiteral("10.0.0.1"))};
+    };
+    return policy;
+}
+
+// Every request through one HTTP proxy on loopback.
+class OneProxy final : public QNetworkProxyFactory {
+public:
+    explicit OneProxy(int port) : m_port(port) {}
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override {
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(m_port))};
+    }
+
+private:
+    int m_port;
+};
+
 } // namespace
 
 // The shared cache of web images against a local server: one transfer per
@@ -41,12 +70,26 @@ class AppImageCacheTest : public QObject {
     std::unique_ptr<test::TestLatch> m_gate;
     std::shared_ptr<test::ManualClock> m_clock = std::make_shared<test::ManualClock>();
     int m_folders = 0;
+    QMutex m_hostsLock;
+    QStringList m_hosts;
+
+    QStringList hosts() {
+        QMutexLocker locker(&m_hostsLock);
+        return m_hosts;
+    }
 
     QUrl web(const QString& path) const { return QUrl(m_server.baseUrl() + path); }
 
+    static AppImageCache::Settings loopback() {
+        AppImageCache::Settings settings;
+        settings.addresses = loopbackIsPublic();
+        return settings;
+    }
+
     QString newFolder() { return m_scratch.filePath(QStringLiteral("cache%1/images").arg(++m_folders)); }
 
-    std::unique_ptr<AppImageCache> cache(const QString& folder, AppImageCache::Settings settings = {}) {
+    // Loopback addresses are allowed unless the settings name their own rule.
+    std::unique_ptr<AppImageCache> cache(const QString& folder, AppImageCache::Settings settings = loopback()) {
         return std::make_unique<AppImageCache>(folder, m_clock, settings);
     }
 
@@ -66,6 +109,10 @@ private Q_SLOTS:
         m_server.server().new_task_queue = [] { return new httplib::ThreadPool(16); };
         m_server.server().Get(R"(/picture/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             ++m_requests;
+            {
+                QMutexLocker locker(&m_hostsLock);
+                m_hosts << QString::fromStdString(req.get_header_value("Host"));
+            }
             res.set_content("picture " + req.matches[1].str(), "image/png");
         });
         // The body waits at the gate while the client still listens.
@@ -80,6 +127,10 @@ private Q_SLOTS:
                 sink.done();
                 return true;
             });
+        });
+        m_server.server().Get("/to-private", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_requests;
+            res.set_redirect("http://10.0.0.1/picture/1");
         });
         m_server.server().Get("/gone", [this](const httplib::Request&, httplib::Response& res) {
             ++m_requests;
@@ -102,6 +153,8 @@ private Q_SLOTS:
 
     void init() {
         m_requests = 0;
+        QMutexLocker locker(&m_hostsLock);
+        m_hosts.clear();
         m_gate = std::make_unique<test::TestLatch>();
     }
     void cleanup() {
@@ -179,7 +232,9 @@ private Q_SLOTS:
 
     // Only the most recently used images stay on disk.
     void theLeastRecentlyUsedImagesAreDeleted() {
-        const auto images = cache(newFolder(), {.maxObjects = 3});
+        AppImageCache::Settings three = loopback();
+        three.maxObjects = 3;
+        const auto images = cache(newFolder(), three);
         QObject receiver;
         std::map<int, QString> files;
         for (int i : {1, 2, 3}) {
@@ -262,6 +317,56 @@ private Q_SLOTS:
         QVERIFY(!outcome->file);
         QCOMPARE(m_requests.load(), 0);
         QVERIFY(QDir(target).isEmpty());
+    }
+
+    // A favicon's name that answers a private address the second time it is
+    // asked is fetched from the address that was checked, under its own
+    // name; a private address is never asked, nor is a redirect to one.
+    void fetchesOnlyFromTheAddressThatWasChecked() {
+        auto lookups = std::make_shared<std::atomic<int>>();
+        AppImageCache::Settings settings;
+        settings.addresses = loopbackIsPublic(lookups);
+        const auto images = cache(newFolder(), settings);
+        QObject receiver;
+        const QString icon = QStringLiteral("http://icons.invalid:%1/picture/7").arg(m_server.port());
+        const auto outcome = fetch(*images, QUrl(icon), &receiver);
+        QTRY_VERIFY(outcome->answered);
+        QVERIFY(outcome->file);
+        QCOMPARE(lookups->load(), 1);
+        QCOMPARE(hosts(), QStringList{QStringLiteral("icons.invalid:%1").arg(m_server.port())});
+
+        const auto refused = cache(newFolder(), AppImageCache::Settings{});
+        const auto local = fetch(*refused, web(QStringLiteral("/picture/8")), &receiver);
+        const auto redirected = fetch(*images, web(QStringLiteral("/to-private")), &receiver);
+        QTRY_VERIFY(local->answered && redirected->answered);
+        QVERIFY(!local->file && !redirected->file);
+        QCOMPARE(m_requests.load(), 2);
+    }
+
+    // Images go the way the user's proxy routes them, still to the checked address.
+    void fetchesThroughTheProxy() {
+        test::LocalHttpServer proxy;
+        std::atomic<int> proxied{0};
+        proxy.server().Get(R"(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Host") == "icons.invalid:" + std::to_string(m_server.port()))
+                ++proxied;
+            res.set_content("proxied picture", "image/png");
+        });
+        proxy.start();
+        AppImageCache::Settings settings;
+        settings.addresses = loopbackIsPublic();
+        const int port = proxy.port();
+        settings.proxyFactory = [port] { return new OneProxy(port); };
+        const auto images = cache(newFolder(), settings);
+        QObject receiver;
+        const auto outcome =
+            fetch(*images, QUrl(QStringLiteral("http://icons.invalid:%1/picture/9").arg(m_server.port())), &receiver);
+        QTRY_VERIFY(outcome->answered);
+        QFile stored(outcome->file.value());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("proxied picture"));
+        QCOMPARE(proxied.load(), 1);
+        QCOMPARE(m_requests.load(), 0);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "core/ui/app_image_cache.h"
 #include "core/ui/cached_image_surface.h"
+#include "core/platform/clock.h"
 #include "support/local_http_server.h"
+#include "support/loopback_image_cache.h"
 #include "support/test_latch.h"
 #include "support/test_registry.h"
 
@@ -13,7 +15,6 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ class CachedImageSurfaceTest : public QObject {
     test::LocalHttpServer m_server;
     test::TestLatch m_slowPicture;
     QQmlEngine m_engine;
+    std::unique_ptr<test::LoopbackImageCache> m_images;
 
     std::unique_ptr<CachedImageSurface> create(const QString& url, QSize decodeSize) {
         QQmlComponent component(&m_engine);
@@ -47,8 +49,7 @@ class CachedImageSurfaceTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        // The process's image cache lives in the test's own cache folder.
-        QStandardPaths::setTestModeEnabled(true);
+        m_images = std::make_unique<test::LoopbackImageCache>(m_scratch.filePath(QStringLiteral("images")));
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QImage picture(320, 180, QImage::Format_RGB32);
         picture.fill(QColor(0x1D, 0x4E, 0xD8));
@@ -81,7 +82,10 @@ private Q_SLOTS:
         });
         m_server.start();
     }
-    void cleanupTestCase() { m_slowPicture.open(); }
+    void cleanupTestCase() {
+        m_slowPicture.open();
+        m_images.reset();
+    }
 
     void loadsWithinTheDecodeBound_data() {
         QTest::addColumn<QString>("url");

@@ -126,6 +126,27 @@ private Q_SLOTS:
         QVERIFY(player->durationMs() > 0);
     }
 
+    // The window that owns a player can close while a file still opens: the
+    // open ends with the player, it never waits on.
+    void aPlayerDestroyedMidOpenEndsTheOpen()
+    {
+        auto player = silentPlayer();
+        std::exception_ptr failure;
+        bool ended = false;
+        auto opening = [](QCoro::Task<> open, std::exception_ptr& failure, bool& ended) -> QCoro::Task<> {
+            try {
+                co_await std::move(open);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            ended = true;
+        };
+        auto running = opening(player->open(playerClip()), failure, ended);
+        player.reset();
+        QTRY_VERIFY(ended);
+        QCOMPARE(errorText(failure), QStringLiteral("Player has been disposed"));
+    }
+
     void aDisposedPlayerSaysSo()
     {
         auto player = silentPlayer();

@@ -5,28 +5,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace korvel {
 namespace {
 
 const QString kDefaultsSection = QStringLiteral("[Default Applications]");
-
-QString desktopEntry(const UriSchemeRegistration& registration)
-{
-    const QString mime = QStringLiteral("x-scheme-handler/") + registration.scheme;
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=%1\n"
-                          "Exec=%2\n"
-                          "Icon=%3\n"
-                          "Terminal=false\n"
-                          "NoDisplay=false\n"
-                          "Categories=Network;AudioVideo;\n"
-                          "StartupWMClass=%3\n"
-                          "MimeType=%4;\n")
-        .arg(registration.displayName, desktopExecLine(registration.executable), registration.applicationId, mime);
-}
 
 // The file's lines with "<mime>=<entry>" as the one value of the key in the
 // defaults section, which is added when missing.
@@ -85,6 +70,22 @@ QString readText(const QString& path)
 
 } // namespace
 
+QString desktopEntry(const UriSchemeRegistration& registration)
+{
+    const QString mime = QStringLiteral("x-scheme-handler/") + registration.scheme;
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=%1\n"
+                          "Exec=%2\n"
+                          "Icon=%3\n"
+                          "Terminal=false\n"
+                          "NoDisplay=false\n"
+                          "Categories=Network;FileTransfer;\n"
+                          "StartupWMClass=%3\n"
+                          "MimeType=%4;\n")
+        .arg(registration.displayName, desktopExecLine(registration.executable), registration.applicationId, mime);
+}
+
 QString desktopExecLine(const QString& executable)
 {
     // Inside the quotes, the characters the shell would read are escaped
@@ -110,7 +111,28 @@ QString linkHandlerExecutable()
     return QCoreApplication::applicationFilePath();
 }
 
-void registerUriScheme(const UriSchemeRegistration& registration, QString dataHome, QString configHome)
+QString installedDesktopEntry(const QString& executable, const QString& applicationId, QStringList dataDirs)
+{
+    if (dataDirs.isEmpty()) {
+        dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (dataDirs.isEmpty())
+            dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    }
+    // The program lies in <prefix>/libexec/<name>/; its entry in <prefix>/share/applications.
+    const QString share = QDir::cleanPath(QFileInfo(executable).absolutePath() + QStringLiteral("/../../share"));
+    for (const QString& dir : dataDirs) {
+        if (QDir::cleanPath(dir) != share)
+            continue;
+        const QString entry =
+            QDir(share).filePath(QStringLiteral("applications/") + applicationId + QStringLiteral(".desktop"));
+        if (QFileInfo(entry).isFile())
+            return entry;
+    }
+    return {};
+}
+
+void registerUriScheme(const UriSchemeRegistration& registration, QString dataHome, QString configHome,
+                       const QStringList& dataDirs)
 {
     if (dataHome.isEmpty())
         dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -121,7 +143,10 @@ void registerUriScheme(const UriSchemeRegistration& registration, QString dataHo
     QDir().mkpath(configHome);
 
     const QString entryName = registration.applicationId + QStringLiteral(".desktop");
-    writeFileDurably(QDir(applications).filePath(entryName), desktopEntry(registration).toUtf8());
+    // An installed package's own entry is the one; a copy in the user's
+    // folder would shadow it.
+    if (installedDesktopEntry(registration.executable, registration.applicationId, dataDirs).isEmpty())
+        writeFileDurably(QDir(applications).filePath(entryName), desktopEntry(registration).toUtf8());
 
     const QString mimeApps = QDir(configHome).filePath(QStringLiteral("mimeapps.list"));
     const QString mime = QStringLiteral("x-scheme-handler/") + registration.scheme;

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/services/app_update/auto_update_notifier.h"
+#include "core/services/app_update/release_server.h"
 #include "core/utils/async/detach.h"
 
 #include <QCoroNetworkReply>
@@ -154,6 +155,7 @@ QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckService::checkVersionJsonFallba
     const QString installed = *m_options.installedVersion;
     QNetworkRequest request{QUrl(m_options.manifestUrl)};
     request.setTransferTimeout(10000);
+    trustAlso(request, m_options.extraTrusted);
     std::unique_ptr<QNetworkReply> reply(co_await m_options.network->get(request));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QMap>
+#include <QSslCertificate>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ public:
         std::function<QCoro::Task<Result<UpdateCheckResponse>>(QString version)> checkUpdate;
         QNetworkAccessManager* network = nullptr;
         QString manifestUrl;
+        // Trusted beside the system's certificates for the manifest.
+        QList<QSslCertificate> extraTrusted;
         // The manifest's member of this platform under "downloads", "checksums" and "file_sizes".
         QString platformKey = QStringLiteral("linux");
         std::shared_ptr<OfferCell> offer;

@@ -5,6 +5,7 @@
 #include "core/logging/stack_trace.h"
 #include "core/services/app_update/reply_wait.h"
 #include "core/services/app_update/update_content_range.h"
+#include "core/services/app_update/release_server.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/utils/async/detach.h"
 
@@ -558,6 +559,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // The byte counts below are those of the file, never of a decoded body.
     request.setRawHeader("Accept-Encoding", "identity");
+    trustAlso(request, m_options.extraTrusted);
     if (attempt.offset >= 1)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(attempt.offset) + "-");
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_options.network->get(request),
@@ -828,10 +830,14 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
             throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_changed_after_verification"));
         if (!handoff)
             throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_installer_launch_failed"));
+        auto preparing = handoff->prepare(path);
+        const QString payload = co_await std::move(preparing);
+        if (!self)
+            co_return;
         int osError = 0;
         std::exception_ptr launchError;
         try {
-            handoff->launch(path, osError);
+            handoff->launch(path, payload, osError);
         } catch (...) {
             launchError = std::current_exception();
         }
@@ -870,14 +876,16 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
     try {
         std::rethrow_exception(failure);
     } catch (const UpdateDownloadError& e) {
+        // A code may carry its detail after a colon.
         if (e.kind == DownloadErrorKind::state)
-            code = e.message.isEmpty() ? QStringLiteral("state_error") : e.message;
+            code = e.message.isEmpty() ? QStringLiteral("state_error") : e.message.section(QLatin1Char(':'), 0, 0);
         else if (e.kind == DownloadErrorKind::fileSystem)
             code = QStringLiteral("update_artifact_unavailable");
     } catch (...) {
     }
     const bool drop = code == QLatin1String("update_artifact_unavailable")
-                      || code == QLatin1String("update_artifact_changed_after_verification");
+                      || code == QLatin1String("update_artifact_changed_after_verification")
+                      || code == QLatin1String("update_package_refused");
     const QString message = QStringLiteral("Install failed: ") + errorText(failure);
     if (drop) {
         try {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
@@ -44,6 +45,8 @@ public:
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
         QNetworkAccessManager* network = nullptr;
+        // Trusted beside the system's certificates for the package.
+        QList<QSslCertificate> extraTrusted;
         // The per-user folder of the package.
         std::shared_ptr<UpdateFileStore> files;
         QString brandName;

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/services/app_update/update_state.h"
+#include "core/services/app_update/update_tarball.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <unistd.h>
@@ -23,31 +25,27 @@
 namespace korvel {
 namespace {
 
-// Waits for the process to end, replaces the installation, removes the
-// package and starts the new version. Everything it touches comes in as
-// arguments; the text never changes.
+// Waits for the process to end, swaps the payload in (the AppImage, or the
+// tarball's unpacked folder beside the installation), removes the package
+// and starts the new version. Everything it touches comes in as arguments;
+// the text never changes.
 const char* const kHelperScript = R"sh(
-pid=$1 kind=$2 package=$3 target=$4 relaunch=$5
+pid=$1 kind=$2 package=$3 payload=$4 target=$5 relaunch=$6
 while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
 echo "$(date -u +%Y-%m-%dT%H:%M:%SZ) process $pid ended; installing $package ($kind) into $target"
 case "$kind" in
 appimage)
   staged="$target.update-$$"
-  if cp -f -- "$package" "$staged" && chmod 0755 -- "$staged" && mv -f -- "$staged" "$target"; then :; else
+  if cp -f -- "$payload" "$staged" && chmod 0755 -- "$staged" && mv -f -- "$staged" "$target"; then :; else
     rm -f -- "$staged"; echo "replacing $target failed"; exit 1
   fi ;;
 tarball)
-  parent=$(dirname -- "$target")
-  staged=$(mktemp -d "$parent/.update-XXXXXX") || { echo "no staging folder in $parent"; exit 1; }
-  if ! tar -xf "$package" -C "$staged" --no-same-owner; then rm -rf -- "$staged"; echo "unpacking failed"; exit 1; fi
-  root=$staged
-  set -- "$staged"/*
-  if [ $# -eq 1 ] && [ -d "$1" ]; then root=$1; fi
   old="$target.old-$$"
-  if mv -- "$target" "$old" && mv -- "$root" "$target"; then rm -rf -- "$old" "$staged"; else
+  if mv -- "$target" "$old" && mv -- "$payload" "$target"; then rm -rf -- "$old"; else
     if [ -d "$old" ] && [ ! -e "$target" ]; then mv -- "$old" "$target"; fi
-    rm -rf -- "$staged"; echo "replacing $target failed"; exit 1
-  fi ;;
+    rm -rf -- "$payload"; echo "replacing $target failed"; exit 1
+  fi
+  rmdir -- "$(dirname -- "$payload")" 2>/dev/null ;;
 *) echo "unknown package kind $kind"; exit 1 ;;
 esac
 rm -f -- "$package"
@@ -55,6 +53,29 @@ echo "relaunching $relaunch"
 "$relaunch" >/dev/null 2>&1 &
 exit 0
 )sh";
+
+// The whole folder is swapped for the new release, so it must hold nothing
+// else: a prefix such as ~/.local that also holds other programs and the
+// person's data is never one.
+bool holdsOnlyARelease(const QString& root, const QString& program, const QString& privateFolder)
+{
+    const auto entries = [](const QString& path) {
+        QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const QStringList top = entries(root);
+    const QStringList shared = entries(root + QStringLiteral("/share"));
+    static const QStringList allowedTop{QStringLiteral("bin"), QStringLiteral("libexec"), QStringLiteral("share")};
+    static const QStringList allowedShared{QStringLiteral("applications"), QStringLiteral("doc"), QStringLiteral("icons"),
+                                           QStringLiteral("man"), QStringLiteral("metainfo")};
+    const auto within = [](const QStringList& names, const QStringList& allowed) {
+        return std::all_of(names.cbegin(), names.cend(), [&](const QString& name) { return allowed.contains(name); });
+    };
+    return within(top, allowedTop) && within(shared, allowedShared)
+           && entries(root + QStringLiteral("/bin")) == QStringList{program}
+           && entries(root + QStringLiteral("/libexec")) == QStringList{privateFolder};
+}
 
 [[noreturn]] void launchFailed()
 {
@@ -70,16 +91,26 @@ UpdateInstallHandoff::UpdateInstallHandoff(Platform platform)
 
 std::optional<UpdateInstallTarget> UpdateInstallHandoff::currentTarget()
 {
-    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    return targetOf(QCoreApplication::applicationFilePath(), qEnvironmentVariable("APPIMAGE"));
+}
+
+std::optional<UpdateInstallTarget> UpdateInstallHandoff::targetOf(const QString& program, const QString& appImage)
+{
     if (!appImage.isEmpty() && QFileInfo(appImage).isFile()) {
         const QString path = QFileInfo(appImage).absoluteFilePath();
         return UpdateInstallTarget{UpdatePackageKind::appImage, path, path};
     }
-    const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty())
         return std::nullopt;
     const QFileInfo info(program);
-    return UpdateInstallTarget{UpdatePackageKind::tarball, info.absolutePath(), info.absoluteFilePath()};
+    const QDir folder = info.absoluteDir();
+    const QString root = QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../..")));
+    const bool released = folder.exists(QStringLiteral("version.json"))
+                          && QFileInfo(folder.absolutePath()).dir().dirName() == QLatin1String("libexec")
+                          && holdsOnlyARelease(root, info.fileName(), folder.dirName());
+    if (!released)
+        return std::nullopt;
+    return UpdateInstallTarget{UpdatePackageKind::tarball, root, info.absoluteFilePath()};
 }
 
 bool UpdateInstallHandoff::isSystemInstall(const QString& path)
@@ -114,7 +145,7 @@ QString UpdateInstallHandoff::installLogPath(const QString& packagePath)
 }
 
 QStringList UpdateInstallHandoff::helperArguments(qint64 processId, const UpdateInstallTarget& target,
-                                                  const QString& packagePath)
+                                                  const QString& packagePath, const QString& payload)
 {
     return {QStringLiteral("-c"),
             QString::fromUtf8(kHelperScript),
@@ -122,6 +153,7 @@ QStringList UpdateInstallHandoff::helperArguments(qint64 processId, const Update
             QString::number(processId),
             target.kind == UpdatePackageKind::appImage ? QStringLiteral("appimage") : QStringLiteral("tarball"),
             packagePath,
+            payload,
             target.path,
             target.relaunch};
 }
@@ -137,20 +169,64 @@ void UpdateInstallHandoff::openReleasePage() const
         m_platform.openReleasePage();
 }
 
-void UpdateInstallHandoff::launch(const QString& packagePath, int& osError) const
+QCoro::Task<QString> UpdateInstallHandoff::prepare(QString packagePath) const
+{
+    if (!m_platform.target || m_platform.target->kind != UpdatePackageKind::tarball
+        || packageKindOf(packagePath) != UpdatePackageKind::tarball)
+        co_return packagePath;
+    const UpdateInstallTarget target = *m_platform.target;
+    // Beside the installation, so the helper's swap is a rename on one volume.
+    const QFileInfo root(target.path);
+    const QString staging = root.absoluteDir().filePath(QStringLiteral(".%1.update-%2")
+                                                             .arg(root.fileName())
+                                                             .arg(QCoreApplication::applicationPid()));
+    const QString program = QDir(target.path).relativeFilePath(target.relaunch);
+    // The worker answers the unpacked folder, or why the package was refused.
+    const QString leftovers = QStringLiteral(".%1.update-*").arg(root.fileName());
+    QFuture<std::pair<QString, QString>> unpacking =
+        QtConcurrent::run([packagePath, staging, program, leftovers, parent = root.absolutePath()]()
+                              -> std::pair<QString, QString> {
+            // An unpack that a crash or a refused start left behind goes first.
+            for (const QString& old : QDir(parent).entryList({leftovers}, QDir::Dirs | QDir::Hidden))
+                QDir(QDir(parent).filePath(old)).removeRecursively();
+            try {
+                return {unpackReleaseTarball(packagePath, staging, program), QString()};
+            } catch (const UpdatePackageRefused& refused) {
+                return {QString(), refused.reason()};
+            }
+        });
+    const auto [payload, refusal] = co_await unpacking;
+    if (payload.isEmpty()) {
+        appLogger().warning(QStringLiteral("Update: package refused: ") + refusal);
+        throw UpdateDownloadError(UpdateDownloadError::Kind::state,
+                                  QStringLiteral("update_package_refused: ") + refusal);
+    }
+    co_return payload;
+}
+
+void UpdateInstallHandoff::launch(const QString& packagePath, const QString& payload, int& osError) const
 {
     osError = 0;
-    if (!m_platform.target || !m_platform.startDetached)
+    const auto discardPayload = [&] {
+        if (payload != packagePath)
+            QDir(QFileInfo(payload).absolutePath()).removeRecursively();
+    };
+    if (!m_platform.target || !m_platform.startDetached) {
+        discardPayload();
         launchFailed();
+    }
     const auto kind = packageKindOf(packagePath);
     if (!kind || *kind != m_platform.target->kind) {
+        discardPayload();
         osError = ENOEXEC;
         launchFailed();
     }
     if (!m_platform.startDetached(QStringLiteral("/bin/sh"),
-                                  helperArguments(m_platform.processId, *m_platform.target, packagePath),
-                                  installLogPath(packagePath), osError))
+                                  helperArguments(m_platform.processId, *m_platform.target, packagePath, payload),
+                                  installLogPath(packagePath), osError)) {
+        discardPayload();
         launchFailed();
+    }
 }
 
 QCoro::Task<> UpdateInstallHandoff::cleanupAndExit() const

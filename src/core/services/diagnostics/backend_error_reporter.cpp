@@ -142,8 +142,8 @@ void BackendErrorReporter::captureException(std::exception_ptr error, const std:
         crash.metadata = metadataText(backendMetadata);
         crash.crashedAt = m_options.clock->now();
         const QObject* context = m_options.outbox.data();
-        if (m_backend)
-            detach(sendCrash(std::move(crash), m_options.recentLogs, m_backend, m_options.outbox), context);
+        if (std::shared_ptr<BackendService> backend = m_backend.lock())
+            detach(sendCrash(std::move(crash), m_options.recentLogs, std::move(backend), m_options.outbox), context);
         else
             detach(queueCrash(std::move(crash), m_options.recentLogs, m_options.outbox), context);
     } catch (...) {

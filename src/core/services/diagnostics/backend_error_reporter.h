@@ -41,7 +41,9 @@ private:
     std::optional<QString> metadataText(const Json& backendMetadata) const;
 
     Options m_options;
-    std::shared_ptr<BackendService> m_backend;
+    // The backend's client holds this reporter, so holding the backend in
+    // turn would keep both alive past the container that owns them.
+    std::weak_ptr<BackendService> m_backend;
     bool m_enabled = true;
     std::vector<Json> m_breadcrumbs;
     Json m_tags = Json::object();

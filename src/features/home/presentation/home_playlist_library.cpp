@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/process/latch.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/playlist_library_model.h"
 #include "features/downloads/data/download_store/download_repository.h"
@@ -12,7 +13,6 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/player/data/watch_progress_service.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 #include <algorithm>
 
@@ -66,26 +66,35 @@ void HomePlaylistLibrary::runDetached(QCoro::Task<> task) {
 
 QCoro::Task<> HomePlaylistLibrary::reload() {
     if (m_loading) {
-        // The running read goes round once more and this ends with it.
+        // The running read goes round once more and this ends with it. The
+        // wait holds the read's own latch, which opens even when the library
+        // is destroyed mid-read and never signals again.
         m_reloadAgain = true;
-        co_await qCoro(this, &HomePlaylistLibrary::reloaded);
+        const std::shared_ptr<Latch> reading = m_reading;
+        co_await reading->wait();
         co_return;
     }
     const auto repository = m_deps.repository();
     if (!repository)
         co_return;
     const QPointer<HomePlaylistLibrary> self(this);
+    const auto done = std::make_shared<Latch>();
+    m_reading = done;
     m_loading = true;
     do {
         m_reloadAgain = false;
         auto reading = repository->getUserPlaylists();
         const Result<QList<UserPlaylistSummary>> summaries = co_await std::move(reading);
-        if (!self)
+        if (!self) {
+            done->open();
             co_return;
+        }
         auto readingMembers = repository->getUserPlaylistMemberships();
         const Result<QList<UserPlaylistMembership>> memberships = co_await std::move(readingMembers);
-        if (!self)
+        if (!self) {
+            done->open();
             co_return;
+        }
         // A failed read keeps what was shown; the next change reads again.
         if (summaries.isSuccess() && memberships.isSuccess()) {
             m_summaries = summaries.dataOrThrow();
@@ -94,6 +103,8 @@ QCoro::Task<> HomePlaylistLibrary::reload() {
         }
     } while (m_reloadAgain);
     m_loading = false;
+    m_reading.reset();
+    done->open();
     Q_EMIT reloaded();
 }
 

@@ -24,6 +24,7 @@ class DownloadRepository;
 class DownloadsNotifier;
 class FilterNotifier;
 class HomeManagerModel;
+class Latch;
 class PlaylistLibraryModel;
 class WatchProgressService;
 
@@ -153,6 +154,8 @@ private:
     // A reload asked for while one runs runs again after it.
     bool m_loading = false;
     bool m_reloadAgain = false;
+    // Opens when the running read ends, however it ends.
+    std::shared_ptr<Latch> m_reading;
 };
 
 } // namespace korvel

@@ -1,11 +1,12 @@
 #include "features/player/data/mpv_player.h"
 
+#include "core/utils/process/latch.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QTimer>
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -350,7 +351,19 @@ QCoro::Task<> MpvPlayer::open(QString path)
         Q_EMIT completedChanged(false);
     const QStringList loading{QStringLiteral("loadfile"), file};
     command(loading);
-    const std::optional<QString> error = co_await qCoro(this, &MpvPlayer::loadFinished, openLimit);
+    // The wait lives in this frame, not on the player: a player destroyed
+    // mid-open (its window closed) still ends it, where a queued resume aimed
+    // at the player would be dropped with it.
+    Latch settled;
+    std::optional<QString> error;
+    connect(this, &MpvPlayer::loadFinished, &settled, [&settled, &error](const QString& reason) {
+        if (settled.isOpen())
+            return;
+        error = reason;
+        settled.open();
+    });
+    QTimer::singleShot(openLimit, &settled, [&settled] { settled.open(); });
+    co_await settled.wait();
     if (!self)
         throw StateError(QStringLiteral("Player has been disposed"));
     if (!error) {

@@ -1,4 +1,5 @@
 #include "update_fixture.h"
+#include "tarball_writer.h"
 
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/services/app_update/update_smoke_handoff.h"
@@ -56,10 +57,17 @@ struct InstallFixture : UpdateFixture {
     ProcessWorkAdmissionGate gate;
     QString appImage;
 
+    std::optional<UpdateInstallTarget> target;
+
     explicit InstallFixture(const QString& targetFolder = {}, bool withGate = true)
     {
         appImage = (targetFolder.isEmpty() ? dir.path() : targetFolder) + QStringLiteral("/Korvel.AppImage");
         rebuild(withGate);
+    }
+    explicit InstallFixture(UpdateInstallTarget installation)
+        : target(std::move(installation))
+    {
+        rebuild(true);
     }
     void rebuild(bool withGate)
     {
@@ -76,7 +84,7 @@ struct InstallFixture : UpdateFixture {
         if (withGate)
             options.acquireInstallLease = [this] { return gate.tryAcquireInstall(); };
         options.handoff = std::make_shared<UpdateInstallHandoff>(
-            platform.make({UpdatePackageKind::appImage, appImage, appImage}));
+            platform.make(target.value_or(UpdateInstallTarget{UpdatePackageKind::appImage, appImage, appImage})));
         notifier = std::make_unique<AutoUpdateNotifier>(std::move(options));
     }
     // A ready package with the given bytes, verified against `digestOf`.
@@ -89,6 +97,47 @@ struct InstallFixture : UpdateFixture {
         return path;
     }
 };
+
+// A release folder as the tarball unpacks: bin/korvel links to the program
+// in libexec/korvel/, beside its version record.
+void writeRelease(const QString& root, const QString& body)
+{
+    QDir().mkpath(root + QStringLiteral("/bin"));
+    QDir().mkpath(root + QStringLiteral("/libexec/korvel"));
+    const QString program = root + QStringLiteral("/libexec/korvel/korvel");
+    writeBytes(program, (QStringLiteral("#!/bin/sh\n") + body + QLatin1Char('\n')).toUtf8());
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeBytes(root + QStringLiteral("/libexec/korvel/version.json"), R"({"version": "2.4.0"})");
+    QFile::link(QStringLiteral("../libexec/korvel/korvel"), root + QStringLiteral("/bin/korvel"));
+}
+
+// The entries of a release tarball, each made to break one rule; "good"
+// breaks none.
+QList<TarEntry> releaseEntries(const QString& breaking)
+{
+    const QString top = QStringLiteral("korvel-2.5.0/");
+    QList<TarEntry> entries{
+        TarEntry::folder(top), TarEntry::folder(top + QStringLiteral("bin")),
+        TarEntry::link(top + QStringLiteral("bin/korvel"), QStringLiteral("../libexec/korvel/korvel")),
+        TarEntry::file(top + QStringLiteral("libexec/korvel/version.json"), R"({"version": "2.5.0"})")};
+    if (breaking != QLatin1String("no program"))
+        entries << TarEntry::file(top + QStringLiteral("libexec/korvel/korvel"), "#!/bin/sh\necho new\n", 0755);
+    if (breaking == QLatin1String("dot-dot"))
+        entries << TarEntry::file(top + QStringLiteral("../../escaped"), "x");
+    else if (breaking == QLatin1String("absolute"))
+        entries << TarEntry::file(QStringLiteral("/tmp/korvel-escaped"), "x");
+    else if (breaking == QLatin1String("link out"))
+        entries << TarEntry::link(top + QStringLiteral("bin/up"), QStringLiteral("../../.."));
+    else if (breaking == QLatin1String("absolute link"))
+        entries << TarEntry::link(top + QStringLiteral("bin/etc"), QStringLiteral("/etc"));
+    else if (breaking == QLatin1String("hard link"))
+        entries << TarEntry::hardLink(top + QStringLiteral("bin/again"), QStringLiteral("/etc/passwd"));
+    else if (breaking == QLatin1String("second folder"))
+        entries << TarEntry::file(QStringLiteral("other/file"), "x");
+    else if (breaking == QLatin1String("device"))
+        entries << TarEntry::fifo(top + QStringLiteral("bin/pipe"));
+    return entries;
+}
 
 const QByteArray kScript = "#!/bin/sh\necho new\n";
 
@@ -105,7 +154,7 @@ private Q_SLOTS:
         const QString path = f.seed(kScript, kScript);
         waitTask(f.notifier->installAndRestart());
         QCOMPARE(f.platform.started.value(0), QStringLiteral("/bin/sh"));
-        QCOMPARE(f.platform.started.mid(4), (QStringList{QStringLiteral("4242"), QStringLiteral("appimage"), path,
+        QCOMPARE(f.platform.started.mid(4), (QStringList{QStringLiteral("4242"), QStringLiteral("appimage"), path, path,
                                                         f.appImage, f.appImage}));
         QCOMPARE(f.platform.logPath, f.dir.filePath(QStringLiteral("updates/korvel_update_2.5.0.install.log")));
         QVERIFY(f.platform.cleanedUp);
@@ -198,7 +247,7 @@ private Q_SLOTS:
         waited.start(QStringLiteral("sleep"), {QStringLiteral("0.3")});
         QVERIFY(waited.waitForStarted());
         const QStringList arguments = UpdateInstallHandoff::helperArguments(
-            waited.processId(), {UpdatePackageKind::appImage, target, target}, package);
+            waited.processId(), {UpdatePackageKind::appImage, target, target}, package, package);
         QProcess helper;
         helper.start(QStringLiteral("/bin/sh"), arguments);
         QVERIFY(waited.waitForFinished());
@@ -211,29 +260,120 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(package));
     }
 
-    // A tarball replaces the unpacked folder with the archive's single folder.
-    void helperUnpacksATarball()
+    // A release tarball is unpacked and checked beside the installation, and
+    // the helper swaps it in for the old folder and starts the new program.
+    void tarballIsUnpackedThenSwappedIn()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("korvel"));
-        QDir().mkpath(target);
-        writeBytes(target + QStringLiteral("/old"), "old");
-        const QString source = dir.filePath(QStringLiteral("src/korvel-2.5.0"));
-        QDir().mkpath(source);
-        const QString marker = dir.filePath(QStringLiteral("relaunched"));
-        writeBytes(source + QStringLiteral("/korvel"), QStringLiteral("#!/bin/sh\necho ok > '%1'\n").arg(marker).toUtf8());
-        QFile::setPermissions(source + QStringLiteral("/korvel"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeRelease(target, QStringLiteral("exit 0"));
         const QString package = dir.filePath(QStringLiteral("korvel_update_2.5.0.tar.gz"));
-        QCOMPARE(QProcess::execute(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral("-C"),
-                                                           dir.filePath(QStringLiteral("src")), QStringLiteral("korvel-2.5.0")}),
+        writeTarball(package, releaseEntries(QStringLiteral("good")));
+        const QString program = target + QStringLiteral("/libexec/korvel/korvel");
+        const auto found = UpdateInstallHandoff::targetOf(program, {});
+        QVERIFY(found);
+        QCOMPARE(found->path, target);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral(".korvel.update-1/korvel-2.4.9"))));
+        FakePlatform platform;
+        UpdateInstallHandoff handoff(platform.make(*found));
+        const QString payload = waitTask(handoff.prepare(package));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".korvel.update-1"))));
+        QVERIFY2(payload.startsWith(dir.filePath(QStringLiteral(".korvel.update-"))), qPrintable(payload));
+        QVERIFY(readAll(program).contains("exit 0"));
+
+        QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"),
+                                   UpdateInstallHandoff::helperArguments(999999, *found, package, payload)),
                  0);
-        QCOMPARE(UpdateInstallHandoff::packageKindOf(package), std::optional(UpdatePackageKind::tarball));
-        const QStringList arguments = UpdateInstallHandoff::helperArguments(
-            999999, {UpdatePackageKind::tarball, target, target + QStringLiteral("/korvel")}, package);
-        QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"), arguments), 0);
-        QTRY_VERIFY(QFile::exists(marker));
-        QVERIFY(!QFile::exists(target + QStringLiteral("/old")));
-        QVERIFY(QFile::exists(target + QStringLiteral("/korvel")));
+        QVERIFY(readAll(program).contains("echo new"));
+        QVERIFY(QFileInfo(program).isExecutable());
+        QCOMPARE(QFileInfo(target + QStringLiteral("/bin/korvel")).symLinkTarget(), program);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("korvel")});
+    }
+
+    // Packages that must not be put in place: each is refused with its
+    // reason, nothing of it stays beside the installation or outside it, the
+    // package is dropped, and the old program stays.
+    void hostileTarballsAreRefused_data()
+    {
+        QTest::addColumn<QString>("breaking");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("dot-dot") << "dot-dot"
+                                 << "the package names a path outside its folder: korvel-2.5.0/../../escaped";
+        QTest::newRow("absolute") << "absolute" << "the package names a path outside its folder: /tmp/korvel-escaped";
+        QTest::newRow("link out") << "link out"
+                                  << "the package holds a link that leaves its folder: korvel-2.5.0/bin/up";
+        QTest::newRow("absolute link") << "absolute link" << "a link that leaves its folder: korvel-2.5.0/bin/etc";
+        QTest::newRow("hard link") << "hard link" << "the package holds a hard link: korvel-2.5.0/bin/again";
+        QTest::newRow("second folder") << "second folder" << "the package has more than one top folder: other/file";
+        QTest::newRow("special file") << "device" << "the package holds a special file: korvel-2.5.0/bin/pipe";
+        QTest::newRow("no program") << "no program" << "the package holds no program at libexec/korvel/korvel";
+    }
+    void hostileTarballsAreRefused()
+    {
+        QFETCH(QString, breaking);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("korvel"));
+        writeRelease(target, QStringLiteral("exit 0"));
+        const auto found = UpdateInstallHandoff::targetOf(target + QStringLiteral("/libexec/korvel/korvel"), {});
+        QVERIFY(found);
+        InstallFixture f(*found);
+        QDir().mkpath(f.dir.filePath(QStringLiteral("updates")));
+        const QString package = f.dir.filePath(QStringLiteral("updates/korvel_update_2.5.0.tar.gz"));
+        writeTarball(package, releaseEntries(breaking));
+        const QByteArray bytes = readAll(package);
+        f.notifier->seedReadyInstallerForSmoke(package, sha256Of(bytes), bytes.size(), QStringLiteral("2.5.0"));
+
+        waitTask(f.notifier->installAndRestart());
+        QVERIFY(f.platform.started.isEmpty());
+        QCOMPARE(f.notifier->state().status, UpdateStatus::idle);
+        QCOMPARE(f.notifier->state().error.value_or(QString()).section(QStringLiteral(": "), 0, 1),
+                 QStringLiteral("Install failed: update_package_refused"));
+        QVERIFY2(f.notifier->state().error->contains(reason), qPrintable(*f.notifier->state().error));
+        QCOMPARE(f.lastEvent(QStringLiteral("update_install_failed")).value(QStringLiteral("error_code")),
+                 QStringLiteral("update_package_refused"));
+        QVERIFY(!QFile::exists(package));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("korvel")});
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/korvel-escaped")));
+        QVERIFY(readAll(target + QStringLiteral("/libexec/korvel/korvel")).contains("exit 0"));
+        QVERIFY(!f.gate.installLeaseHeld());
+    }
+
+    // Only a release's layout (bin/<name>, lib/<name>/ with a version record)
+    // is replaced; a build folder is not.
+    void installationsThatAreReplaced()
+    {
+        QTemporaryDir dir;
+        const QString release = dir.filePath(QStringLiteral("korvel-2.4.0"));
+        writeRelease(release, QStringLiteral("exit 0"));
+        const auto target = UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {});
+        QVERIFY(target);
+        QCOMPARE(target->kind, UpdatePackageKind::tarball);
+        QCOMPARE(target->relaunch, release + QStringLiteral("/libexec/korvel/korvel"));
+
+        // A prefix that holds more than the release (~/.local, say) is never swapped out.
+        QDir().mkpath(release + QStringLiteral("/share/Korvel"));
+        QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+        QDir(release + QStringLiteral("/share/Korvel")).removeRecursively();
+        writeBytes(release + QStringLiteral("/bin/other"), "#!/bin/sh\n");
+        QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+        QFile::remove(release + QStringLiteral("/bin/other"));
+        QVERIFY(UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+
+        QFile::remove(release + QStringLiteral("/libexec/korvel/version.json"));
+        QVERIFY(!UpdateInstallHandoff::targetOf(release + QStringLiteral("/libexec/korvel/korvel"), {}));
+        QDir().mkpath(dir.filePath(QStringLiteral("build/bin")));
+        writeBytes(dir.filePath(QStringLiteral("build/bin/korvel")), "#!/bin/sh\n");
+        writeBytes(dir.filePath(QStringLiteral("build/bin/version.json")), "{}");
+        QVERIFY(!UpdateInstallHandoff::targetOf(dir.filePath(QStringLiteral("build/bin/korvel")), {}));
+
+        const QString appImage = dir.filePath(QStringLiteral("Korvel.AppImage"));
+        writeBytes(appImage, "\x7f" "ELF");
+        const auto image = UpdateInstallHandoff::targetOf(dir.filePath(QStringLiteral("build/bin/korvel")), appImage);
+        QVERIFY(image);
+        QCOMPARE(image->kind, UpdatePackageKind::appImage);
     }
 
     void smokeRequests_data()

@@ -196,7 +196,9 @@ private Q_SLOTS:
         ReporterRig rig;
         FacadeFixture f;
         f.backend.answerData("POST", "/crashes", Json{{"id", "c1"}});
-        rig.reporter.setBackendService(f.service());
+        // The reporter only borrows the backend; the container owns it.
+        const std::shared_ptr<BackendService> service = f.service();
+        rig.reporter.setBackendService(service);
         rig.reporter.captureException(failure(u"database is locked"_s), StackTrace{u"a()"_s}, {}, Json::object());
         QTRY_COMPARE(f.backend.count("/crashes"), size_t(1));
         const Json body = f.backend.requests("/crashes")[0].body;
@@ -204,6 +206,25 @@ private Q_SLOTS:
         QVERIFY(body["stack_trace"] == Json("a()"));
         QVERIFY(body["diagnostic_log"] == Json("log line"));
         QVERIFY(rig.files().isEmpty());
+    }
+
+    // The backend's client holds the reporter, so a reporter that kept the
+    // backend alive would keep both past their owner. Once the owner lets the
+    // backend go, reports wait in the outbox.
+    void aBackendItsOwnerLetGoIsNotKept()
+    {
+        ReporterRig rig;
+        FacadeFixture f;
+        std::weak_ptr<BackendService> watched;
+        {
+            const std::shared_ptr<BackendService> service = f.service();
+            watched = service;
+            rig.reporter.setBackendService(service);
+        }
+        QVERIFY(watched.expired());
+        rig.reporter.captureException(failure(u"after the backend"_s), std::nullopt, {}, Json::object());
+        QTRY_COMPARE(rig.files().size(), 1);
+        QCOMPARE(f.backend.count("/crashes"), size_t(0));
     }
 
     void unreachableBackendQueuesTheReport()

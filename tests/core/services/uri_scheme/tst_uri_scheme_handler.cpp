@@ -133,6 +133,35 @@ private Q_SLOTS:
                  QStringLiteral("[Default Applications]\nx-scheme-handler/korvel=com.korvel.app.desktop\n"));
     }
 
+    // An installed package's entry, where the desktop reads it, is not
+    // copied into the user's folder; the link handler still names it. A
+    // tarball's entry, which the desktop does not read, is.
+    void installedPackageKeepsItsOwnEntry()
+    {
+        QTemporaryDir prefix;
+        QDir().mkpath(prefix.filePath(QStringLiteral("libexec/korvel")));
+        QDir().mkpath(prefix.filePath(QStringLiteral("share/applications")));
+        writeFile(prefix.filePath(QStringLiteral("share/applications/com.korvel.app.desktop")), "[Desktop Entry]\n");
+        const QString program = prefix.filePath(QStringLiteral("libexec/korvel/korvel"));
+        const UriSchemeRegistration registration{QStringLiteral("com.korvel.app"), QStringLiteral("Korvel"),
+                                                 QStringLiteral("korvel"), program};
+        const QStringList systemDirs{QStringLiteral("/usr/share"), prefix.filePath(QStringLiteral("share/"))};
+        QCOMPARE(installedDesktopEntry(program, registration.applicationId, systemDirs),
+                 prefix.filePath(QStringLiteral("share/applications/com.korvel.app.desktop")));
+
+        QTemporaryDir data;
+        QTemporaryDir config;
+        registerUriScheme(registration, data.path(), config.path(), systemDirs);
+        QVERIFY(!QFile::exists(data.filePath(QStringLiteral("applications/com.korvel.app.desktop"))));
+        QVERIFY(readText(config.filePath(QStringLiteral("mimeapps.list")))
+                    .contains(QLatin1String("x-scheme-handler/korvel=com.korvel.app.desktop")));
+
+        const QStringList elsewhere{QStringLiteral("/usr/share")};
+        QCOMPARE(installedDesktopEntry(program, registration.applicationId, elsewhere), QString());
+        registerUriScheme(registration, data.path(), config.path(), elsewhere);
+        QVERIFY(QFile::exists(data.filePath(QStringLiteral("applications/com.korvel.app.desktop"))));
+    }
+
     void execLineEscapesPercent()
     {
         QCOMPARE(desktopExecLine(QStringLiteral("/a/100%/k`v")), QStringLiteral("\"/a/100%%/k\\\\`v\" %u"));

@@ -6,6 +6,7 @@
 #include "core/ui/app_file_picker.h"
 #include "core/ui/quick_file_dialog_backend.h"
 #include "support/local_http_server.h"
+#include "support/loopback_image_cache.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -62,6 +63,7 @@ class GalleryTest : public QObject {
     std::shared_ptr<PreferenceStore> m_preferences =
         waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
     std::shared_ptr<l10n::TranslationService> m_translations;
+    std::unique_ptr<test::LoopbackImageCache> m_images;
 
     struct Gallery {
         std::unique_ptr<QQmlEngine> engine;
@@ -138,6 +140,7 @@ private Q_SLOTS:
         // Web thumbnails go through the process's image cache, kept in the test's own folder.
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_scratch.isValid());
+        m_images = std::make_unique<test::LoopbackImageCache>(m_scratch.filePath(QStringLiteral("images")));
         QImage picture(320, 180, QImage::Format_RGB32);
         QPainter painter(&picture);
         QLinearGradient gradient(0, 0, 320, 0);
@@ -168,7 +171,10 @@ private Q_SLOTS:
         m_outDir = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR", m_scratch.path());
         QDir().mkpath(m_outDir);
     }
-    void cleanupTestCase() { AppLocalizations::install(nullptr); }
+    void cleanupTestCase() {
+        AppLocalizations::install(nullptr);
+        m_images.reset();
+    }
 
     void screenshots_data() {
         QTest::addColumn<bool>("dark");

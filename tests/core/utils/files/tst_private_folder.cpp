@@ -1,9 +1,11 @@
 #include "core/platform/private_folder.h"
 #include "core/platform/path_service.h"
+#include "core/platform/private_temp_environment.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +85,32 @@ private Q_SLOTS:
         QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(QFile::link(root.path(), folder));
         QVERIFY_THROWS_EXCEPTION(std::exception, paths.temporaryDirectory());
+    }
+
+    // What a child sets aside in "the" temporary folder (a tool's copy of a
+    // browser's cookie database) lands in the private one, as do Qt's own
+    // temporary files; an unusable private folder changes nothing.
+    void childrenSetAsideTheirFilesInThePrivateFolder()
+    {
+        const QByteArray before = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] { before.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", before); });
+        QTemporaryDir root;
+        const FixedPathService paths(root.filePath(QStringLiteral("support")), root.filePath(QStringLiteral("cache")));
+        QVERIFY(keepTemporaryFilesPrivate(paths));
+        const QString folder = root.filePath(QStringLiteral("cache/tmp"));
+
+        QProcess child;
+        child.start(QStringLiteral("mktemp"), {QStringLiteral("-d")});
+        QVERIFY(child.waitForFinished(30000));
+        const QString made = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+        QCOMPARE(QFileInfo(made).absolutePath(), folder);
+        QCOMPARE(QDir::tempPath(), folder);
+
+        qputenv("TMPDIR", "/unchanged");
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(root.path(), folder));
+        QVERIFY(!keepTemporaryFilesPrivate(paths));
+        QCOMPARE(qgetenv("TMPDIR"), QByteArray("/unchanged"));
     }
 };
 

@@ -377,6 +377,19 @@ private Q_SLOTS:
         QVERIFY(f.library->empty());
     }
 
+    // A reload asked for while one reads waits on that read; the library can
+    // go mid-read (its screen closed), and both still end.
+    void reloadsEndWhenTheLibraryGoesMidRead()
+    {
+        LibraryFixture f;
+        auto reading = f.library->reload();
+        auto waiting = f.library->reload();
+        QVERIFY(!waiting.isReady());
+        f.library.reset();
+        QTRY_VERIFY(reading.isReady());
+        QTRY_VERIFY(waiting.isReady());
+    }
+
     // A search held by a group's title keeps all its members; one held only by
     // a member keeps that member.
     void theManagerFiltersTheGroups()

@@ -209,6 +209,12 @@ private Q_SLOTS:
         sheet->retry();
         QTRY_COMPARE(m_youtube->calls.size(), asked + 1);
         QVERIFY(m_youtube->extracted.isEmpty());
+        // The retry's listing is let through, so the test ends with no load held.
+        QTRY_COMPARE(m_youtube->waiting, 1);
+        m_youtube->held = false;
+        m_youtube->release();
+        QTRY_COMPARE(m_youtube->waiting, 0);
+        QTRY_COMPARE(sheet->mode(), QStringLiteral("playlist"));
     }
 
     void aHandOverClosesOnlyWhenAccepted_data()

@@ -38,6 +38,7 @@ struct PendingPreviews {
     QHash<QString, std::shared_ptr<QObject>> gates;
     QHash<QString, VideoPreview> answers;
     QStringList requested;
+    int waiting = 0;
 
     ClipboardRadarNotifier::ResolvePreview resolver() {
         return [this](QString url) -> QCoro::Task<VideoPreview> {
@@ -45,7 +46,9 @@ struct PendingPreviews {
             auto gate = std::make_shared<QObject>();
             gates.insert(url, gate);
             QObject* raw = gate.get();
+            ++waiting;
             co_await qCoro(raw, &QObject::objectNameChanged);
+            --waiting;
             if (!answers.contains(url)) {
                 throw std::runtime_error("unreachable");
             }
@@ -55,6 +58,12 @@ struct PendingPreviews {
     void release(const QString& url) {
         if (auto gate = gates.take(url)) {
             gate->setObjectName(u"go"_s);
+        }
+    }
+    // A preview still waiting holds its own gate, so it would wait forever.
+    void releaseAll() {
+        for (const QString& url : gates.keys()) {
+            release(url);
         }
     }
 };
@@ -80,6 +89,12 @@ struct RadarRig {
             ++persisted;
             co_return;
         });
+    // The previews a test left waiting end while the radar that awaits them
+    // is still there: a released gate resumes its wait through a queued call.
+    ~RadarRig() {
+        previews.releaseAll();
+        [[maybe_unused]] const bool ended = QTest::qWaitFor([this] { return previews.waiting == 0; });
+    }
     const ClipboardRadarState& state() const { return radar->state(); }
 };
 
