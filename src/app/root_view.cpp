@@ -235,7 +235,7 @@ void RootView::load()
         co_return co_await std::move(routing);
     };
     m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
-    m_shell->setHomeCommands(m_home);
+    m_shell->setHomeState(m_home);
     m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({

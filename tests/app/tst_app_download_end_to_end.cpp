@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
         // While the home screen lives, a YouTube playlist opens the playlist
         // sheet, whose submission its execution runner accepts.
-        QVERIFY(startup.container()->readShared(homeDownloadControllerProvider)->services().acceptPlaylistExecution);
+        QVERIFY(!startup.container()->readShared(homeDownloadControllerProvider)->services().executions.expired());
         // The source pickers' browse adapters are bound over the real tools: a channel is one they list.
         const auto probeFactory = startup.container()->readShared(homeDownloadControllerProvider)->services().sourceProbeFactory;
         QVERIFY(probeFactory);

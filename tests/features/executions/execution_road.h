@@ -100,7 +100,7 @@ struct ExecutionRoad {
     std::unique_ptr<HomeRoad> road;
     std::shared_ptr<PlaylistExecutionRepository> repo;
     std::shared_ptr<SourceExecutionRepository> sources;
-    std::unique_ptr<ExecutionEngine> runner;
+    std::shared_ptr<ExecutionEngine> runner;
 
     explicit ExecutionRoad(const std::function<void(ExecutionEngine::Deps&)>& adjust = {},
                            const std::function<void(HomeDownloadServices&)>& services = {}) {
@@ -171,7 +171,7 @@ struct ExecutionRoad {
         deps.maxConcurrentDownloads = [] { return 3; };
         if (adjust)
             adjust(deps);
-        runner = std::make_unique<ExecutionEngine>(std::move(deps));
+        runner = std::make_shared<ExecutionEngine>(std::move(deps));
         // The toasts and the URL field as the home screen shows them.
         bindExecutionNotices(*runner, runner.get(), road->prompter, road->controller);
     }

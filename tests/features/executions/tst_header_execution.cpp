@@ -34,11 +34,7 @@ void bindHeaderExecutions(ExecutionEngine::Deps& deps) {
 }
 
 void handHeaderStartsToRunner(ExecutionRoad& road) {
-    ExecutionEngine* runner = road.runner.get();
-    road.road->controller->setAcceptSourceBrowseExecution(
-        [runner](SourceBrowseDownloadSubmission submission, bool clearInputOnAccept) {
-            return runner->acceptSourceBrowseExecution(std::move(submission), clearInputOnAccept);
-        });
+    road.road->controller->setExecutionAcceptor(road.runner);
 }
 
 } // namespace

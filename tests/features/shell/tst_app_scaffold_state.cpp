@@ -136,7 +136,7 @@ struct ShellFixture : ShellContainer {
     {
         shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
                                                    ShellPausableWork::fromContainer(*container));
-        shell->setHomeCommands(&home);
+        shell->setHomeState(&home);
         shell->start();
     }
     ~ShellFixture() { shell.reset(); }
@@ -188,27 +188,33 @@ struct CaptureShellFixture : ShellFixture {
     std::shared_ptr<Latch> release;
     QList<qint64> expanded;
     PlaylistSheetOpenCount sheets;
+    // The loaded view, which is not the state the hand-overs reach, as in the app.
+    QObject view;
+    QList<QObject*> handedTo;
 
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
         container->read(floatingWindowProvider).window = popup;
         shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->update, recorded->ready,
                                                    ShellPausableWork::fromContainer(*container));
-        shell->setHomeCommands(&home);
+        shell->setHomeState(&home);
         shell->start();
-        shell->setHomeScreen(&home);
+        shell->setHomeScreen(&view);
     }
     ShellServices services()
     {
         ShellServices s = servicesFor(recorded);
-        s.homeCaptureDownload = [this](QObject*, CaptureDownloadRequest request, ProxyRouteSnapshot) -> QCoro::Task<> {
+        s.homeCaptureDownload = [this](QObject* state, CaptureDownloadRequest request,
+                                       ProxyRouteSnapshot) -> QCoro::Task<> {
+            handedTo << state;
             handed << QStringLiteral("start ") + request.preview.rawUrl;
             requests.push_back(request);
             if (const std::shared_ptr<Latch> gate = release)
                 co_await gate->wait();
             handed << QStringLiteral("done ") + request.preview.rawUrl;
         };
-        s.homeCapturePlaylistOpen = [this](QObject*, QString url) -> QCoro::Task<> {
+        s.homeCapturePlaylistOpen = [this](QObject* state, QString url) -> QCoro::Task<> {
+            handedTo << state;
             handed << QStringLiteral("playlist ") + url;
             co_return;
         };
@@ -701,6 +707,8 @@ private Q_SLOTS:
             QVERIFY(request.presetSnapshot && request.presetSnapshot->activePreset);
             QCOMPARE(request.presetSnapshot->activePreset->id, before);
         }
+        // They reach the home screen's state, not its view.
+        QCOMPARE(f.handedTo, (QList<QObject*>{&f.home, &f.home}));
     }
 
     // A popup that does not hide within 800 ms holds nothing up; a direct
@@ -723,7 +731,7 @@ private Q_SLOTS:
         QCOMPARE(failed.message, AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")));
         f.popup->hideHangs->open();
         // The next request goes on, to the home screen that is there by now.
-        f.shell->setHomeScreen(&f.home);
+        f.shell->setHomeScreen(&f.view);
         f.put(captureRequestFor(QStringLiteral("https://example.com/b"), false, QStringLiteral("b")));
         QTRY_COMPARE(f.handed.size(), 2);
         QCOMPARE(f.popup->results.size(), size_t(1));
@@ -801,7 +809,7 @@ private Q_SLOTS:
         links.put(unusable());
         f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded), f.recorded->update,
                                                      f.recorded->ready, ShellPausableWork::fromContainer(*f.container));
-        f.shell->setHomeCommands(&f.home);
+        f.shell->setHomeState(&f.home);
         f.shell->setHomeScreen(&f.home);
         f.shell->start();
         QVERIFY(!links.value());

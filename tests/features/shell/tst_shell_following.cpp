@@ -47,8 +47,11 @@ private Q_SLOTS:
         QVERIFY(!slot.state().entry);
         QTRY_VERIFY(slot.state().entry);
 
+        // The view the shell waits for is not the state that admits, as in the app.
         FollowingHomeScreen home;
-        shell->setHomeScreen(&home);
+        QObject view;
+        shell->setHomeState(&home);
+        shell->setHomeScreen(&view);
         SubscriptionAutoDownloadConfig config;
         config.destinationPath = QStringLiteral("/d");
         QCOMPARE(waitTask((*slot.state().entry)(QStringLiteral("https://v/1"), config)), std::optional<qint64>(8));

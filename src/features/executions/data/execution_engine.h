@@ -4,6 +4,7 @@
 #include "features/downloads/domain/entities/video_preview.h"
 #include "features/executions/domain/playlist_execution_session.h"
 #include "features/executions/data/execution_item_materializer.h"
+#include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/data/playlist_execution_coordinator.h"
 #include "features/url_intake/domain/source_browse_submission.h"
 #include "features/executions/domain/source_execution_acceptance.h"
@@ -35,7 +36,7 @@ struct PlaylistExecutionSubmission;
 // choices). Owned by the container; once disposed, runs stop before their
 // next step and nothing new starts. Screens learn what it did from its
 // signals.
-class ExecutionEngine final : public QObject {
+class ExecutionEngine final : public QObject, public ExecutionAcceptor {
     Q_OBJECT
 public:
     using EnsureOrganization = ExecutionItemMaterializer::EnsureOrganization;
@@ -88,12 +89,12 @@ public:
     // A playlist sheet's submission becomes a stored execution that starts
     // running; false when the Library Root was not confirmed, the engine
     // was disposed or storing failed (told by `acceptFailed`).
-    QCoro::Task<bool> acceptPlaylistExecution(PlaylistExecutionSubmission submission);
+    QCoro::Task<bool> acceptPlaylistExecution(PlaylistExecutionSubmission submission) override;
     // A source picker's or the header's automatic selection becomes a durable
     // source execution; the header keeps its own field (`clearInputOnAccept`
     // false) and its single media get an id beginning "hero-".
     QCoro::Task<bool> acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
-                                                  bool clearInputOnAccept = true);
+                                                  bool clearInputOnAccept = true) override;
     // Stores the acceptance through a fresh command service, which wakes this
     // engine for the stored execution; fails like the service.
     QCoro::Task<SourceExecutionAcceptanceResult> acceptDurableSourceExecution(SourceExecutionAcceptance acceptance);

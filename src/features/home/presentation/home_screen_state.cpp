@@ -225,21 +225,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, Services services
         if (m_executionControl)
             detach(m_executionControl->heroChoice->chooseHeroDownloadOptions(executionId), this);
     });
-    m_controller->setAcceptPlaylistExecution(
-        [accepting = std::weak_ptr<ExecutionEngine>(m_engine)](PlaylistExecutionSubmission submission) {
-            const std::shared_ptr<ExecutionEngine> engine = accepting.lock();
-            if (!engine)
-                return []() -> QCoro::Task<bool> { co_return false; }();
-            return engine->acceptPlaylistExecution(std::move(submission));
-        });
-    m_controller->setAcceptSourceBrowseExecution(
-        [accepting = std::weak_ptr<ExecutionEngine>(m_engine)](SourceBrowseDownloadSubmission submission,
-                                                               bool clearInputOnAccept) {
-            const std::shared_ptr<ExecutionEngine> engine = accepting.lock();
-            if (!engine)
-                return []() -> QCoro::Task<bool> { co_return false; }();
-            return engine->acceptSourceBrowseExecution(std::move(submission), clearInputOnAccept);
-        });
+    m_controller->setExecutionAcceptor(m_engine);
 
     HomeManagerModel::Sources sources;
     sources.downloads = m_downloads;
@@ -515,7 +501,6 @@ void HomeScreenState::downloadClipboardHistoryItems(const QList<VideoInfo>& entr
 
 HomeScreenState::~HomeScreenState()
 {
-    m_controller->setAcceptPlaylistExecution({});
     m_executionControl->control->dispose();
 }
 

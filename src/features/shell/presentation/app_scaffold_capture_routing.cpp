@@ -219,7 +219,7 @@ QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadReques
     }
     if (!m_services.homeCaptureDownload)
         co_return;
-    auto handing = m_services.homeCaptureDownload(home, std::move(request), route);
+    auto handing = m_services.homeCaptureDownload(homeState(), std::move(request), route);
     co_await std::move(handing);
 }
 
@@ -251,7 +251,7 @@ QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
             co_return;
         }
         if (m_services.homeCapturePlaylistOpen) {
-            auto opening = m_services.homeCapturePlaylistOpen(home, url);
+            auto opening = m_services.homeCapturePlaylistOpen(homeState(), url);
             co_await std::move(opening);
         }
     } catch (...) {

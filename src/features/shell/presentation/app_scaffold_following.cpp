@@ -18,9 +18,9 @@ QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownload(QStr
 {
     QPointer<AppScaffoldState> self(this);
     auto waiting = waitForHomeScreen();
-    QPointer<QObject> home = co_await std::move(waiting);
-    FollowingDownloadIntake* intake = home ? followingIntakeOf(home) : nullptr;
-    if (!self || !intake)
+    const QPointer<QObject> home = co_await std::move(waiting);
+    FollowingDownloadIntake* intake = self && home ? followingIntakeOf(homeState()) : nullptr;
+    if (!intake)
         co_return std::nullopt;
     auto admitting = intake->admitFollowingDownload(std::move(url));
     co_return co_await std::move(admitting);
@@ -31,9 +31,9 @@ QCoro::Task<std::optional<qint64>> AppScaffoldState::admitFollowingDownloadAutom
 {
     QPointer<AppScaffoldState> self(this);
     auto waiting = waitForHomeScreen();
-    QPointer<QObject> home = co_await std::move(waiting);
-    FollowingDownloadIntake* intake = home ? followingIntakeOf(home) : nullptr;
-    if (!self || !intake)
+    const QPointer<QObject> home = co_await std::move(waiting);
+    FollowingDownloadIntake* intake = self && home ? followingIntakeOf(homeState()) : nullptr;
+    if (!intake)
         co_return std::nullopt;
     auto admitting = intake->admitFollowingDownloadAutomatically(std::move(url), std::move(config));
     co_return co_await std::move(admitting);

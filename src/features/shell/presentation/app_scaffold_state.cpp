@@ -248,7 +248,7 @@ void AppScaffoldState::setHomeScreen(QObject* home)
     Q_EMIT homeScreenChanged();
 }
 
-void AppScaffoldState::setHomeCommands(QObject* commands) { m_homeCommands = commands; }
+void AppScaffoldState::setHomeState(QObject* state) { m_homeState = state; }
 
 void AppScaffoldState::setWindow(QQuickWindow* window)
 {
@@ -390,9 +390,14 @@ void AppScaffoldState::switchTheme(bool dark)
     detach(m_container.read(settingsProvider).updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light), this);
 }
 
+QObject* AppScaffoldState::homeState() const
+{
+    return m_homeScreen ? m_homeState.data() : nullptr;
+}
+
 HomeCommands* AppScaffoldState::home() const
 {
-    return m_homeScreen ? qobject_cast<HomeCommands*>(m_homeCommands.data()) : nullptr;
+    return qobject_cast<HomeCommands*>(homeState());
 }
 
 // --- History drawer and right panel ----------------------------------------

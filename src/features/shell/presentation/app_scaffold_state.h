@@ -107,9 +107,9 @@ public:
     QVariantList railBottomDestinations() const;
     QObject* homeScreen() const { return m_homeScreen; }
     void setHomeScreen(QObject* home);
-    // The home screen's state, which the shell's commands reach once its
-    // view is loaded; an object that is no HomeCommands reaches nothing.
-    void setHomeCommands(QObject* commands);
+    // The home screen's state: the shell's commands, the capture hand-overs
+    // and the following admissions reach it once its view is loaded.
+    void setHomeState(QObject* state);
     QQuickWindow* window() const { return m_window; }
     void setWindow(QQuickWindow* window);
 
@@ -250,7 +250,9 @@ private:
     QCoro::Task<> runCaptureDownloadRequest(CaptureDownloadRequest request);
     void onRightPanelChanged(const std::shared_ptr<const RightPanelState>& previous,
                              const std::shared_ptr<const RightPanelState>& next);
-    // The home screen's commands while its view is loaded; none otherwise.
+    // The home screen's state and its commands while its view is loaded;
+    // none otherwise.
+    QObject* homeState() const;
     HomeCommands* home() const;
     // Goes home and starts the link there once the home screen has drawn.
     void startAfterFrame(const QString& link);
@@ -315,7 +317,7 @@ private:
     QList<DownloadEntity> m_captureDownloadsSeen;
     std::shared_ptr<const FollowingAutoAdmission> m_followingAutoAdmission;
     QPointer<QObject> m_homeScreen;
-    QPointer<QObject> m_homeCommands;
+    QPointer<QObject> m_homeState;
     QPointer<QQuickWindow> m_window;
     int m_lastDestination = 0;
     bool m_started = false;

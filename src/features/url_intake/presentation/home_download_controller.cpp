@@ -11,6 +11,7 @@
 #include "core/utils/url/validators.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/executions/domain/execution_acceptor.h"
 #include "features/url_intake/domain/site_match.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
@@ -208,7 +209,7 @@ QCoro::Task<> HomeDownloadController::headerStart() {
 
 QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution(std::optional<QString> libraryFolder) {
     // Without an execution service (a host that binds none), single media takes the ordinary download flow.
-    if (!m_services.acceptSourceBrowseExecution) {
+    if (m_services.executions.expired()) {
         co_return false;
     }
     QPointer<HomeDownloadController> self(this);
@@ -235,7 +236,11 @@ QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadS
                                                            QString submitted) {
     QPointer<HomeDownloadController> self(this);
     m_prompter->revealDownloadHistory();
-    auto accepting = m_services.acceptSourceBrowseExecution(std::move(submission), false);
+    const std::shared_ptr<ExecutionAcceptor> acceptor = m_services.executions.lock();
+    if (!acceptor) {
+        co_return;
+    }
+    auto accepting = acceptor->acceptSourceBrowseExecution(std::move(submission), false);
     const bool accepted = co_await std::move(accepting);
     if (!self || m_disposed || !accepted) {
         co_return;
@@ -316,7 +321,7 @@ QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options
     }
     case SmartInputType::playlist:
         // Without playlist executions a playlist is extracted like single media.
-        if (m_services.acceptPlaylistExecution &&
+        if (!m_services.executions.expired() &&
             PlatformDetector::detectPlatform(normalized) == VideoPlatform::youtube) {
             auto opening = openPlaylistSheet(normalized, options);
             co_await std::move(opening);

@@ -70,14 +70,10 @@ public:
     // The neighbours' services the flows run over, for the capture popup's
     // background start, which extracts and starts the same way.
     const HomeDownloadServices& services() const { return m_services; }
-    // The home screen's execution runner accepts playlist submissions while
-    // the screen lives; an empty function extracts playlists like single media.
-    void setAcceptPlaylistExecution(std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> accept) {
-        m_services.acceptPlaylistExecution = std::move(accept);
-    }
-    void setAcceptSourceBrowseExecution(
-        std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission, bool clearInputOnAccept)> accept) {
-        m_services.acceptSourceBrowseExecution = std::move(accept);
+    // The execution engine accepts playlist and source submissions; without
+    // one, playlists are extracted like single media.
+    void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) {
+        m_services.executions = std::move(executions);
     }
 
     // The URL field.
@@ -302,6 +298,7 @@ private:
     QCoro::Task<> openPlaylistSheet(QString url, StartDownloadOptions options);
     QCoro::Task<> runSearchSheet(QString text);
     HomeDownloadPrompter::SourceAccept sourceAcceptor() const;
+    HomeDownloadPrompter::PlaylistAccept playlistAcceptor() const;
     std::optional<TikTokDownloadOptions> tiktokProfile() const;
     // Fills the running request's row from a light preview of its URL.
     QCoro::Task<> enrichProvisionalMetadata(QString url);

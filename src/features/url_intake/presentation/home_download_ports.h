@@ -35,6 +35,7 @@
 namespace korvel {
 
 class CircuitBreakerService;
+class ExecutionAcceptor;
 class DownloadsNotifier;
 class PathService;
 class ExtractionNotifier;
@@ -196,15 +197,10 @@ struct HomeDownloadServices {
     // The remembered TikTok output profile; none when never chosen.
     std::function<std::optional<TikTokDownloadOptions>()> tiktokDownloadProfile;
     CapturePopupServices capturePopup;
-    // Accepts a source execution; the source dialogs empty the URL field on
-    // acceptance, the header keeps it (`clearInputOnAccept` false). Absent
-    // while no execution service is bound, and the header start then takes
-    // the ordinary download flow.
-    std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission, bool clearInputOnAccept)>
-        acceptSourceBrowseExecution;
-    // Accepts a playlist execution; while absent a playlist is extracted
-    // like single media.
-    std::function<QCoro::Task<bool>(PlaylistExecutionSubmission)> acceptPlaylistExecution;
+    // Accepts playlist and source executions. While none is bound the header
+    // start takes the ordinary download flow and a playlist is extracted like
+    // single media.
+    std::weak_ptr<ExecutionAcceptor> executions;
     // The source pickers' browse adapters, once the tools are ready; while
     // absent channels and unknown pages are extracted like single media.
     std::function<QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>()> sourceProbeFactory;

@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 
+#include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
@@ -26,20 +27,32 @@ std::optional<TikTokDownloadOptions> HomeDownloadController::tiktokProfile() con
     return m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
 }
 
-HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() const {
-    // The dialogs may hold it past the controller: it carries the service, never `this`.
-    const auto accept = m_services.acceptSourceBrowseExecution;
-    return [accept](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
-        if (!accept) {
+HomeDownloadPrompter::PlaylistAccept HomeDownloadController::playlistAcceptor() const {
+    // The sheet may hold it past the controller: it carries the service, never `this`.
+    return [executions = m_services.executions](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
+        const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
+        if (!acceptor) {
             co_return false;
         }
-        auto accepting = accept(std::move(submission), true);
+        auto accepting = acceptor->acceptPlaylistExecution(std::move(submission));
+        co_return co_await std::move(accepting);
+    };
+}
+
+HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() const {
+    // The dialogs may hold it past the controller: it carries the service, never `this`.
+    return [executions = m_services.executions](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
+        const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
+        if (!acceptor) {
+            co_return false;
+        }
+        auto accepting = acceptor->acceptSourceBrowseExecution(std::move(submission), true);
         co_return co_await std::move(accepting);
     };
 }
 
 QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeDownloadController::readSourceProbeFactory() {
-    if (!m_services.sourceProbeFactory || !m_services.acceptSourceBrowseExecution) {
+    if (!m_services.sourceProbeFactory || m_services.executions.expired()) {
         co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
     }
     auto reading = m_services.sourceProbeFactory();
@@ -131,15 +144,14 @@ QCoro::Task<bool> HomeDownloadController::openGenericMultiItemSourceIfNeeded(QSt
 QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownloadOptions options) {
     QPointer<HomeDownloadController> self(this);
     PlaylistSheetOpenCount::Lease sheet = m_services.playlistSheets ? m_services.playlistSheets->open() : nullptr;
-    auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis,
-                                                 m_services.acceptPlaylistExecution);
+    auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis, playlistAcceptor());
     const std::optional<PlaylistSingleVideoChoice> single = co_await std::move(showing);
     sheet.reset();
     if (!self || m_disposed || !single) {
         co_return;
     }
     const ActivePresetState state = ActivePresetState::automaticFor(single->preset);
-    if (options.deferPlaylistPrimaryAnalysis && m_services.acceptSourceBrowseExecution) {
+    if (options.deferPlaylistPrimaryAnalysis && !m_services.executions.expired()) {
         const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
         const std::optional<SourceBrowseDownloadSubmission> submission =
             heroAutoStartSubmission(m_classifier, settings.downloadPath, single->url, state);

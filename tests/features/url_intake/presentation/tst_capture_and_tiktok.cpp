@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/tiktok_catalog_outputs.h"
 #include "home_road_fixture.h"
+#include "recording_execution_acceptor.h"
 #include "support/test_registry.h"
 
 using namespace korvel;
@@ -246,17 +247,11 @@ private Q_SLOTS:
 
     // Single media in automatic mode goes to a one-item source execution.
     void headerHandsSingleMediaToAnExecution() {
-        QList<SourceBrowseDownloadSubmission> accepted;
-        bool clearedByExecution = true;
+        const auto executions = std::make_shared<RecordingExecutionAcceptor>();
+        const QList<SourceBrowseDownloadSubmission>& accepted = executions->sources;
         bool synced = false;
         FakeRoad road([&](HomeDownloadServices& services) {
-            services.acceptSourceBrowseExecution =
-                [&accepted, &clearedByExecution](SourceBrowseDownloadSubmission submission,
-                                                 bool clearInputOnAccept) -> QCoro::Task<bool> {
-                accepted.append(submission);
-                clearedByExecution = clearInputOnAccept;
-                co_return true;
-            };
+            services.executions = executions;
             services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
                 synced = true;
                 co_return;
@@ -273,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(submission.result.totalCount, std::optional<int>(1));
         QCOMPARE(submission.preset.saveLocation, std::optional<QString>(road.fixture.settings.downloadPath));
         // The header empties its own field, and only while it still holds the started text.
-        QVERIFY(!clearedByExecution);
+        QCOMPARE(executions->clearsInput, QList<bool>{false});
         QVERIFY(road.controller->urlText().isEmpty());
         QVERIFY(synced);
         QVERIFY(road.extractions.isEmpty());

@@ -1,6 +1,7 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "home_road_fixture.h"
+#include "recording_execution_acceptor.h"
 #include "support/test_registry.h"
 
 #include <stdexcept>
@@ -53,8 +54,9 @@ SourceBrowseResult collection(std::optional<int> total, int entries) {
 // services bound.
 struct SourceRoad {
     std::shared_ptr<FakeProbes> probes = std::make_shared<FakeProbes>();
-    QList<SourceBrowseDownloadSubmission> accepted;
-    QList<PlaylistExecutionSubmission> playlists;
+    std::shared_ptr<RecordingExecutionAcceptor> executions = std::make_shared<RecordingExecutionAcceptor>();
+    QList<SourceBrowseDownloadSubmission>& accepted = executions->sources;
+    QList<PlaylistExecutionSubmission>& playlists = executions->playlists;
     std::unique_ptr<FakeRoad> road;
     std::shared_ptr<PlaylistSheetOpenCount> sheets = std::make_shared<PlaylistSheetOpenCount>();
 
@@ -70,16 +72,7 @@ struct SourceRoad {
                     co_return factory;
                 };
             }
-            services.acceptSourceBrowseExecution =
-                [this](SourceBrowseDownloadSubmission submission, bool) -> QCoro::Task<bool> {
-                accepted.append(submission);
-                co_return true;
-            };
-            services.acceptPlaylistExecution =
-                [this](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
-                playlists.append(submission);
-                co_return true;
-            };
+            services.executions = executions;
         });
     }
     // A start through `startDownload`, never the header's hand-over of single media.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/playlists/domain/playlist_execution_submission.h"
+#include "features/url_intake/domain/source_browse_submission.h"
+
+#include <QCoroTask>
+
+namespace korvel {
+
+// Where a sheet, a picker or the header hands a selection to become a
+// durable execution; false when nothing was stored.
+class ExecutionAcceptor {
+public:
+    virtual ~ExecutionAcceptor() = default;
+
+    virtual QCoro::Task<bool> acceptPlaylistExecution(PlaylistExecutionSubmission submission) = 0;
+    // The source dialogs empty the URL field on acceptance; the header keeps
+    // it (`clearInputOnAccept` false).
+    virtual QCoro::Task<bool> acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
+                                                          bool clearInputOnAccept) = 0;
+};
+
+} // namespace korvel
