@@ -3,13 +3,13 @@
 #include "core/config/brand_config.h"
 #include "core/logging/app_logger.h"
 #include "core/services/startup/startup_profiler.h"
+#include "core/utils/process/latch.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <qcorotask.h>
-#include <qcorotimer.h>
 
 using namespace korvel;
 
@@ -24,15 +24,11 @@ struct Recorder {
     QStringList firstScreens;
     QStringList captured;
     QList<QUrl> opened;
+    // A hanging window hide answers only once the test says so, so that it
+    // still ends before the test does.
+    std::shared_ptr<Latch> hideAnswer = std::make_shared<Latch>();
+    int hidesWaiting = 0;
 };
-
-QCoro::Task<> never()
-{
-    // A window hide that never answers.
-    QTimer timer;
-    timer.start(std::chrono::hours(1));
-    co_await timer;
-}
 
 EntryGateServices services(Recorder& r, std::optional<bool> toolsPresent, bool hideHangs = false)
 {
@@ -45,9 +41,13 @@ EntryGateServices services(Recorder& r, std::optional<bool> toolsPresent, bool h
     s.stampSessionEnded = [&r](const QString& reason) { r.sessionEnds << reason; };
     s.trackFirstScreen = [&r](const QString& screen, qint64) { r.firstScreens << screen; };
     s.captureError = [&r](const QString& error, const QString& context) { r.captured << context + ":" + error; };
-    s.hideWindow = [hideHangs]() -> QCoro::Task<> {
-        if (hideHangs)
-            co_await never();
+    s.hideWindow = [&r, hideHangs]() -> QCoro::Task<> {
+        if (!hideHangs)
+            co_return;
+        const std::shared_ptr<Latch> answer = r.hideAnswer;
+        ++r.hidesWaiting;
+        co_await answer->wait();
+        --r.hidesWaiting;
     };
     s.hardExit = [&r] { ++r.exits; };
     s.openExternalUrl = [&r](const QUrl& url) { r.opened << url; };
@@ -179,6 +179,9 @@ private Q_SLOTS:
         m_timers.advance(std::chrono::milliseconds(500));
         QCOMPARE(r.sessionEnds, QStringList{"setup"});
         QCOMPARE(r.exits, 1);
+        QCOMPARE(r.hidesWaiting, 1);
+        r.hideAnswer->open();
+        QTRY_COMPARE(r.hidesWaiting, 0);
     }
 };
 

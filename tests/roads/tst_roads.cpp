@@ -2,6 +2,7 @@
 #include "release_packages.h"
 #include "road_database.h"
 #include "support/fake_notification_server.h"
+#include "sanitizer_report.h"
 #include "support/local_http_server.h"
 #include "support/private_bus.h"
 #include "support/test_registry.h"
@@ -217,17 +218,31 @@ class RoadsTest : public QObject {
         return QString::fromUtf8(reader.readAllStandardOutput());
     }
 
+    // The home screen is up once its URL field shows: on a first start the
+    // setup screen comes first, and what a person does there reaches no field.
+    void waitForHomeScreen() {
+        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(urlField)); }, roadBound(120000)),
+                 "the URL field never showed");
+    }
+
     // Ctrl+N brings the home screen with the focus in the URL field; the
     // field's text is replaced by the clipboard's.
     void pasteIntoUrlField(const QString& url) {
-        // The person pastes once the field is there: on a first start the
-        // setup screen comes first, and keys typed into it reach no field.
-        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(urlField)); }, roadBound(120000)),
-                 "the URL field never showed");
+        ROAD_STEP(waitForHomeScreen());
         copyToClipboard(url);
+        const QImage before = windowPicture().copy(urlField);
         m_display->key(QStringLiteral("ctrl+n"));
+        // The field takes keys once the home screen it brings has settled; a
+        // slow build is still moving the focus when the next keys arrive.
+        if (!QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)))
+            qWarning("the home screen kept moving after Ctrl+N");
         m_display->key(QStringLiteral("ctrl+a"));
         m_display->key(QStringLiteral("ctrl+v"));
+        // The person presses on once the link shows in the field: Enter on
+        // an empty field opens the browser instead.
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(urlField) != before && screenSettled(); },
+                                 roadBound(10000)),
+                 "the pasted link never showed in the URL field");
     }
 
     // Right-clicks `at` (window coordinates) and waits for the menu to draw
@@ -360,6 +375,9 @@ class RoadsTest : public QObject {
                          },
                          roadBound(120000)),
                      "the first start installed no tools from the catalog");
+            // The setup is over only once the home screen shows; stopped
+            // before, the home would lack the tools still being installed.
+            ROAD_STEP(waitForHomeScreen());
             stopApp();
             m_home->saveTo(m_work.filePath(QStringLiteral("seasoned-home")));
             m_seed = m_work.filePath(QStringLiteral("seasoned-home"));
@@ -440,11 +458,17 @@ private Q_SLOTS:
                     qWarning("%s:\n%s", qPrintable(name), log.readAll().right(4000).constData());
             }
         }
+        // The app ends as a session end ends it, so that what a sanitized
+        // build finds on the way out (a bad access, undefined behaviour) is
+        // in the road's log with the rest of the run.
+        stopApp();
         m_app.reset();
         if (m_clipboard.state() != QProcess::NotRunning) {
             m_clipboard.kill();
             m_clipboard.waitForFinished();
         }
+        const QString report = sanitizerReportIn(m_work.filePath(road + QStringLiteral(".log")));
+        QVERIFY2(report.isEmpty(), qPrintable(report));
     }
 
     // A first start on a fresh home: a pasted clip URL and Enter, then
@@ -455,7 +479,7 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         saveShot(QStringLiteral("road1-first-frame"));
         const QString first = clipUrl(QStringLiteral("first-enter"));
-        pasteIntoUrlField(first);
+        ROAD_STEP(pasteIntoUrlField(first));
         m_display->key(QStringLiteral("Return"));
         // The row is written once yt-dlp has read the clip, which a busy
         // machine can stretch well past half a minute.
@@ -471,7 +495,7 @@ private Q_SLOTS:
         // The same with the button. Tab from the field does not reach it (the
         // side bar is next in the focus chain), so the person clicks it.
         const QString second = clipUrl(QStringLiteral("first-button"));
-        pasteIntoUrlField(second);
+        ROAD_STEP(pasteIntoUrlField(second));
         m_display->click(m_app->at(startButton.x(), startButton.y()));
         QVERIFY(waitForStatus(second, {QStringLiteral("completed")}, roadBound(120000)));
         saveShot(QStringLiteral("road1-two-done"));
@@ -492,6 +516,7 @@ private Q_SLOTS:
         const QString elsewhere = QDir(m_home->root()).filePath(QStringLiteral("Elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
         // The dialog is up once its title covers the gap below the link
         // field; the chip's own hover and tooltip, and a list that fills in
         // late, change other parts of the window.

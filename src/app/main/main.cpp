@@ -2,6 +2,7 @@
 #include "bridge/engine_bridge_startup.h"
 #include "core/config/brand_config.h"
 #include "core/platform/desktop/single_instance.h"
+#include "core/platform/leak_check_libraries.h"
 #include "core/services/startup/child_window_arguments.h"
 
 #include <QApplication>
@@ -32,6 +33,10 @@ int main(int argc, char** argv)
     QtWebEngineQuick::initialize();
     // A widgets application: the tray's menu is a widget.
     QApplication app(argc, argv);
+    // Runs on every return, before the application unloads its libraries.
+    struct KeepLibraries {
+        ~KeepLibraries() { korvel::keepLibrariesForLeakCheck(); }
+    } keepLibraries;
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     QStringList arguments = app.arguments();

@@ -2,6 +2,7 @@
 // so that it sees the program's own Qt modules.
 #include "support/test_registry.h"
 #include "support/unprivileged_rerun.h"
+#include "core/platform/leak_check_libraries.h"
 
 #include <QTest>
 
@@ -35,5 +36,6 @@ int main(int argc, char** argv)
                 ++failed;
         }
     }
+    korvel::keepLibrariesForLeakCheck();
     return failed;
 }
