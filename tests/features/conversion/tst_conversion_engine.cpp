@@ -8,7 +8,9 @@
 #include "support/test_registry.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -171,6 +173,31 @@ private Q_SLOTS:
         QVERIFY(
             fixture.repository->getJobLog(u"job"_qs)->contains(u"[kvl] Disk full during this process"_qs));
         QVERIFY(QFileInfo::exists(u"/dev/full"_qs));
+    }
+
+    // A small disk that fills up mid-run fails the job as disk full and
+    // keeps no cut-off output.
+    void smallDiskFillsUp() {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small disk needs root");
+        ConversionRunFixture fixture;
+        const QString disk = fixture.path(u"disk"_qs);
+        QDir().mkpath(disk);
+        QProcess mount;
+        mount.start(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=1M"_qs, u"tmpfs"_qs, disk});
+        if (!mount.waitForFinished(30'000) || mount.exitCode() != 0)
+            QSKIP("this machine mounts no tmpfs");
+        const auto unmount = qScopeGuard([&disk] { QProcess::execute(u"umount"_qs, {disk}); });
+        const QString clip = makeClip(
+            fixture.dir.path(), u"big.mkv"_qs,
+            {u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"testsrc2=size=640x480:rate=25"_qs, u"-c:v"_qs, u"ffv1"_qs},
+            4);
+        const QString output = QDir(disk).filePath(u"out.mkv"_qs);
+        const auto run = fixture.convert(
+            fixture.job(engineConfig(R"({"outputFormat":"mkv","videoCodec":"copy"})"), clip, output));
+        QVERIFY(QFileInfo(clip).size() > 2 * 1024 * 1024);
+        QCOMPARE(run->ending(), ConversionDiskFull::message());
+        QVERIFY(!QFileInfo::exists(output));
     }
 
     // A hardware encoder that passes its probe but fails on the file gives
