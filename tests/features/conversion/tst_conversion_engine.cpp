@@ -247,6 +247,9 @@ private Q_SLOTS:
         QTest::newRow("garbage") << u"echo 'not json {'"_qs << QString();
         QTest::newRow("silent") << u"exit 0"_qs << u"ffprobe returned empty output"_qs;
         QTest::newRow("refused") << u"echo '  nope  ' >&2; exit 1"_qs << u"Failed to probe file: nope"_qs;
+        QTest::newRow("hang")
+            << u"exec sleep 600"_qs
+            << u"Media analysis timed out — the file may be too large, corrupt, or unsupported"_qs;
     }
     void probeFailures() {
         QFETCH(QString, ffprobeBody);

@@ -176,20 +176,20 @@ private Q_SLOTS:
 
     void mediaInfo() {
         const Json probe = engineRulesJson(
-            R"({"format":{"filename":"C:\\media\\clip.mp4","size":"1234","duration":"12.3456"},
+            R"({"format":{"filename":"/media/a\\b clip.mp4","size":"1234","duration":"12.3456"},
             "streams":[{"codec_type":"video","codec_name":"mjpeg","width":10,"height":10,"disposition":{"attached_pic":1}},
                        {"codec_type":"video","codec_name":"h264","width":1920,"height":2159},
                        {"codec_type":"audio","codec_name":"aac","channels":2},
                        {"codec_type":"subtitle"},{"codec_type":"subtitle","tags":{"language":"vie"}}]})");
         const MediaInfo info = MediaInfo::fromProbe(probe, u"/x/clip.mp4"_qs);
-        QCOMPARE(info.fileName, u"clip.mp4"_qs);
+        QCOMPARE(info.fileName, u"a\\b clip.mp4"_qs);
         QCOMPARE(info.fileSize, qint64(1234));
         QCOMPARE(info.duration, std::optional<std::chrono::milliseconds>(12346ms));
         QCOMPARE(info.durationLabel(), u"00:12"_qs);
         QCOMPARE(info.videoCodec, std::optional<QString>(u"h264"_qs));
         QCOMPARE(info.qualityLabel(), u"2K"_qs);
         QCOMPARE(info.subtitleLanguages, QStringList{u"vie"_qs});
-        QCOMPARE(info.toString(), u"MediaInfo(clip.mp4, h264, aac, 1920x2159, 00:12)"_qs);
+        QCOMPARE(info.toString(), u"MediaInfo(a\\b clip.mp4, h264, aac, 1920x2159, 00:12)"_qs);
         const MediaInfo cover = MediaInfo::fromProbe(
             engineRulesJson(
                 R"({"format":{"duration":"N/A","size":"big"},"streams":[{"codec_type":"video","disposition":{"attached_pic":1}}]})"),

@@ -1,5 +1,6 @@
 #include "features/conversion/domain/media_info.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -43,11 +44,6 @@ std::optional<double> probeNumber(const Json& value) {
     return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
-QString baseName(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
-
 QString twoDigits(qint64 value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -59,7 +55,8 @@ MediaInfo MediaInfo::fromProbe(const Json& probe, const QString& path) {
     info.path = path;
     const Json& format = memberOf(probe, "format");
     const auto name = probeText(memberOf(format, "filename"));
-    info.fileName = baseName(name.value_or(path));
+    // A backslash is part of a Linux file name, not a separator.
+    info.fileName = QFileInfo(name.value_or(path)).fileName();
     bool ok = false;
     const qint64 size = textForm(memberOf(format, "size")).toLongLong(&ok);
     info.fileSize = ok ? size : 0;
