@@ -7,9 +7,12 @@
 set(KORVEL_SPEED_CRITICAL
   bridge
   command_bar_presentation
+  conversion_data
+  conversion_domain
   core_database
   core_l10n
   core_logging
+  core_process
   crash_signals_domain
   download_list_domain
   download_list_presentation

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "conversion_engine_fixture.h"
 #include "core/database/app_database.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/data/conversion_repository.h"
-#include "features/conversion/data/ffmpeg_conversion_repository.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -16,42 +16,91 @@
 
 namespace korvel::test {
 
-// An engine run the test ends by hand.
-class ScriptedConversionRun final : public ConversionRun {
-public:
-    QCoro::Task<> stop() override {
-        ++stops;
-        ended = true;
-        co_return;
-    }
-    bool hasEnded() const override { return ended; }
-    int stops = 0;
-    bool ended = false;
-};
-
 // An engine whose runs report only what the test sends through their sinks.
 class ScriptedConversionRepository final : public ConversionRepository {
 public:
-    struct Started {
-        ConversionJob job;
-        Sink sink;
-        std::shared_ptr<ScriptedConversionRun> run;
+    // A run the test ends by hand.
+    class Run final : public ConversionRun {
+    public:
+        QCoro::Task<> stop() override {
+            ++stops;
+            ended = true;
+            co_return;
+        }
+        bool hasEnded() const override { return ended; }
+        int stops = 0;
+        bool ended = false;
     };
 
-    std::shared_ptr<ConversionRun> start(const ConversionJob& job, QString, Sink sink) override {
-        auto run = std::make_shared<ScriptedConversionRun>();
-        started.append({job, std::move(sink), run});
-        return run;
+    struct Started {
+        ConversionJob job;
+        ConversionSink sink;
+        std::shared_ptr<Run> run;
+    };
+
+    std::shared_ptr<ConversionRun> convertFile(const ConversionJob& job, ConversionSink sink) override {
+        return record(job, std::move(sink));
     }
-    QCoro::Task<std::optional<QString>> extractOne(ConversionJob, QString) override { co_return std::nullopt; }
-    void cancelConversion(const QString& jobId) override { cancelled.append(jobId); }
-    QStringList toolLog(const QString& jobId) const override { return logs.value(jobId); }
-    void appendToolLog(const QString& jobId, const QString& line) override { logs[jobId].append(line); }
+    std::shared_ptr<ConversionRun> stabilizeFile(const ConversionJob& job, ConversionSink sink) override {
+        return record(job, std::move(sink));
+    }
+    std::shared_ptr<ConversionRun> concatFiles(const ConversionConfig&, const QStringList&,
+                                               const QString& jobId, const QString& outputPath, Duration,
+                                               ConversionSink sink) override {
+        return record(jobId, outputPath, std::move(sink));
+    }
+    std::shared_ptr<ConversionRun> concatWithTransitions(const ConversionConfig&, const QStringList&,
+                                                         const QString& jobId, const QString& outputPath,
+                                                         double, ConversionSink sink) override {
+        return record(jobId, outputPath, std::move(sink));
+    }
+    std::shared_ptr<ConversionRun> denoiseWithDeepFilter(const ConversionConfig&, Duration, const QString&,
+                                                         const QString& jobId, const QString& outputPath,
+                                                         ConversionSink sink) override {
+        return record(jobId, outputPath, std::move(sink));
+    }
+    std::shared_ptr<ConversionRun> muxSubtitleTracks(const ConversionConfig&, Duration, const QString&,
+                                                     const QString& jobId, const QString& outputPath,
+                                                     ConversionSink sink) override {
+        return record(jobId, outputPath, std::move(sink));
+    }
+    std::shared_ptr<ConversionRun> splitVideo(Duration, const QString&, qint64, const QString& jobId,
+                                              const QString& outputFolder, bool, std::optional<QString>,
+                                              ConversionSink sink) override {
+        return record(jobId, outputFolder, std::move(sink));
+    }
+    QCoro::Task<std::optional<QString>> extractSubtitles(QString, QString, QString, qint64) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> extractThumbnail(QString, QString, QString, double) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<MediaInfo> probeFile(QString path) override { co_return MediaInfo{path}; }
+    std::optional<QString> getJobLog(const QString& jobId) const override {
+        return logs.contains(jobId) ? std::optional<QString>(logs.value(jobId).join(QLatin1Char('\n')))
+                                    : std::nullopt;
+    }
+    void appendJobLog(const QString& jobId, const QString& line) override { logs[jobId].append(line); }
     void clearJobLog(const QString& jobId) override { logs.remove(jobId); }
+    void cancelConversion(const QString& jobId) override { cancelled.append(jobId); }
 
     QList<Started> started;
     QStringList cancelled;
     QHash<QString, QStringList> logs;
+
+private:
+    std::shared_ptr<ConversionRun> record(const ConversionJob& job, ConversionSink sink) {
+        auto run = std::make_shared<Run>();
+        started.append({job, std::move(sink), run});
+        return run;
+    }
+    std::shared_ptr<ConversionRun> record(const QString& jobId, const QString& outputPath,
+                                          ConversionSink sink) {
+        ConversionJob job;
+        job.id = jobId;
+        job.outputPath = outputPath;
+        return record(job, std::move(sink));
+    }
 };
 
 // A queue over a real database file in a temporary folder, the installed
@@ -64,8 +113,10 @@ struct ConversionQueueFixture {
     std::shared_ptr<ProcessWorkAdmissionGate> gate = std::make_shared<ProcessWorkAdmissionGate>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
-    std::shared_ptr<ConversionRepository> repository = std::make_shared<FfmpegConversionRepository>(gate);
-    QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    QString ffmpeg = installedFfmpeg();
+    std::shared_ptr<ConversionRepository> repository =
+        std::make_shared<ConversionRepositoryImpl>(std::make_shared<ConversionDatasource>(
+            conversionEngineServices(dir.path(), ffmpeg, gate, installedFfmpegVerdicts())));
     QStringList notified;
     std::unique_ptr<ConversionQueueNotifier> queue;
 
@@ -101,7 +152,9 @@ struct ConversionQueueFixture {
         };
         services.repairFfmpeg = []() -> QCoro::Task<bool> { co_return false; };
         services.notificationsEnabled = [] { return true; };
-        services.notify = [this](const QString& title, const QString& body) { notified.append(title + QStringLiteral(": ") + body); };
+        services.notify = [this](const QString& title, const QString& body) {
+            notified.append(title + QStringLiteral(": ") + body);
+        };
         services.processorCount = processors;
         return services;
     }
@@ -121,7 +174,8 @@ struct ConversionQueueFixture {
 
     std::vector<TableRow> rows() {
         return waitTask([](std::shared_ptr<AppDatabase> db) -> QCoro::Task<std::vector<TableRow>> {
-            co_return co_await db->run([](DatabaseSession& session) { return session.getAllConversionJobs(); });
+            co_return co_await db->run(
+                [](DatabaseSession& session) { return session.getAllConversionJobs(); });
         }(database));
     }
 };

@@ -142,7 +142,7 @@ private Q_SLOTS:
         const ConversionJob failed = fixture.job(broken.id);
         QCOMPARE(toString(failed.status), u"failed"_qs);
         QCOMPARE(failed.errorMessage,
-                 std::optional<QString>(u"Invalid data — the input file may be corrupt. Try re-downloading it"_qs));
+                 std::optional<QString>(u"This file appears to be damaged or unsupported."_qs));
         QVERIFY(failed.completedAt);
         QVERIFY(!QFileInfo::exists(failed.outputPath));
         QVERIFY(fixture.notified.contains(u"Conversion failed: broken.mp4"_qs));

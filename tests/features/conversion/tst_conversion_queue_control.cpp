@@ -65,7 +65,7 @@ private Q_SLOTS:
         QTRY_COMPARE(engine->started.size(), 1);
         AdmissionLease install = fixture.gate->tryAcquireInstall();
         QVERIFY(install);
-        engine->started[0].sink(ConversionProgress{0, {}, {}, {}, u"broken pipe"_qs});
+        engine->started[0].sink(ConversionProgress::failed(u"broken pipe"_qs));
         QTRY_COMPARE(toString(fixture.job(job.id).status), u"failed"_qs);
         QCOMPARE(fixture.job(job.id).errorMessage,
                  std::optional<QString>(u"Process was terminated — conversion may have used too much memory"_qs));

@@ -1,7 +1,7 @@
 #include "features/conversion/domain/conversion_failure_text.h"
 #include "features/conversion/domain/conversion_job_labels.h"
 #include "features/conversion/domain/conversion_output_naming.h"
-#include "features/downloads/data/media_output/conversion_disk_full.h"
+#include "core/errors/conversion_disk_full.h"
 #include "support/english_translations.h"
 #include "support/test_registry.h"
 
@@ -11,14 +11,6 @@
 using namespace korvel;
 
 Q_DECLARE_METATYPE(korvel::ConversionStatus)
-
-namespace {
-
-ConversionConfig conversionRulesConfig(const char* json) {
-    return ConversionConfig::fromJsonString(QString::fromUtf8(json));
-}
-
-} // namespace
 
 class ConversionRulesTest : public QObject {
     Q_OBJECT
@@ -59,7 +51,7 @@ private Q_SLOTS:
         try {
             const ConversionConfig config = ConversionConfig::fromJsonString(json);
             QVERIFY(readable);
-            QCOMPARE(toString(config.outputFormat()), format);
+            QCOMPARE(toString(config.outputFormat), format);
             QCOMPARE(ConversionConfig::fromJsonString(config.toJsonString()), config);
         } catch (const std::exception&) {
             QVERIFY(!readable);
@@ -144,7 +136,7 @@ private Q_SLOTS:
     void failureTexts() {
         QFETCH(QString, message);
         QFETCH(QString, stored);
-        QCOMPARE(sanitizeConversionError(message, &ConversionDiskFull::matches), stored);
+        QCOMPARE(sanitizeConversionError(message), stored);
     }
 
     void labels_data() {

@@ -107,7 +107,7 @@ private Q_SLOTS:
         waitTask(queue.addToQueue(ConversionConfig(), conversions.path(QStringLiteral("in.mp4")), std::nullopt));
         QTRY_COMPARE(marker.current()->activity, SessionActivity::converting);
         QTRY_COMPARE(engine->started.size(), 1);
-        engine->started[0].sink(ConversionProgress{0, {}, {}, {}, QStringLiteral("Invalid argument")});
+        engine->started[0].sink(ConversionProgress::failed(QStringLiteral("Invalid argument")));
         QTRY_COMPARE(marker.current()->activity, SessionActivity::downloading);
         store->setStatus(2, DownloadStatus::merging);
         QTRY_COMPARE(marker.current()->activity, SessionActivity::postProcessing);

@@ -66,6 +66,8 @@ void LineSplitter::feed(const QByteArray& chunk) {
             continue;
         }
         m_pending.append(c);
+        if (m_maxLineLength > 0 && m_pending.size() >= m_maxLineLength)
+            deliver(std::exchange(m_pending, {}));
     }
 }
 

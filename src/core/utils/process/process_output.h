@@ -33,12 +33,15 @@ private:
 };
 
 // Splits a UTF-8 stream into lines at "\n", "\r\n" and "\r", across chunk
-// boundaries; malformed bytes become replacement characters.
+// boundaries; malformed bytes become replacement characters. With a maximum,
+// a longer line is delivered in pieces of that length, so a stream without
+// line ends never grows one line without bound.
 class LineSplitter final {
 public:
     using LineCallback = std::function<void(const QString&)>;
-    explicit LineSplitter(LineCallback onLine)
-        : m_onLine(std::move(onLine)) {}
+    explicit LineSplitter(LineCallback onLine, qsizetype maxLineLength = 0)
+        : m_onLine(std::move(onLine))
+        , m_maxLineLength(maxLineLength) {}
     void feed(const QByteArray& chunk);
     // Delivers what is left after the last line end.
     void finish();
@@ -47,6 +50,7 @@ private:
     void deliver(const QString& line);
 
     LineCallback m_onLine;
+    qsizetype m_maxLineLength = 0;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     QString m_pending;
     bool m_afterCarriageReturn = false;

@@ -9,7 +9,10 @@
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
-#include "features/conversion/data/ffmpeg_conversion_repository.h"
+#include "features/conversion/data/conversion_datasource.h"
+#include "features/conversion/data/conversion_process_runner.h"
+#include "features/conversion/data/conversion_repository_impl.h"
+#include "features/conversion/data/hw_encoder_probe.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -22,9 +25,36 @@ const Provider<ConversionNotices> conversionNoticesProvider(QStringLiteral("conv
                                                                 return std::make_shared<ConversionNotices>();
                                                             });
 
+namespace {
+
+class ManagedFfmpegLocator final : public ConversionToolLocator {
+public:
+    explicit ManagedFfmpegLocator(std::weak_ptr<BinaryManager> binaries)
+        : m_binaries(std::move(binaries)) {}
+    QCoro::Task<std::optional<QString>> ffmpegPath() override {
+        const auto manager = m_binaries.lock();
+        if (!manager)
+            co_return std::nullopt;
+        co_return co_await manager->getBinaryPath(BinaryType::ffmpeg);
+    }
+
+private:
+    std::weak_ptr<BinaryManager> m_binaries;
+};
+
+} // namespace
+
 const Provider<ConversionRepository> conversionRepositoryProvider(
     QStringLiteral("conversionRepositoryProvider"), [](ProviderRef& ref) -> std::shared_ptr<ConversionRepository> {
-        return std::make_shared<FfmpegConversionRepository>(ref.readShared(processWorkAdmissionGateProvider));
+        // The hardware probes are answered once for the whole process.
+        static const auto verdicts = std::make_shared<HwEncoderVerdicts>();
+        ConversionDatasourceServices services;
+        services.tools = std::make_shared<ManagedFfmpegLocator>(ref.readShared(binaryManagerProvider));
+        services.starter = std::make_shared<HelperProcessStarter>();
+        services.gate = ref.readShared(processWorkAdmissionGateProvider);
+        services.paths = ref.readShared(pathServiceProvider);
+        services.hwVerdicts = verdicts;
+        return std::make_shared<ConversionRepositoryImpl>(std::make_shared<ConversionDatasource>(std::move(services)));
     });
 
 const Provider<ConversionQueueNotifier> conversionQueueProvider(

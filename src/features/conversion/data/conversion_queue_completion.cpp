@@ -33,7 +33,7 @@ QCoro::Task<> ConversionQueueNotifier::verifyAndComplete(ConversionJob completin
                 QFile::remove(job->outputPath);
             co_return;
         }
-        if (outputFormatCategory(job->config.outputFormat()) != OutputFormatCategory::animatedImage) {
+        if (outputFormatCategory(job->config.outputFormat) != OutputFormatCategory::animatedImage) {
             const ConversionOutputProbeResult probe = co_await quickProbeOutput(job->outputPath);
             if (!self)
                 co_return;

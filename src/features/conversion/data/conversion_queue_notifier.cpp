@@ -154,7 +154,7 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
         throw ConversionAdmissionException(ConversionAdmissionReason::inputMissing,
                                            QStringLiteral("Input file not found: ") + inputPath);
     }
-    const OutputFormat format = config.outputFormat();
+    const OutputFormat format = config.outputFormat;
     if ((format == OutputFormat::gif || format == OutputFormat::webp) && request.hasVideo == false) {
         throw ConversionAdmissionException(ConversionAdmissionReason::videoRequired,
                                            QStringLiteral("Cannot create %1 from audio-only file")

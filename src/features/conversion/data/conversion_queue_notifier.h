@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/providers/state_notifier.h"
+#include "features/conversion/data/conversion_events.h"
 #include "features/conversion/domain/conversion_job.h"
 
 #include <QCoroTask>
@@ -17,11 +18,9 @@ namespace korvel {
 class AppDatabase;
 class DatabaseSession;
 class ConversionRepository;
-class ConversionRun;
 class Latch;
 class ProcessWorkAdmissionGate;
 class TimerSource;
-struct ConversionProgress;
 
 // Every job, queued, running and finished, in the order it was queued.
 struct ConversionQueueState {
@@ -77,8 +76,8 @@ public:
     // Resolves once the stored jobs are loaded and reconciled.
     QCoro::Task<> loaded();
 
-    QCoro::Task<ConversionJob> addToQueue(ConversionConfig config, QString inputPath, std::optional<QString> presetName,
-                                          ConversionRequest request = {});
+    QCoro::Task<ConversionJob> addToQueue(ConversionConfig config, QString inputPath,
+                                          std::optional<QString> presetName, ConversionRequest request = {});
     QCoro::Task<> cancelJob(QString jobId);
     QCoro::Task<> retryJob(QString jobId);
     QCoro::Task<bool> removeJob(QString jobId);
@@ -107,10 +106,11 @@ private:
 
     // Output targets.
     bool outputTargetExists(const QString& path) const;
-    bool isOutputTargetClaimedByAnotherJob(const QString& path, const std::optional<QString>& ignoreJobId) const;
+    bool isOutputTargetClaimedByAnotherJob(const QString& path,
+                                           const std::optional<QString>& ignoreJobId) const;
     bool isOutputTargetFree(const QString& path, const std::optional<QString>& ignoreJobId) const;
-    QCoro::Task<ConversionJob> addAdmitted(ConversionConfig config, QString inputPath, std::optional<QString> presetName,
-                                           ConversionRequest request);
+    QCoro::Task<ConversionJob> addAdmitted(ConversionConfig config, QString inputPath,
+                                           std::optional<QString> presetName, ConversionRequest request);
     QCoro::Task<std::optional<ConversionJob>> prepareOutputTargetForStart(QString jobId);
 
     // Running.
@@ -118,10 +118,12 @@ private:
     void startConversion(const ConversionJob& job);
     QCoro::Task<> verifyBinaryAndStart(QString jobId);
     QCoro::Task<bool> repairFfmpeg();
-    void startWork(const ConversionJob& job, const QString& ffmpeg);
+    void startWork(const ConversionJob& job);
+    std::shared_ptr<ConversionRun> startOperation(const ConversionJob& job, ConversionSink sink);
     void onProgress(const QString& jobId, const ConversionProgress& event);
-    std::optional<std::chrono::seconds> smoothEta(const QString& jobId, std::optional<std::chrono::seconds> eta);
-    QCoro::Task<> extractOne(ConversionJob job, QString ffmpeg);
+    std::optional<std::chrono::seconds> smoothEta(const QString& jobId,
+                                                  std::optional<std::chrono::seconds> eta);
+    QCoro::Task<> extractOne(ConversionJob job);
     bool shouldIgnoreLateResult(const QString& jobId) const;
     QCoro::Task<> onError(QString jobId, QString message);
     QCoro::Task<> deleteOutputArtifact(ConversionJob job);

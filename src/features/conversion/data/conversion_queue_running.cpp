@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/conversion_disk_full.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -11,7 +12,6 @@
 #include "features/conversion/data/conversion_repository.h"
 #include "features/conversion/domain/conversion_failure_text.h"
 #include "features/conversion/domain/conversion_output_naming.h"
-#include "features/downloads/data/media_output/conversion_disk_full.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,9 +47,9 @@ void ConversionQueueNotifier::processQueue() {
     for (;;) {
         if (state().activeCount() >= m_concurrency)
             return;
-        const auto next = std::find_if(state().jobs.begin(), state().jobs.end(), [](const ConversionJob& job) {
-            return job.status == ConversionStatus::queued;
-        });
+        const auto next =
+            std::find_if(state().jobs.begin(), state().jobs.end(),
+                         [](const ConversionJob& job) { return job.status == ConversionStatus::queued; });
         if (next == state().jobs.end())
             return;
         startConversion(*next);
@@ -131,19 +131,48 @@ QCoro::Task<> ConversionQueueNotifier::verifyBinaryAndStart(QString jobId) {
     if (!job || job->status != ConversionStatus::probing)
         co_return;
     const QDateTime startedAt = nowLocal();
-    const ConversionJob running = job->copyWith({.status = ConversionStatus::converting, .startedAt = startedAt});
+    const ConversionJob running =
+        job->copyWith({.status = ConversionStatus::converting, .startedAt = startedAt});
     replaceJob(running);
     writeLater([jobId, startedAt](DatabaseSession& session) {
-        session.updateConversionJobProgress(jobId, toString(ConversionStatus::converting), 0, {}, {}, startedAt, {});
+        session.updateConversionJobProgress(jobId, toString(ConversionStatus::converting), 0, {}, {},
+                                            startedAt, {});
     });
     appLogger().info(QStringLiteral("[ConversionQueue] Starting conversion for ") + running.inputFilename);
-    startWork(running, *ffmpeg);
+    startWork(running);
 }
 
-void ConversionQueueNotifier::startWork(const ConversionJob& job, const QString& ffmpeg) {
+std::shared_ptr<ConversionRun> ConversionQueueNotifier::startOperation(const ConversionJob& job,
+                                                                       ConversionSink sink) {
+    ConversionRepository& engine = *m_services.repository;
     const ConversionConfig& config = job.config;
-    if (config.flag("extractThumbnail") || config.flag("extractSubtitles")) {
-        detach(extractOne(job, ffmpeg), this);
+    if (config.splitInterval) {
+        return engine.splitVideo(job.duration, job.inputPath, *config.splitInterval, job.id,
+                                 normalizeSplitOutputPath(job.outputPath), config.splitAsFrames,
+                                 config.framesImageExt, std::move(sink));
+    }
+    if (config.subtitleTracks)
+        return engine.muxSubtitleTracks(config, job.duration, job.inputPath, job.id, job.outputPath,
+                                        std::move(sink));
+    if (config.deepFilterPath)
+        return engine.denoiseWithDeepFilter(config, job.duration, job.inputPath, job.id, job.outputPath,
+                                            std::move(sink));
+    if (config.isConcat()) {
+        const QStringList inputs = QStringList{job.inputPath} + *config.concatFiles;
+        if (config.concatWithTransition) {
+            return engine.concatWithTransitions(config, inputs, job.id, job.outputPath,
+                                                config.transitionDuration.value_or(1.0), std::move(sink));
+        }
+        return engine.concatFiles(config, inputs, job.id, job.outputPath, job.duration, std::move(sink));
+    }
+    if (config.stabilize)
+        return engine.stabilizeFile(job, std::move(sink));
+    return engine.convertFile(job, std::move(sink));
+}
+
+void ConversionQueueNotifier::startWork(const ConversionJob& job) {
+    if (job.config.extractThumbnail || job.config.extractSubtitles) {
+        detach(extractOne(job), this);
         return;
     }
     const quint64 serial = ++m_subscriptionSerial;
@@ -151,7 +180,7 @@ void ConversionQueueNotifier::startWork(const ConversionJob& job, const QString&
     const QString id = job.id;
     // The subscription is recorded before the first event can arrive.
     m_progressSubscriptions.insert(id, Subscription{nullptr, serial});
-    auto run = m_services.repository->start(job, ffmpeg, [self, id, serial](const ConversionProgress& event) {
+    auto run = startOperation(job, [self, id, serial](const ConversionProgress& event) {
         if (!self)
             return;
         const auto current = self->m_progressSubscriptions.constFind(id);
@@ -176,20 +205,25 @@ void ConversionQueueNotifier::onProgress(const QString& jobId, const ConversionP
         detach(verifyAndComplete(*job, event.outputSize), this);
         return;
     }
-    const auto eta = smoothEta(jobId, event.eta);
-    ConversionJobChange change{.progress = event.progress, .speed = event.speed, .eta = eta, .outputSize = event.outputSize};
+    std::optional<std::chrono::seconds> eventEta;
+    if (event.eta)
+        eventEta = std::chrono::duration_cast<std::chrono::seconds>(*event.eta);
+    const auto eta = smoothEta(jobId, eventEta);
+    ConversionJobChange change{
+        .progress = event.progress, .speed = event.speed, .eta = eta, .outputSize = event.outputSize};
     change.clearSpeed = !event.speed;
     change.clearEta = !eta;
     replaceJob(job->copyWith(change));
     if (std::lround(event.progress * 20) > std::lround(job->progress * 20)) {
         writeLater([jobId, progress = event.progress](DatabaseSession& session) {
-            session.updateConversionJobProgress(jobId, toString(ConversionStatus::converting), progress, {}, {}, {}, {});
+            session.updateConversionJobProgress(jobId, toString(ConversionStatus::converting), progress, {},
+                                                {}, {}, {});
         });
     }
 }
 
-std::optional<std::chrono::seconds> ConversionQueueNotifier::smoothEta(const QString& jobId,
-                                                                       std::optional<std::chrono::seconds> eta) {
+std::optional<std::chrono::seconds>
+ConversionQueueNotifier::smoothEta(const QString& jobId, std::optional<std::chrono::seconds> eta) {
     if (!eta)
         return std::nullopt;
     QList<qint64>& samples = m_etaSamples[jobId];
@@ -198,18 +232,27 @@ std::optional<std::chrono::seconds> ConversionQueueNotifier::smoothEta(const QSt
         samples.removeFirst();
     if (samples.size() < 3)
         return eta;
-    const double mean = double(std::accumulate(samples.begin(), samples.end(), qint64(0))) / double(samples.size());
+    const double mean =
+        double(std::accumulate(samples.begin(), samples.end(), qint64(0))) / double(samples.size());
     return std::chrono::seconds(std::lround(mean));
 }
 
-QCoro::Task<> ConversionQueueNotifier::extractOne(ConversionJob job, QString ffmpeg) {
+QCoro::Task<> ConversionQueueNotifier::extractOne(ConversionJob job) {
     QPointer<ConversionQueueNotifier> self(this);
     const auto done = std::make_shared<Latch>();
     m_oneShotResults.insert(job.id, done);
     std::optional<QString> written;
     std::optional<QString> failure;
     try {
-        written = co_await m_services.repository->extractOne(job, ffmpeg);
+        const auto engine = m_services.repository;
+        const ConversionConfig& config = job.config;
+        if (config.extractThumbnail) {
+            written = co_await engine->extractThumbnail(job.inputPath, job.id, job.outputPath,
+                                                        config.thumbnailTimestamp.value_or(0.0));
+        } else {
+            written = co_await engine->extractSubtitles(job.inputPath, job.id, job.outputPath,
+                                                        config.subtitleTrackIndex.value_or(0));
+        }
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -223,16 +266,18 @@ QCoro::Task<> ConversionQueueNotifier::extractOne(ConversionJob job, QString ffm
     if (failure) {
         co_await onError(job.id, *failure);
     } else if (!written) {
-        co_await onError(job.id, job.config.flag("extractThumbnail") ? QStringLiteral("Thumbnail extraction failed")
-                                                                     : QStringLiteral("No subtitles found in this file"));
+        co_await onError(job.id, job.config.extractThumbnail
+                                     ? QStringLiteral("Thumbnail extraction failed")
+                                     : QStringLiteral("No subtitles found in this file"));
     } else {
-        onProgress(job.id, ConversionProgress{1.0, {}, {}, QFileInfo(*written).size(), {}, true});
+        onProgress(job.id, ConversionProgress::completed(QFileInfo(*written).size()));
     }
 }
 
 bool ConversionQueueNotifier::shouldIgnoreLateResult(const QString& jobId) const {
     const ConversionJob* job = state().find(jobId);
-    return !m_mounted || m_cancelRequested.contains(jobId) || !job || job->status == ConversionStatus::cancelled;
+    return !m_mounted || m_cancelRequested.contains(jobId) || !job ||
+           job->status == ConversionStatus::cancelled;
 }
 
 void ConversionQueueNotifier::dropRun(const QString& jobId) {
@@ -250,27 +295,29 @@ QCoro::Task<> ConversionQueueNotifier::onError(QString jobId, QString message) {
     const auto found = findJob(jobId);
     if (!found || found->status == ConversionStatus::cancelled)
         co_return;
-    appLogger().error(QStringLiteral("[ConversionQueue] Failed: %1 → %2\n  error: %3\n  ffmpeg: %4")
-                          .arg(found->inputFilename, found->outputFilename, message,
-                               conversionToolLogTail(m_services.repository->toolLog(jobId))));
+    appLogger().error(
+        QStringLiteral("[ConversionQueue] Failed: %1 → %2\n  error: %3\n  ffmpeg: %4")
+            .arg(found->inputFilename, found->outputFilename, message,
+                 conversionToolLogTail(
+                     m_services.repository->getJobLog(jobId).value_or(QString()).split(QLatin1Char('\n')))));
     if (const auto subscription = m_progressSubscriptions.value(jobId); subscription.run) {
         const auto run = subscription.run;
         co_await run->stop();
         if (!self)
             co_return;
         const auto current = m_progressSubscriptions.constFind(jobId);
-        if (!m_mounted || current == m_progressSubscriptions.constEnd() || current->serial != subscription.serial
-            || m_cancelRequested.contains(jobId))
+        if (!m_mounted || current == m_progressSubscriptions.constEnd() ||
+            current->serial != subscription.serial || m_cancelRequested.contains(jobId))
             co_return;
     }
     const auto again = findJob(jobId);
     if (!again || again->status == ConversionStatus::cancelled)
         co_return;
-    m_services.repository->appendToolLog(jobId, QStringLiteral("Error: ") + message);
-    const QString text = sanitizeConversionError(message, &ConversionDiskFull::matches);
+    m_services.repository->appendJobLog(jobId, QStringLiteral("Error: ") + message);
+    const QString text = sanitizeConversionError(message);
     const QDateTime completedAt = nowLocal();
-    const ConversionJob failed =
-        found->copyWith({.status = ConversionStatus::failed, .errorMessage = text, .completedAt = completedAt});
+    const ConversionJob failed = found->copyWith(
+        {.status = ConversionStatus::failed, .errorMessage = text, .completedAt = completedAt});
     replaceJob(failed);
     writeLater([jobId, progress = failed.progress, text, completedAt](DatabaseSession& session) {
         session.updateConversionJobProgress(jobId, toString(ConversionStatus::failed), progress, {}, text, {},
@@ -290,8 +337,9 @@ QCoro::Task<> ConversionQueueNotifier::deleteOutputArtifact(ConversionJob job) {
     if (!job.startedAt)
         co_return;
     if (isOutputTargetClaimedByAnotherJob(job.outputPath, job.id)) {
-        appLogger().warning(QStringLiteral("[ConversionQueue] Preserved shared output target during cleanup: ")
-                            + job.outputPath);
+        appLogger().warning(
+            QStringLiteral("[ConversionQueue] Preserved shared output target during cleanup: ") +
+            job.outputPath);
         co_return;
     }
     const QString path = job.config.isSplit() ? normalizeSplitOutputPath(job.outputPath) : job.outputPath;
@@ -303,7 +351,8 @@ QCoro::Task<> ConversionQueueNotifier::deleteOutputArtifact(ConversionJob job) {
         removed = QFile::remove(path);
     if (!removed) {
         appLogger().warning(
-            QStringLiteral("[ConversionQueue] Could not delete output of job %1: %2: removal refused").arg(job.id, path));
+            QStringLiteral("[ConversionQueue] Could not delete output of job %1: %2: removal refused")
+                .arg(job.id, path));
     }
 }
 

@@ -1,55 +1,58 @@
 #pragma once
 
+#include "features/conversion/data/conversion_events.h"
 #include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/domain/media_info.h"
 
 #include <QCoroTask>
 #include <QStringList>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
 
-// One event of an engine run: progress, or its end with an error text or
-// with completion.
-struct ConversionProgress {
-    double progress = 0;
-    std::optional<QString> speed;
-    std::optional<std::chrono::seconds> eta;
-    std::optional<qint64> outputSize;
-    std::optional<QString> error;
-    bool isComplete = false;
-};
-
-// The engine run of one job, as its subscriber holds it.
-class ConversionRun {
-public:
-    virtual ~ConversionRun() = default;
-    // Ends the process and returns once it has exited.
-    virtual QCoro::Task<> stop() = 0;
-    // Whether the process has exited (or never started).
-    virtual bool hasEnded() const = 0;
-};
-
-// The conversion engine: runs ffmpeg for jobs and keeps each job's tool log.
+// The conversion engine as the queue and the studio reach it. Each
+// operation with progress starts at once and reports to the sink until it
+// ends or the returned run is stopped.
 class ConversionRepository {
 public:
-    using Sink = std::function<void(const ConversionProgress&)>;
+    using Duration = std::optional<std::chrono::milliseconds>;
     virtual ~ConversionRepository() = default;
 
-    // A run with progress; the sink hears progress events, then one event
-    // with an error or with completion, unless the run is stopped.
-    virtual std::shared_ptr<ConversionRun> start(const ConversionJob& job, QString ffmpegPath, Sink sink) = 0;
-    // A run that writes one file (thumbnail, subtitle file): its path, or
-    // none when nothing was written.
-    virtual QCoro::Task<std::optional<QString>> extractOne(ConversionJob job, QString ffmpegPath) = 0;
-    // Signals the running or starting process of the job to stop.
-    virtual void cancelConversion(const QString& jobId) = 0;
+    virtual std::shared_ptr<ConversionRun> convertFile(const ConversionJob& job, ConversionSink sink) = 0;
+    virtual std::shared_ptr<ConversionRun> stabilizeFile(const ConversionJob& job, ConversionSink sink) = 0;
+    virtual std::shared_ptr<ConversionRun> concatFiles(const ConversionConfig& config,
+                                                       const QStringList& inputPaths, const QString& jobId,
+                                                       const QString& outputPath, Duration duration,
+                                                       ConversionSink sink) = 0;
+    virtual std::shared_ptr<ConversionRun>
+    concatWithTransitions(const ConversionConfig& config, const QStringList& inputPaths, const QString& jobId,
+                          const QString& outputPath, double transitionSeconds, ConversionSink sink) = 0;
+    virtual std::shared_ptr<ConversionRun>
+    denoiseWithDeepFilter(const ConversionConfig& config, Duration duration, const QString& inputPath,
+                          const QString& jobId, const QString& outputPath, ConversionSink sink) = 0;
+    virtual std::shared_ptr<ConversionRun> muxSubtitleTracks(const ConversionConfig& config,
+                                                             Duration duration, const QString& inputPath,
+                                                             const QString& jobId, const QString& outputPath,
+                                                             ConversionSink sink) = 0;
+    virtual std::shared_ptr<ConversionRun> splitVideo(Duration duration, const QString& inputPath,
+                                                      qint64 segmentSeconds, const QString& jobId,
+                                                      const QString& outputFolder, bool asFrames,
+                                                      std::optional<QString> imageExt,
+                                                      ConversionSink sink) = 0;
 
-    virtual QStringList toolLog(const QString& jobId) const = 0;
-    virtual void appendToolLog(const QString& jobId, const QString& line) = 0;
+    virtual QCoro::Task<std::optional<QString>> extractSubtitles(QString inputPath, QString jobId,
+                                                                 QString outputPath, qint64 trackIndex) = 0;
+    virtual QCoro::Task<std::optional<QString>> extractThumbnail(QString inputPath, QString jobId,
+                                                                 QString outputPath, double seconds) = 0;
+    virtual QCoro::Task<MediaInfo> probeFile(QString path) = 0;
+
+    virtual std::optional<QString> getJobLog(const QString& jobId) const = 0;
+    virtual void appendJobLog(const QString& jobId, const QString& line) = 0;
     virtual void clearJobLog(const QString& jobId) = 0;
+    // Stops the job's starting or running child; synchronous.
+    virtual void cancelConversion(const QString& jobId) = 0;
 };
 
 } // namespace korvel

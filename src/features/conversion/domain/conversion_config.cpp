@@ -1,155 +1,465 @@
 #include "features/conversion/domain/conversion_config.h"
+
 #include "core/utils/bounded_json.h"
 
-#include <array>
+#include <cmath>
 
 namespace korvel {
 
 namespace {
 
-struct OutputFormatFacts {
-    OutputFormat format;
-    const char* name;
-    OutputFormatCategory category;
-};
-
-constexpr std::array<OutputFormatFacts, 17> kOutputFormats{{
-    {OutputFormat::mp4, "mp4", OutputFormatCategory::video},
-    {OutputFormat::mkv, "mkv", OutputFormatCategory::video},
-    {OutputFormat::webm, "webm", OutputFormatCategory::video},
-    {OutputFormat::avi, "avi", OutputFormatCategory::video},
-    {OutputFormat::mov, "mov", OutputFormatCategory::video},
-    {OutputFormat::ts, "ts", OutputFormatCategory::video},
-    {OutputFormat::flv, "flv", OutputFormatCategory::video},
-    {OutputFormat::mp3, "mp3", OutputFormatCategory::audio},
-    {OutputFormat::aac, "aac", OutputFormatCategory::audio},
-    {OutputFormat::flac, "flac", OutputFormatCategory::audio},
-    {OutputFormat::wav, "wav", OutputFormatCategory::audio},
-    {OutputFormat::ogg, "ogg", OutputFormatCategory::audio},
-    {OutputFormat::opus, "opus", OutputFormatCategory::audio},
-    {OutputFormat::m4a, "m4a", OutputFormatCategory::audio},
-    {OutputFormat::wma, "wma", OutputFormatCategory::audio},
-    {OutputFormat::gif, "gif", OutputFormatCategory::animatedImage},
-    {OutputFormat::webp, "webp", OutputFormatCategory::animatedImage},
-}};
-
-const OutputFormatFacts& conversionFormatFacts(OutputFormat format) {
-    return kOutputFormats[static_cast<size_t>(format)];
+// Every field with its JSON key, in declaration order: the one list that
+// both the writer and the reader walk.
+template <class Config, class Visitor> void visitConversionFields(Config& c, Visitor&& v) {
+    v("outputFormat", c.outputFormat);
+    v("videoCodec", c.videoCodec);
+    v("videoBitrate", c.videoBitrate);
+    v("crf", c.crf);
+    v("encoderPreset", c.encoderPreset);
+    v("resolution", c.resolution);
+    v("customWidth", c.customWidth);
+    v("customHeight", c.customHeight);
+    v("fps", c.fps);
+    v("audioCodec", c.audioCodec);
+    v("audioBitrate", c.audioBitrate);
+    v("audioSampleRate", c.audioSampleRate);
+    v("audioChannels", c.audioChannels);
+    v("hwAccel", c.hwAccel);
+    v("twoPass", c.twoPass);
+    v("normalize", c.normalize);
+    v("trim", c.trim);
+    v("speed", c.speed);
+    v("subtitlePath", c.subtitlePath);
+    v("watermarkPath", c.watermarkPath);
+    v("watermarkPosition", c.watermarkPosition);
+    v("watermarkX", c.watermarkX);
+    v("watermarkY", c.watermarkY);
+    v("watermarkScale", c.watermarkScale);
+    v("metadata", c.metadata);
+    v("extraArgs", c.extraArgs);
+    v("crop", c.crop);
+    v("rotate", c.rotate);
+    v("removeAudio", c.removeAudio);
+    v("removeVideo", c.removeVideo);
+    v("textOverlay", c.textOverlay);
+    v("textOverlayConfig", c.textOverlayConfig);
+    v("lutPath", c.lutPath);
+    v("colorEffect", c.colorEffect);
+    v("denoise", c.denoise);
+    v("denoiseStrength", c.denoiseStrength);
+    v("stabilize", c.stabilize);
+    v("fadeIn", c.fadeIn);
+    v("fadeOut", c.fadeOut);
+    v("fadeDuration", c.fadeDuration);
+    v("vignette", c.vignette);
+    v("vignetteAngle", c.vignetteAngle);
+    v("filmGrain", c.filmGrain);
+    v("grainIntensity", c.grainIntensity);
+    v("interpolate", c.interpolate);
+    v("targetFps", c.targetFps);
+    v("concatFiles", c.concatFiles);
+    v("blurRegion", c.blurRegion);
+    v("pipConfig", c.pipConfig);
+    v("splitScreen", c.splitScreen);
+    v("hdrToSdr", c.hdrToSdr);
+    v("deinterlace", c.deinterlace);
+    v("reverse", c.reverse);
+    v("volumeDb", c.volumeDb);
+    v("audioEqPreset", c.audioEqPreset);
+    v("channelLayout", c.channelLayout);
+    v("letterbox", c.letterbox);
+    v("loopCount", c.loopCount);
+    v("sharpen", c.sharpen);
+    v("sharpenStrength", c.sharpenStrength);
+    v("brightness", c.brightness);
+    v("contrast", c.contrast);
+    v("saturation", c.saturation);
+    v("gamma", c.gamma);
+    v("negate", c.negate);
+    v("audioCompressor", c.audioCompressor);
+    v("extractThumbnail", c.extractThumbnail);
+    v("thumbnailTimestamp", c.thumbnailTimestamp);
+    v("extractSubtitles", c.extractSubtitles);
+    v("subtitleTrackIndex", c.subtitleTrackIndex);
+    v("splitInterval", c.splitInterval);
+    v("splitAsFrames", c.splitAsFrames);
+    v("framesImageExt", c.framesImageExt);
+    v("coverImagePath", c.coverImagePath);
+    v("musicPath", c.musicPath);
+    v("musicVolume", c.musicVolume);
+    v("musicReplace", c.musicReplace);
+    v("fadeSeconds", c.fadeSeconds);
+    v("fadeVideo", c.fadeVideo);
+    v("deepFilterPath", c.deepFilterPath);
+    v("deepFilterMix", c.deepFilterMix);
+    v("subtitleTracks", c.subtitleTracks);
+    v("concatWithTransition", c.concatWithTransition);
+    v("transitionDuration", c.transitionDuration);
 }
 
-// The keys read here with the JSON type each must have when present.
-enum class ConversionKeyType { integer, real, text, boolean, object, textList };
+[[noreturn]] void typeError(const QString& key) {
+    throw ConversionConfigTypeError(key);
+}
 
-struct ConversionKey {
-    const char* key;
-    ConversionKeyType type;
-};
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
-constexpr std::array<ConversionKey, 27> kCheckedKeys{{
-    {"crf", ConversionKeyType::integer},
-    {"videoBitrate", ConversionKeyType::integer},
-    {"audioBitrate", ConversionKeyType::integer},
-    {"loopCount", ConversionKeyType::integer},
-    {"subtitleTrackIndex", ConversionKeyType::integer},
-    {"splitInterval", ConversionKeyType::integer},
-    {"thumbnailTimestamp", ConversionKeyType::real},
-    {"volumeDb", ConversionKeyType::real},
-    {"brightness", ConversionKeyType::real},
-    {"contrast", ConversionKeyType::real},
-    {"transitionDuration", ConversionKeyType::real},
-    {"framesImageExt", ConversionKeyType::text},
-    {"channelLayout", ConversionKeyType::text},
-    {"deepFilterPath", ConversionKeyType::text},
-    {"removeAudio", ConversionKeyType::boolean},
-    {"removeVideo", ConversionKeyType::boolean},
-    {"stabilize", ConversionKeyType::boolean},
-    {"extractThumbnail", ConversionKeyType::boolean},
-    {"extractSubtitles", ConversionKeyType::boolean},
-    {"splitAsFrames", ConversionKeyType::boolean},
-    {"concatWithTransition", ConversionKeyType::boolean},
-    {"trim", ConversionKeyType::object},
-    {"crop", ConversionKeyType::object},
-    {"concatFiles", ConversionKeyType::textList},
-    {"extraArgs", ConversionKeyType::textList},
-    {"subtitlePath", ConversionKeyType::text},
-    {"watermarkPath", ConversionKeyType::text},
-}};
+// Writing.
 
-bool conversionValueHasType(const Json& value, ConversionKeyType type) {
-    switch (type) {
-    case ConversionKeyType::integer:
-        return value.is_number_integer();
-    case ConversionKeyType::real:
-        return value.is_number();
-    case ConversionKeyType::text:
-        return value.is_string();
-    case ConversionKeyType::boolean:
-        return value.is_boolean();
-    case ConversionKeyType::object:
-        return value.is_object();
-    case ConversionKeyType::textList:
-        if (!value.is_array())
-            return false;
-        for (const Json& item : value) {
-            if (!item.is_string())
-                return false;
-        }
-        return true;
+Json jsonOf(bool value) {
+    return value;
+}
+Json jsonOf(qint64 value) {
+    return value;
+}
+Json jsonOf(double value) {
+    return value;
+}
+Json jsonOf(const QString& value) {
+    return utf8(value);
+}
+Json jsonOf(OutputFormat value) {
+    return utf8(toString(value));
+}
+Json jsonOf(VideoCodecOption value) {
+    return utf8(toString(value));
+}
+Json jsonOf(AudioCodecOption value) {
+    return utf8(toString(value));
+}
+Json jsonOf(ResolutionOption value) {
+    return utf8(toString(value));
+}
+Json jsonOf(RotateOption value) {
+    return utf8(toString(value));
+}
+Json jsonOf(WatermarkPosition value) {
+    return utf8(toString(value));
+}
+
+Json jsonOf(const QStringList& values) {
+    Json array = Json::array();
+    for (const QString& value : values)
+        array.push_back(utf8(value));
+    return array;
+}
+
+Json jsonOf(const ConversionMetadata& entries) {
+    Json object = Json::object();
+    for (const auto& [key, value] : entries)
+        object[utf8(key)] = utf8(value);
+    return object;
+}
+
+Json jsonOf(const TrimRange& trim) {
+    return Json{{"startMs", trim.startMs}, {"endMs", trim.endMs}};
+}
+
+Json jsonOf(const CropConfig& crop) {
+    return Json{{"x", crop.x}, {"y", crop.y}, {"width", crop.width}, {"height", crop.height}};
+}
+
+Json jsonOf(const TextOverlayConfig& style) {
+    Json object{{"position", utf8(style.position)},
+                {"fontSize", style.fontSize},
+                {"fontColor", utf8(style.fontColor)}};
+    if (style.borderColor)
+        object["borderColor"] = utf8(*style.borderColor);
+    object["borderWidth"] = style.borderWidth;
+    return object;
+}
+
+Json jsonOf(const BlurRegion& blur) {
+    return Json{{"x", blur.x},
+                {"y", blur.y},
+                {"width", blur.width},
+                {"height", blur.height},
+                {"type", utf8(blur.type)},
+                {"strength", blur.strength}};
+}
+
+Json jsonOf(const PipConfig& pip) {
+    return Json{
+        {"overlayPath", utf8(pip.overlayPath)}, {"position", utf8(pip.position)}, {"scale", pip.scale}};
+}
+
+Json jsonOf(const SplitScreenConfig& split) {
+    return Json{{"filePaths", jsonOf(split.filePaths)}, {"layout", utf8(split.layout)}};
+}
+
+Json jsonOf(const QList<SubtitleTrackSpec>& tracks) {
+    Json array = Json::array();
+    for (const SubtitleTrackSpec& track : tracks) {
+        Json object = Json::object();
+        if (track.sourceIndex)
+            object["sourceIndex"] = *track.sourceIndex;
+        if (track.filePath)
+            object["filePath"] = utf8(*track.filePath);
+        object["language"] = utf8(track.language);
+        if (track.title)
+            object["title"] = utf8(*track.title);
+        array.push_back(std::move(object));
     }
-    return false;
+    return array;
 }
+
+struct ConversionJsonWriter {
+    Json& out;
+    template <class T> void operator()(const char* key, const T& value) { out[key] = jsonOf(value); }
+    template <class T> void operator()(const char* key, const std::optional<T>& value) {
+        if (value)
+            out[key] = jsonOf(*value);
+    }
+};
+
+// Reading. `where` names the value in the error.
+
+qint64 integerOf(const Json& value, const QString& where) {
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() && value.get<quint64>() > quint64(INT64_MAX)))
+        typeError(where);
+    return value.get<qint64>();
+}
+
+double realOf(const Json& value, const QString& where) {
+    if (!value.is_number())
+        typeError(where);
+    return value.get<double>();
+}
+
+QString textOf(const Json& value, const QString& where) {
+    if (!value.is_string())
+        typeError(where);
+    return QString::fromStdString(value.get<std::string>());
+}
+
+QStringList textsOf(const Json& value, const QString& where) {
+    if (!value.is_array())
+        typeError(where);
+    QStringList texts;
+    for (const Json& item : value)
+        texts.append(textOf(item, where));
+    return texts;
+}
+
+const Json* member(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+QString nested(const char* record, const char* key) {
+    return QString::fromLatin1(record) + QLatin1Char('.') + QLatin1String(key);
+}
+
+qint64 requiredInteger(const Json& object, const char* record, const char* key) {
+    const Json* value = member(object, key);
+    if (!value)
+        typeError(nested(record, key));
+    return integerOf(*value, nested(record, key));
+}
+
+template <class T, class Read>
+T optionalOr(const Json& object, const char* record, const char* key, T fallback, Read read) {
+    const Json* value = member(object, key);
+    return value ? read(*value, nested(record, key)) : fallback;
+}
+
+void readInto(const Json& v, const QString& where, bool& out) {
+    if (!v.is_boolean())
+        typeError(where);
+    out = v.get<bool>();
+}
+void readInto(const Json& v, const QString& where, qint64& out) {
+    out = integerOf(v, where);
+}
+void readInto(const Json& v, const QString& where, double& out) {
+    out = realOf(v, where);
+}
+void readInto(const Json& v, const QString& where, QString& out) {
+    out = textOf(v, where);
+}
+void readInto(const Json& v, const QString& where, QStringList& out) {
+    out = textsOf(v, where);
+}
+
+void readInto(const Json& v, const QString&, OutputFormat& out) {
+    out = v.is_string() ? outputFormatFromString(QString::fromStdString(v.get<std::string>()))
+                        : OutputFormat::mp4;
+}
+
+template <class E> E enumOr(const Json& v, std::optional<E> (*parse)(const QString&), E fallback) {
+    if (!v.is_string())
+        return fallback;
+    return parse(QString::fromStdString(v.get<std::string>())).value_or(fallback);
+}
+
+void readInto(const Json& v, const QString&, VideoCodecOption& out) {
+    out = enumOr(v, videoCodecFromString, VideoCodecOption::h264);
+}
+void readInto(const Json& v, const QString&, AudioCodecOption& out) {
+    out = enumOr(v, audioCodecFromString, AudioCodecOption::aac);
+}
+void readInto(const Json& v, const QString&, ResolutionOption& out) {
+    out = enumOr(v, resolutionFromString, ResolutionOption::original);
+}
+void readInto(const Json& v, const QString&, RotateOption& out) {
+    out = enumOr(v, rotateFromString, RotateOption::cw90);
+}
+void readInto(const Json& v, const QString&, WatermarkPosition& out) {
+    out = enumOr(v, watermarkPositionFromString, WatermarkPosition::bottomRight);
+}
+
+void readInto(const Json& v, const QString& where, ConversionMetadata& out) {
+    if (!v.is_object())
+        typeError(where);
+    for (auto it = v.begin(); it != v.end(); ++it)
+        out.append({QString::fromStdString(it.key()), textOf(it.value(), where)});
+}
+
+const Json& objectOf(const Json& v, const QString& where) {
+    if (!v.is_object())
+        typeError(where);
+    return v;
+}
+
+void readInto(const Json& v, const QString& where, TrimRange& out) {
+    const Json& o = objectOf(v, where);
+    out = {requiredInteger(o, "trim", "startMs"), requiredInteger(o, "trim", "endMs")};
+}
+
+void readInto(const Json& v, const QString& where, CropConfig& out) {
+    const Json& o = objectOf(v, where);
+    out = {requiredInteger(o, "crop", "x"), requiredInteger(o, "crop", "y"),
+           requiredInteger(o, "crop", "width"), requiredInteger(o, "crop", "height")};
+}
+
+void readInto(const Json& v, const QString& where, TextOverlayConfig& out) {
+    const Json& o = objectOf(v, where);
+    const char* r = "textOverlayConfig";
+    out.position = optionalOr(o, r, "position", out.position, textOf);
+    out.fontSize = optionalOr(o, r, "fontSize", out.fontSize, integerOf);
+    out.fontColor = optionalOr(o, r, "fontColor", out.fontColor, textOf);
+    if (const Json* border = member(o, "borderColor"))
+        out.borderColor = textOf(*border, nested(r, "borderColor"));
+    out.borderWidth = optionalOr(o, r, "borderWidth", out.borderWidth, integerOf);
+}
+
+void readInto(const Json& v, const QString& where, BlurRegion& out) {
+    const Json& o = objectOf(v, where);
+    const char* r = "blurRegion";
+    out.x = requiredInteger(o, r, "x");
+    out.y = requiredInteger(o, r, "y");
+    out.width = requiredInteger(o, r, "width");
+    out.height = requiredInteger(o, r, "height");
+    out.type = optionalOr(o, r, "type", out.type, textOf);
+    out.strength = optionalOr(o, r, "strength", out.strength, integerOf);
+}
+
+void readInto(const Json& v, const QString& where, PipConfig& out) {
+    const Json& o = objectOf(v, where);
+    const char* r = "pipConfig";
+    const Json* path = member(o, "overlayPath");
+    if (!path)
+        typeError(nested(r, "overlayPath"));
+    out.overlayPath = textOf(*path, nested(r, "overlayPath"));
+    out.position = optionalOr(o, r, "position", out.position, textOf);
+    out.scale = optionalOr(o, r, "scale", out.scale, realOf);
+}
+
+void readInto(const Json& v, const QString& where, SplitScreenConfig& out) {
+    const Json& o = objectOf(v, where);
+    const Json* paths = member(o, "filePaths");
+    if (!paths)
+        typeError(nested("splitScreen", "filePaths"));
+    out.filePaths = textsOf(*paths, nested("splitScreen", "filePaths"));
+    out.layout = optionalOr(o, "splitScreen", "layout", out.layout, textOf);
+}
+
+void readInto(const Json& v, const QString& where, QList<SubtitleTrackSpec>& out) {
+    if (!v.is_array())
+        typeError(where);
+    const char* r = "subtitleTracks";
+    for (const Json& item : v) {
+        const Json& o = objectOf(item, where);
+        SubtitleTrackSpec track;
+        if (const Json* index = member(o, "sourceIndex"))
+            track.sourceIndex = integerOf(*index, nested(r, "sourceIndex"));
+        if (const Json* path = member(o, "filePath"))
+            track.filePath = textOf(*path, nested(r, "filePath"));
+        track.language = optionalOr(o, r, "language", track.language, textOf);
+        if (const Json* title = member(o, "title"))
+            track.title = textOf(*title, nested(r, "title"));
+        out.append(std::move(track));
+    }
+}
+
+struct ConversionJsonReader {
+    const Json& in;
+    template <class T> void operator()(const char* key, T& field) {
+        if (const Json* value = member(in, key))
+            readInto(*value, QString::fromLatin1(key), field);
+    }
+    template <class T> void operator()(const char* key, std::optional<T>& field) {
+        if (const Json* value = member(in, key)) {
+            T read{};
+            readInto(*value, QString::fromLatin1(key), read);
+            field = std::move(read);
+        }
+    }
+};
+
+struct NonFiniteFinder {
+    std::optional<QString>& found;
+    template <class T> void operator()(const char*, const T&) {}
+    void operator()(const char* key, const std::optional<double>& value) {
+        if (!found && value && !std::isfinite(*value))
+            found = QString::fromLatin1(key);
+    }
+    void operator()(const char* key, const std::optional<PipConfig>& pip) {
+        if (!found && pip && !std::isfinite(pip->scale))
+            found = QString::fromLatin1(key);
+    }
+};
 
 } // namespace
 
 ConversionConfigTypeError::ConversionConfigTypeError(const QString& key)
-    : std::runtime_error(QStringLiteral("Conversion option has the wrong type: %1").arg(key).toStdString()) {}
+    : std::runtime_error(
+          QStringLiteral("Conversion option has the wrong type or is missing: %1").arg(key).toStdString()) {}
 
-QString toString(OutputFormat format) { return QString::fromLatin1(conversionFormatFacts(format).name); }
-
-OutputFormat outputFormatFromString(const QString& name) {
-    for (const OutputFormatFacts& facts : kOutputFormats) {
-        if (name == QLatin1String(facts.name))
-            return facts.format;
-    }
-    return OutputFormat::mp4;
+TextOverlayConfig TextOverlayConfig::standard() {
+    TextOverlayConfig style;
+    style.borderColor = QStringLiteral("black");
+    return style;
 }
 
-std::optional<OutputFormat> outputFormatFromExtension(const QString& extension) {
-    const QString wanted = extension.toLower().remove(QLatin1Char('.'));
-    for (const OutputFormatFacts& facts : kOutputFormats) {
-        if (wanted == QLatin1String(facts.name))
-            return facts.format;
-    }
-    return std::nullopt;
+bool ConversionConfig::isAudioOnly() const {
+    return outputFormatCategory(outputFormat) == OutputFormatCategory::audio ||
+           videoCodec == VideoCodecOption::none || removeVideo;
 }
 
-// Every extension is the format's own name.
-QString outputFormatExtension(OutputFormat format) { return toString(format); }
+std::optional<QString> ConversionConfig::nonFiniteReal() const {
+    std::optional<QString> found;
+    visitConversionFields(*this, NonFiniteFinder{found});
+    return found;
+}
 
-OutputFormatCategory outputFormatCategory(OutputFormat format) { return conversionFormatFacts(format).category; }
+Json ConversionConfig::toJson() const {
+    Json out = Json::object();
+    visitConversionFields(*this, ConversionJsonWriter{out});
+    return out;
+}
 
-ConversionConfig::ConversionConfig(OutputFormat format) : m_json(Json::object()) {
-    m_json["outputFormat"] = toString(format).toStdString();
+QString ConversionConfig::toJsonString() const {
+    return QString::fromStdString(toJson().dump());
 }
 
 ConversionConfig ConversionConfig::fromJson(const Json& object) {
     if (!object.is_object())
-        throw ConversionConfigTypeError(QStringLiteral("(configuration)"));
-    for (const ConversionKey& checked : kCheckedKeys) {
-        const auto found = object.find(checked.key);
-        if (found != object.end() && !found->is_null() && !conversionValueHasType(*found, checked.type))
-            throw ConversionConfigTypeError(QString::fromLatin1(checked.key));
-    }
-    if (const auto trim = object.find("trim"); trim != object.end() && trim->is_object()) {
-        for (const char* key : {"startMs", "endMs"}) {
-            const auto value = trim->find(key);
-            if (value == trim->end() || !value->is_number_integer())
-                throw ConversionConfigTypeError(QStringLiteral("trim.") + QLatin1String(key));
-        }
-    }
+        typeError(QStringLiteral("(configuration)"));
     ConversionConfig config;
-    config.m_json = object;
-    config.m_json["outputFormat"] = toString(config.outputFormat()).toStdString();
+    visitConversionFields(config, ConversionJsonReader{object});
     return config;
 }
 
@@ -157,73 +467,8 @@ ConversionConfig ConversionConfig::fromJsonString(const QString& text) {
     return fromJson(parseBoundedJson(text.toUtf8()));
 }
 
-QString ConversionConfig::toJsonString() const { return QString::fromStdString(m_json.dump()); }
-
-ConversionConfig ConversionConfig::with(const char* key, Json value) const {
-    ConversionConfig next = *this;
-    if (value.is_null())
-        next.m_json.erase(key);
-    else
-        next.m_json[key] = std::move(value);
-    return fromJson(next.m_json);
-}
-
-OutputFormat ConversionConfig::outputFormat() const {
-    const auto found = m_json.find("outputFormat");
-    return found == m_json.end() ? OutputFormat::mp4 : outputFormatFromString(jsonString(*found));
-}
-
-bool ConversionConfig::flag(const char* key) const {
-    const auto found = m_json.find(key);
-    return found != m_json.end() && found->is_boolean() && found->get<bool>();
-}
-
-std::optional<qint64> ConversionConfig::integer(const char* key) const {
-    const auto found = m_json.find(key);
-    if (found == m_json.end() || !found->is_number_integer())
-        return std::nullopt;
-    return found->get<qint64>();
-}
-
-std::optional<double> ConversionConfig::real(const char* key) const {
-    const auto found = m_json.find(key);
-    if (found == m_json.end() || !found->is_number())
-        return std::nullopt;
-    return found->get<double>();
-}
-
-std::optional<QString> ConversionConfig::text(const char* key) const {
-    const auto found = m_json.find(key);
-    if (found == m_json.end() || !found->is_string())
-        return std::nullopt;
-    return jsonString(*found);
-}
-
-bool ConversionConfig::isSet(const char* key) const {
-    const auto found = m_json.find(key);
-    return found != m_json.end() && !found->is_null();
-}
-
-std::optional<TrimRange> ConversionConfig::trim() const {
-    const auto found = m_json.find("trim");
-    if (found == m_json.end() || !found->is_object())
-        return std::nullopt;
-    return TrimRange{(*found)["startMs"].get<qint64>(), (*found)["endMs"].get<qint64>()};
-}
-
-QStringList ConversionConfig::concatFiles() const {
-    QStringList files;
-    const auto found = m_json.find("concatFiles");
-    if (found != m_json.end() && found->is_array()) {
-        for (const Json& item : *found)
-            files.append(jsonString(item));
-    }
-    return files;
-}
-
-bool ConversionConfig::isAudioOnly() const {
-    return outputFormatCategory(outputFormat()) == OutputFormatCategory::audio
-        || text("videoCodec") == QStringLiteral("none") || flag("removeVideo");
+size_t qHash(const ConversionConfig& config, size_t seed) {
+    return ::qHash(config.toJsonString(), seed);
 }
 
 } // namespace korvel

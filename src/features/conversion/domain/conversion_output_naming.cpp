@@ -8,11 +8,11 @@ namespace korvel {
 namespace {
 
 QString conversionTargetExtension(const ConversionConfig& config) {
-    if (config.flag("extractThumbnail"))
-        return config.text("framesImageExt") == QStringLiteral("png") ? QStringLiteral("png") : QStringLiteral("jpg");
-    if (config.flag("extractSubtitles"))
+    if (config.extractThumbnail)
+        return config.framesImageExt == QStringLiteral("png") ? QStringLiteral("png") : QStringLiteral("jpg");
+    if (config.extractSubtitles)
         return QStringLiteral("srt");
-    return outputFormatExtension(config.outputFormat());
+    return outputFormatExtension(config.outputFormat);
 }
 
 // The label of an ordinary job, the first option that applies.
@@ -22,45 +22,45 @@ QString conversionEffectLabel(const ConversionConfig& config) {
         const char* label;
     };
     const Rule rules[] = {
-        {config.flag("stabilize"), "stabilized"},
-        {config.flag("denoise"), "denoised"},
-        {config.isSet("rotate"), "rotated"},
-        {config.isSet("crop"), "cropped"},
-        {config.flag("removeAudio"), "noaudio"},
-        {config.isSet("watermarkPath"), "watermarked"},
-        {config.isSet("subtitlePath"), "subtitled"},
-        {config.isSet("colorEffect"), "graded"},
-        {config.flag("hdrToSdr"), "sdr"},
-        {config.flag("deinterlace"), "deinterlaced"},
-        {config.flag("reverse"), "reversed"},
-        {config.flag("sharpen"), "sharpened"},
-        {config.flag("negate"), "inverted"},
-        {config.isSet("volumeDb"), "volume"},
-        {config.isSet("audioEqPreset"), "eq"},
-        {config.flag("audioCompressor"), "compressed"},
-        {config.isSet("letterbox"), "letterbox"},
+        {config.stabilize, "stabilized"},
+        {config.denoise, "denoised"},
+        {config.rotate.has_value(), "rotated"},
+        {config.crop.has_value(), "cropped"},
+        {config.removeAudio, "noaudio"},
+        {config.watermarkPath.has_value(), "watermarked"},
+        {config.subtitlePath.has_value(), "subtitled"},
+        {config.colorEffect.has_value(), "graded"},
+        {config.hdrToSdr, "sdr"},
+        {config.deinterlace, "deinterlaced"},
+        {config.reverse, "reversed"},
+        {config.sharpen, "sharpened"},
+        {config.negate, "inverted"},
+        {config.volumeDb.has_value(), "volume"},
+        {config.audioEqPreset.has_value(), "eq"},
+        {config.audioCompressor, "compressed"},
+        {config.letterbox.has_value(), "letterbox"},
     };
     for (const Rule& rule : rules) {
         if (rule.applies)
             return QString::fromLatin1(rule.label);
     }
-    if (const auto loops = config.integer("loopCount"))
+    if (const auto loops = config.loopCount)
         return QStringLiteral("loop%1x").arg(*loops);
-    if (const auto layout = config.text("channelLayout"))
+    if (const auto layout = config.channelLayout)
         return QString(*layout).replace(QLatin1Char('.'), QLatin1Char('_'));
-    if (config.isSet("brightness") || config.isSet("contrast"))
+    if (config.brightness.has_value() || config.contrast.has_value())
         return QStringLiteral("adjusted");
     return QStringLiteral("converted");
 }
 
 QString conversionJobLabel(const ConversionConfig& config) {
-    if (config.flag("extractThumbnail"))
-        return QStringLiteral("thumb_%1s").arg(qint64(config.real("thumbnailTimestamp").value_or(0)));
-    if (config.flag("extractSubtitles"))
-        return QStringLiteral("subtitles_%1").arg(config.integer("subtitleTrackIndex").value_or(0));
-    if (!config.concatFiles().isEmpty())
+    if (config.extractThumbnail)
+        return QStringLiteral("thumb_%1s").arg(qint64(config.thumbnailTimestamp.value_or(0)));
+    if (config.extractSubtitles)
+        return QStringLiteral("subtitles_%1").arg(config.subtitleTrackIndex.value_or(0));
+    if (config.isConcat())
         return QStringLiteral("merged");
-    if (config.trim())
+    if (config.trim)
         return QStringLiteral("trimmed");
     return conversionEffectLabel(config);
 }
@@ -117,7 +117,7 @@ QString generateOutputPath(const QString& inputPath, const ConversionConfig& con
         return firstFreeConversionTarget(target, split, isFree);
     }
     if (split) {
-        const QString kind = config.flag("splitAsFrames") ? QStringLiteral("frames") : QStringLiteral("segments");
+        const QString kind = config.splitAsFrames ? QStringLiteral("frames") : QStringLiteral("segments");
         return firstFreeConversionTarget(folder.filePath(stem + QLatin1Char('_') + kind), true, isFree);
     }
     QString label = conversionJobLabel(config);

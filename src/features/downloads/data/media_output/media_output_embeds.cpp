@@ -5,7 +5,7 @@
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/data/media_output/chapter_metadata.h"
-#include "features/downloads/data/media_output/conversion_disk_full.h"
+#include "core/errors/conversion_disk_full.h"
 #include "features/downloads/data/media_output/media_output_run.h"
 #include "features/downloads/data/media_output/subtitle_retiming.h"
 #include "features/downloads/data/media_output/tool_run_failure.h"

@@ -1,7 +1,7 @@
 #include "features/downloads/data/media_output/tool_run_failure.h"
 
 #include "core/utils/process/process_helper.h"
-#include "features/downloads/data/media_output/conversion_disk_full.h"
+#include "core/errors/conversion_disk_full.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 #include "features/downloads/data/media_output/chapter_metadata.h"
-#include "features/downloads/data/media_output/conversion_disk_full.h"
+#include "core/errors/conversion_disk_full.h"
 #include "features/downloads/data/media_output/engine_step_stats.h"
 #include "features/downloads/data/media_output/h264_hardware_encoder.h"
 #include "features/downloads/data/media_output/media_output_progress.h"

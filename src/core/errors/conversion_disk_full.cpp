@@ -1,6 +1,7 @@
-#include "features/downloads/data/media_output/conversion_disk_full.h"
+#include "core/errors/conversion_disk_full.h"
 
 #include <QRegularExpression>
+#include <cerrno>
 
 namespace korvel {
 
@@ -22,6 +23,18 @@ bool ConversionDiskFull::matches(const QString& text) {
             return true;
     }
     return false;
+}
+
+bool ConversionDiskFull::matchesErrorCode(int code) { return code == ENOSPC || code == EDQUOT; }
+
+QString ConversionDiskFull::message() {
+    return QStringLiteral("Disk full. Free up space on the output or temporary drive, then Retry. "
+                          "Conversion will restart from the original input.");
+}
+
+const char* ConversionDiskFullError::what() const noexcept {
+    static const std::string text = ConversionDiskFull::message().toStdString();
+    return text.c_str();
 }
 
 } // namespace korvel

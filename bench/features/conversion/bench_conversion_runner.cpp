@@ -1,0 +1,111 @@
+// The runner against the same ffmpeg command run bare, alternately in one
+// process: a remux and a transcode of a generated 60 s 1280x720 clip. The
+// probe that finds the input's duration is timed on its own, as are the
+// hardware encoder probes of a process's first conversion.
+#include "features/conversion/conversion_engine_fixture.h"
+#include "features/downloads/data/media_output/media_clips.h"
+#include "support/task_wait.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+struct RunnerBench {
+    QTemporaryDir dir;
+    QString clip;
+    std::shared_ptr<ConversionDatasource> datasource;
+
+    RunnerBench() {
+        clip = makeClip(dir.path(), QStringLiteral("hd.mp4"),
+                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("testsrc2=size=1280x720:rate=30"), QStringLiteral("-f"),
+                         QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-c:v"),
+                         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                         QStringLiteral("-c:a"), QStringLiteral("aac")},
+                        60);
+        datasource = std::make_shared<ConversionDatasource>(conversionEngineServices(
+            dir.path(), installedFfmpeg(), nullptr, std::make_shared<HwEncoderVerdicts>()));
+    }
+
+    static RunnerBench& shared() {
+        static RunnerBench bench;
+        return bench;
+    }
+
+    double bare(const QStringList& args) const {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.start(installedFfmpeg(), args);
+        process.waitForFinished(-1);
+        return double(timer.nsecsElapsed()) / 1e9;
+    }
+
+    double throughRunner(const ConversionConfig& config, std::chrono::milliseconds duration,
+                         const QString& output) {
+        QElapsedTimer timer;
+        timer.start();
+        auto events = std::make_shared<ConversionEvents>(ConversionSink{});
+        waitTask(datasource->convert(config, duration, clip, QStringLiteral("bench"), output, events));
+        return double(timer.nsecsElapsed()) / 1e9;
+    }
+};
+
+void alternate(benchmark::State& state, const char* json) {
+    RunnerBench& bench = RunnerBench::shared();
+    const ConversionConfig config = ConversionConfig::fromJsonString(QString::fromUtf8(json));
+    const QString output = QDir(bench.dir.path()).filePath(QStringLiteral("out.mkv"));
+    const std::chrono::milliseconds duration(60'000);
+    // The first conversion probes the hardware encoders; that is measured apart.
+    bench.throughRunner(config, duration, output);
+    const QStringList bareArgs = FFmpegCommandBuilder().buildArgs(config, duration, bench.clip, output);
+    double bareTotal = 0;
+    double runnerTotal = 0;
+    for (auto _ : state) {
+        bareTotal += bench.bare(bareArgs);
+        const double runner = bench.throughRunner(config, duration, output);
+        runnerTotal += runner;
+        state.SetIterationTime(runner);
+    }
+    state.counters["bare_s"] = bareTotal / double(state.iterations());
+    state.counters["runner_s"] = runnerTotal / double(state.iterations());
+    state.counters["ratio"] = runnerTotal / bareTotal;
+}
+
+void probeOnce(benchmark::State& state) {
+    RunnerBench& bench = RunnerBench::shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(waitTask(bench.datasource->probeMediaInfo(bench.clip)));
+}
+
+void hardwareProbes(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto verdicts = std::make_shared<HwEncoderVerdicts>();
+        HwEncoderProbe probe(installedFfmpeg(), verdicts);
+        benchmark::DoNotOptimize(waitTask(probe.resolve(QStringLiteral("libx264"))));
+        state.counters["probe_runs"] = verdicts->probeRuns();
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(alternate, remux_60s_720p,
+                  R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    alternate, transcode_60s_720p,
+    R"({"outputFormat":"mkv","videoCodec":"h264","encoderPreset":"veryfast","crf":23,"audioCodec":"aac","audioBitrate":192})")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(probeOnce)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(hardwareProbes)->Iterations(3)->Unit(benchmark::kMillisecond);

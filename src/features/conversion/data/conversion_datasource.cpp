@@ -1,0 +1,451 @@
+#include "features/conversion/data/conversion_datasource.h"
+
+#include "core/errors/app_exception.h"
+#include "core/errors/conversion_disk_full.h"
+#include "core/logging/app_logger.h"
+#include "core/platform/path_service.h"
+#include "core/utils/bounded_json.h"
+#include "core/utils/process/process_errors.h"
+#include "features/conversion/data/conversion_events.h"
+#include "features/conversion/data/conversion_process_runner.h"
+#include "features/conversion/data/hw_encoder_probe.h"
+#include "features/conversion/domain/conversion_argument_error.h"
+#include "features/conversion/domain/hw_encoder_rewrite.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace korvel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kCancelled = QStringLiteral("Cancelled");
+
+bool endsWithoutRetry(const QString& failure) {
+    return failure == kCancelled || ConversionDiskFull::matches(failure);
+}
+
+// The length of what ffmpeg writes, which its status lines count against.
+qint64 outputTotalMs(const ConversionConfig& config, std::optional<std::chrono::milliseconds> duration) {
+    std::optional<qint64> ms;
+    if (duration)
+        ms = duration->count();
+    if (config.trim) {
+        const qint64 kept = config.trim->endMs - config.trim->startMs;
+        ms = ms ? std::min(*ms, kept) : kept;
+    }
+    if (!ms)
+        return 0;
+    if (config.speed && *config.speed > 0)
+        return qint64(double(*ms) / *config.speed);
+    return *ms;
+}
+
+// A crop or blur box that leaves the picture is refused before ffmpeg runs.
+void checkInsideFrame(const ConversionConfig& config, const MediaInfo& info) {
+    if (!info.width || !info.height)
+        return;
+    const auto inside = [&info](qint64 x, qint64 y, qint64 w, qint64 h) {
+        return x + w <= *info.width && y + h <= *info.height;
+    };
+    if (config.crop && !inside(config.crop->x, config.crop->y, config.crop->width, config.crop->height))
+        throw ConversionArgumentError(QStringLiteral("crop"), QStringLiteral("Must lie inside the picture"));
+    if (const auto& b = config.blurRegion; b && !inside(b->x, b->y, b->width, b->height))
+        throw ConversionArgumentError(QStringLiteral("blurRegion"),
+                                      QStringLiteral("Must lie inside the picture"));
+}
+
+QString describeTrim(const TrimSourceFacts& facts) {
+    if (facts.startsOnKeyframe)
+        return QStringLiteral("starts on a keyframe; copying");
+    if (facts.isHighBitDepth)
+        return QStringLiteral("is 10-bit or HDR; copying from the keyframe before the start");
+    return QStringLiteral("starts between keyframes or is unknown; re-encoding for an exact cut");
+}
+
+QString failureOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ProcessCancelledException&) {
+        return kCancelled;
+    } catch (...) {
+    }
+    const QString text = errorText(error);
+    if (ConversionDiskFull::matches(text))
+        return ConversionDiskFull::message();
+    return QStringLiteral("Conversion error: ") + text;
+}
+
+qint64 folderBytes(const QString& folder) {
+    qint64 total = 0;
+    QDirIterator files(folder, QDir::Files);
+    while (files.hasNext()) {
+        files.next();
+        total += files.fileInfo().size();
+    }
+    return total;
+}
+
+} // namespace
+
+ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_runner(std::make_unique<ConversionProcessRunner>(m_services.starter, m_services.gate)) {}
+
+ConversionDatasource::~ConversionDatasource() = default;
+
+QString ConversionDatasource::ffprobePath(const QString& ffmpegPath) {
+    return QFileInfo(ffmpegPath).dir().filePath(QStringLiteral("ffprobe"));
+}
+
+void ConversionDatasource::cancelConversion(const QString& jobId) {
+    m_runner->cancelConversion(jobId);
+}
+
+void ConversionDatasource::refuse(const QString& failure, ConversionEvents& events) {
+    events.emitEvent(ConversionProgress::started());
+    events.emitEvent(ConversionProgress::failed(failure));
+    events.end();
+}
+
+void ConversionDatasource::verifyOutput(const QString& outputPath, ConversionEvents& events) const {
+    const QFileInfo output(outputPath);
+    if (!output.isFile()) {
+        events.emitEvent(ConversionProgress::failed(QStringLiteral("Output file was not created")));
+        return;
+    }
+    appLogger().info(QStringLiteral("[ConversionDS] Conversion completed: %1 (%2 bytes)")
+                         .arg(outputPath)
+                         .arg(output.size()));
+    events.emitEvent(ConversionProgress::completed(output.size()));
+}
+
+QCoro::Task<std::optional<QString>> ConversionDatasource::begin(QString jobId,
+                                                                std::shared_ptr<ConversionEvents> events) {
+    QPointer<ConversionDatasource> self(this);
+    const auto tools = m_services.tools;
+    const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
+    if (!self || !ffmpeg) {
+        if (!ffmpeg)
+            events->emitEvent(ConversionProgress::failed(QStringLiteral("FFmpeg binary not found")));
+        events->end();
+        co_return std::nullopt;
+    }
+    events->emitEvent(ConversionProgress::started());
+    // The log shows this attempt only.
+    m_runner->jobLog().clear(jobId);
+    co_return ffmpeg;
+}
+
+QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration duration, QString inputPath,
+                                            QString jobId, QString outputPath,
+                                            std::shared_ptr<ConversionEvents> events) {
+    QPointer<ConversionDatasource> self(this);
+    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
+    if (!self || !ffmpeg)
+        co_return;
+    if (!m_hwEncoderProbe)
+        m_hwEncoderProbe = std::make_unique<HwEncoderProbe>(*ffmpeg, m_services.hwVerdicts);
+    std::exception_ptr error;
+    try {
+        if (!duration || config.crop || config.blurRegion) {
+            std::optional<MediaInfo> info;
+            try {
+                info = co_await probeMediaInfo(inputPath, jobId);
+            } catch (const ProcessCancelledException&) {
+                throw;
+            } catch (...) {
+                appLogger().debug(QStringLiteral("[ConversionDS] Could not probe duration: ") +
+                                  errorText(std::current_exception()));
+            }
+            if (!self)
+                throw ProcessCancelledException();
+            if (info) {
+                if (!duration)
+                    duration = info->duration;
+                checkInsideFrame(config, *info);
+            }
+        }
+        const bool pureCopy = config.videoCodec == VideoCodecOption::copy &&
+                              (!config.audioCodec || config.audioCodec == AudioCodecOption::copy);
+        if (config.twoPass && !config.isAudioOnly() && !pureCopy)
+            co_await runTwoPasses(config, inputPath, jobId, outputPath, *ffmpeg, events,
+                                  outputTotalMs(config, duration));
+        else
+            co_await runOnePass(config, duration, inputPath, jobId, outputPath, *ffmpeg, events);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        const QString failure = failureOf(error);
+        if (failure != kCancelled)
+            appLogger().error(QStringLiteral("[ConversionDS] Conversion error for job ") + jobId +
+                              QStringLiteral(": ") + errorText(error));
+        events->emitEvent(ConversionProgress::failed(failure));
+    }
+    events->end();
+}
+
+QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration duration, QString inputPath,
+                                               QString jobId, QString outputPath, QString ffmpeg,
+                                               std::shared_ptr<ConversionEvents> events) {
+    QPointer<ConversionDatasource> self(this);
+    TrimSourceFacts facts;
+    if (FFmpegCommandBuilder::trimDependsOnSource(config)) {
+        facts = co_await probeTrimSource(ffmpeg, inputPath, jobId, *config.trim);
+        if (!self)
+            throw ProcessCancelledException();
+        if (facts.alignedStartMs && *facts.alignedStartMs != config.trim->startMs &&
+            *facts.alignedStartMs < config.trim->endMs)
+            config.trim->startMs = *facts.alignedStartMs;
+    }
+    const QStringList software = m_builder.buildArgs(config, duration, inputPath, outputPath,
+                                                     facts.isHighBitDepth, facts.startsOnKeyframe);
+    const QString encoder = HwEncoderRewrite::softwareEncoderIn(software).value_or(QString());
+    const std::optional<QString> hardware = co_await m_hwEncoderProbe->resolve(encoder);
+    if (!self)
+        throw ProcessCancelledException();
+    QStringList first = software;
+    std::optional<QString> chosen;
+    if (hardware) {
+        if (const auto rewritten = HwEncoderRewrite::rewrite(software, *hardware)) {
+            first = *rewritten;
+            chosen = hardware;
+        }
+    }
+    const qint64 totalMs = outputTotalMs(config, duration);
+    appLogger().info(QStringLiteral("[ConversionDS] Starting conversion for job ") + jobId);
+    appLogger().debug(QStringLiteral("[ConversionDS] Args: ") + ffmpeg + QLatin1Char(' ') +
+                      first.join(QLatin1Char(' ')));
+    auto* runner = m_runner.get();
+    std::optional<QString> failure = co_await runner->runFfmpeg(first, ffmpeg, jobId, totalMs, {}, events);
+    if (!self)
+        throw ProcessCancelledException();
+    if (failure && chosen && !endsWithoutRetry(*failure)) {
+        appLogger().warning(
+            QStringLiteral("[ConversionDS] %1 failed for job %2 (%3) — falling back to software encoding")
+                .arg(*chosen, jobId, *failure));
+        runner->jobLog().append(jobId,
+                                QStringLiteral("[kvl] ") + *chosen +
+                                    QStringLiteral(" failed on this file. Re-encoding with the software "
+                                                   "encoder, which is slower."));
+        failure = co_await runner->runFfmpeg(software, ffmpeg, jobId, totalMs, {}, events);
+        if (!self)
+            throw ProcessCancelledException();
+    }
+    if (failure && !endsWithoutRetry(*failure)) {
+        if (const auto balanced = balancedDenoiseFallback(first)) {
+            appLogger().warning(QStringLiteral("[ConversionDS] Voice denoiser failed for job %1 (%2) — "
+                                               "retrying with the Balanced denoiser")
+                                    .arg(jobId, *failure));
+            runner->jobLog().append(
+                jobId, QStringLiteral("[kvl] The Voice engine failed on this file. Retrying with the "
+                                      "Balanced engine."));
+            failure = co_await runner->runFfmpeg(*balanced, ffmpeg, jobId, totalMs, {}, events);
+            if (!self)
+                throw ProcessCancelledException();
+        }
+    }
+    if (failure)
+        events->emitEvent(ConversionProgress::failed(*failure));
+    else
+        verifyOutput(outputPath, *events);
+}
+
+QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QString inputPath, QString jobId,
+                                                 QString outputPath, QString ffmpeg,
+                                                 std::shared_ptr<ConversionEvents> events, qint64 totalMs) {
+    QPointer<ConversionDatasource> self(this);
+    auto workspace = std::make_unique<QTemporaryDir>(
+        QDir(m_services.paths->temporaryDirectory()).filePath(QStringLiteral("kvl_twopass_XXXXXX")));
+    if (!workspace->isValid())
+        throw AppException::storage(QStringLiteral("Could not create the pass workspace"), workspace->path());
+    workspace->setAutoRemove(false);
+    const auto cleanUp = [&workspace] {
+        if (workspace && !workspace->remove())
+            appLogger().debug(QStringLiteral("[ConversionDS] Could not clean up pass workspace: ") +
+                              workspace->path());
+        workspace.reset();
+    };
+    std::exception_ptr error;
+    std::optional<QString> failure;
+    try {
+        const QList<QStringList> passes = m_builder.buildTwoPassArgs(
+            config, inputPath, outputPath, QDir(workspace->path()).filePath(QStringLiteral("ffmpeg2pass")));
+        const QString folder = QFileInfo(outputPath).absolutePath();
+        for (int pass = 1; pass <= 2 && !failure; ++pass) {
+            appLogger().info(
+                QStringLiteral("[ConversionDS] Starting pass %1 for job %2").arg(pass).arg(jobId));
+            appLogger().debug(QStringLiteral("[ConversionDS] Pass %1 args: %2 %3")
+                                  .arg(pass)
+                                  .arg(ffmpeg, passes[pass - 1].join(QLatin1Char(' '))));
+            const auto half = events->mapped([pass](const ConversionProgress& event) {
+                ConversionProgress scaled = event;
+                scaled.progress = pass == 1 ? event.progress / 2 : 0.5 + event.progress / 2;
+                if (pass == 1 && event.eta)
+                    scaled.eta = *event.eta * 2;
+                scaled.outputSize.reset();
+                return scaled;
+            });
+            failure = co_await m_runner->runFfmpeg(passes[pass - 1], ffmpeg, jobId, totalMs, folder, half);
+            if (!self)
+                throw ProcessCancelledException();
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    cleanUp();
+    if (error)
+        std::rethrow_exception(error);
+    if (failure)
+        events->emitEvent(ConversionProgress::failed(*failure));
+    else
+        verifyOutput(outputPath, *events);
+}
+
+QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputPath, qint64 segmentSeconds,
+                                               QString jobId, QString outputFolder, bool asFrames,
+                                               std::optional<QString> imageExt,
+                                               std::shared_ptr<ConversionEvents> events) {
+    QPointer<ConversionDatasource> self(this);
+    const std::optional<QString> ffmpeg = co_await begin(jobId, events);
+    if (!self || !ffmpeg)
+        co_return;
+    std::optional<QString> failure;
+    try {
+        if (!QDir().mkpath(outputFolder))
+            throw PlainException(QStringLiteral("Could not prepare split output folder: ") + outputFolder);
+        const QFileInfo input(inputPath);
+        const QDir folder(outputFolder);
+        QStringList arguments;
+        if (asFrames) {
+            const bool png = imageExt == QStringLiteral("png");
+            arguments = m_builder.buildFramesArgs(
+                inputPath, segmentSeconds, !png,
+                folder.filePath(input.completeBaseName() + QStringLiteral("_frame_%04d.") +
+                                (png ? QStringLiteral("png") : QStringLiteral("jpg"))));
+        } else {
+            const QString extension =
+                input.suffix().isEmpty() ? QString() : QLatin1Char('.') + input.suffix();
+            arguments = m_builder.buildSplitArgs(
+                inputPath, segmentSeconds,
+                folder.filePath(input.completeBaseName() + QStringLiteral("_segment_%03d") + extension));
+        }
+        const qint64 totalMs = duration ? duration->count() : 0;
+        failure = co_await m_runner->runFfmpeg(arguments, *ffmpeg, jobId, totalMs, {}, events);
+    } catch (...) {
+        failure = failureOf(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!failure && folderBytes(outputFolder) <= 0)
+        failure = QStringLiteral("No output segments were created");
+    events->emitEvent(failure ? ConversionProgress::failed(*failure)
+                              : ConversionProgress::completed(folderBytes(outputFolder)));
+    events->end();
+}
+
+QCoro::Task<std::optional<QString>> ConversionDatasource::extractOne(QStringList arguments, QString jobId,
+                                                                     QString outputPath, QString label) {
+    QPointer<ConversionDatasource> self(this);
+    const auto tools = m_services.tools;
+    const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
+    if (!self)
+        co_return std::nullopt;
+    if (!ffmpeg)
+        throw PlainException(QStringLiteral("FFmpeg binary not found"));
+    const TextProcessResult result = co_await m_runner->runTextProcess(arguments, *ffmpeg, label, 30s, jobId);
+    const QFileInfo written(outputPath);
+    if (result.exitCode != 0 || !written.isFile() || written.size() <= 0)
+        co_return std::nullopt;
+    co_return outputPath;
+}
+
+QCoro::Task<std::optional<QString>> ConversionDatasource::extractSubtitles(QString inputPath, QString jobId,
+                                                                           QString outputPath,
+                                                                           qint64 trackIndex) {
+    co_return co_await extractOne(m_builder.buildSubtitleExtractArgs(inputPath, outputPath, trackIndex),
+                                  jobId, outputPath, QStringLiteral("subtitle extraction"));
+}
+
+QCoro::Task<std::optional<QString>>
+ConversionDatasource::extractThumbnail(QString inputPath, QString jobId, QString outputPath, double seconds) {
+    co_return co_await extractOne(m_builder.buildThumbnailArgs(inputPath, outputPath, seconds), jobId,
+                                  outputPath, QStringLiteral("thumbnail export"));
+}
+
+QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::optional<QString> jobId) {
+    QPointer<ConversionDatasource> self(this);
+    const auto tools = m_services.tools;
+    const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
+    if (!ffmpeg)
+        throw PlainException(QStringLiteral("FFmpeg binary not found. Please install FFmpeg."));
+    if (!self)
+        throw ProcessCancelledException();
+    appLogger().debug(QStringLiteral("[ConversionDS] Probing: ") + path);
+    const QStringList arguments{QStringLiteral("-v"),
+                                QStringLiteral("quiet"),
+                                QStringLiteral("-print_format"),
+                                QStringLiteral("json"),
+                                QStringLiteral("-show_format"),
+                                QStringLiteral("-show_streams"),
+                                path};
+    TextProcessResult result;
+    try {
+        result = co_await m_runner->runTextProcess(arguments, ffprobePath(*ffmpeg),
+                                                   QStringLiteral("ffprobe probe"), 20s, jobId);
+    } catch (const ConversionTimeoutError&) {
+        throw PlainException(
+            QStringLiteral("Media analysis timed out — the file may be too large, corrupt, or unsupported"));
+    }
+    if (result.exitCode != 0) {
+        appLogger().error(QStringLiteral("[ConversionDS] ffprobe failed: ") + result.stderrText);
+        throw PlainException(QStringLiteral("Failed to probe file: ") + result.stderrText.trimmed());
+    }
+    if (result.stdoutText.trimmed().isEmpty())
+        throw PlainException(QStringLiteral("ffprobe returned empty output"));
+    const Json probe = parseBoundedJson(result.stdoutText.toUtf8());
+    if (!probe.is_object())
+        throw PlainException(QStringLiteral("ffprobe output is not a JSON object"));
+    co_return MediaInfo::fromProbe(probe, path);
+}
+
+QCoro::Task<TrimSourceFacts> ConversionDatasource::probeTrimSource(QString ffmpegPath, QString inputPath,
+                                                                   QString jobId, TrimRange trim) {
+    QPointer<ConversionDatasource> self(this);
+    TrimSourceFacts facts;
+    try {
+        const TextProcessResult result = co_await m_runner->runTextProcess(
+            TrimSourceFacts::ffprobeArgs(inputPath, trim.startMs), ffprobePath(ffmpegPath),
+            QStringLiteral("ffprobe trim source"), 20s, jobId);
+        const JsonReading probe = readBoundedJson(result.stdoutText.toUtf8());
+        if (result.exitCode == 0 && probe && probe.value.is_object()) {
+            facts = TrimSourceFacts::fromProbe(probe.value, trim.startMs);
+            if (facts.alignedStartMs && *facts.alignedStartMs >= trim.endMs)
+                facts = TrimSourceFacts{false, std::nullopt, facts.isHighBitDepth};
+        } else {
+            appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed (exit %1): %2")
+                                  .arg(result.exitCode)
+                                  .arg(result.stderrText.trimmed()));
+        }
+    } catch (const ProcessCancelledException&) {
+        throw;
+    } catch (...) {
+        appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed: ") +
+                          errorText(std::current_exception()));
+    }
+    if (!self)
+        throw ProcessCancelledException();
+    const QString description = describeTrim(facts);
+    appLogger().info(QStringLiteral("[ConversionDS] Trim for job %1 %2").arg(jobId, description));
+    m_runner->jobLog().append(jobId, QStringLiteral("[kvl] Trim ") + description + QLatin1Char('.'));
+    co_return facts;
+}
+
+} // namespace korvel

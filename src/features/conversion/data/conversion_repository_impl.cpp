@@ -1,0 +1,158 @@
+#include "features/conversion/data/conversion_repository_impl.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/async/detach.h"
+#include "features/conversion/data/conversion_datasource.h"
+#include "features/conversion/data/conversion_process_runner.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+
+// Whatever the operation does, its listener hears one ending.
+QCoro::Task<> driveOperation(QCoro::Task<> operation, std::shared_ptr<ConversionEvents> events) {
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        events->emitEvent(ConversionProgress::failed(QStringLiteral("Conversion error: ") +
+                                                     errorText(std::current_exception())));
+    }
+    events->end();
+}
+
+QCoro::Task<> refuseOperation(QString failure, std::shared_ptr<ConversionEvents> events) {
+    ConversionDatasource::refuse(failure, *events);
+    co_return;
+}
+
+// An operation this engine does not run yet: it fails at once with a text
+// the failure classifier names.
+auto refusing(const char* failure) {
+    return [text = QString::fromUtf8(failure)](std::shared_ptr<ConversionEvents> events) {
+        return refuseOperation(text, std::move(events));
+    };
+}
+
+} // namespace
+
+ConversionRepositoryImpl::ConversionRepositoryImpl(std::shared_ptr<ConversionDatasource> datasource,
+                                                   QObject* parent)
+    : QObject(parent)
+    , m_datasource(std::move(datasource)) {}
+
+ConversionRepositoryImpl::~ConversionRepositoryImpl() = default;
+
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::launch(Operation operation, ConversionSink sink) {
+    auto events = std::make_shared<ConversionEvents>(std::move(sink));
+    detach(driveOperation(operation(events), events), this);
+    return events;
+}
+
+ConversionSink ConversionRepositoryImpl::removingOutputOnFailure(ConversionSink sink, QString outputPath) {
+    return [sink = std::move(sink), outputPath](const ConversionProgress& event) {
+        sink(event);
+        if (event.error && QFileInfo(outputPath).isFile())
+            QFile::remove(outputPath);
+    };
+}
+
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::convertFile(const ConversionJob& job,
+                                                                     ConversionSink sink) {
+    const auto datasource = m_datasource;
+    return launch(
+        [datasource, job](std::shared_ptr<ConversionEvents> events) {
+            return datasource->convert(job.config, job.duration, job.inputPath, job.id, job.outputPath,
+                                       events);
+        },
+        removingOutputOnFailure(std::move(sink), job.outputPath));
+}
+
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::stabilizeFile(const ConversionJob& job,
+                                                                       ConversionSink sink) {
+    return launch(refusing("Stabilisation is not available in this version: codec not available"),
+                  removingOutputOnFailure(std::move(sink), job.outputPath));
+}
+
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::concatFiles(const ConversionConfig&,
+                                                                     const QStringList&, const QString&,
+                                                                     const QString& outputPath, Duration,
+                                                                     ConversionSink sink) {
+    return launch(refusing("Merging is not available in this version: codec not available"),
+                  removingOutputOnFailure(std::move(sink), outputPath));
+}
+
+std::shared_ptr<ConversionRun>
+ConversionRepositoryImpl::concatWithTransitions(const ConversionConfig&, const QStringList&, const QString&,
+                                                const QString& outputPath, double, ConversionSink sink) {
+    return launch(refusing("Cross-fade merging is not available in this version: codec not available"),
+                  removingOutputOnFailure(std::move(sink), outputPath));
+}
+
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::denoiseWithDeepFilter(const ConversionConfig&,
+                                                                               Duration, const QString&,
+                                                                               const QString&, const QString&,
+                                                                               ConversionSink sink) {
+    return launch(refusing("The AI engine is not installed"), std::move(sink));
+}
+
+std::shared_ptr<ConversionRun> ConversionRepositoryImpl::muxSubtitleTracks(const ConversionConfig&, Duration,
+                                                                           const QString&, const QString&,
+                                                                           const QString&,
+                                                                           ConversionSink sink) {
+    return launch(refusing("Subtitle mux is not available in this version"), std::move(sink));
+}
+
+std::shared_ptr<ConversionRun>
+ConversionRepositoryImpl::splitVideo(Duration duration, const QString& inputPath, qint64 segmentSeconds,
+                                     const QString& jobId, const QString& outputFolder, bool asFrames,
+                                     std::optional<QString> imageExt, ConversionSink sink) {
+    const auto datasource = m_datasource;
+    return launch(
+        [=](std::shared_ptr<ConversionEvents> events) {
+            return datasource->splitVideo(duration, inputPath, segmentSeconds, jobId, outputFolder, asFrames,
+                                          imageExt, events);
+        },
+        std::move(sink));
+}
+
+QCoro::Task<std::optional<QString>> ConversionRepositoryImpl::extractSubtitles(QString inputPath,
+                                                                               QString jobId,
+                                                                               QString outputPath,
+                                                                               qint64 trackIndex) {
+    const auto datasource = m_datasource;
+    co_return co_await datasource->extractSubtitles(inputPath, jobId, outputPath, trackIndex);
+}
+
+QCoro::Task<std::optional<QString>> ConversionRepositoryImpl::extractThumbnail(QString inputPath,
+                                                                               QString jobId,
+                                                                               QString outputPath,
+                                                                               double seconds) {
+    const auto datasource = m_datasource;
+    co_return co_await datasource->extractThumbnail(inputPath, jobId, outputPath, seconds);
+}
+
+QCoro::Task<MediaInfo> ConversionRepositoryImpl::probeFile(QString path) {
+    const auto datasource = m_datasource;
+    co_return co_await datasource->probeMediaInfo(path);
+}
+
+std::optional<QString> ConversionRepositoryImpl::getJobLog(const QString& jobId) const {
+    return m_datasource->runner().jobLog().text(jobId);
+}
+
+void ConversionRepositoryImpl::appendJobLog(const QString& jobId, const QString& line) {
+    m_datasource->runner().jobLog().append(jobId, line);
+}
+
+void ConversionRepositoryImpl::clearJobLog(const QString& jobId) {
+    m_datasource->runner().jobLog().clear(jobId);
+}
+
+void ConversionRepositoryImpl::cancelConversion(const QString& jobId) {
+    m_datasource->cancelConversion(jobId);
+}
+
+} // namespace korvel

@@ -1,0 +1,205 @@
+#include "features/conversion/domain/media_info.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace korvel {
+
+namespace {
+
+const Json& memberOf(const Json& object, const char* key) {
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto found = object.find(key);
+    return found == object.end() ? null : *found;
+}
+
+// ffprobe writes numbers as texts; either form is read.
+QString textForm(const Json& value) {
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number())
+        return QString::fromStdString(value.dump());
+    return {};
+}
+
+std::optional<QString> probeText(const Json& value) {
+    return value.is_string() ? std::optional<QString>(QString::fromStdString(value.get<std::string>()))
+                             : std::nullopt;
+}
+
+std::optional<qint64> probeInteger(const Json& value) {
+    if (value.is_number_integer() &&
+        !(value.is_number_unsigned() && value.get<quint64>() > quint64(INT64_MAX)))
+        return value.get<qint64>();
+    return std::nullopt;
+}
+
+std::optional<double> probeNumber(const Json& value) {
+    bool ok = false;
+    const double number = textForm(value).toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+QString twoDigits(qint64 value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+MediaInfo MediaInfo::fromProbe(const Json& probe, const QString& path) {
+    MediaInfo info;
+    info.path = path;
+    const Json& format = memberOf(probe, "format");
+    const auto name = probeText(memberOf(format, "filename"));
+    // A backslash is part of a Linux file name, not a separator.
+    info.fileName = QFileInfo(name.value_or(path)).fileName();
+    bool ok = false;
+    const qint64 size = textForm(memberOf(format, "size")).toLongLong(&ok);
+    info.fileSize = ok ? size : 0;
+    if (const auto seconds = probeNumber(memberOf(format, "duration")); seconds && std::abs(*seconds) < 1e12)
+        info.duration = std::chrono::milliseconds(std::llround(*seconds * 1000));
+    const Json& streams = memberOf(probe, "streams");
+    const Json* video = nullptr;
+    const Json* audio = nullptr;
+    if (streams.is_array()) {
+        for (const Json& stream : streams) {
+            const auto type = probeText(memberOf(stream, "codec_type"));
+            if (type == QStringLiteral("video") && !video &&
+                probeInteger(memberOf(memberOf(stream, "disposition"), "attached_pic")) != 1) {
+                video = &stream;
+            } else if (type == QStringLiteral("audio") && !audio) {
+                audio = &stream;
+            } else if (type == QStringLiteral("subtitle")) {
+                if (const auto language = probeText(memberOf(memberOf(stream, "tags"), "language")))
+                    info.subtitleLanguages.append(*language);
+            }
+        }
+    }
+    if (video) {
+        info.hasVideo = true;
+        info.videoCodec = probeText(memberOf(*video, "codec_name"));
+        info.width = probeInteger(memberOf(*video, "width"));
+        info.height = probeInteger(memberOf(*video, "height"));
+    }
+    if (audio) {
+        info.hasAudio = true;
+        info.audioCodec = probeText(memberOf(*audio, "codec_name"));
+        info.channels = probeInteger(memberOf(*audio, "channels"));
+    }
+    return info;
+}
+
+QString MediaInfo::durationLabel() const {
+    if (!duration)
+        return QStringLiteral("N/A");
+    const qint64 total = duration->count() / 1000;
+    const QString minutesSeconds = twoDigits(total / 60 % 60) + QLatin1Char(':') + twoDigits(total % 60);
+    return total >= 3600 ? twoDigits(total / 3600) + QLatin1Char(':') + minutesSeconds : minutesSeconds;
+}
+
+QString MediaInfo::resolutionLabel() const {
+    if (!width || !height)
+        return QStringLiteral("N/A");
+    return QStringLiteral("%1x%2").arg(*width).arg(*height);
+}
+
+QString MediaInfo::qualityLabel() const {
+    if (!height)
+        return QStringLiteral("N/A");
+    if (*height >= 4320)
+        return QStringLiteral("8K");
+    if (*height >= 2160)
+        return QStringLiteral("4K");
+    if (*height >= 1440)
+        return QStringLiteral("2K");
+    return QStringLiteral("%1p").arg(*height);
+}
+
+QString MediaInfo::toString() const {
+    return QStringLiteral("MediaInfo(%1, %2, %3, %4, %5)")
+        .arg(fileName, videoCodec.value_or(QStringLiteral("no video")),
+             audioCodec.value_or(QStringLiteral("no audio")), resolutionLabel(), durationLabel());
+}
+
+size_t qHash(const MediaInfo& info, size_t seed) {
+    return (::qHash(info.path, seed) ^ ::qHash(info.fileSize, seed));
+}
+
+QStringList TrimSourceFacts::ffprobeArgs(const QString& inputPath, qint64 trimStartMs) {
+    const double start = double(trimStartMs) / 1000.0;
+    const QString interval = QString::number(std::max(0.0, start - 2), 'f', 3) + QLatin1Char('%') +
+                             QString::number(start + 2, 'f', 3);
+    return {QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-select_streams"),
+            QStringLiteral("V:0"),
+            QStringLiteral("-read_intervals"),
+            interval,
+            QStringLiteral("-show_entries"),
+            QStringLiteral("stream=pix_fmt,color_transfer,avg_frame_rate,r_frame_rate:format=start_time:"
+                           "packet=pts_time,flags"),
+            QStringLiteral("-of"),
+            QStringLiteral("json"),
+            inputPath};
+}
+
+std::optional<double> TrimSourceFacts::frameSeconds(const QString& rate) {
+    const QStringList parts = rate.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okNum = false;
+    bool okDen = false;
+    const double num = parts[0].toDouble(&okNum);
+    const double den = parts[1].toDouble(&okDen);
+    if (!okNum || !okDen || !(num > 0) || !(den > 0))
+        return std::nullopt;
+    return den / num;
+}
+
+bool TrimSourceFacts::highBitDepth(const QString& pixelFormat, const QString& transfer) {
+    if (transfer == QStringLiteral("smpte2084") || transfer == QStringLiteral("arib-std-b67"))
+        return true;
+    static const QRegularExpression deep(QStringLiteral("(?:\\D(?:9|1[0-6])(?:le|be)$)|(?:^(?:p[0-4]1[026]|"
+                                                        "y21[026]|xv3[06]|v30x)(?:le|be)?$)|(?:^v[24]10$)"));
+    return !pixelFormat.isEmpty() && deep.match(pixelFormat).hasMatch();
+}
+
+TrimSourceFacts TrimSourceFacts::fromProbe(const Json& probe, qint64 trimStartMs) {
+    const Json& streams = memberOf(probe, "streams");
+    static const Json empty = Json::object();
+    const Json& stream =
+        streams.is_array() && !streams.empty() && streams[0].is_object() ? streams[0] : empty;
+    TrimSourceFacts facts;
+    facts.isHighBitDepth =
+        highBitDepth(textForm(memberOf(stream, "pix_fmt")), textForm(memberOf(stream, "color_transfer")));
+    std::optional<double> frame = frameSeconds(textForm(memberOf(stream, "avg_frame_rate")));
+    if (!frame)
+        frame = frameSeconds(textForm(memberOf(stream, "r_frame_rate")));
+    const Json& packets = memberOf(probe, "packets");
+    if (!frame || !packets.is_array())
+        return facts;
+    const double formatStart = probeNumber(memberOf(memberOf(probe, "format"), "start_time")).value_or(0.0);
+    const double target = double(trimStartMs) / 1000.0;
+    std::optional<double> nearest;
+    for (const Json& packet : packets) {
+        if (!packet.is_object() || !textForm(memberOf(packet, "flags")).contains(QLatin1Char('K')))
+            continue;
+        const auto pts = probeNumber(memberOf(packet, "pts_time"));
+        if (!pts)
+            continue;
+        const double time = *pts - formatStart;
+        if (!nearest || std::abs(time - target) < std::abs(*nearest - target))
+            nearest = time;
+    }
+    if (nearest && std::abs(*nearest - target) <= *frame + 0.0005) {
+        facts.startsOnKeyframe = true;
+        facts.alignedStartMs = std::max(trimStartMs, qint64(std::floor(*nearest * 1000)) + 1);
+    }
+    return facts;
+}
+
+} // namespace korvel
