@@ -273,10 +273,14 @@ private Q_SLOTS:
         QObject* dialog = openDialog(view);
         QVERIFY(dialog);
         if (!enter.isEmpty()) {
-            // A double click on the list's first row, as a person goes into a folder.
+            // A double click on the list's first row, as a person goes into a
+            // folder. Qt's list shows the working folder for a moment before it
+            // has read the start folder; the person clicks what the start folder shows.
             QQuickItem* row = nullptr;
+            const QString inside = root.filePath(start) + QLatin1Char('/');
             QTRY_VERIFY((row = itemNamed(view.contentItem(), QStringLiteral("folderDialogDelegate0"))) &&
-                        row->isVisible() && row->width() > 0);
+                        row->isVisible() && row->width() > 0 &&
+                        row->property("file").toUrl().toLocalFile().startsWith(inside));
             const QPoint middle = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
             QTest::mouseDClick(&view, Qt::LeftButton, {}, middle);
             QTRY_COMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(root.filePath(enter)));
