@@ -25,6 +25,11 @@ QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDispla
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("KORVEL_TOOLS_CATALOG"), catalog);
+    // The backend and the release server answer on a closed loopback port:
+    // a road never reaches beyond this machine, and the app meets them
+    // offline as a person without a network does.
+    environment.insert(QStringLiteral("KORVEL_BACKEND_ORIGIN"), QStringLiteral("https://127.0.0.1:9"));
+    environment.insert(QStringLiteral("KORVEL_RELEASE_SERVER"), QStringLiteral("https://127.0.0.1:9"));
     if (!bus.isEmpty())
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     return environment;

@@ -761,8 +761,6 @@ private Q_SLOTS:
         m_app->setProgram(program);
         m_app->setEnvironment(QStringLiteral("KORVEL_RELEASE_SERVER"), releaseServer.baseUrl());
         m_app->setEnvironment(QStringLiteral("KORVEL_RELEASE_CA"), certificate.certificatePath);
-        // Nothing leaves the machine: the backend is a closed port.
-        m_app->setEnvironment(QStringLiteral("KORVEL_BACKEND_ORIGIN"), QStringLiteral("https://127.0.0.1:9"));
         QVERIFY2(m_app->start(), qPrintable(m_app->logTail()));
         QVERIFY(QTest::qWaitFor([&] { return !m_app->running() || screenSettled(); }, roadBound(60000)));
 
