@@ -4,7 +4,6 @@
 #include "app/browser_request_binding.h"
 #include "features/vault/download_binding/download_vault_binding.h"
 #include "app/in_app_browser_cookies_binding.h"
-#include "app/playback_surface_binding.h"
 #include "app/app_startup_service.h"
 #include "app/execution_steps_binding.h"
 #include "app/following_binding.h"
@@ -139,10 +138,12 @@
 #include <mpv/client.h>
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/mini_player_position_service.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
-#include "features/playback_types/playback_queue_notifier.h"
-#include "features/playback_types/playback_surface_session.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/player_manager.h"
 #include "features/player/presentation/floating_video_host.h"
 
 // The views' modules are compiled in; their types register as the engine imports them.
@@ -896,11 +897,13 @@ void StartupSequence::bindPlayback(ShellServices& services)
     options.timers = m_options.timers;
     options.createPlayer = [](bool hardwareDecode) {
         MpvPlayer::Options player;
-        player.hardwareDecode = hardwareDecode;
+        player.video = createVideoControllerConfiguration(hardwareDecode, true);
         return std::make_shared<MpvPlayer>(player);
     };
-    // No setting turns hardware decoding on in this build.
-    options.hardwareDecodeEnabled = [] { return false; };
+    const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
+    options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
+    options.registry = m_container->readShared(playerManagerProvider);
+    options.session = m_container->readShared(playbackSurfaceSessionProvider);
     options.showMainWindow = [this] { return showMainWindow(); };
     options.endOfFrame = [this]() -> QCoro::Task<> {
         if (QPointer<AppScaffoldState> shell = m_shell) {
@@ -920,7 +923,6 @@ void StartupSequence::bindPlayback(ShellServices& services)
             bar->error(message);
     };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
-    bindPlaybackSurfaceSession(*m_playback->floatingVideo(), m_container->readShared(playbackSurfaceSessionProvider));
     QPointer<DesktopPlayback> playback(m_playback);
     services.togglePip = [playback]() -> QCoro::Task<> {
         if (playback) {

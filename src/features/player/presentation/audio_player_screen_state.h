@@ -3,7 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/player/presentation/audio_player_rules.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/playback_surface.h"
 
 #include <QCoroTask>
 #include <QObject>

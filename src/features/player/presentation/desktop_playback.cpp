@@ -4,9 +4,9 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
-#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_state/playback_queue_notifier.h"
 #include "features/player/data/mpv_player.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/player/presentation/playback_surface_coordinator.h"
@@ -29,7 +29,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     const std::shared_ptr<WatchProgressService> progress = m_options.progress;
     const auto saveResume = [progress](qint64 downloadId, qint64 positionMs, qint64 durationMs) {
         if (progress)
-            detach(progress->savePosition(downloadId, positionMs, durationMs), progress.get());
+            progress->savePosition(downloadId, positionMs, durationMs);
     };
 
     DesktopPipWindowService::Options window;
@@ -64,6 +64,8 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.progress = progress;
     floating.queue = queue;
     floating.timers = m_options.timers;
+    floating.registry = m_options.registry;
+    floating.session = m_options.session;
     floating.showError = m_options.showError;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     FloatingVideoHost* host = m_floating.get();
@@ -74,7 +76,8 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     routing.floating = host;
     routing.window = m_window.get();
     routing.resumePositionMs = [progress](qint64 downloadId) {
-        return progress ? progress->resumePositionMs(downloadId) : std::nullopt;
+        const std::optional<WatchProgress> saved = progress ? progress->getProgress(downloadId) : std::nullopt;
+        return saved ? std::optional(saved->positionMs) : std::nullopt;
     };
     m_coordinator = std::make_unique<PlaybackSurfaceCoordinator>(routing);
 
@@ -83,7 +86,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     OverlayPlaybackServices playback;
     playback.markPlaybackEnded = [progress](qint64 downloadId) {
         if (progress)
-            detach(progress->onPlaybackEnd(downloadId), progress.get());
+            progress->onPlaybackEnd(downloadId);
     };
     playback.nextInQueue = [queue]() { return queue ? queue->next() : std::nullopt; };
     playback.queueCurrentId = [queue]() { return queue ? queue->currentDownloadId() : std::nullopt; };
@@ -272,10 +275,8 @@ QCoro::Task<> DesktopPlayback::closePipForQuit()
         co_return;
     auto applying = m_host->applyStatePaused(video->player, *last);
     co_await std::move(applying);
-    if (progress && last->durationMs > 0) {
-        auto saving = progress->savePosition(video->download.id, last->positionMs, last->durationMs);
-        co_await std::move(saving);
-    }
+    if (progress && last->durationMs > 0)
+        progress->savePosition(video->download.id, last->positionMs, last->durationMs);
 }
 
 QCoro::Task<> DesktopPlayback::quiesceVideoSurfaces()

@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/downloads/domain/entities/download_entity.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/playback_surface.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,6 +19,8 @@ class MpvPlayer;
 class OverlayPlaybackHost;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceCoordinator;
+class PlaybackSurfaceSessionNotifier;
+class PlayerManager;
 class WatchProgressService;
 
 // The main window's players put together: the floating video, the audio
@@ -43,6 +45,9 @@ public:
         std::function<void(const DownloadEntity&)> followPlayback;
         // An error toast in the main window.
         std::function<void(const QString& message)> showError;
+        // The live players and who owns the current media.
+        std::shared_ptr<PlayerManager> registry;
+        std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
     };
 
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);
