@@ -144,6 +144,7 @@
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/hardware_decode.h"
 #include "features/playback_state/player_manager.h"
+#include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/player/presentation/floating_video_host.h"
 
 // The views' modules are compiled in; their types register as the engine imports them.
@@ -780,6 +781,7 @@ void StartupSequence::loadRootView()
         throw std::runtime_error("the root view could not be loaded");
     QQuickWindow* window = rootWindow();
     m_desktop->attachWindow(window, m_intent.startsHidden() || !m_options.showWindow);
+    m_playback->watchWindow(window);
     m_profiler->mark(QStringLiteral("desktop_shell_ready"));
     if (window->isVisible())
         QObject::connect(window, &QQuickWindow::frameSwapped, m_gate, [this] { onFirstFrame(); },
@@ -904,6 +906,9 @@ void StartupSequence::bindPlayback(ShellServices& services)
     options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
     options.registry = m_container->readShared(playerManagerProvider);
     options.session = m_container->readShared(playbackSurfaceSessionProvider);
+    const std::shared_ptr<SettingsNotifier> settings = m_container->readShared(settingsProvider);
+    options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
+    options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());
     options.showMainWindow = [this] { return showMainWindow(); };
     options.endOfFrame = [this]() -> QCoro::Task<> {
         if (QPointer<AppScaffoldState> shell = m_shell) {
@@ -1027,6 +1032,14 @@ QCoro::Task<> StartupSequence::runPhasedBackgroundStartup()
         detach(StaleCredentialTempSweeper::runScratch(temporary), nullptr);
     } catch (...) {
         appLogger().warning(QStringLiteral("Stale temporary files were not swept: ") + errorText(std::current_exception()));
+    }
+    // Resume points of the earlier form are dated now before the prune runs.
+    try {
+        WatchProgressService& progress = m_container->read(watchProgressServiceProvider);
+        progress.upgradeLegacyEntries();
+        progress.pruneOldEntries();
+    } catch (...) {
+        appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
     }
     detach(runStartupService(), m_gate);
     m_profiler->mark(QStringLiteral("user_files_checked"));

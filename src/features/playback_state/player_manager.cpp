@@ -67,6 +67,15 @@ std::shared_ptr<PipPlayer> PlayerManager::playerById(const QString& id) const
     return entry ? entry->player : nullptr;
 }
 
+bool PlayerManager::videoPlaying() const
+{
+    for (const Entry& entry : m_players) {
+        if (isVideoPlayer(entry.id) && entry.player->playing())
+            return true;
+    }
+    return false;
+}
+
 QStringList PlayerManager::ids() const
 {
     QStringList ids;
@@ -114,6 +123,7 @@ void PlayerManager::registerPlayer(const QString& id, std::shared_ptr<PipPlayer>
         } else if (m_windowBlurred) {
             startAutoDispose(id);
         }
+        Q_EMIT playbackChanged();
     });
     entry.streamError = connect(player.get(), &HostPlayer::completionStreamFailed, this,
                                 [this, id, weak](const QString& error) {
@@ -122,6 +132,7 @@ void PlayerManager::registerPlayer(const QString& id, std::shared_ptr<PipPlayer>
                                 });
     m_players.append(std::move(entry));
     appLogger().debug(QStringLiteral("Registered player: %1 (total: %2)").arg(id).arg(m_players.size()));
+    Q_EMIT playbackChanged();
 }
 
 void PlayerManager::onPlaying(const QString& id, const std::shared_ptr<PipPlayer>& player)
@@ -181,6 +192,7 @@ void PlayerManager::unregisterPlayer(const QString& id, bool dispose, std::optio
     m_players.removeIf([&](const Entry& e) { return e.id == id; });
     if (m_current == player)
         m_current.reset();
+    Q_EMIT playbackChanged();
     if (dispose) {
         disposeSafely(id, player, QStringLiteral("unregisterPlayer"));
         appLogger().debug(QStringLiteral("Unregistered and disposed player: ") + id);
@@ -199,6 +211,7 @@ void PlayerManager::forget(const QString& id, const PipPlayer* player)
     cancelAutoDispose(id);
     if (m_current.get() == player)
         m_current.reset();
+    Q_EMIT playbackChanged();
 }
 
 void PlayerManager::cancelAutoDispose(const QString& id) { m_autoDispose.erase(id); }
@@ -339,6 +352,8 @@ void PlayerManager::disposeAll()
         appLogger().debug(QStringLiteral("Disposing player: ") + entry.id);
         disposeSafely(entry.id, entry.player, QStringLiteral("disposeAll"));
     }
+    if (!players.isEmpty())
+        Q_EMIT playbackChanged();
 }
 
 const Provider<PlayerManager> playerManagerProvider(QStringLiteral("playerManagerProvider"), [](ProviderRef& ref) {

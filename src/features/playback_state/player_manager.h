@@ -37,6 +37,9 @@ public:
     // The player that last reported playing.
     std::shared_ptr<PipPlayer> currentPlayer() const { return m_current; }
 
+    // Whether a video-family player is playing now.
+    bool videoPlaying() const;
+
     static bool isVideoPlayer(const QString& id);
     static bool isAudioPlayer(const QString& id);
     static bool isSurfaceOwnedPlayer(const QString& id);
@@ -51,6 +54,10 @@ public:
     // The system suspends.
     QCoro::Task<> pauseVideoPlayers();
     void disposeAll();
+
+Q_SIGNALS:
+    // A registered player started or stopped, or the players changed.
+    void playbackChanged();
 
 private:
     struct Entry {

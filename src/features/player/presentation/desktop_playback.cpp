@@ -9,6 +9,7 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/presentation/player_window_policy.h"
 #include "features/player/presentation/playback_surface_coordinator.h"
 #include "features/shell/presentation/desktop_pip_host.h"
 #include "features/shell/presentation/overlay_playback_host.h"
@@ -68,6 +69,12 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.session = m_options.session;
     floating.showError = m_options.showError;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
+    // Background audio holds while the picture-in-picture window runs.
+    auto backgroundAudio = [setting = m_options.backgroundAudioEnabled, service] {
+        const auto window = service.lock();
+        return (setting && setting()) || (window && window->isActive());
+    };
+    m_windowPolicy = std::make_unique<PlayerWindowPolicy>(m_options.registry, backgroundAudio, m_options.displaySleep);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);
     connect(m_window.get(), &DesktopPipWindowService::phaseChanged, host, &FloatingVideoHost::refresh);
@@ -263,6 +270,8 @@ QCoro::Task<> DesktopPlayback::endPipSession()
     auto ending = m_window->requestTerminal();
     co_await std::move(ending);
 }
+
+void DesktopPlayback::watchWindow(QWindow* window) { m_windowPolicy->watch(window); }
 
 QCoro::Task<> DesktopPlayback::closePipForQuit()
 {

@@ -6,12 +6,15 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
 namespace korvel {
 
 class DesktopPipHost;
+class DisplaySleepInhibitor;
+class PlayerWindowPolicy;
 class DesktopPipWindowService;
 class FloatingVideoHost;
 class MiniPlayerPositionService;
@@ -48,6 +51,9 @@ public:
         // The live players and who owns the current media.
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
+        // The user's background audio setting; the display kept awake while a video plays.
+        std::function<bool()> backgroundAudioEnabled;
+        std::shared_ptr<DisplaySleepInhibitor> displaySleep;
     };
 
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);
@@ -57,6 +63,9 @@ public:
     DesktopPipWindowService* pipWindow() const { return m_window.get(); }
     DesktopPipHost* pipHost() const { return m_host.get(); }
     OverlayPlaybackHost* videoOverlay() const { return m_overlay.get(); }
+    PlayerWindowPolicy* windowPolicy() const { return m_windowPolicy.get(); }
+    // The main window whose focus the players follow.
+    void watchWindow(QWindow* window);
 
     // Plays the download on the overlay in front (the floating video opens for it).
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download, bool restartIfSame = false);
@@ -85,6 +94,7 @@ private:
     std::unique_ptr<OverlayPlaybackHost> m_overlay;
     std::unique_ptr<OverlayPlaybackHost> m_audioOverlay;
     std::unique_ptr<DesktopPipHost> m_host;
+    std::unique_ptr<PlayerWindowPolicy> m_windowPolicy;
     std::optional<qint64> m_shownDownload;
     std::optional<QString> m_shownKey;
     std::optional<QString> m_shownAudioKey;
