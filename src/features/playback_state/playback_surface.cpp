@@ -18,6 +18,20 @@ QString playbackSurfaceRouteOutcomeName(PlaybackSurfaceRouteOutcome outcome) {
     return {};
 }
 
+MiniVideoPlayerState MiniVideoPlayerState::copyWithPosition(qint64 positionMs) const
+{
+    MiniVideoPlayerState copy = *this;
+    copy.startPositionMs = positionMs;
+    return copy;
+}
+
+MiniVideoPlayerState MiniVideoPlayerState::copyWithDesktopPipSession(std::optional<QString> sessionId) const
+{
+    MiniVideoPlayerState copy = *this;
+    copy.pipSessionId = std::move(sessionId);
+    return copy;
+}
+
 QString floatingVideoPlayerName(const QString& mediaKey) { return PlayerOverlayLifecycleService::videoPipPlayerId(mediaKey); }
 
 QString audioMiniPlayerName(const QString& mediaKey) { return PlayerOverlayLifecycleService::audioMiniPlayerId(mediaKey); }

@@ -34,6 +34,11 @@ struct MiniVideoPlayerState {
     QString mediaKey;
     qint64 startPositionMs = 0;
     std::optional<QString> pipSessionId;
+
+    // Copies with one field replaced; the others, the session included, stay.
+    MiniVideoPlayerState copyWithPosition(qint64 positionMs) const;
+    MiniVideoPlayerState copyWithDesktopPipSession(std::optional<QString> sessionId) const;
+    bool operator==(const MiniVideoPlayerState&) const = default;
 };
 
 // What a full player screen gives back when it closes itself: where its
@@ -52,6 +57,7 @@ struct MiniPlayerState {
     DownloadEntity download;
     QString mediaKey;
     std::optional<QString> thumbnail;
+    bool operator==(const MiniPlayerState&) const = default;
 };
 
 } // namespace korvel
