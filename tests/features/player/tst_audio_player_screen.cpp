@@ -294,6 +294,19 @@ private Q_SLOTS:
         QCOMPARE(app.registered(QStringLiteral("audio_8")).get(), app.screen()->player());
     }
 
+    // A drag of the timeline seeks by keyframes; its release lands exactly.
+    void aDragOfTheTimelineLandsWhereItIsLetGo()
+    {
+        AudioScreenFixture app;
+        QVERIFY(app.openFresh(songDownload(), false));
+        QTRY_VERIFY(app.screen()->player());
+        for (const double target : {1000.0, 2000.0, 3000.0})
+            app.screen()->scrub(target);
+        app.screen()->seek(3456);
+        QTRY_VERIFY2(qAbs(app.screen()->player()->cachedPositionMs() - 3456) < 30,
+                     qPrintable(QString::number(app.screen()->player()->cachedPositionMs())));
+    }
+
     void aMissingFileShowsTheErrorView()
     {
         AudioScreenFixture app;

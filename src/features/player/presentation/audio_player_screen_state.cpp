@@ -409,6 +409,12 @@ void AudioPlayerScreenState::seek(double positionMs)
     run([target](MpvPlayer& player) { return player.seek(target); });
 }
 
+void AudioPlayerScreenState::scrub(double positionMs)
+{
+    if (!m_disposed && m_player && !m_player->disposed())
+        m_player->seekKeyframe(std::llround(positionMs));
+}
+
 void AudioPlayerScreenState::seekForward() { seek(audioSeekForwardTarget(m_positionMs, m_durationMs)); }
 
 void AudioPlayerScreenState::seekBackward() { seek(audioSeekBackwardTarget(m_positionMs)); }

@@ -138,6 +138,8 @@ public:
     }
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void seek(double positionMs);
+    // While the timeline drags: the nearest keyframe, newest target first.
+    Q_INVOKABLE void scrub(double positionMs);
     Q_INVOKABLE void seekForward();
     Q_INVOKABLE void seekBackward();
     Q_INVOKABLE void changeVolume(double volume);

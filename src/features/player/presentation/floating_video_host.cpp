@@ -264,6 +264,13 @@ void FloatingVideoHost::seekAudio(qint64 positionMs)
         detach(player->seek(std::max<qint64>(0, positionMs)), this);
 }
 
+void FloatingVideoHost::scrubAudio(qint64 positionMs)
+{
+    MpvPlayer* player = audioPlayer();
+    if (player && !player->disposed())
+        player->seekKeyframe(std::max<qint64>(0, positionMs));
+}
+
 void FloatingVideoHost::skipAudio(qint64 stepMs)
 {
     MpvPlayer* player = audioPlayer();

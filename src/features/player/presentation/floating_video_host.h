@@ -129,6 +129,8 @@ public:
     Q_INVOKABLE void expandAudio();
     // The audio mini player's timeline and its 10-second skips.
     Q_INVOKABLE void seekAudio(qint64 positionMs);
+    // While the timeline drags: the nearest keyframe.
+    Q_INVOKABLE void scrubAudio(qint64 positionMs);
     Q_INVOKABLE void skipAudio(qint64 stepMs);
     // The place the floating players were last dropped, kept inside a window
     // of that size; undefined when none was kept.
