@@ -14,6 +14,8 @@ int main(int argc, char** argv)
 #ifdef KORVEL_BENCH_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Players render with OpenGL only into contexts shared with the scene graph.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

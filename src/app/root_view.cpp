@@ -6,7 +6,6 @@
 #include "app/app_update_offer.h"
 #include "app/database_recovery_prompt.h"
 #include "app/desktop_integration.h"
-#include "app/playback_surface_binding.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -53,11 +52,14 @@
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/wiring/execution_engine_providers.h"
 #include "features/home/presentation/home_screen_state.h"
-#include "features/playback_types/playback_queue_notifier.h"
-#include "features/playback_types/playback_surface_session.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/player_manager.h"
+#include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
@@ -257,6 +259,7 @@ void RootView::load()
     QQuickWindow* root = window();
     host.attach(m_engine.get(), root);
     m_desktop->attachWindow(root, m_intent.startsHidden() || !m_options.showWindow);
+    m_playback->watchWindow(root);
     m_profiler->mark(QStringLiteral("desktop_shell_ready"));
     if (root->isVisible())
         QObject::connect(root, &QQuickWindow::frameSwapped, m_gate, [this] { onFirstFrame(); },
@@ -375,11 +378,16 @@ void RootView::bindPlayback(ShellServices& services)
     options.timers = m_options.timers;
     options.createPlayer = [](bool hardwareDecode) {
         MpvPlayer::Options player;
-        player.hardwareDecode = hardwareDecode;
+        player.video = createVideoControllerConfiguration(hardwareDecode, true);
         return std::make_shared<MpvPlayer>(player);
     };
-    // No setting turns hardware decoding on in this build.
-    options.hardwareDecodeEnabled = [] { return false; };
+    const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
+    options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
+    options.registry = m_container->readShared(playerManagerProvider);
+    options.session = m_container->readShared(playbackSurfaceSessionProvider);
+    const std::shared_ptr<SettingsNotifier> settings = m_container->readShared(settingsProvider);
+    options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
+    options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());
     options.showMainWindow = [this] { return showMainWindow(); };
     options.endOfFrame = [this]() -> QCoro::Task<> {
         if (QPointer<AppScaffoldState> shell = m_shell) {
@@ -399,7 +407,6 @@ void RootView::bindPlayback(ShellServices& services)
             bar->error(message);
     };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
-    bindPlaybackSurfaceSession(*m_playback->floatingVideo(), m_container->readShared(playbackSurfaceSessionProvider));
     QPointer<DesktopPlayback> playback(m_playback);
     services.togglePip = [playback]() -> QCoro::Task<> {
         if (playback) {
@@ -484,6 +491,14 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
         detach(StaleCredentialTempSweeper::runScratch(temporary), nullptr);
     } catch (...) {
         appLogger().warning(QStringLiteral("Stale temporary files were not swept: ") + errorText(std::current_exception()));
+    }
+    // Resume points of the earlier form are dated now before the prune runs.
+    try {
+        WatchProgressService& progress = m_container->read(watchProgressServiceProvider);
+        progress.upgradeLegacyEntries();
+        progress.pruneOldEntries();
+    } catch (...) {
+        appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
     }
     detach(runStartupService(), m_gate);
     m_profiler->mark(QStringLiteral("user_files_checked"));

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <cstdlib>
 
 namespace korvel::test {
 
@@ -20,6 +21,22 @@ int colouredPixels(const QImage& image, QRect area) {
         coloured += high - low > 80 ? 1 : 0;
     }
     return coloured;
+}
+
+double meanDifference(const QImage& shown, const QImage& reference) {
+    if (shown.isNull() || reference.isNull())
+        return 1.0;
+    const QImage a = shown.convertToFormat(QImage::Format_RGB888);
+    const QImage b = reference.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB888);
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* left = a.constScanLine(y);
+        const uchar* right = b.constScanLine(y);
+        for (int x = 0; x < a.width() * 3; ++x)
+            total += std::abs(int(left[x]) - int(right[x]));
+    }
+    return total / (255.0 * a.width() * a.height() * 3);
 }
 
 } // namespace korvel::test

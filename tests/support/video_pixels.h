@@ -10,4 +10,8 @@ namespace korvel::test {
 // around them.
 int colouredPixels(const QImage& image, QRect area = {});
 
+// The mean absolute difference of two pictures, 0 to 1 over every channel,
+// after scaling `reference` to the size of `shown`.
+double meanDifference(const QImage& shown, const QImage& reference);
+
 } // namespace korvel::test

@@ -15,7 +15,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/download_files.h"
-#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_state/playback_queue_notifier.h"
 
 #include <QCursor>
 #include <QElapsedTimer>

@@ -31,6 +31,8 @@ int main(int argc, char** argv)
 {
     // The web views share Qt Quick's graphics context, set up before the application.
     QtWebEngineQuick::initialize();
+    // So do the players' render threads: their textures are drawn by the scene graph.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // A widgets application: the tray's menu is a widget.
     QApplication app(argc, argv);
     // Runs on every return, before the application unloads its libraries.

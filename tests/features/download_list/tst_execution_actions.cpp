@@ -1,4 +1,5 @@
 #include "command_fixture.h"
+#include "core/platform/desktop/desktop_files.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/execution_actions.h"
 #include "features/download_list/presentation/group_commands.h"
@@ -9,6 +10,8 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
@@ -51,6 +54,7 @@ class ExecutionActionsTest : public QObject {
         opening.feedback = feedback;
         opening.queue = m_f.queue;
         opening.fileExists = &DownloadFiles::exists;
+        opening.desktop = m_desktop;
         auto opener = std::make_shared<DownloadOpener>(opening);
         GroupCommands::Deps groups;
         groups.target = target;
@@ -82,6 +86,32 @@ class ExecutionActionsTest : public QObject {
         return deps;
     }
 
+    // The desktop that opens a played file, recording what it was given.
+    struct OpenedFiles final : DesktopFiles {
+        QStringList opened;
+        QCoro::Task<DesktopLaunchResult> reveal(QString path) override
+        {
+            opened << path;
+            co_return DesktopLaunchResult{true};
+        }
+        QCoro::Task<DesktopLaunchResult> open(QString target) override
+        {
+            opened << target;
+            co_return DesktopLaunchResult{true};
+        }
+    };
+
+    // The finished song of the playlist, on disk: the queue skips missing files.
+    DownloadEntity playableSong()
+    {
+        DownloadEntity song = download(5, DownloadStatus::completed, QStringLiteral("song.mp3"));
+        song.savePath = m_media.path();
+        QFile file(m_media.filePath(song.filename));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("x");
+        return song;
+    }
+
     // An execution of a playlist selection; another selection of the same
     // playlist runs beside it and must be left alone.
     PlaylistExecutionListItem execution()
@@ -98,12 +128,15 @@ class ExecutionActionsTest : public QObject {
                           inPlaylist(download(2, DownloadStatus::paused), group, 2),
                           inPlaylist(download(3, DownloadStatus::failed), group, 3),
                           inPlaylist(download(4, DownloadStatus::completed, QStringLiteral("talk.pdf")), group, 4),
-                          inPlaylist(download(5, DownloadStatus::completed, QStringLiteral("song.mp3")), group, 5)};
+                          inPlaylist(playableSong(), group, 5)};
         m_f.target->current.downloads = item.downloads;
         m_f.target->current.downloads << inPlaylist(download(9, DownloadStatus::downloading),
                                                   QStringLiteral("PL1__sel_fedcba9876543210"), 1);
         return item;
     }
+
+    QTemporaryDir m_media;
+    std::shared_ptr<OpenedFiles> m_desktop = std::make_shared<OpenedFiles>();
 
 private Q_SLOTS:
     void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
@@ -203,6 +236,7 @@ private Q_SLOTS:
         waitTask(actions().run(m_f.view.get(), execution(), PlaylistExecutionAction::play));
         QCOMPARE(m_f.queue->count(), 1);
         QCOMPARE(m_f.queue->items().first().id, qint64(5));
+        QCOMPARE(m_desktop->opened, QStringList{m_media.filePath(QStringLiteral("song.mp3"))});
         QCOMPARE(m_contextClears, 1);
 
         // Nothing to play: the playlist the user is in stays.

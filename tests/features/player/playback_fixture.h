@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/player_manager.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
@@ -44,11 +47,11 @@ struct PlaybackFixture {
     QList<qint64> followed;
     QStringList toasts;
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
+    std::shared_ptr<PlayerManager> registry = std::make_shared<PlayerManager>(timers);
+    std::shared_ptr<PlaybackSurfaceSessionNotifier> session = std::make_shared<PlaybackSurfaceSessionNotifier>();
     std::shared_ptr<WatchProgressService> progress =
-        std::make_shared<WatchProgressService>(preferences.store, [this](qint64 id) -> QCoro::Task<> {
-            watched.append(id);
-            co_return;
-        });
+        std::make_shared<WatchProgressService>(preferences.store, std::make_shared<SystemClock>(),
+                                               [this](qint64 id) { watched.append(id); });
     std::shared_ptr<MiniPlayerPositionService> positions = std::make_shared<MiniPlayerPositionService>(preferences.store);
     DesktopPlayback playback{options()};
     QTemporaryDir folder;
@@ -59,6 +62,8 @@ struct PlaybackFixture {
         DesktopPlayback::Options options{timers, [](bool) { return silentPlayer(); }, [] { return false; },
                                          []() -> QCoro::Task<> { co_return; },
                                          [timers = timers]() { return timers->delay(Microseconds(0)); }};
+        options.registry = registry;
+        options.session = session;
         options.queue = queue;
         options.progress = progress;
         options.positions = positions;
@@ -98,6 +103,11 @@ struct PlaybackFixture {
     std::shared_ptr<PipPlayer> audioPlayer() const
     {
         return host()->audioState() ? host()->audioState()->player : nullptr;
+    }
+    std::optional<qint64> resumeAt(qint64 downloadId) const
+    {
+        const std::optional<WatchProgress> saved = progress->getProgress(downloadId);
+        return saved ? std::optional(saved->positionMs) : std::nullopt;
     }
     qint64 audioPosition() const { return audioPlayer() ? audioPlayer()->positionMs() : -1; }
 

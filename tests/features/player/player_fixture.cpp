@@ -68,11 +68,29 @@ QString playerSong()
 
 DownloadEntity songDownload(qint64 id) { return finishedPlayerDownload(id, playerSong(), QStringLiteral("Sine song")); }
 
-std::shared_ptr<MpvPlayer> silentPlayer()
+QString patternClip()
+{
+    static const QString path = [] {
+        const QStringList arguments{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "6",
+                                    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25"};
+        return makePlayerMedia(QStringLiteral("pattern.mp4"), arguments);
+    }();
+    return path;
+}
+
+QImage referenceFrame(double seconds)
+{
+    const QString name = QStringLiteral("reference-%1.png").arg(seconds);
+    const QStringList arguments{"-ss", QString::number(seconds), "-i", patternClip(), "-frames:v", "1"};
+    return QImage(makePlayerMedia(name, arguments));
+}
+
+std::shared_ptr<MpvPlayer> silentPlayer(bool hardwareDecode)
 {
     // libmpv reads numbers in the C locale only.
     std::setlocale(LC_NUMERIC, "C");
     MpvPlayer::Options options;
+    options.video = createVideoControllerConfiguration(hardwareDecode, true);
     options.audio = false;
     return std::make_shared<MpvPlayer>(options);
 }

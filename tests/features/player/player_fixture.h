@@ -19,13 +19,17 @@ namespace korvel::test {
 // A 6 s colour-bar clip at 160x120 with two sine audio tracks, made by
 // ffmpeg once per run; empty when ffmpeg failed.
 QString playerClip();
-// A finished download of that clip.
+// A 6 s testsrc2 clip at 320x240, 25 fps, and that clip's frame at
+// `seconds` as ffmpeg decodes it.
+QString patternClip();
+QImage referenceFrame(double seconds);
+// A finished download of the colour-bar clip.
 DownloadEntity clipDownload(qint64 id = 7);
 // A 6 s sine song beside the clip, and a finished download of it.
 QString playerSong();
 DownloadEntity songDownload(qint64 id = 8);
-// A player that plays no sound.
-std::shared_ptr<MpvPlayer> silentPlayer();
+// A player that plays no sound, decoding in hardware where it can.
+std::shared_ptr<MpvPlayer> silentPlayer(bool hardwareDecode = true);
 // The first item under `item` with that object name.
 QQuickItem* findItem(QQuickItem* item, const QString& name);
 // Saves the window's picture under /tmp/shots/player.

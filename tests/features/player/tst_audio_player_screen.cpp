@@ -1,4 +1,5 @@
 #include "core/l10n/app_localizations.h"
+#include "features/playback_state/player_speed_and_chapters.h"
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/player/presentation/audio_player_screen_state.h"
 #include "features/shell/shell_translations.h"
@@ -104,8 +105,8 @@ private Q_SLOTS:
         QFETCH(double, up);
         QFETCH(double, down);
         QCOMPARE(nextCycledSpeed(current), cycled);
-        QCOMPARE(steppedSpeed(current, 1), up);
-        QCOMPARE(steppedSpeed(current, -1), down);
+        QCOMPARE(PlayerSpeedService::increase(current), up);
+        QCOMPARE(PlayerSpeedService::decrease(current), down);
     }
 
     void theBadgeWritesTheShortestSpeed_data()
@@ -166,10 +167,10 @@ private Q_SLOTS:
         QFETCH(QString, current);
         const QList<ChapterInfo> chapters{{QStringLiteral("a"), 0, 10}, {QStringLiteral("b"), 10, 20}, {QStringLiteral("c"), 20, 30}};
         QCOMPARE(previousChapterTarget(chapters, position), previous);
-        QCOMPARE(nextChapterStart(chapters, position).value_or(-1.0), next);
-        QCOMPARE(currentChapterAt(chapters, position)->title, current);
+        QCOMPARE(PlayerChapterService::getNextChapterStart(chapters, position).value_or(-1.0), next);
+        QCOMPARE(PlayerChapterService::getCurrentChapter(chapters, position)->title, current);
         QCOMPARE(previousChapterTarget({}, position), 0.0);
-        QVERIFY(!nextChapterStart({}, position));
+        QVERIFY(!PlayerChapterService::getNextChapterStart({}, position));
     }
 
     void theTrackShowsItsTitleAndDetails_data()
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(player->disposed());
         QVERIFY(!app.registered(QStringLiteral("audio_8")));
         QTRY_VERIFY(!app.host()->surface());
-        QVERIFY(app.progress->resumePositionMs(8));
+        QVERIFY(app.resumeAt(8));
     }
 
     // A saved resume point is used unless the song is nearly done or barely begun.
@@ -281,13 +282,29 @@ private Q_SLOTS:
         QFETCH(qint64, saved);
         QFETCH(qint64, startsNear);
         AudioScreenFixture app;
-        waitTask(app.progress->savePosition(8, saved, 6000));
-        QCOMPARE(app.progress->resumePositionMs(8), std::optional<qint64>(saved));
+        // Stored as it stands: the save rules would not keep the ends.
+        waitTask(app.preferences.store->setString(
+            QStringLiteral("watch_progress_8"),
+            QStringLiteral(R"({"positionMs":%1,"durationMs":6000,"updatedAt":0})").arg(saved)));
+        QCOMPARE(app.resumeAt(8), std::optional<qint64>(saved));
         QVERIFY(app.openFresh(songDownload(), false));
         QTRY_VERIFY(app.screen()->player() && !app.screen()->player()->playing());
         QTRY_VERIFY2(qAbs(app.screen()->player()->positionMs() - startsNear) < 300,
                      qPrintable(QString::number(app.screen()->player()->positionMs())));
         QCOMPARE(app.registered(QStringLiteral("audio_8")).get(), app.screen()->player());
+    }
+
+    // A drag of the timeline seeks by keyframes; its release lands exactly.
+    void aDragOfTheTimelineLandsWhereItIsLetGo()
+    {
+        AudioScreenFixture app;
+        QVERIFY(app.openFresh(songDownload(), false));
+        QTRY_VERIFY(app.screen()->player());
+        for (const double target : {1000.0, 2000.0, 3000.0})
+            app.screen()->scrub(target);
+        app.screen()->seek(3456);
+        QTRY_VERIFY2(qAbs(app.screen()->player()->cachedPositionMs() - 3456) < 30,
+                     qPrintable(QString::number(app.screen()->player()->cachedPositionMs())));
     }
 
     void aMissingFileShowsTheErrorView()

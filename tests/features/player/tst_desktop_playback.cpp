@@ -1,9 +1,9 @@
 #include "core/platform/timer_source.h"
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_state/playback_queue_notifier.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!host->playing());
         QCOMPARE(host->volume(), 100.0);
         // The next start resumes there.
-        const std::optional<qint64> resume = app.progress->resumePositionMs(7);
+        const std::optional<qint64> resume = app.resumeAt(7);
         QVERIFY(resume && *resume > 1300);
     }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
     void aRowOpensTheFloatingVideoWhereItWasLeft()
     {
         PlaybackFixture app;
-        waitTask(app.progress->savePosition(7, 2500, 6000));
+        app.progress->savePosition(7, 2500, 6000);
         QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(app.miniShown());
         const std::shared_ptr<PipPlayer> first = app.hostPlayer();
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<MpvPlayer*>(player.get())->disposed());
         QVERIFY(!app.miniShown());
         QVERIFY(!app.host()->surface());
-        const std::optional<qint64> resume = app.progress->resumePositionMs(7);
+        const std::optional<qint64> resume = app.resumeAt(7);
         QVERIFY2(resume && *resume >= 3000 && *resume < 4500, qPrintable(QString::number(resume.value_or(-1))));
         QVERIFY(app.progress->downloadIdsWithProgress().contains(7));
     }
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
         QVERIFY(!app.host()->state());
         QVERIFY(qobject_cast<MpvPlayer*>(host.get())->disposed());
-        const std::optional<qint64> resume = app.progress->resumePositionMs(7);
+        const std::optional<qint64> resume = app.resumeAt(7);
         QVERIFY(resume && *resume > 1300);
     }
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.audioCard());
         QTRY_VERIFY(qobject_cast<MpvPlayer*>(song.get())->disposed());
         QVERIFY(!app.host()->registeredPlayer(QStringLiteral("mini_audio_8")));
-        const std::optional<qint64> resume = app.progress->resumePositionMs(8);
+        const std::optional<qint64> resume = app.resumeAt(8);
         QVERIFY2(resume && *resume >= 3000 && *resume < 4500, qPrintable(QString::number(resume.value_or(-1))));
 
         // And a song opened over the floating video takes its place the same way.
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<MpvPlayer*>(song.get())->disposed());
         QVERIFY(!app.audioCard());
         QVERIFY(!app.host()->surface());
-        const std::optional<qint64> resume = app.progress->resumePositionMs(8);
+        const std::optional<qint64> resume = app.resumeAt(8);
         QVERIFY2(resume && *resume >= 2000 && *resume < 3500, qPrintable(QString::number(resume.value_or(-1))));
     }
 

@@ -1,11 +1,13 @@
 #include "core/errors/app_exception.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/mpv_video_renderer.h"
 #include "features/player/presentation/mpv_video_item.h"
 #include "features/shell/presentation/overlay_playback_host.h"
 #include "player_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -32,7 +34,7 @@ import QtQuick
 import Korvel.Player
 Rectangle {
     width: 320
-    height: 180
+    height: 240
     color: "black"
     property alias player: video.player
     MpvVideoItem { id: video; objectName: "video"; anchors.fill: parent }
@@ -47,9 +49,17 @@ class TstMpvPlayer : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(!playerClip().isEmpty(), "ffmpeg could not make the clip"); }
 
+    void playsToTheEndOnce_data()
+    {
+        QTest::addColumn<bool>("hardwareDecode");
+        QTest::newRow("hardware decoding") << true;
+        QTest::newRow("software decoding") << false;
+    }
     void playsToTheEndOnce()
     {
-        auto player = silentPlayer();
+        QFETCH(bool, hardwareDecode);
+        auto player = silentPlayer(hardwareDecode);
+        QCOMPARE(player->property("hwdec"), std::optional(hwdecValue(hardwareDecode)));
         QSignalSpy completions(player.get(), &HostPlayer::completedChanged);
         waitTask(player->open(playerClip()));
         QVERIFY(qAbs(player->durationMs() - 6000) <= 100);
@@ -103,16 +113,28 @@ private Q_SLOTS:
 
     void refusesWhatItCannotPlay_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("missing file") << QByteArray();
-        QTest::newRow("not media") << QByteArray("just some words, not a video\n");
+        QTest::addColumn<bool>("exists");
+        QFile clip(playerClip());
+        QByteArray head;
+        if (clip.open(QIODevice::ReadOnly))
+            head = clip.read(clip.size() / 3);
+        QTest::newRow("missing file") << QStringLiteral("clip.mp4") << QByteArray() << false;
+        QTest::newRow("empty file") << QStringLiteral("clip.mp4") << QByteArray() << true;
+        QTest::newRow("text renamed .mkv") << QStringLiteral("clip.mkv") << QByteArray("just some words, not a video\n") << true;
+        QTest::newRow("truncated") << QStringLiteral("clip.mkv") << head.left(200) << true;
+        QTest::newRow("manifest renamed .mp4")
+            << QStringLiteral("clip.mp4") << QByteArray("#EXTM3U\n#EXTINF:10,\nhttp://127.0.0.1:9/part.ts\n#EXT-X-ENDLIST\n") << true;
     }
     void refusesWhatItCannotPlay()
     {
+        QFETCH(QString, name);
         QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("clip.mp4"));
-        if (!content.isEmpty()) {
+        const QString path = folder.filePath(name);
+        if (exists) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
@@ -147,6 +169,62 @@ private Q_SLOTS:
         QCOMPARE(errorText(failure), QStringLiteral("Player has been disposed"));
     }
 
+    void everyPlayerIsSetUpAlike()
+    {
+        auto player = silentPlayer();
+        QCOMPARE(player->property("vo"), std::optional(QStringLiteral("libmpv")));
+        QCOMPARE(player->property("hwdec"), std::optional(QStringLiteral("auto-safe")));
+        QCOMPARE(player->property("demuxer-max-bytes"), std::optional(QStringLiteral("33554432")));
+        QVERIFY(player->property("demuxer-lavf-o")->contains(QLatin1String("udp,rtp,tcp,tls,data,file,http,https,crypto")));
+        QCOMPARE(player->property("osc"), std::optional(QStringLiteral("no")));
+    }
+
+    void theDecodingSwitchReachesALivePlayer()
+    {
+        auto player = silentPlayer();
+        QtTimerSource timers;
+        waitTask(PlayerHardwareDecodeService::apply(*player, false, timers));
+        QCOMPARE(player->property("hwdec"), std::optional(QStringLiteral("no")));
+        waitTask(player->open(playerClip()));
+        waitTask(PlayerHardwareDecodeService::apply(*player, true, timers));
+        QCOMPARE(player->property("hwdec"), std::optional(QStringLiteral("auto-safe")));
+        player->dispose();
+        // A disposed player is skipped, not failed.
+        waitTask(PlayerHardwareDecodeService::apply(*player, false, timers));
+    }
+
+    void itsStreamsFollowTheFile()
+    {
+        auto player = silentPlayer();
+        QSignalSpy sizes(player.get(), &MpvPlayer::videoSizeChanged);
+        QSignalSpy volumes(player.get(), &MpvPlayer::volumeChanged);
+        QSignalSpy rates(player.get(), &MpvPlayer::rateChanged);
+        QSignalSpy tracks(player.get(), &MpvPlayer::tracksChanged);
+        waitTask(player->open(playerClip()));
+        QTRY_COMPARE(player->videoSize(), QSize(160, 120));
+        QVERIFY(!sizes.isEmpty());
+        QTRY_VERIFY(!tracks.isEmpty());
+        waitTask(player->setVolume(40));
+        waitTask(player->setRate(1.5));
+        QTRY_VERIFY(!volumes.isEmpty() && volumes.last().first().toDouble() == 40.0);
+        QTRY_VERIFY(!rates.isEmpty() && rates.last().first().toDouble() == 1.5);
+    }
+
+    // While a slider drags only the newest target waits behind the seek in
+    // flight; the release lands exactly where it was let go.
+    void aNewerSeekReplacesTheWaitingOne()
+    {
+        auto player = silentPlayer();
+        waitTask(player->open(patternClip()));
+        for (const qint64 target : {1000, 2000, 3000, 4000})
+            player->seekKeyframe(target);
+        QCOMPARE(player->positionMs(), qint64(4000));
+        waitTask(player->seek(4320));
+        QCOMPARE(player->positionMs(), qint64(4320));
+        QTRY_COMPARE(player->cachedPositionMs(), qint64(4320));
+        QCOMPARE(player->positionMs(), qint64(4320));
+    }
+
     void aDisposedPlayerSaysSo()
     {
         auto player = silentPlayer();
@@ -164,18 +242,16 @@ private Q_SLOTS:
         player->dispose();
     }
 
-    void theVideoItemDrawsFramesAndLetsGoOfADisposedPlayer()
+    // On the path the environment asks for (software by default), the item
+    // shows the frame ffmpeg decodes at that time.
+    void theVideoItemShowsTheFrameAndLetsGoOfADisposedPlayer()
     {
+        const QString path = qEnvironmentVariable("KORVEL_PLAYER_RENDER", QStringLiteral("software"));
         auto player = silentPlayer();
-        waitTask(player->open(playerClip()));
-        waitTask(player->seek(1000));
-        QTemporaryDir folder;
-        const QString file = folder.filePath(QStringLiteral("Video.qml"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(videoView);
-        out.close();
+        waitTask(player->open(patternClip()));
+        waitTask(player->seek(2000));
         QQuickView view;
+        const QString file = writeView(QStringLiteral("Video.qml"));
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setInitialProperties({{QStringLiteral("player"), QVariant::fromValue(player.get())}});
         view.setSource(QUrl::fromLocalFile(file));
@@ -184,14 +260,45 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* video = qobject_cast<MpvVideoItem*>(findItem(view.rootObject(), QStringLiteral("video")));
         QVERIFY(video);
+        QCOMPARE(video->renderPath(), path);
         QTRY_VERIFY(video->framesRendered() > 0);
-        // The colour bars fill the middle row, letterboxed to 16:9.
-        QTRY_VERIFY(colouredPixels(shoot(view, QStringLiteral("video_item"))) > 150);
+        const QImage reference = referenceFrame(2.0);
+        QVERIFY(!reference.isNull());
+        double difference = 1;
+        QTRY_VERIFY2((difference = meanDifference(shoot(view, QStringLiteral("video_item_") + path), reference)) < 0.03,
+                     qPrintable(QString::number(difference)));
         const int drawn = video->framesRendered();
         waitTask(player->play());
         QTRY_VERIFY(video->framesRendered() > drawn + 3);
         player->dispose();
         QTRY_COMPARE(colouredPixels(view.grabWindow()), 0);
+    }
+
+    // Wider than any texture may be: the controller renders at most 8192 a side.
+    void anOversizedVideoIsCapped()
+    {
+        QTemporaryDir folder;
+        const QString wide = folder.filePath(QStringLiteral("wide.mkv"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                 "testsrc2=size=16384x32:rate=5", "-t", "1", "-c:v", "ffv1", wide});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        auto player = silentPlayer();
+        waitTask(player->open(wide));
+        QTRY_COMPARE(player->videoSize(), QSize(16384, 32));
+        QTRY_VERIFY(player->videoController()->latestFrame().serial > 0);
+        QCOMPARE(player->videoController()->latestFrame().size, QSize(8192, 16));
+    }
+
+private:
+    QTemporaryDir m_views;
+    QString writeView(const QString& name)
+    {
+        const QString file = m_views.filePath(name);
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(videoView);
+        return file;
     }
 };
 

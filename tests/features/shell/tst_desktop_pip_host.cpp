@@ -72,6 +72,7 @@ public:
     PipTrack subtitleTrack() const override { return subtitle; }
     QStringList audioTrackIds() const override { return audioIds; }
     QStringList subtitleTrackIds() const override { return subtitleIds; }
+    void dispose() override { disposed = true; }
     QCoro::Task<> selectAudioTrack(PipTrack track) override
     {
         record(QStringLiteral("audio %1%2").arg(track.id, track.isUri ? QStringLiteral(" uri") : QString()));

@@ -12,7 +12,7 @@
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/playback_types/playback_surface_session.h"
+#include "features/playback_state/playback_surface_session.h"
 #include "features/support/data/conversation_deleted_hooks.h"
 #include "features/support/data/support_providers.h"
 

@@ -4,8 +4,8 @@
 #include "features/download_list/domain/play_queue_seed.h"
 #include "features/download_list/domain/studio_tools.h"
 #include "features/download_list/presentation/download_commands.h"
-#include "features/playback_types/playback_queue_notifier.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/playback_surface.h"
 
 #include <QObject>
 #include <functional>

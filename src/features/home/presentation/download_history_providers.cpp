@@ -8,7 +8,7 @@
 #include "features/home/data/download_history_repository.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/history/download_history_controller.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 
 namespace korvel {
 

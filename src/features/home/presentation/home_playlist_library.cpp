@@ -11,7 +11,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/home/domain/playlist_library_rules.h"
 #include "features/home/presentation/home_manager_model.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -1,25 +1,24 @@
 #include "features/player/data/mpv_player.h"
 
 #include "core/utils/process/latch.h"
+#include "core/logging/app_logger.h"
 #include "features/downloads/domain/entities/domain_errors.h"
+#include "features/player/data/mpv_video_renderer.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
 #include <mpv/client.h>
-#include <mpv/render.h>
 
 namespace korvel {
 
 namespace {
 
 constexpr auto openLimit = std::chrono::seconds(30);
-
-void announceFrame(void* player)
-{
-    QMetaObject::invokeMethod(static_cast<QObject*>(player), "frameReady", Qt::QueuedConnection);
-}
+// The demuxer's read-ahead: 32 MiB.
+constexpr const char* demuxerCacheBytes = "33554432";
+const char* const protocolWhitelist = "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]";
 
 void wakeUp(void* player)
 {
@@ -97,8 +96,12 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
     m_handle = mpv_create();
     if (!m_handle)
         throw StateError(QStringLiteral("The player library could not start"));
+    // Frames reach the screen only through the video controller.
     setOption(m_handle, "vo", "libmpv");
-    setOption(m_handle, "hwdec", options.hardwareDecode ? "auto-safe" : "no");
+    setOption(m_handle, "osc", "no");
+    setOption(m_handle, "hwdec", options.video.hwdec.value_or(QStringLiteral("no")).toUtf8().constData());
+    setOption(m_handle, "demuxer-max-bytes", demuxerCacheBytes);
+    setOption(m_handle, "demuxer-lavf-o", protocolWhitelist);
     setOption(m_handle, "keep-open", "yes");
     setOption(m_handle, "idle", "yes");
     setOption(m_handle, "pause", "yes");
@@ -114,54 +117,27 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
         mpv_terminate_destroy(std::exchange(m_handle, nullptr));
         throw StateError(QStringLiteral("The player library could not start"));
     }
-    mpv_observe_property(m_handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_handle, 0, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_handle, 0, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_handle, 0, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_handle, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_request_log_messages(m_handle, "error");
+    for (const auto& [name, format] : {std::pair{"time-pos", MPV_FORMAT_DOUBLE},
+                                       {"duration", MPV_FORMAT_DOUBLE},
+                                       {"pause", MPV_FORMAT_FLAG},
+                                       {"eof-reached", MPV_FORMAT_FLAG},
+                                       {"paused-for-cache", MPV_FORMAT_FLAG},
+                                       {"volume", MPV_FORMAT_DOUBLE},
+                                       {"speed", MPV_FORMAT_DOUBLE},
+                                       {"dwidth", MPV_FORMAT_INT64},
+                                       {"dheight", MPV_FORMAT_INT64},
+                                       {"track-list", MPV_FORMAT_NONE}})
+        mpv_observe_property(m_handle, 0, name, format);
     mpv_set_wakeup_callback(m_handle, &wakeUp, this);
     // The video output needs its render context before a file opens.
-    char api[] = MPV_RENDER_API_TYPE_SW;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&m_render, m_handle, params) < 0) {
-        m_render = nullptr;
+    try {
+        m_renderer = std::make_unique<MpvVideoRenderer>(m_handle, options.video);
+    } catch (...) {
         mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
         mpv_terminate_destroy(std::exchange(m_handle, nullptr));
-        throw StateError(QStringLiteral("The player library could not start its video output"));
+        throw;
     }
-    mpv_render_context_set_update_callback(m_render, &announceFrame, this);
-}
-
-bool MpvPlayer::renderFrame(QImage& target, quint64& seen, const QSize& size)
-{
-    if (!m_render || size.isEmpty())
-        return false;
-    const bool fresh = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
-    if ((fresh || m_frame.size() != size) && !drawFrame(size))
-        return false;
-    if (seen == m_frameSerial)
-        return false;
-    seen = m_frameSerial;
-    target = m_frame;
-    return true;
-}
-
-bool MpvPlayer::drawFrame(const QSize& size)
-{
-    QImage image(size, QImage::Format_RGBX8888);
-    int dimensions[2] = {size.width(), size.height()};
-    size_t stride = size_t(image.bytesPerLine());
-    char format[] = "rgb0";
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, dimensions},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0)
-        return false;
-    m_frame = std::move(image);
-    ++m_frameSerial;
-    return true;
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
@@ -171,14 +147,13 @@ void MpvPlayer::dispose()
     if (!m_handle)
         return;
     Q_EMIT aboutToDispose();
-    if (m_render) {
-        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        mpv_render_context_free(std::exchange(m_render, nullptr));
-    }
+    // The render context goes before the core it belongs to.
+    m_renderer.reset();
     mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
     mpv_terminate_destroy(std::exchange(m_handle, nullptr));
     if (std::exchange(m_loading, false))
         Q_EMIT loadFinished(QStringLiteral("Player has been disposed"));
+    Q_EMIT propertyReplied(0, MPV_ERROR_UNINITIALIZED);
     Q_EMIT playbackChanged();
 }
 
@@ -199,42 +174,80 @@ void MpvPlayer::drainEvents()
     }
 }
 
+void MpvPlayer::handlePropertyChange(const mpv_event_property& property)
+{
+    const QByteArray name(property.name);
+    const bool present = property.format != MPV_FORMAT_NONE && property.data;
+    const auto flag = [&] { return present && *static_cast<int*>(property.data) != 0; };
+    const auto real = [&] { return present ? *static_cast<double*>(property.data) : 0.0; };
+    if (name == "time-pos" || name == "duration") {
+        (name == "time-pos" ? m_positionMs : m_durationMs) = toMs(real());
+        Q_EMIT progressChanged();
+    } else if (name == "pause") {
+        const bool paused = !present || flag();
+        const bool changed = std::exchange(m_paused, paused) != paused;
+        Q_EMIT playbackChanged();
+        if (changed)
+            Q_EMIT playingChanged(!paused);
+    } else if (name == "paused-for-cache") {
+        const bool waiting = flag();
+        if (std::exchange(m_buffering, waiting) != waiting)
+            Q_EMIT bufferingChanged(waiting);
+    } else if (name == "eof-reached") {
+        const bool completed = flag();
+        if (std::exchange(m_completed, completed) != completed)
+            Q_EMIT completedChanged(completed);
+    } else if (name == "volume" && present) {
+        Q_EMIT volumeChanged(real());
+    } else if (name == "speed" && present) {
+        Q_EMIT rateChanged(real());
+    } else if (name == "dwidth" || name == "dheight") {
+        const int value = present ? int(*static_cast<int64_t*>(property.data)) : 0;
+        QSize size = m_videoSize;
+        (name == "dwidth" ? size.rwidth() : size.rheight()) = value;
+        if (size != m_videoSize) {
+            m_videoSize = size;
+            if (m_renderer)
+                m_renderer->setVideoSize(size);
+            Q_EMIT videoSizeChanged(size);
+        }
+    } else if (name == "track-list") {
+        Q_EMIT tracksChanged();
+    }
+}
+
 void MpvPlayer::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto* property = static_cast<const mpv_event_property*>(event.data);
-        const QByteArray name(property->name);
-        const bool present = property->format != MPV_FORMAT_NONE && property->data;
-        if (name == "time-pos" || name == "duration") {
-            const qint64 ms = present ? toMs(*static_cast<double*>(property->data)) : 0;
-            (name == "time-pos" ? m_positionMs : m_durationMs) = ms;
-            Q_EMIT progressChanged();
-        } else if (name == "pause") {
-            m_paused = !present || *static_cast<int*>(property->data) != 0;
-            Q_EMIT playbackChanged();
-        } else if (name == "paused-for-cache") {
-            const bool waiting = present && *static_cast<int*>(property->data) != 0;
-            if (std::exchange(m_buffering, waiting) != waiting)
-                Q_EMIT bufferingChanged(waiting);
-        } else if (name == "eof-reached") {
-            const bool completed = present && *static_cast<int*>(property->data) != 0;
-            if (completed != m_completed) {
-                m_completed = completed;
-                Q_EMIT completedChanged(completed);
-            }
-        }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handlePropertyChange(*static_cast<const mpv_event_property*>(event.data));
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        const QString text = QStringLiteral("[%1] %2").arg(QString::fromUtf8(message->prefix),
+                                                           QString::fromUtf8(message->text).trimmed());
+        appLogger().debug(QStringLiteral("Player: ") + text);
+        Q_EMIT errorOccurred(text);
         break;
     }
+    case MPV_EVENT_COMMAND_REPLY:
+        // A seek libmpv refused lands nowhere: the next one may go.
+        if (event.error < 0 && m_seekInFlight)
+            seekLanded();
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        Q_EMIT propertyReplied(event.reply_userdata, event.error);
+        break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        m_seekTargetMs.reset();
+        seekLanded();
         break;
     case MPV_EVENT_FILE_LOADED:
         if (std::exchange(m_loading, false))
             Q_EMIT loadFinished(QString());
         break;
     case MPV_EVENT_END_FILE: {
-        m_seekTargetMs.reset();
+        m_seekInFlight.reset();
+        m_seekWaiting.reset();
         const auto* ended = static_cast<const mpv_event_end_file*>(event.data);
         if (ended->reason == MPV_END_FILE_REASON_ERROR && std::exchange(m_loading, false))
             Q_EMIT loadFinished(QString::fromUtf8(mpv_error_string(ended->error)));
@@ -295,8 +308,10 @@ qint64 MpvPlayer::positionMs() const
 {
     // Until a seek lands, libmpv's position is missing or stale: the target stands for it.
     mpv_handle* handle = live();
-    if (m_seekTargetMs)
-        return *m_seekTargetMs;
+    if (m_seekWaiting)
+        return m_seekWaiting->positionMs;
+    if (m_seekInFlight)
+        return m_seekInFlight->positionMs;
     return toMs(readDouble(handle, "time-pos"));
 }
 
@@ -327,16 +342,76 @@ QCoro::Task<> MpvPlayer::setRate(double rate)
     co_return;
 }
 
-void MpvPlayer::seekTo(qint64 positionMs)
+void MpvPlayer::requestSeek(qint64 positionMs, bool exact)
 {
-    m_seekTargetMs = positionMs;
-    command({QStringLiteral("seek"), QString::number(double(positionMs) / 1000.0, 'f', 3), QStringLiteral("absolute+exact")});
+    live();
+    if (m_seekInFlight) {
+        m_seekWaiting = SeekTarget{positionMs, exact};
+        return;
+    }
+    issueSeek(positionMs, exact);
+}
+
+void MpvPlayer::issueSeek(qint64 positionMs, bool exact)
+{
+    m_seekInFlight = SeekTarget{positionMs, exact};
+    const QByteArray target = QByteArray::number(double(positionMs) / 1000.0, 'f', 3);
+    const char* argv[] = {"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes", nullptr};
+    const int status = mpv_command_async(live(), m_nextReply++, argv);
+    if (status < 0) {
+        m_seekInFlight.reset();
+        throw StateError(QStringLiteral("The player refused seek: ") + QString::fromUtf8(mpv_error_string(status)));
+    }
+}
+
+void MpvPlayer::seekLanded()
+{
+    m_seekInFlight.reset();
+    if (const std::optional<SeekTarget> waiting = std::exchange(m_seekWaiting, std::nullopt))
+        issueSeek(waiting->positionMs, waiting->exact);
 }
 
 QCoro::Task<> MpvPlayer::seek(qint64 positionMs)
 {
-    seekTo(positionMs);
+    requestSeek(positionMs, true);
     co_return;
+}
+
+void MpvPlayer::seekKeyframe(qint64 positionMs) { requestSeek(positionMs, false); }
+
+std::optional<QString> MpvPlayer::property(const char* name) const
+{
+    char* value = mpv_get_property_string(live(), name);
+    if (!value)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
+QCoro::Task<int> MpvPlayer::setPropertyAsync(QByteArray name, QByteArray value)
+{
+    QPointer<MpvPlayer> self(this);
+    const quint64 reply = m_nextReply++;
+    const char* text = value.constData();
+    const int status = mpv_set_property_async(live(), reply, name.constData(), MPV_FORMAT_STRING, &text);
+    if (status < 0)
+        co_return status;
+    for (;;) {
+        const std::tuple<quint64, int> answer = co_await qCoro(this, &MpvPlayer::propertyReplied);
+        if (!self || std::get<0>(answer) == 0)
+            throw StateError(QStringLiteral("Player has been disposed"));
+        if (std::get<0>(answer) == reply)
+            co_return std::get<1>(answer);
+    }
+}
+
+QCoro::Task<> MpvPlayer::setHwdec(QString value)
+{
+    auto setting = setPropertyAsync(QByteArrayLiteral("hwdec"), value.toUtf8());
+    const int status = co_await std::move(setting);
+    if (status < 0)
+        throw StateError(QStringLiteral("The player refused hwdec: ") + QString::fromUtf8(mpv_error_string(status)));
 }
 
 QCoro::Task<> MpvPlayer::open(QString path)
@@ -346,7 +421,8 @@ QCoro::Task<> MpvPlayer::open(QString path)
     live();
     QPointer<MpvPlayer> self(this);
     m_loading = true;
-    m_seekTargetMs.reset();
+    m_seekInFlight.reset();
+    m_seekWaiting.reset();
     if (std::exchange(m_completed, false))
         Q_EMIT completedChanged(false);
     const QStringList loading{QStringLiteral("loadfile"), file};

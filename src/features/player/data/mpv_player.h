@@ -1,21 +1,28 @@
 #pragma once
 
-#include "features/playback_types/host_player.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/host_player.h"
 
-#include <QImage>
+#include <QSize>
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <optional>
 
 struct mpv_handle;
 struct mpv_event;
-struct mpv_render_context;
+struct mpv_event_property;
 
 namespace korvel {
 
-// One libmpv player. Its frames are rendered into images at the size a view asks;
-// its state is read from libmpv's own properties on the main thread, where
+// One libmpv player with its video controller. Every player is set up
+// alike: it draws only through its controller, keeps a 32 MiB demuxer
+// cache, logs errors only and opens only the whitelisted protocols. Its
+// state is read from libmpv's own properties on the main thread, where
 // libmpv's wake-ups are delivered.
-class MpvPlayer final : public PipPlayer {
+class MpvVideoRenderer;
+
+class MpvPlayer final : public PipPlayer, public HwdecTarget {
     Q_OBJECT
     Q_PROPERTY(qint64 position READ cachedPositionMs NOTIFY progressChanged)
     Q_PROPERTY(qint64 duration READ cachedDurationMs NOTIFY progressChanged)
@@ -23,7 +30,8 @@ class MpvPlayer final : public PipPlayer {
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
 public:
     struct Options {
-        bool hardwareDecode = false;
+        // Decoding and output: hardware decoding on by default.
+        VideoControllerConfiguration video = createVideoControllerConfiguration(true, true);
         // Off where no sound may play (tests).
         bool audio = true;
     };
@@ -32,15 +40,17 @@ public:
     ~MpvPlayer() override;
 
     bool disposed() const { return m_handle == nullptr; }
-    // Frees libmpv; views let go of the player first (aboutToDispose).
-    void dispose();
-    // Hands `target` the newest frame at `size`, drawn when libmpv has a new
-    // one or the size changed. `seen` is the view's mark of the last frame it
-    // took: several views can show one player (the floating video under the
-    // full player), and each gets every frame, not only the first to ask.
-    // False when the view already has the newest frame or nothing was drawn.
-    // Called while the scene graph syncs, never from libmpv's callbacks.
-    bool renderFrame(QImage& target, quint64& seen, const QSize& size);
+    // Frees the video controller, then libmpv; views let go of the player
+    // first (aboutToDispose).
+    void dispose() override;
+    // None once disposed.
+    MpvVideoRenderer* videoController() const { return m_renderer.get(); }
+    bool hasNativePlayer() const override { return m_handle != nullptr; }
+    QCoro::Task<> setHwdec(QString value) override;
+    // A libmpv property as text; none when it has none.
+    std::optional<QString> property(const char* name) const;
+    // Sets a property without blocking; answers libmpv's status.
+    QCoro::Task<int> setPropertyAsync(QByteArray name, QByteArray value);
 
     QCoro::Task<> pause() override;
     QCoro::Task<> play() override;
@@ -51,7 +61,11 @@ public:
     double rate() const override;
     QCoro::Task<> setVolume(double volume) override;
     QCoro::Task<> setRate(double rate) override;
+    // Exact: lands on the frame asked for (releases of a slider, resumes).
     QCoro::Task<> seek(qint64 positionMs) override;
+    // To the nearest keyframe, fast: while a slider drags. One seek is in
+    // flight at a time; a newer target replaces the one waiting.
+    void seekKeyframe(qint64 positionMs);
     // Completes once the file is loaded; throws when it cannot be played.
     QCoro::Task<> open(QString path) override;
     PipTrack audioTrack() const override;
@@ -66,6 +80,7 @@ public:
     bool completed() const { return m_completed; }
     // Waiting for data before it can play on.
     bool buffering() const { return m_buffering; }
+    QSize videoSize() const { return m_videoSize; }
 
     Q_INVOKABLE void togglePause();
 
@@ -76,8 +91,15 @@ Q_SIGNALS:
     // Once per open: empty when the file loaded, else why it did not.
     void loadFinished(const QString& error);
     void aboutToDispose();
-    // A new frame can be rendered (from any thread, delivered queued).
-    void frameReady();
+    void tracksChanged();
+    void volumeChanged(double volume);
+    void rateChanged(double rate);
+    void videoSizeChanged(QSize size);
+    // What libmpv reported as an error while playing.
+    void errorOccurred(const QString& message);
+    // libmpv answered an asynchronous property write; reply 0 answers every
+    // write still waiting (the player went).
+    void propertyReplied(quint64 reply, int status);
 
 private:
     Q_INVOKABLE void drainEvents();
@@ -86,18 +108,27 @@ private:
     void setFlag(const char* name, bool value);
     void setDouble(const char* name, double value);
     void command(const QStringList& arguments);
-    void seekTo(qint64 positionMs);
+    void requestSeek(qint64 positionMs, bool exact);
+    void issueSeek(qint64 positionMs, bool exact);
+    void seekLanded();
+    void handlePropertyChange(const mpv_event_property& property);
     PipTrack selectedTrack(const char* property, const char* type) const;
-    bool drawFrame(const QSize& size);
     QStringList trackIds(const char* type) const;
     QCoro::Task<> selectTrack(const char* property, const char* addCommand, PipTrack track);
 
+    struct SeekTarget {
+        qint64 positionMs = 0;
+        bool exact = true;
+    };
+
     mpv_handle* m_handle = nullptr;
-    mpv_render_context* m_render = nullptr;
-    QImage m_frame;
-    quint64 m_frameSerial = 0;
+    std::unique_ptr<MpvVideoRenderer> m_renderer;
     qint64 m_positionMs = 0;
-    std::optional<qint64> m_seekTargetMs;
+    // The seek libmpv works on, and the newest target waiting behind it.
+    std::optional<SeekTarget> m_seekInFlight;
+    std::optional<SeekTarget> m_seekWaiting;
+    QSize m_videoSize;
+    quint64 m_nextReply = 1;
     qint64 m_durationMs = 0;
     bool m_paused = true;
     bool m_completed = false;

@@ -266,7 +266,10 @@ Rectangle {
                         from: 0
                         to: 1
                         value: screen.model.duration >= 1 ? Math.max(0, Math.min(1, screen.model.position / screen.model.duration)) : 0
-                        onMoved: screen.model.seek(Math.round(value * screen.model.duration))
+                        // Keyframes while dragging, the exact frame where it is let go.
+                        onMoved: pressed ? screen.model.scrub(Math.round(value * screen.model.duration))
+                                         : screen.model.seek(Math.round(value * screen.model.duration))
+                        onPressedChanged: if (!pressed) screen.model.seek(Math.round(value * screen.model.duration))
                     }
                     RowLayout {
                         Layout.fillWidth: true

@@ -19,6 +19,8 @@ Rectangle {
     MpvVideoItem {
         id: video
         objectName: "mini_video_surface"
+        // This surface sets the size the player renders at.
+        sizesOutput: mini.host.shown
         anchors.fill: parent
         anchors.bottomMargin: 40
         player: mini.host.player

@@ -219,7 +219,10 @@ Item {
                 to: 1
                 enabled: card.totalMs > 0
                 value: card.totalMs >= 1 ? Math.max(0, Math.min(1, Math.floor(card.elapsedMs) / Math.floor(card.totalMs))) : 0
-                onMoved: card.host.seekAudio(Math.round(value * Math.floor(card.totalMs)))
+                // Keyframes while dragging, the exact frame where it is let go.
+                onMoved: pressed ? card.host.scrubAudio(Math.round(value * Math.floor(card.totalMs)))
+                                 : card.host.seekAudio(Math.round(value * Math.floor(card.totalMs)))
+                onPressedChanged: if (!pressed) card.host.seekAudio(Math.round(value * Math.floor(card.totalMs)))
             }
             Text {
                 objectName: "mini_audio_elapsed"

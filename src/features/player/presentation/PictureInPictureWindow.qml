@@ -30,6 +30,8 @@ Window {
 
     MpvVideoItem {
         objectName: "pip_video_surface"
+        // This surface sets the size the player renders at.
+        sizesOutput: true
         anchors.fill: parent
         player: pip.controller.player
     }

@@ -32,6 +32,8 @@ Rectangle {
 
     MpvVideoItem {
         objectName: "full_video_surface"
+        // This surface sets the size the player renders at.
+        sizesOutput: true
         anchors.fill: parent
         anchors.bottomMargin: 56
         player: screen.host.fullPlayer

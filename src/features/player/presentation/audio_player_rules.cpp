@@ -32,8 +32,6 @@ double nextCycledSpeed(double current)
     return speeds.front();
 }
 
-double steppedSpeed(double current, int direction) { return std::clamp(current + 0.25 * direction, 0.25, 4.0); }
-
 QString speedBadgeText(double speed)
 {
     QString text = QString::number(speed, 'g', 6);
@@ -51,24 +49,6 @@ qint64 audioSeekForwardTarget(qint64 positionMs, qint64 durationMs)
 qint64 audioSeekBackwardTarget(qint64 positionMs) { return std::max<qint64>(0, positionMs - 10000); }
 
 qint64 audioDigitSeekTarget(int digit, qint64 durationMs) { return std::llround(digit * double(durationMs) / 10.0); }
-
-std::optional<ChapterInfo> currentChapterAt(const QList<ChapterInfo>& chapters, double positionSeconds)
-{
-    for (auto it = chapters.crbegin(); it != chapters.crend(); ++it) {
-        if (it->startTime <= positionSeconds)
-            return *it;
-    }
-    return std::nullopt;
-}
-
-std::optional<double> nextChapterStart(const QList<ChapterInfo>& chapters, double positionSeconds)
-{
-    for (const ChapterInfo& chapter : chapters) {
-        if (chapter.startTime > positionSeconds + 1.0)
-            return chapter.startTime;
-    }
-    return std::nullopt;
-}
 
 double previousChapterTarget(const QList<ChapterInfo>& chapters, double positionSeconds)
 {

@@ -35,8 +35,6 @@ public:
 // The speed after `current` in 0.5, 0.75, 1, 1.25, 1.5, 2; an unknown speed
 // and the last one go back to 0.5.
 double nextCycledSpeed(double current);
-// A key's step of 0.25, kept within 0.25 .. 4.
-double steppedSpeed(double current, int direction);
 // "0.5x", "1.25x", "2.0x": the shortest decimal form with at least one decimal.
 QString speedBadgeText(double speed);
 
@@ -46,10 +44,6 @@ qint64 audioSeekBackwardTarget(qint64 positionMs);
 // A digit key's place in the file: digit tenths of the duration.
 qint64 audioDigitSeekTarget(int digit, qint64 durationMs);
 
-// The chapter playing at `positionSeconds`: the last whose start is at or before it.
-std::optional<ChapterInfo> currentChapterAt(const QList<ChapterInfo>& chapters, double positionSeconds);
-// The start of the first chapter beginning more than a second after the position.
-std::optional<double> nextChapterStart(const QList<ChapterInfo>& chapters, double positionSeconds);
 // Where "previous chapter" goes: the last chapter starting more than 3 s
 // before the position, else the start of the file.
 double previousChapterTarget(const QList<ChapterInfo>& chapters, double positionSeconds);

@@ -5,9 +5,10 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
-#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_state/player_speed_and_chapters.h"
+#include "features/playback_state/playback_queue_notifier.h"
 #include "features/player/data/mpv_player.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>
@@ -181,7 +182,9 @@ QCoro::Task<> AudioPlayerScreenState::applyInitialResumePosition()
     std::exception_ptr failure;
     try {
         const qint64 id = m_inputs.download.id;
-        const std::optional<qint64> saved = m_services.progress ? m_services.progress->resumePositionMs(id) : std::nullopt;
+        const std::optional<WatchProgress> progress =
+            m_services.progress ? m_services.progress->getProgress(id) : std::nullopt;
+        const std::optional<qint64> saved = progress ? std::optional(progress->positionMs) : std::nullopt;
         const std::optional<double> fraction = saved ? m_services.progress->getWatchFraction(id) : std::nullopt;
         // Nearly finished or barely begun: the file starts over.
         if (saved && !(fraction && *fraction >= 0.9) && *saved > audioResumeFloorMs) {
@@ -342,12 +345,8 @@ QCoro::Task<> AudioPlayerScreenState::saveWatchProgress()
     const qint64 duration = readDuration();
     if (duration < 1 || !m_services.progress)
         co_return;
-    // A failed save is tried again at the next tick.
-    try {
-        auto saving = m_services.progress->savePosition(m_inputs.download.id, position, duration);
-        co_await std::move(saving);
-    } catch (...) {
-    }
+    m_services.progress->savePosition(m_inputs.download.id, position, duration);
+    co_return;
 }
 
 QCoro::Task<> AudioPlayerScreenState::onPlaybackCompleted()
@@ -355,12 +354,8 @@ QCoro::Task<> AudioPlayerScreenState::onPlaybackCompleted()
     QPointer<AudioPlayerScreenState> self(this);
     if (m_disposed)
         co_return;
-    if (m_services.progress) {
-        auto ending = m_services.progress->onPlaybackEnd(m_inputs.download.id);
-        co_await std::move(ending);
-        if (!self)
-            co_return;
-    }
+    if (m_services.progress)
+        m_services.progress->onPlaybackEnd(m_inputs.download.id);
     auto saving = saveWatchProgress();
     co_await std::move(saving);
     if (!self)
@@ -414,6 +409,12 @@ void AudioPlayerScreenState::seek(double positionMs)
     run([target](MpvPlayer& player) { return player.seek(target); });
 }
 
+void AudioPlayerScreenState::scrub(double positionMs)
+{
+    if (!m_disposed && m_player && !m_player->disposed())
+        m_player->seekKeyframe(std::llround(positionMs));
+}
+
 void AudioPlayerScreenState::seekForward() { seek(audioSeekForwardTarget(m_positionMs, m_durationMs)); }
 
 void AudioPlayerScreenState::seekBackward() { seek(audioSeekBackwardTarget(m_positionMs)); }
@@ -444,7 +445,7 @@ void AudioPlayerScreenState::seekToChapter(double startSeconds) { seek(std::llro
 
 void AudioPlayerScreenState::seekToNextChapter()
 {
-    if (const std::optional<double> start = nextChapterStart(m_inputs.download.chapters(), m_positionMs / 1000.0))
+    if (const std::optional<double> start = PlayerChapterService::getNextChapterStart(m_inputs.download.chapters(), m_positionMs / 1000.0))
         seekToChapter(*start);
 }
 
@@ -539,9 +540,9 @@ void AudioPlayerScreenState::handleKey(int key, const QString& text, int modifie
     }
     // "<" and ">" arrive as the comma and period keys with Shift on most layouts.
     if (text == QLatin1String("<") && (key == Qt::Key_Comma || key == Qt::Key_Less))
-        changeSpeed(steppedSpeed(m_speed, -1));
+        changeSpeed(PlayerSpeedService::decrease(m_speed));
     else if (text == QLatin1String(">") && (key == Qt::Key_Period || key == Qt::Key_Greater))
-        changeSpeed(steppedSpeed(m_speed, 1));
+        changeSpeed(PlayerSpeedService::increase(m_speed));
     else if (key >= Qt::Key_0 && key <= Qt::Key_9 && (text.isEmpty() || text.at(0).isDigit()))
         seek(audioDigitSeekTarget(text.isEmpty() ? 0 : text.at(0).digitValue(), m_durationMs));
 }
@@ -600,7 +601,7 @@ QVariantList AudioPlayerScreenState::chapters() const
 int AudioPlayerScreenState::currentChapter() const
 {
     const QList<ChapterInfo> all = m_inputs.download.chapters();
-    const std::optional<ChapterInfo> current = currentChapterAt(all, m_positionMs / 1000.0);
+    const std::optional<ChapterInfo> current = PlayerChapterService::getCurrentChapter(all, m_positionMs / 1000.0);
     return current ? int(all.indexOf(*current)) : -1;
 }
 

@@ -3,7 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/downloads/domain/entities/download_entity.h"
 #include "features/player/presentation/audio_player_rules.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/playback_surface.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -138,6 +138,8 @@ public:
     }
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void seek(double positionMs);
+    // While the timeline drags: the nearest keyframe, newest target first.
+    Q_INVOKABLE void scrub(double positionMs);
     Q_INVOKABLE void seekForward();
     Q_INVOKABLE void seekBackward();
     Q_INVOKABLE void changeVolume(double volume);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
-#include "features/playback_types/desktop_pip_protocol.h"
+#include "features/playback_state/desktop_pip_protocol.h"
 
 #include <QHash>
 #include <QObject>

@@ -4,11 +4,12 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
-#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_state/playback_queue_notifier.h"
 #include "features/player/data/mpv_player.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/presentation/player_window_policy.h"
 #include "features/player/presentation/playback_surface_coordinator.h"
 #include "features/shell/presentation/desktop_pip_host.h"
 #include "features/shell/presentation/overlay_playback_host.h"
@@ -29,7 +30,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     const std::shared_ptr<WatchProgressService> progress = m_options.progress;
     const auto saveResume = [progress](qint64 downloadId, qint64 positionMs, qint64 durationMs) {
         if (progress)
-            detach(progress->savePosition(downloadId, positionMs, durationMs), progress.get());
+            progress->savePosition(downloadId, positionMs, durationMs);
     };
 
     DesktopPipWindowService::Options window;
@@ -64,8 +65,16 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.progress = progress;
     floating.queue = queue;
     floating.timers = m_options.timers;
+    floating.registry = m_options.registry;
+    floating.session = m_options.session;
     floating.showError = m_options.showError;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
+    // Background audio holds while the picture-in-picture window runs.
+    auto backgroundAudio = [setting = m_options.backgroundAudioEnabled, service] {
+        const auto window = service.lock();
+        return (setting && setting()) || (window && window->isActive());
+    };
+    m_windowPolicy = std::make_unique<PlayerWindowPolicy>(m_options.registry, backgroundAudio, m_options.displaySleep);
     FloatingVideoHost* host = m_floating.get();
     QPointer<FloatingVideoHost> video(host);
     connect(m_window.get(), &DesktopPipWindowService::phaseChanged, host, &FloatingVideoHost::refresh);
@@ -74,7 +83,8 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     routing.floating = host;
     routing.window = m_window.get();
     routing.resumePositionMs = [progress](qint64 downloadId) {
-        return progress ? progress->resumePositionMs(downloadId) : std::nullopt;
+        const std::optional<WatchProgress> saved = progress ? progress->getProgress(downloadId) : std::nullopt;
+        return saved ? std::optional(saved->positionMs) : std::nullopt;
     };
     m_coordinator = std::make_unique<PlaybackSurfaceCoordinator>(routing);
 
@@ -83,7 +93,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     OverlayPlaybackServices playback;
     playback.markPlaybackEnded = [progress](qint64 downloadId) {
         if (progress)
-            detach(progress->onPlaybackEnd(downloadId), progress.get());
+            progress->onPlaybackEnd(downloadId);
     };
     playback.nextInQueue = [queue]() { return queue ? queue->next() : std::nullopt; };
     playback.queueCurrentId = [queue]() { return queue ? queue->currentDownloadId() : std::nullopt; };
@@ -261,6 +271,8 @@ QCoro::Task<> DesktopPlayback::endPipSession()
     co_await std::move(ending);
 }
 
+void DesktopPlayback::watchWindow(QWindow* window) { m_windowPolicy->watch(window); }
+
 QCoro::Task<> DesktopPlayback::closePipForQuit()
 {
     QPointer<DesktopPlayback> self(this);
@@ -272,10 +284,8 @@ QCoro::Task<> DesktopPlayback::closePipForQuit()
         co_return;
     auto applying = m_host->applyStatePaused(video->player, *last);
     co_await std::move(applying);
-    if (progress && last->durationMs > 0) {
-        auto saving = progress->savePosition(video->download.id, last->positionMs, last->durationMs);
-        co_await std::move(saving);
-    }
+    if (progress && last->durationMs > 0)
+        progress->savePosition(video->download.id, last->positionMs, last->durationMs);
 }
 
 QCoro::Task<> DesktopPlayback::quiesceVideoSurfaces()

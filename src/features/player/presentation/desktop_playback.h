@@ -2,16 +2,19 @@
 
 #include "core/platform/timer_source.h"
 #include "features/downloads/domain/entities/download_entity.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/playback_surface.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
 namespace korvel {
 
 class DesktopPipHost;
+class DisplaySleepInhibitor;
+class PlayerWindowPolicy;
 class DesktopPipWindowService;
 class FloatingVideoHost;
 class MiniPlayerPositionService;
@@ -19,6 +22,8 @@ class MpvPlayer;
 class OverlayPlaybackHost;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceCoordinator;
+class PlaybackSurfaceSessionNotifier;
+class PlayerManager;
 class WatchProgressService;
 
 // The main window's players put together: the floating video, the audio
@@ -43,6 +48,12 @@ public:
         std::function<void(const DownloadEntity&)> followPlayback;
         // An error toast in the main window.
         std::function<void(const QString& message)> showError;
+        // The live players and who owns the current media.
+        std::shared_ptr<PlayerManager> registry;
+        std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
+        // The user's background audio setting; the display kept awake while a video plays.
+        std::function<bool()> backgroundAudioEnabled;
+        std::shared_ptr<DisplaySleepInhibitor> displaySleep;
     };
 
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);
@@ -52,6 +63,9 @@ public:
     DesktopPipWindowService* pipWindow() const { return m_window.get(); }
     DesktopPipHost* pipHost() const { return m_host.get(); }
     OverlayPlaybackHost* videoOverlay() const { return m_overlay.get(); }
+    PlayerWindowPolicy* windowPolicy() const { return m_windowPolicy.get(); }
+    // The main window whose focus the players follow.
+    void watchWindow(QWindow* window);
 
     // Plays the download on the overlay in front (the floating video opens for it).
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download, bool restartIfSame = false);
@@ -80,6 +94,7 @@ private:
     std::unique_ptr<OverlayPlaybackHost> m_overlay;
     std::unique_ptr<OverlayPlaybackHost> m_audioOverlay;
     std::unique_ptr<DesktopPipHost> m_host;
+    std::unique_ptr<PlayerWindowPolicy> m_windowPolicy;
     std::optional<qint64> m_shownDownload;
     std::optional<QString> m_shownKey;
     std::optional<QString> m_shownAudioKey;

@@ -1,6 +1,8 @@
 #include "features/player/presentation/floating_video_host.h"
 
 #include "core/utils/async/detach.h"
+#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/player_manager.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/mini_player_rules.h"
@@ -11,6 +13,9 @@
 namespace korvel {
 
 namespace {
+
+// The full-window video player's name in the registry.
+QString fullPlayerName(const QString& mediaKey) { return QStringLiteral("video_") + mediaKey; }
 
 MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
 {
@@ -23,6 +28,10 @@ FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
+    connect(m_services.session.get(), &StateNotifierBase::stateChanged, this, [this] {
+        if (!m_holdChanged)
+            Q_EMIT changed();
+    });
 }
 
 FloatingVideoHost::~FloatingVideoHost()
@@ -30,10 +39,15 @@ FloatingVideoHost::~FloatingVideoHost()
     m_destroying = true;
     delete m_audioScreen.data();
     // The views go with the engine first; the players are freed here.
-    for (auto& [name, player] : m_players) {
-        if (auto* mpv = qobject_cast<MpvPlayer*>(player.get()))
-            mpv->dispose();
-    }
+    m_services.registry->disposeAll();
+}
+
+std::optional<std::pair<PlaybackSurfaceKind, QString>> FloatingVideoHost::surface() const
+{
+    const PlaybackSurfaceSession& session = m_services.session->state();
+    if (!session.kind)
+        return std::nullopt;
+    return std::make_pair(*session.kind, session.mediaKey);
 }
 
 MpvPlayer* FloatingVideoHost::player() const { return mpvOf(m_state); }
@@ -52,14 +66,12 @@ QString FloatingVideoHost::audioFallbackThumbnail() const
 
 bool FloatingVideoHost::audioShown() const
 {
-    return m_audio && m_surface && m_surface->first == PlaybackSurfaceKind::miniPlayer
-        && m_surface->second == m_audio->mediaKey;
+    return m_audio && m_services.session->state().owns(PlaybackSurfaceKind::miniPlayer, m_audio->mediaKey);
 }
 
 bool FloatingVideoHost::shown() const
 {
-    if (!m_state || !m_surface || m_surface->first != PlaybackSurfaceKind::miniPlayer
-        || m_surface->second != m_state->mediaKey)
+    if (!m_state || !m_services.session->state().owns(PlaybackSurfaceKind::miniPlayer, m_state->mediaKey))
         return false;
     return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(m_state->pipSessionId.has_value()));
 }
@@ -122,7 +134,9 @@ QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 s
     const std::optional<MiniPlayerState> previous = m_audio;
     registerPlayer(audioMiniPlayerName(next.mediaKey), fresh);
     // Surface and state change together, so the card never blinks out between songs.
-    m_surface = std::make_pair(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
+    m_holdChanged = true;
+    m_services.session->claim(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
+    m_holdChanged = false;
     setAudioState(next);
     if (previous && previous->mediaKey != next.mediaKey)
         retire(audioMiniPlayerName(previous->mediaKey), previous->download, previous->player);
@@ -180,49 +194,36 @@ void FloatingVideoHost::setAudioState(std::optional<MiniPlayerState> state)
 
 void FloatingVideoHost::claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey)
 {
-    m_surface = std::make_pair(kind, mediaKey);
-    Q_EMIT changed();
+    m_services.session->claim(kind, mediaKey);
 }
 
 void FloatingVideoHost::releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey)
 {
-    // Only the pair that owns the surface frees it.
-    if (m_surface && m_surface->first == kind && m_surface->second == mediaKey) {
-        m_surface.reset();
-        Q_EMIT changed();
-    }
+    m_services.session->release(kind, mediaKey);
 }
 
 void FloatingVideoHost::registerPlayer(const QString& name, std::shared_ptr<PipPlayer> player)
 {
-    m_players[name] = std::move(player);
+    m_services.registry->registerPlayer(name, std::move(player));
 }
 
-void FloatingVideoHost::unregisterPlayer(const QString& name) { m_players.erase(name); }
+void FloatingVideoHost::unregisterPlayer(const QString& name) { m_services.registry->unregisterPlayer(name, false); }
 
-void FloatingVideoHost::disposePlayer(const QString& name)
-{
-    const auto found = m_players.find(name);
-    if (found == m_players.end())
-        return;
-    std::shared_ptr<PipPlayer> player = found->second;
-    m_players.erase(found);
-    if (auto* mpv = qobject_cast<MpvPlayer*>(player.get()))
-        mpv->dispose();
-}
+void FloatingVideoHost::disposePlayer(const QString& name) { m_services.registry->unregisterPlayer(name, true); }
 
 std::shared_ptr<PipPlayer> FloatingVideoHost::registeredPlayer(const QString& name) const
 {
-    const auto found = m_players.find(name);
-    return found == m_players.end() ? nullptr : found->second;
+    return m_services.registry->playerById(name);
 }
 
 QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool playing)
 {
-    if (m_full && m_full->player != state.player) {
-        if (auto* mpv = qobject_cast<MpvPlayer*>(m_full->player.get()))
-            mpv->dispose();
-    }
+    if (m_full && m_full->player != state.player)
+        disposePlayer(fullPlayerName(m_full->mediaKey));
+    // The full player owns its player from here: the floating video's name lets go of it.
+    if (registeredPlayer(floatingVideoPlayerName(state.mediaKey)) == state.player)
+        unregisterPlayer(floatingVideoPlayerName(state.mediaKey));
+    registerPlayer(fullPlayerName(state.mediaKey), state.player);
     m_full = state;
     Q_EMIT changed();
     if (playing) {
@@ -233,21 +234,9 @@ QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool
 
 QCoro::Task<> FloatingVideoHost::pauseVideoPlayers()
 {
-    std::vector<std::shared_ptr<PipPlayer>> players;
-    const QString audioPrefix = audioMiniPlayerName(QString());
-    for (const auto& [name, player] : m_players) {
-        if (!name.startsWith(audioPrefix))
-            players.push_back(player);
-    }
-    if (m_full)
-        players.push_back(m_full->player);
-    for (const std::shared_ptr<PipPlayer>& player : players) {
-        auto* mpv = qobject_cast<MpvPlayer*>(player.get());
-        if (!mpv || mpv->disposed())
-            continue;
-        auto pausing = mpv->pause();
-        co_await std::move(pausing);
-    }
+    const std::shared_ptr<PlayerManager> registry = m_services.registry;
+    auto pausing = registry->pauseVideoPlayers();
+    co_await std::move(pausing);
 }
 
 void FloatingVideoHost::enterPictureInPicture()
@@ -273,6 +262,13 @@ void FloatingVideoHost::seekAudio(qint64 positionMs)
     MpvPlayer* player = audioPlayer();
     if (player && !player->disposed())
         detach(player->seek(std::max<qint64>(0, positionMs)), this);
+}
+
+void FloatingVideoHost::scrubAudio(qint64 positionMs)
+{
+    MpvPlayer* player = audioPlayer();
+    if (player && !player->disposed())
+        player->seekKeyframe(std::max<qint64>(0, positionMs));
 }
 
 void FloatingVideoHost::skipAudio(qint64 stepMs)
@@ -305,8 +301,10 @@ void FloatingVideoHost::closeFullPlayer()
     const MiniVideoPlayerState full = *std::exchange(m_full, std::nullopt);
     releaseSurface(PlaybackSurfaceKind::expanded, full.mediaKey);
     Q_EMIT changed();
-    if (auto* mpv = qobject_cast<MpvPlayer*>(full.player.get()))
-        mpv->dispose();
+    if (registeredPlayer(fullPlayerName(full.mediaKey)) == full.player)
+        disposePlayer(fullPlayerName(full.mediaKey));
+    else
+        full.player->dispose();
 }
 
 } // namespace korvel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/player/data/mpv_player.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/playback_surface.h"
 
 #include "features/player/presentation/audio_player_screen_state.h"
 
@@ -16,11 +16,13 @@ namespace korvel {
 
 class MiniPlayerPositionService;
 class PlaybackQueueNotifier;
+class PlaybackSurfaceSessionNotifier;
+class PlayerManager;
 class WatchProgressService;
 
 // The floating video, the audio mini player and the full player screen of
-// the main window: which player each shows, who owns the playback surface,
-// and the live players by name. The picture-in-picture host reads and
+// the main window: which player each shows. Each claims the playback
+// surface session itself and registers its player in the registry. The picture-in-picture host reads and
 // replaces the floating video's state through it. One floating player plays
 // at a time: opening one puts the other away.
 class FloatingVideoHost final : public QObject {
@@ -64,6 +66,8 @@ public:
         std::shared_ptr<WatchProgressService> progress;
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<TimerSource> timers;
+        std::shared_ptr<PlayerManager> registry;
+        std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
         // An error toast.
         std::function<void(const QString& message)> showError;
     };
@@ -85,7 +89,7 @@ public:
     void setAudioState(std::optional<MiniPlayerState> state);
     void claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
     void releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
-    std::optional<std::pair<PlaybackSurfaceKind, QString>> surface() const { return m_surface; }
+    std::optional<std::pair<PlaybackSurfaceKind, QString>> surface() const;
 
     void registerPlayer(const QString& name, std::shared_ptr<PipPlayer> player);
     void unregisterPlayer(const QString& name);
@@ -103,6 +107,7 @@ public:
     AudioPlayerScreenState* audioScreen() const { return m_audioScreen; }
     // Every live video player stops where it is; the audio mini player plays on.
     QCoro::Task<> pauseVideoPlayers();
+    PlayerManager& registry() const { return *m_services.registry; }
 
     MpvPlayer* player() const;
     QString fileName() const { return m_state ? m_state->download.filename : QString(); }
@@ -124,6 +129,8 @@ public:
     Q_INVOKABLE void expandAudio();
     // The audio mini player's timeline and its 10-second skips.
     Q_INVOKABLE void seekAudio(qint64 positionMs);
+    // While the timeline drags: the nearest keyframe.
+    Q_INVOKABLE void scrubAudio(qint64 positionMs);
     Q_INVOKABLE void skipAudio(qint64 stepMs);
     // The place the floating players were last dropped, kept inside a window
     // of that size; undefined when none was kept.
@@ -153,10 +160,10 @@ private:
     std::optional<MiniVideoPlayerState> m_state;
     std::optional<MiniVideoPlayerState> m_full;
     std::optional<MiniPlayerState> m_audio;
-    std::optional<std::pair<PlaybackSurfaceKind, QString>> m_surface;
-    std::map<QString, std::shared_ptr<PipPlayer>> m_players;
     // A child deleted later: a screen can close itself from inside its own handlers.
     QPointer<AudioPlayerScreenState> m_audioScreen;
+    // Set while a change of surface waits for the state that goes with it.
+    bool m_holdChanged = false;
     // Set while the host goes: nothing is put off to a later frame then.
     bool m_destroying = false;
 };

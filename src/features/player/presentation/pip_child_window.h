@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/player/data/mpv_player.h"
-#include "features/playback_types/desktop_pip_protocol.h"
+#include "features/playback_state/desktop_pip_protocol.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_utils.h"
-#include "features/playback_types/playback_queue_notifier.h"
+#include "features/playback_state/playback_queue_notifier.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"

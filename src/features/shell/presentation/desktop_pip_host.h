@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/playback_types/desktop_pip_protocol.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/desktop_pip_protocol.h"
+#include "features/playback_state/playback_surface.h"
 #include "features/shell/presentation/overlay_playback_host.h"
 
 namespace korvel {

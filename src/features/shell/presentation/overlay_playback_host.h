@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/domain/entities/download_entity.h"
-#include "features/playback_types/playback_surface.h"
+#include "features/playback_state/playback_surface.h"
 #include "features/shell/domain/player_completion_edge_gate.h"
 
 #include <QCoroTask>

@@ -15,7 +15,7 @@
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_group_dialog.h"
-#include "features/player/data/watch_progress_service.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "support/manual_clock.h"
 #include "repository_test_support.h"
@@ -27,6 +27,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
@@ -54,20 +55,25 @@ struct LibraryFixture {
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
     QList<PlaylistLibraryItem> groupDialogs;
     std::shared_ptr<WatchProgressService> progress = std::make_shared<WatchProgressService>(
-        prefs.store, [](qint64) -> QCoro::Task<> { co_return; });
+        prefs.store, std::make_shared<ManualClock>(), [](qint64) {});
     std::unique_ptr<HomePlaylistLibrary> library;
     QObject view;
     std::optional<QString> name;
     bool confirmDelete = false;
 
+    // Finished clips on disk: the queue skips missing files.
     static QList<DownloadEntity> rows()
     {
+        static QTemporaryDir media;
         QList<DownloadEntity> list;
         for (qint64 id = 1; id <= 5; ++id) {
             DownloadEntity row = makeRow(id, DownloadStatus::completed);
             row.title = QStringLiteral("Clip %1").arg(id);
             row.filename = QStringLiteral("clip %1.mp4").arg(id);
-            row.savePath = QStringLiteral("/srv/media");
+            row.savePath = media.path();
+            QFile file(media.filePath(row.filename));
+            if (file.open(QIODevice::WriteOnly))
+                file.write("x");
             list << row;
         }
         return list;
@@ -354,12 +360,12 @@ private Q_SLOTS:
                     ids << d.id;
             return ids;
         };
-        waitTask(f.progress->savePosition(2, 30'000, 100'000));
+        f.progress->savePosition(2, 30'000, 100'000);
         f.filter->setWatchFilter(int(WatchFilter::watching));
         QCOMPARE(members(), QList<qint64>{2});
         f.filter->setWatchFilter(int(WatchFilter::unwatched));
         QCOMPARE(members(), (QList<qint64>{1, 3}));
-        waitTask(f.progress->savePosition(3, 40'000, 100'000));
+        f.progress->savePosition(3, 40'000, 100'000);
         QCOMPARE(members(), QList<qint64>{1});
     }
 

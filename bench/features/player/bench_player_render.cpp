@@ -1,0 +1,138 @@
+// What a player costs while it plays and seeks: CPU time per second of
+// playback, frames dropped and the time from a seek to playback restarting,
+// on the render path KORVEL_PLAYER_RENDER names (opengl under an X display,
+// software by default). Clips are made by ffmpeg into a temporary folder.
+#include "features/player/data/mpv_player.h"
+#include "features/player/data/mpv_video_renderer.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <clocale>
+#include <sys/resource.h>
+
+namespace {
+
+using korvel::MpvPlayer;
+
+QTemporaryDir& clipFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// A testsrc2 clip of that size, rate, length and keyframe interval.
+QString clip(const QString& size, int rate, int seconds, double gopSeconds)
+{
+    const QString name = QStringLiteral("%1-%2-%3-%4.mp4").arg(size).arg(rate).arg(seconds).arg(gopSeconds);
+    const QString path = clipFolder().filePath(name);
+    if (QFile::exists(path))
+        return path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  QStringLiteral("testsrc2=size=%1:rate=%2").arg(size).arg(rate), "-t", QString::number(seconds), "-c:v",
+                  "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g",
+                  QString::number(int(gopSeconds * rate)), path});
+    ffmpeg.waitForFinished(-1);
+    return ffmpeg.exitCode() == 0 ? path : QString();
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+std::shared_ptr<MpvPlayer> openedPlayer(const QString& path)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    MpvPlayer::Options options;
+    options.audio = false;
+    auto player = std::make_shared<MpvPlayer>(options);
+    QCoro::waitFor(player->open(path));
+    return player;
+}
+
+// Args: width, height, rate, output width, output height, seconds.
+void BM_Playback(benchmark::State& state)
+{
+    const QString size = QStringLiteral("%1x%2").arg(state.range(0)).arg(state.range(1));
+    const int rate = int(state.range(2));
+    const int seconds = int(state.range(5));
+    const QString path = clip(size, rate, seconds, 2.0);
+    for (auto _ : state) {
+        auto player = openedPlayer(path);
+        player->videoController()->setOutputSize(QSize(int(state.range(3)), int(state.range(4))));
+        quint64 first = player->videoController()->latestFrame().serial;
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        player->togglePause();
+        waitUntil([&] { return player->completed(); }, (seconds + 30) * 1000);
+        const double elapsed = wall.elapsed() / 1000.0;
+        const double cpu = cpuSeconds() - cpuBefore;
+        const quint64 frames = player->videoController()->latestFrame().serial - first;
+        state.counters["cpu_per_s"] = cpu / elapsed;
+        state.counters["frames"] = double(frames);
+        state.counters["ms_per_frame_wall"] = frames ? elapsed * 1000.0 / double(frames) : 0;
+        state.counters["dropped"] = player->property("frame-drop-count").value_or(QStringLiteral("0")).toDouble() +
+                                    player->property("vo-delayed-frame-count").value_or(QStringLiteral("0")).toDouble();
+        state.SetIterationTime(elapsed);
+        state.SetLabel(korvel::renderPathName(player->videoController()->path()).toStdString());
+        player->dispose();
+    }
+}
+
+// Args: gop in tenths of a second, exact (1) or keyframe (0).
+void BM_SeekLatency(benchmark::State& state)
+{
+    const double gop = double(state.range(0)) / 10.0;
+    const bool exact = state.range(1) != 0;
+    const QString path = clip(QStringLiteral("1920x1080"), 30, 20, gop);
+    auto player = openedPlayer(path);
+    qint64 target = 1700;
+    for (auto _ : state) {
+        target = (target + 3100) % 18000 + 500;
+        QElapsedTimer timer;
+        timer.start();
+        const quint64 before = player->videoController()->latestFrame().serial;
+        if (exact)
+            QCoro::waitFor(player->seek(target));
+        else
+            player->seekKeyframe(target);
+        waitUntil([&] { return player->videoController()->latestFrame().serial != before; }, 10000);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.SetLabel(korvel::renderPathName(player->videoController()->path()).toStdString());
+    player->dispose();
+}
+
+} // namespace
+
+BENCHMARK(BM_Playback)
+    ->Args({1920, 1080, 30, 1920, 1080, 20})
+    ->Args({3840, 2160, 60, 1920, 1080, 20})
+    ->Args({3840, 2160, 60, 3840, 2160, 20})
+    ->Args({1920, 1080, 60, 1920, 1080, 20})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SeekLatency)->Args({20, 0})->Args({20, 1})->Args({83, 1})->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);

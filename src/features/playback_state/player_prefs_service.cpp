@@ -1,0 +1,156 @@
+#include "features/playback_state/player_prefs_service.h"
+
+#include "core/errors/app_exception.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/utils/json.h"
+#include "core/utils/url/safe_uri.h"
+
+#include <QCryptographicHash>
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+
+bool isTrackingParameter(const QString& name)
+{
+    static const QStringList names{"utm_source", "utm_medium", "utm_campaign", "utm_term", "utm_content", "utm_id",
+                                   "si",         "pp",         "feature",      "fbclid",   "gclid",       "igshid",
+                                   "ref"};
+    return names.contains(name) || name.startsWith(QLatin1String("utm_"));
+}
+
+double realField(const Json& json, const char* name, double fallback)
+{
+    const auto found = json.find(name);
+    if (found == json.end())
+        return fallback;
+    if (!found->is_number())
+        throw std::runtime_error(std::string(name) + " is not a number");
+    return found->get<double>();
+}
+
+std::optional<QString> textField(const Json& json, const char* name)
+{
+    const auto found = json.find(name);
+    if (found == json.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_string())
+        throw std::runtime_error(std::string(name) + " is not a text");
+    return toQString(found->get<std::string>());
+}
+
+PlayerPrefs decodePrefs(const QString& text)
+{
+    const Json json = parseJsonLenient(text.toUtf8());
+    if (!json.is_object())
+        throw std::runtime_error("not a JSON object");
+    PlayerPrefs prefs;
+    prefs.speed = realField(json, "speed", prefs.speed);
+    prefs.volume = realField(json, "volume", prefs.volume);
+    prefs.subtitleTrackId = textField(json, "subtitleTrackId");
+    prefs.audioTrackId = textField(json, "audioTrackId");
+    prefs.subtitleFontSize = realField(json, "subtitleFontSize", prefs.subtitleFontSize);
+    if (const auto delay = json.find("subtitleDelay"); delay != json.end()) {
+        if (!delay->is_number_integer())
+            throw std::runtime_error("subtitleDelay is not a whole number");
+        prefs.subtitleDelayMs = delay->get<qint64>();
+    }
+    return prefs;
+}
+
+QString encodePrefs(const PlayerPrefs& prefs)
+{
+    Json json = Json::object();
+    json["speed"] = prefs.speed;
+    json["volume"] = prefs.volume;
+    if (prefs.subtitleTrackId)
+        json["subtitleTrackId"] = prefs.subtitleTrackId->toStdString();
+    if (prefs.audioTrackId)
+        json["audioTrackId"] = prefs.audioTrackId->toStdString();
+    json["subtitleFontSize"] = prefs.subtitleFontSize;
+    json["subtitleDelay"] = prefs.subtitleDelayMs;
+    return toQString(json.dump());
+}
+
+
+} // namespace
+
+QString canonicalSourceUrl(const QString& url)
+{
+    const std::optional<Uri> uri = Uri::tryParse(url);
+    if (!uri || uri->scheme().isEmpty() || !SafeUriQuery::hasReadableQuery(*uri))
+        return url;
+    QueryMap kept;
+    bool dropped = false;
+    for (const auto& [name, value] : SafeUriQuery::safeQueryParameters(*uri)) {
+        if (isTrackingParameter(name))
+            dropped = true;
+        else
+            kept.append({name, value});
+    }
+    if (!dropped)
+        return url;
+    if (kept.isEmpty())
+        return url.left(url.indexOf(QLatin1Char('?')));
+    return uri->withQuery(Uri::buildQuery(kept)).toString();
+}
+
+QString playerPrefsKey(const QString& sourceUrl)
+{
+    const QByteArray digest = QCryptographicHash::hash(canonicalSourceUrl(sourceUrl).toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("player_prefs_") + QString::fromLatin1(digest.toHex());
+}
+
+PlayerPrefsService::PlayerPrefsService(std::shared_ptr<PreferenceStore> preferences)
+    : m_preferences(std::move(preferences))
+{
+}
+
+QCoro::Task<std::optional<PlayerPrefs>> PlayerPrefsService::getPrefs(QString sourceUrl)
+{
+    const std::shared_ptr<PreferenceStore> preferences = m_preferences;
+    const QString key = playerPrefsKey(sourceUrl);
+    if (!preferences->containsKey(key))
+        co_return std::nullopt;
+    QString error;
+    try {
+        const std::optional<QString> text = preferences->getString(key);
+        if (!text)
+            co_return std::nullopt;
+        co_return decodePrefs(*text);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    appLogger().debug(QStringLiteral("PlayerPrefsService: corrupt prefs for ") + sourceUrl +
+                      QStringLiteral(" \u2014 clearing: ") + error);
+    auto removing = preferences->remove(key);
+    co_await std::move(removing);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> PlayerPrefsService::savePrefs(QString sourceUrl, PlayerPrefs prefs)
+{
+    const std::shared_ptr<PreferenceStore> preferences = m_preferences;
+    QString error;
+    try {
+        auto writing = preferences->setString(playerPrefsKey(sourceUrl), encodePrefs(prefs));
+        if (co_await std::move(writing))
+            co_return;
+        error = QStringLiteral("the store refused the write");
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    appLogger().debug(QStringLiteral("PlayerPrefsService: failed to save prefs for ") + sourceUrl +
+                      QStringLiteral(": ") + error);
+}
+
+const Provider<PlayerPrefsService>
+    playerPrefsServiceProvider(QStringLiteral("playerPrefsServiceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<PlayerPrefsService>(ref.watchShared(sharedPreferencesProvider));
+    });
+
+} // namespace korvel
