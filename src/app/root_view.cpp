@@ -69,6 +69,7 @@
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
 #include "features/support/presentation/contact_support_dialog.h"
@@ -127,6 +128,52 @@ SupportReport installationReport(const SettingsState& settings)
 
 // Ends the process at once, skipping every other clean-up.
 [[noreturn]] void hardExitProcess() { hardExit(0); }
+
+// The players' video windows as the shell drives them; none once the
+// playback has gone.
+class PlaybackVideoSurfaces final : public ShellVideoSurfaces {
+public:
+    explicit PlaybackVideoSurfaces(QPointer<DesktopPlayback> playback)
+        : m_playback(std::move(playback))
+    {
+    }
+
+    QCoro::Task<> togglePip() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto toggling = playback->togglePip();
+            co_await std::move(toggling);
+        }
+    }
+    QCoro::Task<> endPipSession() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto ending = playback->endPipSession();
+            co_await std::move(ending);
+        }
+    }
+    QCoro::Task<> closePipForQuit() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto closing = playback->closePipForQuit();
+            co_await std::move(closing);
+        }
+    }
+    QCoro::Task<> quiesce() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto quiescing = playback->quiesceVideoSurfaces();
+            co_await std::move(quiescing);
+        }
+    }
+
+private:
+    QPointer<DesktopPlayback> m_playback;
+};
 
 } // namespace
 
@@ -314,12 +361,12 @@ void RootView::createShell()
     m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
                                         m_options.arguments, m_options.singleInstance != nullptr},
                                        m_engine.get());
-    bindPlayback(services);
+    createPlayback();
     bindCaptureIntake(services);
     m_desktop->prepareShellServices(services);
-    m_shell = new AppScaffoldState(*m_container, std::move(services), m_desktop->selfUpdate(),
-                                   m_desktop->updateReadySurfaces(), ShellPausableWork::fromContainer(*m_container),
-                                   m_engine.get());
+    ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
+                     ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback)};
+    m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.
@@ -367,7 +414,7 @@ void RootView::bindCaptureIntake(ShellServices& services)
 }
 
 // The floating video, the full player and the picture-in-picture window.
-void RootView::bindPlayback(ShellServices& services)
+void RootView::createPlayback()
 {
     DesktopPlayback::Options options;
     options.timers = m_options.timers;
@@ -398,31 +445,6 @@ void RootView::bindPlayback(ShellServices& services)
     };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
     bindPlaybackSurfaceSession(*m_playback->floatingVideo(), m_container->readShared(playbackSurfaceSessionProvider));
-    QPointer<DesktopPlayback> playback(m_playback);
-    services.togglePip = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto toggling = playback->togglePip();
-            co_await std::move(toggling);
-        }
-    };
-    services.endPipSession = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto ending = playback->endPipSession();
-            co_await std::move(ending);
-        }
-    };
-    services.closePipForQuit = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto closing = playback->closePipForQuit();
-            co_await std::move(closing);
-        }
-    };
-    services.quiesceVideoSurfaces = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto quiescing = playback->quiesceVideoSurfaces();
-            co_await std::move(quiescing);
-        }
-    };
 }
 
 QCoro::Task<> RootView::showMainWindow()

@@ -1,6 +1,5 @@
 #include "core/navigation/download_detail_requests.h"
-#include "fake_update_ports.h"
-#include "features/shell/presentation/shell_pausable_work.h"
+#include "fake_shell_ports.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
@@ -67,6 +66,13 @@ struct Recorded {
     std::function<void()> conversionsChanged;
     std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
     std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
+    std::shared_ptr<FakeVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>();
+    // The shell's ports over `container`, the video surfaces noting into the steps.
+    ShellPorts portsOver(ProviderContainer& container)
+    {
+        video->note = [this](const QString& step) { steps << step; };
+        return testShellPorts(container, update, ready, video);
+    }
     // What the tray's restart entry was set to, in order.
     QStringList trayActions() const { return ready->steps.filter(QStringLiteral("tray ")); }
 };
@@ -84,10 +90,6 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
     s.hideWindow = step("hide");
     s.minimizeWindow = step("minimize");
     s.saveWindowState = step("save window");
-    s.closePipForQuit = step("close pip");
-    s.endPipSession = step("end pip");
-    s.togglePip = step("toggle pip");
-    s.quiesceVideoSurfaces = step("quiesce video");
     s.flushAnalytics = step("analytics");
     s.closeDatabase = [r]() -> QCoro::Task<> {
         r->steps << QStringLiteral("database");
@@ -130,8 +132,7 @@ struct ShellFixture : ShellContainer {
         : ShellContainer(std::move(rows), std::move(settings))
         , recorded(std::move(given))
     {
-        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
-                                                   ShellPausableWork::fromContainer(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->portsOver(*container));
         shell->start();
     }
     ~ShellFixture() { shell.reset(); }
@@ -187,8 +188,7 @@ struct CaptureShellFixture : ShellFixture {
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
         container->read(floatingWindowProvider).window = popup;
-        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->update, recorded->ready,
-                                                   ShellPausableWork::fromContainer(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->portsOver(*container));
         shell->start();
         shell->setHomeScreen(&home);
     }
@@ -524,8 +524,7 @@ private Q_SLOTS:
             explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
                 : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
             {
-                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
-                                                   ShellPausableWork::fromContainer(*container));
+                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->portsOver(*container));
                 shell->start();
             }
             ~ConnectedShell() { shell.reset(); }
@@ -770,6 +769,36 @@ private Q_SLOTS:
         QVERIFY(!f.shell->rightPanel()->state()->download);
     }
 
+    // A shell built without one of its ports refuses to exist and names it.
+    void aMissingPortIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("self-update") << 0 << QStringLiteral("self-update");
+        QTest::newRow("ready surfaces") << 1 << QStringLiteral("update-ready surfaces");
+        QTest::newRow("pausable work") << 2 << QStringLiteral("the work an update pauses");
+        QTest::newRow("video") << 3 << QStringLiteral("video surfaces");
+    }
+    void aMissingPortIsNamedAtConstruction()
+    {
+        QFETCH(int, missing);
+        QFETCH(QString, named);
+        ShellContainer c;
+        ShellPorts ports = testShellPorts(*c.container);
+        switch (missing) {
+        case 0: ports.selfUpdate.reset(); break;
+        case 1: ports.updateSurfaces.reset(); break;
+        case 2: ports.pausableWork.reset(); break;
+        default: ports.video.reset(); break;
+        }
+        try {
+            AppScaffoldState shell(*c.container, ShellServices{}, std::move(ports));
+            QFAIL("the shell was built without a port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+        }
+    }
+
     // A download's detail asked for from outside the window (a toast's
     // click) opens in the right panel; one no longer listed leaves it alone.
     void aDetailRequestOpensTheListedDownload()
@@ -793,8 +822,8 @@ private Q_SLOTS:
         WebsiteDownloadDeepLinkMailbox& links = f.container->read(pendingWebsiteDownloadDeepLinkProvider);
         const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
         links.put(unusable());
-        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded), f.recorded->update,
-                                                     f.recorded->ready, ShellPausableWork::fromContainer(*f.container));
+        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded),
+                                                     f.recorded->portsOver(*f.container));
         f.shell->setHomeScreen(&f.home);
         f.shell->start();
         QVERIFY(!links.value());

@@ -1,6 +1,7 @@
 // The shell's routes for requests from outside the window: website links.
 #include "features/shell/presentation/app_scaffold_state.h"
 
+#include "features/shell/presentation/shell_video_surfaces.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -43,16 +44,14 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     if (!self || !confirmed)
         co_return;
     // Only an agreed link takes playback back from the picture-in-picture window.
-    if (m_services.endPipSession) {
-        try {
-            auto ending = m_services.endPipSession();
-            co_await std::move(ending);
-        } catch (...) {
-            appLogger().warning(QStringLiteral("[Website handoff] restore PiP failed"), LogError(std::current_exception()));
-        }
-        if (!self)
-            co_return;
+    try {
+        auto ending = m_ports.video->endPipSession();
+        co_await std::move(ending);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("[Website handoff] restore PiP failed"), LogError(std::current_exception()));
     }
+    if (!self)
+        co_return;
     auto again = waitForHomeScreen();
     home = co_await std::move(again);
     if (!self || !home)

@@ -28,6 +28,8 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/shell/domain/shell_destinations.h"
+#include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
@@ -112,27 +114,18 @@ bool isLiveDownload(const DownloadEntity& download)
     }
 }
 
-AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services,
-                                   std::shared_ptr<SelfUpdatePort> selfUpdate,
-                                   std::shared_ptr<UpdateReadySurfaces> updateSurfaces,
-                                   std::shared_ptr<UpdatePausableWork> pausableWork, QObject* parent)
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services, ShellPorts ports,
+                                   QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_services(std::move(services))
-    , m_selfUpdate(std::move(selfUpdate))
-    , m_updateSurfaces(std::move(updateSurfaces))
-    , m_pausableWork(std::move(pausableWork))
+    , m_ports(std::move(ports))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
     , m_timers(container.readShared(timerSourceProvider))
     , m_clock(container.readShared(clockProvider))
 {
-    if (!m_selfUpdate)
-        throw std::invalid_argument("the shell needs its self-update");
-    if (!m_updateSurfaces)
-        throw std::invalid_argument("the shell needs its update-ready surfaces");
-    if (!m_pausableWork)
-        throw std::invalid_argument("the shell needs the work an update pauses");
+    m_ports.requireAll();
     m_lastDestination = m_navigation->index();
 }
 
@@ -181,8 +174,8 @@ void AppScaffoldState::start()
     detach(recoverSourceExecutionsOnStartup(), this);
     QPointer<AppScaffoldState> self(this);
     m_updatePause = std::make_unique<UpdateWorkPause>(
-        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(), m_selfUpdate,
-        m_updateSurfaces, m_pausableWork, [self](bool authoritative) {
+        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(),
+        m_ports.selfUpdate, m_ports.updateSurfaces, m_ports.pausableWork, [self](bool authoritative) {
             return self ? self->activeWorkActivity(authoritative) : noActivity();
         });
     // Work paused for an install that did not happen is owed first.
@@ -324,8 +317,7 @@ void AppScaffoldState::pasteUrlAndStart()
 
 void AppScaffoldState::togglePip()
 {
-    if (m_services.togglePip)
-        detach(m_services.togglePip(), this);
+    detach(m_ports.video->togglePip(), this);
 }
 
 void AppScaffoldState::pauseAllDownloads() { callHome("pauseAllDownloads"); }
@@ -503,8 +495,7 @@ void AppScaffoldState::onApplicationResumed()
 
 void AppScaffoldState::onSystemSuspend()
 {
-    if (m_services.quiesceVideoSurfaces)
-        detach(m_services.quiesceVideoSurfaces(), this);
+    detach(m_ports.video->quiesce(), this);
 }
 
 void AppScaffoldState::onWindowMovedOrResized()
@@ -796,7 +787,7 @@ void AppScaffoldState::setupDownloadTrayStatus()
         if (m_updatePause)
             detach(m_updatePause->refreshUpdateReadySurfaces(), this);
     };
-    m_selfUpdate->watchUpdateState(this, onUpdate);
+    m_ports.selfUpdate->watchUpdateState(this, onUpdate);
     onUpdate();
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.
@@ -985,9 +976,9 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         }
     }
     appLogger().warning(QStringLiteral("Quit: closing desktop PiP"));
-    if (self && m_services.closePipForQuit) {
+    if (self) {
         try {
-            auto closing = m_services.closePipForQuit();
+            auto closing = m_ports.video->closePipForQuit();
             co_await std::move(closing);
         } catch (...) {
             appLogger().warning(QStringLiteral("Quit: desktop PiP close failed (") + errorText(std::current_exception())

@@ -71,13 +71,6 @@ struct ShellServices {
     // is one clean link; the shell's own reading when unset.
     std::function<DroppedLinks(const QString& text)> parseDroppedLinks;
 
-    // The picture-in-picture window: the shortcut, handing a running session
-    // back before other content comes forward, and the quit flush's step.
-    std::function<QCoro::Task<>()> togglePip;
-    std::function<QCoro::Task<>()> endPipSession;
-    std::function<QCoro::Task<>()> closePipForQuit;
-    // The system suspends: video surfaces close or pause; nothing resumes on wake.
-    std::function<QCoro::Task<>()> quiesceVideoSurfaces;
 
     // The home screen's intake of the capture popup's requests, each done
     // once its start has ended; skipped while unset.

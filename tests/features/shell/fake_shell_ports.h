@@ -1,10 +1,14 @@
 #pragma once
 
 #include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_ports.h"
+#include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace korvel::test {
 
@@ -48,5 +52,33 @@ struct FakeUpdateReadySurfaces final : UpdateReadySurfaces {
     }
     void dismissReadyNotification() override { steps << QStringLiteral("dismiss"); }
 };
+
+// Video surfaces that tell `note` of each call: "toggle pip", "end pip",
+// "close pip" and "quiesce video".
+struct FakeVideoSurfaces final : ShellVideoSurfaces {
+    std::function<void(const QString&)> note = [](const QString&) {};
+
+    QCoro::Task<> togglePip() override { return noted(QStringLiteral("toggle pip")); }
+    QCoro::Task<> endPipSession() override { return noted(QStringLiteral("end pip")); }
+    QCoro::Task<> closePipForQuit() override { return noted(QStringLiteral("close pip")); }
+    QCoro::Task<> quiesce() override { return noted(QStringLiteral("quiesce video")); }
+
+private:
+    QCoro::Task<> noted(QString step)
+    {
+        note(step);
+        co_return;
+    }
+};
+
+// The ports of a shell under test: the given stand-ins, and the process's own
+// pausable work over `container`.
+inline ShellPorts testShellPorts(ProviderContainer& container,
+                                 std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>(),
+                                 std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>(),
+                                 std::shared_ptr<ShellVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>())
+{
+    return {std::move(update), std::move(ready), ShellPausableWork::fromContainer(container), std::move(video)};
+}
 
 } // namespace korvel::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+namespace korvel {
+
+class SelfUpdatePort;
+class ShellVideoSurfaces;
+class UpdatePausableWork;
+class UpdateReadySurfaces;
+
+// The collaborators the shell cannot run without; the shell refuses to be
+// built while one is missing and names it.
+struct ShellPorts {
+    std::shared_ptr<SelfUpdatePort> selfUpdate;
+    std::shared_ptr<UpdateReadySurfaces> updateSurfaces;
+    std::shared_ptr<UpdatePausableWork> pausableWork;
+    std::shared_ptr<ShellVideoSurfaces> video;
+
+    // Throws std::invalid_argument naming the first one missing.
+    void requireAll() const;
+};
+
+} // namespace korvel
