@@ -314,17 +314,6 @@ void RootView::load()
 void RootView::createShell()
 {
     ShellServices services;
-    services.showWindow = [this] { return showMainWindow(); };
-    services.hideWindow = [this]() -> QCoro::Task<> {
-        if (QQuickWindow* root = window())
-            root->hide();
-        co_return;
-    };
-    services.minimizeWindow = [this]() -> QCoro::Task<> {
-        if (QQuickWindow* root = window())
-            root->showMinimized();
-        co_return;
-    };
     services.flushAnalytics = [this]() -> QCoro::Task<> {
         auto flushing = m_container->read(analyticsServiceProvider).flush();
         co_await std::move(flushing);
@@ -365,7 +354,8 @@ void RootView::createShell()
     bindCaptureIntake(services);
     m_desktop->prepareShellServices(services);
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
-                     ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback)};
+                     ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
+                     m_desktop->shellWindow()};
     m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the

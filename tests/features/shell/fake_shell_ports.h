@@ -4,6 +4,7 @@
 #include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_ports.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
+#include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
 
 #include <QStringList>
@@ -71,14 +72,36 @@ private:
     }
 };
 
+// A main window that tells `note` of each call: "show", "hide", "minimize"
+// and "save window"; a save once moves settle counts in `soonSaves`.
+struct FakeShellWindow final : ShellWindow {
+    std::function<void(const QString&)> note = [](const QString&) {};
+    int soonSaves = 0;
+
+    QCoro::Task<> show() override { return noted(QStringLiteral("show")); }
+    QCoro::Task<> hide() override { return noted(QStringLiteral("hide")); }
+    QCoro::Task<> minimize() override { return noted(QStringLiteral("minimize")); }
+    QCoro::Task<> saveState() override { return noted(QStringLiteral("save window")); }
+    void saveStateSoon() override { ++soonSaves; }
+
+private:
+    QCoro::Task<> noted(QString step)
+    {
+        note(step);
+        co_return;
+    }
+};
+
 // The ports of a shell under test: the given stand-ins, and the process's own
 // pausable work over `container`.
 inline ShellPorts testShellPorts(ProviderContainer& container,
                                  std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>(),
                                  std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>(),
-                                 std::shared_ptr<ShellVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>())
+                                 std::shared_ptr<ShellVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>(),
+                                 std::shared_ptr<ShellWindow> window = std::make_shared<FakeShellWindow>())
 {
-    return {std::move(update), std::move(ready), ShellPausableWork::fromContainer(container), std::move(video)};
+    return {std::move(update), std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
+            std::move(window)};
 }
 
 } // namespace korvel::test

@@ -67,11 +67,14 @@ struct Recorded {
     std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
     std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
     std::shared_ptr<FakeVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>();
-    // The shell's ports over `container`, the video surfaces noting into the steps.
+    std::shared_ptr<FakeShellWindow> window = std::make_shared<FakeShellWindow>();
+    // The shell's ports over `container`, the video surfaces and the window
+    // noting into the steps.
     ShellPorts portsOver(ProviderContainer& container)
     {
         video->note = [this](const QString& step) { steps << step; };
-        return testShellPorts(container, update, ready, video);
+        window->note = video->note;
+        return testShellPorts(container, update, ready, video, window);
     }
     // What the tray's restart entry was set to, in order.
     QStringList trayActions() const { return ready->steps.filter(QStringLiteral("tray ")); }
@@ -86,10 +89,6 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
             co_return;
         };
     };
-    s.showWindow = step("show");
-    s.hideWindow = step("hide");
-    s.minimizeWindow = step("minimize");
-    s.saveWindowState = step("save window");
     s.flushAnalytics = step("analytics");
     s.closeDatabase = [r]() -> QCoro::Task<> {
         r->steps << QStringLiteral("database");
@@ -778,6 +777,7 @@ private Q_SLOTS:
         QTest::newRow("ready surfaces") << 1 << QStringLiteral("update-ready surfaces");
         QTest::newRow("pausable work") << 2 << QStringLiteral("the work an update pauses");
         QTest::newRow("video") << 3 << QStringLiteral("video surfaces");
+        QTest::newRow("window") << 4 << QStringLiteral("main window");
     }
     void aMissingPortIsNamedAtConstruction()
     {
@@ -789,7 +789,8 @@ private Q_SLOTS:
         case 0: ports.selfUpdate.reset(); break;
         case 1: ports.updateSurfaces.reset(); break;
         case 2: ports.pausableWork.reset(); break;
-        default: ports.video.reset(); break;
+        case 3: ports.video.reset(); break;
+        default: ports.window.reset(); break;
         }
         try {
             AppScaffoldState shell(*c.container, ShellServices{}, std::move(ports));

@@ -61,7 +61,6 @@ struct ExecutionShell : ShellContainer {
     ShellServices services()
     {
         ShellServices s;
-        s.showWindow = []() -> QCoro::Task<> { co_return; };
         s.startDueScheduledDownloads = [this]() -> QCoro::Task<> {
             ++ticks;
             co_return;

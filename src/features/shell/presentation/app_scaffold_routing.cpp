@@ -1,6 +1,7 @@
 // The shell's routes for requests from outside the window: website links.
 #include "features/shell/presentation/app_scaffold_state.h"
 
+#include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
@@ -61,11 +62,9 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
 
 QCoro::Task<> AppScaffoldState::showWindowFor(QString warning)
 {
-    if (!m_services.showWindow)
-        co_return;
     std::exception_ptr failure;
     try {
-        auto showing = m_services.showWindow();
+        auto showing = m_ports.window->show();
         co_await std::move(showing);
     } catch (...) {
         failure = std::current_exception();

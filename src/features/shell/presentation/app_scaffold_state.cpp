@@ -30,6 +30,7 @@
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
+#include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
@@ -475,8 +476,7 @@ void AppScaffoldState::setWindowFrameState(bool maximized, bool fullScreen)
     m_windowMaximized = max;
     m_windowFullScreen = fullScreen;
     Q_EMIT windowFrameChanged();
-    if (m_services.saveWindowStateDebounced)
-        m_services.saveWindowStateDebounced();
+    m_ports.window->saveStateSoon();
 }
 
 void AppScaffoldState::onWindowFocus()
@@ -500,8 +500,7 @@ void AppScaffoldState::onSystemSuspend()
 
 void AppScaffoldState::onWindowMovedOrResized()
 {
-    if (m_services.saveWindowStateDebounced)
-        m_services.saveWindowStateDebounced();
+    m_ports.window->saveStateSoon();
 }
 
 // --- Drops ------------------------------------------------------------------
@@ -894,10 +893,8 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
 {
     QPointer<AppScaffoldState> self(this);
     if (current.tasks > acknowledged.tasks) {
-        if (m_services.showWindow) {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        }
+        auto showing = m_ports.window->show();
+        co_await std::move(showing);
         if (!self)
             co_return false;
         auto asking = ask(translated(QStringLiteral("tray.quitDownloadsTitle")),
@@ -907,10 +904,8 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
             co_return false;
     }
     if (self && current.conversions > acknowledged.conversions) {
-        if (m_services.showWindow) {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        }
+        auto showing = m_ports.window->show();
+        co_await std::move(showing);
         if (!self)
             co_return false;
         auto asking = ask(translated(QStringLiteral("converter.quitWhileConvertingTitle")),
@@ -986,8 +981,8 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         }
     }
     appLogger().warning(QStringLiteral("Quit: saving window state"));
-    if (self && m_services.saveWindowState) {
-        auto saving = m_services.saveWindowState();
+    if (self) {
+        auto saving = m_ports.window->saveState();
         co_await std::move(saving);
     }
     appLogger().warning(QStringLiteral("Quit: flushing analytics"));
@@ -1042,23 +1037,17 @@ QCoro::Task<> AppScaffoldState::closeWindow()
         co_await std::move(quitting);
         co_return;
     }
-    if (m_services.saveWindowState) {
-        auto saving = m_services.saveWindowState();
-        co_await std::move(saving);
-    }
+    auto saving = m_ports.window->saveState();
+    co_await std::move(saving);
     if (!self)
         co_return;
     if (!canHide) {
-        if (m_services.minimizeWindow) {
-            auto minimizing = m_services.minimizeWindow();
-            co_await std::move(minimizing);
-        }
+        auto minimizing = m_ports.window->minimize();
+        co_await std::move(minimizing);
         co_return;
     }
-    if (m_services.hideWindow) {
-        auto hiding = m_services.hideWindow();
-        co_await std::move(hiding);
-    }
+    auto hiding = m_ports.window->hide();
+    co_await std::move(hiding);
     if (!self)
         co_return;
     if (m_services.trayUpdateDownloadStatus) {

@@ -14,6 +14,8 @@ void ShellPorts::requireAll() const
         throw std::invalid_argument("the shell needs the work an update pauses");
     if (!video)
         throw std::invalid_argument("the shell needs its video surfaces");
+    if (!window)
+        throw std::invalid_argument("the shell needs its main window");
 }
 
 } // namespace korvel

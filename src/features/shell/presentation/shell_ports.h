@@ -6,6 +6,7 @@ namespace korvel {
 
 class SelfUpdatePort;
 class ShellVideoSurfaces;
+class ShellWindow;
 class UpdatePausableWork;
 class UpdateReadySurfaces;
 
@@ -16,6 +17,7 @@ struct ShellPorts {
     std::shared_ptr<UpdateReadySurfaces> updateSurfaces;
     std::shared_ptr<UpdatePausableWork> pausableWork;
     std::shared_ptr<ShellVideoSurfaces> video;
+    std::shared_ptr<ShellWindow> window;
 
     // Throws std::invalid_argument naming the first one missing.
     void requireAll() const;

@@ -34,15 +34,6 @@ struct DroppedLinks {
 // left unset is skipped (or answers the neutral value named beside it), so a
 // missing service never stops the shell.
 struct ShellServices {
-    // The main window.
-    std::function<QCoro::Task<>()> showWindow;
-    std::function<QCoro::Task<>()> hideWindow;
-    std::function<QCoro::Task<>()> minimizeWindow;
-    std::function<QCoro::Task<>()> saveWindowState;
-    std::function<void()> saveWindowStateDebounced;
-    // Maximized and full screen, as the window manager reports them.
-    std::function<QCoro::Task<std::pair<bool, bool>>()> windowFrameState;
-
     // The tray: tooltip counts and whether its icon is really there (false).
     std::function<QCoro::Task<>(int activeDownloads, int otherWork)> trayUpdateDownloadStatus;
     std::function<QCoro::Task<bool>()> trayCanHideWindow;
