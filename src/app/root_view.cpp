@@ -69,6 +69,7 @@
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
@@ -128,6 +129,34 @@ SupportReport installationReport(const SettingsState& settings)
 
 // Ends the process at once, skipping every other clean-up.
 [[noreturn]] void hardExitProcess() { hardExit(0); }
+
+// The end of this process: analytics and the database of the container,
+// the session marker's stamp and the immediate exit.
+class ContainerProcessEnd final : public ShellProcessEnd {
+public:
+    explicit ContainerProcessEnd(ProviderContainer* container)
+        : m_container(container)
+    {
+    }
+
+    QCoro::Task<> flushAnalytics() override
+    {
+        auto flushing = m_container->read(analyticsServiceProvider).flush();
+        co_await std::move(flushing);
+    }
+    QCoro::Task<> closeDatabase() override
+    {
+        if (!m_container->exists(databaseProvider))
+            co_return;
+        auto closing = m_container->read(databaseProvider).close();
+        co_await std::move(closing);
+    }
+    void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
+    void exitNow() override { hardExitProcess(); }
+
+private:
+    ProviderContainer* m_container;
+};
 
 // The players' video windows as the shell drives them; none once the
 // playback has gone.
@@ -314,16 +343,6 @@ void RootView::load()
 void RootView::createShell()
 {
     ShellServices services;
-    services.flushAnalytics = [this]() -> QCoro::Task<> {
-        auto flushing = m_container->read(analyticsServiceProvider).flush();
-        co_await std::move(flushing);
-    };
-    services.closeDatabase = [this]() -> QCoro::Task<> {
-        if (!m_container->exists(databaseProvider))
-            co_return;
-        auto closing = m_container->read(databaseProvider).close();
-        co_await std::move(closing);
-    };
     services.readLiveDownloads = [this]() -> QCoro::Task<QList<DownloadEntity>> {
         auto reading = readLiveDownloads(m_container->read(databaseProvider));
         co_return co_await std::move(reading);
@@ -345,8 +364,6 @@ void RootView::createShell()
         return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
     };
     bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider));
-    services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
-    services.hardExit = hardExitProcess;
     m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
                                         m_options.arguments, m_options.singleInstance != nullptr},
                                        m_engine.get());
@@ -355,7 +372,7 @@ void RootView::createShell()
     m_desktop->prepareShellServices(services);
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
                      ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
-                     m_desktop->shellWindow()};
+                     m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container)};
     m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the

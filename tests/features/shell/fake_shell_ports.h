@@ -2,6 +2,7 @@
 
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_ports.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_window.h"
@@ -92,16 +93,28 @@ private:
     }
 };
 
+// A process end that only counts: the stamps it was given and the exits.
+struct FakeProcessEnd : ShellProcessEnd {
+    QStringList stamps;
+    int exits = 0;
+
+    QCoro::Task<> flushAnalytics() override { co_return; }
+    QCoro::Task<> closeDatabase() override { co_return; }
+    void stampSessionEnded(const QString& reason) override { stamps << reason; }
+    void exitNow() override { ++exits; }
+};
+
 // The ports of a shell under test: the given stand-ins, and the process's own
 // pausable work over `container`.
 inline ShellPorts testShellPorts(ProviderContainer& container,
                                  std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>(),
                                  std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>(),
                                  std::shared_ptr<ShellVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>(),
-                                 std::shared_ptr<ShellWindow> window = std::make_shared<FakeShellWindow>())
+                                 std::shared_ptr<ShellWindow> window = std::make_shared<FakeShellWindow>(),
+                                 std::shared_ptr<ShellProcessEnd> end = std::make_shared<FakeProcessEnd>())
 {
     return {std::move(update), std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
-            std::move(window)};
+            std::move(window), std::move(end)};
 }
 
 } // namespace korvel::test

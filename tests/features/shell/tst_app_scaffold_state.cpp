@@ -68,35 +68,54 @@ struct Recorded {
     std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
     std::shared_ptr<FakeVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>();
     std::shared_ptr<FakeShellWindow> window = std::make_shared<FakeShellWindow>();
-    // The shell's ports over `container`, the video surfaces and the window
-    // noting into the steps.
-    ShellPorts portsOver(ProviderContainer& container)
-    {
-        video->note = [this](const QString& step) { steps << step; };
-        window->note = video->note;
-        return testShellPorts(container, update, ready, video, window);
-    }
+    // The shell's ports over `container`, the video surfaces, the window and
+    // the process's end noting into the steps.
+    ShellPorts portsOver(ProviderContainer& container);
     // What the tray's restart entry was set to, in order.
     QStringList trayActions() const { return ready->steps.filter(QStringLiteral("tray ")); }
 };
 
+// The end of the process as the steps, the stamps and the exits record it;
+// the database closes once its latch, if any, opens.
+struct RecordedProcessEnd final : FakeProcessEnd {
+    explicit RecordedProcessEnd(Recorded& recorded)
+        : r(recorded)
+    {
+    }
+    QCoro::Task<> flushAnalytics() override
+    {
+        r.steps << QStringLiteral("analytics");
+        co_return;
+    }
+    QCoro::Task<> closeDatabase() override
+    {
+        r.steps << QStringLiteral("database");
+        // The wait keeps its latch: the test may drop its own before it opens.
+        return closeAfter(r.databaseClose, &r.databaseClosed);
+    }
+    void stampSessionEnded(const QString& reason) override { r.stamps << reason; }
+    void exitNow() override { ++r.exits; }
+
+    static QCoro::Task<> closeAfter(std::shared_ptr<Latch> latch, bool* closed)
+    {
+        if (latch)
+            co_await latch->wait();
+        *closed = true;
+    }
+
+    Recorded& r;
+};
+
+ShellPorts Recorded::portsOver(ProviderContainer& container)
+{
+    video->note = [this](const QString& step) { steps << step; };
+    window->note = video->note;
+    return testShellPorts(container, update, ready, video, window, std::make_shared<RecordedProcessEnd>(*this));
+}
+
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
 {
     ShellServices s;
-    auto step = [r](const char* name) {
-        return [r, name]() -> QCoro::Task<> {
-            r->steps << QString::fromLatin1(name);
-            co_return;
-        };
-    };
-    s.flushAnalytics = step("analytics");
-    s.closeDatabase = [r]() -> QCoro::Task<> {
-        r->steps << QStringLiteral("database");
-        // The wait keeps its latch: the test may drop its own before it opens.
-        if (const auto closing = r->databaseClose)
-            co_await closing->wait();
-        r->databaseClosed = true;
-    };
     s.trayUpdateDownloadStatus = [r](int tasks, int conversions) -> QCoro::Task<> {
         r->steps << QStringLiteral("tray %1 %2").arg(tasks).arg(conversions);
         co_return;
@@ -112,8 +131,6 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
         if (r->dueWork)
             co_await r->dueWork->wait();
     };
-    s.stampSessionEnded = [r](const QString& reason) { r->stamps << reason; };
-    s.hardExit = [r] { ++r->exits; };
     s.activeConversions = [r] { return r->conversions; };
     s.watchConversions = [r](QObject*, std::function<void()> onChange) { r->conversionsChanged = std::move(onChange); };
     s.readActiveConversions = [r]() -> QCoro::Task<int> { co_return r->storedConversions; };
@@ -778,6 +795,7 @@ private Q_SLOTS:
         QTest::newRow("pausable work") << 2 << QStringLiteral("the work an update pauses");
         QTest::newRow("video") << 3 << QStringLiteral("video surfaces");
         QTest::newRow("window") << 4 << QStringLiteral("main window");
+        QTest::newRow("process end") << 5 << QStringLiteral("the process's end");
     }
     void aMissingPortIsNamedAtConstruction()
     {
@@ -790,7 +808,8 @@ private Q_SLOTS:
         case 1: ports.updateSurfaces.reset(); break;
         case 2: ports.pausableWork.reset(); break;
         case 3: ports.video.reset(); break;
-        default: ports.window.reset(); break;
+        case 4: ports.window.reset(); break;
+        default: ports.processEnd.reset(); break;
         }
         try {
             AppScaffoldState shell(*c.container, ShellServices{}, std::move(ports));

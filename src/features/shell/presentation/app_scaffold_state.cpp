@@ -29,6 +29,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_work_pause.h"
@@ -986,17 +987,17 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         co_await std::move(saving);
     }
     appLogger().warning(QStringLiteral("Quit: flushing analytics"));
-    if (self && m_services.flushAnalytics) {
+    if (self) {
         try {
-            auto flushing = m_services.flushAnalytics();
+            auto flushing = m_ports.processEnd->flushAnalytics();
             co_await std::move(flushing);
         } catch (...) {
         }
     }
     appLogger().warning(QStringLiteral("Quit: closing database"));
-    if (self && m_services.closeDatabase) {
+    if (self) {
         try {
-            auto closing = m_services.closeDatabase();
+            auto closing = m_ports.processEnd->closeDatabase();
             co_await std::move(closing);
         } catch (...) {
         }
@@ -1007,10 +1008,9 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
 
 void AppScaffoldState::endProcess(const std::optional<QString>& stampReason)
 {
-    if (stampReason && m_services.stampSessionEnded)
-        m_services.stampSessionEnded(*stampReason);
-    if (m_services.hardExit)
-        m_services.hardExit();
+    if (stampReason)
+        m_ports.processEnd->stampSessionEnded(*stampReason);
+    m_ports.processEnd->exitNow();
 }
 
 void AppScaffoldState::onWindowClose() { detach(closeWindow(), this); }

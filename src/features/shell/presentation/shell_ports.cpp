@@ -16,6 +16,8 @@ void ShellPorts::requireAll() const
         throw std::invalid_argument("the shell needs its video surfaces");
     if (!window)
         throw std::invalid_argument("the shell needs its main window");
+    if (!processEnd)
+        throw std::invalid_argument("the shell needs the process's end");
 }
 
 } // namespace korvel

@@ -6,6 +6,7 @@ namespace korvel {
 
 class SelfUpdatePort;
 class ShellVideoSurfaces;
+class ShellProcessEnd;
 class ShellWindow;
 class UpdatePausableWork;
 class UpdateReadySurfaces;
@@ -18,6 +19,7 @@ struct ShellPorts {
     std::shared_ptr<UpdatePausableWork> pausableWork;
     std::shared_ptr<ShellVideoSurfaces> video;
     std::shared_ptr<ShellWindow> window;
+    std::shared_ptr<ShellProcessEnd> processEnd;
 
     // Throws std::invalid_argument naming the first one missing.
     void requireAll() const;

@@ -81,12 +81,6 @@ struct ShellServices {
     // The proxy that applies now.
     ProxyResolver proxyResolver;
 
-    // The quit flush and the end of the process.
-    std::function<QCoro::Task<>()> flushAnalytics;
-    std::function<QCoro::Task<>()> closeDatabase;
-    std::function<void(const QString& reason)> stampSessionEnded;
-    std::function<void()> hardExit;
-
 };
 
 } // namespace korvel
