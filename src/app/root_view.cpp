@@ -69,6 +69,7 @@
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_conversions.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
@@ -153,6 +154,36 @@ public:
     }
     void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
     void exitNow() override { hardExitProcess(); }
+
+private:
+    ProviderContainer* m_container;
+};
+
+// The conversion queue and its stored jobs, read from the container as
+// each question comes.
+class QueueConversions final : public ShellConversions {
+public:
+    explicit QueueConversions(ProviderContainer* container)
+        : m_container(container)
+    {
+    }
+
+    int unfinished() const override
+    {
+        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
+        return int(std::count_if(jobs.cbegin(), jobs.cend(),
+                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
+    }
+    QCoro::Task<int> readUnfinished() override
+    {
+        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
+        co_return co_await std::move(counting);
+    }
+    void watch(QObject* context, std::function<void()> onChange) override
+    {
+        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
+                         std::move(onChange));
+    }
 
 private:
     ProviderContainer* m_container;
@@ -347,19 +378,6 @@ void RootView::createShell()
         auto reading = readLiveDownloads(m_container->read(databaseProvider));
         co_return co_await std::move(reading);
     };
-    services.activeConversions = [this] {
-        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
-        return int(std::count_if(jobs.cbegin(), jobs.cend(),
-                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
-    };
-    services.readActiveConversions = [this]() -> QCoro::Task<int> {
-        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
-        co_return co_await std::move(counting);
-    };
-    services.watchConversions = [this](QObject* context, std::function<void()> onChange) {
-        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
-                         std::move(onChange));
-    };
     services.activeNativeDownloads = [this] {
         return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
     };
@@ -372,7 +390,8 @@ void RootView::createShell()
     m_desktop->prepareShellServices(services);
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
                      ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
-                     m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container)};
+                     m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container),
+                     std::make_shared<QueueConversions>(m_container)};
     m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_conversions.h"
 #include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_ports.h"
@@ -104,6 +105,18 @@ struct FakeProcessEnd : ShellProcessEnd {
     void exitNow() override { ++exits; }
 };
 
+// A conversion queue whose counts the test sets; the last watcher's callback
+// is kept so the test can announce a change.
+struct FakeConversions final : ShellConversions {
+    int listed = 0;
+    int stored = 0;
+    std::function<void()> changed;
+
+    int unfinished() const override { return listed; }
+    QCoro::Task<int> readUnfinished() override { co_return stored; }
+    void watch(QObject*, std::function<void()> onChange) override { changed = std::move(onChange); }
+};
+
 // The ports of a shell under test: the given stand-ins, and the process's own
 // pausable work over `container`.
 inline ShellPorts testShellPorts(ProviderContainer& container,
@@ -111,10 +124,11 @@ inline ShellPorts testShellPorts(ProviderContainer& container,
                                  std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>(),
                                  std::shared_ptr<ShellVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>(),
                                  std::shared_ptr<ShellWindow> window = std::make_shared<FakeShellWindow>(),
-                                 std::shared_ptr<ShellProcessEnd> end = std::make_shared<FakeProcessEnd>())
+                                 std::shared_ptr<ShellProcessEnd> end = std::make_shared<FakeProcessEnd>(),
+                                 std::shared_ptr<ShellConversions> conversions = std::make_shared<FakeConversions>())
 {
-    return {std::move(update), std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
-            std::move(window), std::move(end)};
+    return {std::move(update),  std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
+            std::move(window),  std::move(end),   std::move(conversions)};
 }
 
 } // namespace korvel::test

@@ -61,9 +61,7 @@ struct Recorded {
     std::shared_ptr<Latch> dueWork;
     int ticks = 0;
     // The conversion queue and the self-update, as their watches report them.
-    int conversions = 0;
-    int storedConversions = 0;
-    std::function<void()> conversionsChanged;
+    std::shared_ptr<FakeConversions> conversions = std::make_shared<FakeConversions>();
     std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
     std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
     std::shared_ptr<FakeVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>();
@@ -110,7 +108,8 @@ ShellPorts Recorded::portsOver(ProviderContainer& container)
 {
     video->note = [this](const QString& step) { steps << step; };
     window->note = video->note;
-    return testShellPorts(container, update, ready, video, window, std::make_shared<RecordedProcessEnd>(*this));
+    return testShellPorts(container, update, ready, video, window, std::make_shared<RecordedProcessEnd>(*this),
+                          conversions);
 }
 
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
@@ -131,9 +130,6 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
         if (r->dueWork)
             co_await r->dueWork->wait();
     };
-    s.activeConversions = [r] { return r->conversions; };
-    s.watchConversions = [r](QObject*, std::function<void()> onChange) { r->conversionsChanged = std::move(onChange); };
-    s.readActiveConversions = [r]() -> QCoro::Task<int> { co_return r->storedConversions; };
     return s;
 }
 
@@ -606,12 +602,12 @@ private Q_SLOTS:
     {
         ShellFixture f;
         QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("tray 0 0")));
-        QVERIFY(f.recorded->conversionsChanged);
+        QVERIFY(f.recorded->conversions->changed);
         f.recorded->steps.clear();
-        f.recorded->conversions = 2;
-        f.recorded->conversionsChanged();
+        f.recorded->conversions->listed = 2;
+        f.recorded->conversions->changed();
         QTRY_COMPARE(f.recorded->steps, QStringList{"tray 0 2"});
-        f.recorded->conversionsChanged();
+        f.recorded->conversions->changed();
         QCoreApplication::processEvents();
         QCOMPARE(f.recorded->steps, QStringList{"tray 0 2"});
     }
@@ -632,8 +628,8 @@ private Q_SLOTS:
         QFETCH(int, stored);
         QFETCH(int, authoritative);
         ShellFixture f;
-        f.recorded->conversions = listed;
-        f.recorded->storedConversions = stored;
+        f.recorded->conversions->listed = listed;
+        f.recorded->conversions->stored = stored;
         QCOMPARE(waitTask(f.shell->activeWorkActivity(true)).conversions, authoritative);
         QCOMPARE(waitTask(f.shell->activeWorkActivity(false)).conversions, listed);
     }
@@ -796,6 +792,7 @@ private Q_SLOTS:
         QTest::newRow("video") << 3 << QStringLiteral("video surfaces");
         QTest::newRow("window") << 4 << QStringLiteral("main window");
         QTest::newRow("process end") << 5 << QStringLiteral("the process's end");
+        QTest::newRow("conversions") << 6 << QStringLiteral("the conversion queue");
     }
     void aMissingPortIsNamedAtConstruction()
     {
@@ -809,7 +806,8 @@ private Q_SLOTS:
         case 2: ports.pausableWork.reset(); break;
         case 3: ports.video.reset(); break;
         case 4: ports.window.reset(); break;
-        default: ports.processEnd.reset(); break;
+        case 5: ports.processEnd.reset(); break;
+        default: ports.conversions.reset(); break;
         }
         try {
             AppScaffoldState shell(*c.container, ShellServices{}, std::move(ports));

@@ -29,6 +29,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_conversions.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_window.h"
@@ -632,10 +633,10 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
     }
     if (!self)
         co_return summarizeActiveWork(0, liveIds, lastExecutions, 0, native, {});
-    int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
-    if (requireAuthoritative && m_services.readActiveConversions) {
+    int conversions = m_ports.conversions->unfinished();
+    if (requireAuthoritative) {
         // The queue may not have listed a job the database already holds.
-        auto reading = m_services.readActiveConversions();
+        auto reading = m_ports.conversions->readUnfinished();
         const int stored = co_await std::move(reading);
         if (!self)
             co_return summarizeActiveWork(std::max(conversions, stored), liveIds, lastExecutions, 0, native, {});
@@ -814,14 +815,13 @@ void AppScaffoldState::setupDownloadTrayStatus()
     // The queue publishes every progress step; only a new count reaches the tray.
     auto onConversions = [this] {
         ++m_conversionListenerRuns;
-        const int active = m_services.activeConversions ? m_services.activeConversions() : 0;
+        const int active = m_ports.conversions->unfinished();
         if (active == m_lastActiveConversions)
             return;
         m_lastActiveConversions = active;
         detach(refreshTrayStatus(), this);
     };
-    if (m_services.watchConversions)
-        m_services.watchConversions(this, onConversions);
+    m_ports.conversions->watch(this, onConversions);
     onConversions();
     QPointer<AppScaffoldState> self(this);
     m_activeExecutionCountWatch = m_sourceExecutions->watchActiveExecutionCount(

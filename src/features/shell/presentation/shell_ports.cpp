@@ -18,6 +18,8 @@ void ShellPorts::requireAll() const
         throw std::invalid_argument("the shell needs its main window");
     if (!processEnd)
         throw std::invalid_argument("the shell needs the process's end");
+    if (!conversions)
+        throw std::invalid_argument("the shell needs the conversion queue");
 }
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 namespace korvel {
 
 class SelfUpdatePort;
+class ShellConversions;
 class ShellVideoSurfaces;
 class ShellProcessEnd;
 class ShellWindow;
@@ -20,6 +21,7 @@ struct ShellPorts {
     std::shared_ptr<ShellVideoSurfaces> video;
     std::shared_ptr<ShellWindow> window;
     std::shared_ptr<ShellProcessEnd> processEnd;
+    std::shared_ptr<ShellConversions> conversions;
 
     // Throws std::invalid_argument naming the first one missing.
     void requireAll() const;

@@ -47,13 +47,6 @@ struct ShellServices {
     // The running downloads as stored, for measurements that must be
     // authoritative; the in-memory list when unset.
     std::function<QCoro::Task<QList<DownloadEntity>>()> readLiveDownloads;
-    // Unfinished conversions (0 while there is no conversion queue), and
-    // changes of the conversion queue.
-    std::function<int()> activeConversions;
-    ChangeWatch watchConversions;
-    // The unfinished conversions as stored, for measurements that must be
-    // authoritative; the larger of the two counts applies.
-    std::function<QCoro::Task<int>()> readActiveConversions;
     // Due scheduled downloads are started; the earliest scheduled time in ms since the epoch.
     std::function<QCoro::Task<>()> startDueScheduledDownloads;
     std::function<std::optional<qint64>()> earliestScheduledDownloadAt;
