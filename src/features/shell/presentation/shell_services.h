@@ -1,26 +1,18 @@
 #pragma once
 
 #include "core/network/proxy_url.h"
-#include "core/services/work_admission/recovery_scope.h"
 #include "features/capture/domain/capture_download_request.h"
 #include "features/downloads/domain/entities/download_entity.h"
-#include "features/source_execution/domain/source_execution_control.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace korvel {
-
-// Calls `onChange` after every change of what it watches, for as long as
-// `context` lives.
-using ChangeWatch = std::function<void(QObject* context, std::function<void()> onChange)>;
 
 // What the batch import makes of dropped text: its valid links, and whether it
 // is exactly one link with nothing else beside it.
@@ -29,10 +21,10 @@ struct DroppedLinks {
     bool cleanSingle = false;
 };
 
-// What the shell asks of the window, the tray, the engine and the session
-// around it. The start-up binds each to the service that provides it; one
-// left unset is skipped (or answers the neutral value named beside it), so a
-// missing service never stops the shell.
+// What the shell asks of the tray, the engine, the home screen and the
+// downloads beside its required ports (ShellPorts). The start-up binds each to
+// the service that provides it; one left unset is skipped (or answers the
+// neutral value named beside it).
 struct ShellServices {
     // The tray: tooltip counts and whether its icon is really there (false).
     std::function<QCoro::Task<>(int activeDownloads, int otherWork)> trayUpdateDownloadStatus;
@@ -55,7 +47,6 @@ struct ShellServices {
     // is one clean link; the shell's own reading when unset.
     std::function<DroppedLinks(const QString& text)> parseDroppedLinks;
 
-
     // The home screen's intake of the capture popup's requests, each done
     // once its start has ended; skipped while unset.
     std::function<QCoro::Task<>(QObject* home, CaptureDownloadRequest request, ProxyRouteSnapshot route)>
@@ -73,7 +64,6 @@ struct ShellServices {
     std::function<void(const DownloadEntity& download)> openExpandedPlayer;
     // The proxy that applies now.
     ProxyResolver proxyResolver;
-
 };
 
 } // namespace korvel
