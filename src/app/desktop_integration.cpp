@@ -33,11 +33,13 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/update/app_update_check_coordinator.h"
+#include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_services.h"
+#include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
 
 #include <QApplication>
@@ -172,16 +174,6 @@ void DesktopIntegration::prepareShellServices(ShellServices& services)
     }
 
     QPointer<DesktopIntegration> self(this);
-    services.saveWindowState = [self]() -> QCoro::Task<> {
-        if (self && self->m_window) {
-            auto saving = self->m_window->saveWindowState();
-            co_await std::move(saving);
-        }
-    };
-    services.saveWindowStateDebounced = [self] {
-        if (self && self->m_window)
-            self->m_window->saveWindowStateDebounced();
-    };
     services.trayCanHideWindow = [self]() -> QCoro::Task<bool> { co_return self && self->m_tray && self->m_tray->canHideWindow(); };
     services.trayUpdateDownloadStatus = [self](int downloads, int other) -> QCoro::Task<> {
         if (self && self->m_tray)
@@ -303,6 +295,54 @@ private:
 
     QPointer<DesktopIntegration> m_desktop;
 };
+
+// The main window as the shell drives it: shown, hidden and minimized
+// through the container's window, its place kept by the window service once
+// the window is attached.
+class DesktopIntegration::MainWindow final : public ShellWindow {
+public:
+    MainWindow(QPointer<DesktopIntegration> desktop, std::shared_ptr<MainWindowHost> host)
+        : m_desktop(std::move(desktop))
+        , m_host(std::move(host))
+    {
+    }
+
+    QCoro::Task<> show() override { return m_host->show(); }
+    QCoro::Task<> hide() override
+    {
+        if (QQuickWindow* window = m_host->window())
+            window->hide();
+        co_return;
+    }
+    QCoro::Task<> minimize() override
+    {
+        if (QQuickWindow* window = m_host->window())
+            window->showMinimized();
+        co_return;
+    }
+    QCoro::Task<> saveState() override
+    {
+        const QPointer<DesktopIntegration> desktop = m_desktop;
+        if (desktop && desktop->m_window) {
+            auto saving = desktop->m_window->saveWindowState();
+            co_await std::move(saving);
+        }
+    }
+    void saveStateSoon() override
+    {
+        if (m_desktop && m_desktop->m_window)
+            m_desktop->m_window->saveWindowStateDebounced();
+    }
+
+private:
+    QPointer<DesktopIntegration> m_desktop;
+    std::shared_ptr<MainWindowHost> m_host;
+};
+
+std::shared_ptr<ShellWindow> DesktopIntegration::shellWindow()
+{
+    return std::make_shared<MainWindow>(this, m_options.container->readShared(mainWindowHostProvider));
+}
 
 std::shared_ptr<SelfUpdatePort> DesktopIntegration::selfUpdate()
 {

@@ -22,6 +22,7 @@ class NotificationService;
 class PortalColorScheme;
 class PathService;
 class SelfUpdatePort;
+class ShellWindow;
 class UpdateReadySurfaces;
 class ProviderContainer;
 class TrayService;
@@ -66,6 +67,8 @@ public:
     // made after prepareShellServices.
     std::shared_ptr<SelfUpdatePort> selfUpdate();
     std::shared_ptr<UpdateReadySurfaces> updateReadySurfaces();
+    // The main window as the shell drives it.
+    std::shared_ptr<ShellWindow> shellWindow();
 
     AutoUpdateNotifier* updates() const { return m_updates.get(); }
     std::shared_ptr<AutoUpdateNotifier> sharedUpdates() const { return m_updates; }
@@ -74,6 +77,7 @@ public:
 private:
     class SelfUpdate;
     class ReadySurfaces;
+    class MainWindow;
 
     void createUpdateNotifier();
     // The conversion queue's notifications go through the desktop's.

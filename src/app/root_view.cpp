@@ -72,6 +72,9 @@
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_conversions.h"
+#include "features/shell/presentation/shell_process_end.h"
+#include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
 #include "features/support/presentation/contact_support_dialog.h"
@@ -130,6 +133,110 @@ SupportReport installationReport(const SettingsState& settings)
 
 // Ends the process at once, skipping every other clean-up.
 [[noreturn]] void hardExitProcess() { hardExit(0); }
+
+// The end of this process: analytics and the database of the container,
+// the session marker's stamp and the immediate exit.
+class ContainerProcessEnd final : public ShellProcessEnd {
+public:
+    explicit ContainerProcessEnd(ProviderContainer* container)
+        : m_container(container)
+    {
+    }
+
+    QCoro::Task<> flushAnalytics() override
+    {
+        auto flushing = m_container->read(analyticsServiceProvider).flush();
+        co_await std::move(flushing);
+    }
+    QCoro::Task<> closeDatabase() override
+    {
+        if (!m_container->exists(databaseProvider))
+            co_return;
+        auto closing = m_container->read(databaseProvider).close();
+        co_await std::move(closing);
+    }
+    void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
+    void exitNow() override { hardExitProcess(); }
+
+private:
+    ProviderContainer* m_container;
+};
+
+// The conversion queue and its stored jobs, read from the container as
+// each question comes.
+class QueueConversions final : public ShellConversions {
+public:
+    explicit QueueConversions(ProviderContainer* container)
+        : m_container(container)
+    {
+    }
+
+    int unfinished() const override
+    {
+        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
+        return int(std::count_if(jobs.cbegin(), jobs.cend(),
+                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
+    }
+    QCoro::Task<int> readUnfinished() override
+    {
+        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
+        co_return co_await std::move(counting);
+    }
+    void watch(QObject* context, std::function<void()> onChange) override
+    {
+        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
+                         std::move(onChange));
+    }
+
+private:
+    ProviderContainer* m_container;
+};
+
+// The players' video windows as the shell drives them; none once the
+// playback has gone.
+class PlaybackVideoSurfaces final : public ShellVideoSurfaces {
+public:
+    explicit PlaybackVideoSurfaces(QPointer<DesktopPlayback> playback)
+        : m_playback(std::move(playback))
+    {
+    }
+
+    QCoro::Task<> togglePip() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto toggling = playback->togglePip();
+            co_await std::move(toggling);
+        }
+    }
+    QCoro::Task<> endPipSession() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto ending = playback->endPipSession();
+            co_await std::move(ending);
+        }
+    }
+    QCoro::Task<> closePipForQuit() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto closing = playback->closePipForQuit();
+            co_await std::move(closing);
+        }
+    }
+    QCoro::Task<> quiesce() override
+    {
+        const QPointer<DesktopPlayback> playback = m_playback;
+        if (playback) {
+            auto quiescing = playback->quiesceVideoSurfaces();
+            co_await std::move(quiescing);
+        }
+    }
+
+private:
+    QPointer<DesktopPlayback> m_playback;
+};
 
 } // namespace
 
@@ -272,59 +379,25 @@ void RootView::load()
 void RootView::createShell()
 {
     ShellServices services;
-    services.showWindow = [this] { return showMainWindow(); };
-    services.hideWindow = [this]() -> QCoro::Task<> {
-        if (QQuickWindow* root = window())
-            root->hide();
-        co_return;
-    };
-    services.minimizeWindow = [this]() -> QCoro::Task<> {
-        if (QQuickWindow* root = window())
-            root->showMinimized();
-        co_return;
-    };
-    services.flushAnalytics = [this]() -> QCoro::Task<> {
-        auto flushing = m_container->read(analyticsServiceProvider).flush();
-        co_await std::move(flushing);
-    };
-    services.closeDatabase = [this]() -> QCoro::Task<> {
-        if (!m_container->exists(databaseProvider))
-            co_return;
-        auto closing = m_container->read(databaseProvider).close();
-        co_await std::move(closing);
-    };
     services.readLiveDownloads = [this]() -> QCoro::Task<QList<DownloadEntity>> {
         auto reading = readLiveDownloads(m_container->read(databaseProvider));
         co_return co_await std::move(reading);
-    };
-    services.activeConversions = [this] {
-        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
-        return int(std::count_if(jobs.cbegin(), jobs.cend(),
-                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
-    };
-    services.readActiveConversions = [this]() -> QCoro::Task<int> {
-        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
-        co_return co_await std::move(counting);
-    };
-    services.watchConversions = [this](QObject* context, std::function<void()> onChange) {
-        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
-                         std::move(onChange));
     };
     services.activeNativeDownloads = [this] {
         return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
     };
     bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider));
-    services.stampSessionEnded = [](const QString& reason) { SessionMarker::instance().stampEnded(reason); };
-    services.hardExit = hardExitProcess;
     m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
                                         m_options.arguments, m_options.singleInstance != nullptr},
                                        m_engine.get());
-    bindPlayback(services);
+    createPlayback();
     bindCaptureIntake(services);
     m_desktop->prepareShellServices(services);
-    m_shell = new AppScaffoldState(*m_container, std::move(services), m_desktop->selfUpdate(),
-                                   m_desktop->updateReadySurfaces(), ShellPausableWork::fromContainer(*m_container),
-                                   m_engine.get());
+    ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
+                     ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
+                     m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container),
+                     std::make_shared<QueueConversions>(m_container)};
+    m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.
@@ -372,7 +445,7 @@ void RootView::bindCaptureIntake(ShellServices& services)
 }
 
 // The floating video, the full player and the picture-in-picture window.
-void RootView::bindPlayback(ShellServices& services)
+void RootView::createPlayback()
 {
     DesktopPlayback::Options options;
     options.timers = m_options.timers;
@@ -407,31 +480,6 @@ void RootView::bindPlayback(ShellServices& services)
             bar->error(message);
     };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
-    QPointer<DesktopPlayback> playback(m_playback);
-    services.togglePip = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto toggling = playback->togglePip();
-            co_await std::move(toggling);
-        }
-    };
-    services.endPipSession = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto ending = playback->endPipSession();
-            co_await std::move(ending);
-        }
-    };
-    services.closePipForQuit = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto closing = playback->closePipForQuit();
-            co_await std::move(closing);
-        }
-    };
-    services.quiesceVideoSurfaces = [playback]() -> QCoro::Task<> {
-        if (playback) {
-            auto quiescing = playback->quiesceVideoSurfaces();
-            co_await std::move(quiescing);
-        }
-    };
 }
 
 QCoro::Task<> RootView::showMainWindow()

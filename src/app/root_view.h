@@ -66,7 +66,7 @@ public:
 
 private:
     void createShell();
-    void bindPlayback(ShellServices& services);
+    void createPlayback();
     void bindCaptureIntake(ShellServices& services);
     void onFirstFrame();
     QCoro::Task<> registerUrlScheme();

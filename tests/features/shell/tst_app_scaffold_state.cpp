@@ -1,6 +1,5 @@
 #include "core/navigation/download_detail_requests.h"
-#include "fake_update_ports.h"
-#include "features/shell/presentation/shell_pausable_work.h"
+#include "fake_shell_ports.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
@@ -66,40 +65,60 @@ struct Recorded {
     std::shared_ptr<Latch> dueWork;
     int ticks = 0;
     // The conversion queue and the self-update, as their watches report them.
-    int conversions = 0;
-    int storedConversions = 0;
-    std::function<void()> conversionsChanged;
+    std::shared_ptr<FakeConversions> conversions = std::make_shared<FakeConversions>();
     std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
     std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
+    std::shared_ptr<FakeVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>();
+    std::shared_ptr<FakeShellWindow> window = std::make_shared<FakeShellWindow>();
+    // The shell's ports over `container`, the video surfaces, the window and
+    // the process's end noting into the steps.
+    ShellPorts portsOver(ProviderContainer& container);
     // What the tray's restart entry was set to, in order.
     QStringList trayActions() const { return ready->steps.filter(QStringLiteral("tray ")); }
 };
 
+// The end of the process as the steps, the stamps and the exits record it;
+// the database closes once its latch, if any, opens.
+struct RecordedProcessEnd final : FakeProcessEnd {
+    explicit RecordedProcessEnd(Recorded& recorded)
+        : r(recorded)
+    {
+    }
+    QCoro::Task<> flushAnalytics() override
+    {
+        r.steps << QStringLiteral("analytics");
+        co_return;
+    }
+    QCoro::Task<> closeDatabase() override
+    {
+        r.steps << QStringLiteral("database");
+        // The wait keeps its latch: the test may drop its own before it opens.
+        return closeAfter(r.databaseClose, &r.databaseClosed);
+    }
+    void stampSessionEnded(const QString& reason) override { r.stamps << reason; }
+    void exitNow() override { ++r.exits; }
+
+    static QCoro::Task<> closeAfter(std::shared_ptr<Latch> latch, bool* closed)
+    {
+        if (latch)
+            co_await latch->wait();
+        *closed = true;
+    }
+
+    Recorded& r;
+};
+
+ShellPorts Recorded::portsOver(ProviderContainer& container)
+{
+    video->note = [this](const QString& step) { steps << step; };
+    window->note = video->note;
+    return testShellPorts(container, update, ready, video, window, std::make_shared<RecordedProcessEnd>(*this),
+                          conversions);
+}
+
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
 {
     ShellServices s;
-    auto step = [r](const char* name) {
-        return [r, name]() -> QCoro::Task<> {
-            r->steps << QString::fromLatin1(name);
-            co_return;
-        };
-    };
-    s.showWindow = step("show");
-    s.hideWindow = step("hide");
-    s.minimizeWindow = step("minimize");
-    s.saveWindowState = step("save window");
-    s.closePipForQuit = step("close pip");
-    s.endPipSession = step("end pip");
-    s.togglePip = step("toggle pip");
-    s.quiesceVideoSurfaces = step("quiesce video");
-    s.flushAnalytics = step("analytics");
-    s.closeDatabase = [r]() -> QCoro::Task<> {
-        r->steps << QStringLiteral("database");
-        // The wait keeps its latch: the test may drop its own before it opens.
-        if (const auto closing = r->databaseClose)
-            co_await closing->wait();
-        r->databaseClosed = true;
-    };
     s.trayUpdateDownloadStatus = [r](int tasks, int conversions) -> QCoro::Task<> {
         r->steps << QStringLiteral("tray %1 %2").arg(tasks).arg(conversions);
         co_return;
@@ -115,11 +134,6 @@ ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
         if (r->dueWork)
             co_await r->dueWork->wait();
     };
-    s.stampSessionEnded = [r](const QString& reason) { r->stamps << reason; };
-    s.hardExit = [r] { ++r->exits; };
-    s.activeConversions = [r] { return r->conversions; };
-    s.watchConversions = [r](QObject*, std::function<void()> onChange) { r->conversionsChanged = std::move(onChange); };
-    s.readActiveConversions = [r]() -> QCoro::Task<int> { co_return r->storedConversions; };
     return s;
 }
 
@@ -134,8 +148,7 @@ struct ShellFixture : ShellContainer {
         : ShellContainer(std::move(rows), std::move(settings))
         , recorded(std::move(given))
     {
-        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
-                                                   ShellPausableWork::fromContainer(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->portsOver(*container));
         shell->setHomeState(&home);
         shell->start();
     }
@@ -195,8 +208,7 @@ struct CaptureShellFixture : ShellFixture {
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
         container->read(floatingWindowProvider).window = popup;
-        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->update, recorded->ready,
-                                                   ShellPausableWork::fromContainer(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->portsOver(*container));
         shell->setHomeState(&home);
         shell->start();
         shell->setHomeScreen(&view);
@@ -536,8 +548,7 @@ private Q_SLOTS:
             explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
                 : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
             {
-                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->update, recorded->ready,
-                                                   ShellPausableWork::fromContainer(*container));
+                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->portsOver(*container));
                 shell->start();
             }
             ~ConnectedShell() { shell.reset(); }
@@ -603,12 +614,12 @@ private Q_SLOTS:
     {
         ShellFixture f;
         QTRY_VERIFY(f.recorded->steps.contains(QStringLiteral("tray 0 0")));
-        QVERIFY(f.recorded->conversionsChanged);
+        QVERIFY(f.recorded->conversions->changed);
         f.recorded->steps.clear();
-        f.recorded->conversions = 2;
-        f.recorded->conversionsChanged();
+        f.recorded->conversions->listed = 2;
+        f.recorded->conversions->changed();
         QTRY_COMPARE(f.recorded->steps, QStringList{"tray 0 2"});
-        f.recorded->conversionsChanged();
+        f.recorded->conversions->changed();
         QCoreApplication::processEvents();
         QCOMPARE(f.recorded->steps, QStringList{"tray 0 2"});
     }
@@ -629,8 +640,8 @@ private Q_SLOTS:
         QFETCH(int, stored);
         QFETCH(int, authoritative);
         ShellFixture f;
-        f.recorded->conversions = listed;
-        f.recorded->storedConversions = stored;
+        f.recorded->conversions->listed = listed;
+        f.recorded->conversions->stored = stored;
         QCOMPARE(waitTask(f.shell->activeWorkActivity(true)).conversions, authoritative);
         QCOMPARE(waitTask(f.shell->activeWorkActivity(false)).conversions, listed);
     }
@@ -784,6 +795,42 @@ private Q_SLOTS:
         QVERIFY(!f.shell->rightPanel()->state()->download);
     }
 
+    // A shell built without one of its ports refuses to exist and names it.
+    void aMissingPortIsNamedAtConstruction_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("self-update") << 0 << QStringLiteral("self-update");
+        QTest::newRow("ready surfaces") << 1 << QStringLiteral("update-ready surfaces");
+        QTest::newRow("pausable work") << 2 << QStringLiteral("the work an update pauses");
+        QTest::newRow("video") << 3 << QStringLiteral("video surfaces");
+        QTest::newRow("window") << 4 << QStringLiteral("main window");
+        QTest::newRow("process end") << 5 << QStringLiteral("the process's end");
+        QTest::newRow("conversions") << 6 << QStringLiteral("the conversion queue");
+    }
+    void aMissingPortIsNamedAtConstruction()
+    {
+        QFETCH(int, missing);
+        QFETCH(QString, named);
+        ShellContainer c;
+        ShellPorts ports = testShellPorts(*c.container);
+        switch (missing) {
+        case 0: ports.selfUpdate.reset(); break;
+        case 1: ports.updateSurfaces.reset(); break;
+        case 2: ports.pausableWork.reset(); break;
+        case 3: ports.video.reset(); break;
+        case 4: ports.window.reset(); break;
+        case 5: ports.processEnd.reset(); break;
+        default: ports.conversions.reset(); break;
+        }
+        try {
+            AppScaffoldState shell(*c.container, ShellServices{}, std::move(ports));
+            QFAIL("the shell was built without a port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+        }
+    }
+
     // A download's detail asked for from outside the window (a toast's
     // click) opens in the right panel; one no longer listed leaves it alone.
     void aDetailRequestOpensTheListedDownload()
@@ -807,8 +854,8 @@ private Q_SLOTS:
         WebsiteDownloadDeepLinkMailbox& links = f.container->read(pendingWebsiteDownloadDeepLinkProvider);
         const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
         links.put(unusable());
-        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded), f.recorded->update,
-                                                     f.recorded->ready, ShellPausableWork::fromContainer(*f.container));
+        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded),
+                                                     f.recorded->portsOver(*f.container));
         f.shell->setHomeState(&f.home);
         f.shell->setHomeScreen(&f.home);
         f.shell->start();

@@ -1,5 +1,4 @@
-#include "fake_update_ports.h"
-#include "features/shell/presentation/shell_pausable_work.h"
+#include "fake_shell_ports.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
@@ -98,9 +97,7 @@ struct StoredDownloadsShell : ShellContainer {
         auto update = std::make_shared<FakeSelfUpdate>();
         update->authority = true;
         update->mandatory = true;
-        shell = std::make_unique<AppScaffoldState>(*container, std::move(s), update,
-                                                   std::make_shared<FakeUpdateReadySurfaces>(),
-                                                   ShellPausableWork::fromContainer(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, std::move(s), testShellPorts(*container, update));
         shell->start();
     }
     // A running row, added once the downloads have settled what an earlier

@@ -1,5 +1,4 @@
-#include "fake_update_ports.h"
-#include "features/shell/presentation/shell_pausable_work.h"
+#include "fake_shell_ports.h"
 #include "features/following/presentation/following_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "shell_container.h"
@@ -39,9 +38,7 @@ private Q_SLOTS:
     void theShellHandsFollowedUploadsToTheHomeScreen()
     {
         ShellContainer c;
-        auto shell = std::make_unique<AppScaffoldState>(*c.container, ShellServices{}, std::make_shared<FakeSelfUpdate>(),
-                                                        std::make_shared<FakeUpdateReadySurfaces>(),
-                                                        ShellPausableWork::fromContainer(*c.container));
+        auto shell = std::make_unique<AppScaffoldState>(*c.container, ShellServices{}, testShellPorts(*c.container));
         auto& slot = c.container->read(followingAutoAdmissionProvider);
         shell->start();
         QVERIFY(!slot.state().entry);
@@ -71,9 +68,7 @@ private Q_SLOTS:
     void aShellLeavesAnotherShellsEntryInPlace()
     {
         ShellContainer c;
-        auto shell = std::make_unique<AppScaffoldState>(*c.container, ShellServices{}, std::make_shared<FakeSelfUpdate>(),
-                                                        std::make_shared<FakeUpdateReadySurfaces>(),
-                                                        ShellPausableWork::fromContainer(*c.container));
+        auto shell = std::make_unique<AppScaffoldState>(*c.container, ShellServices{}, testShellPorts(*c.container));
         auto& slot = c.container->read(followingAutoAdmissionProvider);
         shell->start();
         QTRY_VERIFY(slot.state().entry);

@@ -1,5 +1,4 @@
-#include "fake_update_ports.h"
-#include "features/shell/presentation/shell_pausable_work.h"
+#include "fake_shell_ports.h"
 #include "core/database/database_session.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/services/providers/application_service_providers.h"
@@ -62,7 +61,6 @@ struct ExecutionShell : ShellContainer {
     ShellServices services()
     {
         ShellServices s;
-        s.showWindow = []() -> QCoro::Task<> { co_return; };
         s.startDueScheduledDownloads = [this]() -> QCoro::Task<> {
             ++ticks;
             co_return;
@@ -89,9 +87,9 @@ struct ExecutionShell : ShellContainer {
         auto update = std::make_shared<FakeSelfUpdate>();
         update->authority = true;
         update->mandatory = true;
-        shell = std::make_unique<AppScaffoldState>(
-            *container, services(), update, std::make_shared<FakeUpdateReadySurfaces>(),
-            std::make_shared<CountedQueueWakes>(ShellPausableWork::fromContainer(*container), queueWakes));
+        ShellPorts ports = testShellPorts(*container, update);
+        ports.pausableWork = std::make_shared<CountedQueueWakes>(ports.pausableWork, queueWakes);
+        shell = std::make_unique<AppScaffoldState>(*container, services(), std::move(ports));
         if (withHome)
             shell->setHomeScreen(&home);
         shell->start();

@@ -1,5 +1,4 @@
-#include "fake_update_ports.h"
-#include "features/shell/presentation/shell_pausable_work.h"
+#include "fake_shell_ports.h"
 #include "core/navigation/navigation_notifier.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/caption_glyph.h"
@@ -92,9 +91,7 @@ struct ShellView : ShellContainer {
     ShellView(QSize size, bool dark, QList<DownloadEntity> rows = {}, const QByteArray& source = root)
         : ShellContainer(std::move(rows), {{QStringLiteral("settings_theme_mode"), text(dark ? "dark" : "light")}})
     {
-        shell = std::make_unique<AppScaffoldState>(*container, ShellServices{}, std::make_shared<FakeSelfUpdate>(),
-                                                   std::make_shared<FakeUpdateReadySurfaces>(),
-                                                   ShellPausableWork::fromContainer(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, ShellServices{}, testShellPorts(*container));
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         const QString file = dir.filePath(QStringLiteral("Root.qml"));
         QFile out(file);

@@ -1,6 +1,6 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/memory_store_fixture.h"
-#include "fake_update_ports.h"
+#include "fake_shell_ports.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -5,6 +5,7 @@
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_video_renderer.h"
 
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>

@@ -3,6 +3,7 @@
 // open, with the summary a live popup shows.
 #include "features/shell/presentation/app_scaffold_state.h"
 
+#include "features/shell/presentation/shell_video_surfaces.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/navigation/navigation_constants.h"
@@ -203,12 +204,10 @@ QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadReques
         if (!hidden)
             appLogger().warning(QStringLiteral("[Capture] hide popup before UI fallback failed"));
     }
-    if (m_services.endPipSession) {
-        auto ending = m_services.endPipSession();
-        co_await std::move(ending);
-        if (!self)
-            co_return;
-    }
+    auto ending = m_ports.video->endPipSession();
+    co_await std::move(ending);
+    if (!self)
+        co_return;
     auto showing = showHomeScreen(QStringLiteral("[Capture] focus main window failed"));
     QObject* home = co_await std::move(showing);
     if (!self)
@@ -228,10 +227,8 @@ QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
     QPointer<AppScaffoldState> self(this);
     std::exception_ptr failure;
     try {
-        if (m_services.endPipSession) {
-            auto ending = m_services.endPipSession();
-            co_await std::move(ending);
-        }
+        auto ending = m_ports.video->endPipSession();
+        co_await std::move(ending);
         if (!self)
             co_return;
         // An open playlist sheet keeps the user where they are.
@@ -296,12 +293,10 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
     co_await std::move(showing);
     if (!self)
         co_return;
-    if (m_services.endPipSession) {
-        auto ending = m_services.endPipSession();
-        co_await std::move(ending);
-        if (!self)
-            co_return;
-    }
+    auto ending = m_ports.video->endPipSession();
+    co_await std::move(ending);
+    if (!self)
+        co_return;
     const double width = m_window ? m_window->width() : 0;
     const bool panelFits = rightPanelFits(width);
     if (m_services.clearBatchSelection)

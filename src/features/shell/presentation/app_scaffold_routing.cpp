@@ -2,6 +2,8 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/home_commands.h"
 
+#include "features/shell/presentation/shell_window.h"
+#include "features/shell/presentation/shell_video_surfaces.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -46,16 +48,14 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
     if (!self || !confirmed)
         co_return;
     // Only an agreed link takes playback back from the picture-in-picture window.
-    if (m_services.endPipSession) {
-        try {
-            auto ending = m_services.endPipSession();
-            co_await std::move(ending);
-        } catch (...) {
-            appLogger().warning(QStringLiteral("[Website handoff] restore PiP failed"), LogError(std::current_exception()));
-        }
-        if (!self)
-            co_return;
+    try {
+        auto ending = m_ports.video->endPipSession();
+        co_await std::move(ending);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("[Website handoff] restore PiP failed"), LogError(std::current_exception()));
     }
+    if (!self)
+        co_return;
     auto again = waitForHomeScreen();
     home = co_await std::move(again);
     if (!self || !home)
@@ -66,11 +66,9 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
 
 QCoro::Task<> AppScaffoldState::showWindowFor(QString warning)
 {
-    if (!m_services.showWindow)
-        co_return;
     std::exception_ptr failure;
     try {
-        auto showing = m_services.showWindow();
+        auto showing = m_ports.window->show();
         co_await std::move(showing);
     } catch (...) {
         failure = std::current_exception();

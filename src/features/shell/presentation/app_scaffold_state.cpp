@@ -29,6 +29,11 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/shell/domain/shell_destinations.h"
+#include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_conversions.h"
+#include "features/shell/presentation/shell_process_end.h"
+#include "features/shell/presentation/shell_video_surfaces.h"
+#include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
@@ -113,27 +118,18 @@ bool isLiveDownload(const DownloadEntity& download)
     }
 }
 
-AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services,
-                                   std::shared_ptr<SelfUpdatePort> selfUpdate,
-                                   std::shared_ptr<UpdateReadySurfaces> updateSurfaces,
-                                   std::shared_ptr<UpdatePausableWork> pausableWork, QObject* parent)
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services, ShellPorts ports,
+                                   QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_services(std::move(services))
-    , m_selfUpdate(std::move(selfUpdate))
-    , m_updateSurfaces(std::move(updateSurfaces))
-    , m_pausableWork(std::move(pausableWork))
+    , m_ports(std::move(ports))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
     , m_timers(container.readShared(timerSourceProvider))
     , m_clock(container.readShared(clockProvider))
 {
-    if (!m_selfUpdate)
-        throw std::invalid_argument("the shell needs its self-update");
-    if (!m_updateSurfaces)
-        throw std::invalid_argument("the shell needs its update-ready surfaces");
-    if (!m_pausableWork)
-        throw std::invalid_argument("the shell needs the work an update pauses");
+    m_ports.requireAll();
     m_lastDestination = m_navigation->index();
 }
 
@@ -182,8 +178,8 @@ void AppScaffoldState::start()
     detach(recoverSourceExecutionsOnStartup(), this);
     QPointer<AppScaffoldState> self(this);
     m_updatePause = std::make_unique<UpdateWorkPause>(
-        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(), m_selfUpdate,
-        m_updateSurfaces, m_pausableWork, [self](bool authoritative) {
+        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(),
+        m_ports.selfUpdate, m_ports.updateSurfaces, m_ports.pausableWork, [self](bool authoritative) {
             return self ? self->activeWorkActivity(authoritative) : noActivity();
         });
     // Work paused for an install that did not happen is owed first.
@@ -329,8 +325,7 @@ void AppScaffoldState::pasteUrlAndStart()
 
 void AppScaffoldState::togglePip()
 {
-    if (m_services.togglePip)
-        detach(m_services.togglePip(), this);
+    detach(m_ports.video->togglePip(), this);
 }
 
 void AppScaffoldState::pauseAllDownloads()
@@ -490,8 +485,7 @@ void AppScaffoldState::setWindowFrameState(bool maximized, bool fullScreen)
     m_windowMaximized = max;
     m_windowFullScreen = fullScreen;
     Q_EMIT windowFrameChanged();
-    if (m_services.saveWindowStateDebounced)
-        m_services.saveWindowStateDebounced();
+    m_ports.window->saveStateSoon();
 }
 
 void AppScaffoldState::onWindowFocus()
@@ -511,14 +505,12 @@ void AppScaffoldState::onApplicationResumed()
 
 void AppScaffoldState::onSystemSuspend()
 {
-    if (m_services.quiesceVideoSurfaces)
-        detach(m_services.quiesceVideoSurfaces(), this);
+    detach(m_ports.video->quiesce(), this);
 }
 
 void AppScaffoldState::onWindowMovedOrResized()
 {
-    if (m_services.saveWindowStateDebounced)
-        m_services.saveWindowStateDebounced();
+    m_ports.window->saveStateSoon();
 }
 
 // --- Drops ------------------------------------------------------------------
@@ -654,10 +646,10 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
     }
     if (!self)
         co_return summarizeActiveWork(0, liveIds, lastExecutions, 0, native, {});
-    int conversions = m_services.activeConversions ? m_services.activeConversions() : 0;
-    if (requireAuthoritative && m_services.readActiveConversions) {
+    int conversions = m_ports.conversions->unfinished();
+    if (requireAuthoritative) {
         // The queue may not have listed a job the database already holds.
-        auto reading = m_services.readActiveConversions();
+        auto reading = m_ports.conversions->readUnfinished();
         const int stored = co_await std::move(reading);
         if (!self)
             co_return summarizeActiveWork(std::max(conversions, stored), liveIds, lastExecutions, 0, native, {});
@@ -809,7 +801,7 @@ void AppScaffoldState::setupDownloadTrayStatus()
         if (m_updatePause)
             detach(m_updatePause->refreshUpdateReadySurfaces(), this);
     };
-    m_selfUpdate->watchUpdateState(this, onUpdate);
+    m_ports.selfUpdate->watchUpdateState(this, onUpdate);
     onUpdate();
     auto onDownloads = [this] {
         // Only what the tray and the scheduler read; a progress tick changes neither.
@@ -836,14 +828,13 @@ void AppScaffoldState::setupDownloadTrayStatus()
     // The queue publishes every progress step; only a new count reaches the tray.
     auto onConversions = [this] {
         ++m_conversionListenerRuns;
-        const int active = m_services.activeConversions ? m_services.activeConversions() : 0;
+        const int active = m_ports.conversions->unfinished();
         if (active == m_lastActiveConversions)
             return;
         m_lastActiveConversions = active;
         detach(refreshTrayStatus(), this);
     };
-    if (m_services.watchConversions)
-        m_services.watchConversions(this, onConversions);
+    m_ports.conversions->watch(this, onConversions);
     onConversions();
     QPointer<AppScaffoldState> self(this);
     m_activeExecutionCountWatch = m_sourceExecutions->watchActiveExecutionCount(
@@ -916,10 +907,8 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
 {
     QPointer<AppScaffoldState> self(this);
     if (current.tasks > acknowledged.tasks) {
-        if (m_services.showWindow) {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        }
+        auto showing = m_ports.window->show();
+        co_await std::move(showing);
         if (!self)
             co_return false;
         auto asking = ask(translated(QStringLiteral("tray.quitDownloadsTitle")),
@@ -929,10 +918,8 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
             co_return false;
     }
     if (self && current.conversions > acknowledged.conversions) {
-        if (m_services.showWindow) {
-            auto showing = m_services.showWindow();
-            co_await std::move(showing);
-        }
+        auto showing = m_ports.window->show();
+        co_await std::move(showing);
         if (!self)
             co_return false;
         auto asking = ask(translated(QStringLiteral("converter.quitWhileConvertingTitle")),
@@ -998,9 +985,9 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         }
     }
     appLogger().warning(QStringLiteral("Quit: closing desktop PiP"));
-    if (self && m_services.closePipForQuit) {
+    if (self) {
         try {
-            auto closing = m_services.closePipForQuit();
+            auto closing = m_ports.video->closePipForQuit();
             co_await std::move(closing);
         } catch (...) {
             appLogger().warning(QStringLiteral("Quit: desktop PiP close failed (") + errorText(std::current_exception())
@@ -1008,22 +995,22 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
         }
     }
     appLogger().warning(QStringLiteral("Quit: saving window state"));
-    if (self && m_services.saveWindowState) {
-        auto saving = m_services.saveWindowState();
+    if (self) {
+        auto saving = m_ports.window->saveState();
         co_await std::move(saving);
     }
     appLogger().warning(QStringLiteral("Quit: flushing analytics"));
-    if (self && m_services.flushAnalytics) {
+    if (self) {
         try {
-            auto flushing = m_services.flushAnalytics();
+            auto flushing = m_ports.processEnd->flushAnalytics();
             co_await std::move(flushing);
         } catch (...) {
         }
     }
     appLogger().warning(QStringLiteral("Quit: closing database"));
-    if (self && m_services.closeDatabase) {
+    if (self) {
         try {
-            auto closing = m_services.closeDatabase();
+            auto closing = m_ports.processEnd->closeDatabase();
             co_await std::move(closing);
         } catch (...) {
         }
@@ -1034,10 +1021,9 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
 
 void AppScaffoldState::endProcess(const std::optional<QString>& stampReason)
 {
-    if (stampReason && m_services.stampSessionEnded)
-        m_services.stampSessionEnded(*stampReason);
-    if (m_services.hardExit)
-        m_services.hardExit();
+    if (stampReason)
+        m_ports.processEnd->stampSessionEnded(*stampReason);
+    m_ports.processEnd->exitNow();
 }
 
 void AppScaffoldState::onWindowClose() { detach(closeWindow(), this); }
@@ -1064,23 +1050,17 @@ QCoro::Task<> AppScaffoldState::closeWindow()
         co_await std::move(quitting);
         co_return;
     }
-    if (m_services.saveWindowState) {
-        auto saving = m_services.saveWindowState();
-        co_await std::move(saving);
-    }
+    auto saving = m_ports.window->saveState();
+    co_await std::move(saving);
     if (!self)
         co_return;
     if (!canHide) {
-        if (m_services.minimizeWindow) {
-            auto minimizing = m_services.minimizeWindow();
-            co_await std::move(minimizing);
-        }
+        auto minimizing = m_ports.window->minimize();
+        co_await std::move(minimizing);
         co_return;
     }
-    if (m_services.hideWindow) {
-        auto hiding = m_services.hideWindow();
-        co_await std::move(hiding);
-    }
+    auto hiding = m_ports.window->hide();
+    co_await std::move(hiding);
     if (!self)
         co_return;
     if (m_services.trayUpdateDownloadStatus) {

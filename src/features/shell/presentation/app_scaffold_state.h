@@ -9,6 +9,7 @@
 #include "features/following/domain/following_auto_admission_slot.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+#include "features/shell/presentation/shell_ports.h"
 #include "features/shell/presentation/shell_services.h"
 #include "features/shell/presentation/shell_status_banners.h"
 
@@ -39,9 +40,6 @@ class ProviderContainer;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class TimerSource;
-class SelfUpdatePort;
-class UpdatePausableWork;
-class UpdateReadySurfaces;
 class UpdateWorkPause;
 
 // The state of the main window's shell: the destination and its jumps, the
@@ -76,11 +74,8 @@ class AppScaffoldState : public QObject {
     // The app-wide status banners under the content; none until the start-up gives them.
     Q_PROPERTY(korvel::AppGlobalBannerModel* statusBanners READ statusBanners CONSTANT)
 public:
-    // The self-update, its ready surfaces and the work an install pauses are
-    // required: a missing one throws std::invalid_argument naming it.
-    AppScaffoldState(ProviderContainer& container, ShellServices services, std::shared_ptr<SelfUpdatePort> selfUpdate,
-                     std::shared_ptr<UpdateReadySurfaces> updateSurfaces, std::shared_ptr<UpdatePausableWork> pausableWork,
-                     QObject* parent = nullptr);
+    // Every port is required: a missing one throws std::invalid_argument naming it.
+    AppScaffoldState(ProviderContainer& container, ShellServices services, ShellPorts ports, QObject* parent = nullptr);
     ~AppScaffoldState() override;
 
     // Installs the listeners and starts the scheduler; the views call it once they exist.
@@ -291,9 +286,7 @@ private:
 
     ProviderContainer& m_container;
     ShellServices m_services;
-    std::shared_ptr<SelfUpdatePort> m_selfUpdate;
-    std::shared_ptr<UpdateReadySurfaces> m_updateSurfaces;
-    std::shared_ptr<UpdatePausableWork> m_pausableWork;
+    ShellPorts m_ports;
     std::shared_ptr<NavigationNotifier> m_navigation;
     std::shared_ptr<RightPanelNotifier> m_rightPanel;
     std::shared_ptr<DownloadsNotifier> m_downloads;

@@ -1,26 +1,18 @@
 #pragma once
 
 #include "core/network/proxy_url.h"
-#include "core/services/work_admission/recovery_scope.h"
 #include "features/capture/domain/capture_download_request.h"
 #include "features/downloads/domain/entities/download_entity.h"
-#include "features/source_execution/domain/source_execution_control.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace korvel {
-
-// Calls `onChange` after every change of what it watches, for as long as
-// `context` lives.
-using ChangeWatch = std::function<void(QObject* context, std::function<void()> onChange)>;
 
 // What the batch import makes of dropped text: its valid links, and whether it
 // is exactly one link with nothing else beside it.
@@ -29,20 +21,11 @@ struct DroppedLinks {
     bool cleanSingle = false;
 };
 
-// What the shell asks of the window, the tray, the engine and the session
-// around it. The start-up binds each to the service that provides it; one
-// left unset is skipped (or answers the neutral value named beside it), so a
-// missing service never stops the shell.
+// What the shell asks of the tray, the engine, the home screen and the
+// downloads beside its required ports (ShellPorts). The start-up binds each to
+// the service that provides it; one left unset is skipped (or answers the
+// neutral value named beside it).
 struct ShellServices {
-    // The main window.
-    std::function<QCoro::Task<>()> showWindow;
-    std::function<QCoro::Task<>()> hideWindow;
-    std::function<QCoro::Task<>()> minimizeWindow;
-    std::function<QCoro::Task<>()> saveWindowState;
-    std::function<void()> saveWindowStateDebounced;
-    // Maximized and full screen, as the window manager reports them.
-    std::function<QCoro::Task<std::pair<bool, bool>>()> windowFrameState;
-
     // The tray: tooltip counts and whether its icon is really there (false).
     std::function<QCoro::Task<>(int activeDownloads, int otherWork)> trayUpdateDownloadStatus;
     std::function<QCoro::Task<bool>()> trayCanHideWindow;
@@ -56,13 +39,6 @@ struct ShellServices {
     // The running downloads as stored, for measurements that must be
     // authoritative; the in-memory list when unset.
     std::function<QCoro::Task<QList<DownloadEntity>>()> readLiveDownloads;
-    // Unfinished conversions (0 while there is no conversion queue), and
-    // changes of the conversion queue.
-    std::function<int()> activeConversions;
-    ChangeWatch watchConversions;
-    // The unfinished conversions as stored, for measurements that must be
-    // authoritative; the larger of the two counts applies.
-    std::function<QCoro::Task<int>()> readActiveConversions;
     // Due scheduled downloads are started; the earliest scheduled time in ms since the epoch.
     std::function<QCoro::Task<>()> startDueScheduledDownloads;
     std::function<std::optional<qint64>()> earliestScheduledDownloadAt;
@@ -70,14 +46,6 @@ struct ShellServices {
     // The batch import's reading of dropped text: its valid links and whether it
     // is one clean link; the shell's own reading when unset.
     std::function<DroppedLinks(const QString& text)> parseDroppedLinks;
-
-    // The picture-in-picture window: the shortcut, handing a running session
-    // back before other content comes forward, and the quit flush's step.
-    std::function<QCoro::Task<>()> togglePip;
-    std::function<QCoro::Task<>()> endPipSession;
-    std::function<QCoro::Task<>()> closePipForQuit;
-    // The system suspends: video surfaces close or pause; nothing resumes on wake.
-    std::function<QCoro::Task<>()> quiesceVideoSurfaces;
 
     // The home screen's intake of the capture popup's requests, each done
     // once its start has ended; skipped while unset.
@@ -96,13 +64,6 @@ struct ShellServices {
     std::function<void(const DownloadEntity& download)> openExpandedPlayer;
     // The proxy that applies now.
     ProxyResolver proxyResolver;
-
-    // The quit flush and the end of the process.
-    std::function<QCoro::Task<>()> flushAnalytics;
-    std::function<QCoro::Task<>()> closeDatabase;
-    std::function<void(const QString& reason)> stampSessionEnded;
-    std::function<void()> hardExit;
-
 };
 
 } // namespace korvel

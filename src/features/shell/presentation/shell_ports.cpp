@@ -1,0 +1,25 @@
+#include "features/shell/presentation/shell_ports.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+void ShellPorts::requireAll() const
+{
+    if (!selfUpdate)
+        throw std::invalid_argument("the shell needs its self-update");
+    if (!updateSurfaces)
+        throw std::invalid_argument("the shell needs its update-ready surfaces");
+    if (!pausableWork)
+        throw std::invalid_argument("the shell needs the work an update pauses");
+    if (!video)
+        throw std::invalid_argument("the shell needs its video surfaces");
+    if (!window)
+        throw std::invalid_argument("the shell needs its main window");
+    if (!processEnd)
+        throw std::invalid_argument("the shell needs the process's end");
+    if (!conversions)
+        throw std::invalid_argument("the shell needs the conversion queue");
+}
+
+} // namespace korvel

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_conversions.h"
+#include "features/shell/presentation/shell_pausable_work.h"
+#include "features/shell/presentation/shell_process_end.h"
+#include "features/shell/presentation/shell_ports.h"
+#include "features/shell/presentation/shell_video_surfaces.h"
+#include "features/shell/presentation/shell_window.h"
+#include "features/shell/presentation/update_ready_surfaces.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace korvel::test {
+
+// A self-update whose answers the test sets; the last watcher's callback is
+// kept so the test can announce a change.
+struct FakeSelfUpdate final : SelfUpdatePort {
+    bool authority = false;
+    bool mandatory = false;
+    QString version;
+    QString checksum;
+    int installs = 0;
+    std::function<void()> changed;
+
+    QCoro::Task<> checkForUpdatesNow() override { co_return; }
+    bool hasInstallAuthority() const override { return authority; }
+    bool offerMandatory() const override { return mandatory; }
+    QString readyVersion() const override { return version; }
+    QString readyChecksum() const override { return checksum; }
+    void watchUpdateState(QObject*, std::function<void()> onChange) override { changed = std::move(onChange); }
+    QCoro::Task<> installAndRestart() override
+    {
+        ++installs;
+        co_return;
+    }
+};
+
+// Surfaces that note what was asked of them: "tray <enabled> <visible>",
+// "notify" and "dismiss".
+struct FakeUpdateReadySurfaces final : UpdateReadySurfaces {
+    QStringList steps;
+    bool notificationShows = true;
+
+    void setTrayReadyAction(bool enabled, bool visible) override
+    {
+        steps << QStringLiteral("tray %1 %2").arg(enabled).arg(visible);
+    }
+    QCoro::Task<bool> showReadyNotification() override
+    {
+        steps << QStringLiteral("notify");
+        co_return notificationShows;
+    }
+    void dismissReadyNotification() override { steps << QStringLiteral("dismiss"); }
+};
+
+// Video surfaces that tell `note` of each call: "toggle pip", "end pip",
+// "close pip" and "quiesce video".
+struct FakeVideoSurfaces final : ShellVideoSurfaces {
+    std::function<void(const QString&)> note = [](const QString&) {};
+
+    QCoro::Task<> togglePip() override { return noted(QStringLiteral("toggle pip")); }
+    QCoro::Task<> endPipSession() override { return noted(QStringLiteral("end pip")); }
+    QCoro::Task<> closePipForQuit() override { return noted(QStringLiteral("close pip")); }
+    QCoro::Task<> quiesce() override { return noted(QStringLiteral("quiesce video")); }
+
+private:
+    QCoro::Task<> noted(QString step)
+    {
+        note(step);
+        co_return;
+    }
+};
+
+// A main window that tells `note` of each call: "show", "hide", "minimize"
+// and "save window"; a save once moves settle counts in `soonSaves`.
+struct FakeShellWindow final : ShellWindow {
+    std::function<void(const QString&)> note = [](const QString&) {};
+    int soonSaves = 0;
+
+    QCoro::Task<> show() override { return noted(QStringLiteral("show")); }
+    QCoro::Task<> hide() override { return noted(QStringLiteral("hide")); }
+    QCoro::Task<> minimize() override { return noted(QStringLiteral("minimize")); }
+    QCoro::Task<> saveState() override { return noted(QStringLiteral("save window")); }
+    void saveStateSoon() override { ++soonSaves; }
+
+private:
+    QCoro::Task<> noted(QString step)
+    {
+        note(step);
+        co_return;
+    }
+};
+
+// A process end that only counts: the stamps it was given and the exits.
+struct FakeProcessEnd : ShellProcessEnd {
+    QStringList stamps;
+    int exits = 0;
+
+    QCoro::Task<> flushAnalytics() override { co_return; }
+    QCoro::Task<> closeDatabase() override { co_return; }
+    void stampSessionEnded(const QString& reason) override { stamps << reason; }
+    void exitNow() override { ++exits; }
+};
+
+// A conversion queue whose counts the test sets; the last watcher's callback
+// is kept so the test can announce a change.
+struct FakeConversions final : ShellConversions {
+    int listed = 0;
+    int stored = 0;
+    std::function<void()> changed;
+
+    int unfinished() const override { return listed; }
+    QCoro::Task<int> readUnfinished() override { co_return stored; }
+    void watch(QObject*, std::function<void()> onChange) override { changed = std::move(onChange); }
+};
+
+// The ports of a shell under test: the given stand-ins, and the process's own
+// pausable work over `container`.
+inline ShellPorts testShellPorts(ProviderContainer& container,
+                                 std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>(),
+                                 std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>(),
+                                 std::shared_ptr<ShellVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>(),
+                                 std::shared_ptr<ShellWindow> window = std::make_shared<FakeShellWindow>(),
+                                 std::shared_ptr<ShellProcessEnd> end = std::make_shared<FakeProcessEnd>(),
+                                 std::shared_ptr<ShellConversions> conversions = std::make_shared<FakeConversions>())
+{
+    return {std::move(update),  std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
+            std::move(window),  std::move(end),   std::move(conversions)};
+}
+
+} // namespace korvel::test
