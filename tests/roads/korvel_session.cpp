@@ -125,7 +125,9 @@ KorvelProcess::~KorvelProcess() {
 }
 
 bool KorvelProcess::start(const QStringList& arguments) {
-    m_process.setProcessEnvironment(sessionEnvironment(m_home, m_display, m_bus, m_catalog));
+    QProcessEnvironment environment = sessionEnvironment(m_home, m_display, m_bus, m_catalog);
+    environment.insert(m_extra);
+    m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_home.root());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_log, QIODevice::Append);

@@ -53,6 +53,8 @@ public:
     // for its main window, which it places and focuses; false when no window
     // came within the bound.
     bool start(const QStringList& arguments = {});
+    // Variables of this start only, beside the session's own.
+    void addEnvironment(const QString& name, const QString& value) { m_extra.insert(name, value); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     qint64 pid() const { return m_pid; }
     qulonglong window() const { return m_window; }
@@ -74,6 +76,7 @@ private:
     QString m_bus;
     QString m_catalog;
     QString m_log;
+    QProcessEnvironment m_extra;
     QProcess m_process;
     qint64 m_pid = 0;
     qulonglong m_window = 0;
