@@ -229,8 +229,11 @@ QCoro::Task<QString> underLease(YtDlpOutputHandoff handoff, std::shared_ptr<Medi
         const MediaRecovery answer = co_await journal->recover(saveFolder);
         if (answer == MediaRecovery::delivered || answer == MediaRecovery::reconcileDelivery)
             co_return co_await finishDelivery(handoff, journal, saveFolder, answer == MediaRecovery::delivered);
-        if (answer == MediaRecovery::deliverVerifiedOutput)
+        if (answer == MediaRecovery::deliverVerifiedOutput) {
+            // The writers of that run ended with it: this one holds the lease.
+            co_await journal->confirmWritersStopped();
             verified = true;
+        }
         else if (answer == MediaRecovery::processSources)
             bundle = co_await journal->processingBundle();
         else
