@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 #include <csignal>
+#include <unistd.h>
 
 namespace korvel::test {
 
@@ -27,6 +28,10 @@ QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDispla
     environment.insert(QStringLiteral("KORVEL_TOOLS_CATALOG"), catalog);
     if (!bus.isEmpty())
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    // Chromium refuses to start its sandbox as root, as CI runs the roads;
+    // the web profile starts when a resumed download asks it for cookies.
+    if (::geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     return environment;
 }
 

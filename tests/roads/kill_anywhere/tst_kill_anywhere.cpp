@@ -206,9 +206,15 @@ private Q_SLOTS:
             point.replace(QStringLiteral("{downloads}"), m_home->downloads());
             armed.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("KORVEL_KILL_SWITCH"));
             armed.insert(QStringLiteral("KORVEL_KILL_AT"), point);
+            armed.insert(QStringLiteral("KORVEL_KILL_ARMED"), m_work.filePath(QStringLiteral("armed")));
         }
+        QFile::remove(m_work.filePath(QStringLiteral("armed")));
         ROAD_STEP(startApp({}, armed));
         ROAD_STEP(pasteIntoUrlField(url));
+        // The switch counts from the press on, not through the app's start.
+        QFile arm(m_work.filePath(QStringLiteral("armed")));
+        QVERIFY(arm.open(QIODevice::WriteOnly));
+        arm.close();
         m_display->key(QStringLiteral("Return"));
 
         bool killed = false;
@@ -243,12 +249,8 @@ private Q_SLOTS:
                                                                                   : QStringLiteral("resumed, completed"))
                                     : row.status;
         table() << QStringLiteral("%1 | %2 | %3 | %4").arg(road, atKill, afterRestart, outcome);
-        QCOMPARE(row.status, QStringLiteral("completed"));
+        QVERIFY2(row.status == QLatin1String("completed"), qPrintable(describe(rows())));
         const QStringList published = RoadHome::filesIn(m_home->downloads());
-        // A kill between publishing and the completed write runs the download
-        // again after the restart, and it publishes a second copy.
-        QEXPECT_FAIL("probe: the published file", "the restart publishes the file a second time", Abort);
-        QEXPECT_FAIL("database: a progress write", "the restart publishes the file a second time", Abort);
         QVERIFY2(published.size() == 1, qPrintable(published.join(QLatin1Char('\n'))));
         QCOMPARE(completedFile(url, m_seconds), published.first());
         QCOMPARE(rows().size(), 1);
@@ -257,10 +259,6 @@ private Q_SLOTS:
         QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
         // A start sweeps the scratch of settled downloads.
         ROAD_STEP(startApp());
-        // The attempt killed in its merge leaves its folder with both halves;
-        // the next attempt works in a folder of its own, and the start's
-        // sweep keeps attempt folders for a day.
-        QEXPECT_FAIL("merge: the pair into one file", "the killed attempt's folder stays for a day", Abort);
         QTRY_COMPARE_WITH_TIMEOUT(RoadHome::filesIn(scratch()), QStringList(), roadBound(30000));
         ROAD_STEP(stopApp());
     }

@@ -6,7 +6,9 @@
 //            "&"-separated part of <match>
 //   wal      a write into a file whose name ends in <match> (the write-ahead log)
 // <when> is "before" or "after" the call; the <n>th matching call dies.
-// Children started by the app run without it: the variables go at load.
+// Calls count only while the file KORVEL_KILL_ARMED names exists, so the
+// app's own start-up does not use up the count. Children started by the app
+// run without it: the variables go at load.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +26,7 @@ struct KillPoint {
     std::string call;
     bool after = false;
     std::string match;
+    std::string armed;
     int nth = 1;
     std::atomic<int> seen{0};
 };
@@ -48,14 +51,19 @@ __attribute__((constructor)) void readKillPoint() {
             kill.nth = std::atoi(text.c_str() + c + 1);
         }
     }
+    if (const char* armed = std::getenv("KORVEL_KILL_ARMED"))
+        point().armed = armed;
     unsetenv("KORVEL_KILL_AT");
+    unsetenv("KORVEL_KILL_ARMED");
     unsetenv("LD_PRELOAD");
 }
 
 // Counts a matching call; true when it is the one to die at.
 bool chosen(const char* call, bool matches) {
     KillPoint& kill = point();
-    return matches && kill.call == call && kill.seen.fetch_add(1) + 1 == kill.nth;
+    if (!matches || kill.call != call || (!kill.armed.empty() && ::access(kill.armed.c_str(), F_OK) != 0))
+        return false;
+    return kill.seen.fetch_add(1) + 1 == kill.nth;
 }
 
 [[noreturn]] void die() {
