@@ -1,6 +1,6 @@
 #include "core/ui/app_image_cache.h"
 #include "core/ui/cached_image_surface.h"
-#include "core/platform/clock.h"
+#include "loopback_image_cache.h"
 #include "support/local_http_server.h"
 #include "support/test_latch.h"
 #include "support/test_registry.h"
@@ -32,7 +32,7 @@ class CachedImageSurfaceTest : public QObject {
     test::LocalHttpServer m_server;
     test::TestLatch m_slowPicture;
     QQmlEngine m_engine;
-    std::unique_ptr<AppImageCache> m_images;
+    std::unique_ptr<test::LoopbackImageCache> m_images;
 
     std::unique_ptr<CachedImageSurface> create(const QString& url, QSize decodeSize) {
         QQmlComponent component(&m_engine);
@@ -48,13 +48,7 @@ class CachedImageSurfaceTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        // The process's image cache lives in the test's own folder and takes
-        // loopback, where the test serves its pictures, for the open internet.
-        AppImageCache::Settings settings;
-        settings.addresses.isPublic = [](const QHostAddress& address) { return address.isLoopback(); };
-        m_images = std::make_unique<AppImageCache>(m_scratch.filePath(QStringLiteral("images")),
-                                                   std::make_shared<SystemClock>(), settings);
-        AppImageCache::install(m_images.get());
+        m_images = std::make_unique<test::LoopbackImageCache>(m_scratch.filePath(QStringLiteral("images")));
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QImage picture(320, 180, QImage::Format_RGB32);
         picture.fill(QColor(0x1D, 0x4E, 0xD8));
@@ -89,7 +83,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         m_slowPicture.open();
-        AppImageCache::install(nullptr);
+        m_images.reset();
     }
 
     void loadsWithinTheDecodeBound_data() {

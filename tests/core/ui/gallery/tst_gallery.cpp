@@ -5,6 +5,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/quick_file_dialog_backend.h"
+#include "../loopback_image_cache.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -59,6 +60,7 @@ class GalleryTest : public QObject {
     QString m_imagePath;
     QString m_outDir;
     test::LocalHttpServer m_server;
+    std::unique_ptr<test::LoopbackImageCache> m_images;
     std::shared_ptr<PreferenceStore> m_preferences =
         waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
     std::shared_ptr<l10n::TranslationService> m_translations;
@@ -135,9 +137,10 @@ class GalleryTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        // Web thumbnails go through the process's image cache, kept in the test's own folder.
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_scratch.isValid());
+        // Web thumbnails go through the process's image cache, kept in the test's own folder.
+        m_images = std::make_unique<test::LoopbackImageCache>(m_scratch.filePath(QStringLiteral("images")));
         QImage picture(320, 180, QImage::Format_RGB32);
         QPainter painter(&picture);
         QLinearGradient gradient(0, 0, 320, 0);
