@@ -1,6 +1,5 @@
 #include "core/ui/app_image_cache.h"
 #include "core/ui/cached_image_surface.h"
-#include "core/platform/clock.h"
 #include "support/local_http_server.h"
 #include "support/loopback_image_cache.h"
 #include "support/test_latch.h"

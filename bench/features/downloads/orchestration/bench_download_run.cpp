@@ -2,11 +2,18 @@
 // BM_StartToDownloading: from the start call to the row written as
 // downloading, on a real database file, with an engine whose attempts end at
 // once (its launch left out).
-// BM_EventLoopUnderTenDownloads: ten real yt-dlp runs trickling in from a
+// BM_EventLoopUnderTenDownloads: ten real yt-dlp runs at 2 MB/s each from a
 // throttled local server while a task is posted to the main thread every
-// millisecond; the counters give how long the posted tasks waited.
+// millisecond; the counters give how long the posted tasks waited (the
+// frame time a window on this loop would see) and the most progress writes
+// one download's row took within one second.
+// BM_MemoryUnderQueuedDownloads: the same load kept up, ten downloads started
+// again each time the ten before have finished, for
+// KORVEL_BENCH_MINUTES (1 by default; an hour is the long run outside CI);
+// the counters give the resident memory after the first batch and at the end.
 #include "end_to_end_fixture.h"
 #include "fake_run_engine.h"
+#include "support/throttled_route.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -80,28 +87,104 @@ private:
     bool m_stopped = false;
 };
 
+// The most progress writes one row took within any one second.
+template <typename Writes>
+int mostWritesInOneSecond(const Writes& writes) {
+    int most = 0;
+    for (const auto& first : writes) {
+        int within = 0;
+        for (const auto& other : writes) {
+            within += other.id == first.id && other.atMs >= first.atMs && other.atMs - first.atMs < 1000 ? 1 : 0;
+        }
+        most = std::max(most, within);
+    }
+    return most;
+}
+
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     return values.at(std::min(values.size() - 1, size_t(fraction * double(values.size()))));
 }
 
+// About ten seconds of transfer at 2 MB/s, on "/throttled.mp4".
+void serveTenSeconds(LocalHttpServer& server, const QByteArray& clip) {
+    constexpr size_t rate = 2'000'000;
+    auto slow = std::make_shared<std::string>();
+    while (slow->size() < 10 * rate) {
+        slow->append(clip.toStdString());
+    }
+    serveThrottled(server, "/throttled.mp4", slow, "video/mp4", rate);
+    server.start();
+}
+
+// This process's resident memory in KiB, from /proc.
+double residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble();
+        }
+    }
+    return 0;
+}
+
+void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
+    qputenv("KORVEL_BIN_DIR", KORVEL_ENGINE_DIR);
+    QTemporaryDir media;
+    LocalHttpServer server;
+    serveTenSeconds(server, makeClip(media.path()));
+    const int minutes = qEnvironmentVariableIntValue("KORVEL_BENCH_MINUTES") > 0
+                            ? qEnvironmentVariableIntValue("KORVEL_BENCH_MINUTES")
+                            : 1;
+    for (auto _ : state) {
+        EndToEnd e;
+        e.run.services.slotLimit = [] { return 10; };
+        const auto useCase = e.run.useCase();
+        const auto begin = SteadyClock::now();
+        const auto end = begin + std::chrono::minutes(minutes);
+        double first = 0;
+        int started = 0;
+        int batches = 0;
+        while (SteadyClock::now() < end) {
+            QList<qint64> ids;
+            for (int i = 0; i < 10; ++i) {
+                const auto start = waitTask(useCase->call(clipRequest(
+                    server.baseUrl() + QStringLiteral("/throttled.mp4?copy=%1").arg(started++), e.run.saveFolder)));
+                if (start.isSuccess()) {
+                    ids << start.dataOrThrow().id;
+                }
+            }
+            [[maybe_unused]] const bool settled = QTest::qWaitFor(
+                [&] {
+                    return std::all_of(ids.begin(), ids.end(),
+                                       [&](qint64 id) { return settledStatus(e.run.row(id).status); });
+                },
+                600000);
+            // The published files go, as a person moves them away.
+            QDir(e.run.saveFolder).removeRecursively();
+            QDir().mkpath(e.run.saveFolder);
+            if (++batches == 1) {
+                first = residentKiB();
+            }
+        }
+        const double last = residentKiB();
+        state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - begin).count());
+        state.counters["downloads"] = started;
+        state.counters["rss_after_first_batch_kib"] = first;
+        state.counters["rss_at_end_kib"] = last;
+        state.counters["growth_percent"] = first > 0 ? 100.0 * (last - first) / first : 0;
+    }
+}
+BENCHMARK(BM_MemoryUnderQueuedDownloads)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 void BM_EventLoopUnderTenDownloads(benchmark::State& state) {
     qputenv("KORVEL_BIN_DIR", KORVEL_ENGINE_DIR);
     QTemporaryDir media;
-    const QByteArray clip = makeClip(media.path());
     LocalHttpServer server;
-    auto slow = std::make_shared<std::string>();
-    for (int i = 0; i < 24; ++i) {
-        slow->append(clip.toStdString());
-    }
-    server.server().Get("/throttled.mp4", [slow](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(slow->size(), "video/mp4", [slow](size_t offset, size_t length, httplib::DataSink& sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            sink.write(slow->data() + offset, std::min<size_t>(length, 8192));
-            return true;
-        });
-    });
-    server.start();
+    serveTenSeconds(server, makeClip(media.path()));
     for (auto _ : state) {
         EndToEnd e;
         e.run.services.slotLimit = [] { return 10; };
@@ -139,6 +222,8 @@ void BM_EventLoopUnderTenDownloads(benchmark::State& state) {
         state.counters["wait_p50_ms"] = percentile(probe.waitsMs, 0.50);
         state.counters["wait_p99_ms"] = percentile(probe.waitsMs, 0.99);
         state.counters["wait_max_ms"] = percentile(probe.waitsMs, 1.0);
+        state.counters["progress_writes"] = double(e.run.repository->progressWrites.size());
+        state.counters["max_writes_per_row_per_s"] = double(mostWritesInOneSecond(e.run.repository->progressWrites));
     }
 }
 BENCHMARK(BM_EventLoopUnderTenDownloads)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -72,6 +72,7 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
     const bool audio = m_context.extractAudio();
     YtDlpDownloadRequest out;
     out.downloadId = id();
+    out.callerRetiresWorkspace = true;
     out.url = plan.url;
     out.outputFolder = r.savePath;
     out.outputTemplate = YtdlpOutputNaming::outputTemplateFor(m_context.outputFilename, r.filenameTemplate);

@@ -292,6 +292,7 @@ YtDlpDownloadRequest YtDlpRetryRun::engineRequest() {
     const RetryDownloadPlan& p = m_plan;
     YtDlpDownloadRequest out;
     out.downloadId = id();
+    out.callerRetiresWorkspace = true;
     out.url = m_args.url;
     out.outputFolder = m_args.saveFolder;
     out.outputTemplate = outputTemplate();

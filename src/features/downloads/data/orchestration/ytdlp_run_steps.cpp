@@ -109,9 +109,10 @@ QCoro::Task<> recordProgressSample(const YtDlpRunServices& services, qint64 down
     if (services.progressRegistry) {
         services.progressRegistry->reportLive(downloadId, counts.largestDownloaded, counts.knownTotal, speed);
     }
-    const bool nearlyDone = !std::isnan(p.percent) && p.percent >= 99.5;
+    // At most one write a second, the last samples of a transfer too: they
+    // come in bursts, and the completion writes the final count itself.
     const Instant now = services.clock->now();
-    if (!counts.lastRowWrite || now - *counts.lastRowWrite >= 1s || nearlyDone) {
+    if (!counts.lastRowWrite || now - *counts.lastRowWrite >= 1s) {
         co_await writeRow(counts.largestDownloaded, speed, counts.knownTotal);
         counts.lastRowWrite = services.clock->now();
     }

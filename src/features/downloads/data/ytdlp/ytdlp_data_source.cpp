@@ -527,7 +527,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                 auto finishing = finishSuccess(stream, request, run);
                 co_await std::move(finishing);
                 interrupted = !self;
-                discard = true;
+                discard = !request.callerRetiresWorkspace;
                 if (!interrupted)
                     reportSkippedSubtitles(request, outcome.fetchedSubtitles);
                 break;

@@ -118,6 +118,11 @@ struct YtDlpDownloadRequest {
     bool requireProcessTreeContainment = false;
     // Told the attempt's workspace before yt-dlp starts.
     std::function<QCoro::Task<>(QString)> onWorkspace;
+    // The caller retires the workspace of a successful attempt itself, once
+    // the completed row is durable: until then its journal is what tells a
+    // restart that the file was already published. Otherwise the workspace
+    // goes as soon as the attempt succeeded.
+    bool callerRetiresWorkspace = false;
     YtDlpDownloadOptions options;
 };
 

@@ -187,6 +187,38 @@ QCoro::Task<QString> deliver(const YtDlpOutputHandoff& handoff, std::shared_ptr<
     co_return published.first();
 }
 
+// A delivery that a crash cut short, at the destination it announced: an
+// output whose announced name is still free goes out now, one already there
+// stays, and the journal's fingerprints confirm every file (a stranger's file
+// under the name fails the confirmation, it is never replaced).
+// Answers the first output's path.
+QCoro::Task<QString> finishDelivery(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
+                                    QString saveFolder, bool confirmed) {
+    const QList<MediaCheckpointOutput> outputs = co_await journal->outputs(saveFolder);
+    QStringList announced;
+    for (const MediaCheckpointOutput& output : outputs) {
+        if (!output.deliveredName)
+            throw StateError(QStringLiteral("The media output journal names no delivered file"));
+        announced << *output.deliveredName;
+    }
+    QStringList delivered;
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        const QString left = QDir(handoff.workspace).filePath(outputs[i].name);
+        QString path = QDir(saveFolder).filePath(announced[i]);
+        if (!confirmed && !QFileInfo::exists(path) && QFileInfo::exists(left)) {
+            auto publishing = handoff.publish(left, announced[i]);
+            path = co_await std::move(publishing);
+        }
+        delivered << QFileInfo(path).fileName();
+    }
+    if (!confirmed) {
+        if (delivered != announced)
+            co_await journal->beginDelivery(saveFolder, delivered);
+        co_await journal->confirmDelivered(saveFolder);
+    }
+    co_return QDir(saveFolder).filePath(delivered.first());
+}
+
 QCoro::Task<QString> underLease(YtDlpOutputHandoff handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
                                 YtDlpFrozenOutput frozen, QString saveFolder) {
     const std::optional<Json> existing = co_await journal->read();
@@ -195,8 +227,13 @@ QCoro::Task<QString> underLease(YtDlpOutputHandoff handoff, std::shared_ptr<Medi
     if (existing) {
         // A kept workspace: what an earlier run left is used as far as it holds.
         const MediaRecovery answer = co_await journal->recover(saveFolder);
-        if (answer == MediaRecovery::deliverVerifiedOutput)
+        if (answer == MediaRecovery::delivered || answer == MediaRecovery::reconcileDelivery)
+            co_return co_await finishDelivery(handoff, journal, saveFolder, answer == MediaRecovery::delivered);
+        if (answer == MediaRecovery::deliverVerifiedOutput) {
+            // The writers of that run ended with it: this one holds the lease.
+            co_await journal->confirmWritersStopped();
             verified = true;
+        }
         else if (answer == MediaRecovery::processSources)
             bundle = co_await journal->processingBundle();
         else

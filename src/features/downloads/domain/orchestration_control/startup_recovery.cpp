@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace korvel {
 
@@ -91,6 +93,7 @@ QCoro::Task<qint64> DownloadStartupRecovery::recover()
     const QStringList spared = co_await protectedWorkspaces(firstGroup);
     try {
         co_await m_deps.ytdlp->cleanupTempDownloads(spared);
+        co_await retireSettledWorkspaces(spared);
     } catch (...) {
     }
     co_await clearDanglingTempDirPaths();
@@ -306,6 +309,33 @@ QCoro::Task<QStringList> DownloadStartupRecovery::protectedWorkspaces(QList<Row>
     for (const Row& row : firstGroup)
         spared.append(m_deps.ytdlp->durableWorkspaceFor(row.entity.id));
     co_return spared;
+}
+
+// The folders of a completed or cancelled download hold nothing a later run
+// takes up: an attempt killed with the app leaves its own beside the one that
+// finished, and a kill after the completed write leaves the last. They go at
+// once, not after the day the sweep gives folders it knows nothing of.
+QCoro::Task<> DownloadStartupRecovery::retireSettledWorkspaces(QStringList spared)
+{
+    auto self = shared_from_this();
+    auto& data = m_deps.repository->localDataSource();
+    QSet<QString> kept;
+    for (const QString& path : spared)
+        kept.insert(normalisedLower(path));
+    static const QRegularExpression owner(QStringLiteral("^([0-9]+)_"));
+    const auto entries = QDir(m_deps.ytdlp->temporaryRoot()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const auto match = owner.match(entry.fileName());
+        if (entry.isSymLink() || !match.hasMatch() || kept.contains(normalisedLower(entry.absoluteFilePath())))
+            continue;
+        const qint64 id = match.captured(1).toLongLong();
+        const auto stored = co_await data.getDownloadById(id);
+        if (!stored)
+            continue;
+        const DownloadStatus status = DownloadMapper::toDomain(*stored).status;
+        if (status == DownloadStatus::completed || status == DownloadStatus::cancelled)
+            co_await m_deps.ytdlp->discardTempDownload(id, entry.absoluteFilePath());
+    }
 }
 
 QCoro::Task<> DownloadStartupRecovery::clearDanglingTempDirPaths()

@@ -103,6 +103,7 @@ private:
     QCoro::Task<> cancelHidden(DownloadEntity row);
     QCoro::Task<QStringList> protectedWorkspaces(QList<Row> firstGroup);
     QCoro::Task<> clearDanglingTempDirPaths();
+    QCoro::Task<> retireSettledWorkspaces(QStringList spared);
     void warn(const QString& line) const;
 
     StartupRecoveryDeps m_deps;

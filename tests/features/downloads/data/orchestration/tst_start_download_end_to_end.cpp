@@ -105,8 +105,9 @@ private Q_SLOTS:
         QVERIFY(QDir(e.run.saveFolder).isEmpty());
     }
 
-    // Progress reaches the row at most once a second of the run's clock, and
-    // the sample that says the transfer is (nearly) done always does.
+    // Progress reaches the row at most once a second of the run's clock, the
+    // burst of samples at the transfer's end too; the completed row holds
+    // the final count.
     void throttlesProgressWrites() {
         const auto clock = std::make_shared<ManualClock>();
         EndToEnd e(clock);
@@ -125,22 +126,16 @@ private Q_SLOTS:
         QCOMPARE(writes.size(), 1);
         clock->advance(std::chrono::seconds(1));
         m_held->open();
-        KORVEL_COMPARE_ENUM(e.settled(id).status, DownloadStatus::completed);
+        const DownloadEntity done = e.settled(id);
+        KORVEL_COMPARE_ENUM(done.status, DownloadStatus::completed);
         QVERIFY(writes.size() >= 2);
-        for (int i = 1; i < writes.size(); ++i) {
-            const auto& w = writes.at(i);
-            const bool nearlyDone =
-                w.totalBytes > 0 && double(w.downloadedBytes) >= 0.995 * double(w.totalBytes);
-            if (!nearlyDone) {
-                QVERIFY2(w.atMs - writes.at(i - 1).atMs >= 1000,
-                         qPrintable(QStringLiteral("write %1 came %2 ms after the one before")
-                                        .arg(i)
-                                        .arg(w.atMs - writes.at(i - 1).atMs)));
-            }
-        }
-        const auto& last = writes.last();
-        QVERIFY(last.totalBytes > 0);
-        QVERIFY(double(last.downloadedBytes) >= 0.995 * double(last.totalBytes));
+        for (int i = 1; i < writes.size(); ++i)
+            QVERIFY2(writes.at(i).atMs - writes.at(i - 1).atMs >= 1000,
+                     qPrintable(QStringLiteral("write %1 came %2 ms after the one before")
+                                    .arg(i)
+                                    .arg(writes.at(i).atMs - writes.at(i - 1).atMs)));
+        QVERIFY(done.totalBytes > 0);
+        QCOMPARE(done.downloadedBytes, done.totalBytes);
     }
 
     // A template that names other folders still leaves its file in the save folder.

@@ -147,6 +147,25 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
     }
 
+    // A caller that commits the completed row first keeps the attempt's
+    // workspace, journal and all, until it retires it: a crash before that
+    // commit finds the work done instead of running it again.
+    void aCallerThatRetiresTheWorkspaceKeepsItUntilThen() {
+        YtDlpFixture fx;
+        auto request = fx.request(url("/clip.mp4"), 43);
+        request.callerRetiresWorkspace = true;
+        QString workspace;
+        request.onWorkspace = [&workspace](QString folder) -> QCoro::Task<> {
+            workspace = folder;
+            co_return;
+        };
+        const auto run = drain(fx.source->downloadWithProgress(request));
+        QVERIFY2(run.complete(), run.error() ? qPrintable(run.error()->toString()) : qPrintable(run.streamError));
+        QVERIFY(QFileInfo(workspace).isDir());
+        QVERIFY(waitTask(fx.source->workspaces().discardTempDownload(43, workspace)));
+        QCOMPARE(entriesOf(fx.source->workspaces().root()), QStringList());
+    }
+
     // A language asked for that the video has no subtitles in is reported
     // once the run has finished; the languages it has are not.
     void languagesWithoutSubtitlesAreReported_data() {

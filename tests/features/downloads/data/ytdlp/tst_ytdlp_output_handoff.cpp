@@ -64,6 +64,46 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(clip));
     }
 
+    // A run killed after its file went out, before the download's row said
+    // so, leaves the delivery to the next run in the kept workspace (yt-dlp
+    // makes the file there again): it finds the delivery done, whether the
+    // journal confirmed it or was killed before that, and the save folder
+    // holds one file.
+    void aDeliveryCutShortIsFinishedNotRepeated() {
+        QTemporaryDir workspace;
+        QTemporaryDir save;
+        const MediaOutputWorld world;
+        const YtDlpOutputHandoff handoff = handoffInto(world, workspace.path(), save.path());
+        MediaOutputRequest request;
+        request.container = QStringLiteral("mp4");
+        const QString clip = QDir(workspace.path()).filePath(QStringLiteral("clip.mp4"));
+        const auto deliver = [&] {
+            if (!QFileInfo::exists(clip))
+                stageClip(m_clip, workspace.path());
+            return waitTask(deliverYtDlpOutput(handoff, clip, request, save.path()));
+        };
+        const QString published = deliver();
+        const QStringList files = QDir(save.path()).entryList(QDir::Files);
+        QCOMPARE(files, QStringList{QFileInfo(published).fileName()});
+        const QDir journal(QDir(workspace.path()).filePath(QStringLiteral(".dunvale-output-state")));
+        const QStringList revisions = journal.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        QVERIFY(!revisions.isEmpty());
+        for (const bool confirmed : {true, false}) {
+            // A kill between the rename and the confirmation leaves the
+            // journal one revision short.
+            if (!confirmed)
+                QVERIFY(QFile::remove(journal.filePath(revisions.last())));
+            QString again;
+            try {
+                again = deliver();
+            } catch (const std::exception& error) {
+                QFAIL(error.what());
+            }
+            QCOMPARE(again, published);
+            QCOMPARE(QDir(save.path()).entryList(QDir::Files), files);
+        }
+    }
+
     // The engine's whole road for a chapter split: the edit, yt-dlp's
     // splitter, each item verified on its own, then every file published
     // beside the edited one under the download's name.

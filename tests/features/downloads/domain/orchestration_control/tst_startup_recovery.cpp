@@ -179,6 +179,33 @@ private Q_SLOTS:
         Q_UNUSED(paused);
     }
 
+    // A download killed mid-attempt and finished by a later one leaves the
+    // dead attempt's folder; a kill after the completed write leaves the last
+    // one. Both go at the next start; folders of downloads that may still
+    // run or be retried stay.
+    void theFoldersOfSettledDownloadsGoAtOnce()
+    {
+        Recovery r;
+        const qint64 done = r.f.add(DownloadMethod::ytdlp, DownloadStatus::completed, "d.mp4");
+        const QString finished = r.workspace(QStringLiteral("%1_20001").arg(done));
+        waitTask(r.f.data->updateTempDirPath(done, finished));
+        const QString killed = r.workspace(QStringLiteral("%1_10001").arg(done), "halves");
+        const qint64 cancelled = r.f.add(DownloadMethod::ytdlp, DownloadStatus::cancelled, "c.mp4");
+        const QString dropped = r.workspace(QStringLiteral("%1_10002").arg(cancelled));
+        const qint64 failed = r.f.add(DownloadMethod::ytdlp, DownloadStatus::failed, "f.mp4");
+        const QString retryable = r.workspace(QStringLiteral("%1_10003").arg(failed));
+        const qint64 paused = r.f.add(DownloadMethod::ytdlp, DownloadStatus::paused, "p.mp4");
+        const QString resumable = r.workspace(QStringLiteral("%1_10004").arg(paused), "x");
+        const QString unknown = r.workspace("99_10005");
+        r.run();
+        QVERIFY(!QFileInfo::exists(finished));
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(!QFileInfo::exists(dropped));
+        QVERIFY(QFileInfo::exists(retryable));
+        QVERIFY(QFileInfo::exists(resumable));
+        QVERIFY(QFileInfo::exists(unknown));
+    }
+
     void aDanglingPointerInsideTheRootIsCleared()
     {
         Recovery r;
