@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 #include <csignal>
+#include <unistd.h>
 
 namespace korvel::test {
 
@@ -32,6 +33,10 @@ QProcessEnvironment sessionEnvironment(const RoadHome& home, const VirtualDispla
     environment.insert(QStringLiteral("KORVEL_RELEASE_SERVER"), QStringLiteral("https://127.0.0.1:9"));
     if (!bus.isEmpty())
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    // Chromium refuses to start its sandbox as root, as CI runs the roads;
+    // the web profile starts when a resumed download asks it for cookies.
+    if (::geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     return environment;
 }
 
@@ -132,8 +137,7 @@ KorvelProcess::~KorvelProcess() {
 
 bool KorvelProcess::start(const QStringList& arguments) {
     QProcessEnvironment environment = sessionEnvironment(m_home, m_display, m_bus, m_catalog);
-    for (const QString& name : m_extra.keys())
-        environment.insert(name, m_extra.value(name));
+    environment.insert(m_extra);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_home.root());
     m_process.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,103 +1,24 @@
-#include "korvel_session.h"
 #include "release_packages.h"
-#include "road_database.h"
+#include "road_fixture.h"
 #include "support/fake_notification_server.h"
-#include "sanitizer_report.h"
-#include "support/local_http_server.h"
-#include "support/private_bus.h"
 #include "support/test_registry.h"
 #include "support/throttled_route.h"
-#include "virtual_display.h"
 
 #include <QDBusConnection>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QScopeGuard>
-#include <QTest>
 #include <QUrl>
 #include <atomic>
 #include <csignal>
-#include <functional>
 #include <httplib.h>
-#include <memory>
 
 using namespace korvel::test;
-
-// A helper of the road that checks as it goes; the road stops where it failed.
-#define ROAD_STEP(call)                                                                                      \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
-
-namespace {
-
-// A clip that ffmpeg makes; empty when it could not.
-QByteArray makeClip(const QString& path, int seconds) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel",
-                                            "error",        "-y",
-                                            "-f",           "lavfi",
-                                            "-i",           "testsrc=size=160x120:rate=15",
-                                            "-f",           "lavfi",
-                                            "-i",           "sine=frequency=440",
-                                            "-t",           QString::number(seconds),
-                                            "-c:v",         "libx264",
-                                            "-pix_fmt",     "yuv420p",
-                                            "-c:a",         "aac",
-                                            "-shortest",    path});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The media duration ffprobe reads, in seconds; negative when it reads none.
-double durationOf(const QString& path) {
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of",
-                                              "default=noprint_wrappers=1:nokey=1", path});
-    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double seconds = QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? seconds : -1;
-}
-
-// A script of the tree, bounded: its exit code, or -1.
-int runScript(const QString& script, const QStringList& arguments, const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QDir(qEnvironmentVariable("KORVEL_SOURCE_DIR")).filePath(script), arguments);
-    if (!process.waitForFinished(300000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QString describe(const QList<DownloadRow>& rows) {
-    QStringList lines;
-    for (const DownloadRow& row : rows)
-        lines << QStringLiteral("#%1 %2 %3 %4/%5 (%6 bytes) %7")
-                     .arg(QString::number(row.id), row.status, row.url, row.savePath, row.filename,
-                          QString::number(row.downloadedBytes), row.errorMessage);
-    return lines.isEmpty() ? QStringLiteral("(no rows)") : lines.join(QLatin1Char('\n'));
-}
-
-} // namespace
 
 // The person's roads through the built application: its own start-up and
 // wiring, a fresh home, a virtual display driven with synthetic keys and
 // clicks, and the results read from the disk and the database file.
-class RoadsTest : public QObject {
+class RoadsTest : public RoadFixture {
     Q_OBJECT
 
     // Where a person finds the controls that no key reaches, in the main
@@ -105,8 +26,6 @@ class RoadsTest : public QObject {
     // "Start download" button right of the URL field, the newest row's
     // title, the save folder chip and the folder dialog's "Open" button.
     static constexpr QPoint startButton{823, 140};
-    // Inside the URL field, clear of its border: blank on the setup screen.
-    static constexpr QRect urlField{QPoint(300, 118), QSize(380, 44)};
     static constexpr QPoint firstRow{536, 400};
     static constexpr QPoint folderChip{918, 217};
     static constexpr QPoint dialogOpen{700, 526};
@@ -118,18 +37,9 @@ class RoadsTest : public QObject {
     // "Restart Korvel" in the same dialog once the update is ready.
     static constexpr QPoint restartButton{748, 483};
 
-    std::unique_ptr<VirtualDisplay> m_display;
-    std::unique_ptr<PrivateBus> m_bus;
     // The desktop's notification server on the road's session bus.
     FakeNotificationServer m_notifications;
-    LocalHttpServer m_server;
-    QTemporaryDir m_work;
-    QString m_catalog;
-    QString m_seed;
-    QString m_shots;
-    std::unique_ptr<RoadHome> m_home;
-    std::unique_ptr<KorvelProcess> m_app;
-    QProcess m_clipboard;
+
     std::shared_ptr<Throttle> m_slow;
     size_t m_slowRate = 0;
     double m_clipSeconds = 0;
@@ -142,108 +52,7 @@ class RoadsTest : public QObject {
         return m_server.baseUrl() + QStringLiteral("/slow/%1/long.mp4").arg(road);
     }
 
-    // --- The app -----------------------------------------------------------
-
-    void startApp(const QStringList& arguments = {}) {
-        m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog,
-                                                m_work.filePath(QStringLiteral("%1.log").arg(currentRoad())));
-        QVERIFY2(m_app->start(arguments),
-                 qPrintable(QStringLiteral("no main window came:\n") + m_app->logTail()));
-        // The home screen takes keys once its first frame is up and the URL field listens.
-        QVERIFY2(QTest::qWaitFor([&] { return !m_app->running() || screenSettled(); }, roadBound(60000)),
-                 "the window never drew a steady frame");
-        QVERIFY2(m_app->running(), qPrintable(m_app->logTail()));
-    }
-
-    // Two pictures of the window a moment apart that agree: the start-up
-    // splash and its fades are over.
-    bool screenSettled() {
-        const QImage first = windowPicture();
-        QTest::qWait(200);
-        const QImage second = windowPicture();
-        return !first.isNull() && first == second && !isPlain(first);
-    }
-    static bool isPlain(const QImage& image) {
-        const QRgb corner = image.pixel(image.width() / 2, image.height() / 2);
-        for (int y = 0; y < image.height(); y += 37)
-            for (int x = 0; x < image.width(); x += 41)
-                if (image.pixel(x, y) != corner)
-                    return false;
-        return true;
-    }
-    QImage windowPicture() const {
-        const QImage screen = m_display->grab();
-        return screen.isNull() || !m_app ? screen : screen.copy(m_app->frame());
-    }
-
-    // Ends the app the way the desktop's session end does.
-    void stopApp() {
-        if (!m_app || !m_app->running())
-            return;
-        m_app->signal(SIGTERM);
-        QVERIFY2(m_app->waitForExit(roadBound(30000)), "the app did not end on SIGTERM");
-    }
-
     // --- The person's hands ------------------------------------------------
-
-    // The URL on the clipboard, as a copy from a web page leaves it.
-    void copyToClipboard(const QString& text) {
-        if (m_clipboard.state() != QProcess::NotRunning) {
-            m_clipboard.kill();
-            m_clipboard.waitForFinished();
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display->name());
-        m_clipboard.setProcessEnvironment(environment);
-        // In the foreground, xclip serves the selection until another client takes it.
-        m_clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                                    QStringLiteral("clipboard"), QStringLiteral("-i")});
-        QVERIFY(m_clipboard.waitForStarted());
-        m_clipboard.write(text.toUtf8());
-        m_clipboard.closeWriteChannel();
-        QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), text, roadBound(10000));
-    }
-    QString readClipboard() const {
-        QProcess reader;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display->name());
-        reader.setProcessEnvironment(environment);
-        reader.start(QStringLiteral("xclip"),
-                     {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-        if (!reader.waitForFinished(10000)) {
-            reader.kill();
-            reader.waitForFinished();
-            return {};
-        }
-        return QString::fromUtf8(reader.readAllStandardOutput());
-    }
-
-    // The home screen is up once its URL field shows: on a first start the
-    // setup screen comes first, and what a person does there reaches no field.
-    void waitForHomeScreen() {
-        QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(urlField)); }, roadBound(120000)),
-                 "the URL field never showed");
-    }
-
-    // Ctrl+N brings the home screen with the focus in the URL field; the
-    // field's text is replaced by the clipboard's.
-    void pasteIntoUrlField(const QString& url) {
-        ROAD_STEP(waitForHomeScreen());
-        copyToClipboard(url);
-        const QImage before = windowPicture().copy(urlField);
-        m_display->key(QStringLiteral("ctrl+n"));
-        // The field takes keys once the home screen it brings has settled; a
-        // slow build is still moving the focus when the next keys arrive.
-        if (!QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)))
-            qWarning("the home screen kept moving after Ctrl+N");
-        m_display->key(QStringLiteral("ctrl+a"));
-        m_display->key(QStringLiteral("ctrl+v"));
-        // The person presses on once the link shows in the field: Enter on
-        // an empty field opens the browser instead.
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(urlField) != before && screenSettled(); },
-                                 roadBound(10000)),
-                 "the pasted link never showed in the URL field");
-    }
 
     // Right-clicks `at` (window coordinates) and waits for the menu to draw
     // below the pointer, over what was empty list.
@@ -255,13 +64,6 @@ class RoadsTest : public QObject {
                  "no menu opened on the row");
     }
 
-    // Pastes `url` and presses Enter, as the person starts every download.
-    void startFromUrlField(const QString& url) {
-        ROAD_STEP(pasteIntoUrlField(url));
-        m_display->key(QStringLiteral("Return"));
-        QVERIFY2(waitForRows(rowOf(url, {}), roadBound(20000)), "Enter after the paste started nothing");
-    }
-
     // A seasoned home's session with the throttled `url` running and at
     // least `bytes` of it sent.
     void startThrottled(const QString& url, size_t bytes) {
@@ -270,68 +72,6 @@ class RoadsTest : public QObject {
         ROAD_STEP(startFromUrlField(url));
         QVERIFY(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)));
         QTRY_VERIFY_WITH_TIMEOUT(m_slow->bytesSent.load() > bytes, roadBound(60000));
-    }
-
-    // A modal question dims the whole window, the side bar included.
-    bool questionShowing() const {
-        const QImage picture = windowPicture();
-        if (picture.isNull())
-            return false;
-        const QRgb quiet = picture.pixel(150, picture.height() - 230);
-        return qGray(quiet) < 200;
-    }
-
-    // --- What the person finds --------------------------------------------
-
-    QList<DownloadRow> rows() const { return readDownloads(m_home->databaseFile()); }
-    // Waits, reading the database now and then, until `wanted` holds for
-    // the rows; false when the bound passed first.
-    bool waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {
-        QElapsedTimer since;
-        since.start();
-        QList<DownloadRow> seen;
-        while (since.elapsed() < bound) {
-            seen = rows();
-            if (wanted(seen))
-                return true;
-            if (m_app && !m_app->running())
-                return false;
-            QTest::qWait(250);
-        }
-        return false;
-    }
-    static std::function<bool(const QList<DownloadRow>&)> rowOf(const QString& url,
-                                                                const QStringList& statuses) {
-        return [url, statuses](const QList<DownloadRow>& rows) {
-            return std::any_of(rows.cbegin(), rows.cend(), [&](const DownloadRow& row) {
-                return row.url == url && (statuses.isEmpty() || statuses.contains(row.status));
-            });
-        };
-    }
-    DownloadRow findRow(const QString& url) const {
-        for (const DownloadRow& row : rows())
-            if (row.url == url)
-                return row;
-        return {};
-    }
-    bool waitForStatus(const QString& url, const QStringList& statuses, int bound) {
-        if (waitForRows(rowOf(url, statuses), bound))
-            return true;
-        qWarning("no row of %s became %s:\n%s", qPrintable(url), qPrintable(statuses.join(QLatin1Char('/'))),
-                 qPrintable(describe(rows())));
-        return false;
-    }
-    // The completed file of `url` when it is there and as long as the clip
-    // it came from; empty otherwise.
-    QString completedFile(const QString& url, double seconds) const {
-        const DownloadRow row = findRow(url);
-        const QString file = QDir(row.savePath).filePath(row.filename);
-        const double duration = QFileInfo::exists(file) ? durationOf(file) : -1;
-        if (qAbs(duration - seconds) <= 0.5)
-            return file;
-        qWarning("the row of %s names %s, lasting %g s, not %g s", qPrintable(url), qPrintable(file),
-                 duration, seconds);
-        return {};
     }
 
     // The size of the file named `name` below `folder`, or -1 when there is none.
@@ -349,61 +89,23 @@ class RoadsTest : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void saveShot(const QString& name) const {
-        const QImage screen = m_display ? m_display->grab() : QImage();
-        if (!screen.isNull())
-            screen.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
-    }
-    static QString currentRoad() {
-        return QString::fromLatin1(QTest::currentTestFunction() ? QTest::currentTestFunction() : "suite");
-    }
-
-    // A home where Korvel ran once and installed its tools from the
-    // catalog, as every later session finds it.
-    void useSeasonedHome() {
-        if (m_seed.isEmpty()) {
-            m_home->reset();
-            startApp();
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             const QString bin =
-                                 QDir(m_home->supportFolder()).filePath(QStringLiteral("bin"));
-                             return QFile::exists(bin + QStringLiteral("/yt-dlp.version.json")) &&
-                                    QFile::exists(bin + QStringLiteral("/ffmpeg.version.json"));
-                         },
-                         roadBound(120000)),
-                     "the first start installed no tools from the catalog");
-            // The setup is over only once the home screen shows; stopped
-            // before, the home would lack the tools still being installed.
-            ROAD_STEP(waitForHomeScreen());
-            stopApp();
-            m_home->saveTo(m_work.filePath(QStringLiteral("seasoned-home")));
-            m_seed = m_work.filePath(QStringLiteral("seasoned-home"));
-        }
-        m_home->restoreFrom(m_seed);
+    // A modal question dims the whole window, the side bar included.
+    bool questionShowing() const {
+        const QImage picture = windowPicture();
+        if (picture.isNull())
+            return false;
+        const QRgb quiet = picture.pixel(150, picture.height() - 230);
+        return qGray(quiet) < 200;
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString app = qEnvironmentVariable("KORVEL_ROAD_APP");
-        QVERIFY2(QFileInfo(app).isExecutable(),
-                 qPrintable(QStringLiteral("no app at KORVEL_ROAD_APP: ") + app));
-        m_shots = qEnvironmentVariable("KORVEL_ROAD_SHOTS");
-        QVERIFY2(!m_shots.isEmpty() && QDir().mkpath(m_shots), "KORVEL_ROAD_SHOTS names no folder");
-        qInfo("road screenshots: %s", qPrintable(m_shots));
-
-        m_display = std::make_unique<VirtualDisplay>();
-        QVERIFY2(!m_display->name().isEmpty(), qPrintable(m_display->failure()));
-        m_bus = std::make_unique<PrivateBus>();
-        QVERIFY2(!m_bus->address().isEmpty(), "no private D-Bus daemon");
+        ROAD_STEP(prepareSuite());
         QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("road-desktop"));
         QVERIFY2(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_notifications,
                                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals),
                  "the notification server could not be put on the bus");
         QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
-
         const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
         const QByteArray longClip = makeClip(m_work.filePath(QStringLiteral("long.mp4")), 30);
         QVERIFY2(!clip.isEmpty() && !longClip.isEmpty(), "ffmpeg could not make the clips");
@@ -422,19 +124,6 @@ private Q_SLOTS:
                                 std::make_shared<const std::string>(longClip.toStdString()), "video/mp4",
                                 m_slowRate);
         m_server.start();
-
-        // The catalog `make run` offers, deno included when it can be had.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString tools =
-            QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(QStringLiteral("../setup-tools"));
-        if (runScript(QStringLiteral("scripts/install-deno"), {tools}, environment) != 0)
-            qWarning("no deno for the catalog; the roads run without it");
-        environment.insert(QStringLiteral("KORVEL_DENO"),
-                           QDir(tools).absoluteFilePath(QStringLiteral("deno")));
-        m_catalog = m_work.filePath(QStringLiteral("catalog"));
-        QCOMPARE(runScript(QStringLiteral("scripts/make-tool-catalog"), {m_catalog}, environment), 0);
-
-        m_home = std::make_unique<RoadHome>(m_work.filePath(QStringLiteral("home")));
     }
 
     void init() {
@@ -442,34 +131,7 @@ private Q_SLOTS:
         m_slow->bytesSent = 0;
     }
 
-    void cleanup() {
-        const QString road = currentRoad();
-        saveShot(road + QStringLiteral("-last"));
-        if (QTest::currentTestFailed()) {
-            qWarning("%s: last state in %s/%s-last.png", qPrintable(road), qPrintable(m_shots),
-                     qPrintable(road));
-            if (m_app)
-                qWarning("%s", qPrintable(m_app->logTail()));
-            // The app's own log holds its warnings: a dropped or refused press says why there.
-            const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
-            for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-                QFile log(logs.filePath(name));
-                if (log.open(QIODevice::ReadOnly))
-                    qWarning("%s:\n%s", qPrintable(name), log.readAll().right(4000).constData());
-            }
-        }
-        // The app ends as a session end ends it, so that what a sanitized
-        // build finds on the way out (a bad access, undefined behaviour) is
-        // in the road's log with the rest of the run.
-        stopApp();
-        m_app.reset();
-        if (m_clipboard.state() != QProcess::NotRunning) {
-            m_clipboard.kill();
-            m_clipboard.waitForFinished();
-        }
-        const QString report = sanitizerReportIn(m_work.filePath(road + QStringLiteral(".log")));
-        QVERIFY2(report.isEmpty(), qPrintable(report));
-    }
+    void cleanup() { finishRoad(); }
 
     // A first start on a fresh home: a pasted clip URL and Enter, then
     // another and the "Start download" button, each become one file of the

@@ -1,0 +1,309 @@
+#include "road_fixture.h"
+
+#include "sanitizer_report.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+
+namespace korvel::test {
+
+// A clip that ffmpeg makes; empty when it could not.
+QByteArray makeClip(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel",
+                                            "error",        "-y",
+                                            "-f",           "lavfi",
+                                            "-i",           "testsrc=size=160x120:rate=15",
+                                            "-f",           "lavfi",
+                                            "-i",           "sine=frequency=440",
+                                            "-t",           QString::number(seconds),
+                                            "-c:v",         "libx264",
+                                            "-pix_fmt",     "yuv420p",
+                                            "-c:a",         "aac",
+                                            "-shortest",    path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The media duration ffprobe reads, in seconds; negative when it reads none.
+double durationOf(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of",
+                                              "default=noprint_wrappers=1:nokey=1", path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+namespace {
+
+// A script of the tree, bounded: its exit code, or -1.
+int runScript(const QString& script, const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QDir(qEnvironmentVariable("KORVEL_SOURCE_DIR")).filePath(script), arguments);
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+QString describe(const QList<DownloadRow>& rows) {
+    QStringList lines;
+    for (const DownloadRow& row : rows)
+        lines << QStringLiteral("#%1 %2 %3 %4/%5 (%6 bytes) %7")
+                     .arg(QString::number(row.id), row.status, row.url, row.savePath, row.filename,
+                          QString::number(row.downloadedBytes), row.errorMessage);
+    return lines.isEmpty() ? QStringLiteral("(no rows)") : lines.join(QLatin1Char('\n'));
+}
+
+void RoadFixture::startApp(const QStringList& arguments, const QProcessEnvironment& environment) {
+    m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog,
+                                            m_work.filePath(QStringLiteral("%1.log").arg(currentRoad())));
+    for (const QString& name : environment.keys())
+        m_app->setEnvironment(name, environment.value(name));
+    QVERIFY2(m_app->start(arguments),
+             qPrintable(QStringLiteral("no main window came:\n") + m_app->logTail()));
+    // The home screen takes keys once its first frame is up and the URL field listens.
+    QVERIFY2(QTest::qWaitFor([&] { return !m_app->running() || screenSettled(); }, roadBound(60000)),
+             "the window never drew a steady frame");
+    QVERIFY2(m_app->running(), qPrintable(m_app->logTail()));
+}
+
+bool RoadFixture::screenSettled() {
+    const QImage first = windowPicture();
+    QTest::qWait(200);
+    const QImage second = windowPicture();
+    return !first.isNull() && first == second && !isPlain(first);
+}
+
+bool RoadFixture::isPlain(const QImage& image) {
+    const QRgb corner = image.pixel(image.width() / 2, image.height() / 2);
+    for (int y = 0; y < image.height(); y += 37)
+        for (int x = 0; x < image.width(); x += 41)
+            if (image.pixel(x, y) != corner)
+                return false;
+    return true;
+}
+
+QImage RoadFixture::windowPicture() const {
+    const QImage screen = m_display->grab();
+    return screen.isNull() || !m_app ? screen : screen.copy(m_app->frame());
+}
+
+void RoadFixture::stopApp() {
+    if (!m_app || !m_app->running())
+        return;
+    m_app->signal(SIGTERM);
+    QVERIFY2(m_app->waitForExit(roadBound(30000)), "the app did not end on SIGTERM");
+}
+
+void RoadFixture::copyToClipboard(const QString& text) {
+    if (m_clipboard.state() != QProcess::NotRunning) {
+        m_clipboard.kill();
+        m_clipboard.waitForFinished();
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display->name());
+    m_clipboard.setProcessEnvironment(environment);
+    // In the foreground, xclip serves the selection until another client takes it.
+    m_clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                QStringLiteral("clipboard"), QStringLiteral("-i")});
+    QVERIFY(m_clipboard.waitForStarted());
+    m_clipboard.write(text.toUtf8());
+    m_clipboard.closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), text, roadBound(10000));
+}
+
+QString RoadFixture::readClipboard() const {
+    QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display->name());
+    reader.setProcessEnvironment(environment);
+    reader.start(QStringLiteral("xclip"),
+                 {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!reader.waitForFinished(10000)) {
+        reader.kill();
+        reader.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+void RoadFixture::waitForHomeScreen() {
+    QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(urlField)); }, roadBound(120000)),
+             "the URL field never showed");
+}
+
+void RoadFixture::pasteIntoUrlField(const QString& url) {
+    ROAD_STEP(waitForHomeScreen());
+    copyToClipboard(url);
+    const QImage before = windowPicture().copy(urlField);
+    m_display->key(QStringLiteral("ctrl+n"));
+    // The field takes keys once the home screen it brings has settled; a
+    // slow build is still moving the focus when the next keys arrive.
+    if (!QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)))
+        qWarning("the home screen kept moving after Ctrl+N");
+    m_display->key(QStringLiteral("ctrl+a"));
+    m_display->key(QStringLiteral("ctrl+v"));
+    // The person presses on once the link shows in the field: Enter on
+    // an empty field opens the browser instead.
+    QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(urlField) != before && screenSettled(); },
+                             roadBound(10000)),
+             "the pasted link never showed in the URL field");
+}
+
+void RoadFixture::startFromUrlField(const QString& url) {
+    ROAD_STEP(pasteIntoUrlField(url));
+    m_display->key(QStringLiteral("Return"));
+    QVERIFY2(waitForRows(rowOf(url, {}), roadBound(20000)), "Enter after the paste started nothing");
+}
+
+bool RoadFixture::waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {
+    QElapsedTimer since;
+    since.start();
+    QList<DownloadRow> seen;
+    while (since.elapsed() < bound) {
+        seen = rows();
+        if (wanted(seen))
+            return true;
+        if (m_app && !m_app->running())
+            return false;
+        QTest::qWait(250);
+    }
+    return false;
+}
+
+DownloadRow RoadFixture::findRow(const QString& url) const {
+    for (const DownloadRow& row : rows())
+        if (row.url == url)
+            return row;
+    return {};
+}
+
+bool RoadFixture::waitForStatus(const QString& url, const QStringList& statuses, int bound) {
+    if (waitForRows(rowOf(url, statuses), bound))
+        return true;
+    qWarning("no row of %s became %s:\n%s", qPrintable(url), qPrintable(statuses.join(QLatin1Char('/'))),
+             qPrintable(describe(rows())));
+    return false;
+}
+
+QString RoadFixture::completedFile(const QString& url, double seconds) const {
+    const DownloadRow row = findRow(url);
+    const QString file = QDir(row.savePath).filePath(row.filename);
+    const double duration = QFileInfo::exists(file) ? durationOf(file) : -1;
+    if (qAbs(duration - seconds) <= 0.5)
+        return file;
+    qWarning("the row of %s names %s, lasting %g s, not %g s", qPrintable(url), qPrintable(file),
+             duration, seconds);
+    return {};
+}
+
+void RoadFixture::saveShot(const QString& name) const {
+    const QImage screen = m_display ? m_display->grab() : QImage();
+    if (!screen.isNull())
+        screen.save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+}
+
+QString RoadFixture::currentRoad() {
+    return QString::fromLatin1(QTest::currentTestFunction() ? QTest::currentTestFunction() : "suite");
+}
+
+void RoadFixture::useSeasonedHome() {
+    if (m_seed.isEmpty()) {
+        m_home->reset();
+        startApp();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QString bin =
+                             QDir(m_home->supportFolder()).filePath(QStringLiteral("bin"));
+                         return QFile::exists(bin + QStringLiteral("/yt-dlp.version.json")) &&
+                                QFile::exists(bin + QStringLiteral("/ffmpeg.version.json"));
+                     },
+                     roadBound(120000)),
+                 "the first start installed no tools from the catalog");
+        // The setup is over only once the home screen shows; stopped
+        // before, the home would lack the tools still being installed.
+        ROAD_STEP(waitForHomeScreen());
+        stopApp();
+        m_home->saveTo(m_work.filePath(QStringLiteral("seasoned-home")));
+        m_seed = m_work.filePath(QStringLiteral("seasoned-home"));
+    }
+    m_home->restoreFrom(m_seed);
+}
+
+std::function<bool(const QList<DownloadRow>&)> RoadFixture::rowOf(const QString& url, const QStringList& statuses) {
+    return [url, statuses](const QList<DownloadRow>& rows) {
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const DownloadRow& row) {
+            return row.url == url && (statuses.isEmpty() || statuses.contains(row.status));
+        });
+    };
+}
+
+void RoadFixture::prepareSuite() {
+    const QString app = qEnvironmentVariable("KORVEL_ROAD_APP");
+    QVERIFY2(QFileInfo(app).isExecutable(), qPrintable(QStringLiteral("no app at KORVEL_ROAD_APP: ") + app));
+    m_shots = qEnvironmentVariable("KORVEL_ROAD_SHOTS");
+    QVERIFY2(!m_shots.isEmpty() && QDir().mkpath(m_shots), "KORVEL_ROAD_SHOTS names no folder");
+    qInfo("road screenshots: %s", qPrintable(m_shots));
+
+    m_display = std::make_unique<VirtualDisplay>();
+    QVERIFY2(!m_display->name().isEmpty(), qPrintable(m_display->failure()));
+    m_bus = std::make_unique<PrivateBus>();
+    QVERIFY2(!m_bus->address().isEmpty(), "no private D-Bus daemon");
+
+    // The catalog `make run` offers, deno included when it can be had.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString tools = QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(QStringLiteral("../setup-tools"));
+    if (runScript(QStringLiteral("scripts/install-deno"), {tools}, environment) != 0)
+        qWarning("no deno for the catalog; the roads run without it");
+    environment.insert(QStringLiteral("KORVEL_DENO"), QDir(tools).absoluteFilePath(QStringLiteral("deno")));
+    m_catalog = m_work.filePath(QStringLiteral("catalog"));
+    QCOMPARE(runScript(QStringLiteral("scripts/make-tool-catalog"), {m_catalog}, environment), 0);
+
+    m_home = std::make_unique<RoadHome>(m_work.filePath(QStringLiteral("home")));
+}
+
+void RoadFixture::finishRoad() {
+    const QString road = currentRoad();
+    saveShot(road + QStringLiteral("-last"));
+    if (QTest::currentTestFailed()) {
+        qWarning("%s: last state in %s/%s-last.png", qPrintable(road), qPrintable(m_shots), qPrintable(road));
+        if (m_app)
+            qWarning("%s", qPrintable(m_app->logTail()));
+        // The app's own log holds its warnings: a dropped or refused press says why there.
+        const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
+        for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile log(logs.filePath(name));
+            if (log.open(QIODevice::ReadOnly))
+                qWarning("%s:\n%s", qPrintable(name), log.readAll().right(4000).constData());
+        }
+    }
+    // The app ends as a session end ends it, so that what a sanitized
+    // build finds on the way out (a bad access, undefined behaviour) is
+    // in the road's log with the rest of the run.
+    stopApp();
+    m_app.reset();
+    if (m_clipboard.state() != QProcess::NotRunning) {
+        m_clipboard.kill();
+        m_clipboard.waitForFinished();
+    }
+    const QString report = sanitizerReportIn(m_work.filePath(road + QStringLiteral(".log")));
+    QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+} // namespace korvel::test

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "korvel_session.h"
+#include "road_database.h"
+#include "support/local_http_server.h"
+#include "support/private_bus.h"
+#include "virtual_display.h"
+
+#include <QImage>
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+// A helper of the road that checks as it goes; the road stops where it failed.
+#define ROAD_STEP(call)                                                                                      \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+namespace korvel::test {
+
+// A clip that ffmpeg makes; empty when it could not.
+QByteArray makeClip(const QString& path, int seconds);
+// The media duration ffprobe reads, in seconds; negative when it reads none.
+double durationOf(const QString& path);
+// One line per row, for failure messages.
+QString describe(const QList<DownloadRow>& rows);
+
+// What every road of the built application shares: the virtual display, a
+// private bus, the local media server, the tools catalog, the person's home
+// with the app started in it, the person's hands on the clipboard and keys,
+// and what the person finds on the disk and in the database.
+class RoadFixture : public QObject {
+    Q_OBJECT
+
+protected:
+    // Inside the URL field, clear of its border: blank on the setup screen.
+    static constexpr QRect urlField{QPoint(300, 118), QSize(380, 44)};
+
+    std::unique_ptr<VirtualDisplay> m_display;
+    std::unique_ptr<PrivateBus> m_bus;
+    LocalHttpServer m_server;
+    QTemporaryDir m_work;
+    QString m_catalog;
+    QString m_seed;
+    QString m_shots;
+    std::unique_ptr<RoadHome> m_home;
+    std::unique_ptr<KorvelProcess> m_app;
+    QProcess m_clipboard;
+
+    // The suite's display, bus, catalog and home; the server's routes are
+    // the road's own and it starts the server itself.
+    void prepareSuite();
+    // Saves the last picture; a failed road also prints the app's logs.
+    void finishRoad();
+
+    // --- The app -----------------------------------------------------------
+
+    // `environment`: variables of this start only, beside the session's own.
+    void startApp(const QStringList& arguments = {}, const QProcessEnvironment& environment = {});
+    // Two pictures of the window a moment apart that agree: the start-up
+    // splash and its fades are over.
+    bool screenSettled();
+    static bool isPlain(const QImage& image);
+    QImage windowPicture() const;
+    // Ends the app the way the desktop's session end does.
+    void stopApp();
+    // A home where Korvel ran once and installed its tools from the
+    // catalog, as every later session finds it.
+    void useSeasonedHome();
+
+    // --- The person's hands ------------------------------------------------
+
+    // The URL on the clipboard, as a copy from a web page leaves it.
+    void copyToClipboard(const QString& text);
+    QString readClipboard() const;
+    // The home screen is up once its URL field shows: on a first start the
+    // setup screen comes first, and what a person does there reaches no field.
+    void waitForHomeScreen();
+    // Ctrl+N brings the home screen with the focus in the URL field; the
+    // field's text is replaced by the clipboard's.
+    void pasteIntoUrlField(const QString& url);
+    // Pastes `url` and presses Enter, as the person starts every download.
+    void startFromUrlField(const QString& url);
+
+    // --- What the person finds --------------------------------------------
+
+    QList<DownloadRow> rows() const { return readDownloads(m_home->databaseFile()); }
+    // Waits, reading the database now and then, until `wanted` holds for
+    // the rows; false when the bound passed first.
+    bool waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound);
+    static std::function<bool(const QList<DownloadRow>&)> rowOf(const QString& url, const QStringList& statuses);
+    DownloadRow findRow(const QString& url) const;
+    bool waitForStatus(const QString& url, const QStringList& statuses, int bound);
+    // The completed file of `url` when it is there and as long as the clip
+    // it came from; empty otherwise.
+    QString completedFile(const QString& url, double seconds) const;
+
+    void saveShot(const QString& name) const;
+    static QString currentRoad();
+};
+
+} // namespace korvel::test
