@@ -48,7 +48,9 @@ inline Json parseBoundedJson(std::string_view text, JsonLimits limits = kUntrust
         throw JsonInputRefused(*refusal);
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, and also a number too large for a double, which
+        // the parser reports as out of range.
         throw JsonInputRefused(JsonRefusal::malformed, error.what());
     }
 }

@@ -29,6 +29,7 @@ private Q_SLOTS:
             << "[\"\\\\\"," + nested(kUntrustedJsonLimits.maxDepth) + "]" << deep;
         QTest::newRow("closing brackets alone") << QByteArray(100000, ']') << int(JsonRefusal::malformed);
         QTest::newRow("not JSON") << QByteArray("{\"a\": ") << int(JsonRefusal::malformed);
+        QTest::newRow("a number beyond a double") << QByteArray("[7, 888e888888]") << int(JsonRefusal::malformed);
         QTest::newRow("a plain object") << QByteArray(R"({"a": [1, {"b": null}]})") << -1;
     }
     void textsAreCheckedBeforeParsing() {
