@@ -5,7 +5,6 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"
 #include "core/logging/app_logger.h"
-#include "core/platform/timer_source.h"
 #include "core/utils/json.h"
 #include "core/utils/bounded_json.h"
 
@@ -121,8 +120,14 @@ bool ToolsCatalogOrigin::allows(const QUrl& url) const
 ManagedToolsManifest::ManagedToolsManifest(Options options)
     : m_options(std::move(options))
     , m_origin(m_options.baseUrl)
+    , m_retryPauses(m_options.timers)
 {
 }
+
+// A fetch pausing now resumes at once, sees this catalog gone and ends.
+ManagedToolsManifest::~ManagedToolsManifest() { close(); }
+
+void ManagedToolsManifest::close() { m_retryPauses.close(); }
 
 namespace {
 void readOneDirEntry(const Json& element, const ToolsCatalogOrigin& origin, ManagedToolsParse& result)
@@ -226,8 +231,11 @@ std::map<BinaryType, BinaryInfo> ManagedToolsManifest::parse(const QByteArray& t
 
 QCoro::Task<std::optional<BinaryInfo>> ManagedToolsManifest::resolveYtDlpOneDir()
 {
+    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
     auto loading = m_load.run([this] { return load(); });
     co_await std::move(loading);
+    if (life.expired())
+        co_return std::nullopt;
     if (!m_liveCatalog || !m_oneDirEntry)
         co_return std::nullopt;
     const auto ytDlp = m_liveCatalog->find(BinaryType::ytDlp);
@@ -238,8 +246,11 @@ QCoro::Task<std::optional<BinaryInfo>> ManagedToolsManifest::resolveYtDlpOneDir(
 
 QCoro::Task<BinaryInfo> ManagedToolsManifest::resolve(BinaryType type)
 {
+    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
     auto loading = m_load.run([this] { return load(); });
     const Entries catalog = co_await std::move(loading);
+    if (life.expired())
+        throw ToolStateError(QStringLiteral("The tools catalog was closed"));
     auto it = catalog.find(type);
     if (it != catalog.end())
         co_return BinaryInfo(it->second);
@@ -271,7 +282,10 @@ QCoro::Task<ManagedToolsManifest::Entries> ManagedToolsManifest::load()
         co_return Entries(*m_liveCatalog);
     if (!m_liveCatalog && m_activeBackup && secondsBetween(m_activeBackup->readAt, now) < backupReuseSeconds)
         co_return Entries(m_activeBackup->entries);
+    if (m_retryPauses.isClosed())
+        throw ToolStateError(QStringLiteral("The tools catalog was closed"));
 
+    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
     m_lastFetchAttempt = now;
     std::optional<QByteArray> body;
     std::exception_ptr failure;
@@ -280,6 +294,8 @@ QCoro::Task<ManagedToolsManifest::Entries> ManagedToolsManifest::load()
     } catch (...) {
         failure = std::current_exception();
     }
+    if (life.expired())
+        co_return Entries();
     Entries result;
     bool adopted = false;
     if (body) {
@@ -369,6 +385,7 @@ ManagedToolsManifest::Entries ManagedToolsManifest::fallBack(std::exception_ptr 
 
 QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
 {
+    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
     const std::vector<std::chrono::seconds> pauses{std::chrono::seconds(1), std::chrono::seconds(3)};
     for (size_t attempt = 0;; ++attempt) {
         std::optional<QByteArray> body;
@@ -387,9 +404,12 @@ QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
         }
         if (body)
             co_return QByteArray(*body);
-        if (!retried || attempt >= pauses.size())
+        if (!retried || attempt >= pauses.size() || life.expired())
             std::rethrow_exception(failure);
-        co_await m_options.timers->delay(pauses[attempt]);
+        auto pausing = m_retryPauses.wait(pauses[attempt]);
+        const bool ranOut = co_await std::move(pausing);
+        if (life.expired() || !ranOut)
+            std::rethrow_exception(failure);
     }
 }
 

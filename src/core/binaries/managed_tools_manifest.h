@@ -5,6 +5,7 @@
 #include "core/binaries/tool_errors.h"
 #include "core/binaries/tools_http.h"
 #include "core/platform/clock.h"
+#include "core/platform/interruptible_delays.h"
 
 #include <QUrl>
 #include <map>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace korvel {
-
-class TimerSource;
 
 // The lenient reading of a catalog: valid entries, and a problem for every
 // tool that has none (in recording order).
@@ -46,7 +45,8 @@ private:
 };
 
 // The managed tools catalog with its saved and embedded fallback copies.
-class ManagedToolsManifest final {
+// Always held by a shared_ptr: its coroutines guard their lifetime with it.
+class ManagedToolsManifest final : public std::enable_shared_from_this<ManagedToolsManifest> {
 public:
     struct Options {
         ToolsHttp http;
@@ -63,6 +63,9 @@ public:
     static constexpr const char* savedCopyName = "linux-tools-manifest.json";
 
     explicit ManagedToolsManifest(Options options);
+    ~ManagedToolsManifest();
+    ManagedToolsManifest(const ManagedToolsManifest&) = delete;
+    ManagedToolsManifest& operator=(const ManagedToolsManifest&) = delete;
 
     // Strict and lenient parses of a catalog text for an origin.
     static std::map<BinaryType, BinaryInfo> parse(const QByteArray& text, const ToolsCatalogOrigin& origin);
@@ -74,6 +77,10 @@ public:
     QCoro::Task<std::optional<BinaryInfo>> resolveYtDlpOneDir();
     bool usesBackupFor(BinaryType type) const;
     void tryLiveAgain();
+    // Asks the server nothing more: a fetch pausing before its next attempt
+    // ends at once with the failure it met, and a later read that would
+    // fetch fails. What was read before is still served.
+    void close();
 
     bool hasLiveCatalog() const { return m_liveCatalog.has_value(); }
     bool hasActiveBackup() const { return m_activeBackup.has_value(); }
@@ -106,6 +113,7 @@ private:
     std::map<BinaryType, QString> m_unresolvedProblems;
     std::optional<BinaryInfo> m_oneDirEntry;
     SingleFlight<Entries> m_load;
+    InterruptibleDelays m_retryPauses;
 };
 
 } // namespace korvel

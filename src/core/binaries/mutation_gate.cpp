@@ -2,14 +2,14 @@
 
 namespace korvel {
 
-MutationLease::MutationLease(MutationGate* gate, bool waited)
-    : m_gate(gate)
+MutationLease::MutationLease(std::weak_ptr<MutationGateState> gate, bool waited)
+    : m_gate(std::move(gate))
     , m_waited(waited)
 {
 }
 
 MutationLease::MutationLease(MutationLease&& other) noexcept
-    : m_gate(std::exchange(other.m_gate, nullptr))
+    : m_gate(std::exchange(other.m_gate, {}))
     , m_waited(other.m_waited)
 {
 }
@@ -18,30 +18,32 @@ MutationLease::~MutationLease() { release(); }
 
 void MutationLease::release()
 {
-    if (auto* gate = std::exchange(m_gate, nullptr))
-        gate->handOver();
+    // A lease released after its gate went has nobody to hand over to.
+    if (const auto gate = std::exchange(m_gate, {}).lock())
+        MutationGate::handOver(*gate);
 }
 
 QCoro::Task<MutationLease> MutationGate::acquire()
 {
-    if (!m_busy) {
-        m_busy = true;
-        co_return MutationLease(this, false);
+    const std::shared_ptr<MutationGateState> state = m_state;
+    if (!state->busy) {
+        state->busy = true;
+        co_return MutationLease(state, false);
     }
     auto turn = std::make_shared<FlightSignal>();
-    m_waiters.push_back(turn);
+    state->waiters.push_back(turn);
     co_await qCoro(turn.get(), &FlightSignal::done);
-    co_return MutationLease(this, true);
+    co_return MutationLease(state, true);
 }
 
-void MutationGate::handOver()
+void MutationGate::handOver(MutationGateState& state)
 {
-    if (m_waiters.empty()) {
-        m_busy = false;
+    if (state.waiters.empty()) {
+        state.busy = false;
         return;
     }
-    auto next = m_waiters.front();
-    m_waiters.pop_front();
+    auto next = state.waiters.front();
+    state.waiters.pop_front();
     Q_EMIT next->done();
 }
 

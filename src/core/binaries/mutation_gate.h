@@ -8,12 +8,16 @@
 
 namespace korvel {
 
-class MutationGate;
+// Whose turn it is at one gate; shared with its leases, which may outlive the gate.
+struct MutationGateState {
+    bool busy = false;
+    std::deque<std::shared_ptr<FlightSignal>> waiters;
+};
 
 // Held while a tool's files change; released once, by release() or destruction.
 class MutationLease final {
 public:
-    MutationLease(MutationGate* gate, bool waited);
+    MutationLease(std::weak_ptr<MutationGateState> gate, bool waited);
     MutationLease(MutationLease&& other) noexcept;
     MutationLease& operator=(MutationLease&&) = delete;
     MutationLease(const MutationLease&) = delete;
@@ -23,7 +27,7 @@ public:
     void release();
 
 private:
-    MutationGate* m_gate;
+    std::weak_ptr<MutationGateState> m_gate;
     bool m_waited;
 };
 
@@ -34,10 +38,9 @@ public:
 
 private:
     friend class MutationLease;
-    void handOver();
+    static void handOver(MutationGateState& state);
 
-    bool m_busy = false;
-    std::deque<std::shared_ptr<FlightSignal>> m_waiters;
+    std::shared_ptr<MutationGateState> m_state = std::make_shared<MutationGateState>();
 };
 
 } // namespace korvel

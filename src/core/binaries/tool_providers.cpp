@@ -74,6 +74,15 @@ ManagedToolsManifest::Options catalogOptions(const ToolsEnvironment& environment
             environment.timers};
 }
 
+// Work that still holds the catalog when the container goes (a fetch
+// pausing before its next attempt, the callers awaiting it) ends then,
+// instead of waiting for a timer that will never fire.
+std::shared_ptr<ManagedToolsManifest> closedOnDispose(ProviderRef& ref, std::shared_ptr<ManagedToolsManifest> catalog)
+{
+    ref.onDispose([catalog] { catalog->close(); });
+    return catalog;
+}
+
 std::optional<qint64> freeBytesAt(const QString& folder)
 {
     const QStorageInfo storage(folder);
@@ -97,7 +106,7 @@ const Provider<BinaryManager> binaryManagerProvider(QStringLiteral("binaryManage
         environment.supportFolder,
         environment.legacyToolsFolder,
         environment.preferences,
-        std::make_shared<ManagedToolsManifest>(catalogOptions(environment, true)),
+        closedOnDispose(ref, std::make_shared<ManagedToolsManifest>(catalogOptions(environment, true))),
         std::make_shared<BinaryDownloader>(
             BinaryDownloader::Options{environment.http, environment.timers, environment.clock}),
         environment.runner,
@@ -115,8 +124,9 @@ const Provider<YtDlpVersionService> ytdlpVersionServiceProvider(QStringLiteral("
                                                                 [](ProviderRef& ref) {
                                                                     const auto& environment = ref.watch(toolsEnvironmentProvider);
                                                                     return std::make_shared<YtDlpVersionService>(
-                                                                        std::make_shared<ManagedToolsManifest>(
-                                                                            catalogOptions(environment, false)));
+                                                                        closedOnDispose(
+                                                                            ref, std::make_shared<ManagedToolsManifest>(
+                                                                                     catalogOptions(environment, false))));
                                                                 });
 
 const Provider<UpdateScheduleService> updateScheduleServiceProvider(

@@ -2,8 +2,43 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 
 namespace korvel {
+
+void WorkerAnswers::expect(QObject* home)
+{
+    std::lock_guard lock(m_mutex);
+    m_waiting.push_back({home, QThread::currentThread()});
+}
+
+void WorkerAnswers::forget(QObject* home)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_waiting, [home](const Waiting& waiting) { return waiting.home == home; });
+}
+
+bool WorkerAnswers::isWaiting(const QObject* home)
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_waiting.begin(), m_waiting.end(),
+                       [home](const Waiting& waiting) { return waiting.home == home; });
+}
+
+void WorkerAnswers::deliverHere()
+{
+    std::vector<Waiting> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        waiting = m_waiting;
+    }
+    QThread* here = QThread::currentThread();
+    for (const Waiting& entry : waiting) {
+        // A coroutine resumed by an earlier answer may have ended this call.
+        if (entry.thread == here && isWaiting(entry.home))
+            QCoreApplication::sendPostedEvents(entry.home, QEvent::MetaCall);
+    }
+}
 
 DatabaseWorker::DatabaseWorker()
     : m_thread(new QThread)
@@ -46,6 +81,8 @@ void DatabaseWorker::stop()
             thread->quit();
     }
     m_thread->wait();
+    if (QCoreApplication::instance())
+        m_answers->deliverHere();
 }
 
 bool DatabaseWorker::isWorkerThread() const

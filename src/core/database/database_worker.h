@@ -7,18 +7,42 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 class QThread;
 
 namespace korvel {
 
+// The answers of awaited calls that their threads have not taken yet. Each
+// waits in the event queue of its call's own object on the awaiting thread.
+class WorkerAnswers final {
+public:
+    void expect(QObject* home);
+    void forget(QObject* home);
+    // Delivers the calling thread's waiting answers now, resuming their coroutines.
+    void deliverHere();
+
+private:
+    struct Waiting {
+        QObject* home;
+        QThread* thread;
+    };
+    bool isWaiting(const QObject* home);
+
+    std::mutex m_mutex;
+    std::vector<Waiting> m_waiting;
+};
+
 // A thread of its own that runs jobs one at a time, in the order they were
 // posted; a job awaited from a coroutine resumes it on the awaiting thread.
 // Once stopped it takes no more jobs: a call awaited after stop() fails at
 // once with "database_closed" instead of waiting for a thread that is gone.
+// stop() also hands its thread the answers still queued there, so a
+// coroutine awaiting one ends even when no event loop runs after it.
 class DatabaseWorker final {
 public:
     DatabaseWorker();
@@ -37,8 +61,13 @@ public:
     auto call(F job);
 
 private:
+    template <class T>
+    friend class WorkerCall;
+
     QThread* m_thread;
     QObject* m_context;
+    // Shared with the calls: an answer may be taken after the worker is gone.
+    std::shared_ptr<WorkerAnswers> m_answers = std::make_shared<WorkerAnswers>();
     // Guards the stop flag so that no job is queued behind the quit.
     std::mutex m_postMutex;
     bool m_stopped = false;
@@ -49,13 +78,21 @@ class WorkerCall final {
 public:
     WorkerCall(DatabaseWorker& worker, std::function<T()> job)
         : m_worker(worker)
+        , m_answers(worker.m_answers)
         , m_job(std::move(job))
         , m_home(new QObject)
     {
     }
-    ~WorkerCall() { delete m_home; }
+    ~WorkerCall()
+    {
+        if (!m_home)
+            return;
+        m_answers->forget(m_home);
+        delete m_home;
+    }
     WorkerCall(WorkerCall&& other) noexcept
         : m_worker(other.m_worker)
+        , m_answers(other.m_answers)
         , m_job(std::move(other.m_job))
         , m_home(std::exchange(other.m_home, nullptr))
     {
@@ -65,6 +102,7 @@ public:
     bool await_suspend(std::coroutine_handle<> handle)
     {
         QObject* home = m_home;
+        m_answers->expect(home);
         const bool queued = m_worker.post([this, home, handle] {
             try {
                 if constexpr (std::is_void_v<T>)
@@ -79,6 +117,7 @@ public:
         });
         if (queued)
             return true;
+        m_answers->forget(home);
         m_error = std::make_exception_ptr(DatabaseStateError(QStringLiteral("database_closed")));
         return false;
     }
@@ -93,6 +132,7 @@ public:
 private:
     struct Empty { };
     DatabaseWorker& m_worker;
+    std::shared_ptr<WorkerAnswers> m_answers;
     std::function<T()> m_job;
     QObject* m_home;
     std::conditional_t<std::is_void_v<T>, Empty, std::optional<T>> m_value;

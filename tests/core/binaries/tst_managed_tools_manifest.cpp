@@ -228,6 +228,50 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestCount(manifestPath), 5);
     }
 
+    // A fetch pausing before its next attempt ends at once when its owner
+    // closes the catalog or lets it go, and asks the server nothing more.
+    void aPausingFetchEndsWhenTheCatalogCloses_data()
+    {
+        QTest::addColumn<bool>("released");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("closed") << false << "Bad state: Managed tools manifest returned HTTP 503";
+        QTest::newRow("released") << true << "Bad state: The tools catalog was closed";
+    }
+
+    void aPausingFetchEndsWhenTheCatalogCloses()
+    {
+        QFETCH(bool, released);
+        QFETCH(QString, error);
+        const auto timers = std::make_shared<ManualTimerSource>(m_clock);
+        auto manifest = std::make_shared<ManagedToolsManifest>(ManagedToolsManifest::Options{
+            m_server->http(), QUrl(m_server->baseUrl()), false, std::nullopt, std::nullopt, m_clock, timers});
+        m_server->failNext(manifestPath, {503, 503, 503});
+        std::optional<QString> failure;
+        // Holds the catalog by reference only, so that letting it go destroys it.
+        const auto resolving = [](ManagedToolsManifest& catalog, std::optional<QString>& seen) -> QCoro::Task<> {
+            try {
+                auto resolved = catalog.resolve(BinaryType::ytDlp);
+                co_await std::move(resolved);
+                seen = QString();
+            } catch (const std::exception& e) {
+                seen = describeError(e);
+            }
+        };
+        auto task = resolving(*manifest, failure);
+        QTRY_COMPARE(timers->pendingCount(), size_t(1));
+        if (released)
+            manifest.reset();
+        else
+            manifest->close();
+        QCOMPARE(timers->pendingCount(), size_t(0));
+        // The fetch has ended; its readers take the outcome on the next loop turn.
+        QTRY_VERIFY(failure.has_value());
+        QCOMPARE(*failure, error);
+        if (manifest)
+            QCOMPARE(resolveError(*manifest, BinaryType::ytDlp), QStringLiteral("Bad state: The tools catalog was closed"));
+        QCOMPARE(m_server->requestCount(manifestPath), 1);
+    }
+
     void embeddedCopyWinsWithANewerYtDlp()
     {
         QCoro::waitFor(catalog()->resolve(BinaryType::ytDlp));

@@ -253,6 +253,22 @@ private Q_SLOTS:
         }
     }
 
+    // An answer still queued when the worker stops reaches its coroutine
+    // before stop() returns: no event loop may run after it.
+    void stoppingHandsOverTheAnswersStillQueued()
+    {
+        DatabaseWorker worker;
+        std::optional<int> answer;
+        const auto awaitCall = [&worker, &answer]() -> QCoro::Task<> {
+            auto call = worker.call([] { return 7; });
+            answer = co_await std::move(call);
+        };
+        auto task = awaitCall();
+        QVERIFY(!answer);
+        worker.stop();
+        QCOMPARE(answer, std::optional<int>(7));
+    }
+
     // Posters on several threads while the worker stops: every job it took
     // runs, and none is lost behind the quit.
     void postsRacingStopEitherRunOrAreRefused()

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -186,9 +188,11 @@ private Q_SLOTS:
     {
         const auto launch = LinuxDesktopFiles::processLauncher(m_f.timers);
         std::optional<DesktopLaunchResult> result;
-        const QStringList arguments{QStringLiteral("5")};
+        // The opener writes down its process id: the launch leaves it running, and the test ends it.
+        const QString pidFile = m_dir->filePath(QStringLiteral("opener.pid"));
+        const QStringList arguments{QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; exec sleep 60"), pidFile};
         auto body = [&]() -> QCoro::Task<> {
-            result = co_await launch(QStringLiteral("sleep"), arguments);
+            result = co_await launch(QStringLiteral("sh"), arguments);
         };
         auto task = body();
         QTRY_COMPARE_WITH_TIMEOUT(m_f.timers->pendingCount(), size_t(1), 5000);
@@ -197,6 +201,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
         QVERIFY(result->ok);
         QVERIFY(result->timedOut);
+
+        const auto writtenPid = [&pidFile] {
+            QFile file(pidFile);
+            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return text.endsWith('\n') ? text.trimmed().toInt() : 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(writtenPid() > 0, 5000);
+        const pid_t opener = writtenPid();
+        QCOMPARE(::kill(opener, SIGKILL), 0);
+        // Gone once the launcher has reaped it; the launcher then lets its process object go.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(opener, 0) != 0 && errno == ESRCH, 5000);
     }
 };
 
