@@ -3,7 +3,6 @@
 #include "sanitizer_report.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <csignal>
 
@@ -82,10 +81,13 @@ void RoadFixture::startApp(const QStringList& arguments, const QProcessEnvironme
 }
 
 bool RoadFixture::screenSettled() {
-    const QImage first = windowPicture();
+    return pictureSettled([this] { return windowPicture(); });
+}
+
+bool RoadFixture::pictureSettled(const std::function<QImage()>& picture) {
+    const QImage first = picture();
     QTest::qWait(200);
-    const QImage second = windowPicture();
-    return !first.isNull() && first == second && !isPlain(first);
+    return !first.isNull() && !isPlain(first) && first == picture();
 }
 
 bool RoadFixture::isPlain(const QImage& image) {
@@ -171,18 +173,9 @@ void RoadFixture::startFromUrlField(const QString& url) {
 }
 
 bool RoadFixture::waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {
-    QElapsedTimer since;
-    since.start();
-    QList<DownloadRow> seen;
-    while (since.elapsed() < bound) {
-        seen = rows();
-        if (wanted(seen))
-            return true;
-        if (m_app && !m_app->running())
-            return false;
-        QTest::qWait(250);
-    }
-    return false;
+    bool met = false;
+    QTest::qWaitFor([&] { return (met = wanted(rows())) || (m_app && !m_app->running()); }, bound);
+    return met;
 }
 
 DownloadRow RoadFixture::findRow(const QString& url) const {

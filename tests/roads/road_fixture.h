@@ -66,6 +66,8 @@ protected:
     // Two pictures of the window a moment apart that agree: the start-up
     // splash and its fades are over.
     bool screenSettled();
+    // The same for any picture: two grabs a moment apart agree and show something.
+    static bool pictureSettled(const std::function<QImage()>& picture);
     static bool isPlain(const QImage& image);
     QImage windowPicture() const;
     // Ends the app the way the desktop's session end does.

@@ -481,12 +481,7 @@ private Q_SLOTS:
         const auto stopNew = qScopeGuard([newPid] { ::kill(pid_t(newPid), SIGTERM); });
         const QRect newFrame = m_display->geometry(m_display->windowOf(newPid));
         QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QImage first = m_display->grab().copy(newFrame);
-                QTest::qWait(200);
-                return !first.isNull() && !isPlain(first) && first == m_display->grab().copy(newFrame);
-            },
-            roadBound(60000)));
+            [&] { return pictureSettled([&] { return m_display->grab().copy(newFrame); }); }, roadBound(60000)));
         saveShot(QStringLiteral("road7-new-version"));
 
         QVERIFY(readText(installed + QStringLiteral("/libexec/korvel/version.json")).contains("1.0.1"));
