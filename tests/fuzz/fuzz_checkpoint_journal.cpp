@@ -4,7 +4,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "features/downloads/data/media_output/checkpoint_history_cache.h"
 #include "features/downloads/data/media_output/checkpoint_journal_files.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QDir>

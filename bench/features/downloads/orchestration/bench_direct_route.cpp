@@ -6,7 +6,7 @@
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/domain/orchestration_control/native_direct_download_route.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/repeated_block_server.h"

@@ -47,7 +47,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/orchestration_control/native_direct_download_route.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_launcher.h"
 #include "features/downloads/presentation/gallery_download_providers.h"

@@ -12,7 +12,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_providers.h"

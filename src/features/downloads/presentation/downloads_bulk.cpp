@@ -11,7 +11,7 @@
 #include "features/downloads/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/domain/state/queue_selection.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <QFileInfo>
 #include <QPointer>

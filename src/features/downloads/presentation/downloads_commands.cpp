@@ -7,7 +7,7 @@
 #include "features/downloads/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <QPointer>
 

@@ -40,7 +40,7 @@
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"

@@ -8,9 +8,9 @@
 #include "features/downloads/domain/runtime/download_group_ids.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/domain/runtime/playlist_download_service.h"
-#include "features/downloads/domain/services/quality_fallback_service.h"
+#include "features/download_model/domain/services/quality_fallback_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/downloads/domain/services/preset_quality_matcher.h"
+#include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/quality_choice.h"
 
 #include "core/config/brand_config.h"

@@ -6,8 +6,8 @@
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/domain/entities/domain_errors.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 
 namespace korvel {
 

@@ -4,7 +4,7 @@
 #include "core/database/query_records.h"
 #include "core/database/table_schema.h"
 #include "core/providers/provider.h"
-#include "features/downloads/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/download_status.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -3,9 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/database/query_records.h"
 #include "core/errors/result.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/entities/download_error_code.h"
-#include "features/downloads/domain/entities/library_filing.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/library_filing.h"
 #include "features/downloads/domain/runtime/download_rows.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 

@@ -12,7 +12,7 @@
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/native_daemon_ownership_service.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QCoroSignal>
 #include <sqlite3.h>

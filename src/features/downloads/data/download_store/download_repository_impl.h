@@ -6,7 +6,7 @@
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/download_store/download_store_collaborators.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QSet>
 #include <array>

@@ -2,7 +2,7 @@
 #include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QDir>
 #include <QFileInfo>

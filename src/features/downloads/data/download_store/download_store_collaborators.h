@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/library_filing.h"
+#include "features/download_model/domain/entities/library_filing.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 
 #include <QByteArray>

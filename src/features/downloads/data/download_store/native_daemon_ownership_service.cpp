@@ -10,7 +10,7 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/data/download_store/daemon_ownership_rules.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 namespace korvel {
 

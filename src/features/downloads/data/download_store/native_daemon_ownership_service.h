@@ -6,7 +6,7 @@
 #include "features/downloads/data/download_store/daemon_apply_chain.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_store_collaborators.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/domain/orchestration_control/daemon_download_commands.h"
 
 #include <QHash>

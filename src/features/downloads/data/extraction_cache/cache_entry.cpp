@@ -1,7 +1,7 @@
 #include "features/downloads/data/extraction_cache/cache_entry.h"
 
 #include "core/config/build_constants.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_info.h"
 
 namespace korvel {
 

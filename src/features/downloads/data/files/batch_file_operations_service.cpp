@@ -5,8 +5,8 @@
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
-#include "features/downloads/domain/entities/download_status.h"
-#include "features/downloads/domain/entities/sorting_rule.h"
+#include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/sorting_rule.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "features/downloads/data/media_output/chapter_metadata.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <cmath>
 

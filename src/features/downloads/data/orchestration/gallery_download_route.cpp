@@ -4,7 +4,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/domain/orchestration_control/gallery_failure_message.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"

@@ -5,7 +5,7 @@
 #include "features/downloads/domain/extraction/gallery_download_engine.h"
 #include "features/downloads/domain/orchestration/gallery_download_plan.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QHash>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 namespace korvel {
 

@@ -9,8 +9,8 @@
 #include "features/downloads/domain/orchestration/ytdlp_output_naming.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/post_processing_watchdog.h"
-#include "features/downloads/domain/services/delivered_audio_bitrates.h"
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_model/domain/services/delivered_audio_bitrates.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <cmath>
 

@@ -8,9 +8,9 @@
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "features/downloads/domain/orchestration/disk_space_preflight.h"
 #include "features/downloads/domain/orchestration/ytdlp_output_naming.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
-#include "features/downloads/domain/services/container_planner.h"
+#include "features/download_model/domain/services/container_planner.h"
 
 #include <QUuid>
 

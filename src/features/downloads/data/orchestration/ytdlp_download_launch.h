@@ -3,7 +3,7 @@
 #include "core/errors/result.h"
 #include "features/downloads/data/orchestration/ytdlp_run_context.h"
 #include "features/downloads/data/orchestration/ytdlp_run_services.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 
 #include <QCoroTask>
 

@@ -18,7 +18,7 @@
 #include "features/downloads/domain/orchestration/ytdlp_output_naming.h"
 #include "features/downloads/domain/runtime/download_error_classifier.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "core/platform/clock.h"
 #include "core/utils/url/video_platform.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/orchestration/start_download_request.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/start_download_request.h"
 #include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
 #include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 

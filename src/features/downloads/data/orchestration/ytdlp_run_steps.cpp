@@ -10,7 +10,7 @@
 #include "features/downloads/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/post_processing_watchdog.h"
-#include "features/downloads/domain/services/delivered_audio_bitrates.h"
+#include "features/download_model/domain/services/delivered_audio_bitrates.h"
 
 #include <QFileInfo>
 #include <cmath>

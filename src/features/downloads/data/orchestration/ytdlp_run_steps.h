@@ -6,7 +6,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_download_request.h"
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
 #include "features/downloads/data/ytdlp/ytdlp_progress_event.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/media_types/playback_policies.h"
 
 #include <QCoroTask>

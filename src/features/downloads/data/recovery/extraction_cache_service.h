@@ -2,7 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/downloads/data/extraction_cache/cache_entry.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "features/downloads/data/thumbnails/thumbnail_frame_grab.h"
 #include "features/downloads/data/thumbnails/thumbnail_remote_copy.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QCoroTask>
 #include <QSet>

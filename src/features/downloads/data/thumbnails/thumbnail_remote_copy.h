@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/data/thumbnails/thumbnail_source_policy.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "core/providers/provider_container.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QUrl>
 

@@ -17,7 +17,7 @@
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "features/downloads/data/ytdlp/youtube_remote_policy.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 
 namespace korvel {
 

@@ -7,7 +7,7 @@
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
 #include "features/downloads/data/ytdlp/ytdlp_info_json.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_lines.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <chrono>
 

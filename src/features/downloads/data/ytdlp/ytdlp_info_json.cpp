@@ -1,6 +1,6 @@
 #include "features/downloads/data/ytdlp/ytdlp_info_json.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "features/downloads/data/media_output/checkpoint_fingerprints.h"
 #include "features/downloads/data/media_output/media_checkpoint_outcome.h"
 #include "features/downloads/data/media_output/media_output_checkpoint.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QDir>
 #include <QFile>

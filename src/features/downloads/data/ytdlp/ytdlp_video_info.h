@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/youtube_extraction_receipt.h"
+#include "features/download_model/domain/entities/youtube_extraction_receipt.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/data/ytdlp/ytdlp_exception.h"
 #include "features/downloads/data/ytdlp/ytdlp_extract_options.h"
 #include "features/downloads/data/ytdlp/ytdlp_video_info.h"

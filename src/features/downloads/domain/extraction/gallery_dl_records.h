@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/tiktok_catalog.h"
+#include "features/download_model/domain/entities/tiktok_catalog.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_utils.h"
-#include "features/downloads/domain/services/output_metadata_policy.h"
+#include "features/download_model/domain/services/output_metadata_policy.h"
 
 #include <QSet>
 #include <QUrl>

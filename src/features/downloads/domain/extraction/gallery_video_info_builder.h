@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_info.h"
 #include "features/downloads/domain/extraction/article_visual_metadata.h"
 #include "features/downloads/domain/extraction/gallery_dl_records.h"
 

@@ -1,6 +1,6 @@
 #include "features/downloads/domain/media_output/media_output_plan.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QRegularExpression>
 #include <cmath>

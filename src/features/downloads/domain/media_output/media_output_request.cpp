@@ -1,6 +1,6 @@
 #include "features/downloads/domain/media_output/media_output_request.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "core/utils/json_fields.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "features/downloads/domain/media_output/media_probe.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "core/utils/enum_names.h"
 #include "core/utils/json_fields.h"
 #include "features/downloads/domain/media_output/media_output_errors.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/orchestration/start_download_request.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/entities/start_download_request.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QCoroTask>
 #include <QMap>

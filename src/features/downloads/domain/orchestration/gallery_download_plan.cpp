@@ -4,8 +4,8 @@
 #include "core/utils/json_fields.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/video_platform.h"
-#include "features/downloads/domain/entities/engine_locator.h"
-#include "features/downloads/domain/orchestration/start_download_request.h"
+#include "features/download_model/domain/entities/engine_locator.h"
+#include "features/download_model/domain/entities/start_download_request.h"
 #include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
 
 #include <QRegularExpression>

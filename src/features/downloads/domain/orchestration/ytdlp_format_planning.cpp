@@ -1,9 +1,9 @@
 #include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/services/container_planner.h"
-#include "features/downloads/domain/services/format_selector_service.h"
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_model/domain/services/container_planner.h"
+#include "features/download_model/domain/services/format_selector_service.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QRegularExpression>
 

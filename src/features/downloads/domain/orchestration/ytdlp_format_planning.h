@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
-#include "features/downloads/domain/orchestration/start_download_request.h"
+#include "features/download_model/domain/entities/start_download_request.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/downloads/domain/runtime/youtube_attempt_policy.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/retry_download_plan.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/downloads/data/download_store/download_local_datasource.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QCoroTask>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "core/errors/app_exception.h"
 #include "features/downloads/data/download_store/download_repository.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/downloads/domain/media_output/media_output_request.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QSet>
 #include <functional>

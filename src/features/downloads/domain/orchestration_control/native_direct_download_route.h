@@ -4,7 +4,7 @@
 #include "features/downloads/data/direct_download/direct_download_workspace.h"
 #include "features/downloads/data/direct_download/download_native_datasource.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QObject>
 #include <QSet>

@@ -19,7 +19,7 @@
 #include "features/downloads/domain/orchestration_control/gallery_failure_message.h"
 #include "features/downloads/domain/orchestration_control/unit_result.h"
 #include "features/downloads/domain/orchestration_control/browser_recipe_restore.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 
 #include "core/services/disk_space/disk_space_shortfall.h"
 #include "core/utils/files/file_utils.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/app/speed_limit.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "features/downloads/domain/runtime/download_context_menu_service.h"
 
 #include "core/utils/files/file_utils.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 namespace korvel::DownloadContextMenuService {
 

@@ -1,6 +1,6 @@
 #include "features/downloads/domain/runtime/download_history_export_service.h"
 
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "core/config/brand_config.h"
 #include "core/utils/url/video_platform.h"
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_info.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <algorithm>
 

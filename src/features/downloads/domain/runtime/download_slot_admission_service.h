@@ -2,7 +2,7 @@
 
 #include "core/network/async_queue.h"
 #include "features/downloads/domain/runtime/download_rows.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "features/downloads/domain/runtime/download_stall_watchdog.h"
 
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_error_code.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 
 #include "core/providers/provider_container.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
 
 #include <QRegularExpression>

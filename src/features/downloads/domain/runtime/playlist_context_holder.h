@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "features/download_model/domain/entities/download_source_identity_scope.h"
 
 #include <QHash>
 #include <QList>
@@ -28,16 +29,6 @@ struct ScopedPlaylistEntry {
     PlaylistContextEntry entry;
 };
 using PlaylistScope = std::optional<ScopedPlaylistEntry>;
-
-// The source a chain of downloads belongs to (a TikTok post), stamped on
-// every row created in that chain.
-struct DownloadSourceIdentityScope {
-    QString sourceKind;
-    std::optional<QString> sourceId;
-    QString sourceSelectionId;
-    QString sourceCollectionUrl;
-    bool operator==(const DownloadSourceIdentityScope&) const = default;
-};
 
 namespace DownloadSourceIdentityContext {
 // The scope of a TikTok post's downloads, with a fresh selection id.

@@ -1,7 +1,7 @@
 #include "features/downloads/domain/runtime/playlist_download_service.h"
 
 #include "core/utils/url/safe_uri.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "core/errors/result.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/shared_flights.h"
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_info.h"
 #include "features/downloads/domain/extraction/article_visual_metadata.h"
 #include "features/downloads/domain/extraction/extraction_ports.h"
 #include "features/downloads/domain/extraction/gallery_dl_extractor.h"

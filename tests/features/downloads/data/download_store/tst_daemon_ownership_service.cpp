@@ -6,7 +6,7 @@
 #include "features/downloads/data/download_store/daemon_ownership_rules.h"
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/native_daemon_ownership_service.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "real_engine.h"
 #include "repository_test_support.h"
 #include "support/local_http_server.h"

@@ -1,5 +1,5 @@
 #include "features/downloads/domain/orchestration/gallery_download_plan.h"
-#include "features/downloads/domain/orchestration/start_download_request.h"
+#include "features/download_model/domain/entities/start_download_request.h"
 #include "support/test_registry.h"
 
 #include <QTest>

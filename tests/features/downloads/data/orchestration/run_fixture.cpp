@@ -6,7 +6,7 @@
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "support/task_wait.h"

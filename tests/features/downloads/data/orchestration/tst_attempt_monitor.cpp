@@ -3,7 +3,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "fake_run_engine.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "run_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -3,7 +3,7 @@
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 

@@ -3,7 +3,7 @@
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/orchestration/subtitle_download_run.h"
 #include "features/downloads/data/orchestration/subtitle_start_route.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
 

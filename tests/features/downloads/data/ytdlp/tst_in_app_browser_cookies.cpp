@@ -1,5 +1,5 @@
 #include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

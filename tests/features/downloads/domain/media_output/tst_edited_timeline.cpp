@@ -1,5 +1,5 @@
 #include "core/utils/json_fields.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/domain/media_output/edited_timeline.h"
 #include "support/test_registry.h"
 

@@ -1,6 +1,6 @@
 #include "features/downloads/domain/media_output/media_output_errors.h"
 #include "features/downloads/domain/media_output/media_output_plan.h"
-#include "features/downloads/domain/services/container_planner.h"
+#include "features/download_model/domain/services/container_planner.h"
 #include "media_fixtures.h"
 #include "support/test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/domain/media_output/media_probe.h"
 #include "media_fixtures.h"
 #include "support/test_registry.h"

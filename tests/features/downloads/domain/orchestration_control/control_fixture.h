@@ -8,7 +8,7 @@
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "support/manual_clock.h"
 #include "support/memory_secrets.h"
 #include "support/task_wait.h"

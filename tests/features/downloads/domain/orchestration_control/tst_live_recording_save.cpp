@@ -1,6 +1,6 @@
 #include "../enum_compare.h"
 #include "control_fixture.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/downloads/domain/runtime/download_group_ids.h"
 #include "features/downloads/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/domain/runtime/playlist_download_service.h"

@@ -6,7 +6,7 @@
 #include "core/services/disk_space/disk_space_shortfall.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/downloads/domain/runtime/disk_full_hint.h"
 #include "features/downloads/domain/runtime/download_context_menu_service.h"
 #include "features/downloads/domain/runtime/download_history_export_service.h"

@@ -1,4 +1,4 @@
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 #include "support/test_registry.h"
 
 #include <QTest>
