@@ -3,7 +3,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/downloads/data/media_output/media_output_progress.h"
+#include "features/media_output/domain/media_output_progress.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/runtime/download_stall_watchdog.h"

@@ -2,7 +2,7 @@
 
 #include "core/utils/async/detach.h"
 #include "core/utils/files/worker.h"
-#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/media_output/data/media_output_checkpoint.h"
 #include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"

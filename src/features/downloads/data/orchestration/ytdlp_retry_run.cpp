@@ -8,7 +8,7 @@
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/download_store/download_store_steps.h"
-#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/media_output/data/media_output_checkpoint.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "features/downloads/data/recovery/youtube_recovery_checkpoint.h"
 #include "features/downloads/data/recovery/youtube_recovery_receipt.h"

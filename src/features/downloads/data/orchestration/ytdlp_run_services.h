@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
-#include "features/downloads/data/media_output/media_output_progress.h"
+#include "features/media_output/domain/media_output_progress.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/services/runtime_log.h"

@@ -10,7 +10,7 @@
 #include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
-#include "features/downloads/data/media_output/media_output_providers.h"
+#include "features/media_output/data/media_output_providers.h"
 #include "features/downloads/data/native_youtube/native_youtube_data_source.h"
 #include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
 #include "features/downloads/data/ytdlp/native_youtube_rollout_seed.h"

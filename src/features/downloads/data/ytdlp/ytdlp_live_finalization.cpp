@@ -3,11 +3,11 @@
 // beside the user's files without replacing any.
 #include "core/binaries/binary_type.h"
 #include "core/utils/files/worker.h"
-#include "features/downloads/data/media_output/media_output_service.h"
+#include "features/media_output/data/media_output_service.h"
 #include "features/downloads/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp/ytdlp_live_partials.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
-#include "features/downloads/domain/media_output/media_output_request.h"
+#include "features/media_output/domain/media_output_request.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/media_output/media_output_request.h"
+#include "features/media_output/domain/media_output_request.h"
 
 namespace korvel {
 

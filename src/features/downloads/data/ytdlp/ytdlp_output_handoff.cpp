@@ -4,9 +4,9 @@
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
-#include "features/downloads/data/media_output/checkpoint_fingerprints.h"
-#include "features/downloads/data/media_output/media_checkpoint_outcome.h"
-#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/media_output/data/checkpoint_fingerprints.h"
+#include "features/media_output/data/media_checkpoint_outcome.h"
+#include "features/media_output/data/media_output_checkpoint.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QDir>

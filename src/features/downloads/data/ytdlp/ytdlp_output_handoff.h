@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/data/media_output/media_output_service.h"
-#include "features/downloads/domain/media_output/media_source_bundle.h"
+#include "features/media_output/data/media_output_service.h"
+#include "features/media_output/domain/media_source_bundle.h"
 
 #include <QCoroTask>
 #include <QString>

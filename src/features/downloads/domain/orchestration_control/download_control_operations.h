@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
-#include "features/downloads/domain/media_output/media_output_request.h"
+#include "features/media_output/domain/media_output_request.h"
 #include "features/download_model/domain/services/runtime_log.h"
 
 #include <QSet>

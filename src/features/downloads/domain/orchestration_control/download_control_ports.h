@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/media_output/media_output_request.h"
+#include "features/media_output/domain/media_output_request.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/downloads/data/media_output/media_output_checkpoint.h"
+#include "features/media_output/data/media_output_checkpoint.h"
 #include "features/downloads/data/recovery/youtube_recovery_receipt.h"
 #include "features/downloads/data/ytdlp/youtube_recovery_records.h"
 #include "support/task_wait.h"

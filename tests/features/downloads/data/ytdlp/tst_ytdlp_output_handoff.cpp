@@ -1,5 +1,5 @@
-#include "../media_output/edit_fixture.h"
-#include "../media_output/service_fixture.h"
+#include "../../../media_output/data/edit_fixture.h"
+#include "../../../media_output/data/service_fixture.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_handoff.h"
 #include "features/downloads/data/ytdlp/ytdlp_output_publisher.h"
 #include "support/task_wait.h"
