@@ -5,7 +5,7 @@
 #include "features/capture/presentation/capture_download_coordinator.h"
 #include "features/capture/presentation/floating_window.h"
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "home_real_road.h"
 #include "support/test_files.h"
 #include "support/local_http_server.h"

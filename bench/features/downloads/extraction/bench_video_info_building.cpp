@@ -1,6 +1,6 @@
 // Building the VideoInfo of a large yt-dlp answer (200 formats, about 2 MB of
 // JSON), from the text and from the parsed records.
-#include "features/downloads/data/ytdlp/ytdlp_info_json.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_info_json.h"
 #include "features/downloads/domain/extraction/ytdlp_video_info_builder.h"
 
 #include <benchmark/benchmark.h>

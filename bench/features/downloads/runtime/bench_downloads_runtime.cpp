@@ -1,4 +1,4 @@
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/domain/runtime/download_progress_registry.h"
 
 #include <benchmark/benchmark.h>

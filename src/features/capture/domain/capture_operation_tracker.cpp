@@ -2,7 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 #include <QDir>
 #include <QHash>

@@ -10,7 +10,7 @@
 #include "core/utils/url/validators.h"
 #include "features/capture/presentation/floating_window.h"
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/domain/preset_download_config.h"

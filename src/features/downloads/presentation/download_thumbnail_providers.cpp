@@ -6,7 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "features/downloads/data/download_store/download_local_datasource.h"
 #include "features/downloads/data/thumbnails/download_thumbnail_service.h"
-#include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"

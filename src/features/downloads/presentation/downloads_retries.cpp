@@ -8,7 +8,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/runtime/retry_scheduler_service.h"
-#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/downloads/presentation/download_telemetry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/downloads/data/extraction_cache/cache_entry.h"
+#include "features/ytdlp/data/extraction_cache/cache_entry.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/download_model/domain/services/runtime_log.h"

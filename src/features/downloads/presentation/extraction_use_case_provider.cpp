@@ -4,7 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
-#include "features/downloads/data/ytdlp/ytdlp_collaborators.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_providers.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 

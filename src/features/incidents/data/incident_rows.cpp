@@ -2,7 +2,7 @@
 
 #include "features/crash_signals/domain/download_status_rows.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 namespace korvel {
 

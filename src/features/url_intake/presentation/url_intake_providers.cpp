@@ -13,7 +13,7 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
-#include "features/downloads/data/extraction_cache/extraction_cache.h"
+#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 #include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/data/orchestration/start_download_use_case.h"
 #include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/downloads/data/ytdlp/ytdlp_info_json.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_info_json.h"
 
 #include <QFile>
 #include <QStringList>

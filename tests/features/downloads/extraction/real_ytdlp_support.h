@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/domain/extraction/extraction_ports.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "extraction_fakes.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "support/test_registry.h"
 

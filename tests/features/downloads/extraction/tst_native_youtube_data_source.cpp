@@ -1,5 +1,5 @@
 #include "bridge/real_engine.h"
-#include "features/downloads/data/native_youtube/native_youtube_data_source.h"
+#include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -3,7 +3,7 @@
 #include "extraction_fixtures.h"
 #include "real_ytdlp_support.h"
 #include "core/platform/timer_source.h"
-#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_source.h"
 #include "features/downloads/domain/usecases/extract_video_info_use_case.h"
 #include "support/local_http_server.h"

@@ -1,5 +1,5 @@
 #include "extraction_fixtures.h"
-#include "features/downloads/data/ytdlp/ytdlp_exception.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/domain/extraction/ytdlp_video_info_builder.h"
 #include "support/test_registry.h"

@@ -5,7 +5,7 @@
 #include "features/downloads/data/download_store/download_mapper.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/download_store/download_store_steps.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 

@@ -5,7 +5,7 @@
 #include "core/utils/files/stale_temp_sweeper.h"
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/data/gallerydl/gallery_direct_transfer.h"
-#include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
 
 #include <QDir>
 #include <QFile>

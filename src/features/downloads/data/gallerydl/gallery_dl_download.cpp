@@ -14,7 +14,7 @@
 #include "features/downloads/data/gallerydl/gallery_dl_proxy_config.h"
 #include "features/downloads/data/gallerydl/gallery_resolved_infos.h"
 #include "features/downloads/domain/orchestration/gallery_download_plan.h"
-#include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
 
 #include <QCryptographicHash>
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include "core/utils/url/validators.h"
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
-#include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
 namespace korvel {

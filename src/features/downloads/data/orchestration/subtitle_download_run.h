@@ -2,7 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/downloads/data/orchestration/ytdlp_run_services.h"
-#include "features/downloads/data/ytdlp/ytdlp_download_request.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
 
 #include <QCoroTask>
 #include <memory>

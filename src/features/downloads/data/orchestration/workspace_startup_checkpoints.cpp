@@ -3,8 +3,8 @@
 #include "core/utils/files/worker.h"
 #include "features/downloads/data/download_store/download_store_collaborators.h"
 #include "features/media_output/data/media_output_checkpoint.h"
-#include "features/downloads/data/recovery/youtube_promotion_receipt.h"
-#include "features/downloads/data/recovery/youtube_recovery_receipt.h"
+#include "features/ytdlp/data/recovery/youtube_promotion_receipt.h"
+#include "features/ytdlp/data/recovery/youtube_recovery_receipt.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 
 #include <QDir>

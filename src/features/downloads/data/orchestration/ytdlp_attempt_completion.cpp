@@ -5,7 +5,7 @@
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
-#include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 

@@ -3,8 +3,8 @@
 #include "features/downloads/data/orchestration/ytdlp_run_context.h"
 #include "features/downloads/data/orchestration/ytdlp_run_services.h"
 #include "features/downloads/data/orchestration/ytdlp_run_steps.h"
-#include "features/downloads/data/ytdlp/ytdlp_download_request.h"
-#include "features/downloads/data/ytdlp/ytdlp_progress_event.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_progress_event.h"
 
 #include <QCoroTask>
 #include <chrono>

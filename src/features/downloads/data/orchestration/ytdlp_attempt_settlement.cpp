@@ -5,10 +5,10 @@
 #include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
 #include "features/downloads/data/orchestration/ytdlp_run_steps.h"
-#include "features/downloads/data/ytdlp/adaptive_one_shot_request.h"
-#include "features/downloads/data/ytdlp/ytdlp_workspaces.h"
+#include "features/ytdlp/data/ytdlp/adaptive_one_shot_request.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/downloads/domain/orchestration/post_processing_budget.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/domain/runtime/telemetry_metadata_keys.h"
 
 #include "core/utils/files/worker.h"

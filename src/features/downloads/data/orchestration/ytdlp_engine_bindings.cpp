@@ -5,9 +5,9 @@
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
-#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
-#include "features/downloads/data/recovery/youtube_recovery_checkpoint.h"
-#include "features/downloads/data/ytdlp/ytdlp_live_partials.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_live_partials.h"
 
 #include <QFileInfo>
 #include <tuple>

@@ -3,7 +3,7 @@
 #include "features/downloads/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/downloads/data/orchestration/ytdlp_run_services.h"
 #include "features/downloads/data/orchestration/ytdlp_run_steps.h"
-#include "features/downloads/data/ytdlp/ytdlp_event_stream.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_event_stream.h"
 #include "features/downloads/domain/orchestration/ytdlp_retry_request.h"
 
 #include <QCoroTask>

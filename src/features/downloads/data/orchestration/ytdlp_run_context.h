@@ -4,8 +4,8 @@
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/start_download_request.h"
-#include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
-#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <optional>
 

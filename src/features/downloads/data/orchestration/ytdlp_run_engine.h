@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
-#include "features/downloads/data/ytdlp/ytdlp_download_request.h"
-#include "features/downloads/data/ytdlp/ytdlp_event_stream.h"
-#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_event_stream.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <QCoroTask>
 #include <memory>

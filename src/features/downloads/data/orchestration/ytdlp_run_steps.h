@@ -2,10 +2,10 @@
 
 #include "core/platform/clock.h"
 #include "features/downloads/data/orchestration/ytdlp_run_services.h"
-#include "features/downloads/data/recovery/youtube_recovery_checkpoint.h"
-#include "features/downloads/data/ytdlp/ytdlp_download_request.h"
-#include "features/downloads/data/ytdlp/ytdlp_exception.h"
-#include "features/downloads/data/ytdlp/ytdlp_progress_event.h"
+#include "features/ytdlp/data/recovery/youtube_recovery_checkpoint.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_download_request.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_progress_event.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/media_types/playback_policies.h"
 

@@ -3,7 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/providers/application_service_providers.h"
-#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_source.h"
 
 namespace korvel {

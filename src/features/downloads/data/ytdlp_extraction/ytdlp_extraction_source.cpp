@@ -1,6 +1,6 @@
 #include "features/downloads/data/ytdlp_extraction/ytdlp_extraction_source.h"
 
-#include "features/downloads/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 
 namespace korvel {
 

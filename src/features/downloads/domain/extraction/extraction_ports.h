@@ -2,10 +2,10 @@
 
 #include "core/utils/json.h"
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/downloads/data/ytdlp/ytdlp_exception.h"
-#include "features/downloads/data/ytdlp/ytdlp_extract_options.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
-#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
+#include "features/ytdlp/domain/ytdlp_extract_options.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <QCoroTask>
 #include <QString>

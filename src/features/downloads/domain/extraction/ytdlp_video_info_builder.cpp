@@ -4,7 +4,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/format/resolution_label.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/data/ytdlp/ytdlp_exception.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
 #include "features/download_model/domain/services/output_metadata_policy.h"
 
 #include <QHash>

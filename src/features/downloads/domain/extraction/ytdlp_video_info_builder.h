@@ -2,7 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 
 #include <functional>
 #include <optional>

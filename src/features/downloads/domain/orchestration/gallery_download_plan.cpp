@@ -6,7 +6,7 @@
 #include "core/utils/url/video_platform.h"
 #include "features/download_model/domain/entities/engine_locator.h"
 #include "features/download_model/domain/entities/start_download_request.h"
-#include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
 
 #include <QRegularExpression>
 #include <climits>

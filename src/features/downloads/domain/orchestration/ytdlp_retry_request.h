@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/retry_download_plan.h"
-#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 
 #include <QString>
 #include <optional>

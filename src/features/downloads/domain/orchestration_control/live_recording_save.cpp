@@ -10,7 +10,7 @@
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
 #include "features/downloads/domain/orchestration_control/unit_result.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 
 #include <QDir>

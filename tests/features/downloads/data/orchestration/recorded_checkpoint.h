@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/data/recovery/youtube_recovery_receipt.h"
+#include "features/ytdlp/data/recovery/youtube_recovery_receipt.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 

@@ -9,7 +9,7 @@
 #include "support/test_registry.h"
 
 #include "core/utils/async/detach.h"
-#include "features/downloads/data/recovery/youtube_download_identity.h"
+#include "features/ytdlp/data/recovery/youtube_download_identity.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "features/downloads/data/download_store/download_repository_impl.h"
 #include "features/downloads/data/orchestration/ytdlp_engine_bindings.h"
 #include "features/downloads/data/orchestration/ytdlp_run_engine.h"
-#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/domain/orchestration_control/download_control_operations.h"
 #include "features/downloads/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/presentation/download_providers.h"

@@ -1,7 +1,7 @@
 #include "../../domain/enum_compare.h"
 #include "end_to_end_fixture.h"
 #include "features/downloads/data/orchestration/workspace_startup_checkpoints.h"
-#include "features/downloads/data/recovery/youtube_promotion_receipt.h"
+#include "features/ytdlp/data/recovery/youtube_promotion_receipt.h"
 #include "features/downloads/domain/orchestration_control/startup_recovery.h"
 #include "recorded_checkpoint.h"
 #include "support/test_files.h"

@@ -1,6 +1,6 @@
 #include "core/utils/files/file_utils.h"
 #include "features/downloads/domain/orchestration/ytdlp_completion_rules.h"
-#include "features/downloads/domain/orchestration/ytdlp_format_planning.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/downloads/domain/orchestration/ytdlp_output_naming.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -1,6 +1,6 @@
 #include "core/utils/files/file_system_exception.h"
-#include "features/downloads/domain/runtime/classifier_rules.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/classifier_rules.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "support/test_registry.h"
 #include "../enum_compare.h"
 

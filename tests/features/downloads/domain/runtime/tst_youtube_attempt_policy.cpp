@@ -1,4 +1,4 @@
-#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/downloads/domain/enum_compare.h"
 #include "support/test_registry.h"
 
