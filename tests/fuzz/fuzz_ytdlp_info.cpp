@@ -4,7 +4,7 @@
 // any of our code runs.
 #include "features/ytdlp/data/ytdlp/ytdlp_info_json.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/downloads/domain/extraction/ytdlp_video_info_builder.h"
+#include "features/extraction/domain/extraction/ytdlp_video_info_builder.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace korvel;

@@ -1,7 +1,7 @@
 #include "bridge/real_engine.h"
 #include "core/platform/timer_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/downloads/extraction/real_ytdlp_support.h"
+#include "features/extraction/domain/usecases/real_ytdlp_support.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"

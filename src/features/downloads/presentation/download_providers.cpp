@@ -25,7 +25,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/extraction_notifier.h"
-#include "features/downloads/domain/usecases/extract_video_info_use_case.h"
+#include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filtered_downloads.h"

@@ -5,7 +5,7 @@
 #include "features/downloads/data/download_store/download_repository.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/downloads/domain/runtime/download_rows.h"
-#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/extraction/domain/usecases/extraction_request.h"
 
 #include <QCoroTask>
 #include <QSet>

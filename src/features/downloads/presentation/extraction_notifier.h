@@ -7,7 +7,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/extraction/domain/usecases/extraction_request.h"
 
 #include <QCoroTask>
 #include <QSet>

@@ -6,7 +6,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/downloads/data/download_store/download_repository_impl.h"
-#include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
+#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/data/orchestration/gallery_download_route.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
@@ -15,7 +15,7 @@
 #include "features/downloads/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
-#include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 

@@ -13,7 +13,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
-#include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
+#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/downloads/presentation/gallery_download_providers.h"

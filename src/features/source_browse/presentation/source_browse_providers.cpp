@@ -2,9 +2,9 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/data/article_metadata/article_visual_metadata_loader.h"
-#include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
-#include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/extraction/data/article_metadata/article_visual_metadata_loader.h"
+#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
+#include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"

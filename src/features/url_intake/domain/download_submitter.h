@@ -5,7 +5,7 @@
 #include "core/network/proxy_url.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/extraction/domain/usecases/extraction_request.h"
 #include "features/settings/domain/format_preset.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/url_intake/domain/batch_download_plan.h"

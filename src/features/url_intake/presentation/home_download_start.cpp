@@ -12,7 +12,7 @@
 #include "features/downloads/domain/runtime/download_intent_key.h"
 #include "features/downloads/domain/runtime/download_path_suggestion_service.h"
 #include "features/download_model/domain/services/preset_policy_resolver.h"
-#include "features/downloads/domain/usecases/first_settled.h"
+#include "features/extraction/domain/usecases/first_settled.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/preset_download_config.h"

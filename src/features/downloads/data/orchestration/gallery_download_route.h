@@ -2,8 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
-#include "features/downloads/domain/extraction/gallery_download_engine.h"
-#include "features/downloads/domain/orchestration/gallery_download_plan.h"
+#include "features/extraction/domain/extraction/gallery_download_engine.h"
+#include "features/extraction/domain/extraction/gallery_download_plan.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
 #include "features/download_model/domain/services/runtime_log.h"
 

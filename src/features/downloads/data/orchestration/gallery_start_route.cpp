@@ -3,7 +3,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/video_platform.h"
 #include "features/downloads/data/download_store/download_repository.h"
-#include "features/downloads/domain/orchestration/gallery_download_plan.h"
+#include "features/extraction/domain/extraction/gallery_download_plan.h"
 #include "features/ytdlp/domain/ytdlp_format_planning.h"
 #include "features/downloads/domain/orchestration_control/download_control_ports.h"
 

@@ -1,4 +1,4 @@
-#include "features/downloads/domain/orchestration/gallery_download_plan.h"
+#include "features/extraction/domain/extraction/gallery_download_plan.h"
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "control_fixture.h"
-#include "features/downloads/data/gallerydl/gallery_dl_data_source.h"
+#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/downloads/data/orchestration/gallery_download_route.h"
 #include "features/downloads/data/orchestration/gallery_start_route.h"
 #include "support/local_http_server.h"
