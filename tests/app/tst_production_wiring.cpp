@@ -4,7 +4,7 @@
 #include "core/services/tickets/ticket_poll_service.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/data/conversion_providers.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"

@@ -2,7 +2,7 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/orchestration/subtitle_output_names.h"
+#include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
 #include "features/download_model/domain/services/container_planner.h"
 #include "features/download_model/domain/services/format_selector_service.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"

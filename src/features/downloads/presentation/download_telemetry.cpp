@@ -1,7 +1,7 @@
 #include "features/downloads/presentation/download_telemetry.h"
 
 #include "core/services/backend/backend_service.h"
-#include "features/downloads/data/download_store/download_store_collaborators.h"
+#include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_model/domain/entities/status_families.h"
 

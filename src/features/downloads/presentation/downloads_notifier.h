@@ -5,7 +5,7 @@
 #include "core/services/network/connectivity_service.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
-#include "features/downloads/domain/runtime/download_stall.h"
+#include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"

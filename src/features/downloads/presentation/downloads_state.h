@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/runtime/playlist_session.h"
+#include "features/download_runtime/domain/runtime/playlist_session.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
 #include <QtQml/qqmlregistration.h>

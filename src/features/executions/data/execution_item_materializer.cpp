@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/executions/domain/execution_item_rules.h"
 #include "features/executions/domain/pending_hero_choices.h"

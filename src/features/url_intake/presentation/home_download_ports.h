@@ -5,7 +5,7 @@
 #include "core/network/proxy_url.h"
 #include "core/platform/clock.h"
 #include "features/url_intake/domain/popup_action_result.h"
-#include "features/downloads/data/download_store/download_repository.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/video_preview.h"
