@@ -138,45 +138,6 @@ public:
     std::optional<TableRow> getBrowserIntentJournalByDownloadId(qint64 downloadId);
     std::optional<TableRow> getDownloadByBrowserIntentId(const QString& intentId);
 
-    // Following
-    qint64 subscribeToChannel(const Companion& channel);
-    qint64 unsubscribeFromChannel(const QString& channelId);
-    std::optional<TableRow> getSubscribedChannelByChannelId(const QString& channelId);
-    bool isChannelSubscribed(const QString& channelId);
-    std::vector<TableRow> getAllSubscribedChannels();
-    void updateChannelProfileLocation(const std::optional<QString>& channelHandle, const QString& channelId, const QString& channelName,
-                                      const QString& webpageUrl);
-    void setSubscriptionWatchConfiguration(const QString& channelId, const std::optional<QDateTime>& enabledAt, qint64 lookbackHours,
-                                           const std::optional<QString>& optionsJson, const QString& watchMode);
-    void setSubscriptionPaused(const QString& channelId, bool paused);
-    std::vector<TableRow> getDueSubscribedChannels(const QDateTime& now);
-    void recordSubscriptionCheckFailure(const QDateTime& checkedAt, const QString& channelId, const QString& errorCode,
-                                        const std::optional<QDateTime>& nextCheckAt);
-    void rescheduleActiveSubscriptions(std::optional<qint64> intervalSeconds, const QDateTime& now);
-    std::vector<TableRow> reconcileSubscriptionDiscovery(const std::vector<SubscriptionDiscoveryCandidate>& candidates, const QString& channelId,
-                                                         const QDateTime& checkedAt, const std::optional<QDateTime>& latestPublishedAt,
-                                                         const std::optional<QString>& latestId, const std::optional<QString>& latestTitle,
-                                                         const std::optional<QDateTime>& nextCheckAt, const std::optional<QString>& warningCode);
-    bool hasSubscriptionItemsMissingPublishedDate(const QString& channelId);
-
-    // Following item states and feed
-    void markSubscriptionItemsSeen(std::optional<qint64> subscriptionId);
-    void markSubscriptionItemsSeenByIds(const QList<qint64>& itemIds);
-    std::vector<SubscriptionItemWithSource> getUnnotifiedSubscriptionItems();
-    void markSubscriptionItemsNotified(const QList<qint64>& itemIds, const QDateTime& at, bool systemNotificationShown);
-    bool tryBeginSubscriptionAdmission(qint64 itemId);
-    // Both only act on an item that is being admitted; they report whether it was.
-    bool completeSubscriptionAdmission(qint64 downloadId, qint64 itemId);
-    bool failSubscriptionAdmission(const std::optional<QString>& errorCode, qint64 itemId);
-    void resetSubscriptionAdmission(qint64 itemId);
-    qint64 recoverInterruptedSubscriptionAdmissions();
-    std::vector<SubscriptionItemWithSource> getPendingSubscriptionAutoDownloadItems(const QDateTime& earliestPublishedAt,
-                                                                                    const QDateTime& earliestDiscoveredAt, int limit,
-                                                                                    const QDateTime& latestPublishedAt, qint64 subscriptionId);
-    std::map<qint64, qint64> subscriptionUnreadCounts();
-    qint64 newVideosCount();
-    std::vector<SubscriptionItemWithSource> subscriptionFeed(int limit, std::optional<qint64> subscriptionId);
-
     // Vault
     void insertVaultItem(const Companion& item);
     std::optional<TableRow> getVaultItemById(const QString& id);

@@ -9,26 +9,8 @@
 using namespace korvel;
 using namespace korvel::testing;
 
-namespace {
-qint64 follow(DatabaseSession& s, const QString& channelId)
-{
-    Companion c(AppSchema::table(QStringLiteral("subscribed_channels")));
-    c.set(QStringLiteral("channel_id"), channelId).set(QStringLiteral("channel_name"), QStringLiteral("Name")).set(QStringLiteral("webpage_url"), QStringLiteral("https://c"));
-    return s.subscribeToChannel(c);
-}
 
-SubscriptionDiscoveryCandidate candidate(const QString& id, bool isNew, std::optional<QDateTime> published = {})
-{
-    return {id, QStringLiteral("https://v/") + id, QStringLiteral("Title ") + id, std::nullopt, published, isNew};
-}
-
-QString admission(DatabaseSession& s, qint64 item)
-{
-    return s.connection().scalar(QStringLiteral("SELECT admission_state || ':' || COALESCE(last_admission_error_code, '-') FROM subscription_discovered_items WHERE id = ?1"), {item}).toText();
-}
-} // namespace
-
-class FollowingAndVaultTest : public QObject {
+class VaultAndJobQueryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init()
@@ -36,85 +18,6 @@ private Q_SLOTS:
         m_temp = std::make_unique<TempDatabase>();
     }
     void cleanup() { m_temp.reset(); }
-
-    void reconcileInsertsUpdatesAndPrunes()
-    {
-        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            const qint64 source = follow(s, QStringLiteral("UC1"));
-            const QDateTime at = s.now();
-            std::vector<SubscriptionDiscoveryCandidate> first{candidate(QStringLiteral("a"), true, at), candidate(QStringLiteral("a"), true),
-                                                              candidate(QStringLiteral("b"), false)};
-            const auto inserted = s.reconcileSubscriptionDiscovery(first, QStringLiteral("UC1"), at, std::nullopt, QStringLiteral("a"), QStringLiteral("A"), std::nullopt, std::nullopt);
-            auto& c = s.connection();
-            QStringList out{QString::number(inserted.size()),
-                            c.scalar(QStringLiteral("SELECT published_at IS NOT NULL FROM subscription_discovered_items WHERE remote_media_id = 'a'")).toText(),
-                            c.scalar(QStringLiteral("SELECT read_state || (seen_at = discovered_at) FROM subscription_discovered_items WHERE remote_media_id = 'b'")).toText(),
-                            c.scalar(QStringLiteral("SELECT has_new_videos FROM subscribed_channels WHERE id = ?1"), {source}).toText()};
-            // Items linked to a download are never pruned.
-            const qint64 download = s.insertDownload(downloadInsert(QStringLiteral("https://v/a")));
-            c.execute(QStringLiteral("UPDATE subscription_discovered_items SET download_id = ?1 WHERE remote_media_id = 'a'"), {download});
-            std::vector<SubscriptionDiscoveryCandidate> many;
-            for (int i = 0; i < 600; ++i)
-                many.push_back(candidate(QStringLiteral("m%1").arg(i), false));
-            s.reconcileSubscriptionDiscovery(many, QStringLiteral("UC1"), at.addSecs(10), std::nullopt, {}, {}, std::nullopt, std::nullopt);
-            out << c.scalar(QStringLiteral("SELECT COUNT(*) FROM subscription_discovered_items")).toText();
-            return out;
-        });
-        QCOMPARE(result, (QStringList{"1", "1", "seen1", "1", "501"}));
-    }
-
-    void pausedSourceIgnoresChecksAndFailuresCount()
-    {
-        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            follow(s, QStringLiteral("UC1"));
-            follow(s, QStringLiteral("UC2"));
-            s.setSubscriptionPaused(QStringLiteral("UC2"), true);
-            const auto none = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("x"), true)}, QStringLiteral("UC2"), s.now(), {}, {}, {}, {}, {});
-            for (int i = 0; i < 4; ++i)
-                s.recordSubscriptionCheckFailure(s.now(), QStringLiteral("UC1"), QStringLiteral("network"), std::nullopt);
-            const auto due = s.getDueSubscribedChannels(s.now());
-            return QStringList{QString::number(none.size()), QString::number(due.size()),
-                               s.getSubscribedChannelByChannelId(QStringLiteral("UC1"))->text(QStringLiteral("consecutive_failure_count"))};
-        });
-        QCOMPARE(result, (QStringList{"0", "1", "4"}));
-    }
-
-    void admissionOnlyCompletesAClaim()
-    {
-        const auto states = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            follow(s, QStringLiteral("UC1"));
-            const auto rows = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("a"), true)}, QStringLiteral("UC1"), s.now(), {}, {}, {}, {}, {});
-            const qint64 item = rows.front().integer(QStringLiteral("id"));
-            const qint64 download = s.insertDownload(downloadInsert(QStringLiteral("https://v/a")));
-            QStringList out;
-            out << QString::number(s.completeSubscriptionAdmission(download, item)) << admission(s, item);
-            out << QString::number(s.tryBeginSubscriptionAdmission(item)) << QString::number(s.tryBeginSubscriptionAdmission(item));
-            out << QString::number(s.recoverInterruptedSubscriptionAdmissions()) << admission(s, item);
-            out << QString::number(s.failSubscriptionAdmission(QStringLiteral("admission_failed"), item)) << admission(s, item);
-            out << QString::number(s.tryBeginSubscriptionAdmission(item));
-            out << QString::number(s.completeSubscriptionAdmission(download, item)) << admission(s, item);
-            s.resetSubscriptionAdmission(item);
-            out << admission(s, item);
-            return out;
-        });
-        QCOMPARE(states, (QStringList{"0", "notRequested:-", "1", "0", "1", "failed:interrupted", "0", "failed:interrupted", "1", "1",
-                                      "admitted:-", "admitted:-"}));
-    }
-
-    void seenByIdsRecountsSources()
-    {
-        const auto flags = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            follow(s, QStringLiteral("UC1"));
-            follow(s, QStringLiteral("UC2"));
-            const auto one = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("a"), true), candidate(QStringLiteral("b"), true)}, QStringLiteral("UC1"), s.now(), {}, {}, {}, {}, {});
-            const auto two = s.reconcileSubscriptionDiscovery({candidate(QStringLiteral("c"), true)}, QStringLiteral("UC2"), s.now(), {}, {}, {}, {}, {});
-            s.markSubscriptionItemsSeenByIds({one.front().integer(QStringLiteral("id")), two.front().integer(QStringLiteral("id")), 9999});
-            return s.connection().scalar(QStringLiteral("SELECT group_concat(has_new_videos, '') FROM (SELECT has_new_videos FROM subscribed_channels ORDER BY channel_id)")).toText()
-                + QString::number(s.newVideosCount()) + QString::number(s.subscriptionFeed(0, std::nullopt).size())
-                + QString::number(s.subscriptionFeed(1000, std::nullopt).size());
-        });
-        QCOMPARE(flags, QStringLiteral("10113"));
-    }
 
     void engineLinkCompareAndSet()
     {
@@ -186,5 +89,5 @@ private:
     std::unique_ptr<TempDatabase> m_temp;
 };
 
-KORVEL_TEST_CLASS(FollowingAndVaultTest);
+KORVEL_TEST_CLASS(VaultAndJobQueryTest);
 #include "tst_following_and_vault.moc"
