@@ -77,8 +77,6 @@ public:
     WatchHandle watchMediaNote(const QString& mediaItemId, std::function<void(const QString&)> onNote);
     WatchHandle watchMediaTags(const QString& mediaItemId, std::function<void(const QStringList&)> onTags);
     WatchHandle watchAllTagsMap(std::function<void(const std::map<qint64, QStringList>&)> onMap);
-    // One event per committed change of the user playlists or their members.
-    WatchHandle watchUserPlaylistChanges(std::function<void()> onChange);
 
     // Closes the connection; later statements fail with "database_closed".
     QCoro::Task<> close();

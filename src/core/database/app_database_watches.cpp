@@ -20,14 +20,4 @@ AppDatabase::WatchHandle AppDatabase::watchAllTagsMap(std::function<void(const s
                                                 std::move(onMap));
 }
 
-AppDatabase::WatchHandle AppDatabase::watchUserPlaylistChanges(std::function<void()> onChange)
-{
-    return watch<bool>({QStringLiteral("user_playlists"), QStringLiteral("user_playlist_items")},
-                       [](DatabaseSession& s) {
-                           s.connection().select(QStringLiteral("SELECT 1 FROM user_playlist_items LIMIT 1"));
-                           return true;
-                       },
-                       [onChange = std::move(onChange)](const bool&) { onChange(); });
-}
-
 } // namespace korvel

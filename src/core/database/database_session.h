@@ -92,31 +92,6 @@ public:
     std::map<qint64, QStringList> allTagsMap();
     QStringList getTagsForDownload(qint64 downloadId);
 
-    // User playlists
-    void upsertUserPlaylist(const QString& playlistId, const QString& title);
-    qint64 createUserPlaylistWithDownloads(const QList<qint64>& downloadIds, const QString& playlistId, const QString& title);
-    qint64 addDownloadsToUserPlaylist(const QList<qint64>& downloadIds, const QString& playlistId);
-    qint64 addMediaItemsToUserPlaylist(const QStringList& mediaItemIds, const QString& playlistId);
-    qint64 renameUserPlaylist(const QString& playlistId, const QString& title);
-    qint64 deleteUserPlaylist(const QString& playlistId);
-    bool deleteUserPlaylistIfEmpty(const QString& playlistId);
-    qint64 removeDownloadFromUserPlaylist(qint64 downloadId, const QString& playlistId);
-    qint64 removeMediaItemFromUserPlaylist(const QString& mediaItemId, const QString& playlistId);
-    void reorderUserPlaylist(const QList<qint64>& orderedDownloadIds, const QString& playlistId);
-    qint64 reorderUserPlaylistAtRevision(qint64 expectedRevision, const QList<qint64>& orderedDownloadIds, const QString& playlistId);
-    qint64 reorderUserPlaylistByMediaAtRevision(qint64 expectedRevision, const QStringList& orderedMediaItemIds, const QString& playlistId);
-    bool userPlaylistExists(const QString& playlistId);
-    std::vector<UserPlaylistSummary> getUserPlaylistSummaries();
-    std::vector<UserPlaylistSummaryPageEntry> getUserPlaylistSummaryPage(int limit, const std::optional<QString>& playlistId = {},
-                                                                        const std::optional<QString>& search = {},
-                                                                        const std::optional<QDateTime>& afterUpdatedAt = {},
-                                                                        const std::optional<QString>& afterPlaylistId = {});
-    std::vector<UserPlaylistDetailPageEntry> getUserPlaylistDetailPage(const QString& playlistId, int limit,
-                                                                      const std::optional<qint64>& afterPosition = {},
-                                                                      const std::optional<QString>& afterMediaItemId = {},
-                                                                      const std::optional<QString>& search = {});
-    std::vector<UserPlaylistMembership> getUserPlaylistMemberships();
-
     // Conversion jobs
     void insertConversionJob(const Companion& job);
     void updateConversionJobProgress(const QString& id, const QString& status, double progress,

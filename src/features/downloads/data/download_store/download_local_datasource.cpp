@@ -6,6 +6,7 @@
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
+#include "features/downloads/data/download_store/user_playlist_queries.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/downloads/domain/entities/download_error_code.h"
 
@@ -91,10 +92,10 @@ qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v) {
             const QString title = v.newUserPlaylistTitle.value_or(QString()).trimmed();
             if (title.isEmpty())
                 throw FormatError(QStringLiteral("Playlist title cannot be empty"));
-            s.upsertUserPlaylist(*v.newUserPlaylistId, title);
+            UserPlaylistSql::upsertUserPlaylist(s, *v.newUserPlaylistId, title);
         }
         if (target)
-            s.addDownloadsToUserPlaylist({id}, *target);
+            UserPlaylistSql::addDownloadsToUserPlaylist(s, {id}, *target);
         return id;
     });
 }
@@ -419,56 +420,56 @@ QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadP
 }
 
 QCoro::Task<> DownloadLocalDataSource::upsertUserPlaylist(QString playlistId, QString title) {
-    return onWorker([=](DatabaseSession& s) { s.upsertUserPlaylist(playlistId, title); });
+    return onWorker([=](DatabaseSession& s) { UserPlaylistSql::upsertUserPlaylist(s, playlistId, title); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::createUserPlaylistWithDownloads(QList<qint64> downloadIds,
                                                                              QString playlistId,
                                                                              QString title) {
     return onWorker([=](DatabaseSession& s) {
-        return s.createUserPlaylistWithDownloads(downloadIds, playlistId, title);
+        return UserPlaylistSql::createUserPlaylistWithDownloads(s, downloadIds, playlistId, title);
     });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::addDownloadsToUserPlaylist(QList<qint64> downloadIds,
                                                                         QString playlistId) {
     return onWorker(
-        [=](DatabaseSession& s) { return s.addDownloadsToUserPlaylist(downloadIds, playlistId); });
+        [=](DatabaseSession& s) { return UserPlaylistSql::addDownloadsToUserPlaylist(s, downloadIds, playlistId); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::removeDownloadFromUserPlaylist(qint64 id, QString playlistId) {
-    return onWorker([=](DatabaseSession& s) { return s.removeDownloadFromUserPlaylist(id, playlistId); });
+    return onWorker([=](DatabaseSession& s) { return UserPlaylistSql::removeDownloadFromUserPlaylist(s, id, playlistId); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::removeMediaItemFromUserPlaylist(QString mediaItemId,
                                                                              QString playlistId) {
     return onWorker(
-        [=](DatabaseSession& s) { return s.removeMediaItemFromUserPlaylist(mediaItemId, playlistId); });
+        [=](DatabaseSession& s) { return UserPlaylistSql::removeMediaItemFromUserPlaylist(s, mediaItemId, playlistId); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::reorderUserPlaylist(QList<qint64> orderedDownloadIds,
                                                            QString playlistId) {
-    return onWorker([=](DatabaseSession& s) { s.reorderUserPlaylist(orderedDownloadIds, playlistId); });
+    return onWorker([=](DatabaseSession& s) { UserPlaylistSql::reorderUserPlaylist(s, orderedDownloadIds, playlistId); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::renameUserPlaylist(QString playlistId, QString title) {
-    return onWorker([=](DatabaseSession& s) { return s.renameUserPlaylist(playlistId, title); });
+    return onWorker([=](DatabaseSession& s) { return UserPlaylistSql::renameUserPlaylist(s, playlistId, title); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::deleteUserPlaylist(QString playlistId) {
-    return onWorker([=](DatabaseSession& s) { return s.deleteUserPlaylist(playlistId); });
+    return onWorker([=](DatabaseSession& s) { return UserPlaylistSql::deleteUserPlaylist(s, playlistId); });
 }
 
 QCoro::Task<std::vector<UserPlaylistSummary>> DownloadLocalDataSource::getUserPlaylistSummaries() {
-    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistSummaries(); });
+    return onWorker([](DatabaseSession& s) { return UserPlaylistSql::getUserPlaylistSummaries(s); });
 }
 
 QCoro::Task<std::vector<UserPlaylistMembership>> DownloadLocalDataSource::getUserPlaylistMemberships() {
-    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistMemberships(); });
+    return onWorker([](DatabaseSession& s) { return UserPlaylistSql::getUserPlaylistMemberships(s); });
 }
 
 AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::function<void()> onChange) {
-    return m_db->watchUserPlaylistChanges(std::move(onChange));
+    return UserPlaylistSql::watchUserPlaylistChanges(*m_db, std::move(onChange));
 }
 
 const Provider<DownloadLocalDataSource>
