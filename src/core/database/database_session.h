@@ -92,27 +92,6 @@ public:
     std::map<qint64, QStringList> allTagsMap();
     QStringList getTagsForDownload(qint64 downloadId);
 
-    // Conversion jobs
-    void insertConversionJob(const Companion& job);
-    void updateConversionJobProgress(const QString& id, const QString& status, double progress,
-                                     const std::optional<qint64>& outputSize = {}, const std::optional<QString>& errorMessage = {},
-                                     const std::optional<QDateTime>& startedAt = {}, const std::optional<QDateTime>& completedAt = {});
-    void updateConversionJobStatus(const QString& id, const QString& status, const std::optional<QString>& errorMessage = {});
-    void updateConversionJobOutputTarget(const QString& id, const QString& outputFilename, const QString& outputPath);
-    std::vector<TableRow> getAllConversionJobs();
-    qint64 deleteConversionJob(const QString& id);
-    qint64 countConversionJobsLinkedTo(qint64 downloadId, const QString& path);
-
-    // Engine links and the handoff journal
-    void prepareDownloadDaemonOwnership(const QString& commandId, qint64 downloadId);
-    bool confirmDownloadDaemonOwnership(const QString& commandId, const QString& engineJobId, qint64 engineRevision);
-    bool reconcileDownloadEngineLink(const QString& engineJobId, qint64 engineRevision, qint64 lastEventSequence);
-    std::optional<TableRow> getDownloadEngineLink(qint64 downloadId);
-    std::optional<TableRow> getDownloadEngineLinkByCommandId(const QString& commandId);
-    std::optional<TableRow> getDownloadEngineLinkByJobId(const QString& engineJobId);
-    std::optional<TableRow> getBrowserIntentJournalByDownloadId(qint64 downloadId);
-    std::optional<TableRow> getDownloadByBrowserIntentId(const QString& intentId);
-
     // Vault
     void insertVaultItem(const Companion& item);
     std::optional<TableRow> getVaultItemById(const QString& id);

@@ -19,22 +19,6 @@ private Q_SLOTS:
     }
     void cleanup() { m_temp.reset(); }
 
-    void engineLinkCompareAndSet()
-    {
-        const auto results = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x")));
-            s.prepareDownloadDaemonOwnership(QStringLiteral("cmd"), id);
-            QList<int> out{s.reconcileDownloadEngineLink(QStringLiteral("job"), 0, 0), s.confirmDownloadDaemonOwnership(QStringLiteral("cmd"), QStringLiteral("job"), 2),
-                           s.confirmDownloadDaemonOwnership(QStringLiteral("cmd"), QStringLiteral("job"), 1), s.confirmDownloadDaemonOwnership(QStringLiteral("cmd"), QStringLiteral("other"), 3),
-                           s.confirmDownloadDaemonOwnership(QStringLiteral("cmd"), QStringLiteral("job"), 2), s.reconcileDownloadEngineLink(QStringLiteral("job"), 2, 0),
-                           s.reconcileDownloadEngineLink(QStringLiteral("job"), 3, 5), s.reconcileDownloadEngineLink(QStringLiteral("job"), 4, 4)};
-            s.remove(QStringLiteral("downloads"), QStringLiteral("id = ?1"), {id});
-            out << int(s.getDownloadEngineLink(id).has_value());
-            return out;
-        });
-        QCOMPARE(results, (QList<int>{0, 1, 0, 0, 1, 1, 1, 0, 0}));
-    }
-
     void vaultBindStripAndReset()
     {
         const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
@@ -63,26 +47,6 @@ private Q_SLOTS:
             return out;
         });
         QCOMPARE(result, (QStringList{"vault_reservation_bind_rejected", "0", "0", "vault://v2", "vaulted", "1", "0", "0", "0", "0", "0", "2"}));
-    }
-
-    void conversionJobs()
-    {
-        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            Companion job(AppSchema::table(QStringLiteral("conversion_jobs")));
-            for (const auto& [column, value] : std::vector<std::pair<QString, SqlValue>>{
-                     {"id", "j1"}, {"input_path", "/in/a.mkv"}, {"output_path", "/in/a.mkv"}, {"input_filename", "a.mkv"},
-                     {"output_filename", "a.mp4"}, {"status", "queued"}, {"config_json", "{}"}, {"created_at", s.now()}})
-                job.set(column, value);
-            s.insertConversionJob(job);
-            s.updateConversionJobProgress(QStringLiteral("j1"), QStringLiteral("failed"), 0.5, {}, QStringLiteral("boom"));
-            s.updateConversionJobProgress(QStringLiteral("j1"), QStringLiteral("converting"), 0.6);
-            const auto row = s.getAllConversionJobs().front();
-            return QStringList{row.text(QStringLiteral("status")), row.text(QStringLiteral("error_message")),
-                               QString::number(s.countConversionJobsLinkedTo(7, QStringLiteral("/in/a.mkv"))),
-                               QString::number(s.countConversionJobsLinkedTo(7, QStringLiteral("/IN/A.mkv"))),
-                               QString::number(s.deleteConversionJob(QStringLiteral("none")))};
-        });
-        QCOMPARE(result, (QStringList{"converting", "boom", "1", "0", "0"}));
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
+#include "features/downloads/data/download_store/engine_link_queries.h"
 #include "features/downloads/data/download_store/user_playlist_queries.h"
 #include "features/downloads/domain/entities/domain_errors.h"
 #include "features/downloads/domain/entities/download_error_code.h"
@@ -180,11 +181,11 @@ QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsWithTemp
 QCoro::Task<std::optional<Download>>
 DownloadLocalDataSource::getDownloadByBrowserIntentId(QString browserIntentId) {
     return onWorker(
-        [browserIntentId](DatabaseSession& s) { return s.getDownloadByBrowserIntentId(browserIntentId); });
+        [browserIntentId](DatabaseSession& s) { return EngineLinkSql::getDownloadByBrowserIntentId(s, browserIntentId); });
 }
 
 QCoro::Task<std::optional<TableRow>> DownloadLocalDataSource::getBrowserIntentJournalByDownloadId(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { return s.getBrowserIntentJournalByDownloadId(id); });
+    return onWorker([id](DatabaseSession& s) { return EngineLinkSql::getBrowserIntentJournalByDownloadId(s, id); });
 }
 
 QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDownloadIdsHeldByPausedExecutions() {
@@ -365,19 +366,19 @@ QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id,
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnership(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { return s.getDownloadEngineLink(id); });
+    return onWorker([id](DatabaseSession& s) { return EngineLinkSql::getDownloadEngineLink(s, id); });
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>>
 DownloadLocalDataSource::getDaemonOwnershipByCommandId(QString commandId) {
     return onWorker(
-        [commandId](DatabaseSession& s) { return s.getDownloadEngineLinkByCommandId(commandId); });
+        [commandId](DatabaseSession& s) { return EngineLinkSql::getDownloadEngineLinkByCommandId(s, commandId); });
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>>
 DownloadLocalDataSource::getDaemonOwnershipByJobId(QString engineJobId) {
     return onWorker(
-        [engineJobId](DatabaseSession& s) { return s.getDownloadEngineLinkByJobId(engineJobId); });
+        [engineJobId](DatabaseSession& s) { return EngineLinkSql::getDownloadEngineLinkByJobId(s, engineJobId); });
 }
 
 QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDaemonOwnedDownloadIds() {
@@ -387,13 +388,13 @@ QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDaemonOwnedDownloadIds() {
 }
 
 QCoro::Task<> DownloadLocalDataSource::prepareDaemonOwnership(QString commandId, qint64 id) {
-    return onWorker([commandId, id](DatabaseSession& s) { s.prepareDownloadDaemonOwnership(commandId, id); });
+    return onWorker([commandId, id](DatabaseSession& s) { EngineLinkSql::prepareDownloadDaemonOwnership(s, commandId, id); });
 }
 
 QCoro::Task<bool> DownloadLocalDataSource::confirmDaemonOwnership(QString commandId, QString engineJobId,
                                                                   qint64 engineRevision) {
     return onWorker([=](DatabaseSession& s) {
-        return s.confirmDownloadDaemonOwnership(commandId, engineJobId, engineRevision);
+        return EngineLinkSql::confirmDownloadDaemonOwnership(s, commandId, engineJobId, engineRevision);
     });
 }
 
@@ -401,13 +402,13 @@ QCoro::Task<bool> DownloadLocalDataSource::reconcileDaemonOwnership(QString engi
                                                                     qint64 engineRevision,
                                                                     qint64 lastEventSequence) {
     return onWorker([=](DatabaseSession& s) {
-        return s.reconcileDownloadEngineLink(engineJobId, engineRevision, lastEventSequence);
+        return EngineLinkSql::reconcileDownloadEngineLink(s, engineJobId, engineRevision, lastEventSequence);
     });
 }
 
 QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadProjection p) {
     return inTransaction([p](DatabaseSession& s) {
-        const auto link = s.getDownloadEngineLinkByJobId(p.engineJobId);
+        const auto link = EngineLinkSql::getDownloadEngineLinkByJobId(s, p.engineJobId);
         if (!link || link->integer(QStringLiteral("engine_revision")) != p.engineRevision)
             return false;
         const qint64 id = link->integer(QStringLiteral("download_id"));
