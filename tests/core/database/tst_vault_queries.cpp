@@ -9,8 +9,7 @@
 using namespace korvel;
 using namespace korvel::testing;
 
-
-class VaultAndJobQueryTest : public QObject {
+class VaultQueryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init()
@@ -53,5 +52,5 @@ private:
     std::unique_ptr<TempDatabase> m_temp;
 };
 
-KORVEL_TEST_CLASS(VaultAndJobQueryTest);
-#include "tst_following_and_vault.moc"
+KORVEL_TEST_CLASS(VaultQueryTest);
+#include "tst_vault_queries.moc"
