@@ -77,13 +77,6 @@ public:
     WatchHandle watchMediaNote(const QString& mediaItemId, std::function<void(const QString&)> onNote);
     WatchHandle watchMediaTags(const QString& mediaItemId, std::function<void(const QStringList&)> onTags);
     WatchHandle watchAllTagsMap(std::function<void(const std::map<qint64, QStringList>&)> onMap);
-    WatchHandle watchSubscribedChannels(std::function<void(const std::vector<TableRow>&)> onChannels);
-    WatchHandle watchSubscriptionUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts);
-    WatchHandle watchNewVideosCount(std::function<void(const qint64&)> onCount);
-    WatchHandle watchSubscriptionFeed(int limit, std::optional<qint64> subscriptionId,
-                                      std::function<void(const std::vector<SubscriptionItemWithSource>&)> onFeed);
-    // One event per committed change of the user playlists or their members.
-    WatchHandle watchUserPlaylistChanges(std::function<void()> onChange);
 
     // Closes the connection; later statements fail with "database_closed".
     QCoro::Task<> close();

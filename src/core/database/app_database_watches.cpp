@@ -20,40 +20,4 @@ AppDatabase::WatchHandle AppDatabase::watchAllTagsMap(std::function<void(const s
                                                 std::move(onMap));
 }
 
-AppDatabase::WatchHandle AppDatabase::watchSubscribedChannels(std::function<void(const std::vector<TableRow>&)> onChannels)
-{
-    return watch<std::vector<TableRow>>({QStringLiteral("subscribed_channels")}, [](DatabaseSession& s) { return s.getAllSubscribedChannels(); },
-                                        std::move(onChannels));
-}
-
-AppDatabase::WatchHandle AppDatabase::watchSubscriptionUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts)
-{
-    return watch<std::map<qint64, qint64>>({QStringLiteral("subscription_discovered_items")},
-                                           [](DatabaseSession& s) { return s.subscriptionUnreadCounts(); }, std::move(onCounts));
-}
-
-AppDatabase::WatchHandle AppDatabase::watchNewVideosCount(std::function<void(const qint64&)> onCount)
-{
-    return watch<qint64>({QStringLiteral("subscription_discovered_items")}, [](DatabaseSession& s) { return s.newVideosCount(); },
-                         std::move(onCount));
-}
-
-AppDatabase::WatchHandle AppDatabase::watchSubscriptionFeed(int limit, std::optional<qint64> subscriptionId,
-                                                            std::function<void(const std::vector<SubscriptionItemWithSource>&)> onFeed)
-{
-    return watch<std::vector<SubscriptionItemWithSource>>(
-        {QStringLiteral("subscription_discovered_items"), QStringLiteral("subscribed_channels"), QStringLiteral("downloads")},
-        [limit, subscriptionId](DatabaseSession& s) { return s.subscriptionFeed(limit, subscriptionId); }, std::move(onFeed));
-}
-
-AppDatabase::WatchHandle AppDatabase::watchUserPlaylistChanges(std::function<void()> onChange)
-{
-    return watch<bool>({QStringLiteral("user_playlists"), QStringLiteral("user_playlist_items")},
-                       [](DatabaseSession& s) {
-                           s.connection().select(QStringLiteral("SELECT 1 FROM user_playlist_items LIMIT 1"));
-                           return true;
-                       },
-                       [onChange = std::move(onChange)](const bool&) { onChange(); });
-}
-
 } // namespace korvel

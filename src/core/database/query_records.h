@@ -47,21 +47,4 @@ struct UserPlaylistMembership {
     bool operator==(const UserPlaylistMembership&) const = default;
 };
 
-// One upload that a check of a followed source listed.
-struct SubscriptionDiscoveryCandidate {
-    QString remoteMediaId;
-    QString sourceUrl;
-    QString title;
-    std::optional<QString> thumbnailUrl;
-    std::optional<QDateTime> publishedAt;
-    bool isNew = false;
-};
-
-// A discovered item with its followed source (and, in the feed, its download).
-struct SubscriptionItemWithSource {
-    TableRow item;
-    TableRow source;
-    std::optional<TableRow> download;
-};
-
 } // namespace korvel

@@ -54,8 +54,6 @@ private Q_SLOTS:
             QList<int> out{int(s.getDownloadsByIdsAndStatuses(ids, {QStringLiteral("failed"), QStringLiteral("failed")}).size()),
                            int(s.getDownloadsByIdsAndStatuses({}, {QStringLiteral("failed")}).size()),
                            int(s.getDownloadsByIdsAndStatuses(ids, {}).size()), int(s.deleteFailedDownloads(keep))};
-            s.markSubscriptionItemsSeenByIds(ids);
-            s.markSubscriptionItemsNotified(ids, s.now(), true);
             s.resetVaultState(ids);
             out << int(s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt());
             sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);

@@ -3,6 +3,7 @@
 #include "conversion_engine_fixture.h"
 #include "core/database/app_database.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/data/conversion_repository.h"
 #include "support/english_translations.h"
@@ -175,7 +176,7 @@ struct ConversionQueueFixture {
     std::vector<TableRow> rows() {
         return waitTask([](std::shared_ptr<AppDatabase> db) -> QCoro::Task<std::vector<TableRow>> {
             co_return co_await db->run(
-                [](DatabaseSession& session) { return session.getAllConversionJobs(); });
+                [](DatabaseSession& session) { return ConversionJobSql::getAllConversionJobs(session); });
         }(database));
     }
 };

@@ -1,5 +1,6 @@
 #include "conversion_queue_fixture.h"
 #include "core/errors/app_exception.h"
+#include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_job_rows.h"
 #include "features/media_output/data/media_clips.h"
 #include "support/test_files.h"
@@ -37,9 +38,9 @@ ConversionJob storedConversionJob(const QString& id, const QString& input, const
 void storeConversionJob(ConversionQueueFixture& fixture, const ConversionJob& job, bool started) {
     waitTask([](std::shared_ptr<AppDatabase> db, ConversionJob job, bool started) -> QCoro::Task<> {
         const auto store = [job, started](DatabaseSession& session) {
-            session.insertConversionJob(conversionJobRow(job));
+            ConversionJobSql::insertConversionJob(session, conversionJobRow(job));
             if (started)
-                session.updateConversionJobProgress(job.id, toString(job.status), 0.5, {}, {}, job.createdAt, {});
+                ConversionJobSql::updateConversionJobProgress(session, job.id, toString(job.status), 0.5, {}, {}, job.createdAt, {});
         };
         co_await db->run(store);
     }(fixture.database, job, started));

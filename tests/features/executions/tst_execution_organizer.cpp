@@ -1,5 +1,6 @@
 #include "../playlists/execution_tables_fixture.h"
 #include "core/database/database_session.h"
+#include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/library/data/library_destination_resolver.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
     {
         OrganizerFixture f;
         runDatabaseJob(*f.tables.db, [](DatabaseSession& s) {
-            s.upsertUserPlaylist(QStringLiteral("user_exec_e1"), QStringLiteral("Old name"));
+            UserPlaylistSql::upsertUserPlaylist(s, QStringLiteral("user_exec_e1"), QStringLiteral("Old name"));
             return 0;
         });
         const PlaylistExecutionSession session = f.organised(true, true);
@@ -249,7 +250,7 @@ private Q_SLOTS:
         waitTask(f.organizer->rollbackExecutionOwnedOrganization(std::nullopt, std::nullopt,
                                                                  QStringLiteral("user_exec_missing")));
         runDatabaseJob(*f.tables.db, [](DatabaseSession& s) {
-            s.upsertUserPlaylist(QStringLiteral("user_exec_e1"), QStringLiteral("Mix"));
+            UserPlaylistSql::upsertUserPlaylist(s, QStringLiteral("user_exec_e1"), QStringLiteral("Mix"));
             return 0;
         });
         waitTask(f.organizer->rollbackExecutionOwnedOrganization(std::nullopt, f.root, QStringLiteral("user_exec_e1")));

@@ -3,6 +3,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "features/following/data/following_queries.h"
 #include "support/database_job.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ qint64 FollowingFixture::follow(const QString& channelId, const std::optional<QS
             .set(QStringLiteral("webpage_url"), url)
             .set(QStringLiteral("subscribed_at"), at)
             .set(QStringLiteral("latest_video_id"), SqlValue(cursor));
-        return s.subscribeToChannel(row);
+        return FollowingSql::subscribeToChannel(s, row);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
+#include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_repository.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ QCoro::Task<> ConversionQueueNotifier::markCompleted(ConversionJob completing, q
     try {
         const QString jobId = job->id;
         const auto write = [jobId, size, completedAt](DatabaseSession& session) {
-            session.updateConversionJobProgress(jobId, toString(ConversionStatus::completed), 1.0, size, {}, {}, completedAt);
+            ConversionJobSql::updateConversionJobProgress(session, jobId, toString(ConversionStatus::completed), 1.0, size, {}, {}, completedAt);
         };
         const std::shared_ptr<AppDatabase> database = m_services.database;
         co_await database->run(write);

@@ -8,6 +8,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_helper.h"
+#include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_job_rows.h"
 #include "features/conversion/data/conversion_repository.h"
 #include "features/conversion/domain/conversion_output_naming.h"
@@ -62,7 +63,7 @@ QCoro::Task<> ConversionQueueNotifier::loadFromDatabase() {
     std::optional<QString> failure;
     try {
         const std::shared_ptr<AppDatabase> database = m_services.database;
-        const auto read = [](DatabaseSession& session) { return session.getAllConversionJobs(); };
+        const auto read = [](DatabaseSession& session) { return ConversionJobSql::getAllConversionJobs(session); };
         const std::vector<TableRow> rows = co_await database->run(read);
         if (self) {
             QList<ConversionJob> jobs;
@@ -126,7 +127,7 @@ QCoro::Task<> ConversionQueueNotifier::reconcileInterruptedJob(ConversionJob job
     if (output == Output::complete) {
         const QString id = job.id;
         const auto write = [id, size, now](DatabaseSession& session) {
-            session.updateConversionJobProgress(id, toString(ConversionStatus::completed), 1.0, size, {}, {}, now);
+            ConversionJobSql::updateConversionJobProgress(session, id, toString(ConversionStatus::completed), 1.0, size, {}, {}, now);
         };
         const std::shared_ptr<AppDatabase> database = m_services.database;
         co_await database->run(write);
@@ -341,7 +342,7 @@ QCoro::Task<bool> ConversionQueueNotifier::removeHistoryJob(QString jobId, bool 
                 outputGone = co_await deleteHistoryOutput(*job);
             if (self && outputGone) {
                 const std::shared_ptr<AppDatabase> database = m_services.database;
-                const auto remove = [jobId](DatabaseSession& session) { session.deleteConversionJob(jobId); };
+                const auto remove = [jobId](DatabaseSession& session) { ConversionJobSql::deleteConversionJob(session, jobId); };
                 co_await database->run(remove);
                 if (self) {
                     QList<ConversionJob> jobs = state().jobs;

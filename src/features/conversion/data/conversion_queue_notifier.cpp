@@ -5,6 +5,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
+#include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_job_rows.h"
 #include "features/conversion/data/conversion_repository.h"
 #include "features/conversion/domain/conversion_output_naming.h"
@@ -92,7 +93,7 @@ void ConversionQueueNotifier::writeLater(std::function<void(DatabaseSession&)> w
 QCoro::Task<> ConversionQueueNotifier::awaitStatus(QString id, ConversionStatus status, std::optional<QString> error) {
     const std::shared_ptr<AppDatabase> database = m_services.database;
     const QString name = toString(status);
-    const auto write = [id, name, error](DatabaseSession& session) { session.updateConversionJobStatus(id, name, error); };
+    const auto write = [id, name, error](DatabaseSession& session) { ConversionJobSql::updateConversionJobStatus(session, id, name, error); };
     co_await database->run(write);
 }
 
@@ -192,7 +193,7 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
     const std::shared_ptr<AppDatabase> database = m_services.database;
     try {
         const Companion row = conversionJobRow(job);
-        const auto insert = [row](DatabaseSession& session) { session.insertConversionJob(row); };
+        const auto insert = [row](DatabaseSession& session) { ConversionJobSql::insertConversionJob(session, row); };
         co_await database->run(insert);
     } catch (...) {
         failure = std::current_exception();
@@ -235,7 +236,7 @@ QCoro::Task<std::optional<ConversionJob>> ConversionQueueNotifier::prepareOutput
         try {
             const QString name = QFileInfo(candidate).fileName();
             const auto write = [jobId, name, candidate](DatabaseSession& session) {
-                session.updateConversionJobOutputTarget(jobId, name, candidate);
+                ConversionJobSql::updateConversionJobOutputTarget(session, jobId, name, candidate);
             };
             co_await database->run(write);
         } catch (...) {

@@ -9,6 +9,7 @@
 #include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
+#include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_repository.h"
 #include "features/conversion/domain/conversion_failure_text.h"
 #include "features/conversion/domain/conversion_output_naming.h"
@@ -135,7 +136,7 @@ QCoro::Task<> ConversionQueueNotifier::verifyBinaryAndStart(QString jobId) {
         job->copyWith({.status = ConversionStatus::converting, .startedAt = startedAt});
     replaceJob(running);
     writeLater([jobId, startedAt](DatabaseSession& session) {
-        session.updateConversionJobProgress(jobId, toString(ConversionStatus::converting), 0, {}, {},
+        ConversionJobSql::updateConversionJobProgress(session, jobId, toString(ConversionStatus::converting), 0, {}, {},
                                             startedAt, {});
     });
     appLogger().info(QStringLiteral("[ConversionQueue] Starting conversion for ") + running.inputFilename);
@@ -216,7 +217,7 @@ void ConversionQueueNotifier::onProgress(const QString& jobId, const ConversionP
     replaceJob(job->copyWith(change));
     if (std::lround(event.progress * 20) > std::lround(job->progress * 20)) {
         writeLater([jobId, progress = event.progress](DatabaseSession& session) {
-            session.updateConversionJobProgress(jobId, toString(ConversionStatus::converting), progress, {},
+            ConversionJobSql::updateConversionJobProgress(session, jobId, toString(ConversionStatus::converting), progress, {},
                                                 {}, {}, {});
         });
     }
@@ -320,7 +321,7 @@ QCoro::Task<> ConversionQueueNotifier::onError(QString jobId, QString message) {
         {.status = ConversionStatus::failed, .errorMessage = text, .completedAt = completedAt});
     replaceJob(failed);
     writeLater([jobId, progress = failed.progress, text, completedAt](DatabaseSession& session) {
-        session.updateConversionJobProgress(jobId, toString(ConversionStatus::failed), progress, {}, text, {},
+        ConversionJobSql::updateConversionJobProgress(session, jobId, toString(ConversionStatus::failed), progress, {}, text, {},
                                             completedAt);
     });
     dropRun(jobId);

@@ -5,6 +5,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/async_value.h"
 #include "core/utils/files/file_utils.h"
+#include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/collection_name_policy.h"
@@ -262,8 +263,8 @@ QCoro::Task<QString> ExecutionOrganizer::ensurePlayerPlaylist(PlaylistExecutionS
     const QString id = executionOwnedOrganizationId(QStringLiteral("user_exec"), session.id);
     const QString name = organizerTrimmedOrNone(session.requestedPlayerPlaylistName).value_or(session.title);
     auto writing = m_deps.database->run([id, name](DatabaseSession& db) {
-        const bool existed = db.userPlaylistExists(id);
-        db.upsertUserPlaylist(id, name);
+        const bool existed = UserPlaylistSql::userPlaylistExists(db, id);
+        UserPlaylistSql::upsertUserPlaylist(db, id, name);
         return existed;
     });
     const bool existed = co_await std::move(writing);
@@ -281,7 +282,7 @@ QCoro::Task<> ExecutionOrganizer::rollbackExecutionOwnedOrganization(std::option
         bool failed = false;
         try {
             auto removing = m_deps.database->run(
-                [id = *createdPlayerPlaylistId](DatabaseSession& db) { return db.deleteUserPlaylistIfEmpty(id); });
+                [id = *createdPlayerPlaylistId](DatabaseSession& db) { return UserPlaylistSql::deleteUserPlaylistIfEmpty(db, id); });
             co_await std::move(removing);
         } catch (...) {
             failed = true;

@@ -1,6 +1,9 @@
 #include "features/following/data/channel_subscription_local_data_source.h"
 
 #include "core/database/app_schema.h"
+#include "features/following/data/following_item_queries.h"
+#include "features/following/data/following_queries.h"
+#include "features/following/data/following_watches.h"
 
 #include <stdexcept>
 
@@ -122,7 +125,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setScanSchedule(SubscriptionSc
     const std::optional<qint64> seconds = interval ? std::optional<qint64>(interval->count()) : std::nullopt;
     auto pending = m_database->run([name = toString(schedule), seconds](DatabaseSession& s) {
         s.setSetting(kScheduleKey, name);
-        s.rescheduleActiveSubscriptions(seconds, s.now());
+        FollowingSql::rescheduleActiveSubscriptions(s, seconds, s.now());
     });
     co_await std::move(pending);
 }
@@ -142,21 +145,21 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::subscribe(ChannelInfo info)
             .set(u"description"_s, SqlValue(info.description))
             .set(u"subscribed_at"_s, s.now())
             .set(u"has_new_videos"_s, false);
-        s.subscribeToChannel(row);
+        FollowingSql::subscribeToChannel(s, row);
     });
     co_await std::move(pending);
 }
 
 QCoro::Task<bool> ChannelSubscriptionLocalDataSource::isSubscribed(QString channelId)
 {
-    auto pending = m_database->run([channelId](DatabaseSession& s) { return s.isChannelSubscribed(channelId); });
+    auto pending = m_database->run([channelId](DatabaseSession& s) { return FollowingSql::isChannelSubscribed(s, channelId); });
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::refreshProfileLocation(ChannelInfo info)
 {
     auto pending = m_database->run([info](DatabaseSession& s) {
-        s.updateChannelProfileLocation(info.channelHandle(), info.id, info.title, info.webpageUrl);
+        FollowingSql::updateChannelProfileLocation(s, info.channelHandle(), info.id, info.title, info.webpageUrl);
     });
     co_await std::move(pending);
 }
@@ -164,7 +167,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::refreshProfileLocation(Channel
 QCoro::Task<> ChannelSubscriptionLocalDataSource::unsubscribe(QString channelId)
 {
     auto pending = m_database->run([channelId](DatabaseSession& s) {
-        s.unsubscribeFromChannel(channelId);
+        FollowingSql::unsubscribeFromChannel(s, channelId);
         s.deleteSetting(backfillKey(channelId));
     });
     co_await std::move(pending);
@@ -173,14 +176,14 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::unsubscribe(QString channelId)
 QCoro::Task<std::optional<SubscribedChannel>> ChannelSubscriptionLocalDataSource::getByChannelId(QString channelId)
 {
     auto pending = m_database->run(
-        [channelId](DatabaseSession& s) { return s.getSubscribedChannelByChannelId(channelId); });
+        [channelId](DatabaseSession& s) { return FollowingSql::getSubscribedChannelByChannelId(s, channelId); });
     const std::optional<TableRow> row = co_await std::move(pending);
     co_return row ? std::optional(subscribedChannelFromRow(*row)) : std::nullopt;
 }
 
 QCoro::Task<QList<SubscribedChannel>> ChannelSubscriptionLocalDataSource::getAllSubscriptions()
 {
-    auto pending = m_database->run([](DatabaseSession& s) { return s.getAllSubscribedChannels(); });
+    auto pending = m_database->run([](DatabaseSession& s) { return FollowingSql::getAllSubscribedChannels(s); });
     const std::vector<TableRow> rows =
         co_await std::move(pending);
     co_return channelsFromRows(rows);
@@ -188,7 +191,7 @@ QCoro::Task<QList<SubscribedChannel>> ChannelSubscriptionLocalDataSource::getAll
 
 QCoro::Task<QList<SubscribedChannel>> ChannelSubscriptionLocalDataSource::getDueSubscriptions(QDateTime now)
 {
-    auto pending = m_database->run([now](DatabaseSession& s) { return s.getDueSubscribedChannels(now); });
+    auto pending = m_database->run([now](DatabaseSession& s) { return FollowingSql::getDueSubscribedChannels(s, now); });
     const std::vector<TableRow> rows =
         co_await std::move(pending);
     co_return channelsFromRows(rows);
@@ -198,7 +201,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::recordCheckFailure(QDateTime n
                                                                     std::optional<QDateTime> nextCheckAt)
 {
     auto pending = m_database->run([=](DatabaseSession& s) {
-        s.recordSubscriptionCheckFailure(now, channelId, errorCode, nextCheckAt);
+        FollowingSql::recordSubscriptionCheckFailure(s, now, channelId, errorCode, nextCheckAt);
     });
     co_await std::move(pending);
 }
@@ -208,10 +211,10 @@ ChannelSubscriptionLocalDataSource::reconcileDiscovery(Reconciliation r)
 {
     auto pending = m_database->run([r](DatabaseSession& s) {
         const std::vector<TableRow> inserted =
-            s.reconcileSubscriptionDiscovery(r.candidates, r.channelId, r.now, r.latestVideoDate, r.latestVideoId,
+            FollowingSql::reconcileSubscriptionDiscovery(s, r.candidates, r.channelId, r.now, r.latestVideoDate, r.latestVideoId,
                                              r.latestVideoTitle, r.nextCheckAt, r.warningCode);
         std::vector<SubscriptionItemWithSource> out;
-        const std::optional<TableRow> source = s.getSubscribedChannelByChannelId(r.channelId);
+        const std::optional<TableRow> source = FollowingSql::getSubscribedChannelByChannelId(s, r.channelId);
         if (!source)
             return out;
         for (const TableRow& item : inserted)
@@ -233,50 +236,50 @@ QCoro::Task<bool> ChannelSubscriptionLocalDataSource::needsPublishedDateBackfill
     auto pending = m_database->run([channelId](DatabaseSession& s) {
         if (s.getSetting(backfillKey(channelId)) == u"1"_s)
             return false;
-        return s.hasSubscriptionItemsMissingPublishedDate(channelId);
+        return FollowingSql::hasSubscriptionItemsMissingPublishedDate(s, channelId);
     });
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::markItemsSeen(std::optional<qint64> subscriptionId)
 {
-    auto pending = m_database->run([subscriptionId](DatabaseSession& s) { s.markSubscriptionItemsSeen(subscriptionId); });
+    auto pending = m_database->run([subscriptionId](DatabaseSession& s) { FollowingSql::markSubscriptionItemsSeen(s, subscriptionId); });
     co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::markItemsSeenByIds(QList<qint64> itemIds)
 {
-    auto pending = m_database->run([itemIds](DatabaseSession& s) { s.markSubscriptionItemsSeenByIds(itemIds); });
+    auto pending = m_database->run([itemIds](DatabaseSession& s) { FollowingSql::markSubscriptionItemsSeenByIds(s, itemIds); });
     co_await std::move(pending);
 }
 
 QCoro::Task<bool> ChannelSubscriptionLocalDataSource::tryBeginAdmission(qint64 itemId)
 {
-    auto pending = m_database->run([itemId](DatabaseSession& s) { return s.tryBeginSubscriptionAdmission(itemId); });
+    auto pending = m_database->run([itemId](DatabaseSession& s) { return FollowingSql::tryBeginSubscriptionAdmission(s, itemId); });
     co_return co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::completeAdmission(qint64 downloadId, qint64 itemId)
 {
-    auto pending = m_database->run([=](DatabaseSession& s) { s.completeSubscriptionAdmission(downloadId, itemId); });
+    auto pending = m_database->run([=](DatabaseSession& s) { FollowingSql::completeSubscriptionAdmission(s, downloadId, itemId); });
     co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::failAdmission(QString errorCode, qint64 itemId)
 {
-    auto pending = m_database->run([=](DatabaseSession& s) { s.failSubscriptionAdmission(errorCode, itemId); });
+    auto pending = m_database->run([=](DatabaseSession& s) { FollowingSql::failSubscriptionAdmission(s, errorCode, itemId); });
     co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::resetAdmission(qint64 itemId)
 {
-    auto pending = m_database->run([itemId](DatabaseSession& s) { s.resetSubscriptionAdmission(itemId); });
+    auto pending = m_database->run([itemId](DatabaseSession& s) { FollowingSql::resetSubscriptionAdmission(s, itemId); });
     co_await std::move(pending);
 }
 
 QCoro::Task<qint64> ChannelSubscriptionLocalDataSource::recoverInterruptedAdmissions()
 {
-    auto pending = m_database->run([](DatabaseSession& s) { return s.recoverInterruptedSubscriptionAdmissions(); });
+    auto pending = m_database->run([](DatabaseSession& s) { return FollowingSql::recoverInterruptedSubscriptionAdmissions(s); });
     co_return co_await std::move(pending);
 }
 
@@ -294,7 +297,7 @@ ChannelSubscriptionLocalDataSource::getPendingAutoDownloadItems(SubscribedChanne
     const QDateTime discoveredFrom = *channel.autoDownloadEnabledAt;
     const qint64 source = channel.id;
     auto pending = m_database->run([=](DatabaseSession& s) {
-        return s.getPendingSubscriptionAutoDownloadItems(publishedFrom, discoveredFrom, kAutoDownloadCandidates, now,
+        return FollowingSql::getPendingSubscriptionAutoDownloadItems(s, publishedFrom, discoveredFrom, kAutoDownloadCandidates, now,
                                                          source);
     });
     const std::vector<SubscriptionItemWithSource> rows = co_await std::move(pending);
@@ -310,7 +313,7 @@ ChannelSubscriptionLocalDataSource::getPendingAutoDownloadItems(SubscribedChanne
 
 QCoro::Task<QList<SubscriptionDiscoveredItem>> ChannelSubscriptionLocalDataSource::getUnnotifiedItems()
 {
-    auto pending = m_database->run([](DatabaseSession& s) { return s.getUnnotifiedSubscriptionItems(); });
+    auto pending = m_database->run([](DatabaseSession& s) { return FollowingSql::getUnnotifiedSubscriptionItems(s); });
     const std::vector<SubscriptionItemWithSource> rows =
         co_await std::move(pending);
     co_return itemsFromRows(rows);
@@ -320,7 +323,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::markItemsNotified(QList<qint64
                                                                    bool systemToastShown)
 {
     auto pending = m_database->run(
-        [=](DatabaseSession& s) { s.markSubscriptionItemsNotified(itemIds, at, systemToastShown); });
+        [=](DatabaseSession& s) { FollowingSql::markSubscriptionItemsNotified(s, itemIds, at, systemToastShown); });
     co_await std::move(pending);
 }
 
@@ -329,7 +332,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setWatchConfiguration(
     SubscriptionWatchMode mode)
 {
     auto pending = m_database->run([=](DatabaseSession& s) {
-        const std::optional<TableRow> row = s.getSubscribedChannelByChannelId(channelId);
+        const std::optional<TableRow> row = FollowingSql::getSubscribedChannelByChannelId(s, channelId);
         if (!row)
             throw std::logic_error("Followed source no longer exists");
         const SubscribedChannel source = subscribedChannelFromRow(*row);
@@ -339,7 +342,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setWatchConfiguration(
                                                           : source.autoDownloadOptionsJson;
             const int hours = std::clamp(lookbackHours, SubscriptionAutoDownloadPolicy::kMinLookbackHours,
                                          SubscriptionAutoDownloadPolicy::kMaxLookbackHours);
-            s.setSubscriptionWatchConfiguration(channelId, std::nullopt, hours, options, toString(mode));
+            FollowingSql::setSubscriptionWatchConfiguration(s, channelId, std::nullopt, hours, options, toString(mode));
             return;
         }
         // Switching automatic download on opens a new window: nothing found
@@ -350,39 +353,39 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setWatchConfiguration(
                 : std::optional(s.now());
         if (const std::optional<QString> code = SubscriptionAutoDownloadPolicy::validate(config, enabledAt, lookbackHours))
             throw SubscriptionConfigurationRejected(*code);
-        s.setSubscriptionWatchConfiguration(channelId, enabledAt, lookbackHours, config->toJsonString(), toString(mode));
+        FollowingSql::setSubscriptionWatchConfiguration(s, channelId, enabledAt, lookbackHours, config->toJsonString(), toString(mode));
     });
     co_await std::move(pending);
 }
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::setPaused(QString channelId, bool paused)
 {
-    auto pending = m_database->run([=](DatabaseSession& s) { s.setSubscriptionPaused(channelId, paused); });
+    auto pending = m_database->run([=](DatabaseSession& s) { FollowingSql::setSubscriptionPaused(s, channelId, paused); });
     co_await std::move(pending);
 }
 
 AppDatabase::WatchHandle
 ChannelSubscriptionLocalDataSource::watchSubscriptions(std::function<void(const QList<SubscribedChannel>&)> onChannels)
 {
-    return m_database->watchSubscribedChannels(
+    return FollowingSql::watchSubscribedChannels(*m_database, 
         [onChannels = std::move(onChannels)](const std::vector<TableRow>& rows) { onChannels(channelsFromRows(rows)); });
 }
 
 AppDatabase::WatchHandle
 ChannelSubscriptionLocalDataSource::watchUnreadCounts(std::function<void(const std::map<qint64, qint64>&)> onCounts)
 {
-    return m_database->watchSubscriptionUnreadCounts(std::move(onCounts));
+    return FollowingSql::watchSubscriptionUnreadCounts(*m_database, std::move(onCounts));
 }
 
 AppDatabase::WatchHandle ChannelSubscriptionLocalDataSource::watchNewVideosCount(std::function<void(const qint64&)> onCount)
 {
-    return m_database->watchNewVideosCount(std::move(onCount));
+    return FollowingSql::watchNewVideosCount(*m_database, std::move(onCount));
 }
 
 AppDatabase::WatchHandle ChannelSubscriptionLocalDataSource::watchFeed(
     int limit, std::optional<qint64> subscriptionId, std::function<void(const QList<SubscriptionDiscoveredItem>&)> onFeed)
 {
-    return m_database->watchSubscriptionFeed(
+    return FollowingSql::watchSubscriptionFeed(*m_database, 
         limit, subscriptionId,
         [onFeed = std::move(onFeed)](const std::vector<SubscriptionItemWithSource>& rows) { onFeed(itemsFromRows(rows)); });
 }

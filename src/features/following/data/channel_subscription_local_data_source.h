@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/database/app_database.h"
+#include "features/following/data/following_item_queries.h"
+#include "features/following/data/following_queries.h"
 #include "features/following/domain/followed_source.h"
 #include "features/following/domain/subscription_auto_download.h"
 

@@ -4,6 +4,8 @@
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
+#include "features/conversion/data/conversion_job_queries.h"
+#include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_path_resolver.h"
@@ -108,7 +110,7 @@ VaultMoveService::VaultMoveService(Deps deps)
         const auto db = database.lock();
         if (!db)
             throw VaultException(QStringLiteral("internal_error"));
-        auto count = [downloadId, path](DatabaseSession& s) { return s.countConversionJobsLinkedTo(downloadId, path); };
+        auto count = [downloadId, path](DatabaseSession& s) { return ConversionJobSql::countConversionJobsLinkedTo(s, downloadId, path); };
         co_return co_await db->run(std::move(count));
     };
     io.fileExists = &VaultRelatedFileResolver::regularFileExists;
@@ -141,7 +143,7 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::runMove(qint64 downloadId, QByte
 QCoro::Task<VaultResolution> VaultMoveService::resolveForConfirmation(qint64 downloadId) {
     const auto self = shared_from_this();
     auto read = [downloadId](DatabaseSession& s) {
-        return std::make_pair(s.getDownloadById(downloadId), s.getDownloadEngineLink(downloadId).has_value());
+        return std::make_pair(s.getDownloadById(downloadId), EngineLinkSql::getDownloadEngineLink(s, downloadId).has_value());
     };
     const auto [row, daemonOwned] = co_await m_deps.database->run(std::move(read));
     if (!row || row->text(QStringLiteral("status")) != QStringLiteral("completed") ||

@@ -6,6 +6,8 @@
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
+#include "features/download_runtime/data/download_store/engine_link_queries.h"
+#include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 
@@ -91,10 +93,10 @@ qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v) {
             const QString title = v.newUserPlaylistTitle.value_or(QString()).trimmed();
             if (title.isEmpty())
                 throw FormatError(QStringLiteral("Playlist title cannot be empty"));
-            s.upsertUserPlaylist(*v.newUserPlaylistId, title);
+            UserPlaylistSql::upsertUserPlaylist(s, *v.newUserPlaylistId, title);
         }
         if (target)
-            s.addDownloadsToUserPlaylist({id}, *target);
+            UserPlaylistSql::addDownloadsToUserPlaylist(s, {id}, *target);
         return id;
     });
 }
@@ -179,11 +181,11 @@ QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsWithTemp
 QCoro::Task<std::optional<Download>>
 DownloadLocalDataSource::getDownloadByBrowserIntentId(QString browserIntentId) {
     return onWorker(
-        [browserIntentId](DatabaseSession& s) { return s.getDownloadByBrowserIntentId(browserIntentId); });
+        [browserIntentId](DatabaseSession& s) { return EngineLinkSql::getDownloadByBrowserIntentId(s, browserIntentId); });
 }
 
 QCoro::Task<std::optional<TableRow>> DownloadLocalDataSource::getBrowserIntentJournalByDownloadId(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { return s.getBrowserIntentJournalByDownloadId(id); });
+    return onWorker([id](DatabaseSession& s) { return EngineLinkSql::getBrowserIntentJournalByDownloadId(s, id); });
 }
 
 QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDownloadIdsHeldByPausedExecutions() {
@@ -364,19 +366,19 @@ QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id,
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnership(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { return s.getDownloadEngineLink(id); });
+    return onWorker([id](DatabaseSession& s) { return EngineLinkSql::getDownloadEngineLink(s, id); });
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>>
 DownloadLocalDataSource::getDaemonOwnershipByCommandId(QString commandId) {
     return onWorker(
-        [commandId](DatabaseSession& s) { return s.getDownloadEngineLinkByCommandId(commandId); });
+        [commandId](DatabaseSession& s) { return EngineLinkSql::getDownloadEngineLinkByCommandId(s, commandId); });
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>>
 DownloadLocalDataSource::getDaemonOwnershipByJobId(QString engineJobId) {
     return onWorker(
-        [engineJobId](DatabaseSession& s) { return s.getDownloadEngineLinkByJobId(engineJobId); });
+        [engineJobId](DatabaseSession& s) { return EngineLinkSql::getDownloadEngineLinkByJobId(s, engineJobId); });
 }
 
 QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDaemonOwnedDownloadIds() {
@@ -386,13 +388,13 @@ QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDaemonOwnedDownloadIds() {
 }
 
 QCoro::Task<> DownloadLocalDataSource::prepareDaemonOwnership(QString commandId, qint64 id) {
-    return onWorker([commandId, id](DatabaseSession& s) { s.prepareDownloadDaemonOwnership(commandId, id); });
+    return onWorker([commandId, id](DatabaseSession& s) { EngineLinkSql::prepareDownloadDaemonOwnership(s, commandId, id); });
 }
 
 QCoro::Task<bool> DownloadLocalDataSource::confirmDaemonOwnership(QString commandId, QString engineJobId,
                                                                   qint64 engineRevision) {
     return onWorker([=](DatabaseSession& s) {
-        return s.confirmDownloadDaemonOwnership(commandId, engineJobId, engineRevision);
+        return EngineLinkSql::confirmDownloadDaemonOwnership(s, commandId, engineJobId, engineRevision);
     });
 }
 
@@ -400,13 +402,13 @@ QCoro::Task<bool> DownloadLocalDataSource::reconcileDaemonOwnership(QString engi
                                                                     qint64 engineRevision,
                                                                     qint64 lastEventSequence) {
     return onWorker([=](DatabaseSession& s) {
-        return s.reconcileDownloadEngineLink(engineJobId, engineRevision, lastEventSequence);
+        return EngineLinkSql::reconcileDownloadEngineLink(s, engineJobId, engineRevision, lastEventSequence);
     });
 }
 
 QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadProjection p) {
     return inTransaction([p](DatabaseSession& s) {
-        const auto link = s.getDownloadEngineLinkByJobId(p.engineJobId);
+        const auto link = EngineLinkSql::getDownloadEngineLinkByJobId(s, p.engineJobId);
         if (!link || link->integer(QStringLiteral("engine_revision")) != p.engineRevision)
             return false;
         const qint64 id = link->integer(QStringLiteral("download_id"));
@@ -419,56 +421,56 @@ QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadP
 }
 
 QCoro::Task<> DownloadLocalDataSource::upsertUserPlaylist(QString playlistId, QString title) {
-    return onWorker([=](DatabaseSession& s) { s.upsertUserPlaylist(playlistId, title); });
+    return onWorker([=](DatabaseSession& s) { UserPlaylistSql::upsertUserPlaylist(s, playlistId, title); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::createUserPlaylistWithDownloads(QList<qint64> downloadIds,
                                                                              QString playlistId,
                                                                              QString title) {
     return onWorker([=](DatabaseSession& s) {
-        return s.createUserPlaylistWithDownloads(downloadIds, playlistId, title);
+        return UserPlaylistSql::createUserPlaylistWithDownloads(s, downloadIds, playlistId, title);
     });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::addDownloadsToUserPlaylist(QList<qint64> downloadIds,
                                                                         QString playlistId) {
     return onWorker(
-        [=](DatabaseSession& s) { return s.addDownloadsToUserPlaylist(downloadIds, playlistId); });
+        [=](DatabaseSession& s) { return UserPlaylistSql::addDownloadsToUserPlaylist(s, downloadIds, playlistId); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::removeDownloadFromUserPlaylist(qint64 id, QString playlistId) {
-    return onWorker([=](DatabaseSession& s) { return s.removeDownloadFromUserPlaylist(id, playlistId); });
+    return onWorker([=](DatabaseSession& s) { return UserPlaylistSql::removeDownloadFromUserPlaylist(s, id, playlistId); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::removeMediaItemFromUserPlaylist(QString mediaItemId,
                                                                              QString playlistId) {
     return onWorker(
-        [=](DatabaseSession& s) { return s.removeMediaItemFromUserPlaylist(mediaItemId, playlistId); });
+        [=](DatabaseSession& s) { return UserPlaylistSql::removeMediaItemFromUserPlaylist(s, mediaItemId, playlistId); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::reorderUserPlaylist(QList<qint64> orderedDownloadIds,
                                                            QString playlistId) {
-    return onWorker([=](DatabaseSession& s) { s.reorderUserPlaylist(orderedDownloadIds, playlistId); });
+    return onWorker([=](DatabaseSession& s) { UserPlaylistSql::reorderUserPlaylist(s, orderedDownloadIds, playlistId); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::renameUserPlaylist(QString playlistId, QString title) {
-    return onWorker([=](DatabaseSession& s) { return s.renameUserPlaylist(playlistId, title); });
+    return onWorker([=](DatabaseSession& s) { return UserPlaylistSql::renameUserPlaylist(s, playlistId, title); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::deleteUserPlaylist(QString playlistId) {
-    return onWorker([=](DatabaseSession& s) { return s.deleteUserPlaylist(playlistId); });
+    return onWorker([=](DatabaseSession& s) { return UserPlaylistSql::deleteUserPlaylist(s, playlistId); });
 }
 
 QCoro::Task<std::vector<UserPlaylistSummary>> DownloadLocalDataSource::getUserPlaylistSummaries() {
-    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistSummaries(); });
+    return onWorker([](DatabaseSession& s) { return UserPlaylistSql::getUserPlaylistSummaries(s); });
 }
 
 QCoro::Task<std::vector<UserPlaylistMembership>> DownloadLocalDataSource::getUserPlaylistMemberships() {
-    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistMemberships(); });
+    return onWorker([](DatabaseSession& s) { return UserPlaylistSql::getUserPlaylistMemberships(s); });
 }
 
 AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::function<void()> onChange) {
-    return m_db->watchUserPlaylistChanges(std::move(onChange));
+    return UserPlaylistSql::watchUserPlaylistChanges(*m_db, std::move(onChange));
 }
 
 const Provider<DownloadLocalDataSource>

@@ -10,6 +10,7 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/daemon_ownership_rules.h"
+#include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
 namespace korvel {
@@ -38,7 +39,7 @@ bool isRevisionConflict(const std::exception_ptr& error) {
 std::optional<qint64> adoptBrowserJobInSession(DatabaseSession& s, const NativeDownloadDaemonJob& job,
                                                const QString& intentId) {
     std::optional<qint64> id;
-    if (const auto row = s.getDownloadByBrowserIntentId(intentId)) {
+    if (const auto row = EngineLinkSql::getDownloadByBrowserIntentId(s, intentId)) {
         id = row->integer(QStringLiteral("id"));
     } else {
         const auto status = Rules::statusForDaemonState(job.state);
@@ -58,9 +59,9 @@ std::optional<qint64> adoptBrowserJobInSession(DatabaseSession& s, const NativeD
             .set(QStringLiteral("url"), job.url);
         id = s.insertDownload(values);
     }
-    const auto link = s.getDownloadEngineLink(*id);
+    const auto link = EngineLinkSql::getDownloadEngineLink(s, *id);
     if (!link) {
-        s.prepareDownloadDaemonOwnership(job.commandId, *id);
+        EngineLinkSql::prepareDownloadDaemonOwnership(s, job.commandId, *id);
     } else if (link->text(kCommandId) != job.commandId) {
         throw StateError(QStringLiteral("Browser intent ") + intentId +
                          QStringLiteral(" is already owned by another command"));

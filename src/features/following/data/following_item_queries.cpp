@@ -1,9 +1,10 @@
+#include "features/following/data/following_item_queries.h"
+
 #include "core/database/app_schema.h"
-#include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
 #include "core/database/sql_names.h"
 
-namespace korvel {
+namespace korvel::FollowingSql {
 
 namespace {
 
@@ -31,145 +32,145 @@ std::vector<SubscriptionItemWithSource> itemsWithSources(SqliteConnection& db, c
 }
 } // namespace
 
-void DatabaseSession::markSubscriptionItemsSeen(std::optional<qint64> subscriptionId)
+void markSubscriptionItemsSeen(DatabaseSession& session, std::optional<qint64> subscriptionId)
 {
-    const QDateTime at = now();
+    const QDateTime at = session.now();
     Companion item = itemValues();
     item.set(QStringLiteral("read_state"), QStringLiteral("seen")).set(QStringLiteral("seen_at"), at).set(QStringLiteral("updated_at"), at);
     Companion channel(AppSchema::table(kSubscribedChannelsTable));
     channel.set(QStringLiteral("has_new_videos"), false);
     if (subscriptionId) {
-        update(item, QStringLiteral("read_state = 'unread' AND subscription_id = ?1"), {*subscriptionId});
-        update(channel, QStringLiteral("id = ?1"), {*subscriptionId});
+        session.update(item, QStringLiteral("read_state = 'unread' AND subscription_id = ?1"), {*subscriptionId});
+        session.update(channel, QStringLiteral("id = ?1"), {*subscriptionId});
     } else {
-        update(item, QStringLiteral("read_state = 'unread'"));
-        update(channel, QStringLiteral("1 = 1"));
+        session.update(item, QStringLiteral("read_state = 'unread'"));
+        session.update(channel, QStringLiteral("1 = 1"));
     }
 }
 
-void DatabaseSession::markSubscriptionItemsSeenByIds(const QList<qint64>& itemIds)
+void markSubscriptionItemsSeenByIds(DatabaseSession& session, const QList<qint64>& itemIds)
 {
     const QList<qint64> ids = distinct(itemIds);
     if (ids.isEmpty())
         return;
-    transaction([&] {
-        const QDateTime at = now();
+    session.transaction([&] {
+        const QDateTime at = session.now();
         QSet<qint64> sources;
-        forChunks(ids, kIdChunk, [&](const QList<qint64>& chunk) {
+        forChunks(ids, DatabaseSession::kIdChunk, [&](const QList<qint64>& chunk) {
             const QString in = QStringLiteral("id IN (%1)").arg(placeholders(1, int(chunk.size())));
-            for (const auto& row : m_db.select(QStringLiteral("SELECT subscription_id FROM subscription_discovered_items WHERE ") + in, toArgs(chunk)))
+            for (const auto& row : session.connection().select(QStringLiteral("SELECT subscription_id FROM subscription_discovered_items WHERE ") + in, toArgs(chunk)))
                 sources.insert(row.at(0).toInt());
             Companion item = itemValues();
             item.set(QStringLiteral("read_state"), QStringLiteral("seen")).set(QStringLiteral("seen_at"), at).set(QStringLiteral("updated_at"), at);
-            update(item, in, toArgs(chunk));
+            session.update(item, in, toArgs(chunk));
         });
         for (const qint64 source : sources) {
-            const bool unread = m_db.scalar(QStringLiteral("SELECT COUNT(id) FROM subscription_discovered_items WHERE subscription_id = ?1 AND read_state = 'unread'"),
+            const bool unread = session.connection().scalar(QStringLiteral("SELECT COUNT(id) FROM subscription_discovered_items WHERE subscription_id = ?1 AND read_state = 'unread'"),
                                             {source})
                                     .toInt()
                 > 0;
             Companion channel(AppSchema::table(kSubscribedChannelsTable));
             channel.set(QStringLiteral("has_new_videos"), unread);
-            update(channel, QStringLiteral("id = ?1"), {source});
+            session.update(channel, QStringLiteral("id = ?1"), {source});
         }
     });
 }
 
-std::vector<SubscriptionItemWithSource> DatabaseSession::getUnnotifiedSubscriptionItems()
+std::vector<SubscriptionItemWithSource> getUnnotifiedSubscriptionItems(DatabaseSession& session)
 {
-    return itemsWithSources(m_db, QStringLiteral("WHERE i.read_state = 'unread' AND i.in_app_notified_at IS NULL ORDER BY i.discovered_at ASC LIMIT 100"), {}, false);
+    return itemsWithSources(session.connection(), QStringLiteral("WHERE i.read_state = 'unread' AND i.in_app_notified_at IS NULL ORDER BY i.discovered_at ASC LIMIT 100"), {}, false);
 }
 
-void DatabaseSession::markSubscriptionItemsNotified(const QList<qint64>& itemIds, const QDateTime& at, bool systemNotificationShown)
+void markSubscriptionItemsNotified(DatabaseSession& session, const QList<qint64>& itemIds, const QDateTime& at, bool systemNotificationShown)
 {
     if (itemIds.isEmpty())
         return;
-    forChunks(distinct(itemIds), kIdChunk, [&](const QList<qint64>& chunk) {
+    forChunks(distinct(itemIds), DatabaseSession::kIdChunk, [&](const QList<qint64>& chunk) {
         Companion item = itemValues();
         item.set(QStringLiteral("in_app_notified_at"), at).set(QStringLiteral("updated_at"), at);
         if (systemNotificationShown)
             item.set(QStringLiteral("os_notified_at"), at);
-        update(item, QStringLiteral("id IN (%1)").arg(placeholders(1, int(chunk.size()))), toArgs(chunk));
+        session.update(item, QStringLiteral("id IN (%1)").arg(placeholders(1, int(chunk.size()))), toArgs(chunk));
     });
 }
 
-bool DatabaseSession::tryBeginSubscriptionAdmission(qint64 itemId)
+bool tryBeginSubscriptionAdmission(DatabaseSession& session, qint64 itemId)
 {
     Companion item = itemValues();
     item.set(QStringLiteral("admission_state"), QStringLiteral("admitting"))
         .set(QStringLiteral("last_admission_error_code"), SqlValue())
-        .set(QStringLiteral("updated_at"), now());
-    return update(item, QStringLiteral("id = ?1 AND admission_state IN ('notRequested', 'failed')"), {itemId}) == 1;
+        .set(QStringLiteral("updated_at"), session.now());
+    return session.update(item, QStringLiteral("id = ?1 AND admission_state IN ('notRequested', 'failed')"), {itemId}) == 1;
 }
 
 // Completion and failure only land on the claim they belong to: a late answer
 // for an item that was meanwhile reset, recovered or admitted changes nothing.
-bool DatabaseSession::completeSubscriptionAdmission(qint64 downloadId, qint64 itemId)
+bool completeSubscriptionAdmission(DatabaseSession& session, qint64 downloadId, qint64 itemId)
 {
     Companion item = itemValues();
     item.set(QStringLiteral("admission_state"), QStringLiteral("admitted"))
         .set(QStringLiteral("download_id"), downloadId)
         .set(QStringLiteral("last_admission_error_code"), SqlValue())
-        .set(QStringLiteral("updated_at"), now());
-    return update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId}) == 1;
+        .set(QStringLiteral("updated_at"), session.now());
+    return session.update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId}) == 1;
 }
 
-bool DatabaseSession::failSubscriptionAdmission(const std::optional<QString>& errorCode, qint64 itemId)
+bool failSubscriptionAdmission(DatabaseSession& session, const std::optional<QString>& errorCode, qint64 itemId)
 {
     Companion item = itemValues();
     item.set(QStringLiteral("admission_state"), QStringLiteral("failed"))
         .set(QStringLiteral("last_admission_error_code"), SqlValue(errorCode))
-        .set(QStringLiteral("updated_at"), now());
-    return update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId}) == 1;
+        .set(QStringLiteral("updated_at"), session.now());
+    return session.update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId}) == 1;
 }
 
-void DatabaseSession::resetSubscriptionAdmission(qint64 itemId)
+void resetSubscriptionAdmission(DatabaseSession& session, qint64 itemId)
 {
     Companion item = itemValues();
-    item.set(QStringLiteral("admission_state"), QStringLiteral("notRequested")).set(QStringLiteral("updated_at"), now());
-    update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId});
+    item.set(QStringLiteral("admission_state"), QStringLiteral("notRequested")).set(QStringLiteral("updated_at"), session.now());
+    session.update(item, QStringLiteral("id = ?1 AND admission_state = 'admitting'"), {itemId});
 }
 
-qint64 DatabaseSession::recoverInterruptedSubscriptionAdmissions()
+qint64 recoverInterruptedSubscriptionAdmissions(DatabaseSession& session)
 {
     Companion item = itemValues();
     item.set(QStringLiteral("admission_state"), QStringLiteral("failed"))
         .set(QStringLiteral("last_admission_error_code"), QStringLiteral("interrupted"))
-        .set(QStringLiteral("updated_at"), now());
-    return update(item, QStringLiteral("admission_state = 'admitting'"));
+        .set(QStringLiteral("updated_at"), session.now());
+    return session.update(item, QStringLiteral("admission_state = 'admitting'"));
 }
 
-std::vector<SubscriptionItemWithSource> DatabaseSession::getPendingSubscriptionAutoDownloadItems(const QDateTime& earliestPublishedAt,
+std::vector<SubscriptionItemWithSource> getPendingSubscriptionAutoDownloadItems(DatabaseSession& session, const QDateTime& earliestPublishedAt,
                                                                                                  const QDateTime& earliestDiscoveredAt, int limit,
                                                                                                  const QDateTime& latestPublishedAt, qint64 subscriptionId)
 {
-    return itemsWithSources(m_db,
+    return itemsWithSources(session.connection(),
                             QStringLiteral("WHERE i.subscription_id = ?1 AND (i.admission_state = 'notRequested' OR (i.admission_state = 'failed' AND "
                                            "i.last_admission_error_code = 'interrupted')) AND i.discovered_at >= ?2 AND i.published_at >= ?3 AND "
                                            "i.published_at <= ?4 ORDER BY i.discovered_at ASC LIMIT ?5"),
                             {subscriptionId, earliestDiscoveredAt, earliestPublishedAt, latestPublishedAt, limit}, false);
 }
 
-std::map<qint64, qint64> DatabaseSession::subscriptionUnreadCounts()
+std::map<qint64, qint64> subscriptionUnreadCounts(DatabaseSession& session)
 {
     std::map<qint64, qint64> counts;
-    for (const auto& row : m_db.select(QStringLiteral("SELECT subscription_id, COUNT(id) FROM subscription_discovered_items WHERE read_state = 'unread' GROUP BY subscription_id")))
+    for (const auto& row : session.connection().select(QStringLiteral("SELECT subscription_id, COUNT(id) FROM subscription_discovered_items WHERE read_state = 'unread' GROUP BY subscription_id")))
         counts[row.at(0).toInt()] = row.at(1).toInt();
     return counts;
 }
 
-qint64 DatabaseSession::newVideosCount()
+qint64 newVideosCount(DatabaseSession& session)
 {
-    return m_db.scalar(QStringLiteral("SELECT COUNT(id) FROM subscription_discovered_items WHERE read_state = 'unread'")).toInt();
+    return session.connection().scalar(QStringLiteral("SELECT COUNT(id) FROM subscription_discovered_items WHERE read_state = 'unread'")).toInt();
 }
 
-std::vector<SubscriptionItemWithSource> DatabaseSession::subscriptionFeed(int limit, std::optional<qint64> subscriptionId)
+std::vector<SubscriptionItemWithSource> subscriptionFeed(DatabaseSession& session, int limit, std::optional<qint64> subscriptionId)
 {
     const int clamped = std::clamp(limit, 1, 500);
     const QString order = QStringLiteral("ORDER BY i.published_at IS NULL, i.published_at DESC, i.discovered_at DESC LIMIT ");
     if (subscriptionId)
-        return itemsWithSources(m_db, QStringLiteral("WHERE i.subscription_id = ?1 ") + order + QStringLiteral("?2"), {*subscriptionId, clamped}, true);
-    return itemsWithSources(m_db, order + QStringLiteral("?1"), {clamped}, true);
+        return itemsWithSources(session.connection(), QStringLiteral("WHERE i.subscription_id = ?1 ") + order + QStringLiteral("?2"), {*subscriptionId, clamped}, true);
+    return itemsWithSources(session.connection(), order + QStringLiteral("?1"), {clamped}, true);
 }
 
-} // namespace korvel
+} // namespace korvel::FollowingSql

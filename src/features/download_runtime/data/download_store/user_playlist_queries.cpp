@@ -1,9 +1,10 @@
+#include "features/download_runtime/data/download_store/user_playlist_queries.h"
+
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
-#include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
 
-namespace korvel {
+namespace korvel::UserPlaylistSql {
 
 namespace {
 const QString kPlaylists = QStringLiteral("user_playlists");
@@ -109,41 +110,41 @@ qint64 removeMembers(DatabaseSession& s, const QString& playlistId, const QStrin
 QString likePattern(const QString& search) { return QLatin1Char('%') + search.trimmed().toLower() + QLatin1Char('%'); }
 } // namespace
 
-void DatabaseSession::upsertUserPlaylist(const QString& playlistId, const QString& title)
+void upsertUserPlaylist(DatabaseSession& session, const QString& playlistId, const QString& title)
 {
     Companion playlist(AppSchema::table(kPlaylists));
-    playlist.set(QStringLiteral("id"), playlistId).set(QStringLiteral("title"), title).set(QStringLiteral("updated_at"), now());
-    insert(playlist, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET \"title\" = excluded.\"title\", \"updated_at\" = excluded.\"updated_at\""));
+    playlist.set(QStringLiteral("id"), playlistId).set(QStringLiteral("title"), title).set(QStringLiteral("updated_at"), session.now());
+    session.insert(playlist, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET \"title\" = excluded.\"title\", \"updated_at\" = excluded.\"updated_at\""));
 }
 
-qint64 DatabaseSession::createUserPlaylistWithDownloads(const QList<qint64>& downloadIds, const QString& playlistId, const QString& title)
+qint64 createUserPlaylistWithDownloads(DatabaseSession& session, const QList<qint64>& downloadIds, const QString& playlistId, const QString& title)
 {
     if (downloadIds.isEmpty())
         throw DatabaseArgumentError(QStringLiteral("downloadIds"), QStringLiteral("must not be empty"));
-    return transaction([&] {
-        upsertUserPlaylist(playlistId, title);
-        return appendDownloads(*this, downloadIds, playlistId);
+    return session.transaction([&] {
+        upsertUserPlaylist(session, playlistId, title);
+        return appendDownloads(session, downloadIds, playlistId);
     });
 }
 
-qint64 DatabaseSession::addDownloadsToUserPlaylist(const QList<qint64>& downloadIds, const QString& playlistId)
+qint64 addDownloadsToUserPlaylist(DatabaseSession& session, const QList<qint64>& downloadIds, const QString& playlistId)
 {
     if (downloadIds.isEmpty())
         return 0;
-    return transaction([&] { return appendDownloads(*this, downloadIds, playlistId); });
+    return session.transaction([&] { return appendDownloads(session, downloadIds, playlistId); });
 }
 
-qint64 DatabaseSession::addMediaItemsToUserPlaylist(const QStringList& mediaItemIds, const QString& playlistId)
+qint64 addMediaItemsToUserPlaylist(DatabaseSession& session, const QStringList& mediaItemIds, const QString& playlistId)
 {
     if (mediaItemIds.isEmpty())
         return 0;
-    return transaction([&]() -> qint64 {
+    return session.transaction([&]() -> qint64 {
         QSet<QString> present;
-        forChunks(distinct(mediaItemIds), kIdChunk, [&](const QStringList& chunk) {
+        forChunks(distinct(mediaItemIds), DatabaseSession::kIdChunk, [&](const QStringList& chunk) {
             SqlArgs args{playlistId};
             const SqlArgs ids = toArgs(chunk);
             args.insert(args.end(), ids.begin(), ids.end());
-            for (const auto& row : m_db.select(QStringLiteral("SELECT media_item_id FROM user_playlist_items WHERE playlist_id = ?1 AND media_item_id IN (%1)")
+            for (const auto& row : session.connection().select(QStringLiteral("SELECT media_item_id FROM user_playlist_items WHERE playlist_id = ?1 AND media_item_id IN (%1)")
                                                    .arg(placeholders(2, int(chunk.size()))),
                                                args))
                 present.insert(row.at(0).toText());
@@ -156,88 +157,88 @@ qint64 DatabaseSession::addMediaItemsToUserPlaylist(const QStringList& mediaItem
             }
         if (kept.isEmpty())
             return 0;
-        qint64 position = nextPosition(*this, playlistId);
+        qint64 position = nextPosition(session, playlistId);
         for (const auto& id : kept) {
-            const SqlValue downloadId = m_db.scalar(QStringLiteral("SELECT id FROM downloads WHERE media_item_id = ?1"), {id});
-            insertMember(*this, playlistId, id, downloadId, position++);
+            const SqlValue downloadId = session.connection().scalar(QStringLiteral("SELECT id FROM downloads WHERE media_item_id = ?1"), {id});
+            insertMember(session, playlistId, id, downloadId, position++);
         }
-        touch(*this, playlistId);
+        touch(session, playlistId);
         return kept.size();
     });
 }
 
-qint64 DatabaseSession::renameUserPlaylist(const QString& playlistId, const QString& title)
+qint64 renameUserPlaylist(DatabaseSession& session, const QString& playlistId, const QString& title)
 {
     Companion playlist(AppSchema::table(kPlaylists));
-    playlist.set(QStringLiteral("title"), title).set(QStringLiteral("updated_at"), now());
-    return update(playlist, QStringLiteral("id = ?1"), {playlistId});
+    playlist.set(QStringLiteral("title"), title).set(QStringLiteral("updated_at"), session.now());
+    return session.update(playlist, QStringLiteral("id = ?1"), {playlistId});
 }
 
-qint64 DatabaseSession::deleteUserPlaylist(const QString& playlistId)
+qint64 deleteUserPlaylist(DatabaseSession& session, const QString& playlistId)
 {
-    return remove(kPlaylists, QStringLiteral("id = ?1"), {playlistId});
+    return session.remove(kPlaylists, QStringLiteral("id = ?1"), {playlistId});
 }
 
-bool DatabaseSession::deleteUserPlaylistIfEmpty(const QString& playlistId)
+bool deleteUserPlaylistIfEmpty(DatabaseSession& session, const QString& playlistId)
 {
-    return transaction([&] {
-        if (!m_db.select(QStringLiteral("SELECT 1 FROM user_playlist_items WHERE playlist_id = ?1 LIMIT 1"), {playlistId}).empty())
+    return session.transaction([&] {
+        if (!session.connection().select(QStringLiteral("SELECT 1 FROM user_playlist_items WHERE playlist_id = ?1 LIMIT 1"), {playlistId}).empty())
             return false;
-        return remove(kPlaylists, QStringLiteral("id = ?1"), {playlistId}) == 1;
+        return session.remove(kPlaylists, QStringLiteral("id = ?1"), {playlistId}) == 1;
     });
 }
 
-qint64 DatabaseSession::removeDownloadFromUserPlaylist(qint64 downloadId, const QString& playlistId)
+qint64 removeDownloadFromUserPlaylist(DatabaseSession& session, qint64 downloadId, const QString& playlistId)
 {
-    return removeMembers(*this, playlistId, QStringLiteral("download_id"), downloadId);
+    return removeMembers(session, playlistId, QStringLiteral("download_id"), downloadId);
 }
 
-qint64 DatabaseSession::removeMediaItemFromUserPlaylist(const QString& mediaItemId, const QString& playlistId)
+qint64 removeMediaItemFromUserPlaylist(DatabaseSession& session, const QString& mediaItemId, const QString& playlistId)
 {
-    return removeMembers(*this, playlistId, QStringLiteral("media_item_id"), mediaItemId);
+    return removeMembers(session, playlistId, QStringLiteral("media_item_id"), mediaItemId);
 }
 
-void DatabaseSession::reorderUserPlaylist(const QList<qint64>& orderedDownloadIds, const QString& playlistId)
+void reorderUserPlaylist(DatabaseSession& session, const QList<qint64>& orderedDownloadIds, const QString& playlistId)
 {
-    const SqlValue revision = m_db.scalar(QStringLiteral("SELECT revision FROM user_playlists WHERE id = ?1"), {playlistId});
+    const SqlValue revision = session.connection().scalar(QStringLiteral("SELECT revision FROM user_playlists WHERE id = ?1"), {playlistId});
     if (revision.isNull())
         throw DatabaseStateError(QStringLiteral("user_playlist_not_found"));
-    reorderUserPlaylistAtRevision(revision.toInt(), orderedDownloadIds, playlistId);
+    reorderUserPlaylistAtRevision(session, revision.toInt(), orderedDownloadIds, playlistId);
 }
 
-qint64 DatabaseSession::reorderUserPlaylistAtRevision(qint64 expectedRevision, const QList<qint64>& orderedDownloadIds, const QString& playlistId)
+qint64 reorderUserPlaylistAtRevision(DatabaseSession& session, qint64 expectedRevision, const QList<qint64>& orderedDownloadIds, const QString& playlistId)
 {
-    return transaction([&] {
+    return session.transaction([&] {
         QHash<qint64, QString> byDownload;
-        for (const auto& row : m_db.select(QStringLiteral("SELECT download_id, media_item_id FROM user_playlist_items WHERE playlist_id = ?1 AND download_id IS NOT NULL"), {playlistId}))
+        for (const auto& row : session.connection().select(QStringLiteral("SELECT download_id, media_item_id FROM user_playlist_items WHERE playlist_id = ?1 AND download_id IS NOT NULL"), {playlistId}))
             byDownload.insert(row.at(0).toInt(), row.at(1).toText());
         QStringList requested;
         for (const qint64 id : orderedDownloadIds)
             if (byDownload.contains(id))
                 requested << byDownload.value(id);
-        return reorderMembers(*this, expectedRevision, requested, playlistId);
+        return reorderMembers(session, expectedRevision, requested, playlistId);
     });
 }
 
-qint64 DatabaseSession::reorderUserPlaylistByMediaAtRevision(qint64 expectedRevision, const QStringList& orderedMediaItemIds, const QString& playlistId)
+qint64 reorderUserPlaylistByMediaAtRevision(DatabaseSession& session, qint64 expectedRevision, const QStringList& orderedMediaItemIds, const QString& playlistId)
 {
-    return transaction([&] { return reorderMembers(*this, expectedRevision, orderedMediaItemIds, playlistId); });
+    return session.transaction([&] { return reorderMembers(session, expectedRevision, orderedMediaItemIds, playlistId); });
 }
 
-bool DatabaseSession::userPlaylistExists(const QString& playlistId)
+bool userPlaylistExists(DatabaseSession& session, const QString& playlistId)
 {
-    return !m_db.select(QStringLiteral("SELECT 1 FROM user_playlists WHERE id = ?1"), {playlistId}).empty();
+    return !session.connection().select(QStringLiteral("SELECT 1 FROM user_playlists WHERE id = ?1"), {playlistId}).empty();
 }
 
-std::vector<UserPlaylistSummary> DatabaseSession::getUserPlaylistSummaries()
+std::vector<UserPlaylistSummary> getUserPlaylistSummaries(DatabaseSession& session)
 {
     std::vector<UserPlaylistSummary> out;
-    for (const auto& row : m_db.select(QStringLiteral("SELECT p.id AS pid, p.title AS ptitle, (SELECT COUNT(*) FROM user_playlist_items i  WHERE i.playlist_id = p.id) AS cnt FROM user_playlists p ORDER BY p.updated_at DESC")))
+    for (const auto& row : session.connection().select(QStringLiteral("SELECT p.id AS pid, p.title AS ptitle, (SELECT COUNT(*) FROM user_playlist_items i  WHERE i.playlist_id = p.id) AS cnt FROM user_playlists p ORDER BY p.updated_at DESC")))
         out.push_back({row[QStringLiteral("pid")].toText(), row[QStringLiteral("ptitle")].toText(), row[QStringLiteral("cnt")].toInt()});
     return out;
 }
 
-std::vector<UserPlaylistSummaryPageEntry> DatabaseSession::getUserPlaylistSummaryPage(int limit, const std::optional<QString>& playlistId,
+std::vector<UserPlaylistSummaryPageEntry> getUserPlaylistSummaryPage(DatabaseSession& session, int limit, const std::optional<QString>& playlistId,
                                                                                      const std::optional<QString>& search,
                                                                                      const std::optional<QDateTime>& afterUpdatedAt,
                                                                                      const std::optional<QString>& afterPlaylistId)
@@ -274,7 +275,7 @@ std::vector<UserPlaylistSummaryPageEntry> DatabaseSession::getUserPlaylistSummar
         sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
     sql += QStringLiteral("GROUP BY p.id, p.title, p.revision, p.updated_at ORDER BY p.updated_at DESC, p.id ASC LIMIT ?");
     std::vector<UserPlaylistSummaryPageEntry> out;
-    for (const auto& row : m_db.select(sql, args))
+    for (const auto& row : session.connection().select(sql, args))
         out.push_back({row[QStringLiteral("pid")].toText(), row[QStringLiteral("ptitle")].toText(), row[QStringLiteral("prev")].toInt(),
                        row[QStringLiteral("pupdated")].toDateTime(), row[QStringLiteral("item_count")].toInt(),
                        row[QStringLiteral("total_duration")].toInt(), row[QStringLiteral("unavailable_count")].toInt(),
@@ -282,7 +283,7 @@ std::vector<UserPlaylistSummaryPageEntry> DatabaseSession::getUserPlaylistSummar
     return out;
 }
 
-std::vector<UserPlaylistDetailPageEntry> DatabaseSession::getUserPlaylistDetailPage(const QString& playlistId, int limit,
+std::vector<UserPlaylistDetailPageEntry> getUserPlaylistDetailPage(DatabaseSession& session, const QString& playlistId, int limit,
                                                                                    const std::optional<qint64>& afterPosition,
                                                                                    const std::optional<QString>& afterMediaItemId,
                                                                                    const std::optional<QString>& search)
@@ -309,7 +310,7 @@ std::vector<UserPlaylistDetailPageEntry> DatabaseSession::getUserPlaylistDetailP
         "physical_assets pa WHERE pa.media_item_id = i.media_item_id ORDER BY CASE WHEN pa.availability = 'available' THEN 0 ELSE 1 END, pa.id LIMIT 1) "
         "WHERE ") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY i.position ASC, i.media_item_id ASC LIMIT ?");
     std::vector<UserPlaylistDetailPageEntry> out;
-    for (const auto& row : m_db.select(sql, args))
+    for (const auto& row : session.connection().select(sql, args))
         out.push_back({row[QStringLiteral("mid")].toText(), row[QStringLiteral("did")].optInt(), row[QStringLiteral("pos")].toInt(),
                        row[QStringLiteral("fname")].toText(), row[QStringLiteral("dtitle")].optText(), row[QStringLiteral("thumb")].optText(),
                        row[QStringLiteral("platform")].optText(), row[QStringLiteral("duration")].optInt(),
@@ -317,13 +318,23 @@ std::vector<UserPlaylistDetailPageEntry> DatabaseSession::getUserPlaylistDetailP
     return out;
 }
 
-std::vector<UserPlaylistMembership> DatabaseSession::getUserPlaylistMemberships()
+std::vector<UserPlaylistMembership> getUserPlaylistMemberships(DatabaseSession& session)
 {
     std::vector<UserPlaylistMembership> out;
-    for (const auto& row : m_db.select(QStringLiteral("SELECT i.download_id AS m_did, i.playlist_id AS m_pid, i.position AS m_pos, p.title AS m_ptitle FROM user_playlist_items i INNER JOIN user_playlists p ON p.id = i.playlist_id WHERE i.download_id IS NOT NULL ORDER BY p.updated_at DESC, i.position ASC")))
+    for (const auto& row : session.connection().select(QStringLiteral("SELECT i.download_id AS m_did, i.playlist_id AS m_pid, i.position AS m_pos, p.title AS m_ptitle FROM user_playlist_items i INNER JOIN user_playlists p ON p.id = i.playlist_id WHERE i.download_id IS NOT NULL ORDER BY p.updated_at DESC, i.position ASC")))
         out.push_back({row[QStringLiteral("m_did")].toInt(), row[QStringLiteral("m_pid")].toText(), row[QStringLiteral("m_ptitle")].toText(),
                        row[QStringLiteral("m_pos")].toInt()});
     return out;
 }
 
-} // namespace korvel
+AppDatabase::WatchHandle watchUserPlaylistChanges(AppDatabase& db, std::function<void()> onChange)
+{
+    return db.watch<bool>({QStringLiteral("user_playlists"), QStringLiteral("user_playlist_items")},
+                       [](DatabaseSession& s) {
+                           s.connection().select(QStringLiteral("SELECT 1 FROM user_playlist_items LIMIT 1"));
+                           return true;
+                       },
+                       [onChange = std::move(onChange)](const bool&) { onChange(); });
+}
+
+} // namespace korvel::UserPlaylistSql

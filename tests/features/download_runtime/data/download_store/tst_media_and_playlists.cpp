@@ -2,6 +2,7 @@
 
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
+#include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -62,7 +63,7 @@ private Q_SLOTS:
         const qint64 id = m_ids[0];
         const auto counts = runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
             s.insertMediaTag(mediaOf(id), QStringLiteral("a"));
-            s.createUserPlaylistWithDownloads({id}, QStringLiteral("user_p"), QStringLiteral("P"));
+            UserPlaylistSql::createUserPlaylistWithDownloads(s, {id}, QStringLiteral("user_p"), QStringLiteral("P"));
             s.deleteDurableMediaAndDownload(id, true);
             s.deleteDurableMediaAndDownload(id, true);
             auto& c = s.connection();
@@ -100,22 +101,22 @@ private Q_SLOTS:
         const auto ids = m_ids;
         const auto result = runDatabaseJob(m_temp->db, [ids](DatabaseSession& s) {
             QStringList out;
-            out << QString::number(s.createUserPlaylistWithDownloads({ids[0], ids[1], ids[1]}, QStringLiteral("user_p"), QStringLiteral("P")));
-            out << QString::number(s.addDownloadsToUserPlaylist({ids[0]}, QStringLiteral("user_p")));
-            out << QString::number(s.addMediaItemsToUserPlaylist({mediaOf(ids[2])}, QStringLiteral("user_p")));
+            out << QString::number(UserPlaylistSql::createUserPlaylistWithDownloads(s, {ids[0], ids[1], ids[1]}, QStringLiteral("user_p"), QStringLiteral("P")));
+            out << QString::number(UserPlaylistSql::addDownloadsToUserPlaylist(s, {ids[0]}, QStringLiteral("user_p")));
+            out << QString::number(UserPlaylistSql::addMediaItemsToUserPlaylist(s, {mediaOf(ids[2])}, QStringLiteral("user_p")));
             const auto revision = [&] { return s.connection().scalar(QStringLiteral("SELECT revision FROM user_playlists")).toInt(); };
             out << QString::number(revision());
-            out << QString::number(s.removeMediaItemFromUserPlaylist(mediaOf(ids[1]), QStringLiteral("user_p")));
+            out << QString::number(UserPlaylistSql::removeMediaItemFromUserPlaylist(s, mediaOf(ids[1]), QStringLiteral("user_p")));
             out << QString::number(revision());
-            const qint64 next = s.reorderUserPlaylistByMediaAtRevision(revision(), {mediaOf(ids[2]), QStringLiteral("not_a_member")}, QStringLiteral("user_p"));
+            const qint64 next = UserPlaylistSql::reorderUserPlaylistByMediaAtRevision(s, revision(), {mediaOf(ids[2]), QStringLiteral("not_a_member")}, QStringLiteral("user_p"));
             out << QString::number(next);
             try {
-                s.reorderUserPlaylistByMediaAtRevision(next - 1, {}, QStringLiteral("user_p"));
+                UserPlaylistSql::reorderUserPlaylistByMediaAtRevision(s, next - 1, {}, QStringLiteral("user_p"));
                 out << QStringLiteral("no conflict");
             } catch (const PlaylistRevisionConflict&) {
                 out << QStringLiteral("conflict");
             }
-            for (const auto& entry : s.getUserPlaylistDetailPage(QStringLiteral("user_p"), 10))
+            for (const auto& entry : UserPlaylistSql::getUserPlaylistDetailPage(s, QStringLiteral("user_p"), 10))
                 out << entry.mediaItemId + QLatin1Char('@') + QString::number(entry.position);
             return out;
         });
@@ -125,18 +126,18 @@ private Q_SLOTS:
 
     void playlistPageArguments()
     {
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistSummaryPage(201).size(); }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.getUserPlaylistDetailPage(QStringLiteral("p"), 501).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return UserPlaylistSql::getUserPlaylistSummaryPage(s, 201).size(); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return UserPlaylistSql::getUserPlaylistDetailPage(s, QStringLiteral("p"), 501).size(); }));
         QVERIFY_THROWS_EXCEPTION(DatabaseArgumentError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            return s.getUserPlaylistSummaryPage(10, {}, {}, QDateTime::currentDateTime(), {}).size();
+            return UserPlaylistSql::getUserPlaylistSummaryPage(s, 10, {}, {}, QDateTime::currentDateTime(), {}).size();
         }));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { s.reorderUserPlaylist({}, QStringLiteral("none")); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { UserPlaylistSql::reorderUserPlaylist(s, {}, QStringLiteral("none")); }));
         const auto page = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            s.upsertUserPlaylist(QStringLiteral("user_a"), QStringLiteral("ROCK"));
+            UserPlaylistSql::upsertUserPlaylist(s, QStringLiteral("user_a"), QStringLiteral("ROCK"));
             s.connection().execute(QStringLiteral("INSERT INTO media_items (id) VALUES ('media_loose')"));
-            s.addMediaItemsToUserPlaylist({QStringLiteral("media_loose")}, QStringLiteral("user_a"));
-            const auto summary = s.getUserPlaylistSummaryPage(5, {}, QStringLiteral(" rock "));
-            const auto detail = s.getUserPlaylistDetailPage(QStringLiteral("user_a"), 5);
+            UserPlaylistSql::addMediaItemsToUserPlaylist(s, {QStringLiteral("media_loose")}, QStringLiteral("user_a"));
+            const auto summary = UserPlaylistSql::getUserPlaylistSummaryPage(s, 5, {}, QStringLiteral(" rock "));
+            const auto detail = UserPlaylistSql::getUserPlaylistDetailPage(s, QStringLiteral("user_a"), 5);
             return QStringList{QString::number(summary.size()), QString::number(summary.front().unavailableCount), detail.front().availability,
                                detail.front().filename, QString::number(detail.front().title.has_value())};
         });
