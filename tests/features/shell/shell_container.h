@@ -106,7 +106,9 @@ struct ShellContainer {
             co_return Result<VideoInfo>::success(media);
         };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers, clock);
-        return std::make_shared<HomeDownloadController>(std::move(services), std::make_shared<HomeDownloadPrompter>());
+        const auto prompter = std::make_shared<HomeDownloadPrompter>();
+        return std::make_shared<HomeDownloadController>(std::make_shared<DownloadRoad>(std::move(services), prompter),
+                                                        prompter);
     }
 };
 

@@ -68,7 +68,7 @@ void bindCaptureDirectStart(CaptureDownloadCoordinator::Services& services,
         // The popup asked for a download now: the auto-start setting does not hold it back.
         const SettingsState settings =
             HomeDownloadController::downloadStartSettingsForOrigin(bound.settings ? bound.settings() : SettingsState{}, true);
-        auto starting = controller->startDownloadWithQuality(std::move(info), selection.quality, selection.config,
+        auto starting = controller->road().startDownloadWithQuality(std::move(info), selection.quality, selection.config,
                                                              route, settings, selection.saveLocation);
         co_return co_await std::move(starting);
     };

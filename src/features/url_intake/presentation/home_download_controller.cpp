@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <array>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -62,19 +63,23 @@ std::optional<QString> nonBlank(const std::optional<QString>& text) {
     return text->trimmed();
 }
 
+std::shared_ptr<DownloadRoad> requiredRoad(std::shared_ptr<DownloadRoad> road) {
+    if (!road) {
+        throw std::invalid_argument("HomeDownloadController: the DownloadRoad is required");
+    }
+    return road;
+}
+
 } // namespace
 
-HomeDownloadController::HomeDownloadController(HomeDownloadServices services,
+HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> road,
                                                std::shared_ptr<HomeDownloadPrompter> prompter, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services))
+    , m_road(requiredRoad(std::move(road)))
+    , m_services(m_road->services())
     , m_prompter(prompter ? std::move(prompter) : std::make_shared<HomeDownloadPrompter>())
     , m_extraction(m_services.extraction)
     , m_fieldError(m_services.urlFieldError ? m_services.urlFieldError : std::make_shared<UrlFieldErrorNotifier>()) {
-    if (!m_services.tr) {
-        // Keys stand for themselves, also where a neighbour translates through the lookup.
-        m_services.tr = [](const QString& key) { return key; };
-    }
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
     connect(m_extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
@@ -113,9 +118,7 @@ void HomeDownloadController::toast(ToastKind kind, const QString& key,
     }
 }
 
-QList<DownloadEntity> HomeDownloadController::currentRows() const {
-    return m_services.downloads ? m_services.downloads->state().downloads : QList<DownloadEntity>{};
-}
+QList<DownloadEntity> HomeDownloadController::currentRows() const { return m_road->currentRows(); }
 
 void HomeDownloadController::setUrlText(const QString& text) {
     if (text == m_urlText) {
@@ -393,7 +396,7 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
             cached = m_services.cachedExtraction(url);
         }
         if (!cached) {
-            auto leasing = leaseCookiesFor(url, LogLevel::debug, u"🍪 [Cookies] No cookies available for this URL: "_s);
+            auto leasing = m_road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Cookies] No cookies available for this URL: "_s);
             const CookieLease cookies = co_await std::move(leasing);
             if (!self || m_disposed || !m_extraction->isRequestActive(url)) {
                 if (self) {
@@ -759,7 +762,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeDownloadController::recordDownloa
         failed.url = requestUrl;
         failed.sourceUrl = requestUrl;
         failed.filename = failureRowFilename(requestUrl);
-        failed.savePath = resolveBatchDownloadBasePath();
+        failed.savePath = m_road->resolveBatchDownloadBasePath();
         failed.platform = name(PlatformDetector::detectPlatform(requestUrl));
         failed.downloadMethod = u"ytdlp"_s;
         failed.title = title;

@@ -23,6 +23,7 @@
 #include "features/executions/domain/source_input_hint.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
 #include "features/url_intake/domain/home_library_ports.h"
+#include "features/url_intake/domain/start_notices.h"
 #include "features/url_intake/presentation/search_sheet_choice.h"
 
 #include <QCoroTask>
@@ -44,17 +45,12 @@ class PlaylistSheetOpenCount;
 class TimerSource;
 class UrlFieldErrorNotifier;
 
-enum class ToastKind { info, success, warning, error };
-
 // Everything the home flows show or ask through a view: toasts, the URL
 // field's attention and error, and the dialogs. The flows run headless over
 // any implementation; the default answers every dialog as dismissed.
-class HomeDownloadPrompter {
+class HomeDownloadPrompter : public StartNotices {
 public:
-    using Arguments = QMap<QString, QString>;
-    virtual ~HomeDownloadPrompter() = default;
-
-    virtual void toast(ToastKind, const QString& /*key*/, const Arguments& /*arguments*/ = {}) {}
+    void toast(ToastKind, const QString& /*key*/, const Arguments& /*arguments*/ = {}) override {}
     // A toast with one action button, shown for the given time; a view that
     // shows no actions shows the plain toast.
     virtual void actionToast(ToastKind kind, const QString& key, const Arguments& arguments,

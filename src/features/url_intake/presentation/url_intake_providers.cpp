@@ -200,8 +200,7 @@ const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(QStringLiteral
                                                                       return std::make_shared<HomeDownloadPrompter>();
                                                                   });
 
-const Provider<HomeDownloadController>
-    homeDownloadControllerProvider(QStringLiteral("homeDownloadControllerProvider"), [](ProviderRef& ref) {
+const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<StartDownloadUseCase> starter = ref.watchShared(startDownloadUseCaseProvider);
         const std::shared_ptr<ExtractVideoInfoUseCase> extractor = ref.watchShared(extractVideoInfoUseCaseProvider);
         const std::shared_ptr<DownloadRepositoryImpl> repository = ref.watchShared(downloadRepositoryProvider);
@@ -248,13 +247,21 @@ const Provider<HomeDownloadController>
             return notifier && notifier->state().hasRichInfo() ? notifier->state().preview : std::nullopt;
         };
         bindNeighbourServices(ref, services);
-        auto controller = std::make_shared<HomeDownloadController>(std::move(services),
-                                                                   ref.watchShared(homeDownloadPrompterProvider));
-        HomeDownloadController* raw = controller.get();
+        auto road = std::make_shared<DownloadRoad>(std::move(services), ref.watchShared(homeDownloadPrompterProvider));
+        DownloadRoad* raw = road.get();
         ref.onDispose([raw, mounted] {
             *mounted = false;
             raw->dispose();
         });
+        return road;
+    });
+
+const Provider<HomeDownloadController>
+    homeDownloadControllerProvider(QStringLiteral("homeDownloadControllerProvider"), [](ProviderRef& ref) {
+        auto controller = std::make_shared<HomeDownloadController>(ref.watchShared(downloadRoadProvider),
+                                                                   ref.watchShared(homeDownloadPrompterProvider));
+        HomeDownloadController* raw = controller.get();
+        ref.onDispose([raw] { raw->dispose(); });
         return controller;
     });
 

@@ -122,7 +122,8 @@ struct HomeRoad {
         if (adjust) {
             adjust(services);
         }
-        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+        controller = std::make_shared<HomeDownloadController>(std::make_shared<DownloadRoad>(std::move(services), prompter),
+                                                              prompter);
     }
 
     QStringList leaseFiles() const { return QDir(leaseFolder).entryList(QDir::Files | QDir::Hidden); }

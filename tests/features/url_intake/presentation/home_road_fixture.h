@@ -92,7 +92,8 @@ struct FakeRoad {
         if (adjust) {
             adjust(services);
         }
-        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+        controller = std::make_shared<HomeDownloadController>(std::make_shared<DownloadRoad>(std::move(services), prompter),
+                                                              prompter);
     }
 
     // Puts the URL into the field and runs the header's start until it is idle.

@@ -114,7 +114,7 @@ struct ExecutionRoad {
         session.id = u"exec-1"_s;
         session.title = u"someone"_s;
         session.downloadGroupId = u"exec_group"_s;
-        return waitTask(road->controller->materializeTikTokExecutionItem(
+        return waitTask(road->controller->road().startTikTokItem(
             executionItem, std::move(preview), ProxyRouteSnapshot{}, session, road->fixture.settings));
     }
 };

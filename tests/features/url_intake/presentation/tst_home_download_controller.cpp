@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <QThreadPool>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -37,6 +38,16 @@ private Q_SLOTS:
         timers.advance(std::chrono::seconds(1));
         QTRY_VERIFY(!admission.isBusy());
         QCOMPARE(changes, 2);
+    }
+
+    // The flows cannot be built without the road their starts go through.
+    void refusesToBeBuiltWithoutItsRoad() {
+        try {
+            HomeDownloadController controller(nullptr, nullptr);
+            QFAIL("built without a road");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(u"DownloadRoad"_s), error.what());
+        }
     }
 
     // A flow its provider disposed (the screen may still show it) starts
