@@ -97,6 +97,13 @@ struct ShellContainer {
 
     // Nothing here reaches beyond the machine: every address extracts to media
     // with no format to take, so a popup's direct request goes to the home screen.
+    // Nothing starts while the network is away.
+    struct OfflineStarter final : DownloadStarter {
+        QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest) override {
+            co_return Result<DownloadEntity>::failure(AppException::network(QStringLiteral("offline")));
+        }
+    };
+
     std::shared_ptr<HomeDownloadController> offlineHomeFlow() const
     {
         HomeDownloadServices services;
@@ -107,8 +114,8 @@ struct ShellContainer {
         };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers, clock);
         const auto prompter = std::make_shared<HomeDownloadPrompter>();
-        return std::make_shared<HomeDownloadController>(std::make_shared<DownloadRoad>(std::move(services), prompter),
-                                                        prompter);
+        return std::make_shared<HomeDownloadController>(
+            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<OfflineStarter>(), prompter), prompter);
     }
 };
 

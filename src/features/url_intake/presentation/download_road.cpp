@@ -3,6 +3,7 @@
 #include "core/auth/cookie_lease_file.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -20,9 +21,11 @@ constexpr auto kBreakerStep = std::chrono::seconds(1);
 
 } // namespace
 
-DownloadRoad::DownloadRoad(HomeDownloadServices services, std::shared_ptr<StartNotices> notices)
+DownloadRoad::DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
+                           std::shared_ptr<StartNotices> notices)
     : m_services(std::move(services))
-    , m_notices(notices ? std::move(notices) : std::make_shared<HomeDownloadPrompter>()) {
+    , m_starter(requiredPort(std::move(starter), "DownloadRoad", "DownloadStarter"))
+    , m_notices(requiredPort(std::move(notices), "DownloadRoad", "StartNotices")) {
     if (!m_services.tr) {
         // Keys stand for themselves, also where a neighbour translates through the lookup.
         m_services.tr = [](const QString& key) { return key; };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/download_starter.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/domain/start_notices.h"
@@ -34,7 +35,10 @@ struct HomeLibraryStartFolder {
 // Once disposed, every step after a wait ends as cancelled.
 class DownloadRoad final : public QObject, public DownloadSubmitter {
 public:
-    DownloadRoad(HomeDownloadServices services, std::shared_ptr<StartNotices> notices);
+    // The starter and the notices are required: a missing one throws
+    // std::invalid_argument naming it.
+    DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
+                 std::shared_ptr<StartNotices> notices);
     ~DownloadRoad() override;
 
     void dispose() { m_disposed = true; }
@@ -160,6 +164,7 @@ private:
     void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
     HomeDownloadServices m_services;
+    std::shared_ptr<DownloadStarter> m_starter;
     std::shared_ptr<StartNotices> m_notices;
     bool m_disposed = false;
 };

@@ -283,7 +283,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);
-    auto starting = m_services.startDownload(std::move(request));
+    auto starting = m_starter->start(std::move(request));
     const Result<DownloadEntity> result = co_await std::move(starting);
     if (result.isFailure()) {
         const QString message = downloadStartFailureMessage(result.exceptionOrNull());

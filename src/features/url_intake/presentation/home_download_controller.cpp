@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
@@ -19,7 +20,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <array>
-#include <stdexcept>
 
 namespace korvel {
 
@@ -63,19 +63,12 @@ std::optional<QString> nonBlank(const std::optional<QString>& text) {
     return text->trimmed();
 }
 
-std::shared_ptr<DownloadRoad> requiredRoad(std::shared_ptr<DownloadRoad> road) {
-    if (!road) {
-        throw std::invalid_argument("HomeDownloadController: the DownloadRoad is required");
-    }
-    return road;
-}
-
 } // namespace
 
 HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> road,
                                                std::shared_ptr<HomeDownloadPrompter> prompter, QObject* parent)
     : QObject(parent)
-    , m_road(requiredRoad(std::move(road)))
+    , m_road(requiredPort(std::move(road), "HomeDownloadController", "DownloadRoad"))
     , m_services(m_road->services())
     , m_prompter(prompter ? std::move(prompter) : std::make_shared<HomeDownloadPrompter>())
     , m_extraction(m_services.extraction)

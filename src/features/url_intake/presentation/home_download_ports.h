@@ -140,7 +140,6 @@ struct CapturePopupServices {
 // The services of the neighbours the home flows call, each a plain callable
 // so the flows run over real parts in tests and over the providers in the app.
 struct HomeDownloadServices {
-    std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest)> startDownload;
     std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest)> extractVideoInfo;
     // The process-wide extraction state that single requests run through.
     std::shared_ptr<ExtractionNotifier> extraction;

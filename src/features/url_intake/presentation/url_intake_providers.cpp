@@ -36,9 +36,11 @@
 #include "features/url_intake/presentation/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/format_defaults_writer.h"
+#include "features/url_intake/presentation/download_road.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_intake_bindings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/url_intake/presentation/use_case_download_starter.h"
 
 #include <stdexcept>
 
@@ -206,7 +208,6 @@ const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadPr
         const std::shared_ptr<DownloadRepositoryImpl> repository = ref.watchShared(downloadRepositoryProvider);
 
         HomeDownloadServices services;
-        services.startDownload = [starter](StartDownloadRequest request) { return starter->call(std::move(request)); };
         services.extractVideoInfo = [extractor](ExtractionRequest request) {
             return extractor->call(std::move(request));
         };
@@ -247,7 +248,8 @@ const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadPr
             return notifier && notifier->state().hasRichInfo() ? notifier->state().preview : std::nullopt;
         };
         bindNeighbourServices(ref, services);
-        auto road = std::make_shared<DownloadRoad>(std::move(services), ref.watchShared(homeDownloadPrompterProvider));
+        auto road = std::make_shared<DownloadRoad>(std::move(services), std::make_shared<UseCaseDownloadStarter>(starter),
+                                                   ref.watchShared(homeDownloadPrompterProvider));
         DownloadRoad* raw = road.get();
         ref.onDispose([raw, mounted] {
             *mounted = false;

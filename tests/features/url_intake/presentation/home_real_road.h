@@ -16,6 +16,7 @@
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/use_case_download_starter.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -106,8 +107,6 @@ struct HomeRoad {
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
 
         HomeDownloadServices services;
-        const auto useCase = run.useCase();
-        services.startDownload = [useCase](StartDownloadRequest request) { return useCase->call(std::move(request)); };
         services.extractVideoInfo = [this](ExtractionRequest request) { return extractor->call(std::move(request)); };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers,
                                                                    std::make_shared<SystemClock>());
@@ -122,8 +121,10 @@ struct HomeRoad {
         if (adjust) {
             adjust(services);
         }
-        controller = std::make_shared<HomeDownloadController>(std::make_shared<DownloadRoad>(std::move(services), prompter),
-                                                              prompter);
+        controller = std::make_shared<HomeDownloadController>(
+            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<UseCaseDownloadStarter>(run.useCase()),
+                                           prompter),
+            prompter);
     }
 
     QStringList leaseFiles() const { return QDir(leaseFolder).entryList(QDir::Files | QDir::Hidden); }

@@ -32,6 +32,14 @@ inline VideoInfo media(const QString& url, QList<Quality> qualities) {
     return info;
 }
 
+// A starter that answers with whatever the test binds.
+struct FakeStarter final : DownloadStarter {
+    std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest)> answer;
+    QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) override {
+        return answer(std::move(request));
+    }
+};
+
 // The controller over fakes: extraction answers from a table at once, a
 // start writes a row into the fake store, and time is virtual.
 struct FakeRoad {
@@ -39,6 +47,8 @@ struct FakeRoad {
     std::shared_ptr<DownloadsNotifier> downloads;
     std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
     std::shared_ptr<HomeDownloadController> controller;
+    // Writes the row unless a test binds another answer.
+    std::shared_ptr<FakeStarter> starter = std::make_shared<FakeStarter>();
     QHash<QString, VideoInfo> media;
     QList<QPair<QString, Instant>> extractions;
     QList<StartDownloadRequest> starts;
@@ -76,7 +86,6 @@ struct FakeRoad {
         services.extractVideoInfo = [this](ExtractionRequest request) { return extract(request.url); };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, fixture.timers,
                                                                    fixture.clock);
-        services.startDownload = [this](StartDownloadRequest request) { return start(std::move(request)); };
         services.createDownloadRow = [this](NewDownload row) { return create(std::move(row)); };
         services.downloads = downloads;
         services.settings = [this] { return fixture.settings; };
@@ -92,8 +101,9 @@ struct FakeRoad {
         if (adjust) {
             adjust(services);
         }
-        controller = std::make_shared<HomeDownloadController>(std::make_shared<DownloadRoad>(std::move(services), prompter),
-                                                              prompter);
+        starter->answer = [this](StartDownloadRequest request) { return start(std::move(request)); };
+        controller = std::make_shared<HomeDownloadController>(
+            std::make_shared<DownloadRoad>(std::move(services), starter, prompter), prompter);
     }
 
     // Puts the URL into the field and runs the header's start until it is idle.

@@ -40,13 +40,28 @@ private Q_SLOTS:
         QCOMPARE(changes, 2);
     }
 
-    // The flows cannot be built without the road their starts go through.
-    void refusesToBeBuiltWithoutItsRoad() {
+    // The flows and their road cannot be built with a required part unbound,
+    // and say which part it was.
+    void refusesToBeBuiltWithoutARequiredPart_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("road") << u"DownloadRoad"_s;
+        QTest::newRow("starter") << u"DownloadStarter"_s;
+        QTest::newRow("notices") << u"StartNotices"_s;
+    }
+
+    void refusesToBeBuiltWithoutARequiredPart() {
+        QFETCH(QString, missing);
+        const auto starter = missing == u"DownloadStarter"_s ? nullptr : std::make_shared<FakeStarter>();
+        const auto notices = missing == u"StartNotices"_s ? nullptr : std::make_shared<RecordingPrompter>();
         try {
-            HomeDownloadController controller(nullptr, nullptr);
-            QFAIL("built without a road");
+            if (missing == u"DownloadRoad"_s) {
+                HomeDownloadController controller(nullptr, std::make_shared<RecordingPrompter>());
+            } else {
+                DownloadRoad road(HomeDownloadServices{}, starter, notices);
+            }
+            QFAIL("built with a required part unbound");
         } catch (const std::invalid_argument& error) {
-            QVERIFY2(QString::fromUtf8(error.what()).contains(u"DownloadRoad"_s), error.what());
+            QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
         }
     }
 
