@@ -14,6 +14,7 @@
 #include "features/source_execution/execution_tables.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/presentation/fake_cookie_leases.h"
 #include "notifier_fixture.h"
 
 #include <QTest>
@@ -115,7 +116,9 @@ struct ShellContainer {
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers, clock);
         const auto prompter = std::make_shared<HomeDownloadPrompter>();
         return std::make_shared<HomeDownloadController>(
-            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<OfflineStarter>(), prompter), prompter);
+            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<OfflineStarter>(),
+                                           std::make_shared<FakeCookieLeases>(), prompter),
+            prompter);
     }
 };
 

@@ -22,9 +22,10 @@ constexpr auto kBreakerStep = std::chrono::seconds(1);
 } // namespace
 
 DownloadRoad::DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
-                           std::shared_ptr<StartNotices> notices)
+                           std::shared_ptr<CookieLeases> cookies, std::shared_ptr<StartNotices> notices)
     : m_services(std::move(services))
     , m_starter(requiredPort(std::move(starter), "DownloadRoad", "DownloadStarter"))
+    , m_cookies(requiredPort(std::move(cookies), "DownloadRoad", "CookieLeases"))
     , m_notices(requiredPort(std::move(notices), "DownloadRoad", "StartNotices")) {
     if (!m_services.tr) {
         // Keys stand for themselves, also where a neighbour translates through the lookup.
@@ -76,27 +77,24 @@ QCoro::Task<bool> DownloadRoad::waitForExtraction(QString url, ContinueTest canC
 }
 
 QCoro::Task<Result<VideoInfo>> DownloadRoad::extract(ExtractionRequest request) {
-    // The services are copied first: the extraction may outlive this road.
-    const HomeDownloadServices services = m_services;
-    if (services.cookiesFileForUrl) {
-        CookieLease cookies;
-        try {
-            auto leasing = services.cookiesFileForUrl(request.url);
-            cookies = co_await std::move(leasing);
-        } catch (...) {
-            // Without cookies the extraction still runs.
-            cookies = nullptr;
-        }
-        if (cookies) {
-            request.cookiesFile = cookies->path();
-            request.cookiesFileLease = cookies;
-        }
+    // Held first: the extraction may outlive this road.
+    const std::shared_ptr<CookieLeases> cookies = m_cookies;
+    const auto extractVideoInfo = m_services.extractVideoInfo;
+    CookieLease lease;
+    try {
+        auto leasing = cookies->leaseFor(request.url);
+        lease = co_await std::move(leasing);
+    } catch (...) {
+        // Without cookies the extraction still runs.
+        lease = nullptr;
     }
-    if (services.cookiesFromBrowser)
-        request.cookiesFromBrowser = services.cookiesFromBrowser();
-    if (services.cookiesFromBrowserFallbackChain)
-        request.cookiesFromBrowserFallbackChain = services.cookiesFromBrowserFallbackChain();
-    auto extracting = services.extractVideoInfo(std::move(request));
+    if (lease) {
+        request.cookiesFile = lease->path();
+        request.cookiesFileLease = lease;
+    }
+    request.cookiesFromBrowser = cookies->fromBrowser();
+    request.cookiesFromBrowserFallbackChain = cookies->fromBrowserFallbackChain();
+    auto extracting = extractVideoInfo(std::move(request));
     co_return co_await std::move(extracting);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/cookie_leases.h"
 #include "features/url_intake/domain/download_starter.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
@@ -35,14 +36,15 @@ struct HomeLibraryStartFolder {
 // Once disposed, every step after a wait ends as cancelled.
 class DownloadRoad final : public QObject, public DownloadSubmitter {
 public:
-    // The starter and the notices are required: a missing one throws
-    // std::invalid_argument naming it.
+    // The starter, the cookies and the notices are required: a missing one
+    // throws std::invalid_argument naming it.
     DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
-                 std::shared_ptr<StartNotices> notices);
+                 std::shared_ptr<CookieLeases> cookies, std::shared_ptr<StartNotices> notices);
     ~DownloadRoad() override;
 
     void dispose() { m_disposed = true; }
     const HomeDownloadServices& services() const { return m_services; }
+    CookieLeases& cookies() const { return *m_cookies; }
     QList<DownloadEntity> currentRows() const;
 
     bool isShutDown() const override { return m_disposed; }
@@ -165,6 +167,7 @@ private:
 
     HomeDownloadServices m_services;
     std::shared_ptr<DownloadStarter> m_starter;
+    std::shared_ptr<CookieLeases> m_cookies;
     std::shared_ptr<StartNotices> m_notices;
     bool m_disposed = false;
 };

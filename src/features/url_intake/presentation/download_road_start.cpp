@@ -95,12 +95,10 @@ QCoro::Task<std::optional<QString>> DownloadRoad::prepareSaveFolder(QString fold
 }
 
 QCoro::Task<CookieLease> DownloadRoad::leaseCookiesFor(QString url, LogLevel level, QString failure) {
-    if (!m_services.cookiesFileForUrl) {
-        co_return CookieLease();
-    }
+    const std::shared_ptr<CookieLeases> cookies = m_cookies;
     QString error;
     try {
-        auto leasing = m_services.cookiesFileForUrl(std::move(url));
+        auto leasing = cookies->leaseFor(std::move(url));
         co_return co_await std::move(leasing);
     } catch (...) {
         error = errorText(std::current_exception());
@@ -127,12 +125,10 @@ StartDownloadRequest DownloadRoad::startRequestFor(const VideoInfo& info, const 
     if (cookies) {
         request.cookiesFile = cookies->path();
         request.cookiesFileLease = cookies;
-    } else if (m_services.cookiesFromBrowser) {
-        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
+    } else {
+        request.cookiesFromBrowser = m_cookies->fromBrowser();
     }
-    if (m_services.cookiesFromBrowserFallbackChain) {
-        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
-    }
+    request.cookiesFromBrowserFallbackChain = m_cookies->fromBrowserFallbackChain();
     const DownloadConfig c = config.value_or(DownloadConfig{});
     request.videoCodecPreference = c.videoCodecOverride.value_or(settings.videoCodecPreference);
     request.audioCodecPreference = c.audioCodecOverride.value_or(settings.audioCodecPreference);

@@ -99,12 +99,8 @@ QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::ext
         request.cookiesFileLease = cookies;
     }
     request.engine = settings.downloadEngine;
-    if (m_services.cookiesFromBrowser) {
-        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
-    }
-    if (m_services.cookiesFromBrowserFallbackChain) {
-        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
-    }
+    request.cookiesFromBrowser = m_road->cookies().fromBrowser();
+    request.cookiesFromBrowserFallbackChain = m_road->cookies().fromBrowserFallbackChain();
     request.proxyUrl = extraction.proxyRoute.proxyUrl;
     try {
         auto extracting = m_services.extractVideoInfo(request);

@@ -406,12 +406,10 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
                 log(LogLevel::info, u"🍪 [Cookies] Found cookies for URL, using: "_s + cookies->path());
                 request.cookiesFile = cookies->path();
                 request.cookiesFileLease = cookies;
-            } else if (m_services.cookiesFromBrowser) {
-                request.cookiesFromBrowser = m_services.cookiesFromBrowser();
+            } else {
+                request.cookiesFromBrowser = m_road->cookies().fromBrowser();
             }
-            if (m_services.cookiesFromBrowserFallbackChain) {
-                request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
-            }
+            request.cookiesFromBrowserFallbackChain = m_road->cookies().fromBrowserFallbackChain();
             request.engine = settings.downloadEngine;
             request.proxyUrl = route.proxyUrl;
             request.stopOnLoginRequired = PlatformDetector::detectPlatform(url) == VideoPlatform::youtube && !cookies

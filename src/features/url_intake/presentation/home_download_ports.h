@@ -168,12 +168,6 @@ struct HomeDownloadServices {
     // Makes a configuration's format overrides the settings' defaults; false
     // when the settings refused a write.
     std::function<QCoro::Task<bool>(DownloadConfig)> saveFormatDefaults;
-    // A fresh lease of the web view's cookies for the URL, none without
-    // cookies; the file lives while the lease is held, so a start or an
-    // extraction hands it on to the run that reads it.
-    std::function<QCoro::Task<CookieLease>(QString url)> cookiesFileForUrl;
-    std::function<std::optional<QString>()> cookiesFromBrowser;
-    std::function<QStringList()> cookiesFromBrowserFallbackChain;
     ProxyResolver proxyResolver;
     std::function<std::optional<qint64>()> speedLimitBytes;
     std::function<QCoro::Task<bool>()> isWifi;

@@ -41,6 +41,7 @@
 #include "features/url_intake/presentation/home_intake_bindings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "features/url_intake/presentation/use_case_download_starter.h"
+#include "features/url_intake/presentation/web_view_cookie_leases.h"
 
 #include <stdexcept>
 
@@ -119,21 +120,6 @@ void bindNeighbourServices(ProviderRef& ref, HomeDownloadServices& services) {
             return false;
         }
         return ffmpeg.value();
-    };
-    // A browser's cookies are read only once the user chose that browser;
-    // its fallbacks are the other installed browsers.
-    const std::shared_ptr<BrowserCookieImportService> browsers = ref.readShared(browserCookieImportServiceProvider);
-    services.cookiesFromBrowser = [browsers] { return browsers->cookiesFromBrowserArg(); };
-    services.cookiesFromBrowserFallbackChain = [browsers] {
-        QStringList chain;
-        const std::optional<BrowserType> chosen = browsers->selectedBrowser();
-        if (!chosen)
-            return chain;
-        for (const BrowserType browser : browsers->suggestFallbackBrowserChain()) {
-            if (browser != *chosen)
-                chain << ytdlpName(browser);
-        }
-        return chain;
     };
     const std::shared_ptr<ExtractionCache> cache = ref.readShared(extractionCacheProvider);
     services.cachedExtraction = [cache](QString url) -> std::optional<VideoInfo> {
@@ -222,7 +208,6 @@ const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadPr
         };
         ProviderContainer& container = ref.container();
         bindHomeIntakeSettings(services, container);
-        services.cookiesFileForUrl = [&container](QString url) { return takeCookieLease(container, std::move(url)); };
         // Read anew on every use: signing in rebuilds the factory with fresh adapters.
         services.sourceProbeFactory = [&container] { return readSourceProbeCoordinatorFactory(container); };
         services.invalidateSourceProbeFactory = [&container] {
@@ -248,8 +233,10 @@ const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadPr
             return notifier && notifier->state().hasRichInfo() ? notifier->state().preview : std::nullopt;
         };
         bindNeighbourServices(ref, services);
+        auto cookies =
+            std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
         auto road = std::make_shared<DownloadRoad>(std::move(services), std::make_shared<UseCaseDownloadStarter>(starter),
-                                                   ref.watchShared(homeDownloadPrompterProvider));
+                                                   std::move(cookies), ref.watchShared(homeDownloadPrompterProvider));
         DownloadRoad* raw = road.get();
         ref.onDispose([raw, mounted] {
             *mounted = false;

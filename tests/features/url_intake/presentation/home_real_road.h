@@ -17,6 +17,7 @@
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/use_case_download_starter.h"
+#include "fake_cookie_leases.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -116,15 +117,21 @@ struct HomeRoad {
         services.activePreset = [] { return defaultPreset(); };
         services.breaker = deps.breaker;
         services.timers = timers;
-        services.cookiesFileForUrl = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
         services.playlistContext = run.playlistContext;
         if (adjust) {
             adjust(services);
         }
         controller = std::make_shared<HomeDownloadController>(
             std::make_shared<DownloadRoad>(std::move(services), std::make_shared<UseCaseDownloadStarter>(run.useCase()),
-                                           prompter),
+                                           webViewCookies(), prompter),
             prompter);
+    }
+
+    // The web view's cookies through the lease family, as the app leases them.
+    std::shared_ptr<FakeCookieLeases> webViewCookies() {
+        auto cookies = std::make_shared<FakeCookieLeases>();
+        cookies->lease = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
+        return cookies;
     }
 
     QStringList leaseFiles() const { return QDir(leaseFolder).entryList(QDir::Files | QDir::Hidden); }

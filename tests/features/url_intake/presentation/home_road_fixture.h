@@ -3,6 +3,7 @@
 #include "core/auth/cookie_lease_file.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "fake_cookie_leases.h"
 #include "notifier_fixture.h"
 #include "recording_prompter.h"
 #include "support/task_wait.h"
@@ -49,6 +50,8 @@ struct FakeRoad {
     std::shared_ptr<HomeDownloadController> controller;
     // Writes the row unless a test binds another answer.
     std::shared_ptr<FakeStarter> starter = std::make_shared<FakeStarter>();
+    // Leases `cookies` on every read.
+    std::shared_ptr<FakeCookieLeases> cookieLeases = std::make_shared<FakeCookieLeases>();
     QHash<QString, VideoInfo> media;
     QList<QPair<QString, Instant>> extractions;
     QList<StartDownloadRequest> starts;
@@ -90,20 +93,20 @@ struct FakeRoad {
         services.downloads = downloads;
         services.settings = [this] { return fixture.settings; };
         services.activePreset = [this] { return preset; };
-        services.cookiesFileForUrl = [this](QString) -> QCoro::Task<CookieLease> {
-            CookieLease lease;
-            if (cookies)
-                lease = CookieLeaseFile::create(leaseDir.filePath(u"leases"_s), *cookies);
-            co_return lease;
-        };
         services.breaker = fixture.breaker;
         services.timers = fixture.timers;
         if (adjust) {
             adjust(services);
         }
         starter->answer = [this](StartDownloadRequest request) { return start(std::move(request)); };
+        cookieLeases->lease = [this](QString) -> QCoro::Task<CookieLease> {
+            CookieLease lease;
+            if (cookies)
+                lease = CookieLeaseFile::create(leaseDir.filePath(u"leases"_s), *cookies);
+            co_return lease;
+        };
         controller = std::make_shared<HomeDownloadController>(
-            std::make_shared<DownloadRoad>(std::move(services), starter, prompter), prompter);
+            std::make_shared<DownloadRoad>(std::move(services), starter, cookieLeases, prompter), prompter);
     }
 
     // Puts the URL into the field and runs the header's start until it is idle.
