@@ -11,10 +11,9 @@ count is above N.
 """
 
 import os
-import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"features/([^/"]+)/', re.MULTILINE)
+from include_scan import includes_under, limited_check
 
 
 def feature_includes(features_root):
@@ -25,15 +24,10 @@ def feature_includes(features_root):
         if not os.path.isdir(folder):
             continue
         found = edges.setdefault(feature, {})
-        for root, _, files in os.walk(folder):
-            for name in sorted(files):
-                if not name.endswith((".h", ".cpp")):
-                    continue
-                path = os.path.join(root, name)
-                with open(path, encoding="utf-8", errors="replace") as source:
-                    for other in INCLUDE.findall(source.read()):
-                        if other != feature:
-                            found.setdefault(other, os.path.relpath(path, features_root))
+        for path, included in includes_under(folder):
+            parts = included.split("/")
+            if len(parts) > 2 and parts[0] == "features" and parts[1] != feature:
+                found.setdefault(parts[1], os.path.relpath(path, features_root))
     return edges
 
 
@@ -46,25 +40,10 @@ def mutual_pairs(edges):
     return sorted(pairs)
 
 
-def main(argv):
-    arguments = argv[1:]
-    limit = None
-    if "--max" in arguments:
-        at = arguments.index("--max")
-        limit = int(arguments[at + 1])
-        del arguments[at:at + 2]
-    if len(arguments) != 1:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    pairs = mutual_pairs(feature_includes(os.path.join(arguments[0], "features")))
-    for a, b, a_file, b_file in pairs:
-        print(f"{a} <-> {b}: {a_file} / {b_file}")
-    print(f"{len(pairs)} feature pairs include each other both ways")
-    if limit is not None and len(pairs) > limit:
-        print(f"at most {limit} are allowed", file=sys.stderr)
-        return 1
-    return 0
+def pair_lines(source_root):
+    pairs = mutual_pairs(feature_includes(os.path.join(source_root, "features")))
+    return [f"{a} <-> {b}: {a_file} / {b_file}" for a, b, a_file, b_file in pairs]
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(limited_check(sys.argv, __doc__, pair_lines, "feature pairs include each other both ways"))

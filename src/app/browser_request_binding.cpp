@@ -5,7 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "features/browser/data/browser_direct_request_vault.h"
 #include "features/browser/data/browser_session_cookie_vault.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 
 namespace korvel {
 

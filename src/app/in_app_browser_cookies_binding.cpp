@@ -4,7 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "core/auth/cookie_snapshot_errors.h"
-#include "features/downloads/data/ytdlp/in_app_browser_cookies.h"
+#include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 

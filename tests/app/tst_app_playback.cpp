@@ -9,7 +9,7 @@
 #include "app_fixture.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "support/task_wait.h"
 #include "support/video_pixels.h"

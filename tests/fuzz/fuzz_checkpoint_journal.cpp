@@ -2,9 +2,9 @@
 // state folder: each line of the input is one revision file, 0000.json
 // first. Capped with -max_len: see fuzz_ytdlp_info.cpp.
 #include "core/utils/files/file_system_exception.h"
-#include "features/downloads/data/media_output/checkpoint_history_cache.h"
-#include "features/downloads/data/media_output/checkpoint_journal_files.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/media_output/data/checkpoint_history_cache.h"
+#include "features/media_output/data/checkpoint_journal_files.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // media probe and the answers the media output steps take from it. Capped
 // with -max_len: see fuzz_ytdlp_info.cpp.
 #include "core/utils/json_fields.h"
-#include "features/downloads/domain/media_output/media_probe.h"
+#include "features/media_output/domain/media_probe.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace korvel;

@@ -1,7 +1,7 @@
 // gallery-dl's "--dump-json" output as the app reads it, and the VideoInfo
 // built from what it listed. Capped with -max_len: see fuzz_ytdlp_info.cpp.
-#include "features/downloads/data/gallerydl/gallery_dl_output_parser.h"
-#include "features/downloads/domain/extraction/gallery_video_info_builder.h"
+#include "features/extraction/data/gallerydl/gallery_dl_output_parser.h"
+#include "features/extraction/domain/extraction/gallery_video_info_builder.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace korvel;

@@ -5,7 +5,7 @@
 #include "features/browser/data/browser_credential_sanitizers.h"
 #include "features/browser/data/browser_direct_request_vault.h"
 #include "features/browser/domain/browser_format_error.h"
-#include "features/downloads/data/gallerydl/gallery_direct_transfer.h"
+#include "features/extraction/data/gallerydl/gallery_direct_transfer.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // the VideoInfo the app builds from it. Capped with -max_len: a document of
 // deeply nested arrays overflows the JSON library's recursive parser before
 // any of our code runs.
-#include "features/downloads/data/ytdlp/ytdlp_info_json.h"
-#include "features/downloads/domain/entities/domain_errors.h"
-#include "features/downloads/domain/extraction/ytdlp_video_info_builder.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_info_json.h"
+#include "features/download_model/domain/entities/domain_errors.h"
+#include "features/extraction/domain/extraction/ytdlp_video_info_builder.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace korvel;

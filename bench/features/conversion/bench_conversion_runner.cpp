@@ -3,7 +3,7 @@
 // probe that finds the input's duration is timed on its own, as are the
 // hardware encoder probes of a process's first conversion.
 #include "features/conversion/conversion_engine_fixture.h"
-#include "features/downloads/data/media_output/media_clips.h"
+#include "features/media_output/data/media_clips.h"
 #include "support/task_wait.h"
 
 #include <QElapsedTimer>

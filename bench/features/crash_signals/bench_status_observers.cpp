@@ -5,7 +5,7 @@
 #include "core/platform/clock.h"
 #include "features/crash_signals/domain/download_status_rows.h"
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/incidents/data/incident_rows.h"
 
 #include <benchmark/benchmark.h>

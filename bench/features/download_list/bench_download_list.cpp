@@ -1,5 +1,5 @@
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

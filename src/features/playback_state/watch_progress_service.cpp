@@ -7,7 +7,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/json.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 
 #include <algorithm>
 #include <limits>

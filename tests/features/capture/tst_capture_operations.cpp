@@ -4,7 +4,7 @@
 #include "features/capture/domain/capture_operation_tracker.h"
 #include "features/capture/domain/capture_request_queue.h"
 #include "features/capture/domain/capture_url_rules.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -2,7 +2,7 @@
 
 #include "conversion_engine_fixture.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/downloads/data/media_output/media_clips.h"
+#include "features/media_output/data/media_clips.h"
 
 #include <QTemporaryDir>
 #include <QTest>

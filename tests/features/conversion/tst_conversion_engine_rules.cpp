@@ -4,7 +4,7 @@
 #include "features/conversion/domain/conversion_progress.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
 #include "features/conversion/domain/media_info.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "conversion_queue_fixture.h"
 #include "core/errors/app_exception.h"
 #include "features/conversion/data/conversion_job_rows.h"
-#include "features/downloads/data/media_output/media_clips.h"
+#include "features/media_output/data/media_clips.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
 

@@ -1,6 +1,6 @@
 #include "conversion_queue_fixture.h"
 #include "core/utils/files/file_utils.h"
-#include "features/downloads/data/media_output/media_clips.h"
+#include "features/media_output/data/media_clips.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
 

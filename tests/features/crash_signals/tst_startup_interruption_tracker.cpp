@@ -1,6 +1,6 @@
 #include "features/crash_signals/domain/download_status_rows.h"
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 

@@ -10,7 +10,7 @@
 #include "features/download_list/presentation/tiktok_post_detail_model.h"
 #include "list_fixtures.h"
 #include "list_view_fixture.h"
-#include "features/downloads/domain/entities/tiktok_catalog.h"
+#include "features/download_model/domain/entities/tiktok_catalog.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

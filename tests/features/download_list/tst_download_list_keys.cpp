@@ -1,5 +1,5 @@
 #include "features/download_list/domain/download_list_keys.h"
-#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "list_fixtures.h"
 #include "list_view_fixture.h"
 #include "support/test_registry.h"

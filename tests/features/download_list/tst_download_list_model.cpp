@@ -1,5 +1,5 @@
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "support/english_translations.h"
 #include "list_fixtures.h"
 #include "support/test_registry.h"

@@ -3,7 +3,7 @@
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/execution_actions.h"
 #include "features/download_list/presentation/group_commands.h"
-#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "list_fixtures.h"
 #include "list_view_fixture.h"
 #include "support/english_translations.h"

@@ -1,6 +1,6 @@
 #include "../playlists/execution_tables_fixture.h"
 #include "core/database/database_session.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"

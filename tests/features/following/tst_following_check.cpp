@@ -1,7 +1,7 @@
 #include "following_fixture.h"
 
 #include "core/errors/app_exception.h"
-#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"

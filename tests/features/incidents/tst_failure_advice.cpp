@@ -1,5 +1,5 @@
 #include "core/storage/preferences/preference_store.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"

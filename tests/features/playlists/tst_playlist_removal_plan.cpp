@@ -1,4 +1,4 @@
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/playlists/domain/playlist_removal_plan.h"
 #include "support/test_registry.h"
 

@@ -6,7 +6,7 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 #include "features/source_execution/presentation/source_execution_providers.h"

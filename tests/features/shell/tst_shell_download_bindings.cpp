@@ -1,7 +1,7 @@
 #include "fake_shell_ports.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_download_bindings.h"

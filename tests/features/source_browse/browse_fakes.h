@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/media_types/playlist_info.h"
 #include "features/media_types/playlist_video.h"
 #include "features/url_intake/domain/source_browse_request.h"

@@ -1,5 +1,5 @@
 #include "browse_fakes.h"
-#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/legacy_direct_media_browse_adapter.h"
 #include "features/source_browse/data/legacy_instagram_author_browse_adapter.h"
 #include "features/source_browse/data/legacy_tiktok_author_browse_adapter.h"

@@ -1,6 +1,6 @@
 #include "bridge/real_engine.h"
-#include "features/downloads/data/article_metadata/article_visual_metadata_loader.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/extraction/data/article_metadata/article_visual_metadata_loader.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/playlists/data/youtube_playlist_repository.h"
 #include "features/source_browse/data/legacy_direct_media_browse_adapter.h"
 #include "features/url_intake/domain/url_classifier_service.h"

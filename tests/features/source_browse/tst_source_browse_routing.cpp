@@ -1,6 +1,6 @@
 #include "browse_fakes.h"
 #include "core/auth/cookie_lease_file.h"
-#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/source_browse_adapter_set.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "support/task_wait.h"

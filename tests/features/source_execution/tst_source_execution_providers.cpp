@@ -6,7 +6,7 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "execution_tables.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/executions/wiring/execution_engine_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"

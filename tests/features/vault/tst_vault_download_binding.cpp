@@ -3,7 +3,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/secret_storage/credential_store.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_vault_port.h"
 #include "features/vault/data/vault_capacity_repository.h"

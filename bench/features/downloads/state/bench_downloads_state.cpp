@@ -1,4 +1,4 @@
-#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/domain/state/status_transitions.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/downloads_notifier.h"

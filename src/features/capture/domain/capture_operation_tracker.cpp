@@ -1,8 +1,8 @@
 #include "features/capture/domain/capture_operation_tracker.h"
 
 #include "core/l10n/app_localizations.h"
-#include "features/downloads/domain/entities/download_error_code.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 #include <QDir>
 #include <QHash>

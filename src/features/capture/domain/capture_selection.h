@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_config.h"
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/download_config.h"
+#include "features/download_model/domain/entities/video_info.h"
 
 #include <QString>
 #include <optional>

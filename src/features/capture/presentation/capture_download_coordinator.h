@@ -6,7 +6,7 @@
 #include "features/capture/domain/capture_operation_tracker.h"
 #include "features/capture/domain/capture_request_queue.h"
 #include "features/capture/domain/capture_selection.h"
-#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/extraction/domain/usecases/extraction_request.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/url_intake/domain/batch_download_plan.h"

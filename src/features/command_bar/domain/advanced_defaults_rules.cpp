@@ -2,7 +2,7 @@
 
 #include "features/command_bar/domain/preset_display.h"
 #include "features/command_bar/domain/preset_option_rules.h"
-#include "features/downloads/domain/media_output/playback_output_policy.h"
+#include "features/media_output/domain/playback_output_policy.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "features/conversion/domain/conversion_playback_adapter.h"
 
 #include "features/conversion/domain/conversion_job.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "features/crash_signals/domain/download_status_rows.h"
 
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #include "features/crash_signals/domain/startup_interruption_tracker.h"
 
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 namespace korvel {
 

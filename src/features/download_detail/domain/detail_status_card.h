@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/download_row_presenter.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "features/download_list/domain/download_list_item.h"
 #include "features/download_list/domain/download_record_cache.h"
 #include "core/database/query_records.h"
-#include "features/downloads/domain/entities/tiktok_catalog.h"
-#include "features/downloads/domain/runtime/download_list_filters.h"
+#include "features/download_model/domain/entities/tiktok_catalog.h"
+#include "features/download_runtime/domain/runtime/download_list_filters.h"
 
 #include <QHash>
 #include <QList>

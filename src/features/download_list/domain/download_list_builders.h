@@ -2,7 +2,7 @@
 
 #include "features/download_list/domain/download_list_item.h"
 #include "core/database/query_records.h"
-#include "features/downloads/domain/entities/tiktok_catalog.h"
+#include "features/download_model/domain/entities/tiktok_catalog.h"
 
 #include <QList>
 

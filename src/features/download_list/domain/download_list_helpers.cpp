@@ -5,9 +5,9 @@
 #include "core/utils/files/file_utils.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/platform_style_helper.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
-#include "features/downloads/domain/services/output_metadata_policy.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/services/output_metadata_policy.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "features/download_list/domain/download_menu_model.h"
 
 #include "core/l10n/app_localizations.h"
-#include "features/downloads/domain/runtime/download_context_menu_service.h"
+#include "features/download_runtime/domain/runtime/download_context_menu_service.h"
 
 #include <QHash>
 

@@ -3,9 +3,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/runtime/disk_full_hint.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_runtime/domain/runtime/disk_full_hint.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/download_list/domain/download_list_text.h"
 
 #include <QRegularExpression>

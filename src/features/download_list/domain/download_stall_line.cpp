@@ -1,7 +1,7 @@
 #include "features/download_list/domain/download_stall_line.h"
 
 #include "core/l10n/app_localizations.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 namespace korvel::DownloadStallLine {
 

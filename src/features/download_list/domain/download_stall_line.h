@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/runtime/download_stall.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_runtime/domain/runtime/download_stall.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "features/download_list/domain/play_queue_seed.h"
 
-#include "features/downloads/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_group_ids.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "features/downloads/data/media_output/media_output_progress.h"
+#include "features/media_output/domain/media_output_progress.h"
 
 #include <QString>
 #include <optional>

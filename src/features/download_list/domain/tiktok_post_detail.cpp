@@ -1,7 +1,7 @@
 #include "features/download_list/domain/tiktok_post_detail.h"
 
 #include "core/l10n/app_localizations.h"
-#include "features/downloads/domain/services/output_metadata_policy.h"
+#include "features/download_model/domain/services/output_metadata_policy.h"
 
 #include <QMap>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/entities/download_config.h"
-#include "features/downloads/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/download_config.h"
+#include "features/download_model/domain/entities/download_status.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/downloads_state.h"
 

@@ -6,8 +6,8 @@
 #include "core/utils/format/formatters.h"
 #include "features/download_list/domain/grid_card_values.h"
 #include "features/download_list/presentation/card_maps.h"
-#include "features/downloads/domain/runtime/download_progress_registry.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/download_list/domain/list_order.h"
 
 #include <QVariantList>

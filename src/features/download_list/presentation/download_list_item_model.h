@@ -4,7 +4,7 @@
 #include "features/download_list/domain/download_row_presenter.h"
 #include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/domain/member_file_missing.h"
-#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "core/providers/provider_container.h"
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/downloads/data/ytdlp/ytdlp_attempt_rules.h"
-#include "features/downloads/data/ytdlp/ytdlp_data_source_provider.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 namespace korvel {
 

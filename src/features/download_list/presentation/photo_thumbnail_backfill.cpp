@@ -2,9 +2,9 @@
 
 #include "core/utils/async/detach.h"
 #include "features/download_list/domain/tiktok_post_detail.h"
-#include "features/downloads/data/download_store/download_local_datasource.h"
-#include "features/downloads/data/download_store/download_mapper.h"
-#include "features/downloads/data/thumbnails/download_thumbnail_service.h"
+#include "features/download_runtime/data/download_store/download_local_datasource.h"
+#include "features/download_runtime/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/thumbnails/download_thumbnail_service.h"
 
 namespace korvel {
 

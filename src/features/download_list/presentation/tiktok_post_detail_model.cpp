@@ -4,7 +4,7 @@
 #include "core/utils/async/detach.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/domain/tiktok_post_detail.h"
-#include "features/downloads/domain/services/output_metadata_policy.h"
+#include "features/download_model/domain/services/output_metadata_policy.h"
 
 #include <QVariantMap>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "features/downloads/presentation/download_launcher.h"
 
 #include "core/errors/app_exception.h"
-#include "features/downloads/domain/orchestration_control/download_control_operations.h"
-#include "features/downloads/domain/orchestration_control/download_control_ports.h"
+#include "features/download_runtime/data/orchestration_control/download_control_operations.h"
+#include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 #include "features/downloads/presentation/download_list_model.h"
 
-#include "features/downloads/domain/runtime/download_progress_registry.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 namespace korvel {
 

@@ -1,10 +1,10 @@
 #include "features/downloads/presentation/download_notification_coordinator.h"
 
 #include "core/utils/async/detach.h"
-#include "features/downloads/domain/entities/download_error_code.h"
-#include "features/downloads/domain/runtime/disk_full_hint.h"
-#include "features/downloads/domain/runtime/download_group_ids.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_runtime/domain/runtime/disk_full_hint.h"
+#include "features/download_runtime/domain/runtime/download_group_ids.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <QPointer>
 

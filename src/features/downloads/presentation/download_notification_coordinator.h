@@ -3,7 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "core/services/notifications/app_notification.h"
 #include "core/utils/format/formatters.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/domain/orchestration_control/download_control_operations.h"
+#include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/downloads/presentation/download_providers.h"
 
 namespace korvel {

@@ -2,7 +2,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/providers/provider.h"
-#include "features/downloads/domain/runtime/download_stall_watchdog.h"
+#include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 
 namespace korvel {
 

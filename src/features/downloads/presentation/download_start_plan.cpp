@@ -2,10 +2,10 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/orchestration/subtitle_output_names.h"
-#include "features/downloads/domain/services/container_planner.h"
-#include "features/downloads/domain/services/format_selector_service.h"
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
+#include "features/download_model/domain/services/container_planner.h"
+#include "features/download_model/domain/services/format_selector_service.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
 #include <QFileInfo>

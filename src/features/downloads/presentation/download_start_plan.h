@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/domain/format_preset.h"

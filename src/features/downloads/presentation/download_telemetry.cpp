@@ -1,9 +1,9 @@
 #include "features/downloads/presentation/download_telemetry.h"
 
 #include "core/services/backend/backend_service.h"
-#include "features/downloads/data/download_store/download_store_collaborators.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_runtime/data/download_store/download_store_collaborators.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 namespace korvel {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/downloads/data/media_output/engine_step_stats.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/media_output/data/engine_step_stats.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
 #include <QList>

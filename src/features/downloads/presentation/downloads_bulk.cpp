@@ -6,12 +6,12 @@
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
-#include "features/downloads/domain/runtime/retry_scheduler_service.h"
-#include "features/downloads/domain/runtime/download_slot_admission_service.h"
-#include "features/downloads/domain/runtime/download_stall_watchdog.h"
+#include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
+#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/domain/state/queue_selection.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <QFileInfo>
 #include <QPointer>

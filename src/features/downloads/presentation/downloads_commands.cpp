@@ -4,10 +4,10 @@
 
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/runtime/dispatch_policies.h"
-#include "features/downloads/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/dispatch_policies.h"
+#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_publication.h"
-#include "features/downloads/domain/runtime/sorting_rule_service.h"
+#include "features/download_runtime/domain/runtime/sorting_rule_service.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/presentation/sorting_rules_notifier.h"
 

@@ -4,9 +4,9 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
-#include "features/downloads/domain/runtime/retry_scheduler_service.h"
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
+#include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QPointer>
 #include <QRegularExpression>

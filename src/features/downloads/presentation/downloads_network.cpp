@@ -6,7 +6,7 @@
 
 #include "core/services/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
-#include "features/downloads/domain/runtime/post_processing_watchdog.h"
+#include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
 #include "features/downloads/presentation/download_telemetry.h"
 

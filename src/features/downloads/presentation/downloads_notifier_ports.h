@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/entities/download_config.h"
-#include "features/downloads/data/download_store/download_repository.h"
-#include "features/downloads/domain/entities/video_info.h"
-#include "features/downloads/domain/runtime/download_rows.h"
-#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/download_model/domain/entities/download_config.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_model/domain/entities/video_info.h"
+#include "features/download_runtime/domain/runtime/download_rows.h"
+#include "features/extraction/domain/usecases/extraction_request.h"
 
 #include <QCoroTask>
 #include <QSet>

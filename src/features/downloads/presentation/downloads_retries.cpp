@@ -6,9 +6,9 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/runtime/download_slot_admission_service.h"
-#include "features/downloads/domain/runtime/retry_scheduler_service.h"
-#include "features/downloads/domain/runtime/youtube_attempt_policy.h"
+#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/downloads/presentation/download_telemetry.h"
 

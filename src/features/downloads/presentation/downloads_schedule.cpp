@@ -5,8 +5,8 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/providers/app/speed_limit.h"
-#include "features/downloads/domain/entities/recurrence_rule.h"
-#include "features/downloads/domain/runtime/dispatch_policies.h"
+#include "features/download_model/domain/entities/recurrence_rule.h"
+#include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/downloads/domain/state/queue_selection.h"
 
 #include <QDateTime>

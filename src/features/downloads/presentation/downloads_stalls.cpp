@@ -3,11 +3,11 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/downloads/data/media_output/media_output_progress.h"
-#include "features/downloads/domain/entities/retry_download_plan.h"
-#include "features/downloads/domain/runtime/download_progress_registry.h"
-#include "features/downloads/domain/runtime/download_stall_watchdog.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/media_output/domain/media_output_progress.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/presentation/download_telemetry.h"
 
 namespace korvel {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/runtime/playlist_session.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_runtime/domain/runtime/playlist_session.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

@@ -5,10 +5,10 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_telemetry.h"
-#include "features/downloads/domain/runtime/download_stall_watchdog.h"
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
+#include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
 
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include "core/utils/async/detach.h"
-#include "features/downloads/data/download_store/download_store_collaborators.h"
+#include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "features/downloads/presentation/download_vault_port.h"
 
 #include <QDir>

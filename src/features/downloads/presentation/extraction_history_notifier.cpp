@@ -4,8 +4,8 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/downloads/data/extraction_cache/extraction_cache.h"
-#include "features/downloads/data/recovery/extraction_cache_service.h"
+#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+#include "features/ytdlp/data/recovery/extraction_cache_service.h"
 
 #include <QPointer>
 #include <QUrl>

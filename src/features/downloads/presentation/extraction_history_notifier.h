@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/downloads/data/extraction_cache/cache_entry.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/entities/video_preview.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/ytdlp/data/extraction_cache/cache_entry.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/video_preview.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QCoroTask>
 #include <QList>

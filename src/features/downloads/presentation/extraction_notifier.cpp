@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/downloads/domain/runtime/download_referer_holder.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QPointer>
 

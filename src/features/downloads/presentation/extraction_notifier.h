@@ -4,10 +4,10 @@
 #include "core/network/proxy_url.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/entities/video_info.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
-#include "features/downloads/domain/usecases/extraction_request.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/video_info.h"
+#include "features/download_model/domain/services/runtime_log.h"
+#include "features/extraction/domain/usecases/extraction_request.h"
 
 #include <QCoroTask>
 #include <QSet>

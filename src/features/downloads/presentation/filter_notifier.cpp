@@ -1,7 +1,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 
 #include "core/utils/async/detach.h"
-#include "features/downloads/domain/runtime/download_list_filters.h"
+#include "features/download_runtime/domain/runtime/download_list_filters.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #include "features/downloads/presentation/repository_queue_store.h"
 
-#include "features/downloads/data/download_store/download_repository.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
 
 namespace korvel {
 

@@ -3,7 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QPointer>
 #include <qcorosignal.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/downloads/domain/entities/sorting_rule.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/entities/sorting_rule.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 #include <QCoroTask>
 #include <QList>

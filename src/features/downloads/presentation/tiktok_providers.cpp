@@ -3,9 +3,9 @@
 #include "core/config/build_constants.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/data/tiktok/tiktok_catalog_data_source.h"
-#include "features/downloads/data/tiktok/tikwm_data_source.h"
-#include "features/downloads/data/tiktok/tikwm_request_queue.h"
+#include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/extraction/data/tiktok/tikwm_data_source.h"
+#include "features/extraction/data/tiktok/tikwm_request_queue.h"
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/async_value.h"
-#include "features/downloads/domain/entities/video_preview.h"
+#include "features/download_model/domain/entities/video_preview.h"
 #include "features/executions/domain/playlist_execution_session.h"
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_acceptor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 #include "features/executions/domain/execution_item_rules.h"
 
 #include "core/utils/blank_text.h"
-#include "features/downloads/domain/services/output_metadata_policy.h"
+#include "features/download_model/domain/services/output_metadata_policy.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/extraction/instagram_profile_page.h"
+#include "features/extraction/domain/extraction/instagram_profile_page.h"
 #include "features/following/data/channel_subscription_local_data_source.h"
 #include "features/following/data/youtube_channel_repository.h"
 

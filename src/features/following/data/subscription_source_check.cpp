@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
-#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
 
 #include <QScopeGuard>
 #include <array>

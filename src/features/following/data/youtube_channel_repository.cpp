@@ -4,7 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/async/await_within.h"
-#include "features/downloads/data/ytdlp/ytdlp_private_file.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 #include "features/media_types/native_playlist_records.h"
 
 #include <QRegularExpression>

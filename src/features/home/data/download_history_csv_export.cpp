@@ -2,7 +2,7 @@
 
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/worker.h"
-#include "features/downloads/domain/runtime/download_history_export_service.h"
+#include "features/download_runtime/domain/runtime/download_history_export_service.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
 #include "core/utils/async/detach.h"
-#include "features/downloads/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/home/data/download_history_sql.h"
 #include "features/executions/data/playlist_execution_rows.h"
 #include "features/home/data/text_folding_function.h"

@@ -2,8 +2,8 @@
 
 #include "core/auth/site_session_markers.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_info.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QStringList>

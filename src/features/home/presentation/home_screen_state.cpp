@@ -1,6 +1,6 @@
 #include "features/home/presentation/home_screen_state.h"
 
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_dialogs.h"
 #include "features/home/presentation/playlist_group_dialog.h"
@@ -39,8 +39,8 @@
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/notifier_command_target.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
-#include "features/downloads/data/download_store/download_local_datasource.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_runtime/data/download_store/download_local_datasource.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"

@@ -3,7 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/incidents/data/incident_rows.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "features/incidents/data/incident_rows.h"
 
 #include "features/crash_signals/domain/download_status_rows.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 namespace korvel {
 

@@ -2,7 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/incidents/domain/feed_advice.h"
 
 #include <QString>

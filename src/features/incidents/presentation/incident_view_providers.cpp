@@ -4,7 +4,7 @@
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "features/incidents/data/incident_feed_notifier.h"

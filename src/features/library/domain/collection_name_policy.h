@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "features/library/domain/collection_tree_policy.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/entities/library_filing.h"
+#include "features/download_model/domain/entities/library_filing.h"
 #include "features/library/domain/library_collection.h"
 
 #include <QCoroTask>

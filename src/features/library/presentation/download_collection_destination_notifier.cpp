@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_path_policy.h"
 

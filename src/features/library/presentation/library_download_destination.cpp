@@ -1,6 +1,6 @@
 #include "features/library/presentation/library_download_destination.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/library/data/library_repository.h"
 
 #include <QFileInfo>

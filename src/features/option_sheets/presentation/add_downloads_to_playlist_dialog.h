@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/command_bar/presentation/dialog_host.h"
-#include "features/downloads/data/download_store/download_repository.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
 
 #include <QSet>
 #include <QVariantList>

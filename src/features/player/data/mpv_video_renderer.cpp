@@ -1,7 +1,7 @@
 #include "features/player/data/mpv_video_renderer.h"
 
 #include "core/logging/app_logger.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_render_worker.h"
 
 #include <QThread>

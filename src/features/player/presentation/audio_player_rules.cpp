@@ -1,7 +1,7 @@
 #include "features/player/presentation/audio_player_rules.h"
 
 #include "core/utils/files/file_utils.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QStringList>
 #include <algorithm>

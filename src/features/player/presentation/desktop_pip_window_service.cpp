@@ -5,7 +5,7 @@
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/pip_child_window.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/video_preview.h"
+#include "features/download_model/domain/entities/video_preview.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
 #include "features/source_execution/domain/source_preparation_step_outcome.h"

@@ -6,7 +6,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/json.h"
-#include "features/downloads/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/playlist_execution_session_reads.h"

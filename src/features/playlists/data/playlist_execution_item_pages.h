@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/provider.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/async/await_within.h"
-#include "features/downloads/data/ytdlp/ytdlp_private_file.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 #include "features/media_types/native_playlist_records.h"
 
 #include <QElapsedTimer>

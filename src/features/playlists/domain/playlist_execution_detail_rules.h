@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 
 #include <QList>

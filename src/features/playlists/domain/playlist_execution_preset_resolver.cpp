@@ -1,7 +1,7 @@
 #include "features/playlists/domain/playlist_execution_preset_resolver.h"
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 
 namespace korvel::PlaylistExecutionPresetResolver {

@@ -1,6 +1,6 @@
 #include "features/playlists/domain/playlist_removal_plan.h"
 
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QSet>
 

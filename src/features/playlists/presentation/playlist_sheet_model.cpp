@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/playlists/domain/playlist_preset_choices.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
 #include "features/playlists/domain/youtube_watch_url.h"

@@ -18,7 +18,7 @@
 #include "features/capture/presentation/capture_download_coordinator.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
 #include "features/capture/presentation/capture_providers.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"

@@ -1,7 +1,7 @@
 #include "features/shell/presentation/desktop_pip_host.h"
 
 #include "core/errors/app_exception.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 

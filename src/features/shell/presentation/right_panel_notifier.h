@@ -2,7 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "core/providers/state_notifier.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>

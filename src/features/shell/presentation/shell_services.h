@@ -2,7 +2,7 @@
 
 #include "core/network/proxy_url.h"
 #include "features/capture/domain/capture_download_request.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/work_admission/recovery_scope.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/source_execution/domain/source_execution_control.h"
 
 #include <QCoroTask>

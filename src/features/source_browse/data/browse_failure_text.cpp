@@ -1,7 +1,7 @@
 #include "features/source_browse/data/browse_failure_text.h"
 
 #include "core/errors/app_exception.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 namespace korvel {
 

@@ -2,8 +2,8 @@
 
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
-#include "features/downloads/domain/extraction/gallery_video_info_builder.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
+#include "features/extraction/domain/extraction/gallery_video_info_builder.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 
 #include <algorithm>

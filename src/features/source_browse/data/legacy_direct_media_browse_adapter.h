@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/extraction/article_visual_metadata.h"
+#include "features/extraction/domain/extraction/article_visual_metadata.h"
 #include "features/source_browse/data/range_lookahead_pager.h"
 #include "features/source_browse/data/source_browse_loaders.h"
 #include "features/source_browse/domain/source_browse_adapter.h"

@@ -1,6 +1,6 @@
 #include "features/source_browse/data/legacy_instagram_author_browse_adapter.h"
 
-#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 #include "features/url_intake/domain/source_browse_exception.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/extraction/instagram_profile_page.h"
+#include "features/extraction/domain/extraction/instagram_profile_page.h"
 #include "features/source_browse/data/range_lookahead_pager.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 

@@ -1,7 +1,7 @@
 #include "features/source_browse/data/legacy_youtube_channel_browse_adapter.h"
 
 #include "core/auth/cookie_lease_file.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 #include "features/url_intake/domain/source_browse_exception.h"

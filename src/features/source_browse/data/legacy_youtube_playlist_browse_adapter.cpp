@@ -1,7 +1,7 @@
 #include "features/source_browse/data/legacy_youtube_playlist_browse_adapter.h"
 
 #include "core/utils/url/safe_uri.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 #include "features/source_browse/domain/anchored_playlist_load_plan.h"
 

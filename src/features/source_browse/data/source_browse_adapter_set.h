@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/extraction/article_visual_metadata.h"
+#include "features/extraction/domain/extraction/article_visual_metadata.h"
 #include "features/source_browse/data/legacy_instagram_author_browse_adapter.h"
 #include "features/source_browse/data/legacy_youtube_channel_browse_adapter.h"
 #include "features/source_browse/data/source_browse_loaders.h"

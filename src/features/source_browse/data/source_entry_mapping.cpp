@@ -1,7 +1,7 @@
 #include "features/source_browse/data/source_entry_mapping.h"
 
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/media_types/playlist_info.h"
 #include "features/media_types/playlist_video.h"
 

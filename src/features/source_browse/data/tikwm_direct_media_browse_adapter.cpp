@@ -1,7 +1,7 @@
 #include "features/source_browse/data/tikwm_direct_media_browse_adapter.h"
 
 #include "core/utils/url/safe_uri.h"
-#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/source_entry_mapping.h"
 
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
 #include "features/source_execution/data/source_execution_sql.h"

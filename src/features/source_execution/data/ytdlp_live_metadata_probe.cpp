@@ -1,8 +1,8 @@
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
 
-#include "features/downloads/data/ytdlp/ytdlp_error_type.h"
-#include "features/downloads/data/ytdlp/ytdlp_exception.h"
-#include "features/downloads/data/ytdlp/ytdlp_video_info.h"
+#include "features/ytdlp/domain/ytdlp_error_type.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
 
 #include <cmath>
 

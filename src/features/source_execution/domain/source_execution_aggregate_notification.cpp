@@ -1,6 +1,6 @@
 #include "features/source_execution/domain/source_execution_aggregate_notification.h"
 
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 
 namespace korvel {
 

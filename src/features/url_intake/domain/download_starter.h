@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/downloads/domain/entities/download_entity.h"
-#include "features/downloads/domain/orchestration/start_download_request.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/start_download_request.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "features/url_intake/domain/preset_download_config.h"
 
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/services/preset_quality_matcher.h"
+#include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
 #include "features/url_intake/domain/quality_choice.h"

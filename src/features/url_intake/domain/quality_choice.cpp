@@ -1,6 +1,6 @@
 #include "features/url_intake/domain/quality_choice.h"
 
-#include "features/downloads/domain/services/quality_fallback_service.h"
+#include "features/download_model/domain/services/quality_fallback_service.h"
 
 namespace korvel {
 

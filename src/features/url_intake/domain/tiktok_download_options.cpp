@@ -1,6 +1,6 @@
 #include "features/url_intake/domain/tiktok_download_options.h"
 
-#include "features/downloads/domain/services/resolution_filter_utils.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QRegularExpression>
 #include <QSet>

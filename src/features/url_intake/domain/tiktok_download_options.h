@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_info.h"
 #include "features/settings/domain/format_preset.h"
 
 #include <QList>

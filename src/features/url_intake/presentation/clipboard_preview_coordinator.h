@@ -2,7 +2,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/utils/format/lru_cache.h"
-#include "features/downloads/domain/entities/video_preview.h"
+#include "features/download_model/domain/entities/video_preview.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/downloads/domain/entities/video_preview.h"
+#include "features/download_model/domain/entities/video_preview.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,7 +2,7 @@
 #include "features/url_intake/presentation/download_road.h"
 
 #include "core/errors/app_exception.h"
-#include "features/downloads/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "features/url_intake/presentation/tiktok_catalog_outputs.h"

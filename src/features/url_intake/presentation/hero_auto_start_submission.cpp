@@ -1,7 +1,7 @@
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
 #include "core/utils/url/validators.h"
-#include "features/downloads/domain/runtime/download_archive_service.h"
+#include "features/download_runtime/domain/runtime/download_archive_service.h"
 
 #include <QRegularExpression>
 

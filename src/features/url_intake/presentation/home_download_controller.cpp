@@ -10,7 +10,7 @@
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/url_intake/domain/site_match.h"

@@ -3,7 +3,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "features/url_intake/presentation/tiktok_catalog_outputs.h"
 
-#include "features/downloads/data/gallerydl/gallery_resolved_infos.h"
+#include "features/extraction/data/gallerydl/gallery_resolved_infos.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/downloads/domain/entities/video_info.h"
-#include "features/downloads/domain/entities/video_preview.h"
-#include "features/downloads/domain/extraction/gallery_dl_records.h"
+#include "features/download_model/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_preview.h"
+#include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
 
 namespace korvel {

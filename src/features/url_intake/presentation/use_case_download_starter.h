@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/data/orchestration/start_download_use_case.h"
+#include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/url_intake/domain/download_starter.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/video_preview.h"
+#include "features/download_model/domain/entities/video_preview.h"
 #include "features/executions/domain/batch_draft.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "features/vault/download_binding/download_vault_binding.h"
 
 #include "core/providers/provider_container.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/download_binding/vault_download_port.h"

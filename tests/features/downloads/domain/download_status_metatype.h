@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/download_status.h"
 
 #include <QMetaType>
 

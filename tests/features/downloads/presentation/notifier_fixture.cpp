@@ -1,9 +1,9 @@
 #include "notifier_fixture.h"
 
-#include "features/downloads/data/download_store/download_store_collaborators.h"
+#include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "core/providers/app/app_providers.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 

@@ -1,4 +1,4 @@
-#include "features/downloads/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "notifier_fixture.h"
 #include "support/test_registry.h"

@@ -1,7 +1,7 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "features/downloads/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"

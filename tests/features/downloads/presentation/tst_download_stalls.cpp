@@ -1,6 +1,6 @@
 #include "../domain/enum_compare.h"
-#include "features/downloads/data/media_output/media_output_progress.h"
-#include "features/downloads/domain/runtime/download_stall_watchdog.h"
+#include "features/media_output/domain/media_output_progress.h"
+#include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "notifier_fixture.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "core/auth/cookie_lease_file.h"
-#include "features/downloads/domain/services/format_selector_service.h"
+#include "features/download_model/domain/services/format_selector_service.h"
 #include "features/downloads/presentation/download_start_plan.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "support/task_wait.h"

@@ -1,4 +1,4 @@
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"

@@ -2,7 +2,7 @@
 #include "../domain/enum_compare.h"
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/filter_notifier.h"
-#include "features/downloads/domain/runtime/download_list_filters.h"
+#include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "notifier_fixture.h"
 #include "support/test_registry.h"

@@ -1,5 +1,5 @@
 #include "../domain/enum_compare.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "notifier_fixture.h"
 #include "support/test_registry.h"
 

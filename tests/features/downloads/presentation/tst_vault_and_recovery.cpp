@@ -1,6 +1,6 @@
 #include "../domain/enum_compare.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

@@ -1,4 +1,4 @@
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/home/domain/failed_download_repair.h"
 #include "support/test_registry.h"
 

@@ -3,7 +3,7 @@
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/download_list/presentation/download_deletion_service.h"
-#include "features/downloads/data/download_store/download_repository.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/home_batch_actions.h"

@@ -8,7 +8,7 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/theme/theme.h"
 #include "features/crash_signals/presentation/session_end_banner_model.h"
-#include "features/downloads/domain/runtime/download_list_filters.h"
+#include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/presentation/announcement_banner_model.h"

@@ -1,5 +1,5 @@
 #include "browse_adapter_fake.h"
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/source_browse/domain/session/source_browse_memory.h"
 #include "support/test_registry.h"
 

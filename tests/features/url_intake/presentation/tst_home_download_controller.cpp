@@ -1,4 +1,4 @@
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/domain/preset_download_config.h"

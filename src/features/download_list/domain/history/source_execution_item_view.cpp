@@ -1,7 +1,7 @@
 #include "features/download_list/domain/history/source_execution_item_view.h"
 
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/runtime/download_error_classifier.h"
+#include "features/ytdlp/domain/download_error_classifier.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_error_code.h"
+#include "features/download_model/domain/entities/download_error_code.h"
 #include "features/executions/domain/playlist_execution_session.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "core/platform/clock.h"
 #include "core/utils/url/video_platform.h"
-#include "features/downloads/domain/entities/download_status.h"
-#include "features/downloads/domain/runtime/download_list_filters.h"
+#include "features/download_model/domain/entities/download_status.h"
+#include "features/download_runtime/domain/runtime/download_list_filters.h"
 
 #include <QDateTime>
 #include <QSet>

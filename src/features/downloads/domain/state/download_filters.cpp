@@ -1,7 +1,7 @@
 #include "features/downloads/domain/state/download_filters.h"
 
 #include "core/utils/text_folding.h"
-#include "features/downloads/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_group_ids.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "features/downloads/domain/state/playlist_library.h"
 
-#include "features/downloads/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_group_ids.h"
 
 #include <QHash>
 #include <QRegularExpression>

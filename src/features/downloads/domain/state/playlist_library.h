@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/query_records.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QList>
 #include <QString>

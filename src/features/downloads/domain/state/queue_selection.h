@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
-#include "features/downloads/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_entity.h"
 
 #include <QList>
 #include <QSet>

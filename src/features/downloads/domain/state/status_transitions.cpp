@@ -1,6 +1,6 @@
 #include "features/downloads/domain/state/status_transitions.h"
 
-#include "features/downloads/domain/entities/status_families.h"
+#include "features/download_model/domain/entities/status_families.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/downloads/domain/entities/download_status.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/services/runtime_log.h"
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/library/domain/library_destination_choice.h"
 #include "features/playlists/domain/playlist_execution_item.h"

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_info.h"
 #include "features/executions/domain/pending_hero_choices.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/url/video_platform.h"
-#include "features/downloads/domain/runtime/runtime_log.h"
+#include "features/download_model/domain/services/runtime_log.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/domain/batch_download_plan.h"
 

@@ -1,6 +1,6 @@
 #include "features/source_browse/domain/session/source_browse_memory.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "features/source_browse/domain/session/source_browse_navigation_stack.h"
 
-#include "features/downloads/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "features/downloads/domain/state/download_filters.h"
-#include "features/downloads/domain/runtime/download_group_ids.h"
+#include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "../download_ids.h"
 #include "support/test_registry.h"
 

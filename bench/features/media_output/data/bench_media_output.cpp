@@ -1,0 +1,285 @@
+// Journal reads and the overhead of the service over a bare ffmpeg remux.
+#include "core/platform/timer_source.h"
+#include "features/media_output/data/checkpoint_history_cache.h"
+#include "features/media_output/data/checkpoint_journal_files.h"
+#include "features/media_output/data/engine_step_stats.h"
+#include "features/media_output/data/h264_hardware_encoder.h"
+#include "features/media_output/data/media_output_checkpoint.h"
+#include "features/media_output/domain/media_output_progress.h"
+#include "features/media_output/data/media_output_service.h"
+#include "features/media_output/data/media_probe_cache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <qcorotask.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace korvel;
+
+namespace {
+
+template <class T> T wait(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+void runFfmpeg(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/ffmpeg"), arguments);
+    process.waitForFinished(-1);
+    if (process.exitCode() != 0)
+        qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
+}
+
+// A workspace whose journal holds 256 revisions.
+QTemporaryDir& journalled() {
+    static QTemporaryDir workspace;
+    static bool ready = false;
+    if (ready)
+        return workspace;
+    QFile source(QDir(workspace.path()).filePath(QStringLiteral("video.mp4")));
+    source.open(QIODevice::WriteOnly);
+    source.write(QByteArray(4096, 'v'));
+    source.close();
+    MediaOutputRequest request;
+    request.container = QStringLiteral("mp4");
+    const MediaSourceBundle bundle(
+        {MediaSourceAsset(4096, QStringLiteral("video.mp4"), MediaAssetRole::media)},
+        MediaSourceLayout::merged, request, {},
+        {MediaSelectedTrack{QStringLiteral("video.mp4"), 0, MediaTrackType::video, QStringLiteral("v"),
+                            std::nullopt}});
+    wait(MediaOutputCheckpoint::withLease(
+        workspace.path(), 1, [bundle](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+            co_await c->create(bundle);
+            for (int i = 0; i < 255; ++i) {
+                if (i % 2 == 0)
+                    co_await c->beginProcessing();
+                else
+                    co_await c->confirmWritersStopped();
+            }
+        }));
+    ready = true;
+    return workspace;
+}
+
+void BM_ReadJournalOf256Revisions(benchmark::State& state) {
+    const QString workspace = journalled().path();
+    for (auto _ : state) {
+        wait(MediaOutputCheckpoint::withLease(workspace, 1,
+                                              [](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
+                                                  const std::optional<Json> latest = co_await c->read();
+                                                  benchmark::DoNotOptimize(latest);
+                                              }));
+    }
+}
+
+// The same read without the lease and the hop to a worker thread.
+void BM_ValidateJournalOf256Revisions(benchmark::State& state) {
+    const QString workspace = QFileInfo(journalled().path()).canonicalFilePath();
+    const QString folder = QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CheckpointJournalFiles::readLatest(folder, 1, workspace));
+}
+
+// The first read of a journal in a process, as after a restart: every
+// revision is parsed and checked.
+void BM_ValidateUnseenJournalOf256Revisions(benchmark::State& state) {
+    const QString workspace = QFileInfo(journalled().path()).canonicalFilePath();
+    const QString folder = QDir(workspace).filePath(MediaOutputCheckpoint::kStateFolder);
+    for (auto _ : state) {
+        CheckpointHistoryCache::instance().remember({folder, 1, workspace}, {});
+        benchmark::DoNotOptimize(CheckpointJournalFiles::readLatest(folder, 1, workspace));
+    }
+}
+
+// Separate video and audio of about KORVEL_BENCH_REMUX_MB megabytes (1024 by default).
+struct RemuxSources {
+    QTemporaryDir folder;
+    QString video;
+    QString audio;
+};
+
+RemuxSources& remuxSources() {
+    static RemuxSources sources;
+    if (!sources.video.isEmpty())
+        return sources;
+    const int megabytes = qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB") > 0
+                              ? qEnvironmentVariableIntValue("KORVEL_BENCH_REMUX_MB")
+                              : 1024;
+    // mpeg4 at a fixed bit rate makes the size predictable and encodes fast.
+    const int seconds = 60;
+    const qint64 bitrate = qint64(megabytes) * 8 * 1024 * 1024 / seconds;
+    sources.video = QDir(sources.folder.path()).filePath(QStringLiteral("video.mkv"));
+    sources.audio = QDir(sources.folder.path()).filePath(QStringLiteral("audio.mka"));
+    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
+               QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds),
+               QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-b:v"),
+               QString::number(bitrate), QStringLiteral("-minrate"), QString::number(bitrate),
+               QStringLiteral("-maxrate"), QString::number(bitrate), QStringLiteral("-bufsize"),
+               QString::number(bitrate), sources.video});
+    runFfmpeg({QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-loglevel"),
+               QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-c:a"), QStringLiteral("aac"),
+               sources.audio});
+    return sources;
+}
+
+QStringList bareRemuxArguments(const RemuxSources& sources, const QString& output) {
+    return {QStringLiteral("-nostdin"),
+            QStringLiteral("-n"),
+            QStringLiteral("-hide_banner"),
+            QStringLiteral("-loglevel"),
+            QStringLiteral("error"),
+            QStringLiteral("-i"),
+            sources.video,
+            QStringLiteral("-i"),
+            sources.audio,
+            QStringLiteral("-map"),
+            QStringLiteral("0:0"),
+            QStringLiteral("-map"),
+            QStringLiteral("1:0"),
+            QStringLiteral("-c"),
+            QStringLiteral("copy"),
+            output};
+}
+
+// Wall and CPU seconds of one timed step. The CPU time is this process's
+// and that of the child processes it reaped meanwhile (ffmpeg, ffprobe);
+// `own` is this process's alone.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+    double own = 0;
+};
+
+double timevalSeconds(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+double cpuSecondsOf(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return timevalSeconds(usage.ru_utime) + timevalSeconds(usage.ru_stime);
+}
+
+template <class F> Cost measured(F step) {
+    const double ownBefore = cpuSecondsOf(RUSAGE_SELF);
+    const double childrenBefore = cpuSecondsOf(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    const double own = cpuSecondsOf(RUSAGE_SELF) - ownBefore;
+    return {wall, own + cpuSecondsOf(RUSAGE_CHILDREN) - childrenBefore, own};
+}
+
+// One bare ffmpeg remux into a fresh folder.
+Cost bareRemux(const RemuxSources& sources) {
+    QTemporaryDir out;
+    ::sync();
+    return measured([&] {
+        runFfmpeg(bareRemuxArguments(sources, QDir(out.path()).filePath(QStringLiteral("video.mkv"))));
+    });
+}
+
+// The service's remux of the same sources, probes and verification
+// included. With `handedOver`, the sources were probed before, as the
+// download engine probes what it hands over, and the service reuses those
+// probes.
+Cost serviceRemux(const RemuxSources& sources, bool handedOver) {
+    QTemporaryDir work;
+    const QString video = QDir(work.path()).filePath(QStringLiteral("video.mkv"));
+    const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.mka"));
+    QFile::link(sources.video, video);
+    QFile::link(sources.audio, audio);
+    const auto clock = std::make_shared<SystemClock>();
+    MediaOutputEnvironment environment{
+        clock, std::make_shared<QtTimerSource>(), std::make_shared<MediaOutputProgress>(clock),
+        std::make_shared<H264HardwareEncoder>(), std::make_shared<EngineStepStats>()};
+    environment.probes = std::make_shared<MediaProbeCache>();
+    const auto service = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
+                                                    QStringLiteral("/usr/bin/ffprobe"), environment);
+    MediaOutputProcessRequest request;
+    request.container = QStringLiteral("mkv");
+    request.expectAudio = true;
+    const QStringList inputs{video, audio};
+    if (handedOver) {
+        const auto engineProbe = MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"),
+                                                            QStringLiteral("/usr/bin/ffprobe"), environment);
+        for (const QString& input : inputs)
+            benchmark::DoNotOptimize(wait(engineProbe->probe(input)));
+    }
+    ::sync();
+    return measured([&] { benchmark::DoNotOptimize(wait(service->process(inputs, request))); });
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The service's remux against the same bare ffmpeg command, both in each
+// iteration, taking turns at going first, with the disk flushed before each
+// so that both meet the same cache and writeback. The time is the
+// service's. "ratio" and "cpu_ratio" are the medians, over the iterations,
+// of the service's wall and CPU time over the bare command's in the same
+// iteration: pairs taken side by side cancel most of what a loaded machine
+// adds. "own_cpu_s" is the CPU time of this process alone during the
+// service's run.
+// Argument 1: the sources come probed from the download engine.
+void BM_ServiceRemuxAgainstBareFfmpeg(benchmark::State& state) {
+    const RemuxSources& sources = remuxSources();
+    const bool handedOver = state.range(0) == 1;
+    std::vector<Cost> bare;
+    std::vector<Cost> service;
+    for (auto _ : state) {
+        const bool bareFirst = bare.size() % 2 == 0;
+        if (bareFirst)
+            bare.push_back(bareRemux(sources));
+        service.push_back(serviceRemux(sources, handedOver));
+        if (!bareFirst)
+            bare.push_back(bareRemux(sources));
+        state.SetIterationTime(service.back().wall);
+    }
+    const auto medianOf = [&](const auto& value) {
+        std::vector<double> values;
+        for (size_t i = 0; i < service.size(); ++i)
+            values.push_back(value(bare[i], service[i]));
+        return median(values);
+    };
+    state.counters["bare_s"] = medianOf([](const Cost& b, const Cost&) { return b.wall; });
+    state.counters["ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.wall / b.wall; });
+    state.counters["cpu_ratio"] = medianOf([](const Cost& b, const Cost& s) { return s.cpu / b.cpu; });
+    state.counters["own_cpu_s"] = medianOf([](const Cost&, const Cost& s) { return s.own; });
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadJournalOf256Revisions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ValidateJournalOf256Revisions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ValidateUnseenJournalOf256Revisions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServiceRemuxAgainstBareFfmpeg)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);

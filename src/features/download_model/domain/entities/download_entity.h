@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/recurrence_rule.h"
+#include "features/download_model/domain/entities/video_info.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace korvel {
+
+// Values of `DownloadEntity::downloadMethod`.
+namespace DownloadMethod {
+inline const QString ytdlp = QStringLiteral("ytdlp");
+inline const QString ytdlpPostOnce = QStringLiteral("ytdlp_post_once");
+inline const QString ytdlpSubtitle = QStringLiteral("ytdlp_subtitle");
+inline const QString galleryDl = QStringLiteral("gallerydl");
+inline const QString direct = QStringLiteral("native_direct");
+inline const QString directPostOnce = QStringLiteral("native_direct_post_once");
+inline const QString converter = QStringLiteral("converter");
+inline const QString unknown = QStringLiteral("unknown");
+} // namespace DownloadMethod
+
+// The one record of a download, one field per column of the downloads table.
+// A copy with changes is a plain copy with fields assigned; optional fields are
+// cleared by assigning std::nullopt.
+struct DownloadEntity {
+    qint64 id = 0;
+    QString url;
+    QString filename;
+    QString savePath;
+    DownloadStatus status = DownloadStatus::pending;
+    qint64 totalBytes = 0;
+    qint64 downloadedBytes = 0;
+    qint64 speed = 0;
+    std::optional<QString> thumbnail;
+    std::optional<QString> localThumbnailPath;
+    QString platform;
+    Instant createdAt{};
+    Instant updatedAt{};
+    std::optional<QString> errorMessage;
+    int retryCount = 0;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> uploader;
+    std::optional<qint64> duration;
+    std::optional<qint64> viewCount;
+    std::optional<QString> uploadDate;
+    QString downloadMethod = DownloadMethod::unknown;
+    std::optional<QString> qualityLabel;
+    std::optional<QString> chaptersJson;
+    QString userNote;
+    bool isWatched = false;
+    std::optional<Instant> scheduledAt;
+    std::optional<qint64> queuePosition;
+    QString sourceUrl;
+    int priority = 0;
+    std::optional<QString> recurrenceRuleJson;
+    std::optional<QString> tempDirPath;
+    std::optional<QString> playlistId;
+    std::optional<QString> playlistTitle;
+    std::optional<qint64> playlistIndex;
+    std::optional<qint64> sectionStartMs;
+    std::optional<qint64> sectionEndMs;
+    std::optional<QString> browserIntentId;
+    std::optional<QString> executionPlanJson;
+    std::optional<QString> sourceKind;
+    std::optional<QString> sourceId;
+    std::optional<QString> sourceSelectionId;
+    std::optional<QString> sourceCollectionUrl;
+
+    bool operator==(const DownloadEntity&) const = default;
+    QString toString() const;
+
+    bool isOneShotBrowserPost() const;
+    bool isYtdlpDownload() const;
+    bool isGalleryDlDownload() const;
+    // Unlike DownloadStatusX::isActive, `queued` is not active here.
+    bool isActive() const;
+    bool canPause() const;
+    bool canResume() const;
+    bool canCancel() const;
+    bool canRetry() const;
+    bool canDelete() const;
+    bool canStopAndSaveLiveRecording() const;
+    bool isPartialBrowserGalleryRetry() const;
+    double progress() const;
+    double progressPercentage() const { return progress() * 100.0; }
+    QString formattedDuration() const;
+    bool hasChapters() const { return chaptersJson && !chaptersJson->isEmpty(); }
+    QList<ChapterInfo> chapters() const;
+    std::optional<RecurrenceRule> recurrenceRule() const;
+    std::optional<QString> preferredThumbnail() const;
+    QString browserUrl() const;
+    QString displayTitle() const;
+    QString fileExtension() const;
+    QString filenameWithoutExtension() const;
+    std::optional<QString> errorDetail() const;
+};
+size_t qHash(const DownloadEntity& entity, size_t seed = 0);
+
+} // namespace korvel

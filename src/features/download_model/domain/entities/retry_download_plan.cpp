@@ -1,0 +1,264 @@
+#include "features/download_model/domain/entities/retry_download_plan.h"
+
+#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
+
+#include <array>
+#include <variant>
+
+namespace korvel {
+
+namespace {
+
+using Plan = RetryDownloadPlan;
+using Member = std::variant<std::optional<QString> Plan::*, std::optional<qint64> Plan::*, bool Plan::*,
+                            QStringList Plan::*, QString Plan::*, qint64 Plan::*,
+                            std::optional<PlaybackPlatformTarget> Plan::*,
+                            std::optional<std::vector<ChapterRange>> Plan::*>;
+
+struct Key {
+    const char* name;
+    Member member;
+};
+
+// The persisted fields in their stored order; the run-time fields are absent on purpose.
+const std::array<Key, 55> kKeys = {{
+    {"format", &Plan::format},
+    {"sortOptions", &Plan::sortOptions},
+    {"videoFormat", &Plan::videoFormat},
+    {"audioFormat", &Plan::audioFormat},
+    {"audioBitrateKbps", &Plan::audioBitrateKbps},
+    {"mergeFormatPriority", &Plan::mergeFormatPriority},
+    {"remuxVideo", &Plan::remuxVideo},
+    {"recodeVideo", &Plan::recodeVideo},
+    {"extractAudio", &Plan::extractAudio},
+    {"enforceUniversalPlaybackProfile", &Plan::enforceUniversalPlaybackProfile},
+    {"playbackTarget", &Plan::playbackTarget},
+    {"outputVideoCodec", &Plan::outputVideoCodec},
+    {"outputAudioCodec", &Plan::outputAudioCodec},
+    {"maxVideoHeight", &Plan::maxVideoHeight},
+    {"targetVideoHeight", &Plan::targetVideoHeight},
+    {"forceKeyframesAtCuts", &Plan::forceKeyframesAtCuts},
+    {"skipDownload", &Plan::skipDownload},
+    {"youtubeAvailability", &Plan::youtubeAvailability},
+    {"subtitlesEnabled", &Plan::subtitlesEnabled},
+    {"subtitlesLanguages", &Plan::subtitlesLanguages},
+    {"subtitlesFormat", &Plan::subtitlesFormat},
+    {"embedSubtitles", &Plan::embedSubtitles},
+    {"includeAutoSubs", &Plan::includeAutoSubs},
+    {"autoSubsOnly", &Plan::autoSubsOnly},
+    {"requireSubtitles", &Plan::requireSubtitles},
+    {"writeThumbnail", &Plan::writeThumbnail},
+    {"embedThumbnail", &Plan::embedThumbnail},
+    {"embedMetadata", &Plan::embedMetadata},
+    {"embedChapters", &Plan::embedChapters},
+    {"sponsorBlockEnabled", &Plan::sponsorBlockEnabled},
+    {"sponsorBlockAction", &Plan::sponsorBlockAction},
+    {"sponsorBlockCategories", &Plan::sponsorBlockCategories},
+    {"forceRemux", &Plan::forceRemux},
+    {"splitChapters", &Plan::splitChapters},
+    {"liveFromStart", &Plan::liveFromStart},
+    {"isLiveStream", &Plan::isLiveStream},
+    {"filenameTemplate", &Plan::filenameTemplate},
+    {"requireProcessTreeContainment", &Plan::requireProcessTreeContainment},
+    {"tiktokRemoveWatermark", &Plan::tiktokRemoveWatermark},
+    {"proxyUrl", &Plan::proxyUrl},
+    {"geoBypass", &Plan::geoBypass},
+    {"geoBypassCountry", &Plan::geoBypassCountry},
+    {"archiveEnabled", &Plan::archiveEnabled},
+    {"archiveFile", &Plan::archiveFile},
+    {"dateAfter", &Plan::dateAfter},
+    {"dateBefore", &Plan::dateBefore},
+    {"minDuration", &Plan::minDuration},
+    {"maxDuration", &Plan::maxDuration},
+    {"socketTimeout", &Plan::socketTimeout},
+    {"maxRetries", &Plan::maxRetries},
+    {"httpChunkSizeMb", &Plan::httpChunkSizeMb},
+    {"numSegments", &Plan::numSegments},
+    {"speedLimitBytes", &Plan::speedLimitBytes},
+    {"customPostprocessorArgs", &Plan::customPostprocessorArgs},
+    {"selectedChapterRanges", &Plan::selectedChapterRanges},
+}};
+
+Json textJson(const std::optional<QString>& text) {
+    return text ? Json(toStdString(*text)) : Json(nullptr);
+}
+
+Json listJson(const QStringList& values) {
+    Json out = Json::array();
+    for (const auto& value : values)
+        out.push_back(toStdString(value));
+    return out;
+}
+
+Json rangesJson(const std::optional<std::vector<ChapterRange>>& ranges) {
+    if (!ranges)
+        return nullptr;
+    Json out = Json::array();
+    for (const auto& range : *ranges)
+        out.push_back(Json::array({qint64(range.start.count()), qint64(range.end.count())}));
+    return out;
+}
+
+struct Writer {
+    const Plan& plan;
+    Json operator()(std::optional<QString> Plan::*m) const { return textJson(plan.*m); }
+    Json operator()(std::optional<qint64> Plan::*m) const {
+        return plan.*m ? Json(*(plan.*m)) : Json(nullptr);
+    }
+    Json operator()(bool Plan::*m) const { return plan.*m; }
+    Json operator()(QStringList Plan::*m) const { return listJson(plan.*m); }
+    Json operator()(QString Plan::*m) const { return toStdString(plan.*m); }
+    Json operator()(qint64 Plan::*m) const { return plan.*m; }
+    Json operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const {
+        return plan.*m ? Json(toStdString(toString(*(plan.*m)))) : Json(nullptr);
+    }
+    Json operator()(std::optional<std::vector<ChapterRange>> Plan::*m) const { return rangesJson(plan.*m); }
+};
+
+// Reads one present, non-null value into the plan; false for a value of the wrong type.
+struct Reader {
+    Plan& plan;
+    const Json& value;
+
+    bool operator()(std::optional<QString> Plan::*m) const {
+        if (!value.is_string())
+            return false;
+        plan.*m = jsonString(value);
+        return true;
+    }
+    bool operator()(QString Plan::*m) const {
+        if (!value.is_string())
+            return false;
+        plan.*m = jsonString(value);
+        return true;
+    }
+    bool operator()(std::optional<qint64> Plan::*m) const {
+        const auto number = JsonFields::integerValue(value);
+        if (number)
+            plan.*m = *number;
+        return number.has_value();
+    }
+    bool operator()(qint64 Plan::*m) const {
+        const auto number = JsonFields::integerValue(value);
+        if (number)
+            plan.*m = *number;
+        return number.has_value();
+    }
+    bool operator()(bool Plan::*m) const {
+        if (!value.is_boolean())
+            return false;
+        plan.*m = value.get<bool>();
+        return true;
+    }
+    // Only the string elements count: a list written by a looser writer keeps its usable part.
+    bool operator()(QStringList Plan::*m) const {
+        if (!value.is_array())
+            return false;
+        QStringList out;
+        for (const auto& element : value)
+            if (element.is_string())
+                out << jsonString(element);
+        plan.*m = out;
+        return true;
+    }
+    bool operator()(std::optional<PlaybackPlatformTarget> Plan::*m) const {
+        if (!value.is_string())
+            return false;
+        const auto target = playbackPlatformTargetFromString(jsonString(value));
+        plan.*m = target;
+        return target.has_value();
+    }
+    bool operator()(std::optional<std::vector<ChapterRange>> Plan::*m) const {
+        if (!value.is_array())
+            return false;
+        std::vector<ChapterRange> ranges;
+        for (const auto& element : value) {
+            if (!element.is_array() || element.size() != 2)
+                continue;
+            const auto start = JsonFields::integerValue(element[0]);
+            const auto end = JsonFields::integerValue(element[1]);
+            if (!start || !end)
+                return false;
+            ranges.push_back({std::chrono::milliseconds(*start), std::chrono::milliseconds(*end)});
+        }
+        plan.*m = std::move(ranges);
+        return true;
+    }
+};
+
+} // namespace
+
+QString RetryDownloadPlan::toJsonString() const {
+    Json out = Json::object();
+    out["version"] = kVersion;
+    for (const auto& key : kKeys)
+        out[key.name] = std::visit(Writer{*this}, key.member);
+    return toQString(out.dump());
+}
+
+std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std::optional<QString>& text) {
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const Json json = parseJsonLenient(text->toUtf8());
+    if (!json.is_object())
+        return std::nullopt;
+    const auto version = json.find("version");
+    if (version == json.end() || JsonFields::integerValue(*version) != kVersion)
+        return std::nullopt;
+    // Only the gallery plan writes "kind": such a text is never a retry plan.
+    if (json.contains("kind"))
+        return std::nullopt;
+    RetryDownloadPlan plan;
+    for (const auto& key : kKeys) {
+        const auto found = json.find(key.name);
+        if (found == json.end() || found->is_null())
+            continue;
+        if (!std::visit(Reader{plan, *found}, key.member))
+            return std::nullopt;
+    }
+    return plan;
+}
+
+RetryDownloadPlan
+RetryDownloadPlan::withAuthentication(const std::optional<QString>& cookiesFileValue,
+                                      const std::optional<QString>& cookiesFromBrowserValue,
+                                      std::shared_ptr<const void> lease) const {
+    RetryDownloadPlan copy = withoutCookies();
+    copy.cookiesFile = cookiesFileValue;
+    copy.cookiesFileLease = std::move(lease);
+    copy.cookiesFromBrowser = cookiesFromBrowserValue;
+    return copy;
+}
+
+RetryDownloadPlan RetryDownloadPlan::withoutCookies() const {
+    RetryDownloadPlan copy = *this;
+    copy.cookiesFile.reset();
+    copy.cookiesFileLease.reset();
+    copy.cookiesNetscapeContent.reset();
+    copy.cookiesFromBrowser.reset();
+    copy.resolvedMediaInfoJson.reset();
+    copy.sourceUrlOverride.reset();
+    return copy;
+}
+
+RetryDownloadPlan RetryDownloadPlan::copyWithBrowserOverrides(const BrowserOverrides& overrides) const {
+    RetryDownloadPlan copy = *this;
+    const auto apply = [](std::optional<QString>& field, const Override<std::optional<QString>>& value) {
+        if (value)
+            field = *value;
+    };
+    apply(copy.format, overrides.format);
+    apply(copy.cookiesFile, overrides.cookiesFile);
+    apply(copy.cookiesNetscapeContent, overrides.cookiesNetscapeContent);
+    apply(copy.cookiesFromBrowser, overrides.cookiesFromBrowser);
+    apply(copy.resolvedMediaInfoJson, overrides.resolvedMediaInfoJson);
+    apply(copy.sourceUrlOverride, overrides.sourceUrlOverride);
+    if (overrides.extractAudio)
+        copy.extractAudio = *overrides.extractAudio;
+    if (overrides.forceKeyframesAtCuts)
+        copy.forceKeyframesAtCuts = *overrides.forceKeyframesAtCuts;
+    return copy;
+}
+
+} // namespace korvel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "features/download_model/domain/entities/download_source_identity_scope.h"
+#include "features/download_model/domain/entities/library_filing.h"
+#include "features/download_model/domain/entities/video_info.h"
+#include "features/media_types/media_preferences.h"
+#include "features/media_types/playback_policies.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class AdaptiveOneShotRequest;
+
+// A span of the media, start and end.
+using MediaTimeRange = std::pair<std::chrono::microseconds, std::chrono::microseconds>;
+
+// Everything a start is asked with: the extracted media, the chosen format,
+// the save folder and the per-request options gathered from the settings,
+// the preset and the user's choices.
+struct StartDownloadRequest {
+    VideoInfo videoInfo;
+    Quality quality;
+    QString savePath;
+    bool startQueued = false;
+    bool geoBypass = false;
+    std::optional<QString> geoBypassCountry;
+    std::optional<QString> proxyUrl;
+
+    std::shared_ptr<AdaptiveOneShotRequest> adaptiveOneShotRequest;
+    bool archiveEnabled = false;
+    std::optional<QString> archiveFile;
+    std::optional<int> audioBitrateKbps;
+    AudioCodecPreference audioCodecPreference = AudioCodecPreference::aac;
+    std::optional<QString> audioLanguage;
+    std::optional<QString> audioOutputFormat;
+    bool autoSubsOnly = false;
+    std::optional<QString> browserIntentId;
+    ContainerFormatPreference containerFormatPreference = ContainerFormatPreference::mp4;
+    std::optional<QString> cookiesFile;
+    // Keeps a leased cookie file (`cookiesFile`) on disk while the run that
+    // reads it holds the request; the file goes with the last holder.
+    std::shared_ptr<const void> cookiesFileLease;
+    std::optional<QString> cookiesFromBrowser;
+    QStringList cookiesFromBrowserFallbackChain;
+    std::optional<QString> cookiesNetscapeContent;
+    // A trusted local setting: a browser handoff never supplies it.
+    QString customPostprocessorArgs;
+    std::optional<QString> dateAfter;
+    std::optional<QString> dateBefore;
+    bool embedChapters = false;
+    bool embedMetadata = false;
+    bool embedSubtitles = false;
+    bool embedThumbnail = false;
+    bool enforceUniversalPlaybackProfile = false;
+    QString filenameTemplate = QStringLiteral("%(title)s.%(ext)s");
+    bool forceKeyframesAtCuts = false;
+    bool forceRemux = false;
+    FpsPreference fpsPreference = FpsPreference::auto_;
+    int httpChunkSizeMb = 10;
+    bool includeAutoSubs = false;
+    std::optional<int> maxDuration;
+    int maxRetries = 5;
+    std::optional<int> minDuration;
+    int numSegments = 1;
+    std::function<void(const QString&)> onContainerChangeWarning;
+    std::optional<PlaybackPlatformTarget> playbackTarget;
+    bool preserveExplicitContainer = false;
+    bool requireProcessTreeContainment = true;
+    bool requireSubtitles = false;
+    bool requireWebViewSnapshot = false;
+    std::optional<QString> resolvedMediaInfoJson;
+    // The source the row is filed under (a TikTok post's outputs share one),
+    // carried with the request rather than read from an ambient scope.
+    std::optional<DownloadSourceIdentityScope> sourceIdentity;
+    // The library collection the row is filed into, carried the same way.
+    std::optional<LibraryFiling> libraryFiling;
+    std::optional<std::chrono::microseconds> sectionEndTime;
+    std::optional<std::chrono::microseconds> sectionStartTime;
+    std::optional<QList<MediaTimeRange>> selectedChapterRanges;
+    int socketTimeout = 30;
+    std::optional<qint64> speedLimitBytes;
+    QString sponsorBlockAction = QStringLiteral("skip");
+    QStringList sponsorBlockCategories{QStringLiteral("sponsor")};
+    bool sponsorBlockEnabled = false;
+    bool subtitlesEnabled = false;
+    QString subtitlesFormat = QStringLiteral("srt");
+    QStringList subtitlesLanguages{QStringLiteral("en")};
+    bool tiktokRemoveWatermark = true;
+    std::optional<QString> vaultReservationId;
+    VideoCodecPreference videoCodecPreference = VideoCodecPreference::h264;
+    bool writeThumbnail = false;
+    std::optional<QString> youtubeGvsPoToken;
+    std::optional<QString> youtubeRefreshFormat;
+
+    bool isVaultDownload() const { return vaultReservationId.has_value(); }
+};
+
+} // namespace korvel

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "features/download_model/domain/entities/download_status.h"
+
+namespace korvel::DownloadStatusFamily {
+
+// Statuses that hold one of the parallel download slots.
+bool occupiesSlot(DownloadStatus status);
+// postProcessing, merging, remuxing and converting.
+bool isPostProcessing(DownloadStatus status);
+// completed, failed and cancelled.
+bool isTerminal(DownloadStatus status);
+
+} // namespace korvel::DownloadStatusFamily

@@ -1,0 +1,479 @@
+#include "features/download_runtime/data/download_store/download_local_datasource.h"
+
+#include "core/database/app_schema.h"
+#include "core/database/database_provider.h"
+#include "core/database/database_session.h"
+#include "core/database/sql_lists.h"
+#include "core/database/sqlite_connection.h"
+#include "core/providers/provider_container.h"
+#include "features/download_model/domain/entities/domain_errors.h"
+#include "features/download_model/domain/entities/download_error_code.h"
+
+namespace korvel {
+
+namespace {
+
+const QString kDownloads = QStringLiteral("downloads");
+
+QStringList statusNames(const QList<DownloadStatus>& statuses) {
+    QStringList names;
+    for (const auto status : statuses)
+        names << toString(status);
+    return names;
+}
+
+Companion downloadValues() {
+    return Companion(AppSchema::table(kDownloads));
+}
+
+Companion insertValues(const DownloadInsert& v) {
+    Companion row = downloadValues();
+    row.set(QStringLiteral("url"), v.url)
+        .set(QStringLiteral("filename"), v.filename)
+        .set(QStringLiteral("save_path"), v.savePath)
+        .set(QStringLiteral("status"), toString(v.status))
+        .set(QStringLiteral("platform"), v.platform)
+        .set(QStringLiteral("download_method"), v.downloadMethod)
+        .set(QStringLiteral("source_url"), v.sourceUrl)
+        .set(QStringLiteral("title"), v.title)
+        .set(QStringLiteral("browser_intent_id"), v.browserIntentId)
+        .set(QStringLiteral("error_message"), storedErrorForStatus(v.status, v.errorMessage))
+        .set(QStringLiteral("thumbnail"), v.thumbnail)
+        .set(QStringLiteral("uploader"), v.uploader)
+        .set(QStringLiteral("duration"), v.duration)
+        .set(QStringLiteral("view_count"), v.viewCount)
+        .set(QStringLiteral("upload_date"), v.uploadDate)
+        .set(QStringLiteral("quality_label"), v.qualityLabel)
+        .set(QStringLiteral("chapters_json"), v.chaptersJson)
+        .set(QStringLiteral("section_start_ms"), v.sectionStartMs)
+        .set(QStringLiteral("section_end_ms"), v.sectionEndMs)
+        .set(QStringLiteral("execution_plan_json"), v.executionPlanJson)
+        .set(QStringLiteral("playlist_id"), v.playlistId)
+        .set(QStringLiteral("playlist_title"), v.playlistTitle)
+        .set(QStringLiteral("playlist_index"), v.playlistIndex)
+        .set(QStringLiteral("source_kind"), v.sourceKind)
+        .set(QStringLiteral("source_id"), v.sourceId)
+        .set(QStringLiteral("source_selection_id"), v.sourceSelectionId)
+        .set(QStringLiteral("source_collection_url"), v.sourceCollectionUrl)
+        .set(QStringLiteral("description"), SqlValue());
+    return row;
+}
+
+// Files the new row in its library collection; the collection's pending
+// "prepare" operations are dropped, since the collection now has a member.
+void assignToCollection(DatabaseSession& s, qint64 id, const QString& collectionId) {
+    const QString mediaItemId = s.mediaItemIdForDownload(id);
+    const QDateTime at = s.now();
+    Companion assignment(AppSchema::table(QStringLiteral("library_collection_assignments")));
+    assignment.set(QStringLiteral("media_item_id"), mediaItemId)
+        .set(QStringLiteral("download_id"), id)
+        .set(QStringLiteral("collection_id"), collectionId)
+        .set(QStringLiteral("assigned_at"), at)
+        .set(QStringLiteral("updated_at"), at);
+    s.insert(assignment);
+    s.remove(QStringLiteral("library_file_operations"),
+             QStringLiteral("collection_id = ?1 AND kind = 'organization_collection_prepare'"),
+             {collectionId});
+}
+
+qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v) {
+    const Companion row = insertValues(v);
+    if (v.vaultReservationId)
+        return s.insertDownloadAndBindVaultReservation(row, *v.vaultReservationId);
+    const std::optional<QString> target = v.userPlaylistId ? v.userPlaylistId : v.newUserPlaylistId;
+    if (!v.libraryCollectionId && !target)
+        return s.insertDownload(row);
+    return s.transaction([&] {
+        const qint64 id = s.insertDownload(row);
+        if (v.libraryCollectionId)
+            assignToCollection(s, id, *v.libraryCollectionId);
+        if (v.newUserPlaylistId) {
+            const QString title = v.newUserPlaylistTitle.value_or(QString()).trimmed();
+            if (title.isEmpty())
+                throw FormatError(QStringLiteral("Playlist title cannot be empty"));
+            s.upsertUserPlaylist(*v.newUserPlaylistId, title);
+        }
+        if (target)
+            s.addDownloadsToUserPlaylist({id}, *target);
+        return id;
+    });
+}
+
+void writeColumn(DatabaseSession& s, qint64 id, const QString& column, const SqlValue& value,
+                 bool touchUpdatedAt = true) {
+    Companion values = downloadValues();
+    values.set(column, value);
+    if (touchUpdatedAt)
+        values.set(QStringLiteral("updated_at"), s.now());
+    s.update(values, QStringLiteral("id = ?1"), {id});
+}
+
+QSet<qint64> idSet(const SqlRows& rows) {
+    QSet<qint64> ids;
+    for (const auto& row : rows)
+        ids.insert(row.at(0).toInt());
+    return ids;
+}
+
+} // namespace
+
+std::optional<QString> storedErrorForStatus(DownloadStatus status, const std::optional<QString>& text) {
+    const bool isFailure = status == DownloadStatus::failed || status == DownloadStatus::waitingForNetwork;
+    if (!isFailure || !text || text->isEmpty())
+        return text;
+    return DownloadErrorCodeX::normalizeStoredMessage(*text);
+}
+
+DownloadLocalDataSource::DownloadLocalDataSource(std::shared_ptr<AppDatabase> database)
+    : m_db(std::move(database)) {}
+
+QCoro::Task<qint64> DownloadLocalDataSource::insertDownload(DownloadInsert values) {
+    return onWorker(
+        [values = std::move(values)](DatabaseSession& s) { return insertWithAttachments(s, values); });
+}
+
+QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadById(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { return s.getDownloadById(id); });
+}
+
+QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getAllDownloads() {
+    return onWorker([](DatabaseSession& s) { return s.getAllDownloads(); });
+}
+
+AppDatabase::WatchHandle
+DownloadLocalDataSource::watchAllDownloads(std::function<void(const std::vector<Download>&)> onRows,
+                                           std::function<void(std::exception_ptr)> onError) {
+    return m_db->watch<std::vector<Download>>(
+        {kDownloads},
+        [](DatabaseSession& s) {
+            return s.rows(
+                kDownloads,
+                QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1 "
+                               "ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"));
+        },
+        std::move(onRows), std::move(onError));
+}
+
+QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsByStatus(DownloadStatus status) {
+    return onWorker([name = toString(status)](DatabaseSession& s) { return s.getDownloadsByStatus(name); });
+}
+
+QCoro::Task<std::vector<Download>>
+DownloadLocalDataSource::getDownloadsByStatuses(QList<DownloadStatus> statuses) {
+    return onWorker([names = statusNames(statuses)](DatabaseSession& s) {
+        if (names.isEmpty())
+            return std::vector<Download>{};
+        return s.rows(
+            kDownloads,
+            QStringLiteral("WHERE is_vaulted = 0 AND status IN (%1)").arg(placeholders(1, int(names.size()))),
+            toArgs(names));
+    });
+}
+
+QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsWithTempDir() {
+    return onWorker([](DatabaseSession& s) {
+        return s.rows(kDownloads, QStringLiteral("WHERE temp_dir_path IS NOT NULL"));
+    });
+}
+
+QCoro::Task<std::optional<Download>>
+DownloadLocalDataSource::getDownloadByBrowserIntentId(QString browserIntentId) {
+    return onWorker(
+        [browserIntentId](DatabaseSession& s) { return s.getDownloadByBrowserIntentId(browserIntentId); });
+}
+
+QCoro::Task<std::optional<TableRow>> DownloadLocalDataSource::getBrowserIntentJournalByDownloadId(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { return s.getBrowserIntentJournalByDownloadId(id); });
+}
+
+QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDownloadIdsHeldByPausedExecutions() {
+    return onWorker([](DatabaseSession& s) {
+        const SqlRows rows = s.connection().select(
+            QStringLiteral("SELECT i.download_id, i.download_ids_json FROM playlist_execution_items i "
+                           "INNER JOIN playlist_execution_sessions e ON e.id = i.execution_id "
+                           "WHERE e.control_intent = 'pause' "
+                           "AND e.state NOT IN ('completed', 'completed_with_errors', 'needs_attention', "
+                           "'cancelled', 'failed')"));
+        QSet<qint64> ids;
+        for (const auto& row : rows) {
+            if (!row.at(0).isNull())
+                ids.insert(row.at(0).toInt());
+            const Json list = parseJsonLenient(row.at(1).toText().toUtf8());
+            if (!list.is_array())
+                continue;
+            for (const auto& element : list)
+                if (element.is_number_integer())
+                    ids.insert(element.get<qint64>());
+        }
+        return ids;
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateDownloadStatus(qint64 id, DownloadStatus status,
+                                                            std::optional<QString> errorMessage) {
+    return onWorker([id, name = toString(status), text = storedErrorForStatus(status, errorMessage)](
+                        DatabaseSession& s) { s.updateDownloadStatus(id, name, text); });
+}
+
+QCoro::Task<bool> DownloadLocalDataSource::transitionDownloadStatusIfCurrent(
+    QList<DownloadStatus> expected, qint64 id, DownloadStatus status, std::optional<QString> errorMessage,
+    bool resetProgress) {
+    // An empty list answers false without a statement.
+    return onWorker([id, names = statusNames(expected), name = toString(status),
+                     text = storedErrorForStatus(status, errorMessage), resetProgress](DatabaseSession& s) {
+        return s.transitionDownloadStatusIfCurrent(id, names, name, text, resetProgress);
+    });
+}
+
+QCoro::Task<bool> DownloadLocalDataSource::completeDownloadIfActive(qint64 id, qint64 downloadedBytes,
+                                                                    qint64 totalBytes,
+                                                                    std::optional<QString> filename) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.completeDownloadIfActive(id, downloadedBytes, totalBytes, filename);
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::failDownload(qint64 id, QString errorText) {
+    return inTransaction(
+        [id, text = storedErrorForStatus(DownloadStatus::failed, errorText)](DatabaseSession& s) {
+            s.updateDownloadStatus(id, toString(DownloadStatus::failed), text);
+        });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateDownloadProgress(qint64 id, qint64 downloadedBytes,
+                                                              qint64 speed) {
+    return onWorker([=](DatabaseSession& s) { s.updateDownloadProgress(id, downloadedBytes, speed); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateDownloadProgressWithTotal(qint64 id, qint64 downloadedBytes,
+                                                                       qint64 speed, qint64 totalBytes) {
+    return inTransaction([=](DatabaseSession& s) {
+        const auto row = s.getDownloadById(id);
+        if (row && totalBytes > 0 && row->integer(QStringLiteral("total_bytes")) != totalBytes)
+            writeColumn(s, id, QStringLiteral("total_bytes"), totalBytes);
+        s.checkpointDownloadProgress(id, downloadedBytes, speed);
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateTotalBytes(qint64 id, qint64 totalBytes) {
+    return onWorker(
+        [=](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("total_bytes"), totalBytes); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::resetTransferProgress(qint64 id) {
+    return onWorker([id](DatabaseSession& s) {
+        Companion values = downloadValues();
+        values.set(QStringLiteral("total_bytes"), 0)
+            .set(QStringLiteral("downloaded_bytes"), 0)
+            .set(QStringLiteral("speed"), 0)
+            .set(QStringLiteral("updated_at"), s.now());
+        s.update(values, QStringLiteral("id = ?1"), {id});
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateDownloadMetadata(qint64 id, DownloadMetadataUpdate metadata) {
+    return onWorker([id, metadata](DatabaseSession& s) {
+        // Nothing given: nothing written, not even the update time.
+        if (metadata.isEmpty())
+            return;
+        Companion values = downloadValues();
+        const auto setGiven = [&](const char* column, const std::optional<QString>& value) {
+            if (value)
+                values.set(QString::fromLatin1(column), *value);
+        };
+        setGiven("title", metadata.title);
+        setGiven("thumbnail", metadata.thumbnail);
+        setGiven("uploader", metadata.uploader);
+        setGiven("quality_label", metadata.qualityLabel);
+        values.set(QStringLiteral("updated_at"), s.now());
+        s.update(values, QStringLiteral("id = ?1"), {id});
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateExecutionPlanJson(qint64 id, std::optional<QString> planJson) {
+    return onWorker([id, planJson](DatabaseSession& s) {
+        writeColumn(s, id, QStringLiteral("execution_plan_json"), planJson);
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updatePriority(qint64 id, int priority) {
+    return onWorker([id, priority](DatabaseSession& s) {
+        writeColumn(s, id, QStringLiteral("priority"), priority, false);
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateLocalThumbnailPath(qint64 id, std::optional<QString> path) {
+    return onWorker(
+        [id, path](DatabaseSession& s) { writeColumn(s, id, QStringLiteral("local_thumbnail_path"), path); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateTempDirPath(qint64 id, std::optional<QString> path) {
+    return onWorker([id, path](DatabaseSession& s) { s.updateTempDirPath(id, path); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateScheduledAt(qint64 id, std::optional<QDateTime> at) {
+    return onWorker([id, at](DatabaseSession& s) { s.updateScheduledAt(id, at); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateRecurrenceRuleJson(qint64 id, std::optional<QString> ruleJson) {
+    return onWorker([id, ruleJson](DatabaseSession& s) { s.updateRecurrenceRuleJson(id, ruleJson); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateUrl(qint64 id, QString url) {
+    return onWorker([id, url](DatabaseSession& s) { s.updateUrl(id, url); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateIsWatched(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { s.updateIsWatched(id, true); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::incrementRetryCount(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { s.incrementRetryCount(id); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::resetRetryCount(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { s.resetRetryCount(id); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::updateLocation(qint64 id, QString filename, QString savePath) {
+    return onWorker([id, filename, savePath](DatabaseSession& s) {
+        s.updateDownloadAndMediaAssetLocation(id, filename, savePath);
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::saveUserNote(qint64 id, QString note) {
+    return onWorker([id, note](DatabaseSession& s) { s.saveUserNote(id, note); });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::deleteFailedDownloads(QList<qint64> keepIds) {
+    return onWorker([keepIds](DatabaseSession& s) { return s.deleteFailedDownloads(keepIds); });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::deleteCompletedDownloads() {
+    return onWorker([](DatabaseSession& s) { return s.deleteCompletedDownloads(); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::hideDownloadFromHistory(qint64 id, bool removeHistoryProjection) {
+    return onWorker([=](DatabaseSession& s) { s.hideDownloadFromHistory(id, removeHistoryProjection); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id,
+                                                                     bool removeHistoryProjection) {
+    return onWorker(
+        [=](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, removeHistoryProjection); });
+}
+
+QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnership(qint64 id) {
+    return onWorker([id](DatabaseSession& s) { return s.getDownloadEngineLink(id); });
+}
+
+QCoro::Task<std::optional<DownloadEngineLink>>
+DownloadLocalDataSource::getDaemonOwnershipByCommandId(QString commandId) {
+    return onWorker(
+        [commandId](DatabaseSession& s) { return s.getDownloadEngineLinkByCommandId(commandId); });
+}
+
+QCoro::Task<std::optional<DownloadEngineLink>>
+DownloadLocalDataSource::getDaemonOwnershipByJobId(QString engineJobId) {
+    return onWorker(
+        [engineJobId](DatabaseSession& s) { return s.getDownloadEngineLinkByJobId(engineJobId); });
+}
+
+QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDaemonOwnedDownloadIds() {
+    return onWorker([](DatabaseSession& s) {
+        return idSet(s.connection().select(QStringLiteral("SELECT download_id FROM download_engine_links")));
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::prepareDaemonOwnership(QString commandId, qint64 id) {
+    return onWorker([commandId, id](DatabaseSession& s) { s.prepareDownloadDaemonOwnership(commandId, id); });
+}
+
+QCoro::Task<bool> DownloadLocalDataSource::confirmDaemonOwnership(QString commandId, QString engineJobId,
+                                                                  qint64 engineRevision) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.confirmDownloadDaemonOwnership(commandId, engineJobId, engineRevision);
+    });
+}
+
+QCoro::Task<bool> DownloadLocalDataSource::reconcileDaemonOwnership(QString engineJobId,
+                                                                    qint64 engineRevision,
+                                                                    qint64 lastEventSequence) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.reconcileDownloadEngineLink(engineJobId, engineRevision, lastEventSequence);
+    });
+}
+
+QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadProjection p) {
+    return inTransaction([p](DatabaseSession& s) {
+        const auto link = s.getDownloadEngineLinkByJobId(p.engineJobId);
+        if (!link || link->integer(QStringLiteral("engine_revision")) != p.engineRevision)
+            return false;
+        const qint64 id = link->integer(QStringLiteral("download_id"));
+        s.updateDownloadProgress(id, p.downloadedBytes, p.speed);
+        if (p.totalBytes > 0)
+            writeColumn(s, id, QStringLiteral("total_bytes"), p.totalBytes);
+        s.updateDownloadStatus(id, toString(p.status), storedErrorForStatus(p.status, p.errorMessage));
+        return true;
+    });
+}
+
+QCoro::Task<> DownloadLocalDataSource::upsertUserPlaylist(QString playlistId, QString title) {
+    return onWorker([=](DatabaseSession& s) { s.upsertUserPlaylist(playlistId, title); });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::createUserPlaylistWithDownloads(QList<qint64> downloadIds,
+                                                                             QString playlistId,
+                                                                             QString title) {
+    return onWorker([=](DatabaseSession& s) {
+        return s.createUserPlaylistWithDownloads(downloadIds, playlistId, title);
+    });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::addDownloadsToUserPlaylist(QList<qint64> downloadIds,
+                                                                        QString playlistId) {
+    return onWorker(
+        [=](DatabaseSession& s) { return s.addDownloadsToUserPlaylist(downloadIds, playlistId); });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::removeDownloadFromUserPlaylist(qint64 id, QString playlistId) {
+    return onWorker([=](DatabaseSession& s) { return s.removeDownloadFromUserPlaylist(id, playlistId); });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::removeMediaItemFromUserPlaylist(QString mediaItemId,
+                                                                             QString playlistId) {
+    return onWorker(
+        [=](DatabaseSession& s) { return s.removeMediaItemFromUserPlaylist(mediaItemId, playlistId); });
+}
+
+QCoro::Task<> DownloadLocalDataSource::reorderUserPlaylist(QList<qint64> orderedDownloadIds,
+                                                           QString playlistId) {
+    return onWorker([=](DatabaseSession& s) { s.reorderUserPlaylist(orderedDownloadIds, playlistId); });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::renameUserPlaylist(QString playlistId, QString title) {
+    return onWorker([=](DatabaseSession& s) { return s.renameUserPlaylist(playlistId, title); });
+}
+
+QCoro::Task<qint64> DownloadLocalDataSource::deleteUserPlaylist(QString playlistId) {
+    return onWorker([=](DatabaseSession& s) { return s.deleteUserPlaylist(playlistId); });
+}
+
+QCoro::Task<std::vector<UserPlaylistSummary>> DownloadLocalDataSource::getUserPlaylistSummaries() {
+    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistSummaries(); });
+}
+
+QCoro::Task<std::vector<UserPlaylistMembership>> DownloadLocalDataSource::getUserPlaylistMemberships() {
+    return onWorker([](DatabaseSession& s) { return s.getUserPlaylistMemberships(); });
+}
+
+AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::function<void()> onChange) {
+    return m_db->watchUserPlaylistChanges(std::move(onChange));
+}
+
+const Provider<DownloadLocalDataSource>
+    downloadLocalDataSourceProvider(QStringLiteral("downloadLocalDataSourceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider));
+    });
+
+} // namespace korvel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/database/table_schema.h"
+#include "features/download_model/domain/entities/download_entity.h"
+
+#include <QList>
+#include <vector>
+
+namespace korvel {
+
+// A downloads row as the rest of the system sees it. The vault, media item and
+// history visibility columns stay in the database.
+class DownloadMapper final {
+public:
+    static DownloadEntity toDomain(const TableRow& row);
+    static QList<DownloadEntity> toDomainList(const std::vector<TableRow>& rows);
+};
+
+} // namespace korvel

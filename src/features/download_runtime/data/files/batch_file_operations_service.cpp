@@ -1,0 +1,337 @@
+#include "features/download_runtime/data/files/batch_file_operations_service.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_session.h"
+#include "core/utils/files/file_publication.h"
+#include "core/utils/files/file_system_exception.h"
+#include "core/utils/files/worker.h"
+#include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/sorting_rule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace korvel {
+
+namespace {
+
+struct Row {
+    QString filename;
+    QString savePath;
+    QString status;
+    QString title;
+    QString uploader;
+    QString uploadDate;
+    bool vaultReserved = false;
+};
+
+QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id)
+{
+    auto reading = database.run([id](DatabaseSession& session) -> std::optional<Row> {
+        const auto row = session.getDownloadById(id);
+        if (!row)
+            return std::nullopt;
+        Row result{row->text(QStringLiteral("filename")),
+                   row->text(QStringLiteral("save_path")),
+                   row->text(QStringLiteral("status")),
+                   row->optText(QStringLiteral("title")).value_or(QString()),
+                   row->optText(QStringLiteral("uploader")).value_or(QString()),
+                   row->optText(QStringLiteral("upload_date")).value_or(QString())};
+        try {
+            result.vaultReserved = session.getVaultCapacityReservationByDownloadId(id).has_value();
+        } catch (...) {
+            // A reservation that cannot be read counts as bound.
+            result.vaultReserved = true;
+        }
+        return result;
+    });
+    co_return co_await std::move(reading);
+}
+
+bool looksLikeVaultInbox(const QString& path)
+{
+    const QStringList segments = QDir::fromNativeSeparators(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i)
+        if (segments[i].compare(QLatin1String("vault"), Qt::CaseInsensitive) == 0
+            && segments[i + 1].compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool isVaultBound(const Row& row)
+{
+    return looksLikeVaultInbox(row.savePath) || row.vaultReserved;
+}
+
+// A row whose download still runs or waits for a slot owns its future path.
+bool isInProgress(const QString& status) { return DownloadStatusX::isActive(DownloadStatusX::fromDbString(status)); }
+
+QString stemOf(const QString& filename)
+{
+    const QStringList parts = filename.split(QLatin1Char('.'));
+    return parts.size() < 2 ? filename : parts.mid(0, parts.size() - 1).join(QLatin1Char('.'));
+}
+
+QString extensionOf(const QString& filename)
+{
+    const QStringList parts = filename.split(QLatin1Char('.'));
+    return parts.size() < 2 ? QString() : QLatin1Char('.') + parts.last();
+}
+
+QString cleanStem(const QString& stem)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[<>:\"/\\\\|?*]"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    QString text = stem;
+    text.replace(unsafe, QStringLiteral("_"));
+    text.replace(spaces, QStringLiteral(" "));
+    return text.trimmed();
+}
+
+bool exists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Moves without ever replacing a file; across volumes through a copy whose
+// length is checked before the source is removed.
+QCoro::Task<> relocateFile(QString from, QString to)
+{
+    std::optional<FileSystemException> failure;
+    try {
+        auto moving = publishFileWithoutReplacement(from, to);
+        co_await std::move(moving);
+        co_return;
+    } catch (const FileSystemException& error) {
+        failure = error;
+    }
+    if (failure->osError().code != kErrorNotSameDevice)
+        throw *failure;
+    const QString temporary = to + QStringLiteral(".korvel-move");
+    auto copying = [from, temporary] {
+        QFile::remove(temporary);
+        if (!QFile::copy(from, temporary))
+            throw FileSystemException(QStringLiteral("Copy failed"), temporary, osErrorFromErrno("copy", errno));
+        if (QFileInfo(temporary).size() != QFileInfo(from).size()) {
+            QFile::remove(temporary);
+            throw FileSystemException(QStringLiteral("Incomplete copy"), temporary, OsError{});
+        }
+        return true;
+    };
+    auto copy = runOnWorker(std::move(copying));
+    co_await std::move(copy);
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr unpublished;
+    try {
+        auto publishing = publishFileWithoutReplacement(temporary, to);
+        co_await std::move(publishing);
+    } catch (...) {
+        unpublished = std::current_exception();
+    }
+    if (unpublished) {
+        QFile::remove(temporary);
+        std::rethrow_exception(unpublished);
+    }
+    if (!QFile::remove(from))
+        throw FileSystemException(QStringLiteral("Cannot remove the original"), from, osErrorFromErrno("unlink", errno));
+}
+
+QCoro::Task<> updateLocation(AppDatabase& database, qint64 id, QString filename, QString savePath)
+{
+    auto updating = database.run([id, filename, savePath](DatabaseSession& session) {
+        session.updateDownloadAndMediaAssetLocation(id, filename, savePath);
+        return true;
+    });
+    co_await std::move(updating);
+}
+
+void fail(BatchResult& result, const QString& line)
+{
+    result.errors << line;
+    ++result.failed;
+}
+
+// The row a move or rename may act on: none, with the reason recorded, when
+// it can't be read, is gone, belongs to the vault or is still in progress.
+QCoro::Task<std::optional<Row>> readMovableRow(AppDatabase& database, qint64 id, QString prefix, BatchResult& result)
+{
+    std::optional<Row> row;
+    std::exception_ptr error;
+    try {
+        auto reading = readRow(database, id);
+        row = co_await std::move(reading);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        fail(result, prefix + QStringLiteral(": ") + errorText(error));
+    } else if (!row) {
+        fail(result, QStringLiteral("Download #%1 not found").arg(id));
+    } else if (isVaultBound(*row)) {
+        fail(result, prefix + QStringLiteral(": vault_bound_operation_unsupported"));
+        row.reset();
+    } else if (isInProgress(row->status)) {
+        fail(result, prefix + QStringLiteral(": download_in_progress"));
+        row.reset();
+    }
+    co_return row;
+}
+
+} // namespace
+
+QString BatchResult::toString() const
+{
+    return QStringLiteral("BatchResult(succeeded: %1, failed: %2)").arg(succeeded).arg(failed);
+}
+
+QString BatchFileOperationsService::applyPattern(const QString& pattern, const QString& filename, int position,
+                                                 const QString& title, const QString& uploadDate,
+                                                 const QString& uploader)
+{
+    QString date;
+    if (uploadDate.size() == 8)
+        date = uploadDate.left(4) + QLatin1Char('-') + uploadDate.mid(4, 2) + QLatin1Char('-') + uploadDate.mid(6, 2);
+    QString result = pattern;
+    result.replace(QStringLiteral("{title}"), title.isEmpty() ? stemOf(filename) : title);
+    result.replace(QStringLiteral("{uploader}"), uploader.isEmpty() ? QStringLiteral("unknown") : uploader);
+    result.replace(QStringLiteral("{date}"), date);
+    result.replace(QStringLiteral("{index}"), QString::number(position));
+    return result;
+}
+
+QCoro::Task<BatchResult> BatchFileOperationsService::moveFiles(QList<qint64> downloadIds, QString targetFolder,
+                                                               AppDatabase& database)
+{
+    QDir().mkpath(targetFolder);
+    BatchResult result;
+    for (const qint64 id : downloadIds) {
+        const QString prefix = QStringLiteral("Move #%1").arg(id);
+        auto reading = readMovableRow(database, id, prefix, result);
+        const std::optional<Row> row = co_await std::move(reading);
+        if (!row)
+            continue;
+        QString filename = row->filename;
+        QString source;
+        QString candidate;
+        bool moved = false;
+        std::exception_ptr error;
+        try {
+            if (row->status == QLatin1String("completed")) {
+                source = QDir(row->savePath).filePath(row->filename);
+                if (!exists(source)) {
+                    fail(result, prefix + QStringLiteral(": source file not found"));
+                    continue;
+                }
+                candidate = QDir(targetFolder).filePath(filename);
+                if (QDir::cleanPath(candidate) != QDir::cleanPath(source)) {
+                    for (int n = 2; exists(candidate); ++n) {
+                        filename = QStringLiteral("%1 (%2)%3").arg(stemOf(row->filename)).arg(n).arg(extensionOf(row->filename));
+                        candidate = QDir(targetFolder).filePath(filename);
+                    }
+                    auto relocating = relocateFile(source, candidate);
+                    co_await std::move(relocating);
+                    moved = true;
+                }
+            }
+            auto updating = updateLocation(database, id, filename, targetFolder);
+            co_await std::move(updating);
+            ++result.succeeded;
+            continue;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (moved) {
+            try {
+                auto back = relocateFile(candidate, source);
+                co_await std::move(back);
+            } catch (...) {
+                result.errors << prefix + QStringLiteral(" rollback failed: ") + errorText(std::current_exception());
+            }
+        }
+        fail(result, prefix + QStringLiteral(": ") + errorText(error));
+    }
+    co_return result;
+}
+
+QCoro::Task<BatchResult> BatchFileOperationsService::renameFiles(QList<qint64> downloadIds, QString pattern,
+                                                                 AppDatabase& database)
+{
+    BatchResult result;
+    QSet<QString> claimed;
+    for (qsizetype index = 0; index < downloadIds.size(); ++index) {
+        const qint64 id = downloadIds[index];
+        const QString prefix = QStringLiteral("Rename #%1").arg(id);
+        auto reading = readMovableRow(database, id, prefix, result);
+        const std::optional<Row> row = co_await std::move(reading);
+        if (!row)
+            continue;
+        const QString stem = cleanStem(applyPattern(pattern, row->filename, int(index + 1), row->title,
+                                                    row->uploadDate, row->uploader));
+        if (stem.isEmpty()) {
+            fail(result, prefix + QStringLiteral(": pattern produced empty filename"));
+            continue;
+        }
+        const QString extension = extensionOf(row->filename);
+        // Cleaning removed separators; "." and ".." would still name a folder.
+        if (!SortingRule::containedFileName(stem + extension) || stem == QLatin1String(".")
+            || stem == QLatin1String("..")) {
+            fail(result, prefix + QStringLiteral(": pattern produced an unsafe filename"));
+            continue;
+        }
+        const QString source = QDir(row->savePath).filePath(row->filename);
+        QString newName = stem + extension;
+        QString candidate = QDir(row->savePath).filePath(newName);
+        const auto accepted = [&](const QString& path) {
+            return QDir::cleanPath(path) == QDir::cleanPath(source) || (!claimed.contains(path) && !exists(path));
+        };
+        for (int n = 2; !accepted(candidate); ++n) {
+            newName = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+            candidate = QDir(row->savePath).filePath(newName);
+        }
+        claimed.insert(candidate);
+        if (newName == row->filename) {
+            ++result.succeeded;
+            continue;
+        }
+        bool moved = false;
+        std::exception_ptr error;
+        try {
+            if (row->status == QLatin1String("completed")) {
+                if (!exists(source)) {
+                    claimed.remove(candidate);
+                    fail(result, prefix + QStringLiteral(": source file not found"));
+                    continue;
+                }
+                auto relocating = relocateFile(source, candidate);
+                co_await std::move(relocating);
+                moved = true;
+            }
+            auto updating = updateLocation(database, id, newName, row->savePath);
+            co_await std::move(updating);
+            ++result.succeeded;
+            continue;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        bool released = true;
+        if (moved) {
+            try {
+                auto back = relocateFile(candidate, source);
+                co_await std::move(back);
+            } catch (...) {
+                released = false;
+                result.errors << prefix + QStringLiteral(" rollback failed: ") + errorText(std::current_exception());
+            }
+        }
+        if (released)
+            claimed.remove(candidate);
+        fail(result, prefix + QStringLiteral(": ") + errorText(error));
+    }
+    co_return result;
+}
+
+} // namespace korvel

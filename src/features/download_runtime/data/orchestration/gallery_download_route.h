@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "core/errors/result.h"
+#include "features/extraction/domain/extraction/gallery_download_engine.h"
+#include "features/extraction/domain/extraction/gallery_download_plan.h"
+#include "features/download_runtime/data/orchestration_control/download_control_ports.h"
+#include "features/download_model/domain/services/runtime_log.h"
+
+#include <QHash>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DownloadRepositoryImpl;
+class FileIntegrityService;
+class Latch;
+struct DownloadEntity;
+
+// Runs gallery-dl rows: the start, the monitor that turns the engine's
+// events into row state and receipts, child rows for multi-file results, the
+// pause and the engine cancel. Lives on the event loop; one per repository.
+class GalleryDownloadRoute final : public GalleryDownloadControl,
+                                   public std::enable_shared_from_this<GalleryDownloadRoute> {
+public:
+    struct Deps {
+        std::shared_ptr<DownloadRepositoryImpl> repository;
+        std::shared_ptr<GalleryDownloadEngine> engine;
+        // Optional: without it reused outputs are checked by size alone.
+        std::shared_ptr<FileIntegrityService> integrity;
+        // Optional: files the child rows of an Instagram collection under one
+        // batch group, and takes the stamp back when a row was not created.
+        std::function<void(const QString& url, const QString& groupId, qint64 index, const QString& title)> stampBatch;
+        std::function<void(const QString& url, const QString& groupId)> clearBatch;
+        // The ffmpeg the yt-dlp engine resolved, for audio extraction.
+        std::function<std::optional<QString>()> ffmpegPath;
+        // Deletes a row without its file (the control operations' delete).
+        std::function<QCoro::Task<Result<std::monostate>>(qint64 id)> deleteRow;
+        RuntimeLog log;
+        TextLookup tr;
+    };
+
+    static const QString kNoSavedData;
+
+    explicit GalleryDownloadRoute(Deps deps);
+
+    QCoro::Task<> cancelRun(DownloadEntity row) override;
+    bool hasReadablePlan(const DownloadEntity& row) const override;
+    bool planHasOutputRequest(const DownloadEntity& row) const override;
+    QCoro::Task<> pause(qint64 downloadId) override;
+    QCoro::Task<> start(DownloadEntity row, std::optional<QString> cookiesFile, std::optional<QString> cookiesFromBrowser,
+                        std::optional<QString> proxyUrl, std::shared_ptr<const void> cookiesFileLease = {}) override;
+
+    // Completes once the monitor of the id has ended; at once without one.
+    QCoro::Task<> monitorEnded(qint64 downloadId);
+
+private:
+    struct Run;
+    struct PauseOperation;
+    struct Produced {
+        std::optional<int> item;
+        QString path;
+        qint64 size = 0;
+    };
+    struct Adopted {
+        std::optional<int> item;
+        QString path;
+    };
+
+    QCoro::Task<> monitor(DownloadEntity row, GalleryDownloadPlan plan, std::optional<QString> cookiesFile,
+                          std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl,
+                          std::shared_ptr<Latch> done, std::shared_ptr<const void> cookiesFileLease);
+    QCoro::Task<> runAndSettle(DownloadEntity row, GalleryDownloadPlan plan, std::optional<QString> cookiesFile,
+                               std::optional<QString> cookiesFromBrowser, std::optional<QString> proxyUrl);
+    QCoro::Task<> settleProduced(DownloadEntity row, std::shared_ptr<Run> run, GalleryDlDownloadComplete result,
+                                 QList<Produced> produced, QList<int> stillMissing);
+    QCoro::Task<> settleSeveral(DownloadEntity row, std::shared_ptr<Run> run, GalleryDlDownloadComplete result,
+                                QList<Produced> produced);
+    QCoro::Task<> pauseOnce(qint64 downloadId);
+    QCoro::Task<QList<Adopted>> adoptPublishedOutputs(DownloadEntity row, GalleryDownloadPlan plan,
+                                                      std::optional<QList<int>> selection);
+    // Creates and completes a child row; false when it could not be recorded.
+    QCoro::Task<bool> recordChild(DownloadEntity row, QString path, qint64 size, int item, int count);
+    QCoro::Task<bool> isStopped(qint64 downloadId);
+    QCoro::Task<> fail(qint64 downloadId, std::optional<QString> previous, QString latest);
+    QCoro::Task<> storePlan(qint64 downloadId, GalleryDownloadPlan plan);
+    GalleryDlEventSink sinkFor(std::shared_ptr<Run> run);
+    void write(LogLevel level, const QString& line) const;
+
+    Deps m_deps;
+    QHash<qint64, std::shared_ptr<Latch>> m_monitors;
+    QHash<qint64, std::shared_ptr<PauseOperation>> m_pauses;
+};
+
+// The row's gallery plan narrowed to the items still missing, with their receipts only.
+GalleryDownloadPlan narrowedToItems(const GalleryDownloadPlan& plan, QList<int> items);
+
+} // namespace korvel

@@ -1,0 +1,302 @@
+#include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
+
+#include "core/utils/async/detach.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
+#include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
+#include "features/download_runtime/domain/orchestration/post_processing_budget.h"
+#include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
+#include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
+#include "features/download_model/domain/services/delivered_audio_bitrates.h"
+#include "features/download_model/domain/services/resolution_filter_utils.h"
+
+#include <cmath>
+
+namespace korvel {
+
+using namespace std::chrono_literals;
+
+LiveDownloadStartedSignalGate::LiveDownloadStartedSignalGate(
+    bool enabled, qint64 downloadId, std::function<QCoro::Task<bool>(qint64)> callback)
+    : m_enabled(enabled)
+    , m_downloadId(downloadId)
+    , m_callback(std::move(callback)) {}
+
+QCoro::Task<bool> LiveDownloadStartedSignalGate::observe(qint64 downloadedBytes, double percent) {
+    if (!m_enabled || m_signalled || !m_callback ||
+        (downloadedBytes < 1 && !std::isnan(percent) && percent <= 0)) {
+        co_return false;
+    }
+    co_await m_callback(m_downloadId);
+    m_signalled = true;
+    co_return true;
+}
+
+YtDlpAttemptMonitor::YtDlpAttemptMonitor(YtDlpRunServices services, YtDlpRunContext context)
+    : m_services(std::move(services))
+    , m_context(std::move(context))
+    , m_liveGate(m_context.request.requireProcessTreeContainment, m_context.row.id,
+                 m_services.markLiveDownloadStarted)
+    , m_resolvedMediaInfo(m_context.request.resolvedMediaInfoJson) {
+    if (m_context.youtube) {
+        m_attempt = m_context.youtube->initialAttempt;
+        m_allowCookieSnapshot = m_attempt->allowCookieSnapshot;
+    }
+}
+
+YtDlpAttemptMonitor::~YtDlpAttemptMonitor() = default;
+
+QCoro::Task<> YtDlpAttemptMonitor::monitorDownload() {
+    // The run must finish whoever else lets go of it.
+    auto self = shared_from_this();
+    std::exception_ptr unexpected;
+    try {
+        Next next = Next::furtherAttempt;
+        while (next == Next::furtherAttempt) {
+            next = co_await runAttempt();
+        }
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (unexpected) {
+        co_await onUnexpectedError(unexpected);
+    }
+    exitCleanup();
+}
+
+YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
+    const auto& r = m_context.request;
+    const auto& plan = m_context.plan;
+    const bool audio = m_context.extractAudio();
+    YtDlpDownloadRequest out;
+    out.downloadId = id();
+    out.callerRetiresWorkspace = true;
+    out.url = plan.url;
+    out.outputFolder = r.savePath;
+    out.outputTemplate = YtdlpOutputNaming::outputTemplateFor(m_context.outputFilename, r.filenameTemplate);
+    out.cookiesFile = r.cookiesFile;
+    out.cookiesFromBrowser = m_context.cookies.browser;
+    out.contentBlind = vault();
+    out.requireProcessTreeContainment = r.requireProcessTreeContainment;
+    applyStoredRunOptions(out, YtDlpDownloadLaunch::executionPlanFor(r, plan));
+    std::weak_ptr<YtDlpAttemptMonitor> weak = weak_from_this();
+    out.onWorkspace = [weak](QString folder) -> QCoro::Task<> {
+        auto self = weak.lock();
+        if (!self) {
+            co_return;
+        }
+        self->m_workspace = folder;
+        co_await self->m_services.repository->updateTempDirPath(self->id(), folder);
+    };
+
+    auto& o = out.options;
+    o.format = plan.format;
+    o.sortOptions = plan.sortOptions;
+    o.mergeFormatPriority = plan.mergeFormatPriority;
+    o.extractAudio = audio;
+    if (audio) {
+        o.audioFormat = plan.audioFormat.value_or(QStringLiteral("mp3"));
+        o.audioBitrateKbps = r.audioBitrateKbps;
+    } else {
+        o.videoFormat = plan.videoFormat.value_or(QStringLiteral("mp4"));
+        o.remuxVideo = plan.remuxVideo;
+        o.recodeVideo = plan.recodeVideo;
+    }
+    o.forceRemux = r.forceRemux;
+    if (!r.customPostprocessorArgs.isEmpty()) {
+        o.customPostprocessorArgs = r.customPostprocessorArgs;
+    }
+    o.forceKeyframesAtCuts = r.forceKeyframesAtCuts;
+    o.resolvedMediaInfoJson = m_resolvedMediaInfo;
+    o.existingTempDir = m_workspace;
+    o.allowCookieSnapshot = m_allowCookieSnapshot;
+    o.adaptiveOneShotRequest = r.adaptiveOneShotRequest;
+    o.youtubeGvsPoToken = r.youtubeGvsPoToken;
+    if (m_attempt && m_context.youtube) {
+        o.youtubePlayerClients = m_attempt->clients;
+        o.youtubeAttempt = m_attempt;
+        o.youtubeRecoveryChainId = m_context.youtube->recoveryChainId;
+    }
+    o.youtubeProcessAttemptIndex = m_processAttemptIndex;
+    o.youtubeHlsFallback = m_hlsFallbackUsed;
+    return out;
+}
+
+QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
+    Attempt attempt;
+    attempt.guard.budget = postProcessingBudgetFor(false, std::nullopt);
+    m_counts.knownTotal = 0;
+    auto stream = m_services.engine->downloadWithProgress(engineRequest());
+    std::exception_ptr streamError;
+    try {
+        while (true) {
+            auto event = co_await stream->next();
+            if (!event) {
+                break;
+            }
+            if (const auto* update = std::get_if<YtDlpProgressUpdate>(&*event)) {
+                co_await onProgress(attempt, update->progress);
+                continue;
+            }
+            attempt.guard.drop();
+            if (const auto* done = std::get_if<YtDlpDownloadComplete>(&*event)) {
+                attempt.completion = *done;
+                attempt.labels = deliveredQualityLabels(*done, m_context.extractAudio(),
+                                                        m_context.plan.qualityLabel, false);
+                m_services.write(LogLevel::info,
+                                 vault() ? QStringLiteral("[yt-dlp] Vault payload completed")
+                                         : QStringLiteral("✅ [yt-dlp] Completed: ") + done->outputPath);
+            } else if (const auto* failed = std::get_if<YtDlpDownloadError>(&*event)) {
+                attempt.error = failed->exception;
+                m_services.write(LogLevel::error, vault() ? QStringLiteral("[yt-dlp] Vault engine error")
+                                                          : QStringLiteral("❌ [yt-dlp] Error: ") +
+                                                                failed->exception.message());
+            } else if (std::holds_alternative<YtDlpDownloadCancelled>(*event)) {
+                attempt.cancelled = true;
+                m_services.write(LogLevel::warning, QStringLiteral("🛑 [yt-dlp] Cancelled"));
+            } else if (std::holds_alternative<YtDlpDownloadPaused>(*event)) {
+                attempt.paused = true;
+                m_services.write(LogLevel::info, QStringLiteral("⏸️ [yt-dlp] Paused"));
+            } else if (std::holds_alternative<YtDlpDownloadInterrupted>(*event)) {
+                attempt.interrupted = true;
+                m_services.write(LogLevel::warning, QStringLiteral("[yt-dlp] Interrupted by app shutdown"));
+            } else if (std::holds_alternative<YtDlpLiveStartupDeferred>(*event)) {
+                attempt.liveDeferred = true;
+            }
+        }
+    } catch (...) {
+        streamError = std::current_exception();
+    }
+    attempt.guard.drop();
+    if (streamError) {
+        std::rethrow_exception(streamError);
+    }
+    recordOutcome(attempt);
+    co_return co_await settle(attempt);
+}
+
+QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgress& p) {
+    auto repository = m_services.repository;
+    const qint64 downloadId = id();
+    ProgressRowWrite writeRow = [repository, downloadId](qint64 downloaded, qint64 speed,
+                                                         qint64 total) -> QCoro::Task<> {
+        co_await repository->updateDownloadProgress(downloadId, downloaded, speed, total);
+    };
+    co_await recordProgressSample(m_services, id(), m_liveGate, m_counts, p, std::move(writeRow));
+
+    if (p.status == YtDlpDownloadStatus::error) {
+        m_services.write(LogLevel::error,
+                         QStringLiteral("❌ [yt-dlp] FFmpeg/Merger error detected in stdout"));
+    } else if (const auto status = rowStatusForPhase(p.status)) {
+        std::weak_ptr<YtDlpAttemptMonitor> weak = weak_from_this();
+        Attempt* armed = &attempt;
+        // The watchdog belongs to the attempt, which cancels it before it ends.
+        auto onTimeout = [weak, armed]() {
+            if (auto self = weak.lock()) {
+                self->onWatchdogTimeout(*armed);
+            }
+        };
+        PostProcessingBudgetFor budgetFor = [weak](std::optional<qint64> mergeBytes, bool recodeOutputPhase) {
+            auto self = weak.lock();
+            return self ? self->postProcessingBudgetFor(recodeOutputPhase, mergeBytes) : std::chrono::seconds(0);
+        };
+        co_await armPostProcessingWatchdog(m_services, id(), attempt.guard, p,
+                                           std::max(m_counts.knownTotal, m_counts.largestDownloaded),
+                                           m_workspace, std::move(budgetFor), std::move(onTimeout));
+        // A post-processing phase reports many samples a second; its row is
+        // written when the phase changes and at most once a second otherwise.
+        const Instant now = m_services.clock->now();
+        if (m_lastPostProcessingStatus != status || !m_lastStatusWrite || now - *m_lastStatusWrite >= 1s) {
+            m_lastPostProcessingStatus = status;
+            m_lastStatusWrite = now;
+            co_await m_services.repository->updateDownloadStatus(id(), *status);
+        }
+        m_services.write(LogLevel::info, QStringLiteral("🔄 [yt-dlp] Post-processing (") + toString(p.status) +
+                                             QLatin1Char(')'));
+    }
+    if (m_services.log) {
+        const qint64 eta = p.eta ? p.eta->count() : 0;
+        m_services.write(
+            LogLevel::debug,
+            QStringLiteral("[yt-dlp] ") +
+                (std::isnan(p.percent) ? QStringLiteral("NaN") : QString::number(p.percent, 'f', 1)) +
+                QStringLiteral("% | ") + formatSpeed(p.speed) + QStringLiteral(" | ETA: ") +
+                QString::number(eta) + QLatin1Char('s'));
+    }
+}
+
+std::chrono::seconds YtDlpAttemptMonitor::postProcessingBudgetFor(bool recodeOutputPhase,
+                                                                  std::optional<qint64> mergeBytes) const {
+    const std::optional<QString> recodeTarget =
+        recodeOutputPhase ? std::optional<QString>(QStringLiteral("output")) : m_context.plan.recodeVideo;
+    const auto height = QualityResolutionParser::parseHeight(m_context.plan.qualityLabel);
+    std::optional<std::chrono::seconds> duration;
+    if (m_context.requestedDurationSeconds) {
+        duration = std::chrono::seconds(*m_context.requestedDurationSeconds);
+    }
+    return PostProcessingBudget::resolvePostProcessingTimeout(m_context.extractAudio(), mergeBytes,
+                                                              recodeTarget, height, duration);
+}
+
+void YtDlpAttemptMonitor::onWatchdogTimeout(Attempt& attempt) {
+    attempt.guard.timedOut = true;
+    retireStalledEncoder(m_services, id());
+    m_services.write(LogLevel::error, QStringLiteral("⏰ [FFmpeg] Post-processing timeout (") +
+                                          PostProcessingBudget::formatDurationForLog(attempt.guard.budget) +
+                                          QStringLiteral(") — killing process"));
+    detach(m_services.engine->cancelByDownloadId(id(), true), nullptr);
+}
+
+void YtDlpAttemptMonitor::recordOutcome(const Attempt& attempt) {
+    if (!m_attempt || !m_context.youtube) {
+        return;
+    }
+    YouTubeAttemptOutcome outcome;
+    outcome.attempt = attemptTelemetry(*m_attempt);
+    outcome.recoveryChainId = m_context.youtube->recoveryChainId;
+    outcome.recoveryReason = m_recoveryReason;
+    outcome.processAttemptIndex = m_processAttemptIndex;
+    qint64 partial = m_counts.largestDownloaded;
+    if (attempt.error) {
+        const QVariant reported = attempt.error->metadata().value(QStringLiteral("partial_bytes"));
+        bool ok = false;
+        const qint64 bytes = reported.toLongLong(&ok);
+        if (ok) {
+            partial = std::max(partial, bytes);
+        }
+    }
+    outcome.partialBytes = partial;
+    if (attempt.completion) {
+        outcome.success = true;
+        outcome.selectedFormatIdentity = attempt.completion->youtubeSelectedFormatIdentity;
+        outcome.engineRevision = attempt.completion->youtubeEngineRevision;
+    } else if (attempt.error) {
+        const auto& details = attempt.error->metadata();
+        outcome.selectedFormatIdentity =
+            details.value(QStringLiteral("selected_format_identity")).toStringList();
+        if (details.contains(QStringLiteral("engine_revision"))) {
+            outcome.engineRevision = details.value(QStringLiteral("engine_revision")).toString();
+        }
+        outcome.errorCode = effectiveErrorCode(*attempt.error);
+    } else {
+        return;
+    }
+    m_services.engine->emitYouTubeAttemptOutcome(outcome);
+}
+
+QString YtDlpAttemptMonitor::formatSpeed(std::optional<double> s) {
+    if (!s || !(*s > 0)) {
+        return QStringLiteral("0 B/s");
+    }
+    if (*s >= 1048576.0) {
+        return QString::number(*s / 1048576.0, 'f', 1) + QStringLiteral(" MB/s");
+    }
+    if (*s < 1024.0) {
+        return QString::number(std::llround(*s)) + QStringLiteral(" B/s");
+    }
+    return QString::number(*s / 1024.0, 'f', 1) + QStringLiteral(" KB/s");
+}
+
+} // namespace korvel

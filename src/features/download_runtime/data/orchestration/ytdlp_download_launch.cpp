@@ -1,0 +1,279 @@
+#include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
+
+#include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
+#include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
+#include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
+#include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_model/domain/services/container_planner.h"
+
+#include <QUuid>
+
+namespace korvel {
+
+namespace {
+std::optional<qint64> requestedDurationSeconds(const StartDownloadRequest& request) {
+    const auto requested = DiskSpacePreflight::requestedDurationForDiskEstimate(request);
+    if (!requested) {
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(*requested).count();
+}
+
+std::optional<qint64> wholeMilliseconds(const std::optional<std::chrono::microseconds>& value) {
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(*value).count();
+}
+
+DownloadEntity withStatus(DownloadEntity row, DownloadStatus status) {
+    row.status = status;
+    return row;
+}
+} // namespace
+
+YtDlpDownloadLaunch::YtDlpDownloadLaunch(YtDlpRunServices services)
+    : m_services(std::move(services)) {}
+
+void YtDlpDownloadLaunch::adjustForPlatform(YtdlpFormatPlan& plan, VideoPlatform platform, bool isAudio) {
+    if (platform != VideoPlatform::reddit || isAudio) {
+        return;
+    }
+    const QString hls = QStringLiteral("bestvideo[format_id^=hls]+bestaudio[format_id^=hls]");
+    plan.format =
+        hls + QLatin1Char('/') +
+        (plan.format && !plan.format->isEmpty() ? *plan.format : QStringLiteral("bestvideo+bestaudio/best"));
+    plan.sortOptions = plan.sortOptions && !plan.sortOptions->isEmpty()
+                           ? QStringLiteral("proto:m3u8_native,") + *plan.sortOptions
+                           : QStringLiteral("res,ext:mp4:m4a");
+    std::tie(plan.recodeVideo, plan.remuxVideo) =
+        ContainerPlanner::promoteWebMRemuxToRecodeForPlatformFallback(plan.recodeVideo, plan.remuxVideo,
+                                                                      plan.videoFormat);
+}
+
+RetryDownloadPlan YtDlpDownloadLaunch::executionPlanFor(const StartDownloadRequest& r,
+                                                        const YtdlpFormatPlan& plan) {
+    const bool audio = r.quality.mediaType == MediaType::audio;
+    RetryDownloadPlan p;
+    p.format = plan.format;
+    p.sortOptions = plan.sortOptions;
+    p.videoFormat = plan.videoFormat;
+    p.audioFormat = plan.audioFormat;
+    if (audio && r.audioBitrateKbps) {
+        p.audioBitrateKbps = *r.audioBitrateKbps;
+    }
+    p.mergeFormatPriority = plan.mergeFormatPriority;
+    p.remuxVideo = plan.remuxVideo;
+    p.recodeVideo = plan.recodeVideo;
+    p.extractAudio = audio;
+    p.enforceUniversalPlaybackProfile = r.enforceUniversalPlaybackProfile;
+    p.playbackTarget = r.playbackTarget;
+    p.outputVideoCodec = toString(r.videoCodecPreference);
+    p.outputAudioCodec = toString(r.audioCodecPreference);
+    if (plan.targetHeight) {
+        p.targetVideoHeight = *plan.targetHeight;
+    }
+    p.forceKeyframesAtCuts = r.forceKeyframesAtCuts;
+    p.youtubeAvailability = r.videoInfo.availability;
+    p.subtitlesEnabled = r.subtitlesEnabled;
+    p.subtitlesLanguages = r.subtitlesLanguages;
+    p.subtitlesFormat = r.subtitlesFormat;
+    p.embedSubtitles = r.embedSubtitles;
+    p.includeAutoSubs = r.includeAutoSubs;
+    p.autoSubsOnly = r.autoSubsOnly;
+    p.requireSubtitles = r.requireSubtitles;
+    p.writeThumbnail = r.writeThumbnail;
+    p.embedThumbnail = r.embedThumbnail;
+    p.embedMetadata = r.embedMetadata;
+    p.embedChapters = r.embedChapters;
+    p.sponsorBlockEnabled = r.sponsorBlockEnabled;
+    p.sponsorBlockAction = r.sponsorBlockAction;
+    p.sponsorBlockCategories = r.sponsorBlockCategories;
+    p.forceRemux = r.forceRemux;
+    p.splitChapters = plan.splitChapters;
+    p.isLiveStream = r.videoInfo.isLiveStream();
+    p.filenameTemplate = r.filenameTemplate;
+    p.requireProcessTreeContainment = r.requireProcessTreeContainment;
+    p.tiktokRemoveWatermark = r.tiktokRemoveWatermark;
+    p.proxyUrl = r.proxyUrl;
+    p.geoBypass = r.geoBypass;
+    p.geoBypassCountry = r.geoBypassCountry;
+    p.archiveEnabled = r.archiveEnabled;
+    p.archiveFile = r.archiveFile;
+    p.dateAfter = r.dateAfter;
+    p.dateBefore = r.dateBefore;
+    p.minDuration = r.minDuration;
+    p.maxDuration = r.maxDuration;
+    p.socketTimeout = r.socketTimeout;
+    p.maxRetries = r.maxRetries;
+    p.httpChunkSizeMb = r.httpChunkSizeMb;
+    p.numSegments = r.numSegments;
+    p.speedLimitBytes = r.speedLimitBytes;
+    p.customPostprocessorArgs = r.customPostprocessorArgs;
+    if (r.selectedChapterRanges) {
+        std::vector<ChapterRange> ranges;
+        for (const auto& [start, end] : *r.selectedChapterRanges) {
+            ranges.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(start),
+                              std::chrono::duration_cast<std::chrono::milliseconds>(end)});
+        }
+        p.selectedChapterRanges = std::move(ranges);
+    }
+    return p;
+}
+
+QCoro::Task<Result<DownloadEntity>>
+YtDlpDownloadLaunch::launch(StartDownloadRequest request, YtdlpFormatPlan plan, CookieBrowserChoice cookies) {
+    const bool vault = request.isVaultDownload();
+    std::optional<DownloadEntity> created;
+    std::exception_ptr error;
+    try {
+        co_return co_await createAndStart(std::move(request), std::move(plan), std::move(cookies), created);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const QString detail =
+        vault ? QStringLiteral("internal_error") : AppExceptionX::readableMessage(error, m_services.tr);
+    m_services.write(LogLevel::error,
+                     vault ? QStringLiteral("[yt-dlp] Vault download failed: ") + detail
+                           : QStringLiteral("❌ [yt-dlp] Download failed: ") + errorText(error));
+    const QString message =
+        (vault ? QStringLiteral("Vault download failed: ") : QStringLiteral("yt-dlp download failed: ")) +
+        detail;
+    // No run will ever settle a row whose start broke off after it was
+    // created, so it fails here with the same error.
+    if (created) {
+        co_await m_services.repository->failDownload(created->id, message);
+    }
+    co_return Result<DownloadEntity>::failure(AppException::download(message));
+}
+
+QCoro::Task<Result<DownloadEntity>>
+YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPlan plan,
+                                    CookieBrowserChoice cookies, std::optional<DownloadEntity>& created) {
+    const Instant startedAt = m_services.clock->now();
+    const bool audio = request.quality.mediaType == MediaType::audio;
+    const bool vault = request.isVaultDownload();
+    const auto base = YtdlpOutputNaming::baseNameFor(request.videoInfo.title, plan.qualityLabel, audio,
+                                                     plan.audioFormat, plan.videoFormat);
+    const auto bounded = YtdlpOutputNaming::boundOutputFilenameToPathLimit(
+        base.name, base.labelSuffix, request.savePath, m_services.engine->worstCaseIsolatedTempDir());
+    if (bounded.isFailure()) {
+        m_services.write(
+            LogLevel::warning,
+            vault ? QStringLiteral("Preflight: Vault staging path exceeds the OS limit")
+                  : QStringLiteral("🛑 Preflight: output path is too long for the OS limit. savePath=%1 "
+                                   "(len=%2)")
+                        .arg(request.savePath)
+                        .arg(request.savePath.size()));
+        co_return Result<DownloadEntity>::failure(bounded.exceptionOrNull());
+    }
+    const QString filename = co_await FileUtils::getUniqueFilename(request.savePath, bounded.dataOrThrow());
+
+    const VideoPlatform platform = PlatformDetector::detectPlatform(plan.sourceUrl.value_or(plan.url));
+    adjustForPlatform(plan, platform, audio);
+    const auto requestedSeconds = requestedDurationSeconds(request);
+
+    NewDownload row;
+    row.url = plan.url;
+    row.filename = filename;
+    row.savePath = request.savePath;
+    row.platform = name(platform);
+    row.downloadMethod =
+        request.adaptiveOneShotRequest ? DownloadMethod::ytdlpPostOnce : DownloadMethod::ytdlp;
+    row.title = request.videoInfo.title;
+    row.sourceUrl = plan.sourceUrl.value_or(QString());
+    row.thumbnail = request.videoInfo.thumbnail;
+    row.uploader = request.videoInfo.uploader;
+    if (!row.uploader && request.videoInfo.author) {
+        row.uploader = request.videoInfo.author->username;
+    }
+    row.duration = requestedSeconds;
+    row.viewCount = request.videoInfo.viewCount;
+    if (request.videoInfo.uploadDate && request.videoInfo.uploadDate->isValid()) {
+        row.uploadDate = request.videoInfo.uploadDate->toString(QStringLiteral("yyyyMMdd"));
+    }
+    row.qualityLabel = plan.qualityLabel;
+    row.chaptersJson = plan.chaptersJson;
+    row.sectionStartMs = wholeMilliseconds(request.sectionStartTime);
+    row.sectionEndMs = wholeMilliseconds(request.sectionEndTime);
+    row.executionPlanJson = executionPlanFor(request, plan).toJsonString();
+    row.browserIntentId = request.browserIntentId;
+    row.vaultReservationId = request.vaultReservationId;
+    row.sourceIdentity = request.sourceIdentity;
+    row.libraryFiling = request.libraryFiling;
+    const auto inserted = co_await m_services.repository->createDownload(std::move(row));
+    if (inserted.isFailure()) {
+        co_return inserted;
+    }
+    created = inserted.dataOrThrow();
+
+    const auto admitted = co_await prepareNewDownload(*created, request.adaptiveOneShotRequest != nullptr,
+                                                      request.startQueued, vault);
+    if (admitted.isFailure() || admitted.dataOrThrow().status == DownloadStatus::queued) {
+        co_return admitted;
+    }
+
+    YtDlpRunContext context;
+    if (platform == VideoPlatform::youtube) {
+        const YouTubeAttemptPolicy policy = co_await m_services.engine->resolveYouTubeAttemptPolicy();
+        context.youtube = YouTubeLaunchState{
+            policy, policy.initialAttempt(request.requireWebViewSnapshot, request.videoInfo.availability),
+            QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    }
+    if (plan.sourceUrl && m_services.refererHolder) {
+        m_services.refererHolder->stamp(plan.url, *plan.sourceUrl, request.videoInfo.title,
+                                        request.videoInfo.thumbnail, std::nullopt, std::nullopt,
+                                        YtdlpOutputNaming::isAdaptiveManifestUrl(plan.url));
+    }
+    context.request = std::move(request);
+    context.plan = std::move(plan);
+    context.row = *created;
+    context.outputFilename = filename;
+    context.platform = platform;
+    context.cookies = std::move(cookies);
+    context.requestedDurationSeconds = requestedSeconds;
+    context.startedAt = startedAt;
+    auto monitor = std::make_shared<YtDlpAttemptMonitor>(m_services, std::move(context));
+    detach(monitor->monitorDownload(), nullptr);
+    co_return Result<DownloadEntity>::success(*created);
+}
+
+QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::prepareNewDownload(DownloadEntity row, bool oneShot,
+                                                                            bool startQueued,
+                                                                            bool contentBlind) {
+    if (startQueued) {
+        co_return co_await parkInQueue(std::move(row), contentBlind);
+    }
+    if (m_services.slotAdmission && !oneShot) {
+        auto admission = m_services.slotAdmission;
+        const int limit = m_services.slotLimit ? m_services.slotLimit() : 10;
+        co_return co_await admission->prepare(std::move(row), limit);
+    }
+    const auto written =
+        co_await m_services.repository->updateDownloadStatus(row.id, DownloadStatus::downloading);
+    if (written.isFailure()) {
+        co_return Result<DownloadEntity>::failure(written.exceptionOrNull());
+    }
+    co_return Result<DownloadEntity>::success(withStatus(std::move(row), DownloadStatus::downloading));
+}
+
+QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::parkInQueue(DownloadEntity row, bool contentBlind) {
+    const auto written = co_await m_services.repository->updateDownloadStatus(row.id, DownloadStatus::queued);
+    if (written.isFailure()) {
+        co_return Result<DownloadEntity>::failure(written.exceptionOrNull());
+    }
+    m_services.write(LogLevel::info,
+                     contentBlind
+                         ? QStringLiteral("Auto-start is off - Vault download queued (id=%1)").arg(row.id)
+                         : QStringLiteral("⏸️ Auto-start is off - queued instead of started: ") +
+                               row.filename);
+    co_return Result<DownloadEntity>::success(withStatus(std::move(row), DownloadStatus::queued));
+}
+
+} // namespace korvel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "core/platform/clock.h"
+#include "features/media_output/domain/media_output_progress.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_model/domain/services/runtime_log.h"
+
+#include <QCoroTask>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class DownloadProgressRegistry;
+class DownloadRefererHolder;
+class DownloadRepository;
+class DownloadSlotAdmissionService;
+class FileIntegrityService;
+class TimerSource;
+class YtDlpRunEngine;
+
+// Hands a failure to the maker's download-error report without waiting:
+// the row, its code, the stored message, the phase and the metadata.
+using DownloadErrorReporter =
+    std::function<void(const DownloadEntity& download, DownloadErrorCode code, const QString& message,
+                       const QString& phase, const QVariantMap& metadata)>;
+
+// The collaborators that a yt-dlp launch and its attempt monitor share. The
+// optional ones may be empty; each step that needs one is then skipped.
+struct YtDlpRunServices {
+    std::shared_ptr<DownloadRepository> repository;
+    std::shared_ptr<YtDlpRunEngine> engine;
+    std::shared_ptr<FileIntegrityService> fileIntegrity;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<TimerSource> timers;
+    // Optional.
+    DownloadErrorReporter reportError;
+    std::shared_ptr<DownloadProgressRegistry> progressRegistry;
+    std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
+    std::function<int()> slotLimit;
+    std::shared_ptr<DownloadRefererHolder> refererHolder;
+    // The source execution's live-start record and the requeue of a live
+    // stream whose start was deferred.
+    std::function<QCoro::Task<bool>(qint64 downloadId)> markLiveDownloadStarted;
+    std::function<QCoro::Task<std::optional<bool>>(qint64 downloadId)> requeueLiveStartupDeferred;
+    // The preference "quality_fallback_enabled"; true when unset.
+    std::function<bool()> isQualityFallbackEnabled;
+    // The last media output report of a download, and the retirement of a
+    // hardware encoder that stalled.
+    std::function<std::optional<MediaOutputProgressEntry>(qint64 downloadId)> mediaOutputProgress;
+    std::function<void(const QString& encoder)> retireEncoder;
+    RuntimeLog log;
+    TextLookup tr;
+
+    void write(LogLevel level, const QString& line) const {
+        if (log) {
+            log(level, line);
+        }
+    }
+};
+
+} // namespace korvel

@@ -1,0 +1,301 @@
+#include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
+
+#include "core/utils/files/file_utils.h"
+#include "core/utils/files/worker.h"
+#include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
+#include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
+#include "features/download_runtime/domain/orchestration/post_processing_budget.h"
+#include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
+#include "features/download_model/domain/services/delivered_audio_bitrates.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace korvel {
+
+const QString kLiveStartupDeferredMessage = QStringLiteral(
+    "Live stream did not begin within the startup grace. Try again when the stream is available.");
+
+using namespace std::chrono_literals;
+
+void applyStoredRunOptions(YtDlpDownloadRequest& request, const RetryDownloadPlan& p) {
+    request.subtitles = {p.subtitlesEnabled, p.subtitlesLanguages, p.subtitlesFormat, p.embedSubtitles,
+                         p.includeAutoSubs,  p.autoSubsOnly,       p.requireSubtitles};
+    auto& o = request.options;
+    o.writeThumbnail = p.writeThumbnail;
+    o.embedThumbnail = p.embedThumbnail;
+    o.embedMetadata = p.embedMetadata;
+    o.embedChapters = p.embedChapters;
+    o.sponsorBlock = {p.sponsorBlockEnabled, p.sponsorBlockAction, p.sponsorBlockCategories};
+    o.splitChapters = p.splitChapters;
+    o.proxyUrl = p.proxyUrl;
+    o.geoBypass = p.geoBypass;
+    o.geoBypassCountry = p.geoBypassCountry;
+    o.archiveEnabled = p.archiveEnabled;
+    o.archiveFile = p.archiveFile;
+    o.dateAfter = p.dateAfter;
+    o.dateBefore = p.dateBefore;
+    if (p.minDuration) {
+        o.minDuration = int(*p.minDuration);
+    }
+    if (p.maxDuration) {
+        o.maxDuration = int(*p.maxDuration);
+    }
+    o.socketTimeout = int(p.socketTimeout);
+    o.maxRetries = int(p.maxRetries);
+    o.httpChunkSizeMb = int(p.httpChunkSizeMb);
+    o.numSegments = int(p.numSegments);
+    o.speedLimitBytes = p.speedLimitBytes;
+    if (p.targetVideoHeight) {
+        o.targetVideoHeight = int(*p.targetVideoHeight);
+    }
+    if (p.maxVideoHeight) {
+        o.maxVideoHeight = int(*p.maxVideoHeight);
+    }
+    if (p.selectedChapterRanges) {
+        for (const auto& range : *p.selectedChapterRanges) {
+            o.selectedChapterRanges.append({range.start.count() / 1e3, range.end.count() / 1e3});
+        }
+    }
+}
+
+std::optional<DownloadStatus> rowStatusForPhase(YtDlpDownloadStatus status) {
+    switch (status) {
+    case YtDlpDownloadStatus::merging:
+        return DownloadStatus::merging;
+    case YtDlpDownloadStatus::remuxing:
+        return DownloadStatus::remuxing;
+    case YtDlpDownloadStatus::converting:
+        return DownloadStatus::converting;
+    case YtDlpDownloadStatus::postProcessing:
+        return DownloadStatus::postProcessing;
+    default:
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> recordProgressSample(const YtDlpRunServices& services, qint64 downloadId,
+                                   LiveDownloadStartedSignalGate& liveGate, YtDlpTransferCounts& counts,
+                                   const YtDlpProgress& p, ProgressRowWrite writeRow) {
+    if (p.totalBytes && *p.totalBytes >= 1) {
+        counts.knownTotal = std::max(counts.knownTotal, *p.totalBytes);
+    }
+    qint64 downloaded = 0;
+    if (p.downloadedBytes) {
+        downloaded = *p.downloadedBytes;
+    } else if (counts.knownTotal >= 1 && std::isfinite(p.percent)) {
+        downloaded = std::llround(p.percent * double(counts.knownTotal) / 100.0);
+    }
+    counts.largestDownloaded = std::max(counts.largestDownloaded, downloaded);
+
+    std::exception_ptr liveFailure;
+    try {
+        co_await liveGate.observe(counts.largestDownloaded, p.percent);
+    } catch (...) {
+        liveFailure = std::current_exception();
+    }
+    if (liveFailure) {
+        services.write(
+            LogLevel::warning,
+            QStringLiteral("[Source execution] Could not persist live-start notification for Download #") +
+                QString::number(downloadId) + QStringLiteral(": ") + errorText(liveFailure));
+    }
+
+    const qint64 speed = p.speed && std::isfinite(*p.speed) ? qint64(std::llround(*p.speed)) : 0;
+    if (services.progressRegistry) {
+        services.progressRegistry->reportLive(downloadId, counts.largestDownloaded, counts.knownTotal, speed);
+    }
+    // At most one write a second, the last samples of a transfer too: they
+    // come in bursts, and the completion writes the final count itself.
+    const Instant now = services.clock->now();
+    if (!counts.lastRowWrite || now - *counts.lastRowWrite >= 1s) {
+        co_await writeRow(counts.largestDownloaded, speed, counts.knownTotal);
+        counts.lastRowWrite = services.clock->now();
+    }
+}
+
+PostProcessingGuard::PostProcessingGuard() = default;
+PostProcessingGuard::~PostProcessingGuard() = default;
+
+void PostProcessingGuard::drop() {
+    if (watchdog) {
+        watchdog->cancel();
+        watchdog.reset();
+    }
+}
+
+QCoro::Task<> armPostProcessingWatchdog(const YtDlpRunServices& services, qint64 downloadId,
+                                        PostProcessingGuard& guard, const YtDlpProgress& p, qint64 knownBytes,
+                                        std::optional<QString> workspace, PostProcessingBudgetFor budgetFor,
+                                        std::function<void()> onTimeout) {
+    if (p.startsAppOutput) {
+        guard.drop();
+    }
+    if (p.status == YtDlpDownloadStatus::converting && !guard.recodeOutputPhase) {
+        guard.recodeOutputPhase = true;
+        guard.drop();
+    }
+    if (guard.watchdog) {
+        co_return;
+    }
+    const qint64 mergeBytes = co_await PostProcessingBudget::mergeBudgetBytes(knownBytes, workspace);
+    if (guard.watchdog) {
+        co_return;
+    }
+    guard.budget = budgetFor(mergeBytes, guard.recodeOutputPhase);
+    const std::weak_ptr<YtDlpRunEngine> engine = services.engine;
+    auto queued = [engine, downloadId]() {
+        const auto owner = engine.lock();
+        return owner && owner->isAwaitingMediaOutputSlot(downloadId);
+    };
+    auto progress = [report = services.mediaOutputProgress, downloadId]() -> std::optional<Instant> {
+        if (!report) {
+            return std::nullopt;
+        }
+        const auto entry = report(downloadId);
+        return entry ? std::optional<Instant>(entry->at) : std::nullopt;
+    };
+    guard.watchdog = std::make_unique<PostProcessingWatchdog>(
+        *services.timers, guard.budget, std::move(queued), std::move(onTimeout), std::move(progress));
+}
+
+void retireStalledEncoder(const YtDlpRunServices& services, qint64 downloadId) {
+    if (!services.mediaOutputProgress || !services.retireEncoder) {
+        return;
+    }
+    if (const auto entry = services.mediaOutputProgress(downloadId); entry && entry->encoder) {
+        services.retireEncoder(*entry->encoder);
+    }
+}
+
+QCoro::Task<ReportedOutput> inspectReportedOutput(QString path, QString saveFolder) {
+    auto look = [path, saveFolder]() {
+        const QFileInfo info(path);
+        ReportedOutput out;
+        out.exists = info.exists();
+        out.size = out.exists ? info.size() : 0;
+        const auto within = FileUtils::resolvePathWithinRoot(info.fileName(), saveFolder);
+        const QString real = info.canonicalFilePath();
+        const QString folder = QFileInfo(saveFolder).canonicalFilePath();
+        if (within && !real.isEmpty() && !folder.isEmpty() && QFileInfo(real).absolutePath() == folder) {
+            out.insideSaveFolder = real;
+        }
+        return out;
+    };
+    co_return co_await runOnWorker(std::move(look));
+}
+
+std::optional<ContainerMismatch>
+guardedContainerMismatch(const YtDlpDownloadComplete& done, const QString& path,
+                         const std::optional<QString>& audioFormat, bool extractAudio,
+                         const std::optional<QString>& videoFormat,
+                         const std::optional<PlaybackPlatformTarget>& target) {
+    const bool video = !extractAudio;
+    const QStringList sourceFallbackFormats{QStringLiteral("mp4"), QStringLiteral("mkv"),
+                                            QStringLiteral("webm")};
+    const bool sourceFallback =
+        done.sourceFallbackReason && video &&
+        (target || sourceFallbackFormats.contains(videoFormat.value_or(QString()).toLower()));
+    const bool verifiedTarget =
+        target && video && done.verifiedPlaybackOutput() && done.verifiedPlaybackTarget == toString(*target);
+    const auto mismatch = detectFinalExtensionMismatch(audioFormat, extractAudio, path, videoFormat);
+    if (!mismatch || done.hasVerifiedMediaCheckpoint || sourceFallback || verifiedTarget) {
+        return std::nullopt;
+    }
+    return ContainerMismatch{mismatch->expected, mismatch->actual};
+}
+
+DeliveredQualityLabels deliveredQualityLabels(const YtDlpDownloadComplete& done, bool extractAudio,
+                                              const std::optional<QString>& requestedLabel,
+                                              bool audioForEveryDownload) {
+    DeliveredQualityLabels labels;
+    const bool video = !extractAudio;
+    if (done.usedHlsFallback && video) {
+        labels.hlsFallback = YtdlpCompletionRules::hlsFallbackLabel(done.actualVideoHeight);
+    } else if (video) {
+        labels.video = YtdlpCompletionRules::deliveredVideoQualityLabel(done.actualVideoHeight, done.height,
+                                                                        done.width, requestedLabel);
+    }
+    if (!video || audioForEveryDownload) {
+        std::optional<qint64> kbps;
+        if (done.audioBitrateKbps) {
+            kbps = *done.audioBitrateKbps;
+        }
+        labels.audio = DeliveredAudioBitrates::deliveredAudioLabel(kbps, requestedLabel);
+    }
+    return labels;
+}
+
+std::optional<qint64> failureNumber(const QVariantMap& details, const QString& key) {
+    const QVariant value = details.value(key);
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    const bool numeric = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                         value.typeId() == QMetaType::Double || value.typeId() == QMetaType::UInt ||
+                         value.typeId() == QMetaType::ULongLong;
+    return ok && numeric ? std::optional<qint64>(number) : std::nullopt;
+}
+
+namespace {
+bool isTrue(const QVariantMap& details, const QString& key) {
+    const QVariant value = details.value(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+} // namespace
+
+QCoro::Task<YouTubeFailureFacts> youtubeFailureFacts(YtDlpException error, bool youtube,
+                                                     qint64 largestDownloaded,
+                                                     std::optional<QString> workspace, int refreshesUsed) {
+    const QVariantMap& d = error.metadata();
+    qint64 workspacePartial = 0;
+    if (youtube && workspace) {
+        auto measure = [folder = *workspace]() { return YtDlpWorkspaces::partialBytesInDirectory(folder); };
+        workspacePartial = co_await runOnWorker(std::move(measure));
+    }
+    YouTubeFailureFacts facts;
+    facts.maxPartial = std::max(
+        {largestDownloaded, failureNumber(d, QStringLiteral("partial_bytes")).value_or(0), workspacePartial});
+    if (youtube && isTrue(d, QStringLiteral("looks_like_http_403"))) {
+        facts.phase =
+            facts.maxPartial < 1 ? YouTubeHttp403Phase::beforeTransfer : YouTubeHttp403Phase::midTransfer;
+    }
+    facts.refreshesUsed = int(std::max<qint64>(
+        refreshesUsed, failureNumber(d, QStringLiteral("youtube_locator_refreshes_used")).value_or(0)));
+    facts.handled = isTrue(d, QStringLiteral("youtube_http_recovery_handled"));
+    facts.receiptValid = isTrue(d, QStringLiteral("youtube_recovery_receipt_valid"));
+    facts.resumable = isTrue(d, QStringLiteral("youtube_identity_sidecar_valid")) &&
+                      isTrue(d, QStringLiteral("youtube_recovery_checkpoint_valid")) && facts.receiptValid;
+    const QString source = d.value(QStringLiteral("source")).toString();
+    facts.guardFailure = source == QLatin1String("youtube_recovery_identity_guard") ||
+                         source == QLatin1String("youtube_recovery_progress_guard");
+    facts.refreshEligible = isTrue(d, QStringLiteral("youtube_locator_refresh_eligible"));
+    const DownloadErrorCode code = effectiveErrorCode(error);
+    facts.hlsCode = code == DownloadErrorCode::accessDenied || code == DownloadErrorCode::formatUnavailable ||
+                    code == DownloadErrorCode::potUnavailable;
+    co_return facts;
+}
+
+QCoro::Task<bool> retireRunWorkspace(const YtDlpRunServices& services, qint64 downloadId,
+                                     std::optional<QString> workspace,
+                                     std::function<QString(const QString& error)> failureLine) {
+    if (!workspace) {
+        co_return true;
+    }
+    std::exception_ptr failure;
+    bool retired = false;
+    try {
+        retired = co_await services.engine->discardTempDownload(downloadId, *workspace);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        services.write(LogLevel::debug, failureLine(errorText(failure)));
+    }
+    co_return retired;
+}
+
+} // namespace korvel

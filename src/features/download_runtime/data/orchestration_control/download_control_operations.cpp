@@ -1,0 +1,66 @@
+#include "features/download_runtime/data/orchestration_control/download_control_operations.h"
+
+#include "core/platform/timer_source.h"
+#include "core/services/disk_space/disk_space_service.h"
+#include "features/download_runtime/data/download_store/download_local_datasource.h"
+#include "features/download_runtime/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_store_steps.h"
+#include "features/download_runtime/data/download_store/daemon_download_commands.h"
+#include "features/download_runtime/data/orchestration_control/daemon_link_release.h"
+#include "features/download_runtime/data/orchestration_control/download_control_ports.h"
+
+#include <QRandomGenerator>
+
+namespace korvel {
+
+AppException daemonUnavailableError()
+{
+    return AppException::download(QStringLiteral("The download daemon service is unavailable"));
+}
+
+DownloadControlOperations::DownloadControlOperations(DownloadControlDeps deps)
+    : m_deps(std::move(deps))
+{
+    if (!m_deps.timers)
+        m_deps.timers = std::make_shared<QtTimerSource>();
+    if (!m_deps.random)
+        m_deps.random = [](int bound) { return int(QRandomGenerator::global()->bounded(std::max(bound, 1))); };
+    if (!m_deps.hasEnoughSpace)
+        m_deps.hasEnoughSpace = [](QString path, qint64 bytes) {
+            return DiskSpaceService::hasEnoughSpace(std::move(path), bytes);
+        };
+}
+
+void DownloadControlOperations::warn(const QString& line) const
+{
+    if (m_deps.log)
+        m_deps.log(LogLevel::warning, line);
+    else
+        appLogger().warning(line);
+}
+
+QCoro::Task<bool> DownloadControlOperations::isDaemonOwned(qint64 id)
+{
+    auto self = shared_from_this();
+    co_return (co_await m_deps.repository->localDataSource().getDaemonOwnership(id)).has_value();
+}
+
+QCoro::Task<> DownloadControlOperations::stopNativeTask(DownloadEntity row)
+{
+    auto self = shared_from_this();
+    if (!m_deps.native)
+        co_return;
+    const QString taskId = m_deps.native->taskIdFor(row);
+    std::exception_ptr error;
+    try {
+        co_await m_deps.native->cancelDownload(taskId);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error && !isMissingNativeDownload(error))
+        std::rethrow_exception(error);
+    co_await m_deps.native->cleanupDownload(taskId);
+}
+
+} // namespace korvel

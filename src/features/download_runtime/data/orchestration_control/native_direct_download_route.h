@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "features/download_runtime/data/direct_download/direct_download_workspace.h"
+#include "features/download_runtime/data/direct_download/download_native_datasource.h"
+#include "features/download_runtime/data/orchestration_control/download_control_ports.h"
+#include "features/download_model/domain/services/runtime_log.h"
+
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DownloadRepositoryImpl;
+class FileIntegrityService;
+class NativeDaemonOwnershipService;
+class TimerSource;
+
+struct NativeDirectDownloadDeps {
+    std::shared_ptr<DownloadRepositoryImpl> repository;
+    std::shared_ptr<DownloadNativeDataSource> native;
+    std::shared_ptr<TimerSource> timers;
+    std::shared_ptr<const Clock> clock;
+    // Optional: without it a published file is not checked.
+    std::shared_ptr<FileIntegrityService> integrity;
+    std::function<std::optional<QString>()> userAgent;
+    // The download daemon's ownership; absent while the daemon direct engine is off.
+    std::shared_ptr<NativeDaemonOwnershipService> daemon;
+    RuntimeLog log;
+};
+
+// Direct files on the native engine: the start claims the row, opens its
+// workspace and hands the engine a task; a poll every 500 ms writes progress
+// and, at the end, publishes, verifies and completes or fails the row.
+class NativeDirectDownloadRoute final : public NativeDirectDownloads,
+                                        public std::enable_shared_from_this<NativeDirectDownloadRoute> {
+public:
+    static constexpr std::chrono::milliseconds kPollInterval{500};
+    static constexpr std::chrono::milliseconds kRowWriteInterval{1000};
+
+    explicit NativeDirectDownloadRoute(NativeDirectDownloadDeps deps);
+
+    QString taskIdFor(const DownloadEntity& row) const override;
+    QCoro::Task<> pauseDownload(QString taskId) override;
+    QCoro::Task<> resumeDownload(QString taskId) override;
+    QCoro::Task<> cancelDownload(QString taskId) override;
+    QCoro::Task<> cleanupDownload(QString taskId) override;
+    // Runs under a work lease; answers once the engine has accepted the task.
+    QCoro::Task<Result<std::monostate>> startDownload(qint64 downloadId) override;
+
+    bool isPolling(qint64 downloadId) const { return m_polling.contains(downloadId); }
+
+private:
+    QCoro::Task<> startAdmitted(qint64 downloadId, std::optional<qint64> maxSpeedBytes, std::optional<QString> proxyUrl);
+    QCoro::Task<> poll(qint64 downloadId, QString taskId, DirectDownloadWorkspace workspace);
+    QCoro::Task<> complete(qint64 downloadId, QString taskId, DirectDownloadWorkspace workspace, NativeDownloadProgress last);
+    QCoro::Task<> stopTaskIgnoringMissing(QString taskId);
+    void warn(const QString& line) const;
+
+    NativeDirectDownloadDeps m_deps;
+    QSet<qint64> m_polling;
+    QObject m_detachContext;
+};
+
+} // namespace korvel

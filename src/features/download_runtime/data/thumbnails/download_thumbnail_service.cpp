@@ -1,0 +1,191 @@
+#include "features/download_runtime/data/thumbnails/download_thumbnail_service.h"
+
+#include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
+#include "core/utils/process/latch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QUrl>
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+const QString kTikTokPost = QStringLiteral("tiktok_post");
+
+bool isTikTokImage(const DownloadEntity& d) {
+    return d.sourceKind == kTikTokPost && FileUtils::isImageFile(d.filename);
+}
+
+std::optional<QString> recorded(const DownloadEntity& d) {
+    const QString path = d.localThumbnailPath.value_or(QString()).trimmed();
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+// The hosts the download itself came from; its thumbnail may live there whatever their addresses.
+QStringList ownHostsOf(const DownloadEntity& d) {
+    QStringList hosts;
+    for (const QString& url : {d.url, d.sourceUrl}) {
+        const QString host = QUrl(url.trimmed()).host();
+        if (!host.isEmpty()) {
+            hosts << host;
+        }
+    }
+    return hosts;
+}
+} // namespace
+
+DownloadThumbnailService::DownloadThumbnailService(Dependencies dependencies)
+    : m_deps(std::move(dependencies))
+    , m_client(std::make_unique<QNetworkAccessManager>())
+    , m_tail(std::make_shared<Latch>()) {
+    m_tail->open();
+    if (m_deps.proxyFactory) {
+        m_client->setProxyFactory(m_deps.proxyFactory());
+    }
+}
+
+DownloadThumbnailService::~DownloadThumbnailService() = default;
+
+bool DownloadThumbnailService::accepts(const DownloadEntity& d) {
+    return d.status == DownloadStatus::completed && (FileUtils::isVideoFile(d.filename) || isTikTokImage(d));
+}
+
+QCoro::Task<> DownloadThumbnailService::ensureThumbnail(DownloadEntity download) {
+    if (!accepts(download) || m_pending.contains(download.id)) {
+        co_return;
+    }
+    m_pending.insert(download.id);
+    auto previous = m_tail;
+    auto done = std::make_shared<Latch>();
+    m_tail = done;
+    detach(runJob(std::move(download), previous, done), nullptr);
+    co_await done->wait();
+}
+
+QCoro::Task<> DownloadThumbnailService::ensureThumbnails(QList<DownloadEntity> downloads) {
+    auto self = shared_from_this();
+    std::vector<QCoro::Task<>> jobs;
+    for (auto& download : downloads) {
+        jobs.push_back(ensureThumbnail(std::move(download)));
+    }
+    for (auto& job : jobs) {
+        co_await std::move(job);
+    }
+}
+
+QCoro::Task<> DownloadThumbnailService::runJob(DownloadEntity download, std::shared_ptr<Latch> previous,
+                                               std::shared_ptr<Latch> done) {
+    auto self = shared_from_this();
+    co_await previous->wait();
+    const qint64 id = download.id;
+    std::exception_ptr failure;
+    try {
+        auto making = makeThumbnail(std::move(download));
+        co_await std::move(making);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && m_deps.log) {
+        m_deps.log(LogLevel::debug,
+                   QStringLiteral("[DownloadThumbnail] failed for #%1: ").arg(id) + errorText(failure));
+    }
+    m_pending.remove(id);
+    m_cancelled.remove(id);
+    done->open();
+}
+
+QString DownloadThumbnailService::ensureFolder() const {
+    const QString folder = m_deps.folder();
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error("the thumbnail folder could not be created");
+    }
+    return folder;
+}
+
+QCoro::Task<> DownloadThumbnailService::makeThumbnail(DownloadEntity d) {
+    const qint64 id = d.id;
+    if (m_cancelled.contains(id)) {
+        co_return;
+    }
+    const auto kept = recorded(d);
+    if (kept && QFileInfo::exists(*kept)) {
+        co_return;
+    }
+    const QString folder = ensureFolder();
+    const QString media = QDir(d.savePath).filePath(d.filename);
+    const bool tiktokImage = isTikTokImage(d);
+    const ThumbnailFrameGrab frames{m_deps.ffmpegPath, m_deps.log, m_deps.ffmpegTimeLimit};
+    std::optional<QString> made;
+    if (tiktokImage && QFileInfo::exists(media)) {
+        QList<std::optional<QString>> unseeked;
+        unseeked << std::nullopt;
+        auto grabbing = frames.grab(id, media, folder, unseeked);
+        made = co_await std::move(grabbing);
+    }
+    if (!made && !m_disposed) {
+        const ThumbnailRemoteCopy remote{m_client.get(), m_deps.sourcePolicy, m_deps.log};
+        auto copying = remote.copy(id, d.thumbnail.value_or(QString()), ownHostsOf(d), folder);
+        made = co_await std::move(copying);
+    }
+    if (!m_cancelled.contains(id) && !made && !tiktokImage && QFileInfo::exists(media)) {
+        QList<std::optional<QString>> seeks;
+        seeks << QStringLiteral("1") << QStringLiteral("0");
+        auto grabbing = frames.grab(id, media, folder, seeks);
+        made = co_await std::move(grabbing);
+    }
+    if (m_cancelled.contains(id)) {
+        if (made) {
+            QFile::remove(*made);
+        }
+        co_return;
+    }
+    if (made) {
+        auto writing = m_deps.writePath(id, *made);
+        co_await std::move(writing);
+        if (m_deps.log) {
+            m_deps.log(LogLevel::debug,
+                       QStringLiteral("[DownloadThumbnail] persisted app-private thumbnail for #%1").arg(id));
+        }
+    } else if (kept) {
+        auto clearing = m_deps.writePath(id, std::nullopt);
+        co_await std::move(clearing);
+    }
+}
+
+QCoro::Task<> DownloadThumbnailService::deleteThumbnail(qint64 id, std::optional<QString> recordedPath) {
+    if (m_pending.contains(id)) {
+        m_cancelled.insert(id);
+    }
+    QStringList doomed;
+    const QDir folder(ensureFolder());
+    // Only a file of the thumbnail folder is ever deleted, whatever the row recorded.
+    const QFileInfo path(recordedPath.value_or(QString()).trimmed());
+    if (!path.filePath().isEmpty() && !path.isSymLink() &&
+        QDir::cleanPath(path.absolutePath()) == QDir::cleanPath(folder.absolutePath())) {
+        doomed << path.absoluteFilePath();
+    }
+    const QString prefix = QString::number(id) + QLatin1Char('.');
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (entry.fileName().startsWith(prefix)) {
+            doomed << entry.absoluteFilePath();
+        }
+    }
+    for (const QString& file : doomed) {
+        QFile target(file);
+        if (target.exists() && !target.remove() && m_deps.log) {
+            m_deps.log(LogLevel::debug, QStringLiteral("[DownloadThumbnail] cleanup failed for #%1: ").arg(id) +
+                                            target.errorString());
+        }
+    }
+    co_return;
+}
+
+void DownloadThumbnailService::dispose() {
+    m_disposed = true;
+    m_client->clearConnectionCache();
+}
+
+} // namespace korvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/download_runtime/data/thumbnails/thumbnail_frame_grab.h"
+#include "features/download_runtime/data/thumbnails/thumbnail_remote_copy.h"
+#include "features/download_model/domain/entities/download_entity.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkProxyFactory;
+
+namespace korvel {
+
+class Latch;
+
+// App-private thumbnails of finished downloads: a copy of the remote
+// thumbnail, else one frame of the file. Jobs run one at a time in the order
+// they were asked for; deleting a download's thumbnails while its job runs
+// makes the job throw its result away.
+class DownloadThumbnailService final : public std::enable_shared_from_this<DownloadThumbnailService> {
+public:
+    struct Dependencies {
+        std::function<QString()> folder;
+        std::function<std::optional<QString>()> ffmpegPath;
+        std::function<QCoro::Task<>(qint64 id, std::optional<QString> path)> writePath;
+        ThumbnailSourcePolicy sourcePolicy;
+        // The proxies of the fetches: the user's, as for every other request
+        // (none given: direct, in tests only).
+        std::function<QNetworkProxyFactory*()> proxyFactory;
+        RuntimeLog log;
+        std::chrono::milliseconds ffmpegTimeLimit{25'000};
+    };
+
+    explicit DownloadThumbnailService(Dependencies dependencies);
+    ~DownloadThumbnailService();
+
+    // Completes when the download's job has ended; at once when the download
+    // gets no thumbnail or a job for it is already pending.
+    QCoro::Task<> ensureThumbnail(DownloadEntity download);
+    QCoro::Task<> ensureThumbnails(QList<DownloadEntity> downloads);
+    QCoro::Task<> deleteThumbnail(qint64 id, std::optional<QString> recordedPath);
+    // Closes the HTTP client's connections; later jobs make no remote copies.
+    void dispose();
+
+    static bool accepts(const DownloadEntity& download);
+
+private:
+    QCoro::Task<> runJob(DownloadEntity download, std::shared_ptr<Latch> previous, std::shared_ptr<Latch> done);
+    QCoro::Task<> makeThumbnail(DownloadEntity download);
+    QString ensureFolder() const;
+
+    Dependencies m_deps;
+    std::unique_ptr<QNetworkAccessManager> m_client;
+    QSet<qint64> m_pending;
+    QSet<qint64> m_cancelled;
+    std::shared_ptr<Latch> m_tail;
+    bool m_disposed = false;
+};
+
+} // namespace korvel

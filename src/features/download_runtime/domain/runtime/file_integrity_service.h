@@ -1,0 +1,79 @@
+#pragma once
+
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_model/domain/services/runtime_log.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+struct FileIntegrityResult {
+    bool isValid = true;
+    bool isFatal = false;
+    std::optional<QString> reason;
+    std::optional<DownloadErrorCode> errorCode;
+
+    static FileIntegrityResult valid() { return {}; }
+    bool operator==(const FileIntegrityResult&) const = default;
+};
+
+namespace FileIntegrityVerdicts {
+FileIntegrityResult missing();
+FileIntegrityResult empty();
+FileIntegrityResult tooShort();
+FileIntegrityResult tooSmall();
+FileIntegrityResult noAudio();
+FileIntegrityResult noVideo();
+FileIntegrityResult corrupt();
+FileIntegrityResult undetermined();
+FileIntegrityResult headerUnreadable();
+FileIntegrityResult badM4aHeader();
+FileIntegrityResult badAudioHeader(const QString& extension);
+} // namespace FileIntegrityVerdicts
+
+// Decides whether a finished output is a usable media file before its
+// download is marked completed. Probe troubles fail open; only fatal verdicts
+// may fail a download.
+class FileIntegrityService final : public std::enable_shared_from_this<FileIntegrityService> {
+public:
+    struct ProbeOutput {
+        int exitCode = 0;
+        QString stdoutText;
+    };
+    // Runs a tool directly (no shell); throws ProcessTimeoutException past the limit.
+    using ProbeRunner =
+        std::function<QCoro::Task<ProbeOutput>(QString executable, QStringList arguments, std::chrono::milliseconds)>;
+    static constexpr std::chrono::seconds probeTimeout{10};
+
+    // `ffmpegPath` gives the installed ffmpeg or none; `proxyUrl` the proxy the
+    // app's own traffic uses, or none for a direct connection.
+    FileIntegrityService(std::function<std::optional<QString>()> ffmpegPath,
+                         std::function<std::optional<QString>()> proxyUrl, RuntimeLog log = {},
+                         ProbeRunner runner = {});
+
+    QCoro::Task<FileIntegrityResult> verifyFile(QString path, bool requireAudio, bool requireVideoStream = true);
+    QCoro::Task<FileIntegrityResult> verifyFileAgainstSource(QString path, bool requireAudio, QString sourceUrl);
+    // True when the source has an audio stream, false when it has streams and
+    // none is audio, none when that could not be checked.
+    QCoro::Task<std::optional<bool>> probeRemoteAudioPresence(QString sourceUrl);
+
+private:
+    std::optional<QString> ffprobePath() const;
+    QCoro::Task<FileIntegrityResult> verifyMediaContainer(QString path, qint64 size, bool requireAudio,
+                                                          bool requireVideoStream);
+    FileIntegrityResult verifyAudioMagicBytes(const QString& path) const;
+    FileIntegrityResult parseStreamsAndValidate(const QString& output, const QString& path, qint64 size,
+                                                bool requireAudio, bool requireVideoStream) const;
+    void log(LogLevel level, const QString& line) const;
+
+    std::function<std::optional<QString>()> m_ffmpegPath;
+    std::function<std::optional<QString>()> m_proxyUrl;
+    RuntimeLog m_log;
+    ProbeRunner m_runner;
+};
+
+} // namespace korvel

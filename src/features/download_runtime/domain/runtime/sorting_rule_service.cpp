@@ -1,0 +1,242 @@
+#include "features/download_runtime/domain/runtime/sorting_rule_service.h"
+
+#include "core/utils/files/file_publication.h"
+#include "core/utils/files/file_system_exception.h"
+#include "core/utils/files/worker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace korvel {
+
+namespace {
+
+std::atomic<qint64> g_copyCounter{0};
+
+QString sanitizeTemplateValue(const QString& value)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|]"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    QString text = value;
+    text.replace(unsafe, QStringLiteral("_"));
+    text.replace(spaces, QStringLiteral(" "));
+    return text.trimmed();
+}
+
+QString extensionWithDot(const QString& filename)
+{
+    const qsizetype dot = filename.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : filename.mid(dot);
+}
+
+bool hasAction(const SortingRule& rule)
+{
+    return !rule.destFolder.trimmed().isEmpty() || !rule.renameTemplate.trimmed().isEmpty();
+}
+
+bool existsNoFollow(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QCoro::Task<bool> existsOnWorker(QString path)
+{
+    auto check = [path] { return existsNoFollow(path); };
+    auto task = runOnWorker(std::move(check));
+    co_return co_await std::move(task);
+}
+
+// Copies to a hidden temporary beside the target, checks the length, then
+// publishes without replacement; the temporary never survives a failure.
+QCoro::Task<> copyAcrossVolumes(QString source, QString candidate)
+{
+    const QString folder = QFileInfo(candidate).absolutePath();
+    const QString temporary = QDir(folder).filePath(QStringLiteral(".sorting-%1-%2.part")
+                                                        .arg(QCoreApplication::applicationPid())
+                                                        .arg(g_copyCounter.fetch_add(1)));
+    auto copying = [source, temporary] {
+        if (!QFile::copy(source, temporary))
+            throw FileSystemException(QStringLiteral("Copy failed"), temporary, osErrorFromErrno("copy", errno));
+        if (QFileInfo(temporary).size() != QFileInfo(source).size())
+            throw FileSystemException(QStringLiteral("Incomplete copy"), temporary, OsError{});
+        return true;
+    };
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr failure;
+    try {
+        auto copy = runOnWorker(std::move(copying));
+        co_await std::move(copy);
+        auto publishing = publishFileWithoutReplacement(temporary, candidate);
+        co_await std::move(publishing);
+    } catch (const FileSystemException&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFile::remove(temporary);
+        std::rethrow_exception(failure);
+    }
+}
+
+} // namespace
+
+QCoro::Task<QString> publishWithoutReplacement(QString source, QString target, RuntimeLog log)
+{
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    const QString extension = extensionWithDot(targetInfo.fileName());
+    const QString stem = targetInfo.fileName().chopped(extension.size());
+    for (int n = 0; n < SortingRuleService::maxCandidateNames; ++n) {
+        const QString candidate =
+            n == 0 ? target : QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension));
+        auto taken = existsOnWorker(candidate);
+        if (co_await std::move(taken))
+            continue;
+        std::optional<FileSystemException> failure;
+        try {
+            auto moving = publishFileWithoutReplacement(source, candidate);
+            co_await std::move(moving);
+            co_return candidate;
+        } catch (const FileSystemException& error) {
+            failure = error;
+        }
+        auto takenNow = existsOnWorker(candidate);
+        if (co_await std::move(takenNow))
+            continue;
+        if (failure->osError().code != kErrorNotSameDevice)
+            throw *failure;
+        std::optional<FileSystemException> copyFailure;
+        try {
+            auto copying = copyAcrossVolumes(source, candidate);
+            co_await std::move(copying);
+        } catch (const FileSystemException& error) {
+            copyFailure = error;
+        }
+        if (copyFailure) {
+            auto takenAfterCopy = existsOnWorker(candidate);
+            if (co_await std::move(takenAfterCopy))
+                continue;
+            throw *copyFailure;
+        }
+        if (!QFile::remove(source) && log)
+            log(LogLevel::warning, QStringLiteral("[SortingRule] Could not remove the original after copying: ")
+                                       + QString::fromUtf8(std::strerror(errno)));
+        co_return candidate;
+    }
+    throw FileSystemException(QStringLiteral("Sorting rule destination names exhausted"), target, OsError{});
+}
+
+SortingRuleService::SortingRuleService(RuntimeLog log)
+    : m_log(std::move(log))
+{
+}
+
+void SortingRuleService::log(LogLevel level, const QString& line) const
+{
+    if (m_log)
+        m_log(level, line);
+}
+
+std::optional<SortingRule> SortingRuleService::findMatchingRule(const DownloadEntity& download,
+                                                                const QList<SortingRule>& rules) const
+{
+    QList<SortingRule> ordered = rules;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SortingRule& a, const SortingRule& b) { return a.order < b.order; });
+    for (const auto& rule : ordered)
+        if (rule.isEnabled && hasAction(rule) && matchesRule(download, rule))
+            return rule;
+    return std::nullopt;
+}
+
+bool SortingRuleService::matchesRule(const DownloadEntity& download, const SortingRule& rule) const
+{
+    const SortingCondition& condition = rule.condition;
+    if (!condition.platform.isEmpty() && download.platform.toLower() != condition.platform.toLower())
+        return false;
+    if (!condition.fileExtension.isEmpty()) {
+        const qsizetype dot = download.filename.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot < 0 ? QString() : download.filename.mid(dot + 1).toLower();
+        if (extension != condition.fileExtension.toLower())
+            return false;
+    }
+    if (!condition.urlContains.isEmpty()
+        && !download.browserUrl().toLower().contains(condition.urlContains.toLower()))
+        return false;
+    return true;
+}
+
+QString SortingRuleService::applyRename(const QString& renameTemplate, const DownloadEntity& download) const
+{
+    if (renameTemplate.trimmed().isEmpty())
+        return download.filename;
+    const QString extension = extensionWithDot(download.filename);
+    const QDate date = toUtcDateTime(download.updatedAt).date();
+    const QString downloadDate =
+        QString::number(date.year()) + QStringLiteral("%1%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0'));
+    QString result = renameTemplate;
+    result.replace(QStringLiteral("{title}"),
+                   sanitizeTemplateValue(download.title.value_or(download.filename)));
+    result.replace(QStringLiteral("{uploader}"),
+                   sanitizeTemplateValue(download.uploader.value_or(QString())));
+    result.replace(QStringLiteral("{date}"), sanitizeTemplateValue(download.uploadDate.value_or(QString())));
+    result.replace(QStringLiteral("{download_date}"), sanitizeTemplateValue(downloadDate));
+    result.replace(QStringLiteral("{platform}"), sanitizeTemplateValue(download.platform));
+    result.replace(QStringLiteral("{quality}"),
+                   sanitizeTemplateValue(download.qualityLabel.value_or(QString())));
+    result.replace(QStringLiteral("{ext}"), extension.mid(1));
+    if (!extension.isEmpty() && !result.endsWith(extension)) {
+        if (result.endsWith(QLatin1Char('.')))
+            result.chop(1);
+        result += extension;
+    }
+    return result.isEmpty() ? download.filename : result;
+}
+
+QCoro::Task<QString> SortingRuleService::applyRule(DownloadEntity download, SortingRule rule) const
+{
+    const QString oldPath = QDir(download.savePath).filePath(download.filename);
+    const RuntimeLog logger = m_log;
+    const auto warn = [logger](const QString& line) {
+        if (logger)
+            logger(LogLevel::warning, line);
+    };
+    // The template itself may hold separators or "..": the expanded name must
+    // stay a single file name inside the target folder.
+    const auto newName = rule.renameTemplate.isEmpty()
+        ? std::optional<QString>(QFileInfo(oldPath).fileName())
+        : SortingRule::containedFileName(applyRename(rule.renameTemplate, download));
+    if (!newName) {
+        warn(QStringLiteral("[SortingRule] Failed to apply rule: the file name would leave the target folder"));
+        co_return oldPath;
+    }
+    const QString folder = rule.destFolder.isEmpty() ? download.savePath : rule.destFolder;
+    const QString target = QDir(folder).filePath(*newName);
+    if (QDir::cleanPath(target) == QDir::cleanPath(oldPath))
+        co_return oldPath;
+    try {
+        auto sourceExists = existsOnWorker(oldPath);
+        if (!co_await std::move(sourceExists)) {
+            warn(QStringLiteral("[SortingRule] Source file not found: ") + oldPath);
+            co_return oldPath;
+        }
+        if (!QDir().mkpath(folder))
+            throw FileSystemException(QStringLiteral("Cannot create folder"), folder, osErrorFromErrno("mkdir", errno));
+        auto publishing = publishWithoutReplacement(oldPath, target, logger);
+        const QString finalPath = co_await std::move(publishing);
+        if (logger)
+            logger(LogLevel::info, QStringLiteral("[SortingRule] Rule \"%1\" moved %2 -> %3").arg(rule.name, oldPath, finalPath));
+        co_return finalPath;
+    } catch (...) {
+        warn(QStringLiteral("[SortingRule] Failed to apply rule: ") + errorText(std::current_exception()));
+    }
+    co_return oldPath;
+}
+
+} // namespace korvel

@@ -1,0 +1,333 @@
+#include "features/extraction/data/gallerydl/instagram_profile.h"
+
+#include "core/utils/json.h"
+#include "features/extraction/data/gallerydl/gallery_dl_errors.h"
+#include "features/extraction/data/gallerydl/gallery_dl_output_parser.h"
+#include "core/utils/bounded_json.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace korvel::InstagramProfile {
+
+namespace {
+
+using namespace GalleryDlOutputParser;
+
+const QString kWwwHost = QStringLiteral("www.instagram.com");
+
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+std::optional<QString> nestedString(const Json& value, const char* key)
+{
+    return value.is_object() ? nonEmpty(scalarText(member(value, key))) : std::nullopt;
+}
+
+std::optional<QString> firstOf(std::initializer_list<std::optional<QString>> values)
+{
+    for (const auto& value : values) {
+        if (value)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> firstNonEmptyString(const Json& record, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        if (auto text = nonEmpty(scalarText(member(record, key))))
+            return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> extractUsername(const Json& record)
+{
+    return firstOf({nonEmpty(scalarText(member(record, "username"))), nestedString(member(record, "owner"), "username"),
+                    nestedString(member(record, "user"), "username")});
+}
+
+std::optional<QString> extractOwnerId(const Json& record)
+{
+    return firstOf({nonEmpty(scalarText(member(record, "owner_id"))), nestedString(member(record, "owner"), "id"),
+                    nestedString(member(record, "owner"), "pk"), nestedString(member(record, "user"), "id")});
+}
+
+std::optional<QString> extractOwnerThumbnail(const Json& record)
+{
+    const Json& owner = member(record, "owner");
+    if (auto picture = firstOf({nestedString(owner, "profile_pic_url"),
+                                nestedString(member(record, "user"), "profile_pic_url")}))
+        return picture;
+    return nestedString(member(owner, "hd_profile_pic_url_info"), "url");
+}
+
+QStringList nonBlankSegments(const QUrl& url)
+{
+    QStringList segments;
+    for (const QString& segment : url.path().split(QLatin1Char('/'))) {
+        if (!segment.trimmed().isEmpty())
+            segments.append(segment);
+    }
+    return segments;
+}
+
+QUrl lenient(const QString& url) { return QUrl(url.trimmed(), QUrl::TolerantMode); }
+
+QString wwwUrl(const QString& path) { return QStringLiteral("https://") + kWwwHost + path; }
+
+std::optional<QString> imageUrl(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+        return std::nullopt;
+    return text.trimmed();
+}
+
+QString compactCaption(const QString& caption)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return QString(caption).replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+struct PostDraft {
+    std::optional<QString> postId, shortcode, mediaKind, permalink, caption, thumbnailUrl;
+    std::optional<QDateTime> uploadDate;
+    std::optional<std::chrono::seconds> duration;
+
+    void apply(const Json& record, const std::optional<QString>& fileUrl = std::nullopt)
+    {
+        if (!postId)
+            postId = firstNonEmptyString(record, {"post_id", "media_id", "shortcode", "post_shortcode"});
+        if (!shortcode) {
+            shortcode = firstNonEmptyString(record, {"post_shortcode", "shortcode"});
+            if (!shortcode)
+                shortcode = shortcodeFromUrl(scalarText(member(record, "post_url")));
+        }
+        if (!mediaKind && !member(record, "type").is_null())
+            mediaKind = scalarText(member(record, "type"));
+        if (!permalink) {
+            permalink = nonEmpty(scalarText(member(record, "post_url")));
+            if (!permalink)
+                permalink = permalinkFromShortcode(shortcode, mediaKind);
+        }
+        if (!caption)
+            caption = extractDescription(record);
+        if (!thumbnailUrl) {
+            thumbnailUrl = extractThumbnail(record);
+            static const QStringList images{"jpg", "jpeg", "png", "webp", "gif"};
+            if (!thumbnailUrl && fileUrl && !fileUrl->trimmed().isEmpty()
+                && images.contains(scalarText(member(record, "extension")).toLower()))
+                thumbnailUrl = imageUrl(*fileUrl);
+        }
+        if (!uploadDate)
+            uploadDate = extractUploadDate(record);
+        if (!duration) {
+            auto seconds = parseInt(member(record, "duration"));
+            if (!seconds)
+                seconds = parseInt(member(record, "video_duration"));
+            if (seconds && *seconds >= 0)
+                duration = std::chrono::seconds(*seconds);
+        }
+    }
+
+    std::optional<InstagramProfilePost> toPost() const
+    {
+        const auto id = firstOf({postId, shortcode});
+        QString link = permalink.value_or(permalinkFromShortcode(shortcode, mediaKind).value_or(QString()));
+        if (!id || link.trimmed().isEmpty())
+            return std::nullopt;
+        InstagramProfilePost post;
+        post.id = *id;
+        post.permalink = link;
+        const QString compact = caption ? truncateRunes(compactCaption(*caption), 120) : QString();
+        const QString kind = mediaKind.value_or(QString()).trimmed().toLower();
+        if (!compact.isEmpty())
+            post.title = compact.trimmed();
+        else if (!kind.isEmpty())
+            post.title = QStringLiteral("Instagram ") + kind;
+        else
+            post.title = QStringLiteral("Instagram post");
+        post.caption = caption;
+        post.thumbnailUrl = thumbnailUrl;
+        post.uploadDate = uploadDate;
+        post.duration = duration;
+        return post;
+    }
+};
+
+bool isInstagramRecord(const Json& record)
+{
+    return scalarText(member(record, "category")).toLower() == QStringLiteral("instagram");
+}
+
+[[noreturn]] void failOnErrorMessage(const Json& body)
+{
+    const QString text = scalarText(member(body, "message"));
+    if (GalleryDlErrors::asksForLogin(text))
+        throw GalleryDlException(GalleryDlErrorType::loginRequired, QStringLiteral("Instagram login required: ") + text);
+    throw GalleryDlException(GalleryDlErrorType::unknown, QStringLiteral("Instagram profile extraction failed: ") + text);
+}
+
+struct PageFacts {
+    std::optional<QString> username, ownerId, displayName, avatar;
+
+    void update(const Json& record)
+    {
+        if (!username)
+            username = extractUsername(record);
+        if (!ownerId)
+            ownerId = extractOwnerId(record);
+        if (!displayName) {
+            displayName = firstOf({nestedString(member(record, "owner"), "full_name"),
+                                   nonEmpty(scalarText(member(record, "fullname"))), extractUsername(record)});
+            if (!displayName)
+                displayName = username;
+        }
+        if (!avatar)
+            avatar = extractOwnerThumbnail(record);
+    }
+};
+
+} // namespace
+
+bool isInstagramHost(const QString& host)
+{
+    const QString lower = host.toLower();
+    return lower == QStringLiteral("instagram.com") || lower == kWwwHost || lower == QStringLiteral("m.instagram.com")
+           || lower == QStringLiteral("instagr.am") || lower.endsWith(QStringLiteral(".instagram.com"));
+}
+
+bool isProfileUsername(const QString& text)
+{
+    const QString name = text.trimmed();
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._]+$"));
+    static const QStringList reserved{"about",   "accounts", "api",  "challenge", "direct", "explore", "oauth",
+                                      "p",       "privacy",  "reel", "reels",     "stories", "tv"};
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('@')) && name.size() <= 30
+           && allowed.match(name).hasMatch() && !reserved.contains(name.toLower());
+}
+
+std::optional<QString> usernameFromUrl(const QString& url)
+{
+    const QUrl parsed = lenient(url);
+    if (!parsed.isValid() || !isInstagramHost(parsed.host()))
+        return std::nullopt;
+    const QStringList segments = nonBlankSegments(parsed);
+    if (segments.isEmpty() || !isProfileUsername(segments.first()))
+        return std::nullopt;
+    return segments.first().trimmed();
+}
+
+std::optional<QString> collectionUrl(const QString& url)
+{
+    const auto username = usernameFromUrl(url);
+    if (!username)
+        return std::nullopt;
+    const QStringList segments = nonBlankSegments(lenient(url));
+    const bool reels = segments.size() > 1 && segments[1].toLower() == QStringLiteral("reels");
+    return wwwUrl(QLatin1Char('/') + *username + (reels ? QStringLiteral("/reels/") : QStringLiteral("/posts/")));
+}
+
+QString rootUrl(const QString& url, const std::optional<QString>& username)
+{
+    const auto name = username ? username : usernameFromUrl(url);
+    return name ? wwwUrl(QLatin1Char('/') + *name + QLatin1Char('/')) : url;
+}
+
+std::optional<QString> permalinkFromShortcode(const std::optional<QString>& shortcode,
+                                              const std::optional<QString>& kind)
+{
+    if (!shortcode || shortcode->trimmed().isEmpty())
+        return std::nullopt;
+    const bool reel = kind && kind->trimmed().toLower() == QStringLiteral("reel");
+    return wwwUrl((reel ? QStringLiteral("/reel/") : QStringLiteral("/p/")) + shortcode->trimmed() + QLatin1Char('/'));
+}
+
+std::optional<QString> shortcodeFromUrl(const QString& url)
+{
+    const QStringList segments = nonBlankSegments(lenient(url));
+    static const QStringList kinds{"p", "reel", "tv"};
+    if (segments.size() >= 2 && kinds.contains(segments[0].toLower()))
+        return segments[1];
+    return std::nullopt;
+}
+
+InstagramProfilePage emptyPage(const QString& collection)
+{
+    InstagramProfilePage page;
+    page.username = usernameFromUrl(collection);
+    page.profileUrl = rootUrl(collection, page.username);
+    page.title = page.username ? QStringLiteral("@") + *page.username : QStringLiteral("Instagram profile");
+    return page;
+}
+
+InstagramProfilePage parseOutput(const QString& collection, const QByteArray& output)
+{
+    Json messages;
+    try {
+        messages = parseBoundedJson(output, kToolOutputJsonLimits);
+    } catch (const JsonInputRefused& e) {
+        throw GalleryDlException(GalleryDlErrorType::unknown,
+                                 QStringLiteral("Failed to parse Instagram profile output: ") + QString::fromUtf8(e.what()));
+    }
+    if (!messages.is_array())
+        throw GalleryDlException(GalleryDlErrorType::noResults, QStringLiteral("Unexpected Instagram profile output format"));
+    PageFacts facts;
+    facts.username = usernameFromUrl(collection);
+    QList<PostDraft> drafts;
+    QHash<QString, qsizetype> draftIndex;
+    for (const Json& message : messages) {
+        if (!message.is_array() || message.empty())
+            continue;
+        const auto code = parseInt(message[0]);
+        if (!message[0].is_number() || !code)
+            continue;
+        if (*code == -1 && message.size() > 1 && message[1].is_object())
+            failOnErrorMessage(message[1]);
+        const bool directory = *code == 2 && message.size() > 1 && message[1].is_object();
+        const bool file = *code == 3 && message.size() > 2 && message[2].is_object();
+        if (!directory && !file)
+            continue;
+        const Json& record = directory ? message[1] : message[2];
+        if (!isInstagramRecord(record))
+            continue;
+        const auto key = firstNonEmptyString(record, {"post_id", "media_id", "shortcode", "post_shortcode", "post_url"});
+        if (!key)
+            continue;
+        auto found = draftIndex.constFind(*key);
+        if (found == draftIndex.cend()) {
+            if (file)
+                continue;
+            found = draftIndex.insert(*key, drafts.size());
+            drafts.append(PostDraft{});
+        }
+        if (directory)
+            drafts[*found].apply(record);
+        else
+            drafts[*found].apply(record, scalarText(message[1]));
+        facts.update(record);
+    }
+    InstagramProfilePage page;
+    page.username = facts.username;
+    for (const PostDraft& draft : std::as_const(drafts)) {
+        if (auto post = draft.toPost())
+            page.posts.append(*post);
+    }
+    page.profileUrl = rootUrl(collection, page.username);
+    page.ownerId = facts.ownerId;
+    page.title = facts.displayName ? *facts.displayName
+                 : page.username   ? QStringLiteral("@") + *page.username
+                                   : QStringLiteral("Instagram profile");
+    page.avatarUrl = facts.avatar ? facts.avatar : page.posts.isEmpty() ? std::nullopt : page.posts.first().thumbnailUrl;
+    return page;
+}
+
+} // namespace korvel::InstagramProfile

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/ytdlp/domain/ytdlp_exception.h"
+#include "features/ytdlp/domain/ytdlp_extract_options.h"
+#include "features/ytdlp/domain/ytdlp_video_info.h"
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantMap>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// The services extraction calls that other parts of the application own. Each
+// has a default that keeps extraction working on its own: every request
+// allowed, reports dropped, no classification.
+namespace korvel::ports {
+
+// The yt-dlp engine as extraction uses it; tests put a scripted one in its place.
+class YtDlpDataSource {
+public:
+    virtual ~YtDlpDataSource() = default;
+    // Throws YtDlpException for a classified failure.
+    virtual QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) = 0;
+    virtual std::optional<QString> installedVersion() const = 0;
+    virtual QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() = 0;
+    // The facts of the URL's last extraction, removed when taken; empty when none.
+    virtual QVariantMap takeAnalysisFacts(const QString& url) = 0;
+    virtual void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded,
+                                           std::optional<DownloadErrorCode> errorCode,
+                                           std::optional<qint64> durationMs, const QVariantMap& analysis) = 0;
+};
+
+class CircuitBreakerService {
+public:
+    virtual ~CircuitBreakerService() = default;
+    virtual void recordSuccess(const QString& key) = 0;
+    virtual void recordFailure(const QString& key) = 0;
+    virtual void recordParserFailure(const QString& key, const QString& reason) = 0;
+    virtual void releaseProbe(const QString& key) = 0;
+};
+
+// Allows everything and keeps no circuits.
+class OpenCircuitBreaker final : public CircuitBreakerService {
+public:
+    void recordSuccess(const QString&) override {}
+    void recordFailure(const QString&) override {}
+    void recordParserFailure(const QString&, const QString&) override {}
+    void releaseProbe(const QString&) override {}
+};
+
+// The failure classification, page context and cookie memory of the download
+// runtime policies.
+class ExtractionRuntimePolicies {
+public:
+    virtual ~ExtractionRuntimePolicies() = default;
+    virtual DownloadErrorCode classifyMessage(const QString& message) const = 0;
+    virtual bool isMembershipRequired(const QString& message) const = 0;
+    virtual bool isHlsManifest(const QString& url) const = 0;
+    virtual std::optional<int> extractHttpStatusCode(const QString& text) const = 0;
+    virtual std::optional<QString> extractFormatProtocol(const QString& text) const = 0;
+    virtual void rememberCookieSource(const QString& url, const std::optional<QString>& browser) = 0;
+    // Records the page in which a media URL was published, so that its
+    // extraction and download send that page as referer.
+    virtual void stampPageContext(const QString& mediaUrl, const QString& pageUrl, const std::optional<QString>& title,
+                                  const std::optional<QString>& thumbnail, bool isAdaptiveManifest) = 0;
+};
+
+class NoRuntimePolicies final : public ExtractionRuntimePolicies {
+public:
+    DownloadErrorCode classifyMessage(const QString&) const override { return DownloadErrorCode::unknown; }
+    bool isMembershipRequired(const QString&) const override { return false; }
+    bool isHlsManifest(const QString&) const override { return false; }
+    std::optional<int> extractHttpStatusCode(const QString&) const override { return std::nullopt; }
+    std::optional<QString> extractFormatProtocol(const QString&) const override { return std::nullopt; }
+    void rememberCookieSource(const QString&, const std::optional<QString>&) override {}
+    void stampPageContext(const QString&, const QString&, const std::optional<QString>&,
+                          const std::optional<QString>&, bool) override
+    {
+    }
+};
+
+// What the backend's error report receives for a failed extraction.
+struct ExtractionFailureReport {
+    QString url;
+    QString platform;
+    DownloadErrorCode errorCode = DownloadErrorCode::unknown;
+    QString errorPhase;
+    QString errorMessage;
+    Json metadata = Json::object();
+};
+using ExtractionFailureReporter = std::function<void(const ExtractionFailureReport&)>;
+
+} // namespace korvel::ports

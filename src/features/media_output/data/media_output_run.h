@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/media_output/data/media_output_service.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ProcessAdmissionLease;
+class DiskSpaceReservation;
+
+// What one `process` run holds and has created, for its clean-up.
+struct MediaOutputService::Run {
+    std::shared_ptr<ProcessAdmissionLease> lease;
+    std::shared_ptr<DiskSpaceReservation> reservation;
+    // The folder of the first input, where the work folders are made.
+    QString workParent;
+    std::optional<QString> scratch;
+    std::optional<QString> assetFolder;
+    bool outputRecorded = false;
+    // Names the re-timed subtitles and converted covers of the run.
+    int assetCounter = 0;
+    QStringList extractedCovers;
+};
+
+// Releases what a run holds, each when held.
+void releaseHeld(const std::shared_ptr<ProcessAdmissionLease>& lease,
+                 const std::shared_ptr<DiskSpaceReservation>& reservation);
+// The release of a reservation, for a lease kept until its writer settles.
+std::function<void()> reservationRelease(const std::shared_ptr<DiskSpaceReservation>& reservation);
+
+} // namespace korvel

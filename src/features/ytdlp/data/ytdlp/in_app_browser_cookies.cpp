@@ -1,0 +1,55 @@
+#include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
+
+#include "core/providers/provider_container.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
+
+#include <QUrl>
+
+namespace korvel {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> noCookies() {
+    co_return std::nullopt;
+}
+
+// The browser's request URLs for a media URL seen on a page, in the order
+// the cookie snapshot takes them.
+QStringList requestUrlsOf(const QString& url, const QString& referer, const DownloadRefererHolder& referers) {
+    QStringList urls{referer, url};
+    if (const auto headers = referers.lookupHeaders(url)) {
+        for (auto it = headers->cbegin(); it != headers->cend(); ++it) {
+            if (it.key().compare(QLatin1String("referer"), Qt::CaseInsensitive) == 0)
+                urls << it.value();
+        }
+    }
+    if (const auto byOrigin = referers.lookupRequestHeadersByOrigin(url))
+        urls << byOrigin->keys();
+    return urls;
+}
+
+} // namespace
+
+const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider(QStringLiteral("inAppBrowserCookiesProvider"),
+                                                                [](ProviderRef&) {
+                                                                    return InAppBrowserCookies{};
+                                                                });
+
+QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
+                                                       InAppBrowserCookies cookies) {
+    const std::optional<QString> referer = referers.lookup(url);
+    if (!referer || PlatformDetector::detectPlatform(url) != VideoPlatform::unknown) {
+        if (!cookies.forDownloadUrl)
+            return noCookies();
+        return cookies.forDownloadUrl(url);
+    }
+    if (!cookies.forRequestUrls)
+        return noCookies();
+    // Only hosts of the page's own site are trusted with its cookies.
+    const QString pageHost = QUrl(*referer).host();
+    return cookies.forRequestUrls(requestUrlsOf(url, *referer, referers),
+                                  pageHost.isEmpty() ? std::nullopt : std::optional(pageHost));
+}
+
+} // namespace korvel

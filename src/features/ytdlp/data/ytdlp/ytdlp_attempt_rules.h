@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/download_model/domain/entities/download_error_code.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace korvel {
+
+struct FinalExtensionMismatch {
+    QString expected;
+    QString actual;
+};
+
+// The expected and actual extensions when the output's extension differs
+// from the asked format (the audio format for audio extraction, else the
+// video format); no check for an absent, empty, "auto" or "best" format.
+std::optional<FinalExtensionMismatch> detectFinalExtensionMismatch(const std::optional<QString>& audioFormat,
+                                                                   bool extractAudio, const QString& outputPath,
+                                                                   const std::optional<QString>& videoFormat);
+
+// "2.0.0-korvel.1" with the proof-of-origin token provider, else
+// "yt-dlp:<version>:no-pot" ("unknown" for a version not known).
+QString youtubeEngineRevision(bool usesPoTokenProvider, const std::optional<QString>& ytdlpVersion);
+
+// The outcome of one YouTube attempt, for telemetry. Every named value may be absent.
+struct YouTubeAttemptOutcome {
+    // The attempt's telemetry fields (index, auth mode, clients, policy, key, transport).
+    QVariantMap attempt;
+    bool success = false;
+    std::optional<QString> recoveryChainId;
+    std::optional<QString> recoveryReason;
+    std::optional<int> processAttemptIndex;
+    std::optional<qint64> partialBytes;
+    QStringList selectedFormatIdentity;
+    std::optional<QString> engineRevision;
+    std::optional<DownloadErrorCode> errorCode;
+    std::optional<qint64> durationMs;
+    QVariantMap analysis;
+};
+
+// Whether every value lies in its range, so the outcome may be recorded.
+bool isRecordableOutcome(const YouTubeAttemptOutcome& outcome);
+// The event's properties.
+QVariantMap outcomeProperties(const YouTubeAttemptOutcome& outcome);
+
+// Which download's HTTP 403 recovery attempt (1 to 3) is running; one per
+// process, every change is announced.
+class YouTubeHttpRecovery final : public QObject {
+    Q_OBJECT
+public:
+    const QMap<qint64, int>& active() const { return m_active; }
+    // Ignores a number outside 1 to 3.
+    void set(qint64 downloadId, int attempt);
+    void clear(qint64 downloadId);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QMap<qint64, int> m_active;
+};
+
+} // namespace korvel

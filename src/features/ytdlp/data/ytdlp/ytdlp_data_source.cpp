@@ -1,0 +1,1122 @@
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+
+#include "bridge/contained_process_runner.h"
+#include "bridge/engine_exceptions.h"
+#include "bridge/engine_lib_api.h"
+#include "core/logging/app_logger.h"
+#include "core/network/proxy_url.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/blank_text.h"
+#include "core/utils/files/file_utils.h"
+#include "core/utils/process/process_cancellation.h"
+#include "core/utils/process/process_errors.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
+#include "features/ytdlp/data/recovery/youtube_download_identity.h"
+#include "features/ytdlp/data/recovery/youtube_promotion_receipt.h"
+#include "features/ytdlp/data/ytdlp/loopback_request_relay.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_arguments.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_direct_extraction.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_media_output_request.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_output_handoff.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_output_lines.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_plugin_use.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUuid>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+
+constexpr int kKeptErrorLines = 20;
+constexpr int kErrorLineChars = 4096;
+const QString kFinalPathFile = QStringLiteral(".korvel-final-path");
+const QString kInfoJsonFile = QStringLiteral(".korvel-info.json");
+// The HLS fallback of a refused transfer writes apart from the partial it
+// falls back from, whose name it would otherwise take over.
+const QString kHlsFallbackFolder = QStringLiteral("hls-fallback");
+
+YtDlpProgress progressOf(const bridge::YtDlpProgressDto& dto) {
+    YtDlpProgress p;
+    p.percent = dto.percent;
+    if (dto.downloadedBytes) {
+        p.downloadedBytes = static_cast<qint64>(*dto.downloadedBytes);
+    }
+    if (dto.totalBytes) {
+        p.totalBytes = static_cast<qint64>(*dto.totalBytes);
+    }
+    p.speed = dto.speed;
+    if (dto.etaSeconds) {
+        p.eta = std::chrono::seconds(*dto.etaSeconds);
+    }
+    if (dto.status == QLatin1String("postprocessing")) {
+        p.status = YtDlpDownloadStatus::postProcessing;
+    } else if (dto.status == QLatin1String("finished")) {
+        p.status = YtDlpDownloadStatus::finished;
+    } else if (dto.status == QLatin1String("error")) {
+        p.status = YtDlpDownloadStatus::error;
+    }
+    // Without any byte count yt-dlp knows no share of the whole.
+    if (!dto.downloadedBytes && !dto.totalBytes && dto.percent == 0 && p.status == YtDlpDownloadStatus::downloading) {
+        p.percent = std::nan("");
+    }
+    return p;
+}
+
+YtDlpProgressUpdate stageUpdate(YtDlpDownloadStatus status) {
+    YtDlpProgress p;
+    p.percent = 100;
+    p.status = status;
+    return {p};
+}
+
+// The last path yt-dlp wrote after moving its output into place.
+QString reportedFinalPath(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const auto lines = QString::fromUtf8(f.read(1 << 20)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+// The one file a run without media left in its workspace (yt-dlp reports no
+// final path then), of the subtitle format when one was asked for; empty when
+// there is none or more than one.
+QString writtenSidecar(const QString& workspace, const std::optional<QString>& format) {
+    QStringList found;
+    for (const QFileInfo& entry : QDir(workspace).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+        if (!isBlank(format) && entry.suffix().compare(format->trimmed(), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        found << entry.absoluteFilePath();
+    }
+    return found.size() == 1 ? found.first() : QString();
+}
+
+void writePrivateText(const QString& path, const QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(text.toUtf8()) < 0) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("Could not keep the media information for yt-dlp"));
+    }
+}
+
+using RunEnvironment = QList<std::pair<QString, QString>>;
+
+RunEnvironment baseEnvironment() {
+    return {{QStringLiteral("PYTHONUTF8"), QStringLiteral("1")}, {QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8")}};
+}
+
+// A list variable of the app's own environment with `added` after it.
+QString extendedList(const char* name, const QString& added, QChar separator) {
+    const QString present = qEnvironmentVariable(name);
+    return present.isEmpty() ? added : present + separator + added;
+}
+
+// A proxy cannot reach our own loopback address; yt-dlp's proxy handler
+// still honours the exemption list.
+void exemptLoopback(RunEnvironment& environment) {
+    const QString loopback = QStringLiteral("127.0.0.1,localhost,::1");
+    const QString exempt = extendedList(qEnvironmentVariableIsSet("NO_PROXY") ? "NO_PROXY" : "no_proxy", loopback,
+                                        QLatin1Char(','));
+    environment.append({QStringLiteral("NO_PROXY"), exempt});
+    environment.append({QStringLiteral("no_proxy"), exempt});
+}
+
+LoopbackRequestRelay::Upstream relayUpstreamOf(const YtDlpDownloadRequest& request) {
+    LoopbackRequestRelay::Upstream upstream;
+    upstream.headers = request.options.headers;
+    upstream.userAgent = request.options.userAgent;
+    upstream.referer = request.options.referer;
+    upstream.proxyUrl = request.options.proxyUrl;
+    upstream.timeout = std::chrono::seconds(request.options.socketTimeout);
+    return upstream;
+}
+
+QByteArray readCookieFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw YtDlpException(YtDlpErrorType::loginRequired, QStringLiteral("The cookie file could not be read"));
+    }
+    return file.readAll();
+}
+// Journals the move of a YouTube output into the save folder before it
+// happens, so start-up finishes a move cut short.
+QCoro::Task<> writePromotionReceipt(QString prepared, QString name, QString saveFolder, QString workspace,
+                                    qint64 downloadId, bool usedHlsFallback) {
+    YouTubePromotionEntry entry;
+    entry.sourceRelativePath = QDir(workspace).relativeFilePath(prepared);
+    auto naming = FileUtils::getUniqueFilename(saveFolder, name);
+    entry.destinationRelativePath = co_await std::move(naming);
+    entry.bytes = QFileInfo(prepared).size();
+    entry.isMain = true;
+    const QList<YouTubePromotionEntry> entries{entry};
+    auto writing = YouTubePromotionReceipt::writeAtomic(workspace, entries, downloadId, saveFolder, usedHlsFallback,
+                                                        usedHlsFallback);
+    if (!co_await std::move(writing)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("youtube_promotion_receipt_write_failed"));
+    }
+}
+
+// Where one run's finished output goes; copied into the publishing coroutine
+// so that it outlives the handoff that asked for it.
+struct WorkspacePublication {
+    QString workspace;
+    QString saveFolder;
+    qint64 downloadId = 0;
+    bool youtube = false;
+    bool usedHlsFallback = false;
+};
+
+QCoro::Task<QString> publishFromWorkspace(WorkspacePublication where, QString output, QString name) {
+    if (!isInsideFolder(output, where.workspace)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The packaged output is outside its workspace"));
+    }
+    if (where.youtube) {
+        auto journaling = writePromotionReceipt(output, name, where.saveFolder, where.workspace, where.downloadId,
+                                                where.usedHlsFallback);
+        co_await std::move(journaling);
+    }
+    auto publishing = publishIntoSaveFolder(output, where.saveFolder, name);
+    co_return co_await std::move(publishing);
+}
+} // namespace
+
+struct YtDlpDataSource::Run {
+    qint64 downloadId = 0;
+    QString attemptId;
+    QString workspace;
+    std::shared_ptr<bridge::ContainedProcessHandle> handle;
+    bool cancelled = false;
+    bool preserveWorkspace = false;
+    bool stopped = false;
+    bool releasedNetwork = false;
+    // The media output step while it runs, so a cancel reaches it.
+    std::shared_ptr<MediaOutputService> output;
+    // HTTP 403 recoveries started, and the partial bytes when the last began.
+    int httpRecoveries = 0;
+    qint64 bytesBeforeRecovery = 0;
+    // The recovery of a refused transfer this attempt of a chain makes (1 to 3), or 0.
+    int chainRecovery = 0;
+    // The attempt as its recovery records see it, once its workspace is known.
+    YtDlpRecoveryAttempt records;
+};
+
+struct YtDlpDataSource::PreparedRun {
+    YtDlpRunFiles files;
+    std::unique_ptr<YtDlpPrivateFile> cookieLease;
+    std::unique_ptr<YtDlpPrivateFile> privateConfig;
+    // Serves a one-shot POST's answer to yt-dlp while it runs.
+    std::unique_ptr<LoopbackRequestRelay> relay;
+    std::unique_ptr<YtDlpPrivateFile> webViewPage;
+    QStringList arguments;
+    RunEnvironment environment = baseEnvironment();
+};
+
+struct YtDlpDataSource::Outcome {
+    bool exited = false;
+    std::optional<int32_t> exitCode;
+    QStringList errorLines;
+    QStringList fetchedSubtitles;
+    // Why the run's output could not be followed to its end.
+    std::optional<QString> streamFailure;
+};
+
+YtDlpDataSource::YtDlpDataSource(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_workspaces(m_deps.tempFolder, brandName(m_deps.brand), m_deps.clock, m_deps.timers)
+    , m_runner(std::make_unique<bridge::ContainedProcessRunner>(
+          bridge::BridgeContainedProcessGateway(m_deps.engine), m_deps.timers,
+          m_deps.outputPollInterval.value_or(bridge::ContainedProcessRunner::kPollInterval))) {
+    if (!m_deps.recoveryRecords) {
+        m_deps.recoveryRecords = std::make_shared<YtDlpRecoveryRecords>();
+    }
+    if (!m_deps.httpRecovery) {
+        m_deps.httpRecovery = std::make_shared<YouTubeHttpRecovery>();
+    }
+}
+
+YtDlpDataSource::~YtDlpDataSource() {
+    // The application is shutting down: every tree ends, and each run reports the interruption.
+    for (const auto& [id, run] : m_runs) {
+        if (run->handle) {
+            detach(run->handle->cancelAndWait([] {}), QCoreApplication::instance());
+        }
+    }
+}
+
+QCoro::Task<> YtDlpDataSource::initialize() {
+    QPointer<YtDlpDataSource> self(this);
+    const auto tools = m_deps.tools;
+    auto findYtdlp = tools->binaryPath(BinaryType::ytDlp);
+    const auto ytdlp = co_await std::move(findYtdlp);
+    if (!self) {
+        co_return;
+    }
+    m_ytdlpPath = ytdlp;
+    auto findFfmpeg = tools->binaryPath(BinaryType::ffmpeg);
+    const auto ffmpeg = co_await std::move(findFfmpeg);
+    if (!self) {
+        co_return;
+    }
+    m_ffmpegPath = ffmpeg;
+    if (m_ytdlpPath) {
+        auto readVersion = tools->version(BinaryType::ytDlp);
+        const auto version = co_await std::move(readVersion);
+        if (!self) {
+            co_return;
+        }
+        m_version = version;
+    }
+}
+
+QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
+    QPointer<YtDlpDataSource> self(this);
+    const auto tools = m_deps.tools;
+    auto path = co_await tools->binaryPath(BinaryType::ffmpeg);
+    if (!path) {
+        appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; repairing the managed tools"));
+        co_await tools->repair(BinaryType::ffmpeg);
+        path = co_await tools->binaryPath(BinaryType::ffmpeg);
+    }
+    if (self) {
+        m_ffmpegPath = path;
+    }
+    if (!path) {
+        appLogger().error(QStringLiteral("[yt-dlp] FFmpeg is still missing after the repair"));
+    }
+    co_return path.has_value();
+}
+
+QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtractOptions options) {
+    QPointer<YtDlpDataSource> self(this);
+    if (m_deps.circuitBreaker && !m_deps.circuitBreaker->isRequestAllowed(PlatformDetector::circuitKey(url))) {
+        throw YtDlpException(YtDlpErrorType::circuitBreakerOpen,
+                             QStringLiteral("Requests to this site are paused after repeated failures"));
+    }
+    if (!m_ytdlpPath) {
+        co_await initialize();
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+        }
+    }
+    if (!m_ytdlpPath) {
+        throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
+    }
+    if (options.cancellation && options.cancellation->isCompleted()) {
+        throw ProcessCancelledException();
+    }
+    auto leasing = leaseCookies(url, options.cookiesFile, !isBlank(options.cookiesFromBrowser),
+                                options.allowCookieSnapshot);
+    const std::unique_ptr<YtDlpPrivateFile> cookieLease = co_await std::move(leasing);
+    if (!self) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+    }
+    bridge::YtdlpExtractArgs args;
+    if (cookieLease) {
+        args.tool.cookiesFile = cookieLease->path();
+    }
+    args.tool.binaryPath = *m_ytdlpPath;
+    args.tool.cookiesFromBrowser =
+        isBlank(options.cookiesFromBrowser) ? std::nullopt : options.cookiesFromBrowser;
+    args.tool.proxyUrl = options.proxyUrl;
+    m_workspaces.ensureRoot();
+    const std::unique_ptr<YtDlpPrivateFile> proxyConfig = keepToolSecretsPrivate(args.tool, m_workspaces.root());
+    args.url = url;
+    args.extractorClient = isBlank(options.extractorClient) ? std::nullopt : options.extractorClient;
+    if (!args.extractorClient && options.youtubeAttempt && !options.youtubeAttempt->clients.isEmpty()) {
+        args.extractorClient = options.youtubeAttempt->clients.join(QLatin1Char(','));
+    }
+    if (options.timeoutSecs && *options.timeoutSecs > 0) {
+        args.timeoutSecs = static_cast<uint64_t>(*options.timeoutSecs);
+    }
+    // Kept until the extraction ends: the captured page lives as long as this.
+    std::optional<YtDlpPluginUse> plugins;
+    if (options.youtubeAttempt) {
+        m_workspaces.ensureRoot();
+        auto preparing = prepareYtDlpPlugins(*options.youtubeAttempt, url, std::nullopt, pluginSources());
+        plugins = co_await std::move(preparing);
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown,
+                                 QStringLiteral("The download engine was shut down"));
+        }
+        for (const auto& [name, value] : plugins->environment) {
+            args.environment.append({name, value});
+        }
+    }
+    const auto engine = m_deps.engine;
+    std::optional<QString> failure;
+    std::optional<QString> directReason;
+    std::optional<bridge::YtDlpVideoInfoDto> dto;
+    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
+    std::exception_ptr notAVerdict;
+    try {
+        auto extraction = engine().ytdlpExtractInfo(args);
+        dto = co_await std::move(extraction);
+    } catch (const bridge::EngineException& error) {
+        directReason = directExtractionReason(error.message());
+        // Other failures to run are not yt-dlp's verdict on the page.
+        if (!directReason && !error.message().contains(QLatin1String("yt-dlp error"))) {
+            notAVerdict = std::current_exception();
+        } else if (!directReason) {
+            failure = error.message();
+        }
+    }
+    if (notAVerdict) {
+        std::rethrow_exception(notAVerdict);
+    }
+    // The engine's run cannot be stopped midway; an unwanted result is dropped.
+    if (options.cancellation && options.cancellation->isCompleted()) {
+        throw ProcessCancelledException();
+    }
+    YtDlpAnalysisFacts facts;
+    facts.insert(QStringLiteral("route"), directReason ? QStringLiteral("direct") : QStringLiteral("engine"));
+    std::optional<YtDlpVideoInfo> info;
+    std::exception_ptr error;
+    try {
+        if (failure) {
+            throw YtDlpException(classifyYtDlpFailure(*failure), *failure);
+        }
+        if (directReason) {
+            facts.insert(QStringLiteral("direct_reason"), *directReason);
+            appLogger().warning(QStringLiteral("[yt-dlp] The engine could not extract (%1); running yt-dlp directly")
+                                    .arg(*directReason));
+            auto direct = extractInfoDirectly(args, options.cancellation);
+            info = co_await std::move(direct);
+        } else {
+            info = YtDlpVideoInfo::fromDto(*dto);
+        }
+    } catch (const YtDlpException& classified) {
+        facts.insert(QStringLiteral("error_type"), toString(classified.type()));
+        error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    facts.insert(QStringLiteral("succeeded"), info.has_value());
+    if (info) {
+        facts.insert(QStringLiteral("format_count"), info->formats.size());
+        facts.insert(QStringLiteral("is_live"), info->isLive);
+        facts.insert(QStringLiteral("live_status"), info->liveStatus.value_or(QString()));
+    }
+    if (self) {
+        m_analysisFacts.record(url, facts);
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if (options.youtubeAttempt) {
+        info->youtubeExtractionReceipt = options.youtubeAttempt->receipt();
+    }
+    co_return std::move(*info);
+}
+
+std::optional<YtDlpAnalysisFacts> YtDlpDataSource::takeAnalysisFacts(const QString& url) {
+    return m_analysisFacts.take(url);
+}
+
+QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSource::resolveYouTubeAttemptPolicy() {
+    QPointer<YtDlpDataSource> self(this);
+    if (!m_version) {
+        co_await initialize();
+        if (!self) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
+        }
+    }
+    const QString version = m_version.value_or(QString());
+    if (m_deps.youtubePolicyFor) {
+        auto resolving = m_deps.youtubePolicyFor(version);
+        if (const std::optional<YouTubeAttemptPolicy> remote = co_await std::move(resolving)) {
+            co_return *remote;
+        }
+    }
+    co_return YouTubeAttemptPolicy::builtin(version);
+}
+
+std::shared_ptr<YtDlpEventStream> YtDlpDataSource::downloadWithProgress(YtDlpDownloadRequest request) {
+    auto stream = std::make_shared<YtDlpEventStream>();
+    const qint64 id = request.downloadId;
+    if (m_runs.count(id) > 0) {
+        stream->push(YtDlpDownloadError{YtDlpException(
+            YtDlpErrorType::unknown, QStringLiteral("A yt-dlp run is already active for this download"))});
+        stream->close();
+        return stream;
+    }
+    auto run = std::make_shared<Run>();
+    run->downloadId = id;
+    // Unique in the engine, which outlives any one data source.
+    run->attemptId = QStringLiteral("ytdlp-%1-%2").arg(id).arg(QUuid::createUuid().toString(QUuid::Id128));
+    // A cancelled download stays cancelled until its retry is prepared.
+    run->cancelled = m_cancelledIds.contains(id);
+    m_runs[id] = run;
+    QPointer<YtDlpDataSource> self(this);
+    stream->setOnCancel([self, id] {
+        if (self) {
+            detach(self->cancelByDownloadId(id), self);
+        }
+    });
+    detach(runAttempt(stream, std::move(request), run), this);
+    return stream;
+}
+
+QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest request,
+                                          std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    const qint64 id = request.downloadId;
+    const auto recovery = m_deps.recoveryRecords;
+    std::optional<YtDlpException> failure;
+    std::exception_ptr streamError;
+    bool discard = false;
+    bool interrupted = false;
+    // Holds the run's secrets; reset as soon as yt-dlp has ended.
+    std::optional<PreparedRun> prepared;
+    try {
+        if (!m_ytdlpPath) {
+            co_await initialize();
+            interrupted = !self;
+        }
+        if (!interrupted) {
+            if (!m_ytdlpPath) {
+                throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
+            }
+            m_workspaces.ensureRoot();
+            const auto& existing = request.options.existingTempDir;
+            const bool reuse = existing && m_workspaces.belongsTo(id, *existing) && QFileInfo(*existing).isDir() &&
+                               !QFileInfo(*existing).isSymLink();
+            run->workspace = reuse ? *existing : m_workspaces.createAttemptFolder(id);
+            if (request.onWorkspace) {
+                auto telling = request.onWorkspace(run->workspace);
+                co_await std::move(telling);
+                interrupted = !self;
+            }
+        }
+        if (!interrupted && !run->cancelled) {
+            run->records = recordsAttemptOf(request, run->workspace);
+            auto restoring = recovery->attemptStarting(run->records);
+            const YtDlpRecoveryResume resume = co_await std::move(restoring);
+            interrupted = !self;
+            if (!interrupted) {
+                applyResume(request, resume, *run);
+                auto preparing = prepareRun(request, run);
+                prepared = co_await std::move(preparing);
+                interrupted = !self;
+            }
+        }
+        while (!interrupted && prepared) {
+            auto supervising = superviseProcess(stream, run, prepared->arguments, prepared->environment);
+            const Outcome outcome = co_await std::move(supervising);
+            interrupted = !self;
+            prepared.reset();
+            if (interrupted || run->cancelled || run->stopped) {
+                break;
+            }
+            if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
+                failure.reset();
+                auto finishing = finishSuccess(stream, request, run);
+                co_await std::move(finishing);
+                interrupted = !self;
+                discard = !request.callerRetiresWorkspace;
+                if (!interrupted)
+                    reportSkippedSubtitles(request, outcome.fetchedSubtitles);
+                break;
+            }
+            // The tree was stopped for a pause and died meanwhile (killed from
+            // outside): the pause still owns the row, and a resume queues it
+            // again from the kept workspace.
+            if (run->handle && run->handle->isPaused()) {
+                run->stopped = true;
+                break;
+            }
+            failure = failureOf(outcome, *run);
+            if (run->records.inChain()) {
+                // The chain's next attempt is the caller's: the failure carries what it needs.
+                auto recording = recovery->attemptFailed(
+                    run->records, failure->metadata().value(QStringLiteral("partial_bytes")).toLongLong(),
+                    failure->metadata().value(QStringLiteral("looks_like_http_403")).toBool());
+                const QVariantMap details = co_await std::move(recording);
+                interrupted = !self;
+                QVariantMap merged = failure->metadata();
+                merged.insert(details);
+                failure = YtDlpException(failure->type(), failure->message(), merged);
+                break;
+            }
+            if (!startsHttpRecovery(*failure, request, *run)) {
+                break;
+            }
+            // The stream locators may have expired: yt-dlp extracts the page again.
+            request.options.resolvedMediaInfoJson.reset();
+            auto preparing = prepareRun(request, run);
+            prepared = co_await std::move(preparing);
+            interrupted = !self;
+        }
+    } catch (const YtDlpException& error) {
+        failure = error;
+    } catch (const ProcessCancelledException&) {
+        // The output step stopped because the download was cancelled.
+        if (!run->cancelled) {
+            streamError = std::current_exception();
+        }
+    } catch (...) {
+        streamError = std::current_exception();
+    }
+    prepared.reset();
+    if (self && (run->httpRecoveries > 0 || run->chainRecovery > 0)) {
+        m_deps.httpRecovery->clear(id);
+    }
+    if (interrupted) {
+        stream->push(YtDlpDownloadInterrupted{});
+    } else if (run->cancelled) {
+        stream->push(YtDlpDownloadCancelled{});
+        discard = !run->preserveWorkspace;
+    } else if (run->stopped) {
+        stream->push(YtDlpDownloadPaused{});
+        discard = false;
+    } else if (failure) {
+        stream->push(YtDlpDownloadError{*failure});
+    }
+    if (self && discard && !run->workspace.isEmpty()) {
+        co_await m_workspaces.discardTempDownload(id, run->workspace);
+    }
+    if (self) {
+        const auto it = m_runs.find(id);
+        if (it != m_runs.end() && it->second == run) {
+            m_runs.erase(it);
+        }
+    }
+    stream->close(streamError);
+}
+
+QCoro::Task<std::optional<YtDlpDataSource::PreparedRun>>
+YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    PreparedRun prepared;
+    auto& files = prepared.files;
+    files.workspace = run->workspace;
+    if (run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls) {
+        files.mediaFolder = QDir(run->workspace).filePath(kHlsFallbackFolder);
+        if (!QDir().mkpath(files.mediaFolder)) {
+            throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The HLS fallback has no folder to write into"));
+        }
+    }
+    files.finalPathFile = QDir(run->workspace).filePath(kFinalPathFile);
+    QFile::remove(files.finalPathFile);
+    files.ffmpegPath = m_ffmpegPath;
+    files.brand = m_deps.brand;
+    auto leasing = leaseCookies(request.url, request.cookiesFile, !isBlank(request.cookiesFromBrowser),
+                                request.options.allowCookieSnapshot);
+    prepared.cookieLease = co_await std::move(leasing);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (prepared.cookieLease) {
+        files.cookieLease = prepared.cookieLease->path();
+    }
+    if (const auto config = ytdlpPrivateConfigText(request)) {
+        prepared.privateConfig = YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kConfigPrefix,
+                                                          YtDlpPrivateFile::kConfigName, config->toUtf8());
+        files.privateConfig = prepared.privateConfig->path();
+    }
+    if (run->records.inChain() && !request.options.liveFromStart) {
+        files.identitySidecar = QDir(run->workspace).filePath(YouTubeDownloadIdentity::sidecarFileName(
+            run->records.processAttemptIndex, *run->records.chainId));
+    }
+    if (!isBlank(request.options.resolvedMediaInfoJson)) {
+        files.infoJson = QDir(run->workspace).filePath(kInfoJsonFile);
+        writePrivateText(*files.infoJson, *request.options.resolvedMediaInfoJson);
+    }
+    if (isBlank(request.options.userAgent) && m_deps.userAgent) {
+        request.options.userAgent = m_deps.userAgent();
+    }
+    if (request.options.adaptiveOneShotRequest) {
+        auto opening = LoopbackRequestRelay::open(request.options.adaptiveOneShotRequest, relayUpstreamOf(request));
+        prepared.relay = co_await std::move(opening);
+        if (!self) {
+            co_return std::nullopt;
+        }
+        request.url = prepared.relay->url();
+        exemptLoopback(prepared.environment);
+    }
+    auto plugging = preparePlugins(request, prepared, run);
+    co_await std::move(plugging);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    prepared.arguments = ytdlpDownloadArguments(request, files);
+    co_return std::move(prepared);
+}
+
+QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared,
+                                              std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    const auto& attempt = request.options.youtubeAttempt;
+    if (!attempt) {
+        co_return;
+    }
+    auto preparing =
+        prepareYtDlpPlugins(*attempt, request.url, request.options.youtubeGvsPoToken, pluginSources());
+    YtDlpPluginUse use = co_await std::move(preparing);
+    if (!self) {
+        co_return;
+    }
+    prepared.environment.append(use.environment);
+    prepared.webViewPage = std::move(use.webViewPage);
+    run->records.usesPoTokenProvider = use.usesPoTokenProvider;
+}
+
+YtDlpPluginSources YtDlpDataSource::pluginSources() const {
+    return {m_deps.toolsFolder, m_workspaces.root(), m_deps.youtubePageSnapshot};
+}
+
+QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::shared_ptr<YtDlpEventStream> stream,
+                                                                       std::shared_ptr<Run> run,
+                                                                       QStringList arguments,
+                                                                       QList<std::pair<QString, QString>> environment) {
+    QPointer<YtDlpDataSource> self(this);
+    const auto engine = m_deps.engine;
+    const auto httpRecovery = m_deps.httpRecovery;
+    const QString executable = *m_ytdlpPath;
+    auto starting = m_runner->start(arguments, run->attemptId, environment, executable);
+    auto handle = co_await std::move(starting);
+    run->handle = handle;
+    auto events = handle->events();
+    Outcome outcome;
+    if (run->cancelled || run->stopped) {
+        auto cancelling = engine().containedProcessCancel(run->attemptId);
+        co_await std::move(cancelling);
+    }
+    try {
+        while (true) {
+            auto nextEvent = events.next();
+            auto event = co_await std::move(nextEvent);
+            if (!self) {
+                co_await events.cancel();
+                co_return outcome;
+            }
+            if (!event) {
+                break;
+            }
+            if (const auto* exit = std::get_if<bridge::ContainedProcessExit>(&*event)) {
+                outcome.exited = true;
+                outcome.exitCode = exit->exitCode;
+                continue;
+            }
+            const QString& line = std::get<bridge::ContainedProcessOutput>(*event).text;
+            if (const auto languages = fetchedSubtitleLanguagesOfLine(line)) {
+                outcome.fetchedSubtitles.append(*languages);
+                continue;
+            }
+            if (isErrorLine(line)) {
+                outcome.errorLines.append(line.left(kErrorLineChars));
+                if (outcome.errorLines.size() > kKeptErrorLines) {
+                    outcome.errorLines.removeFirst();
+                }
+                continue;
+            }
+            if (const auto stage = stageOfLine(line)) {
+                stream->push(stageUpdate(*stage));
+                continue;
+            }
+            // Progress lines are all tagged; the rest is yt-dlp's narration.
+            if (!line.startsWith(QLatin1Char('['))) {
+                continue;
+            }
+            auto parsing = engine().ytdlpParseProgress(line.left(kErrorLineChars));
+            const auto parsed = co_await std::move(parsing);
+            if (parsed) {
+                const YtDlpProgress progress = progressOf(*parsed);
+                // Real progress again: the recovery did its work.
+                if ((run->httpRecoveries > 0 || run->chainRecovery > 0) &&
+                    progress.downloadedBytes.value_or(0) > run->bytesBeforeRecovery) {
+                    httpRecovery->clear(run->downloadId);
+                }
+                stream->push(YtDlpProgressUpdate{progress});
+            }
+        }
+    } catch (const bridge::ContainedProcessOutputOverflow& overflow) {
+        outcome.streamFailure = overflow.toString();
+    }
+    co_return outcome;
+}
+
+void YtDlpDataSource::reportSkippedSubtitles(const YtDlpDownloadRequest& request, const QStringList& fetched) const {
+    if (!request.subtitles.enabled || !m_deps.reportSkippedSubtitles)
+        return;
+    QStringList requested;
+    for (const QString& code : request.subtitles.languages)
+        if (FileUtils::isSafeSubtitleLanguageCode(code))
+            requested.append(code);
+    const QStringList skipped = skippedSubtitleLanguages(requested, fetched);
+    if (!skipped.isEmpty())
+        m_deps.reportSkippedSubtitles(skipped);
+}
+
+QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> stream,
+                                             const YtDlpDownloadRequest& request, std::shared_ptr<Run> run) {
+    QPointer<YtDlpDataSource> self(this);
+    if (request.options.skipDownload) {
+        auto publishing = publishSidecar(stream, request, run);
+        co_await std::move(publishing);
+        co_return;
+    }
+    const QString produced = reportedFinalPath(QDir(run->workspace).filePath(kFinalPathFile));
+    if (produced.isEmpty()) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp finished without an output file"));
+    }
+    if (!isInsideFolder(produced, run->workspace)) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp reported an output outside its workspace"));
+    }
+    run->releasedNetwork = true;
+    YtDlpProgress starting;
+    starting.percent = 100;
+    starting.status = YtDlpDownloadStatus::finished;
+    starting.startsAppOutput = true;
+    stream->push(YtDlpProgressUpdate{starting});
+    const bool usedHlsFallback =
+        run->records.inChain() && run->records.attempt->transport == YouTubeTransport::hls;
+    const bool youtube = PlatformDetector::detectPlatform(request.url) == VideoPlatform::youtube;
+    YtDlpOutputHandoff handoff = handoffFor(run->downloadId, run->workspace);
+    handoff.onService = [run](std::shared_ptr<MediaOutputService> service) {
+        run->output = service;
+        // Cancelled between two steps: the next one stops at its first check.
+        if (service && run->cancelled) {
+            detach(service->cancel(), QCoreApplication::instance());
+        }
+    };
+    handoff.onUpdate = [stream](const MediaOutputUpdate& update) {
+        if (update.verifying) {
+            stream->push(stageUpdate(YtDlpDownloadStatus::postProcessing));
+        }
+    };
+    const QString saveFolder = request.outputFolder;
+    const WorkspacePublication where{run->workspace, saveFolder, run->downloadId, youtube, usedHlsFallback};
+    handoff.publish = [where](QString output, QString name) {
+        return publishFromWorkspace(where, std::move(output), std::move(name));
+    };
+    auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
+    const QString published = co_await std::move(making);
+    if (!self) {
+        co_return;
+    }
+    YtDlpDownloadComplete complete;
+    complete.outputPath = published;
+    complete.usedHlsFallback = usedHlsFallback;
+    if (run->records.inChain()) {
+        const auto recovery = m_deps.recoveryRecords;
+        auto reading = recovery->selectedFormats(run->records);
+        complete.youtubeSelectedFormatIdentity = co_await std::move(reading);
+        complete.youtubeEngineRevision = youtubeEngineRevision(run->records.usesPoTokenProvider, run->records.ytdlpVersion);
+    }
+    stream->push(complete);
+}
+
+QCoro::Task<> YtDlpDataSource::publishSidecar(std::shared_ptr<YtDlpEventStream> stream,
+                                              const YtDlpDownloadRequest& request, std::shared_ptr<Run> run) {
+    const QString written = writtenSidecar(run->workspace, request.subtitles.format);
+    if (written.isEmpty()) {
+        throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("yt-dlp wrote no subtitle file"));
+    }
+    run->releasedNetwork = true;
+    auto publishing = publishIntoSaveFolder(written, request.outputFolder);
+    YtDlpDownloadComplete complete;
+    complete.outputPath = co_await std::move(publishing);
+    stream->push(complete);
+}
+
+YtDlpOutputHandoff YtDlpDataSource::handoffFor(qint64 downloadId, QString workspace) const {
+    YtDlpOutputHandoff handoff;
+    if (m_ffmpegPath) {
+        handoff.ffmpegPath = *m_ffmpegPath;
+        handoff.ffprobePath = QFileInfo(*m_ffmpegPath).dir().filePath(ffprobeExecutableName());
+    }
+    handoff.ytdlpPath = m_ytdlpPath;
+    handoff.environment = m_deps.mediaOutput;
+    handoff.admissionGate = m_deps.admissionGate;
+    handoff.downloadId = downloadId;
+    handoff.workspace = std::move(workspace);
+    return handoff;
+}
+
+QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, MediaOutputRequest output, QString saveFolder,
+                                                 YtDlpOutputHandoff handoff) {
+    if (!m_ffmpegPath) {
+        appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
+        co_return co_await handoff.publish(produced, QFileInfo(produced).fileName());
+    }
+    std::optional<QString> failure;
+    std::exception_ptr passing;
+    QString published;
+    try {
+        auto delivering = deliverYtDlpOutput(std::move(handoff), produced, std::move(output), saveFolder);
+        published = co_await std::move(delivering);
+    } catch (const ProcessCancelledException&) {
+        passing = std::current_exception();
+    } catch (const ProcessWorkAdmissionClosed&) {
+        passing = std::current_exception();
+    } catch (const YtDlpException&) {
+        passing = std::current_exception();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (passing) {
+        std::rethrow_exception(passing);
+    }
+    if (failure) {
+        throw YtDlpException(YtDlpErrorType::postProcessingFailed, *failure);
+    }
+    co_return published;
+}
+
+YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run) const {
+    QString line;
+    if (outcome.streamFailure) {
+        line = *outcome.streamFailure;
+    } else if (!outcome.errorLines.isEmpty()) {
+        line = outcome.errorLines.last();
+    } else if (outcome.exitCode) {
+        line = QStringLiteral("yt-dlp exited with code %1").arg(*outcome.exitCode);
+    } else {
+        line = QStringLiteral("yt-dlp ended without an exit code");
+    }
+    const QString joined = outcome.errorLines.join(QLatin1Char('\n'));
+    const auto type = classifyYtDlpFailure(joined.isEmpty() ? line : joined);
+    QString message = line;
+    if (message.startsWith(QLatin1String("ERROR:"))) {
+        message = message.mid(6).trimmed();
+    }
+    QVariantMap metadata;
+    metadata.insert(QStringLiteral("partial_bytes"), YtDlpWorkspaces::partialBytesInDirectory(run.workspace));
+    metadata.insert(QStringLiteral("looks_like_http_403"), joined.contains(QLatin1String("HTTP Error 403")));
+    metadata.insert(QStringLiteral("yt_dlp_version"), m_version.value_or(QString()));
+    if (run.httpRecoveries > 0) {
+        metadata.insert(QStringLiteral("youtube_http_recovery_handled"), true);
+    }
+    return YtDlpException(type, message, metadata);
+}
+
+YtDlpRecoveryAttempt YtDlpDataSource::recordsAttemptOf(const YtDlpDownloadRequest& request,
+                                                       const QString& workspace) const {
+    YtDlpRecoveryAttempt attempt;
+    attempt.downloadId = request.downloadId;
+    attempt.workspace = workspace;
+    attempt.saveFolder = request.outputFolder;
+    attempt.ytdlpVersion = m_version;
+    const auto& o = request.options;
+    if (o.youtubeAttempt && o.youtubeRecoveryChainId && isValidRecoveryChainId(*o.youtubeRecoveryChainId) &&
+        o.youtubeProcessAttemptIndex >= 0) {
+        attempt.attempt = o.youtubeAttempt;
+        attempt.chainId = o.youtubeRecoveryChainId;
+        attempt.processAttemptIndex = o.youtubeProcessAttemptIndex;
+    }
+    return attempt;
+}
+
+void YtDlpDataSource::applyResume(YtDlpDownloadRequest& request, const YtDlpRecoveryResume& resume, Run& run) {
+    auto& o = request.options;
+    if (run.records.inChain() && run.records.attempt->transport == YouTubeTransport::hls) {
+        const bool lower = run.records.attempt->allowLowerHlsQuality;
+        if (!lower && !o.targetVideoHeight && !o.maxVideoHeight && !resume.retainedHeight) {
+            throw YtDlpException(YtDlpErrorType::formatNotAvailable,
+                                 QStringLiteral("The HLS fallback needs an exact height, and none is known."));
+        }
+        const auto height = [](std::optional<int> h) { return h ? std::optional<qint64>(*h) : std::nullopt; };
+        o.format = YouTubeAttemptPolicy::hlsFormatSelector(lower, o.extractAudio, height(o.targetVideoHeight),
+                                                           height(resume.retainedHeight), height(o.maxVideoHeight));
+        o.sortOptions.reset();
+    } else if (resume.exactFormat) {
+        o.format = resume.exactFormat;
+    }
+    if (resume.httpRecovery > 0) {
+        run.chainRecovery = resume.httpRecovery;
+        run.bytesBeforeRecovery = YtDlpWorkspaces::partialBytesInDirectory(run.workspace);
+        m_deps.httpRecovery->set(run.downloadId, resume.httpRecovery);
+    }
+}
+
+bool YtDlpDataSource::startsHttpRecovery(const YtDlpException& failure, const YtDlpDownloadRequest& request,
+                                         Run& run) {
+    const qint64 partial = failure.metadata().value(QStringLiteral("partial_bytes")).toLongLong();
+    if (run.httpRecoveries >= kMaxYouTubeHttpRecoveries || partial < 1 ||
+        !failure.metadata().value(QStringLiteral("looks_like_http_403")).toBool() ||
+        PlatformDetector::detectPlatform(request.url) != VideoPlatform::youtube) {
+        return false;
+    }
+    ++run.httpRecoveries;
+    run.bytesBeforeRecovery = partial;
+    appLogger().warning(QStringLiteral("[yt-dlp] YouTube transfer received HTTP 403 after %1 bytes; recovery %2/%3")
+                            .arg(partial)
+                            .arg(run.httpRecoveries)
+                            .arg(kMaxYouTubeHttpRecoveries));
+    m_deps.httpRecovery->set(run.downloadId, run.httpRecoveries);
+    return true;
+}
+
+void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& outcome) const {
+    if (!m_deps.analytics || !isRecordableOutcome(outcome)) {
+        return;
+    }
+    m_deps.analytics(QStringLiteral("youtube_attempt_outcome"), outcomeProperties(outcome));
+}
+
+QCoro::Task<std::unique_ptr<YtDlpPrivateFile>>
+YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, bool fromBrowser, bool allowSnapshot) {
+    QPointer<YtDlpDataSource> self(this);
+    QByteArray text;
+    if (!isBlank(cookiesFile)) {
+        text = readCookieFile(*cookiesFile);
+    } else if (!fromBrowser && allowSnapshot && m_deps.cookieTextForUrl) {
+        auto asking = m_deps.cookieTextForUrl(url);
+        const auto snapshot = co_await std::move(asking);
+        if (!self || !snapshot || snapshot->trimmed().isEmpty()) {
+            co_return std::unique_ptr<YtDlpPrivateFile>();
+        }
+        text = snapshot->toUtf8();
+    } else {
+        co_return std::unique_ptr<YtDlpPrivateFile>();
+    }
+    m_workspaces.ensureRoot();
+    co_return YtDlpPrivateFile::create(m_workspaces.root(), YtDlpPrivateFile::kCookiesPrefix,
+                                       YtDlpPrivateFile::kCookiesName, text);
+}
+
+std::shared_ptr<YtDlpDataSource::Run> YtDlpDataSource::runOf(qint64 downloadId) const {
+    const auto it = m_runs.find(downloadId);
+    return it == m_runs.end() ? nullptr : it->second;
+}
+
+QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) {
+    QPointer<YtDlpDataSource> self(this);
+    m_cancelledIds.insert(downloadId);
+    if (const auto native = m_deps.nativeYouTube) {
+        auto cancelling = native->cancelByDownloadId(downloadId);
+        if (co_await std::move(cancelling)) {
+            co_return true;
+        }
+        if (!self) {
+            co_return false;
+        }
+    }
+    const auto run = runOf(downloadId);
+    if (!run) {
+        co_return false;
+    }
+    run->cancelled = true;
+    run->preserveWorkspace = preserveWorkspace;
+    if (const auto output = run->output) {
+        auto stopping = output->cancel();
+        co_await std::move(stopping);
+    }
+    if (run->handle) {
+        const auto handle = run->handle;
+        auto cancelling = handle->cancelAndWait([] {});
+        co_await std::move(cancelling);
+    }
+    co_return true;
+}
+
+bool YtDlpDataSource::canStopForRestart(qint64 downloadId) const {
+    const auto run = runOf(downloadId);
+    return run && run->handle && !run->handle->isTerminal() &&
+           !(m_deps.nativeYouTube && m_deps.nativeYouTube->ownsAttempt(downloadId));
+}
+
+QCoro::Task<bool> YtDlpDataSource::pauseNativeYouTubeByDownloadId(qint64 downloadId) {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return false;
+    }
+    co_return co_await native->pauseByDownloadId(downloadId);
+}
+
+QCoro::Task<bool> YtDlpDataSource::resumeNativeYouTubeByDownloadId(qint64 downloadId) {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return false;
+    }
+    co_return co_await native->resumeByDownloadId(downloadId);
+}
+
+QCoro::Task<int> YtDlpDataSource::activeNativeYouTubeDownloads() {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return 0;
+    }
+    co_return co_await native->activeCount();
+}
+
+QCoro::Task<bool> YtDlpDataSource::shutdownNativeYouTube() {
+    const auto native = m_deps.nativeYouTube;
+    if (!native) {
+        co_return true;
+    }
+    co_return co_await native->shutdown();
+}
+
+QCoro::Task<bool> YtDlpDataSource::stopForRestartByDownloadId(qint64 downloadId) {
+    const auto run = runOf(downloadId);
+    if (!run || !run->handle) {
+        co_return false;
+    }
+    run->stopped = true;
+    const auto handle = run->handle;
+    auto cancelling = handle->cancelAndWait([] {});
+    co_return co_await std::move(cancelling);
+}
+
+QCoro::Task<bool> YtDlpDataSource::pauseByDownloadId(qint64 downloadId) {
+    const auto run = runOf(downloadId);
+    if (!run || !run->handle) {
+        co_return false;
+    }
+    const auto handle = run->handle;
+    auto pausing = handle->pause();
+    co_return co_await std::move(pausing);
+}
+
+QCoro::Task<bool> YtDlpDataSource::resumeByDownloadId(qint64 downloadId) {
+    const auto run = runOf(downloadId);
+    if (!run || !run->handle) {
+        co_return false;
+    }
+    const auto handle = run->handle;
+    auto resuming = handle->resume();
+    co_return co_await std::move(resuming);
+}
+
+bool YtDlpDataSource::prepareRetryAfterCancellation(qint64 downloadId) {
+    if (ownsDownloadWork(downloadId)) {
+        return false;
+    }
+    m_cancelledIds.remove(downloadId);
+    return true;
+}
+
+bool YtDlpDataSource::ownsDownloadWork(qint64 downloadId) const {
+    return m_runs.count(downloadId) > 0 || m_finalizing.contains(downloadId);
+}
+
+bool YtDlpDataSource::isAwaitingMediaOutputSlot(qint64 downloadId) const {
+    return runOf(downloadId) && m_deps.admissionGate && m_deps.admissionGate->hasQueuedOutput(downloadId);
+}
+
+bool YtDlpDataSource::hasReleasedNetworkSlot(qint64 downloadId) const {
+    const auto run = runOf(downloadId);
+    return run && run->releasedNetwork;
+}
+
+bool YtDlpDataSource::shouldUseHttpChunkingForUrl(const QString& url) const {
+    return ytdlpUsesHttpChunking(url);
+}
+
+} // namespace korvel

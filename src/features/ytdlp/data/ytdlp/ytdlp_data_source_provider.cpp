@@ -1,0 +1,87 @@
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
+
+#include "bridge/engine_lib.h"
+#include "core/binaries/tool_providers.h"
+#include "core/binaries/tools_folder.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/youtube_snapshot/youtube_snapshot_providers.h"
+#include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/utils/async/detach.h"
+#include "features/media_output/data/media_output_providers.h"
+#include "features/ytdlp/data/native_youtube/native_youtube_data_source.h"
+#include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
+#include "features/ytdlp/data/ytdlp/native_youtube_rollout_seed.h"
+#include "features/ytdlp/data/ytdlp/youtube_recovery_records.h"
+#include "features/ytdlp/data/ytdlp/youtube_remote_policy.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
+
+namespace korvel {
+
+namespace {
+
+// Read at each extraction, so a refreshed configuration reaches the next one.
+QCoro::Task<std::optional<YouTubeAttemptPolicy>> remotePolicyFor(std::weak_ptr<RemoteConfigCacheService> remote,
+                                                                 QString ytdlpRelease) {
+    const auto config = remote.lock();
+    if (!config)
+        co_return std::nullopt;
+    co_return youtubePolicyFromRemoteConfig(config->loadCachedAndRefreshIfStale(), ytdlpRelease);
+}
+
+} // namespace
+
+const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
+    QStringLiteral("youtubeHttpRecoveryProvider"),
+    [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
+
+const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider(
+    QStringLiteral("subtitlesSkippedReporterProvider"), [](ProviderRef&) { return SubtitlesSkippedReporter{}; });
+
+const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
+    YtDlpDataSource::Dependencies deps;
+    deps.tools = toolRegistryOver(ref.watchShared(binaryManagerProvider));
+    deps.engine = []() -> bridge::EngineLibApi& { return bridge::engineApi(); };
+    deps.timers = ref.watchShared(timerSourceProvider);
+    deps.clock = ref.watchShared(clockProvider);
+    deps.tempFolder = ref.read(pathServiceProvider).temporaryDirectory();
+    deps.brand = BrandConfig::current().brand();
+    deps.mediaOutput = ref.watch(mediaOutputEnvironmentProvider);
+    deps.admissionGate = ref.watchShared(processWorkAdmissionGateProvider);
+    deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
+    deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
+    deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
+    deps.reportSkippedSubtitles = ref.read(subtitlesSkippedReporterProvider).report;
+    deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
+    const std::shared_ptr<YouTubeWebViewSnapshotService> pages =
+        ref.watchShared(youtubeWebViewSnapshotServiceProvider);
+    deps.youtubePageSnapshot = [pages](QString url) { return pages->forUrl(url); };
+    deps.nativeYouTube = std::make_shared<NativeYouTubeDataSource>(deps.engine);
+    const std::shared_ptr<InAppBrowserCookies> cookies = ref.watchShared(inAppBrowserCookiesProvider);
+    const std::shared_ptr<DownloadRefererHolder> referers = ref.watchShared(downloadRefererHolderProvider);
+    deps.cookieTextForUrl = [cookies, referers](QString url) {
+        return inAppCookieTextFor(url, *referers, *cookies);
+    };
+    // A process without a backend has no remote configuration: the built-in policy holds.
+    std::weak_ptr<RemoteConfigCacheService> remote;
+    try {
+        remote = ref.readShared(remoteConfigCacheServiceProvider);
+    } catch (...) {
+    }
+    if (!remote.expired())
+        deps.youtubePolicyFor = [remote](QString release) { return remotePolicyFor(remote, std::move(release)); };
+    // A process without a preference store (tests, child windows) keeps no rollout seed.
+    std::shared_ptr<PreferenceStore> preferences;
+    try {
+        preferences = ref.readShared(sharedPreferencesProvider);
+    } catch (...) {
+    }
+    if (preferences)
+        detach(ensureNativeYouTubeRolloutSeed(preferences), nullptr);
+    return std::make_shared<YtDlpDataSource>(std::move(deps));
+});
+
+} // namespace korvel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "features/ytdlp/domain/youtube_attempt_policy.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class AdaptiveOneShotRequest;
+
+struct YtDlpSubtitleOptions {
+    bool enabled = false;
+    QStringList languages;
+    std::optional<QString> format;
+    bool embed = false;
+    bool autoCaptions = false;
+    bool autoOnly = false;
+    bool require = false;
+};
+
+struct YtDlpSponsorBlockOptions {
+    bool enabled = false;
+    // "remove" or "mark".
+    QString action = QStringLiteral("remove");
+    QStringList categories;
+};
+
+struct YtDlpChapterRange {
+    double startSeconds = 0;
+    double endSeconds = 0;
+};
+
+// The named options of one download attempt; each unset value leaves yt-dlp's own behaviour.
+struct YtDlpDownloadOptions {
+    std::optional<QString> format;
+    std::optional<QString> sortOptions;
+    std::optional<QString> videoFormat;
+    std::optional<QString> audioFormat;
+    std::optional<QString> mergeFormatPriority;
+    std::optional<QString> remuxVideo;
+    std::optional<QString> recodeVideo;
+    std::optional<int> audioBitrateKbps;
+    bool extractAudio = false;
+    bool writeThumbnail = false;
+    bool embedThumbnail = false;
+    bool embedMetadata = false;
+    bool embedChapters = false;
+    YtDlpSponsorBlockOptions sponsorBlock;
+    bool forceRemux = false;
+    bool splitChapters = false;
+    bool liveFromStart = false;
+    std::optional<QString> proxyUrl;
+    bool geoBypass = false;
+    std::optional<QString> geoBypassCountry;
+    bool archiveEnabled = false;
+    std::optional<QString> archiveFile;
+    std::optional<QString> dateAfter;
+    std::optional<QString> dateBefore;
+    std::optional<int> minDuration;
+    std::optional<int> maxDuration;
+    int socketTimeout = 30;
+    int maxRetries = 5;
+    int httpChunkSizeMb = 10;
+    int numSegments = 1;
+    std::optional<qint64> speedLimitBytes;
+    std::optional<QString> customPostprocessorArgs;
+    QList<YtDlpChapterRange> selectedChapterRanges;
+    bool forceKeyframesAtCuts = false;
+    std::optional<QString> userAgent;
+    std::optional<QString> referer;
+    // Extra request headers ("Name: value"); secret-bearing, so never on a command line.
+    QStringList headers;
+    std::optional<QString> jsRuntimePath;
+    QStringList youtubePlayerClients;
+    // A finished extraction's JSON, handed to yt-dlp in place of a fresh extraction.
+    std::optional<QString> resolvedMediaInfoJson;
+    std::optional<QString> existingTempDir;
+    bool allowCookieSnapshot = true;
+    // The YouTube attempt this run makes and its place in the download's
+    // recovery chain. With a chain, a refused transfer is recorded for the
+    // caller's next attempt instead of being retried here.
+    std::optional<YouTubeAttempt> youtubeAttempt;
+    std::optional<QString> youtubeRecoveryChainId;
+    int youtubeProcessAttemptIndex = 0;
+    // This run is the isolated HLS fallback of a failed direct transfer.
+    bool youtubeHlsFallback = false;
+    // The heights the HLS fallback chooses within.
+    std::optional<int> targetVideoHeight;
+    std::optional<int> maxVideoHeight;
+    bool skipDownload = false;
+    bool newHttpRecoveryCycle = true;
+    // A browser POST whose answer (a manifest) yt-dlp reads through a
+    // loopback relay; it is sent at most once.
+    std::shared_ptr<AdaptiveOneShotRequest> adaptiveOneShotRequest;
+    // A proof-of-origin token the in-app browser captured for YouTube's
+    // media servers; used by attempts that use the token provider.
+    std::optional<QString> youtubeGvsPoToken;
+};
+
+// One download attempt of yt-dlp.
+struct YtDlpDownloadRequest {
+    qint64 downloadId = 0;
+    QString url;
+    // The save folder the finished file is published into.
+    QString outputFolder;
+    // yt-dlp's output template; its separators never leave the workspace.
+    QString outputTemplate = QStringLiteral("%(title)s.%(ext)s");
+    std::optional<QString> cookiesFile;
+    std::optional<QString> cookiesFromBrowser;
+    // The content is kept from the logs (vault downloads).
+    bool contentBlind = false;
+    YtDlpSubtitleOptions subtitles;
+    bool requireProcessTreeContainment = false;
+    // Told the attempt's workspace before yt-dlp starts.
+    std::function<QCoro::Task<>(QString)> onWorkspace;
+    // The caller retires the workspace of a successful attempt itself, once
+    // the completed row is durable: until then its journal is what tells a
+    // restart that the file was already published. Otherwise the workspace
+    // goes as soon as the attempt succeeded.
+    bool callerRetiresWorkspace = false;
+    YtDlpDownloadOptions options;
+};
+
+} // namespace korvel

@@ -1,0 +1,120 @@
+// Stop-and-save of a live recording: the recording stops, the largest stream
+// partial it captured is packaged in a workspace of its own and published
+// beside the user's files without replacing any.
+#include "core/binaries/binary_type.h"
+#include "core/utils/files/worker.h"
+#include "features/media_output/data/media_output_service.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_live_partials.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_output_publisher.h"
+#include "features/media_output/domain/media_output_request.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace korvel {
+
+namespace {
+YtDlpException finalizationError(const QString& message) {
+    return YtDlpException(YtDlpErrorType::postProcessingFailed, message);
+}
+} // namespace
+
+QCoro::Task<QString> YtDlpDataSource::stopAndFinalizeLiveHls(QString filename, qint64 downloadId,
+                                                             std::function<QCoro::Task<>(QString)> onWorkspace,
+                                                             QString saveFolder, MediaOutputRequest output,
+                                                             QString workspace) {
+    if (m_finalizing.contains(downloadId)) {
+        throw finalizationError(QStringLiteral("This live recording is already being saved."));
+    }
+    m_finalizing.insert(downloadId);
+    QPointer<YtDlpDataSource> self(this);
+    std::exception_ptr failure;
+    QString published;
+    try {
+        auto finalizing = finalizeLiveHls(filename, downloadId, std::move(onWorkspace), saveFolder, output, workspace);
+        published = co_await std::move(finalizing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        m_finalizing.remove(downloadId);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return published;
+}
+
+QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 downloadId,
+                                                      std::function<QCoro::Task<>(QString)> onWorkspace,
+                                                      QString saveFolder, MediaOutputRequest output,
+                                                      QString workspace) {
+    QPointer<YtDlpDataSource> self(this);
+    if (canStopForRestart(downloadId)) {
+        auto stopping = stopForRestartByDownloadId(downloadId);
+        co_await std::move(stopping);
+    }
+    if (!self) {
+        throw finalizationError(QStringLiteral("The download engine was shut down"));
+    }
+    auto finding = runOnWorker([workspace] { return YtDlpLivePartials::largestHlsPartial(workspace); });
+    const auto partial = co_await std::move(finding);
+    if (!partial) {
+        throw finalizationError(QStringLiteral("The live recording contains no captured media bytes."));
+    }
+    if (!self || !m_ffmpegPath) {
+        throw finalizationError(QStringLiteral("FFmpeg is needed to save the live recording"));
+    }
+    const QString ffmpeg = *m_ffmpegPath;
+    const QString ffprobe = QFileInfo(ffmpeg).dir().filePath(ffprobeExecutableName());
+    if (!QFileInfo(ffprobe).isExecutable()) {
+        throw finalizationError(QStringLiteral("FFprobe is needed to save the live recording"));
+    }
+    m_workspaces.ensureRoot();
+    const QString finalization = m_workspaces.createAttemptFolder(downloadId);
+    if (onWorkspace) {
+        auto telling = onWorkspace(finalization);
+        co_await std::move(telling);
+    }
+    const QString captured =
+        QDir(finalization).filePath(QFileInfo(filename).completeBaseName() + QStringLiteral(".ts"));
+    const QString source = *partial;
+    auto copying = runOnWorker([source, captured] { return QFile::copy(source, captured); });
+    const bool copied = co_await std::move(copying);
+    if (!copied) {
+        throw finalizationError(QStringLiteral("The live recording could not be copied for saving"));
+    }
+    if (output.container.isEmpty()) {
+        output.container = QStringLiteral("auto");
+    }
+    YtDlpOutputHandoff handoff = handoffFor(downloadId, finalization);
+    handoff.publish = [saveFolder](QString output, QString name) {
+        return publishIntoSaveFolder(std::move(output), saveFolder, std::move(name));
+    };
+    QString published;
+    std::optional<QString> packagingFailure;
+    std::exception_ptr publishing;
+    try {
+        auto delivering = deliverYtDlpOutput(std::move(handoff), captured, output, saveFolder);
+        published = co_await std::move(delivering);
+    } catch (const YtDlpException&) {
+        publishing = std::current_exception();
+    } catch (const std::exception& error) {
+        packagingFailure = QString::fromUtf8(error.what());
+    }
+    if (publishing) {
+        std::rethrow_exception(publishing);
+    }
+    if (packagingFailure) {
+        throw finalizationError(*packagingFailure);
+    }
+    if (self) {
+        co_await m_workspaces.discardTempDownload(downloadId, workspace);
+    }
+    co_return published;
+}
+
+} // namespace korvel

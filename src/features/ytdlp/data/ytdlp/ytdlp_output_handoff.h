@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/media_output/data/media_output_service.h"
+#include "features/media_output/domain/media_source_bundle.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ProcessWorkAdmissionGate;
+
+// What the media output step of one finished download needs.
+struct YtDlpOutputHandoff {
+    QString ffmpegPath;
+    QString ffprobePath;
+    // The local chapter splitter of an edited collection.
+    std::optional<QString> ytdlpPath;
+    MediaOutputEnvironment environment;
+    std::shared_ptr<ProcessWorkAdmissionGate> admissionGate;
+    qint64 downloadId = 0;
+    QString workspace;
+    // Told each service the step creates, so a cancel reaches the running one.
+    std::function<void(std::shared_ptr<MediaOutputService>)> onService;
+    std::function<void(const MediaOutputUpdate&)> onUpdate;
+    // Puts one verified output of the workspace into the save folder under
+    // the name wanted, or the next free one, never replacing a file there;
+    // answers the published path.
+    std::function<QCoro::Task<QString>(QString output, QString name)> publish;
+};
+
+// A file that yt-dlp left in the workspace, frozen as the bundle of its
+// output, and the name its outputs are delivered under.
+struct YtDlpFrozenOutput {
+    MediaSourceBundle bundle;
+    QString deliveredBaseName;
+};
+
+// Freezes the file under a neutral name in the workspace (a title may hold
+// anything a frozen name may not): its video (pictures aside) and audio
+// streams are what the output keeps; a file without pictures is delivered as
+// audio. Throws StateError when the file is outside the workspace, FormatError
+// when it holds no media.
+QCoro::Task<YtDlpFrozenOutput> freezeYtDlpOutput(std::shared_ptr<MediaOutputService> prober, QString file,
+                                                 QString workspace, MediaOutputRequest request);
+
+// Journals the bundle in the workspace and makes its outputs under the
+// journal's lease: edited and split into chapters first when it asks for
+// that, each chapter an item of its own; then records the verified outputs,
+// announces the delivery into `saveFolder`, publishes and confirms it. A
+// workspace whose journal already holds verified outputs delivers those.
+// Outputs are delivered as `deliveredBaseName` with their own extension.
+// Answers the published path of the primary output.
+QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOutput frozen, QString saveFolder);
+
+// Both steps for a file yt-dlp left in the workspace; the probe that freezes
+// it runs on a short-lived service of its own.
+QCoro::Task<QString> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
+                                        QString saveFolder);
+
+} // namespace korvel

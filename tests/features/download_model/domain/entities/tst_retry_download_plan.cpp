@@ -1,0 +1,193 @@
+#include "core/utils/json.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+
+namespace {
+
+std::optional<RetryDownloadPlan> read(const char* text) {
+    return RetryDownloadPlan::tryFromJsonString(QString::fromUtf8(text));
+}
+
+// Every persisted field away from its default, and every run-time field set.
+RetryDownloadPlan fullPlan() {
+    RetryDownloadPlan p;
+    p.format = QStringLiteral("bv*+ba");
+    p.sortOptions = QStringLiteral("res,ext:mp4:m4a");
+    p.videoFormat = QStringLiteral("mp4");
+    p.audioFormat = QStringLiteral("mp3");
+    p.audioBitrateKbps = 192;
+    p.mergeFormatPriority = QStringLiteral("mp4/mkv/webm");
+    p.remuxVideo = QStringLiteral("mkv");
+    p.recodeVideo = QStringLiteral("webm");
+    p.extractAudio = true;
+    p.enforceUniversalPlaybackProfile = true;
+    p.playbackTarget = PlaybackPlatformTarget::ios;
+    p.outputVideoCodec = QStringLiteral("h264");
+    p.outputAudioCodec = QStringLiteral("aac");
+    p.maxVideoHeight = 1080;
+    p.targetVideoHeight = 720;
+    p.forceKeyframesAtCuts = true;
+    p.skipDownload = true;
+    p.youtubeAvailability = QStringLiteral("needs_auth");
+    p.subtitlesEnabled = true;
+    p.subtitlesLanguages = {QStringLiteral("de"), QStringLiteral("fr")};
+    p.subtitlesFormat = QStringLiteral("vtt");
+    p.embedSubtitles = p.includeAutoSubs = p.autoSubsOnly = p.requireSubtitles = true;
+    p.writeThumbnail = p.embedThumbnail = p.embedMetadata = p.embedChapters = true;
+    p.sponsorBlockEnabled = true;
+    p.sponsorBlockAction = QStringLiteral("mark");
+    p.sponsorBlockCategories = {QStringLiteral("intro"), QStringLiteral("outro")};
+    p.forceRemux = p.splitChapters = p.liveFromStart = p.isLiveStream = true;
+    p.filenameTemplate = QStringLiteral("%(id)s.%(ext)s");
+    p.requireProcessTreeContainment = true;
+    p.tiktokRemoveWatermark = false;
+    p.proxyUrl = QStringLiteral("http://127.0.0.1:8080");
+    p.geoBypass = true;
+    p.geoBypassCountry = QStringLiteral("DE");
+    p.archiveEnabled = true;
+    p.archiveFile = QStringLiteral("/tmp/archive.txt");
+    p.dateAfter = QStringLiteral("20240101");
+    p.dateBefore = QStringLiteral("20250101");
+    p.minDuration = 10;
+    p.maxDuration = 3600;
+    p.socketTimeout = 60;
+    p.maxRetries = 9;
+    p.httpChunkSizeMb = 20;
+    p.numSegments = 4;
+    p.speedLimitBytes = 1'000'000;
+    p.customPostprocessorArgs = QStringLiteral("-threads 2");
+    p.selectedChapterRanges =
+        std::vector<ChapterRange>{{std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
+                                  {std::chrono::milliseconds(90'000), std::chrono::milliseconds(120'250)}};
+    p.cookiesFile = QStringLiteral("/secret/cookies.txt");
+    p.cookiesNetscapeContent = QStringLiteral("# Netscape");
+    p.cookiesFromBrowser = QStringLiteral("firefox");
+    p.resolvedMediaInfoJson = QStringLiteral("{}");
+    p.sourceUrlOverride = QStringLiteral("https://example.invalid/watch");
+    return p;
+}
+
+} // namespace
+
+class RetryDownloadPlanTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void refusesWhatIsNotAVersionOnePlan_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("null") << QStringLiteral("null");
+        QTest::newRow("array") << QStringLiteral("[]");
+        QTest::newRow("no version") << QStringLiteral("{}");
+        QTest::newRow("newer version") << QStringLiteral(R"({"version": 2})");
+        QTest::newRow("version as text") << QStringLiteral(R"({"version": "1"})");
+        QTest::newRow("not json") << QStringLiteral("{version");
+        QTest::newRow("kind null") << QStringLiteral(R"({"version": 1, "kind": null})");
+        QTest::newRow("gallery plan")
+            << QStringLiteral(R"({"kind": "gallerydl", "version": 1, "items": []})");
+        QTest::newRow("number for text") << QStringLiteral(R"({"version": 1, "format": 5})");
+        QTest::newRow("real for integer") << QStringLiteral(R"({"version": 1, "audioBitrateKbps": 128.5})");
+        QTest::newRow("text for flag") << QStringLiteral(R"({"version": 1, "extractAudio": "yes"})");
+        QTest::newRow("unknown target") << QStringLiteral(R"({"version": 1, "playbackTarget": "linux"})");
+        QTest::newRow("object for list")
+            << QStringLiteral(R"({"version": 1, "subtitlesLanguages": {"a": 1}})");
+        QTest::newRow("text in range")
+            << QStringLiteral(R"({"version": 1, "selectedChapterRanges": [[0, "a"]]})");
+    }
+    void refusesWhatIsNotAVersionOnePlan() {
+        QFETCH(QString, text);
+        QVERIFY(!RetryDownloadPlan::tryFromJsonString(text));
+    }
+
+    void absentKeysTakeTheDefaults() {
+        const auto plan = read(R"({"version": 1, "format": null, "unknownKey": 7})");
+        QVERIFY(plan);
+        QCOMPARE(*plan, RetryDownloadPlan());
+        QVERIFY(plan->tiktokRemoveWatermark);
+        QCOMPARE(plan->socketTimeout, 30);
+        QCOMPARE(plan->maxRetries, 5);
+        QCOMPARE(plan->httpChunkSizeMb, 10);
+        QCOMPARE(plan->numSegments, 1);
+        QCOMPARE(plan->filenameTemplate, QStringLiteral("%(title)s.%(ext)s"));
+        QCOMPARE(plan->subtitlesFormat, QStringLiteral("srt"));
+        QCOMPARE(plan->sponsorBlockAction, QStringLiteral("skip"));
+        QCOMPARE(plan->customPostprocessorArgs, QString());
+        QCOMPARE(plan->subtitlesLanguages, QStringList{QStringLiteral("en")});
+        QCOMPARE(plan->sponsorBlockCategories, QStringList{QStringLiteral("sponsor")});
+    }
+
+    void listsKeepTheirTextElements() {
+        QCOMPARE(read(R"({"version": 1, "subtitlesLanguages": ["de", 3]})")->subtitlesLanguages,
+                 QStringList{QStringLiteral("de")});
+        QCOMPARE(read(R"({"version": 1, "subtitlesLanguages": []})")->subtitlesLanguages, QStringList());
+        QCOMPARE(read(R"({"version": 1, "sponsorBlockCategories": null})")->sponsorBlockCategories,
+                 QStringList{QStringLiteral("sponsor")});
+    }
+
+    void chapterRangesKeepOnlyPairs() {
+        const auto plan = read(R"({"version": 1, "selectedChapterRanges": [[0, 1000], [5], "x"]})");
+        QVERIFY(plan);
+        const std::vector<ChapterRange> expected{
+            {std::chrono::milliseconds(0), std::chrono::milliseconds(1000)}};
+        QCOMPARE(plan->selectedChapterRanges, std::optional(expected));
+    }
+
+    void writesEveryKeyInOrderAndReadsItBack() {
+        const RetryDownloadPlan plan = fullPlan();
+        const QString text = plan.toJsonString();
+        const Json json = Json::parse(text.toStdString());
+        QCOMPARE(int(json.size()), 56);
+        QCOMPARE(json.begin().key(), std::string("version"));
+        QCOMPARE(json["version"].get<int>(), 1);
+        QCOMPARE(std::next(json.begin()).key(), std::string("format"));
+        QCOMPARE((--json.end()).key(), std::string("selectedChapterRanges"));
+        QCOMPARE(json["playbackTarget"].get<std::string>(), std::string("ios"));
+        QCOMPARE(json["selectedChapterRanges"].dump(), std::string("[[0,1500],[90000,120250]]"));
+        for (const char* secret : {"cookiesFile", "cookiesNetscapeContent", "cookiesFromBrowser",
+                                   "resolvedMediaInfoJson", "sourceUrlOverride"})
+            QVERIFY2(!json.contains(secret), secret);
+        QVERIFY(!text.contains(QStringLiteral("/secret/cookies.txt")));
+
+        const auto back = RetryDownloadPlan::tryFromJsonString(text);
+        QVERIFY(back);
+        QCOMPARE(*back, plan.withoutCookies());
+    }
+
+    void defaultPlanWritesNullsForEmptyFields() {
+        const Json json = Json::parse(RetryDownloadPlan().toJsonString().toStdString());
+        QVERIFY(json["format"].is_null());
+        QVERIFY(json["playbackTarget"].is_null());
+        QVERIFY(json["selectedChapterRanges"].is_null());
+        QCOMPARE(json["subtitlesLanguages"].dump(), std::string(R"(["en"])"));
+    }
+
+    void runTimeFieldsChangeOnlyThroughTheirCopies() {
+        const RetryDownloadPlan plan = fullPlan();
+        const RetryDownloadPlan anonymous = plan.withoutCookies();
+        QVERIFY(!anonymous.resolvedMediaInfoJson && !anonymous.cookiesFile && !anonymous.sourceUrlOverride);
+        QCOMPARE(anonymous.toJsonString(), plan.toJsonString());
+
+        const auto authenticated = plan.withAuthentication(QStringLiteral("/c.txt"), std::nullopt);
+        QCOMPARE(authenticated.cookiesFile, std::optional(QStringLiteral("/c.txt")));
+        QVERIFY(!authenticated.cookiesFromBrowser && !authenticated.cookiesNetscapeContent &&
+                !authenticated.resolvedMediaInfoJson);
+
+        RetryDownloadPlan::BrowserOverrides overrides;
+        overrides.format = std::optional<QString>();
+        overrides.resolvedMediaInfoJson = std::optional<QString>();
+        const auto overridden = plan.copyWithBrowserOverrides(overrides);
+        QVERIFY(!overridden.format);
+        QVERIFY(!overridden.resolvedMediaInfoJson);
+        QCOMPARE(overridden.sourceUrlOverride, plan.sourceUrlOverride);
+        QCOMPARE(overridden.extractAudio, true);
+        overrides = {};
+        overrides.extractAudio = false;
+        QCOMPARE(plan.copyWithBrowserOverrides(overrides).extractAudio, false);
+    }
+};
+
+KORVEL_TEST_CLASS(RetryDownloadPlanTest);
+#include "tst_retry_download_plan.moc"

@@ -1,0 +1,111 @@
+#include "run_fixture.h"
+
+#include "core/database/app_database.h"
+#include "core/platform/timer_source.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/download_runtime/data/download_store/download_local_datasource.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "support/task_wait.h"
+
+#include <QDir>
+
+namespace korvel::test {
+
+RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
+                       std::shared_ptr<TimerSource> timers, std::shared_ptr<AppDatabase> existing)
+    : engine(std::move(runEngine)) {
+    saveFolder = QDir(dir.path()).filePath(QStringLiteral("Videos"));
+    QDir().mkpath(saveFolder);
+    database = existing ? std::move(existing)
+                        : std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db")));
+    registry = std::make_shared<DownloadProgressRegistry>();
+    gate = std::make_shared<ProcessWorkAdmissionGate>();
+    const RuntimeLog log = [lines = logLines](LogLevel, const QString& line) { *lines << line; };
+
+    DownloadRepositoryDeps deps;
+    deps.localDataSource = std::make_shared<DownloadLocalDataSource>(database);
+    deps.timers = timers;
+    deps.refererHolder = std::make_shared<DownloadRefererHolder>();
+    deps.vaultAdmission = std::make_shared<NoVaultDirectDownloadAdmission>();
+    deps.progressRegistry = registry;
+    deps.playlistContextHolder = playlistContext;
+    deps.log = log;
+    store = std::make_shared<DownloadRepositoryImpl>(std::move(deps));
+    repository = std::make_shared<RecordingRepository>(store, clock);
+
+    services.repository = repository;
+    services.engine = engine;
+    services.fileIntegrity = std::make_shared<FileIntegrityService>(
+        [] { return std::optional<QString>(QStringLiteral("/usr/bin/ffmpeg")); },
+        [] { return std::optional<QString>(); }, log);
+    services.clock = std::move(clock);
+    services.timers = std::move(timers);
+    services.progressRegistry = registry;
+    services.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(
+        repository, [](qint64) { return false; }, log);
+    services.slotLimit = [] { return 3; };
+    services.refererHolder = std::make_shared<DownloadRefererHolder>();
+    services.reportError = [codes = reportedCodes, metadata = reportedMetadata](
+                               const DownloadEntity&, DownloadErrorCode code, const QString&, const QString&,
+                               const QVariantMap& reported) {
+        *codes << toString(code);
+        *metadata << reported;
+    };
+    services.log = log;
+    services.tr = [](const QString& key) { return key; };
+}
+
+RunFixture::~RunFixture() = default;
+
+StartDownloadUseCase::Dependencies RunFixture::dependencies() const {
+    StartDownloadUseCase::Dependencies deps;
+    deps.run = services;
+    deps.freeBytesAt = [](QString) -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; };
+    deps.temporaryFolder = dir.path();
+    deps.texts = [](const QString& key, const QMap<QString, QString>&) { return key; };
+    deps.workAdmissionGate = gate;
+    return deps;
+}
+
+std::shared_ptr<StartDownloadUseCase> RunFixture::useCase() const {
+    return std::make_shared<StartDownloadUseCase>(dependencies());
+}
+
+DownloadEntity RunFixture::row(qint64 id) const {
+    return waitTask(store->getDownloadById(id)).dataOrThrow();
+}
+
+DownloadEntity RunFixture::downloadingRow(const QString& url, const QString& filename) const {
+    NewDownload created;
+    created.url = url;
+    created.filename = filename;
+    created.savePath = saveFolder;
+    created.platform = QStringLiteral("unknown");
+    created.downloadMethod = DownloadMethod::ytdlp;
+    created.title = QStringLiteral("Title");
+    created.qualityLabel = QStringLiteral("720p");
+    auto row = waitTask(store->createDownload(std::move(created))).dataOrThrow();
+    waitTask(store->updateDownloadStatus(row.id, DownloadStatus::downloading)).dataOrThrow();
+    row.status = DownloadStatus::downloading;
+    return row;
+}
+
+StartDownloadRequest clipRequest(const QString& url, const QString& saveFolder) {
+    StartDownloadRequest request;
+    request.videoInfo.url = url;
+    request.videoInfo.title = QStringLiteral("Title");
+    request.videoInfo.duration = std::chrono::seconds(2);
+    request.quality.qualityText = QStringLiteral("720p");
+    request.quality.encryptedUrl = QStringLiteral("ytdlp:best");
+    request.quality.mediaType = MediaType::video;
+    request.quality.vcodec = QStringLiteral("avc1.64000d");
+    request.quality.acodec = QStringLiteral("mp4a.40.2");
+    request.savePath = saveFolder;
+    return request;
+}
+
+} // namespace korvel::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/download_runtime/data/orchestration/start_download_use_case.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "recording_repository.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace korvel {
+class AppDatabase;
+class DownloadProgressRegistry;
+class ProcessWorkAdmissionGate;
+class DownloadRepositoryImpl;
+} // namespace korvel
+
+namespace korvel::test {
+
+// The download store on a real database file, a save folder, and the
+// collaborators of a start around the given engine.
+struct RunFixture {
+    QTemporaryDir dir;
+    QString saveFolder;
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<DownloadRepositoryImpl> store;
+    // The group notes that batch and execution starts leave for the rows the store creates.
+    std::shared_ptr<PlaylistContextHolder> playlistContext = std::make_shared<PlaylistContextHolder>();
+    std::shared_ptr<RecordingRepository> repository;
+    std::shared_ptr<DownloadProgressRegistry> registry;
+    std::shared_ptr<ProcessWorkAdmissionGate> gate;
+    std::shared_ptr<YtDlpRunEngine> engine;
+    // Runs may outlive a test's fixture, so what they write to is shared.
+    std::shared_ptr<QStringList> logLines = std::make_shared<QStringList>();
+    // What the failure reports received: the code names and the metadata.
+    std::shared_ptr<QStringList> reportedCodes = std::make_shared<QStringList>();
+    std::shared_ptr<QList<QVariantMap>> reportedMetadata = std::make_shared<QList<QVariantMap>>();
+
+    // With `existing`, the store works on that database (a restarted app) instead of a new one.
+    RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_ptr<const Clock> clock,
+               std::shared_ptr<TimerSource> timers, std::shared_ptr<AppDatabase> existing = {});
+    ~RunFixture();
+
+    YtDlpRunServices services;
+    StartDownloadUseCase::Dependencies dependencies() const;
+    std::shared_ptr<StartDownloadUseCase> useCase() const;
+    DownloadEntity row(qint64 id) const;
+    // A row as a start would create it, already downloading.
+    DownloadEntity downloadingRow(const QString& url, const QString& filename) const;
+};
+
+// A start of a clip at `url` titled "Title" with the quality label "720p".
+StartDownloadRequest clipRequest(const QString& url, const QString& saveFolder);
+
+} // namespace korvel::test

@@ -1,0 +1,331 @@
+#include "../../../downloads/domain/enum_compare.h"
+#include "core/platform/timer_source.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "fake_run_engine.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
+#include "run_fixture.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include "core/utils/async/detach.h"
+#include "features/ytdlp/data/recovery/youtube_download_identity.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+// A start on a scripted engine; files the scripts name are written by the test.
+struct Scripted {
+    std::shared_ptr<FakeRunEngine> engine = std::make_shared<FakeRunEngine>();
+    RunFixture run{engine, std::make_shared<SystemClock>(), std::make_shared<QtTimerSource>()};
+
+    Scripted() { run.services.fileIntegrity.reset(); }
+
+    DownloadEntity start(StartDownloadRequest request, StartDownloadUseCase::Dependencies deps) {
+        deps.run = run.services;
+        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->call(std::move(request)));
+        if (started.isFailure()) {
+            qWarning("%s", qPrintable(errorText(started.exceptionOrNull())));
+            return {};
+        }
+        return started.dataOrThrow();
+    }
+    DownloadEntity start(const QString& url) {
+        return start(clipRequest(url, run.saveFolder), run.dependencies());
+    }
+    // The row once the run left it in a status outside the active ones.
+    DownloadEntity settled(qint64 id) {
+        DownloadEntity row;
+        [[maybe_unused]] const bool inTime = QTest::qWaitFor(
+            [&] {
+                row = run.row(id);
+                return row.status == DownloadStatus::completed || row.status == DownloadStatus::failed ||
+                       row.status == DownloadStatus::cancelled;
+            },
+            10000);
+        return row;
+    }
+    QString writeOutput(const QString& name, const QByteArray& bytes = QByteArray(10, 'x')) {
+        const QString path = QDir(run.saveFolder).filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+};
+
+// Tells the run its workspace, then fails.
+FakeRunEngine::Script failsInWorkspace(QString workspace, YtDlpException error) {
+    return [workspace, error](YtDlpEventStream& stream, const YtDlpDownloadRequest& request) {
+        auto tell = [](YtDlpEventStream* out, std::function<QCoro::Task<>(QString)> onWorkspace, QString folder,
+                       YtDlpException failure) -> QCoro::Task<> {
+            co_await onWorkspace(folder);
+            out->push(YtDlpDownloadError{failure});
+            out->close();
+        };
+        detach(tell(&stream, request.onWorkspace, workspace, error), QCoreApplication::instance());
+    };
+}
+
+YtDlpProgress sample(YtDlpDownloadStatus status, double percent) {
+    YtDlpProgress p;
+    p.status = status;
+    p.percent = percent;
+    p.downloadedBytes = qint64(percent);
+    p.totalBytes = 100;
+    return p;
+}
+} // namespace
+
+class AttemptMonitorTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void settlesEachEnding_data() {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no terminal event") << 0 << "failed"
+                                           << "unknown:Download ended unexpectedly";
+        QTest::newRow("cancelled") << 1 << "cancelled"
+                                   << "";
+        QTest::newRow("engine error") << 2 << "failed"
+                                      << "serverError:HTTP Error 500";
+        QTest::newRow("empty output")
+            << 3 << "failed"
+            << "ffmpegError:Download produced an empty file (merge may have failed)";
+        QTest::newRow("missing output")
+            << 4 << "failed"
+            << "pathNotFound:Output file not found after download (merge may have failed)";
+        QTest::newRow("output outside the save folder")
+            << 5 << "failed"
+            << "pathNotFound:Output file is outside the save folder";
+    }
+    void settlesEachEnding() {
+        QFETCH(int, ending);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        Scripted s;
+        QTemporaryDir elsewhere;
+        switch (ending) {
+        case 0:
+            s.engine->scripts << [](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+                stream.push(YtDlpProgressUpdate{sample(YtDlpDownloadStatus::downloading, 50)});
+                stream.close();
+            };
+            break;
+        case 1:
+            s.engine->scripts << endsWith(YtDlpDownloadCancelled{});
+            break;
+        case 2:
+            s.engine->scripts << failsWith(
+                YtDlpException(YtDlpErrorType::unknown, QStringLiteral("HTTP Error 500")));
+            break;
+        case 3:
+            s.engine->scripts << completesWith(
+                s.writeOutput(QStringLiteral("Title [720p].mp4"), QByteArray()));
+            break;
+        case 4:
+            s.engine->scripts << completesWith(QDir(s.run.saveFolder).filePath(QStringLiteral("gone.mp4")));
+            break;
+        case 5: {
+            const QString outside = elsewhere.filePath(QStringLiteral("x.mp4"));
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("0123456789");
+            file.close();
+            s.engine->scripts << completesWith(outside);
+            break;
+        }
+        }
+        const auto row = s.settled(s.start(QStringLiteral("https://example.com/clip.mp4")).id);
+        QCOMPARE(toString(row.status), status);
+        QCOMPARE(row.errorMessage.value_or(QString()), message);
+    }
+
+    // The file yt-dlp chose is recorded; labels that changed are written.
+    void completesWithTheDeliveredName() {
+        Scripted s;
+        const QString path = s.writeOutput(QStringLiteral("Other name.mp4"));
+        s.engine->scripts << [path](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+            YtDlpDownloadComplete done;
+            done.outputPath = path;
+            done.width = 1280;
+            done.height = 720;
+            stream.push(done);
+            stream.close();
+        };
+        auto request = clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder);
+        request.quality.qualityText = QStringLiteral("1080p");
+        const auto row = s.settled(s.start(request, s.run.dependencies()).id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
+        QCOMPARE(row.filename, QStringLiteral("Other name.mp4"));
+        QTRY_COMPARE(s.run.row(row.id).qualityLabel, std::optional<QString>(QStringLiteral("720p")));
+        QCOMPARE(row.downloadedBytes, qint64(10));
+    }
+
+    // A merge reports many samples a second; its status reaches the row once
+    // a second at most, and again whenever the phase changes.
+    void postProcessingStatusIsRateLimited() {
+        Scripted s;
+        const QString path = s.writeOutput(QStringLiteral("Title [720p].mp4"));
+        s.engine->scripts << [path](YtDlpEventStream& stream, const YtDlpDownloadRequest&) {
+            for (int i = 0; i < 10; ++i) {
+                stream.push(YtDlpProgressUpdate{sample(YtDlpDownloadStatus::merging, 100)});
+            }
+            stream.push(YtDlpProgressUpdate{sample(YtDlpDownloadStatus::converting, 100)});
+            YtDlpDownloadComplete done;
+            done.outputPath = path;
+            stream.push(done);
+            stream.close();
+        };
+        const auto row = s.settled(s.start(QStringLiteral("https://example.com/clip.mp4")).id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
+        QStringList written;
+        for (const auto& [id, status] : s.run.repository->statusWrites) {
+            written << toString(status);
+        }
+        QCOMPARE(written, (QStringList{"downloading", "merging", "converting"}));
+    }
+
+    // An engine that cannot start leaves no row downloading.
+    void refusedEngineStartFailsTheRow() {
+        Scripted s;
+        s.engine->policyThrows = true;
+        auto deps = s.run.dependencies();
+        deps.run = s.run.services;
+        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->call(
+            clipRequest(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"), s.run.saveFolder)));
+        QVERIFY(started.isFailure());
+        const auto rows = waitTask(s.run.store->getAllDownloads()).dataOrThrow();
+        QCOMPARE(rows.size(), 1);
+        KORVEL_COMPARE_ENUM(rows.first().status, DownloadStatus::failed);
+        QVERIFY2(rows.first().errorMessage.value_or(QString()).contains(
+                     QStringLiteral("yt-dlp could not be started")),
+                 qPrintable(rows.first().errorMessage.value_or(QString())));
+    }
+
+    // The post-processor arguments of a handoff come from the local setting.
+    void handoffNeverBringsItsOwnPostprocessorArgs() {
+        Scripted s;
+        s.engine->scripts << completesWith(s.writeOutput(QStringLiteral("Title [720p].mp4")));
+        auto request = clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder);
+        request.browserIntentId = QStringLiteral("intent_0123456789abcdef01234567");
+        request.customPostprocessorArgs = QStringLiteral("-exec rm");
+        auto deps = s.run.dependencies();
+        deps.customPostprocessorArgs = [] { return QStringLiteral("-metadata comment=mine"); };
+        const auto row = s.settled(s.start(request, deps).id);
+        QCOMPARE(s.engine->requests.first().options.customPostprocessorArgs,
+                 std::optional<QString>(QStringLiteral("-metadata comment=mine")));
+        const auto plan = RetryDownloadPlan::tryFromJsonString(s.run.row(row.id).executionPlanJson);
+        QVERIFY(plan);
+        QCOMPARE(plan->customPostprocessorArgs, QStringLiteral("-metadata comment=mine"));
+    }
+
+    void queuedStartRunsNoEngine() {
+        Scripted s;
+        auto request = clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder);
+        request.startQueued = true;
+        const auto row = s.start(request, s.run.dependencies());
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::queued);
+        KORVEL_COMPARE_ENUM(s.run.row(row.id).status, DownloadStatus::queued);
+        QVERIFY(s.engine->requests.isEmpty());
+    }
+
+    void closedGateRefusesBeforeAnything() {
+        Scripted s;
+        auto install = s.run.gate->tryAcquireInstall();
+        QVERIFY(install);
+        auto deps = s.run.dependencies();
+        bool askedDispatch = false;
+        deps.allowsDispatch = [&askedDispatch]() -> QCoro::Task<bool> {
+            askedDispatch = true;
+            co_return true;
+        };
+        deps.run = s.run.services;
+        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->call(
+            clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder)));
+        QVERIFY(AppExceptionX::isHeldForUpdate(started.exceptionOrNull()));
+        QVERIFY(!askedDispatch);
+        QVERIFY(waitTask(s.run.store->getAllDownloads()).dataOrThrow().isEmpty());
+    }
+
+    // A YouTube failure before any byte arrived switches the auth mode once,
+    // then surfaces the failure that caused the switch.
+    void youtubeAuthSwitchSurfacesTheFirstFailure() {
+        Scripted s;
+        QVariantMap forbidden{{QStringLiteral("looks_like_http_403"), true}};
+        s.engine->scripts << failsWith(YtDlpException(YtDlpErrorType::accessDenied,
+                                                      QStringLiteral("HTTP Error 403"), forbidden))
+                          << failsWith(YtDlpException(YtDlpErrorType::loginRequired,
+                                                      QStringLiteral("Sign in to confirm you're not a bot")));
+        const auto row = s.settled(s.start(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk")).id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::failed);
+        QCOMPARE(s.engine->requests.size(), 2);
+        QCOMPARE(row.errorMessage.value_or(QString()), QStringLiteral("accessDenied:HTTP Error 403"));
+        QCOMPARE(s.engine->outcomes.size(), 2);
+        QCOMPARE(*s.run.reportedCodes, QStringList{QStringLiteral("accessDenied")});
+        // The report carries the status and protocol its message names.
+        const QVariantMap reported = s.run.reportedMetadata->first();
+        QCOMPARE(reported.value(QStringLiteral("http_status_code")).toInt(), 403);
+        QCOMPARE(reported.value(QStringLiteral("format_protocol")).toString(), QStringLiteral("http"));
+    }
+
+    // Every attempt tells the engine which YouTube attempt it is, its chain,
+    // its index in the chain and whether it is the HLS fallback, so the
+    // engine can record and validate what it resumes.
+    void youtubeRecoveryCarriesTheAttemptToTheEngine() {
+        Scripted s;
+        const QString workspace = QDir(s.run.dir.path()).filePath(QStringLiteral("ws"));
+        const QVariantMap resumable{{QStringLiteral("looks_like_http_403"), true},
+                                    {QStringLiteral("partial_bytes"), 4096},
+                                    {QStringLiteral("youtube_identity_sidecar_valid"), true},
+                                    {QStringLiteral("youtube_recovery_checkpoint_valid"), true},
+                                    {QStringLiteral("youtube_recovery_receipt_valid"), true},
+                                    {QStringLiteral("youtube_locator_refresh_eligible"), true}};
+        QVariantMap stale = resumable;
+        stale.insert(QStringLiteral("source"), QStringLiteral("youtube_recovery_progress_guard"));
+        stale.insert(QStringLiteral("youtube_recovery_checkpoint_valid"), false);
+        const QString output = s.writeOutput(QStringLiteral("Title [720p].mp4"));
+        s.engine->scripts << failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied,
+                                                                        QStringLiteral("HTTP Error 403"), resumable))
+                          << failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied,
+                                                                        QStringLiteral("HTTP Error 403"), stale))
+                          << completesWith(output);
+        const auto row = s.settled(s.start(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk")).id);
+        KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
+        const auto& requests = s.engine->requests;
+        QCOMPARE(requests.size(), 3);
+        const auto chain = requests[0].options.youtubeRecoveryChainId;
+        QVERIFY(chain && isValidRecoveryChainId(*chain));
+        QList<int> indexes;
+        QList<bool> fallbacks;
+        for (const auto& request : requests) {
+            QVERIFY(request.options.youtubeAttempt);
+            QCOMPARE(request.options.youtubeRecoveryChainId, chain);
+            indexes << request.options.youtubeProcessAttemptIndex;
+            fallbacks << request.options.youtubeHlsFallback;
+        }
+        QCOMPARE(indexes, (QList<int>{0, 1, 2}));
+        QCOMPARE(fallbacks, (QList<bool>{false, false, true}));
+        // The locator refresh runs the same attempt in the kept workspace.
+        QCOMPARE(requests[1].options.youtubeAttempt->executionKey, requests[0].options.youtubeAttempt->executionKey);
+        QCOMPARE(requests[0].options.existingTempDir, std::nullopt);
+        QCOMPARE(requests[1].options.existingTempDir, std::optional<QString>(workspace));
+        QCOMPARE(requests[2].options.existingTempDir, std::optional<QString>(workspace));
+        QVERIFY(requests[2].options.youtubeAttempt->transport == YouTubeTransport::hls);
+        QStringList reasons;
+        for (const auto& outcome : s.engine->outcomes) {
+            reasons << outcome.recoveryReason.value_or(QString());
+        }
+        QCOMPARE(reasons, (QStringList{"initial", "locator_refresh", "hls_fallback"}));
+    }
+};
+
+KORVEL_TEST_CLASS(AttemptMonitorTest);
+#include "tst_attempt_monitor.moc"

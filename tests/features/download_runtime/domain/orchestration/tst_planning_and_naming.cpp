@@ -1,0 +1,194 @@
+#include "core/utils/files/file_utils.h"
+#include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
+#include "features/ytdlp/domain/ytdlp_format_planning.h"
+#include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using korvel::test::waitTask;
+
+namespace {
+StartDownloadRequest requestWith(const QString& locator, MediaType type,
+                                 const QString& label = QStringLiteral("720p")) {
+    StartDownloadRequest r;
+    r.quality.encryptedUrl = locator;
+    r.quality.mediaType = type;
+    r.quality.qualityText = label;
+    r.videoInfo.url = QStringLiteral("https://example.com/watch/1");
+    return r;
+}
+
+QString failureMessageOf(const Result<QString>& result) {
+    try {
+        std::rethrow_exception(result.exceptionOrNull());
+    } catch (const AppException& e) {
+        return e.message();
+    }
+    return {};
+}
+
+void touch(const QString& path, const QDateTime& modified) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();
+    file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+} // namespace
+
+class PlanningAndNamingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parsesLocators() {
+        using YtdlpFormatPlanning::parseYtdlpFormat;
+        const auto parse = [](const QString& locator, std::optional<QString> language = std::nullopt) {
+            return parseYtdlpFormat(locator, AudioCodecPreference::aac, language,
+                                    ContainerFormatPreference::mp4, FpsPreference::auto_, false, 1080,
+                                    VideoCodecPreference::h264);
+        };
+        QCOMPARE(parse(QStringLiteral("ytdlp:")), YtdlpFormatParse());
+        QCOMPARE(parse(QStringLiteral("ytdlp")), YtdlpFormatParse());
+        QCOMPARE(parse(QStringLiteral("ytdlp:rawaudio:251:opus")), YtdlpFormatParse());
+        QCOMPARE(parse(QStringLiteral("ytdlp:raw")), YtdlpFormatParse());
+        const auto best = parse(QStringLiteral("ytdlp:BEST:split_chapters"));
+        QVERIFY(best.format && !best.format->isEmpty());
+        QCOMPARE(best.videoFormat, std::optional<QString>(QStringLiteral("mp4")));
+        QVERIFY(best.splitChapters);
+        const auto audio = parse(QStringLiteral("ytdlp:audio:OPUS"), QStringLiteral("de"));
+        QCOMPARE(audio.audioFormat, std::optional<QString>(QStringLiteral("opus")));
+        QCOMPARE(audio.sortOptions, std::optional<QString>(QStringLiteral("acodec:opus")));
+        QVERIFY(audio.format->startsWith(QStringLiteral("bestaudio[acodec!=none][language=de]/bestaudio")));
+        QCOMPARE(parse(QStringLiteral("ytdlp:audio")).audioFormat,
+                 std::optional<QString>(QStringLiteral("mp3")));
+        const auto raw = parse(QStringLiteral("ytdlp:rawaudio:140:M4A"));
+        QCOMPARE(raw.format, std::optional<QString>(QStringLiteral("140")));
+        QCOMPARE(raw.audioFormat, std::optional<QString>(QStringLiteral("m4a")));
+        const auto resolution = parse(QStringLiteral("ytdlp:720p"));
+        QVERIFY(resolution.format && resolution.format->contains(QStringLiteral("720")));
+    }
+
+    void plansAudioLabelsAndRawCodecs() {
+        auto r = requestWith(QStringLiteral("ytdlp:audio"), MediaType::audio, QStringLiteral("Audio"));
+        r.audioOutputFormat = QStringLiteral("FLAC ");
+        r.audioBitrateKbps = 320;
+        auto plan = YtdlpFormatPlanning::plan(r, VideoPlatform::unknown, false);
+        QCOMPARE(plan.audioFormat, std::optional<QString>(QStringLiteral("flac")));
+        QCOMPARE(plan.qualityLabel, QStringLiteral("FLAC · 320kbps"));
+        QCOMPARE(plan.targetHeight, std::nullopt);
+        r.audioBitrateKbps.reset();
+        QCOMPARE(YtdlpFormatPlanning::plan(r, VideoPlatform::unknown, false).qualityLabel,
+                 QStringLiteral("Audio"));
+
+        auto rawAudio = requestWith(QStringLiteral("ytdlp:raw:140"), MediaType::audio);
+        rawAudio.quality.isAudioOnly = true;
+        rawAudio.quality.acodec = QStringLiteral("mp4a.40.2");
+        QCOMPARE(YtdlpFormatPlanning::plan(rawAudio, VideoPlatform::unknown, false).audioFormat,
+                 std::optional<QString>(QStringLiteral("m4a")));
+    }
+
+    void liveFallbackOnlyForVideo() {
+        auto r = requestWith(QStringLiteral("ytdlp:720p"), MediaType::video);
+        r.videoInfo.isLive = true;
+        const auto plan = YtdlpFormatPlanning::plan(r, VideoPlatform::unknown, false);
+        QVERIFY(plan.format->contains(QStringLiteral("/best[protocol^=m3u8]")));
+        QVERIFY(plan.format->contains(QStringLiteral("720")));
+        auto audio = requestWith(QStringLiteral("ytdlp:audio:mp3"), MediaType::audio);
+        audio.videoInfo.isLive = true;
+        QVERIFY(!YtdlpFormatPlanning::plan(audio, VideoPlatform::unknown, false)
+                     .format->contains(QStringLiteral("m3u8")));
+    }
+
+    void urlsAndChapters() {
+        auto r = requestWith(QStringLiteral("ytdlp:best"), MediaType::video);
+        r.videoInfo.resolvedMediaUrl = QStringLiteral("https://cdn.example.com/v.mp4");
+        r.videoInfo.chapters = {{QStringLiteral("Intro"), 0.0, 12.5}};
+        const auto plan = YtdlpFormatPlanning::plan(r, VideoPlatform::unknown, false);
+        QCOMPARE(plan.url, QStringLiteral("https://cdn.example.com/v.mp4"));
+        QCOMPARE(plan.sourceUrl, std::optional<QString>(QStringLiteral("https://example.com/watch/1")));
+        QCOMPARE(plan.chaptersJson, std::optional<QString>(QStringLiteral(
+                                        "[{\"title\":\"Intro\",\"startTime\":0.0,\"endTime\":12.5}]")));
+    }
+
+    void deviceProbeOnlyAbove1080() {
+        auto r = requestWith(QStringLiteral("ytdlp:1080p"), MediaType::video, QStringLiteral("1080p"));
+        r.enforceUniversalPlaybackProfile = true;
+        r.playbackTarget = PlaybackPlatformTarget::windows;
+        QVERIFY(!YtdlpFormatPlanning::needsDeviceProbe(r));
+        r.quality.qualityText = QStringLiteral("2160p");
+        QVERIFY(YtdlpFormatPlanning::needsDeviceProbe(r));
+        r.playbackTarget = PlaybackPlatformTarget::macos;
+        QVERIFY(!YtdlpFormatPlanning::needsDeviceProbe(r));
+    }
+
+    void namesFiles() {
+        using namespace YtdlpOutputNaming;
+        const auto video = baseNameFor(QStringLiteral("My Video"), QStringLiteral("1080p"), false,
+                                       std::nullopt, QStringLiteral("mp4"));
+        QCOMPARE(video.name, QStringLiteral("My Video.mp4"));
+        QCOMPARE(video.labelSuffix, QStringLiteral(" [1080p]"));
+        QCOMPARE(baseNameFor(QStringLiteral("Song"), QString(), true, std::nullopt, std::nullopt).name,
+                 QStringLiteral("Song.mp3"));
+        QCOMPARE(baseNameFor(QStringLiteral("../../etc/passwd"), QString(), false, std::nullopt, std::nullopt)
+                     .name,
+                 QStringLiteral("_.._etc_passwd.mp4"));
+        const auto bounded = boundOutputFilenameToPathLimit(video.name, video.labelSuffix,
+                                                            QStringLiteral("/v"), QStringLiteral("/t"));
+        QCOMPARE(bounded.dataOrNull(), std::optional<QString>(QStringLiteral("My Video [1080p].mp4")));
+        const QString longFolder = QLatin1Char('/') + QString(230, QLatin1Char('a'));
+        QVERIFY(failureMessageOf(boundOutputFilenameToPathLimit(video.name, video.labelSuffix, longFolder,
+                                                                QStringLiteral("/t")))
+                    .startsWith(QStringLiteral("The save folder path is too long")));
+        QVERIFY(failureMessageOf(boundOutputFilenameToPathLimit(video.name, video.labelSuffix,
+                                                                QStringLiteral("/v"), longFolder))
+                    .startsWith(QStringLiteral("The temporary folder path is too long")));
+        QCOMPARE(outputTemplateFor(QStringLiteral("50% off.mp4")), QStringLiteral("50%% off.%(ext)s"));
+        QCOMPARE(outputTemplateFor(QStringLiteral("50% off.mp4"), QStringLiteral("%(id)s.%(ext)s")),
+                 QStringLiteral("%(id)s.%(ext)s"));
+        QVERIFY(isAdaptiveManifestUrl(QStringLiteral("https://a.b/live/INDEX.M3U8")));
+        QVERIFY(!isAdaptiveManifestUrl(QStringLiteral("https://a.b/video?u=x.m3u8")));
+    }
+
+    void deliveredLabels() {
+        using YtdlpCompletionRules::deliveredVideoQualityLabel;
+        QCOMPARE(deliveredVideoQualityLabel(std::nullopt, 1080, 1920, QStringLiteral("1080p")), std::nullopt);
+        QCOMPARE(deliveredVideoQualityLabel(720, std::nullopt, std::nullopt, QStringLiteral("1080p60 MP4")),
+                 std::optional<QString>(QStringLiteral("720p60 MP4")));
+        QCOMPARE(deliveredVideoQualityLabel(1080, std::nullopt, std::nullopt, QStringLiteral("1080p")),
+                 std::nullopt);
+        QCOMPARE(deliveredVideoQualityLabel(std::nullopt, 720, 1280, QStringLiteral("1080p")),
+                 std::optional<QString>(QStringLiteral("720p")));
+        QCOMPARE(YtdlpCompletionRules::hlsFallbackLabel(720), QStringLiteral("720p (HLS fallback)"));
+        QCOMPARE(YtdlpCompletionRules::hlsFallbackLabel(std::nullopt), QStringLiteral("HLS fallback"));
+    }
+
+    // Only this download's per-format files go, and only those written since it started.
+    void dashCleanupKeepsOthersAndOlderFiles() {
+        QTemporaryDir dir;
+        const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QStringList fresh{"Clip.f137.mp4", "Clip.f140.m4a", "Clip.fhls-1080.mp4"};
+        const QStringList kept{"Clip.en.srt", "Clip.jpg", "Other.f137.mp4", "Clip.mp4"};
+        for (const auto& name : fresh + kept) {
+            touch(dir.filePath(name), started.addSecs(30));
+        }
+        touch(dir.filePath(QStringLiteral("Clip.f251.webm")), started.addSecs(-3600));
+        QStringList lines;
+        waitTask(YtdlpCompletionRules::cleanupDashOriginals(
+            dir.filePath(QStringLiteral("Clip.mp4")), false, fromDateTime(started),
+            [&lines](LogLevel, const QString& l) { lines << l; }));
+        QStringList left = QDir(dir.path()).entryList(QDir::Files);
+        left.sort();
+        QStringList expected = kept + QStringList{"Clip.f251.webm"};
+        expected.sort();
+        QCOMPARE(left, expected);
+        QCOMPARE(lines.size(), 3);
+    }
+};
+
+KORVEL_TEST_CLASS(PlanningAndNamingTest);
+#include "tst_planning_and_naming.moc"

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/utils/process/process_cancellation.h"
+#include "core/utils/process/process_errors.h"
+#include "features/extraction/domain/extraction/extraction_ports.h"
+#include "features/extraction/domain/extraction/gallery_dl_extractor.h"
+#include "support/manual_clock.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace korvel::test {
+
+// A scripted answer after a delay on the manual timers.
+template <class T> struct Scripted {
+    Microseconds delay{0};
+    std::function<T(const QString& url)> answer;
+};
+
+class FakeYtDlp final : public ports::YtDlpDataSource {
+public:
+    explicit FakeYtDlp(std::shared_ptr<ManualTimerSource> timers)
+        : m_timers(std::move(timers))
+    {
+    }
+
+    QCoro::Task<YtDlpVideoInfo> extractInfo(QString url, YtDlpExtractOptions options) override
+    {
+        urls.append(url);
+        attempts.append(options.youtubeAttempt);
+        cancellations.append(options.cancellation);
+        const Scripted<YtDlpVideoInfo> script = scripts.isEmpty() ? fallback : scripts.takeFirst();
+        if (script.delay.count() > 0)
+            co_await m_timers->delay(script.delay);
+        if (options.cancellation && options.cancellation->isCompleted())
+            throw ProcessCancelledException();
+        co_return script.answer(url);
+    }
+    std::optional<QString> installedVersion() const override { return QStringLiteral("2023.03.04"); }
+    QCoro::Task<YouTubeAttemptPolicy> resolveYouTubeAttemptPolicy() override
+    {
+        const YouTubeAttemptPolicy current = policy;
+        co_return current;
+    }
+    QVariantMap takeAnalysisFacts(const QString&) override { return {}; }
+    void emitYouTubeAttemptOutcome(const YouTubeAttempt& attempt, bool succeeded, std::optional<DownloadErrorCode>,
+                                   std::optional<qint64>, const QVariantMap&) override
+    {
+        outcomes.append(toString(attempt.authMode) + (succeeded ? QStringLiteral(":ok") : QStringLiteral(":failed")));
+    }
+
+    QList<Scripted<YtDlpVideoInfo>> scripts;
+    Scripted<YtDlpVideoInfo> fallback;
+    YouTubeAttemptPolicy policy = YouTubeAttemptPolicy::builtin(QStringLiteral("2023.03.04"));
+    QStringList urls;
+    QList<std::optional<YouTubeAttempt>> attempts;
+    QList<std::shared_ptr<ProcessCancellation>> cancellations;
+    QStringList outcomes;
+
+private:
+    std::shared_ptr<ManualTimerSource> m_timers;
+};
+
+class FakeGalleryDl final : public GalleryDlExtractor {
+public:
+    explicit FakeGalleryDl(std::shared_ptr<ManualTimerSource> timers)
+        : m_timers(std::move(timers))
+    {
+    }
+
+    QCoro::Task<bool> isAvailable() override { co_return available; }
+    QCoro::Task<GalleryDlInfo> extractInfo(QString url, std::optional<QString>, std::optional<QString>,
+                                           std::optional<QString>,
+                                           std::shared_ptr<ProcessCancellation> cancellation) override
+    {
+        urls.append(url);
+        cancellations.append(cancellation);
+        if (script.delay.count() > 0)
+            co_await m_timers->delay(script.delay);
+        co_return script.answer(url);
+    }
+    QCoro::Task<GalleryDlInfo> resolveTikTokInfo(QString url, std::optional<QString>) override
+    {
+        resolverUrls.append(url);
+        co_return resolver(url);
+    }
+
+    bool available = true;
+    Scripted<GalleryDlInfo> script;
+    std::function<GalleryDlInfo(const QString&)> resolver = [](const QString&) -> GalleryDlInfo {
+        throw GalleryDlException(GalleryDlErrorType::networkError, QStringLiteral("resolver down"));
+    };
+    QStringList urls;
+    QStringList resolverUrls;
+    QList<std::shared_ptr<ProcessCancellation>> cancellations;
+
+private:
+    std::shared_ptr<ManualTimerSource> m_timers;
+};
+
+class RecordingBreaker final : public ports::CircuitBreakerService {
+public:
+    void recordSuccess(const QString& key) override { events.append("success:" + key); }
+    void recordFailure(const QString& key) override { events.append("failure:" + key); }
+    void recordParserFailure(const QString& key, const QString& reason) override
+    {
+        events.append("parser:" + key + ":" + reason);
+    }
+    void releaseProbe(const QString& key) override { events.append("release:" + key); }
+    QStringList events;
+};
+
+} // namespace korvel::test

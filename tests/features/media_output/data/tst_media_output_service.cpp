@@ -1,0 +1,495 @@
+#include "core/media/device_playback.h"
+#include "core/media/playback_preferences.h"
+#include "core/utils/process/process_errors.h"
+#include "features/media_output/data/media_output_service.h"
+#include "features/media_output/data/media_probe_cache.h"
+#include "media_clips.h"
+#include "service_fixture.h"
+#include "support/task_wait.h"
+#include "support/test_files.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+template <class E> QString messageOf(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const E& e) {
+        return e.message();
+    } catch (...) {
+        return QStringLiteral("<other error>");
+    }
+    return QString();
+}
+
+Json probed(const QString& path) {
+    return Json::parse(probeJson(path).toStdString());
+}
+
+QStringList codecs(const Json& json) {
+    QStringList names;
+    for (const Json& s : json["streams"])
+        names << QString::fromStdString(s.value("codec_name", std::string()));
+    return names;
+}
+
+// An ffprobe in `folder` that notes the name of the file it is asked about
+// in `calls`, runs `before` (with the path in $last) and then the real one.
+QString notingFfprobe(const QString& folder, const QString& calls, const QString& before = {}) {
+    return writeScript(folder, QStringLiteral("ffprobe"),
+                       QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                                      "echo \"${last##*/}\" >> '%1'\n")
+                               .arg(calls) +
+                           before + QStringLiteral("exec /usr/bin/ffprobe \"$@\""));
+}
+
+// The file names the noting ffprobe was asked about, sorted.
+QStringList notedProbes(const QString& calls) {
+    QStringList names = QString::fromUtf8(readFile(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
+MediaOutputProcessRequest mp4Request() {
+    MediaOutputProcessRequest request;
+    request.container = QStringLiteral("mp4");
+    request.expectAudio = true;
+    return request;
+}
+
+class MapPreferences final : public PlaybackPreferences {
+public:
+    std::optional<bool> getBool(const QString& key) const override { return m_bools.value(key); }
+    std::optional<QString> getString(const QString& key) const override { return m_texts.value(key); }
+    bool setBool(const QString& key, bool value) override {
+        m_bools.insert(key, value);
+        return true;
+    }
+    bool setString(const QString& key, const QString& value) override {
+        m_texts.insert(key, value);
+        return true;
+    }
+
+private:
+    QMap<QString, std::optional<bool>> m_bools;
+    QMap<QString, std::optional<QString>> m_texts;
+};
+
+} // namespace
+
+class TestMediaOutputService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_clips.isValid());
+        m_video = vp9Video(m_clips.path());
+        m_audio = opusAudio(m_clips.path());
+        m_h264 = h264Aac(m_clips.path());
+    }
+
+    void separateVideoAndAudioBecomeOneVerifiedMp4() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        MediaOutputWorld world;
+        const auto service = world.service();
+        QStringList events;
+        const MediaOutputUpdate last = waitTask(
+            service->processWithProgress({video, audio}, mp4Request(), [&events](const MediaOutputUpdate& u) {
+                events << (u.outputPath ? QStringLiteral("final")
+                           : u.plan     ? QStringLiteral("plan")
+                                        : QStringLiteral("verifying"));
+            }));
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("plan"), QStringLiteral("verifying"), QStringLiteral("final")}));
+        QVERIFY(last.outputPath);
+        const QFileInfo output(*last.outputPath);
+        QCOMPARE(output.fileName(), QStringLiteral("video.mp4"));
+        QVERIFY(
+            output.absolutePath().section(QLatin1Char('/'), -1).startsWith(QStringLiteral(".media-output-")));
+        const Json json = probed(*last.outputPath);
+        QCOMPARE(codecs(json), (QStringList{QStringLiteral("vp9"), QStringLiteral("opus")}));
+        QVERIFY(QString::fromStdString(json["format"]["format_name"]).contains(QStringLiteral("mp4")));
+        // The sources stay untouched beside the output.
+        QVERIFY(QFileInfo::exists(video) && QFileInfo::exists(audio));
+    }
+
+    void aWindowsTargetWaitsForTheDeviceFacts() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        DevicePlayback::Environment device;
+        device.preferences = std::make_shared<MapPreferences>();
+        device.machineDecoders = [] { return QList<HardwareDecoder>{}; };
+        device.systemVersion = QStringLiteral("Test OS 1");
+        MediaOutputWorld world;
+        MediaOutputEnvironment environment = world.environment();
+        environment.devicePlayback = std::make_shared<DevicePlayback>(device);
+        MediaOutputServiceOptions options;
+        options.downloadId = 5;
+        const auto service = MediaOutputService::create(
+            QStringLiteral("/usr/bin/ffmpeg"), QStringLiteral("/usr/bin/ffprobe"), environment, options);
+        MediaOutputProcessRequest request = mp4Request();
+        request.playbackProfile = true;
+        request.playbackTarget = PlaybackPlatformTarget::windows;
+        waitTask(service->process({clip}, request));
+        QVERIFY(environment.devicePlayback->measured());
+        const Json facts = world.stats->take(5).output;
+        QVERIFY2(facts.contains("device_playback"), facts.dump().c_str());
+        QVERIFY(facts["device_playback"]["vp9_player"] == false);
+    }
+
+    void aSecondRunOnOneInstanceIsRefused() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        const auto service = MediaOutputWorld().service();
+        waitTask(service->process({clip}, mp4Request()));
+        QCOMPARE(messageOf<StateError>(failureOf(service->process({clip}, mp4Request()))),
+                 QStringLiteral("Operation already started"));
+    }
+
+    void aCancelledInstanceStartsNothing() {
+        const auto service = MediaOutputWorld().service();
+        waitTask(service->cancel());
+        waitTask(service->cancel());
+        const std::exception_ptr error = failureOf(service->process({m_h264}, mp4Request()));
+        QVERIFY_THROWS_EXCEPTION(ProcessCancelledException, std::rethrow_exception(error));
+    }
+
+    void aSourceThatFitsIsDeliveredItself() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        const QString result = waitTask(MediaOutputWorld().service()->process({clip}, mp4Request()));
+        QCOMPARE(result, clip);
+        QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    void tagsChaptersAndCoverAreEmbeddedInASecondRun() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        const QString cover = pngCover(work.path());
+        MediaOutputProcessRequest request = mp4Request();
+        request.outputTags.insert(QStringLiteral("title"), QStringLiteral("A=B;C#D\\E"));
+        // The second chapter is impossible: it is dropped, the output is not failed.
+        request.outputChapters = {{0.0, 1.0, QStringLiteral("Intro")}, {5.0, 4.0, QStringLiteral("Bad")}};
+        request.packagingAssets = {{cover, MediaAssetRole::cover}};
+        int verified = 0;
+        request.onVerifiedOutput = [&verified](QString, MediaOutputPlan) -> QCoro::Task<> {
+            ++verified;
+            co_return;
+        };
+        const QString result = waitTask(MediaOutputWorld().service()->process({clip}, request));
+        QVERIFY(result.contains(QStringLiteral("/.media-output-optional/")));
+        QCOMPARE(verified, 2);
+        const Json json = probed(result);
+        QCOMPARE(json["chapters"].size(), size_t(1));
+        QCOMPARE(QString::fromStdString(json["chapters"][0]["tags"]["title"]), QStringLiteral("Intro"));
+        QCOMPARE(QString::fromStdString(json["format"]["tags"]["title"]), QStringLiteral("A=B;C#D\\E"));
+        bool attached = false;
+        for (const Json& s : json["streams"])
+            attached = attached || s["disposition"].value("attached_pic", 0) == 1;
+        QVERIFY(attached);
+        // The converted cover went with its staging folder.
+        QCOMPARE(scratchFolders(work.path()).size(), 1);
+    }
+
+    void aFailedEmbeddingRunDeliversThePackagedOutputWithAWarning() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        // Real ffmpeg, except for the second run, which writes the embedded output.
+        const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"),
+                                           QStringLiteral("for a in \"$@\"; do case \"$a\" in\n"
+                                                          "*/.media-output-optional/*) echo 'muxer gave up' >&2; "
+                                                          "exit 1;;\nesac; done\nexec /usr/bin/ffmpeg \"$@\""));
+        MediaOutputProcessRequest request = mp4Request();
+        request.outputTags.insert(QStringLiteral("title"), QStringLiteral("Kept"));
+        const MediaOutputWorld world;
+        const QString result = waitTask(world.service(ffmpeg)->process({clip}, request));
+        QVERIFY(!result.contains(QStringLiteral("/.media-output-optional/")));
+        QVERIFY(QFileInfo(result).size() > 0);
+        QCOMPARE(*world.warnings,
+                 QStringList{QStringLiteral("Optional embeds dropped: Media packaging failed (exit 1): muxer gave up")});
+    }
+
+    void retimedSubtitlesKeepTheirCues() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        const QString subtitles = QDir(work.path()).filePath(QStringLiteral("subs.srt"));
+        QFile file(subtitles);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,200 --> 00:00:00,900\nbefore\n\n2\n00:00:01,200 --> 00:00:01,800\nfirst\n\n"
+                   "3\n00:00:02,000 --> 00:00:02,500\nsecond\n\n4\n00:00:04,000 --> 00:00:05,000\nafter\n");
+        file.close();
+        MediaOutputProcessRequest request = mp4Request();
+        request.packagingAssets = {{subtitles, MediaAssetRole::subtitle}};
+        request.subtitleWindow = MediaSubtitleWindow(1'000'000, 3'000'000);
+        const QString result = waitTask(MediaOutputWorld().service()->process({clip}, request));
+        QVERIFY(codecs(probed(result)).contains(QStringLiteral("mov_text")));
+        const QString extracted = QDir(work.path()).filePath(QStringLiteral("extracted.srt"));
+        runTool(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                 QStringLiteral("-i"), result, QStringLiteral("-map"), QStringLiteral("0:s:0"),
+                 QStringLiteral("-c:s"), QStringLiteral("srt"), extracted});
+        QFile cues(extracted);
+        QVERIFY(cues.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(cues.readAll());
+        // Loud on the ffmpeg fault that silently drops every cue.
+        QVERIFY2(text.contains(QStringLiteral("first")) && text.contains(QStringLiteral("second")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("before")) && !text.contains(QStringLiteral("after")));
+        QVERIFY2(text.contains(QStringLiteral("00:00:00,200 --> 00:00:00,800")), qPrintable(text));
+    }
+
+    void toolFailuresAreWorded_data() {
+        QTest::addColumn<QString>("stderrText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tail of two lines")
+            << QStringLiteral("a\\n\\nb\\r\\nc")
+            << QStringLiteral("Media output processing failed (exit 3): b | c");
+        QTest::newRow("blank") << QStringLiteral("  \\n ")
+                               << QStringLiteral("Media output processing failed (exit 3)");
+        QTest::newRow("disk full")
+            << QStringLiteral("[mp4 @ 0x1] av_interleaved_write_frame(): No space left on device")
+            << QStringLiteral(
+                   "Disk full. Free up space on the output or temporary drive, then Retry. Conversion "
+                   "will restart from the original input.");
+    }
+
+    void toolFailuresAreWorded() {
+        QFETCH(QString, stderrText);
+        QFETCH(QString, expected);
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"),
+                                           QStringLiteral("printf '%1' >&2\nexit 3").arg(stderrText));
+        const auto service = MediaOutputWorld().service(ffmpeg);
+        QCOMPARE(messageOf<StateError>(failureOf(service->process({video, audio}, mp4Request()))), expected);
+        // Nothing half made is left behind.
+        QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    void cancellingStopsAnFfmpegThatIgnoresTerm() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        const QString started = QDir(work.path()).filePath(QStringLiteral("started"));
+        const QString ffmpeg =
+            writeScript(work.path(), QStringLiteral("ffmpeg"),
+                        QStringLiteral("trap '' TERM\ntouch '%1'\nexec sleep 600").arg(started));
+        const auto service = MediaOutputWorld().service(ffmpeg);
+        std::exception_ptr error;
+        bool ended = false;
+        const QStringList inputs{video, audio};
+        auto run = [&]() -> QCoro::Task<> {
+            try {
+                co_await service->process(inputs, mp4Request());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            ended = true;
+        };
+        auto task = run();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 30'000);
+        waitTask(service->cancel());
+        QVERIFY(ended);
+        QVERIFY_THROWS_EXCEPTION(ProcessCancelledException, std::rethrow_exception(error));
+        QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    void aStalledHardwareEncodeFallsBackToLibx264() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.webm"));
+        QVERIFY(QFile::copy(m_video, clip));
+        const QString stalled = QDir(work.path()).filePath(QStringLiteral("stalled"));
+        // Passes the encoder test, hangs in the hardware encode, and hands the
+        // libx264 attempt to the real ffmpeg.
+        const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"),
+                                           QStringLiteral("case \"$*\" in\n"
+                                                          "*testsrc2*) exit 0;;\n"
+                                                          "*h264_nvenc*) echo $$ > '%1.part' && mv '%1.part' '%1'; exec sleep 600;;\n"
+                                                          "*) exec /usr/bin/ffmpeg \"$@\";;\nesac")
+                                               .arg(stalled));
+        MediaOutputWorld world(true);
+        const auto service = world.service(ffmpeg);
+        MediaOutputProcessRequest request;
+        request.container = QStringLiteral("mp4");
+        request.videoCodec = QStringLiteral("h264");
+        QString result;
+        std::exception_ptr error;
+        bool ended = false;
+        const QStringList inputs{clip};
+        auto run = [&]() -> QCoro::Task<> {
+            try {
+                result = co_await service->process(inputs, request);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            ended = true;
+        };
+        auto task = run();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stalled), 30'000);
+        const QByteArray encoder = readFile(stalled).trimmed();
+        // 90 s without progress are tolerated: the stalled encoder is still
+        // running; the 19th silent tick ends it.
+        world.timers->advance(std::chrono::seconds(90));
+        QVERIFY(!ended);
+        QVERIFY(QFileInfo(QStringLiteral("/proc/") + QString::fromLatin1(encoder)).exists());
+        const QByteArray state = readFile(QStringLiteral("/proc/") + QString::fromLatin1(encoder) + QStringLiteral("/stat"));
+        QVERIFY2(!state.contains(") Z ") && !state.contains(") X "), state.constData());
+        world.timers->advance(std::chrono::seconds(5));
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 60'000);
+        if (error)
+            std::rethrow_exception(error);
+        QCOMPARE(codecs(probed(result)).value(0), QStringLiteral("h264"));
+    }
+
+    void brokenMediaFailsWithoutOutput_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("not a media file at all");
+    }
+
+    void brokenMediaFailsWithoutOutput() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const QString message =
+            messageOf<StateError>(failureOf(MediaOutputWorld().service()->process({clip}, mp4Request())));
+        QVERIFY2(message.startsWith(QStringLiteral("Could not probe media (exit ")), qPrintable(message));
+        QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    void hostileProbeAnswersFailCleanly_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("no json") << QStringLiteral("hello");
+        QTest::newRow("wrong shapes") << QStringLiteral("{\"format\": [], \"streams\": {}}");
+        QTest::newRow("wrong field type")
+            << QStringLiteral("{\"format\": {}, \"streams\": [{\"index\": \"x\"}]}");
+        QTest::newRow("no streams") << QStringLiteral("{\"format\": {}, \"streams\": []}");
+    }
+
+    void hostileProbeAnswersFailCleanly() {
+        QFETCH(QString, answer);
+        QTemporaryDir work;
+        const QString ffprobe = writeScript(work.path(), QStringLiteral("ffprobe"),
+                                            QStringLiteral("cat <<'EOF'\n%1\nEOF").arg(answer));
+        const auto service = MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe);
+        const std::exception_ptr error = failureOf(service->probe(m_h264));
+        QVERIFY(error);
+        // A typed refusal of the answer's shape or of a member's type, never some other error.
+        const QString shape = messageOf<DomainError>(error);
+        const QString type = messageOf<JsonFieldTypeError>(error);
+        const QString other = QStringLiteral("<other error>");
+        QVERIFY(shape != other || type != other);
+        QVERIFY(!(shape == other ? type : shape).isEmpty());
+    }
+
+    void aFailedProbeIsRetriedOnceAndTheFirstInputsFailureWins() {
+        // Both inputs are probed side by side; the video's error is the one
+        // reported, after its one retry, whichever probe ends first.
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video));
+        QVERIFY(QFile::copy(m_audio, audio));
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString ffprobe = notingFfprobe(
+            work.path(), calls,
+            QStringLiteral("case \"$last\" in *video*) echo 'moov atom not found' >&2; exit 1;; esac\n"));
+        const auto service = MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), ffprobe);
+        MediaOutputProcessRequest request = mp4Request();
+        request.expectAudio = true;
+        QCOMPARE(messageOf<StateError>(failureOf(service->process({video, audio}, request))),
+                 QStringLiteral("Could not probe media (exit 1): moov atom not found"));
+        QCOMPARE(notedProbes(calls), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm"),
+                                                  QStringLiteral("video.webm")}));
+        QVERIFY(scratchFolders(work.path()).isEmpty());
+    }
+
+    // A file probed once is not probed again by any service sharing the
+    // cache while it stays as it was; any write to it, even of the same
+    // bytes, makes the next probe run ffprobe again. A merge still probes
+    // its output afresh.
+    void probesOfUnchangedFilesAreShared() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video));
+        QVERIFY(QFile::copy(m_audio, audio));
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const QString ffprobe = notingFfprobe(work.path(), calls);
+        const auto probed = [&calls] { return notedProbes(calls); };
+        const MediaOutputWorld world;
+        MediaOutputEnvironment environment = world.environment();
+        environment.probes = std::make_shared<MediaProbeCache>();
+        const auto first =
+            MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        const MediaOutputSource before = waitTask(first->probe(video));
+        waitTask(first->probe(audio));
+        QCOMPARE(probed(), (QStringList{QStringLiteral("audio.webm"), QStringLiteral("video.webm")}));
+
+        const auto second =
+            MediaOutputService::create(QStringLiteral("/usr/bin/ffmpeg"), ffprobe, environment);
+        QCOMPARE(waitTask(second->probe(video)), before);
+        MediaOutputProcessRequest request = mp4Request();
+        request.expectAudio = true;
+        const QString output = waitTask(second->process({video, audio}, request));
+        QStringList expected{QFileInfo(output).fileName(), QStringLiteral("audio.webm"),
+                             QStringLiteral("video.webm")};
+        expected.sort();
+        QCOMPARE(probed(), expected);
+
+        const QByteArray bytes = readFile(video);
+        QFile rewrite(video);
+        QVERIFY(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(rewrite.write(bytes), bytes.size());
+        rewrite.close();
+        QCOMPARE(waitTask(second->probe(video)), before);
+        QCOMPARE(probed().count(QStringLiteral("video.webm")), 2);
+    }
+
+    void frozenSelectionMustStillMatch() {
+        QTemporaryDir work;
+        const QString clip = QDir(work.path()).filePath(QStringLiteral("clip.mp4"));
+        QVERIFY(QFile::copy(m_h264, clip));
+        MediaOutputProcessRequest request = mp4Request();
+        request.selectedTracks =
+            SelectedTracks{{clip,
+                            {MediaSelectedTrack{QStringLiteral("clip.mp4"), 5, MediaTrackType::video,
+                                                QStringLiteral("v"), std::nullopt}}}};
+        QCOMPARE(messageOf<StateError>(failureOf(MediaOutputWorld().service()->process({clip}, request))),
+                 QStringLiteral("Frozen selected streams are missing or changed"));
+    }
+
+private:
+    QTemporaryDir m_clips;
+    QString m_video;
+    QString m_audio;
+    QString m_h264;
+};
+
+KORVEL_TEST_CLASS(TestMediaOutputService);
+#include "tst_media_output_service.moc"
