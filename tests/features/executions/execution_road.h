@@ -6,7 +6,6 @@
 #include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/home/presentation/home_execution_notices.h"
-#include "features/url_intake/presentation/home_download_submitter.h"
 #include "features/executions/domain/pending_hero_choices.h"
 #include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
@@ -129,7 +128,7 @@ struct ExecutionRoad {
         deps.repository = repo;
         deps.sourceRepository = sources;
         deps.gate = road->run.gate;
-        deps.submitter = std::make_shared<HomeDownloadSubmitter>(road->controller);
+        deps.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
         deps.clock = std::make_shared<SystemClock>();
         deps.createSourcePreparationCoordinator = [this] {
             const std::shared_ptr<ExecutionPreparationSteps> steps = runner->preparationSteps();

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <optional>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -101,6 +103,38 @@ class ExecutionEngineTest : public QObject {
     }
 
 private Q_SLOTS:
+    // An engine cannot be built with a required part unbound, and says which.
+    void refusesToBeBuiltWithoutARequiredPart_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("executions") << u"PlaylistExecutionRepository"_s;
+        QTest::newRow("sources") << u"SourceExecutionRepository"_s;
+        QTest::newRow("submitter") << u"DownloadSubmitter"_s;
+        QTest::newRow("clock") << u"Clock"_s;
+    }
+
+    void refusesToBeBuiltWithoutARequiredPart() {
+        QFETCH(QString, missing);
+        std::optional<QString> refused;
+        ExecutionRoad road([&missing, &refused](ExecutionEngine::Deps& deps) {
+            ExecutionEngine::Deps lacking = deps;
+            if (missing == u"PlaylistExecutionRepository"_s)
+                lacking.repository.reset();
+            if (missing == u"SourceExecutionRepository"_s)
+                lacking.sourceRepository.reset();
+            if (missing == u"DownloadSubmitter"_s)
+                lacking.submitter.reset();
+            if (missing == u"Clock"_s)
+                lacking.clock.reset();
+            try {
+                ExecutionEngine engine(std::move(lacking));
+            } catch (const std::invalid_argument& error) {
+                refused = QString::fromUtf8(error.what());
+            }
+        });
+        QVERIFY(refused);
+        QVERIFY2(refused->contains(missing), qPrintable(*refused));
+    }
+
     void acceptingAPlaylistStoresItAndRunsIt_data() {
         QTest::addColumn<bool>("perVideo");
         QTest::addColumn<QString>("field");

@@ -51,7 +51,7 @@ class ExecutionItemMaterializerTest : public QObject {
     static std::shared_ptr<ExecutionItemMaterializer>
     materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices) {
         ExecutionItemMaterializer::Services services;
-        services.submitter = std::make_shared<HomeDownloadSubmitter>(road.road->controller);
+        services.submitter = std::shared_ptr<DownloadRoad>(road.road->controller, &road.road->controller->road());
         services.repository = road.repo;
         services.sourceRepository = road.sources;
         services.clock = std::make_shared<SystemClock>();

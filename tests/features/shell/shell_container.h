@@ -14,6 +14,7 @@
 #include "features/source_execution/execution_tables.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/presentation/fake_cookie_leases.h"
 #include "notifier_fixture.h"
 
 #include <QTest>
@@ -97,6 +98,13 @@ struct ShellContainer {
 
     // Nothing here reaches beyond the machine: every address extracts to media
     // with no format to take, so a popup's direct request goes to the home screen.
+    // Nothing starts while the network is away.
+    struct OfflineStarter final : DownloadStarter {
+        QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest) override {
+            co_return Result<DownloadEntity>::failure(AppException::network(QStringLiteral("offline")));
+        }
+    };
+
     std::shared_ptr<HomeDownloadController> offlineHomeFlow() const
     {
         HomeDownloadServices services;
@@ -106,7 +114,11 @@ struct ShellContainer {
             co_return Result<VideoInfo>::success(media);
         };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers, clock);
-        return std::make_shared<HomeDownloadController>(std::move(services), std::make_shared<HomeDownloadPrompter>());
+        const auto prompter = std::make_shared<HomeDownloadPrompter>();
+        return std::make_shared<HomeDownloadController>(
+            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<OfflineStarter>(),
+                                           std::make_shared<FakeCookieLeases>(), prompter),
+            prompter);
     }
 };
 

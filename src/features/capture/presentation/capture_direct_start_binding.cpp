@@ -32,20 +32,18 @@ void bindCaptureDirectStart(CaptureDownloadCoordinator::Services& services,
     };
     services.cookiesFileForUrl = [home](QString url) -> QCoro::Task<std::shared_ptr<const CookieLeaseFile>> {
         const std::shared_ptr<HomeDownloadController> controller = home();
-        if (!controller || !controller->services().cookiesFileForUrl)
+        if (!controller)
             co_return std::shared_ptr<const CookieLeaseFile>();
-        auto reading = controller->services().cookiesFileForUrl(std::move(url));
+        auto reading = controller->road().cookies().leaseFor(std::move(url));
         co_return co_await std::move(reading);
     };
-    services.cookiesFromBrowser = [home, ask] {
-        return ask(home, std::optional<QString>(), [](const HomeDownloadServices& bound) {
-            return bound.cookiesFromBrowser ? bound.cookiesFromBrowser() : std::nullopt;
-        });
+    services.cookiesFromBrowser = [home] {
+        const std::shared_ptr<HomeDownloadController> controller = home();
+        return controller ? controller->road().cookies().fromBrowser() : std::nullopt;
     };
-    services.cookiesFromBrowserFallbackChain = [home, ask] {
-        return ask(home, QStringList(), [](const HomeDownloadServices& bound) {
-            return bound.cookiesFromBrowserFallbackChain ? bound.cookiesFromBrowserFallbackChain() : QStringList();
-        });
+    services.cookiesFromBrowserFallbackChain = [home] {
+        const std::shared_ptr<HomeDownloadController> controller = home();
+        return controller ? controller->road().cookies().fromBrowserFallbackChain() : QStringList();
     };
     services.extractVideoInfo = [home](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
         const std::shared_ptr<HomeDownloadController> controller = home();
@@ -68,7 +66,7 @@ void bindCaptureDirectStart(CaptureDownloadCoordinator::Services& services,
         // The popup asked for a download now: the auto-start setting does not hold it back.
         const SettingsState settings =
             HomeDownloadController::downloadStartSettingsForOrigin(bound.settings ? bound.settings() : SettingsState{}, true);
-        auto starting = controller->startDownloadWithQuality(std::move(info), selection.quality, selection.config,
+        auto starting = controller->road().startDownloadWithQuality(std::move(info), selection.quality, selection.config,
                                                              route, settings, selection.saveLocation);
         co_return co_await std::move(starting);
     };

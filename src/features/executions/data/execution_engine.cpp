@@ -5,6 +5,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/json.h"
+#include "core/utils/required_port.h"
 #include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/executions/domain/pending_hero_choices.h"
@@ -118,6 +119,10 @@ ExecutionEngine::ExecutionEngine(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_heroChoices(std::make_shared<PendingHeroChoices>()) {
+    requiredPort(m_deps.repository, "ExecutionEngine", "PlaylistExecutionRepository");
+    requiredPort(m_deps.sourceRepository, "ExecutionEngine", "SourceExecutionRepository");
+    requiredPort(m_deps.submitter, "ExecutionEngine", "DownloadSubmitter");
+    requiredPort(m_deps.clock, "ExecutionEngine", "Clock");
     if (!m_deps.ensurePlaylistExecutionOrganization) {
         m_deps.ensurePlaylistExecutionOrganization =
             [repository = m_deps.repository,

@@ -83,6 +83,8 @@ public:
         QString productName;
     };
 
+    // The repositories, the submitter and the clock are required: a missing
+    // one throws std::invalid_argument naming it.
     explicit ExecutionEngine(Deps deps, QObject* parent = nullptr);
     ~ExecutionEngine() override;
 

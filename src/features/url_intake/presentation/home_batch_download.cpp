@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kExtractionChunk = 2;
 constexpr auto kChunkPause = std::chrono::milliseconds(500);
-constexpr auto kBreakerStep = std::chrono::seconds(1);
 
 } // namespace
 
@@ -54,31 +53,18 @@ QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision
     if (m_disposed || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
     }
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
-    const ActivePresetState state =
-        presetOverride ? *presetOverride : (m_services.activePreset ? m_services.activePreset() : ActivePresetState{});
-    const std::optional<FormatPresetExtended> preset =
-        state.useManualMode ? std::nullopt : std::optional<FormatPresetExtended>(state.currentConfig);
-    if (const std::optional<AutomaticPlan> automatic = automaticDownloadPlan(info, preset)) {
-        switch (automatic->route) {
-        case AutomaticPlanRoute::onlyQuality:
-            log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
-            break;
-        case AutomaticPlanRoute::allImages:
-            log(LogLevel::info, u"Batch pure image gallery detected -> auto-downloading all images"_s);
-            break;
-        case AutomaticPlanRoute::presetMatch:
-            log(LogLevel::info, u"Batch auto-downloading via active preset \""_s
-                                    + activePresetDownloadDescription(state) + u"\" → "_s
-                                    + automatic->plan.quality->qualityText);
-            break;
-        }
-        co_return automatic->plan;
+    const BatchDownloadPlan automatic = m_road->automaticPlan(info, canContinue, presetOverride);
+    if (automatic.outcome != BatchDownloadPlanOutcome::noMatch) {
+        co_return automatic;
     }
     if (!allowInteractive) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
     }
-    auto choosing = m_prompter->chooseDownloadConfig(info, platform, preset, remainingCount);
+    const ActivePresetState state = m_road->presetInForce(presetOverride);
+    const std::optional<FormatPresetExtended> preset =
+        state.useManualMode ? std::nullopt : std::optional<FormatPresetExtended>(state.currentConfig);
+    auto choosing = m_prompter->chooseDownloadConfig(info, PlatformDetector::detectPlatform(info.url), preset,
+                                                     remainingCount);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
     if (!self || m_disposed || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
@@ -87,72 +73,6 @@ QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::skipped);
     }
     co_return BatchDownloadPlan::forConfig(*chosen);
-}
-
-QCoro::Task<BatchDownloadDecision> HomeDownloadController::executeBatchDownloadPlan(
-    VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue, ProxyRouteSnapshot proxyRoute,
-    SettingsState settings, std::shared_ptr<LibraryOrganizationScope> libraryScope) {
-    QPointer<HomeDownloadController> self(this);
-    switch (plan.outcome) {
-    case BatchDownloadPlanOutcome::skipped:
-        co_return BatchDownloadDecision::skipped();
-    case BatchDownloadPlanOutcome::cancelled:
-        co_return BatchDownloadDecision::cancelled();
-    case BatchDownloadPlanOutcome::noMatch:
-        co_return BatchDownloadDecision::noMatch();
-    case BatchDownloadPlanOutcome::ready:
-        break;
-    }
-    if (!canContinueNow(canContinue)) {
-        co_return BatchDownloadDecision::cancelled();
-    }
-    const std::optional<QString> basePath = plan.effectiveBasePath();
-    if (!plan.usesConfigSelection && plan.quality) {
-        auto starting = startDownloadWithQuality(info, *plan.quality, plan.config, proxyRoute, settings, basePath,
-                                                 canContinue, false, std::nullopt, libraryScope);
-        const DownloadStartResult result = co_await std::move(starting);
-        co_return BatchDownloadDecision::fromStartResult(result, basePath, plan.config, plan.quality);
-    }
-    const auto tally = std::make_shared<OutputTally>();
-    auto counter = outputCounter(tally);
-    auto starting = startDownloadWithConfig(info, plan.config.value_or(DownloadConfig{}), std::move(counter),
-                                            proxyRoute, settings, canContinue, basePath, false, std::nullopt,
-                                            libraryScope);
-    const bool reported = co_await std::move(starting);
-    const bool present = self && !m_disposed && canContinueNow(canContinue);
-    if (!present && tally->startedIds.isEmpty()) {
-        co_return BatchDownloadDecision::cancelled();
-    }
-    BatchDownloadDecision decision;
-    const bool started = reported || !tally->startedIds.isEmpty();
-    decision.outcome = started ? BatchDownloadOutcome::started : BatchDownloadOutcome::failed;
-    if (!reported) {
-        decision.failureMessage = text(u"downloadStatus.failed"_s);
-    }
-    decision.startedDownloadIds = tally->startedIds;
-    if (!tally->startedIds.isEmpty()) {
-        decision.downloadId = tally->startedIds.first();
-    }
-    const int failed = plan.outputCount() - tally->started - tally->cancelled;
-    decision.failedOutputCount = started && failed >= 1 ? failed : 0;
-    decision.quality = plan.quality;
-    decision.config = plan.config;
-    decision.basePath = basePath;
-    co_return decision;
-}
-
-std::function<void(const DownloadStartResult&)>
-HomeDownloadController::outputCounter(const std::shared_ptr<OutputTally>& tally) {
-    return [tally](const DownloadStartResult& result) {
-        if (result.started) {
-            ++tally->started;
-            if (result.downloadId) {
-                tally->startedIds.append(*result.downloadId);
-            }
-        } else if (result.cancelled || !result.failureMessage) {
-            ++tally->cancelled;
-        }
-    };
 }
 
 // ---- The batch -----------------------------------------------------------------------------------
@@ -165,36 +85,6 @@ ContinueTest HomeDownloadController::batchContinueTest(const QString& batchId) {
     return [self = QPointer<HomeDownloadController>(this), batchId] { return self && self->batchMayGoOn(batchId); };
 }
 
-QCoro::Task<bool> HomeDownloadController::awaitExtractionBreaker(QString url, ContinueTest canContinue,
-                                                                 std::function<void(QString, int)> onWaiting) {
-    QPointer<HomeDownloadController> self(this);
-    if (!m_services.breaker || !m_services.timers) {
-        co_return true;
-    }
-    const QString key = PlatformDetector::circuitKey(url);
-    const QString platformName = VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), m_services.tr);
-    while (true) {
-        const CircuitBreakerState state = m_services.breaker->getState(key);
-        int hold = 0;
-        if (state == CircuitBreakerState::open) {
-            hold = std::max(m_services.breaker->getRemainingCooldownSeconds(key), 1) + 1;
-        } else if (state == CircuitBreakerState::halfOpen && m_services.breaker->hasHalfOpenProbeInFlight(key)) {
-            hold = 5;
-        }
-        if (hold == 0) {
-            co_return true;
-        }
-        if (onWaiting) {
-            onWaiting(platformName, hold);
-        }
-        auto waiting = m_services.timers->delay(Microseconds(kBreakerStep));
-        co_await std::move(waiting);
-        if (!self || m_disposed || !canContinueNow(canContinue)) {
-            co_return false;
-        }
-    }
-}
-
 QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::extractBatchItem(QString url,
                                                                                               SettingsState settings) {
     BatchExtraction extraction;
@@ -202,19 +92,15 @@ QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::ext
     extraction.proxyRoute = (m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{});
     ExtractionRequest request;
     request.url = url;
-    auto leasing = leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
+    auto leasing = m_road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
     const CookieLease cookies = co_await std::move(leasing);
     if (cookies) {
         request.cookiesFile = cookies->path();
         request.cookiesFileLease = cookies;
     }
     request.engine = settings.downloadEngine;
-    if (m_services.cookiesFromBrowser) {
-        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
-    }
-    if (m_services.cookiesFromBrowserFallbackChain) {
-        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
-    }
+    request.cookiesFromBrowser = m_road->cookies().fromBrowser();
+    request.cookiesFromBrowserFallbackChain = m_road->cookies().fromBrowserFallbackChain();
     request.proxyUrl = extraction.proxyRoute.proxyUrl;
     try {
         auto extracting = m_services.extractVideoInfo(request);
@@ -310,7 +196,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         const QStringList chunk = deduped.mid(chunkStart, kExtractionChunk);
         for (const QString& url : chunk) {
             auto reporter = cooldownReporter(toastId, int(results.size()), n);
-            auto waiting = awaitExtractionBreaker(url, mayGoOn, std::move(reporter));
+            auto waiting = m_road->awaitExtractionBreaker(url, mayGoOn, std::move(reporter));
             const bool clear = co_await std::move(waiting);
             if (!self) {
                 co_return;
@@ -349,7 +235,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     // Planning.
     SharedBatchChoice shared;
     QList<PlannedBatchItem> planned;
-    const QString batchBasePath = resolveBatchDownloadBasePath();
+    const QString batchBasePath = m_road->resolveBatchDownloadBasePath();
     const int r = int(results.size());
     if (!m_disposed) {
         m_services.downloads->updatePlaylistPhase(batchId);
@@ -408,7 +294,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         const PlannedBatchItem& item = planned.at(i);
         BatchDownloadDecision decision;
         if (item.plan && item.info) {
-            auto executing = executeBatchDownloadPlan(*item.info, *item.plan, mayGoOn, item.proxyRoute, settings);
+            auto executing = m_road->executeBatchDownloadPlan(*item.info, *item.plan, mayGoOn, item.proxyRoute, settings);
             decision = co_await std::move(executing);
         } else {
             decision.outcome = BatchDownloadOutcome::failed;

@@ -167,7 +167,7 @@ QCoro::Task<bool> HomeDownloadController::startTikTokOutputs(VideoInfo info, For
         basePath = location;
     }
     auto recorder = configPopupRecorder(origin, info);
-    auto starting = startDownloadWithConfig(std::move(info), std::move(config), std::move(recorder), std::move(route),
+    auto starting = m_road->startDownloadWithConfig(std::move(info), std::move(config), std::move(recorder), std::move(route),
                                             std::move(settings), {}, basePath, origin.direct, {}, {},
                                             std::move(options));
     co_return co_await std::move(starting);

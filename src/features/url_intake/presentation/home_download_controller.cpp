@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
@@ -64,17 +65,14 @@ std::optional<QString> nonBlank(const std::optional<QString>& text) {
 
 } // namespace
 
-HomeDownloadController::HomeDownloadController(HomeDownloadServices services,
+HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> road,
                                                std::shared_ptr<HomeDownloadPrompter> prompter, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services))
+    , m_road(requiredPort(std::move(road), "HomeDownloadController", "DownloadRoad"))
+    , m_services(m_road->services())
     , m_prompter(prompter ? std::move(prompter) : std::make_shared<HomeDownloadPrompter>())
     , m_extraction(m_services.extraction)
     , m_fieldError(m_services.urlFieldError ? m_services.urlFieldError : std::make_shared<UrlFieldErrorNotifier>()) {
-    if (!m_services.tr) {
-        // Keys stand for themselves, also where a neighbour translates through the lookup.
-        m_services.tr = [](const QString& key) { return key; };
-    }
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
     connect(m_extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
@@ -113,9 +111,7 @@ void HomeDownloadController::toast(ToastKind kind, const QString& key,
     }
 }
 
-QList<DownloadEntity> HomeDownloadController::currentRows() const {
-    return m_services.downloads ? m_services.downloads->state().downloads : QList<DownloadEntity>{};
-}
+QList<DownloadEntity> HomeDownloadController::currentRows() const { return m_road->currentRows(); }
 
 void HomeDownloadController::setUrlText(const QString& text) {
     if (text == m_urlText) {
@@ -393,7 +389,7 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
             cached = m_services.cachedExtraction(url);
         }
         if (!cached) {
-            auto leasing = leaseCookiesFor(url, LogLevel::debug, u"🍪 [Cookies] No cookies available for this URL: "_s);
+            auto leasing = m_road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Cookies] No cookies available for this URL: "_s);
             const CookieLease cookies = co_await std::move(leasing);
             if (!self || m_disposed || !m_extraction->isRequestActive(url)) {
                 if (self) {
@@ -410,12 +406,10 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
                 log(LogLevel::info, u"🍪 [Cookies] Found cookies for URL, using: "_s + cookies->path());
                 request.cookiesFile = cookies->path();
                 request.cookiesFileLease = cookies;
-            } else if (m_services.cookiesFromBrowser) {
-                request.cookiesFromBrowser = m_services.cookiesFromBrowser();
+            } else {
+                request.cookiesFromBrowser = m_road->cookies().fromBrowser();
             }
-            if (m_services.cookiesFromBrowserFallbackChain) {
-                request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
-            }
+            request.cookiesFromBrowserFallbackChain = m_road->cookies().fromBrowserFallbackChain();
             request.engine = settings.downloadEngine;
             request.proxyUrl = route.proxyUrl;
             request.stopOnLoginRequired = PlatformDetector::detectPlatform(url) == VideoPlatform::youtube && !cookies
@@ -759,7 +753,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeDownloadController::recordDownloa
         failed.url = requestUrl;
         failed.sourceUrl = requestUrl;
         failed.filename = failureRowFilename(requestUrl);
-        failed.savePath = resolveBatchDownloadBasePath();
+        failed.savePath = m_road->resolveBatchDownloadBasePath();
         failed.platform = name(PlatformDetector::detectPlatform(requestUrl));
         failed.downloadMethod = u"ytdlp"_s;
         failed.title = title;

@@ -6,6 +6,7 @@
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
+#include "features/url_intake/presentation/download_road.h"
 #include "features/url_intake/presentation/home_download_ports.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 
@@ -19,12 +20,6 @@
 namespace korvel {
 
 class LibraryOrganizationScope;
-
-// Where a start saves inside the library and what its row is filed into.
-struct HomeLibraryStartFolder {
-    QString folder;
-    LibraryFiling filing;
-};
 
 // What was in force when a URL was submitted.
 struct DownloadSubmissionSnapshot {
@@ -44,10 +39,6 @@ struct StartDownloadOptions {
     std::optional<QString> backgroundRequestUrl;
 };
 
-// Asked again before every expensive step of a start; false abandons it.
-using ContinueTest = std::function<bool()>;
-inline bool canContinueNow(const ContinueTest& canContinue) { return !canContinue || canContinue(); }
-
 // The home screen's download flows, headless: the header start with its
 // one-at-a-time admission, the single-URL road from classification to a
 // started download, extraction results and failure rows, batches of URLs
@@ -61,7 +52,8 @@ class HomeDownloadController final : public QObject {
     Q_PROPERTY(QString urlFieldError READ urlFieldError NOTIFY urlFieldErrorChanged)
 
 public:
-    HomeDownloadController(HomeDownloadServices services, std::shared_ptr<HomeDownloadPrompter> prompter,
+    // The services are the road's own.
+    HomeDownloadController(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                            QObject* parent = nullptr);
     ~HomeDownloadController() override;
 
@@ -70,6 +62,8 @@ public:
     // The neighbours' services the flows run over, for the capture popup's
     // background start, which extracts and starts the same way.
     const HomeDownloadServices& services() const { return m_services; }
+    // What every start of these flows goes through.
+    DownloadRoad& road() const { return *m_road; }
     // The execution engine accepts playlist and source submissions; without
     // one, playlists are extracted like single media.
     void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) {
@@ -115,24 +109,7 @@ public:
     // the preset's download while that has not finished, else starts beside it.
     QCoro::Task<> editPresetDownload(VideoInfo info, std::optional<qint64> presetDownloadId,
                                      ProxyRouteSnapshot proxyRoute, SettingsState settings);
-    // The platform choice a configuration that asks to be remembered saves.
-    static PlatformQualityPreference preferenceFromConfig(const DownloadConfig& config, VideoPlatform platform);
-    QString activePresetDownloadDescription(const ActivePresetState& state) const;
-    QString presetConfigSummary(const FormatPresetExtended& preset) const;
 
-    // The start of one quality, or of every quality a configuration selects.
-    QCoro::Task<DownloadStartResult> startDownloadWithQuality(
-        VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
-        SettingsState settings, std::optional<QString> basePathOverride = {}, ContinueTest canContinue = {},
-        bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
-        std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
-    QCoro::Task<bool> startDownloadWithConfig(
-        VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
-        ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},
-        std::optional<QString> basePathOverride = {}, bool forceStartNow = false,
-        std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
-        std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
-        std::optional<TikTokDownloadOptions> tiktokOptions = {});
 
     // Submission snapshots, keyed by the normalised URL.
     void discardDownloadSubmission(const QString& url);
@@ -153,17 +130,9 @@ public:
     QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
                                                              int remainingCount, bool allowInteractive = true,
                                                              std::optional<ActivePresetState> presetOverride = {});
-    // `libraryScope`: the library collection, folder and player playlist the
-    // rows of the plan are filed into (an execution's organisation).
-    QCoro::Task<BatchDownloadDecision> executeBatchDownloadPlan(
-        VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue, ProxyRouteSnapshot proxyRoute,
-        SettingsState settings, std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
-    QString resolveBatchDownloadBasePath() const;
 
     // A list of URLs as one batch.
     QCoro::Task<> handleBatchDownload(QStringList urls);
-    QCoro::Task<bool> awaitExtractionBreaker(QString url, ContinueTest canContinue,
-                                             std::function<void(QString platform, int seconds)> onWaiting = {});
     void showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments, const QString& toastId,
                           const QStringList& fallbackNotes, bool success);
     static std::pair<std::optional<QString>, std::optional<DownloadConfig>>
@@ -171,13 +140,6 @@ public:
     QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
                                        const VideoInfo& info);
 
-    // A TikTok execution item: every chosen output of the post becomes a
-    // download of its own, all or none.
-    QCoro::Task<PlaylistMaterializationResult> materializeTikTokExecutionItem(PlaylistExecutionItem item,
-                                                                              std::optional<VideoPreview> preview,
-                                                                              ProxyRouteSnapshot proxyRoute,
-                                                                              PlaylistMaterializationSession session,
-                                                                              SettingsState settings);
 
     // Sign-in recovery of downloads that failed for want of a sign-in.
     QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
@@ -225,11 +187,6 @@ private:
         std::optional<DownloadConfig> config;
         std::optional<QString> basePathOverride;
     };
-    struct OutputTally {
-        int started = 0;
-        int cancelled = 0;
-        QList<qint64> startedIds;
-    };
     // Clears the running-batch mark however the batch ends.
     class BatchRunGuard {
     public:
@@ -263,26 +220,9 @@ private:
     void editableToast(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
                        std::function<void(HomeDownloadController&)> edit);
     ContinueTest stillMountedTest() const;
-    QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
-    QCoro::Task<> saveOverridesAsDefaults(DownloadConfig config);
-    // The outputs of one TikTok post, started inside the post's own library folder.
-    QCoro::Task<bool> startTikTokPostInLibraryFolder(VideoInfo info, DownloadConfig config,
-                                                     std::function<void(const DownloadStartResult&)> onOutput,
-                                                     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings,
-                                                     ContinueTest canContinue, std::optional<QString> basePathOverride,
-                                                     bool forceStartNow, TikTokDownloadOptions options);
-    static QCoro::Task<> discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids);
     // Hands a single media URL in automatic mode to a one-item source
     // execution; a library brand passes its download destination.
     QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
-    // The library side of a start (a brand with a Library Root): the folder
-    // inside the library and the collection the row is filed into, or the
-    // result that ends the start.
-    QCoro::Task<std::variant<HomeLibraryStartFolder, DownloadStartResult>>
-    resolveLibraryStartFolder(QString baseFolder, std::optional<QString> configOverride,
-                              std::optional<QString> baseOverride, std::shared_ptr<LibraryOrganizationScope> scope);
-    // Shows why the library could not give a folder; the start ends with it.
-    DownloadStartResult libraryStartFailure(const std::exception_ptr& error);
     // A start that may open no dialog needs a confirmed root and downloads
     // that stay in the library.
     QCoro::Task<bool> libraryAdmitsAutomaticStart(SettingsState settings);
@@ -316,17 +256,6 @@ private:
     QCoro::Task<DownloadStartResult> startWithPresetQuality(VideoInfo info, Quality quality,
                                                             FormatPresetExtended preset, SettingsState settings,
                                                             ProxyRouteSnapshot route);
-    QCoro::Task<std::optional<QString>> prepareSaveFolder(QString folder, VideoPlatform platform, MediaType mediaKind,
-                                                          bool organise);
-    StartDownloadRequest startRequestFor(const VideoInfo& info, const Quality& quality,
-                                         const std::optional<DownloadConfig>& config, const SettingsState& settings,
-                                         const QString& saveFolder, const ProxyRouteSnapshot& route,
-                                         const CookieLease& cookies, bool startDeferred) const;
-    int adaptiveSegments(const SettingsState& settings) const;
-    QString downloadStartFailureMessage(const std::exception_ptr& error) const;
-    // The URL's cookie lease; a failed read is logged at `level` after
-    // `failure` and gives none.
-    QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure);
     QCoro::Task<CookieLease> readFreshCookiesFileForUrl(QString url);
     // Shows the whole download history for a row handed over to it; a
     // failure is logged after `failure`, never passed on.
@@ -363,7 +292,6 @@ private:
     void updateBatchToast(const QString& toastId, const QString& key, int done, int total, double fraction) const;
     void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
     std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
-    static std::function<void(const DownloadStartResult&)> outputCounter(const std::shared_ptr<OutputTally>& tally);
     void trackBatchStarted(int total) const;
     static QHash<QString, qint64> positionsOf(const QStringList& urls);
     static HomeDownloadPrompter::Arguments countOnly(int count);
@@ -372,16 +300,11 @@ private:
     QString formatted(const QString& key, const QMap<QString, QString>& arguments) const;
     static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
     static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
-    static HomeDownloadPrompter::Arguments partialArguments(int started, int total, int failed);
-    static HomeDownloadPrompter::Arguments countArguments(int count);
-    static HomeDownloadPrompter::Arguments messageArguments(const QString& message);
-    static std::function<void(const QString&)> noticeKeeper(const std::shared_ptr<std::optional<QString>>& notice);
-    void trackQualitySelected(const Quality& quality, const VideoInfo& info) const;
-    void trackDownloadEntry(const DownloadEntity& row) const;
     QString text(const QString& key) const;
     void log(LogLevel level, const QString& line) const;
     void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
 
+    std::shared_ptr<DownloadRoad> m_road;
     HomeDownloadServices m_services;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     UrlClassifierService m_classifier;

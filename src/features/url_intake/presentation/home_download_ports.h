@@ -23,6 +23,7 @@
 #include "features/executions/domain/source_input_hint.h"
 #include "features/url_intake/domain/tiktok_download_options.h"
 #include "features/url_intake/domain/home_library_ports.h"
+#include "features/url_intake/domain/start_notices.h"
 #include "features/url_intake/presentation/search_sheet_choice.h"
 
 #include <QCoroTask>
@@ -44,17 +45,12 @@ class PlaylistSheetOpenCount;
 class TimerSource;
 class UrlFieldErrorNotifier;
 
-enum class ToastKind { info, success, warning, error };
-
 // Everything the home flows show or ask through a view: toasts, the URL
 // field's attention and error, and the dialogs. The flows run headless over
 // any implementation; the default answers every dialog as dismissed.
-class HomeDownloadPrompter {
+class HomeDownloadPrompter : public StartNotices {
 public:
-    using Arguments = QMap<QString, QString>;
-    virtual ~HomeDownloadPrompter() = default;
-
-    virtual void toast(ToastKind, const QString& /*key*/, const Arguments& /*arguments*/ = {}) {}
+    void toast(ToastKind, const QString& /*key*/, const Arguments& /*arguments*/ = {}) override {}
     // A toast with one action button, shown for the given time; a view that
     // shows no actions shows the plain toast.
     virtual void actionToast(ToastKind kind, const QString& key, const Arguments& arguments,
@@ -144,7 +140,6 @@ struct CapturePopupServices {
 // The services of the neighbours the home flows call, each a plain callable
 // so the flows run over real parts in tests and over the providers in the app.
 struct HomeDownloadServices {
-    std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest)> startDownload;
     std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest)> extractVideoInfo;
     // The process-wide extraction state that single requests run through.
     std::shared_ptr<ExtractionNotifier> extraction;
@@ -173,12 +168,6 @@ struct HomeDownloadServices {
     // Makes a configuration's format overrides the settings' defaults; false
     // when the settings refused a write.
     std::function<QCoro::Task<bool>(DownloadConfig)> saveFormatDefaults;
-    // A fresh lease of the web view's cookies for the URL, none without
-    // cookies; the file lives while the lease is held, so a start or an
-    // extraction hands it on to the run that reads it.
-    std::function<QCoro::Task<CookieLease>(QString url)> cookiesFileForUrl;
-    std::function<std::optional<QString>()> cookiesFromBrowser;
-    std::function<QStringList()> cookiesFromBrowserFallbackChain;
     ProxyResolver proxyResolver;
     std::function<std::optional<qint64>()> speedLimitBytes;
     std::function<QCoro::Task<bool>()> isWifi;

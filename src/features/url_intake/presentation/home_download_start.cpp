@@ -26,14 +26,6 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// A start folder that does not answer within this limit counts as missing,
-// so a hung network mount never holds a start.
-constexpr auto kSaveFolderCheckLimit = std::chrono::seconds(5);
-
-} // namespace
-
 // ---- The decision --------------------------------------------------------------------------------
 
 VideoInfo HomeDownloadController::bindVideoInfoToDownloadRequest(VideoInfo info,
@@ -90,29 +82,6 @@ HomeDownloadController::configFromSavedPreference(const PlatformQualityPreferenc
     return config;
 }
 
-QString HomeDownloadController::activePresetDownloadDescription(const ActivePresetState& state) const {
-    QString description = state.activePreset.name.trimmed();
-    if (description.isEmpty()) {
-        description = state.activePresetId;
-    }
-    if (state.isModified()) {
-        description += u" ("_s + presetConfigSummary(state.currentConfig) + u")"_s;
-    }
-    return description;
-}
-
-QString HomeDownloadController::presetConfigSummary(const FormatPresetExtended& preset) const {
-    const QString container = preset.containerFormat.trimmed().toLower();
-    const QString format =
-        container.isEmpty() || container == "auto"_L1 ? text(u"home.preset.formatAuto"_s) : container.toUpper();
-    if (preset.audioOnly) {
-        return preset.audioBitrate ? format + u" "_s + QString::number(*preset.audioBitrate) + u"kbps"_s : format;
-    }
-    return format + u" "_s
-           + (preset.maxResolution < 1 ? text(u"home.preset.bestQualityShort"_s)
-                                       : QString::number(preset.maxResolution) + u"p"_s);
-}
-
 QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
                                                                  ProxyRouteSnapshot proxyRoute) {
     QPointer<HomeDownloadController> self(this);
@@ -158,7 +127,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
         const PresetMatchOutcome match = PresetQualityMatcher::match(qualities, preset, platform);
         switch (match.kind) {
         case PresetMatchOutcome::Kind::matched: {
-            const QString description = activePresetDownloadDescription(snapshot.activePreset);
+            const QString description = m_road->activePresetDownloadDescription(snapshot.activePreset);
             log(LogLevel::info, u"Auto-downloading via active preset \""_s + description + u"\" → "_s
                                     + match.quality->qualityText);
             // The toast comes before the start; its edit learns the row once it exists.
@@ -208,7 +177,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
                           [info, platform](HomeDownloadController& controller) {
                               detach(controller.editSavedPreference(info, platform), &controller);
                           });
-            auto starting = startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
+            auto starting = m_road->startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
             const DownloadStartResult result = co_await std::move(starting);
             if (self) {
                 maybeEmitDirectDownloadStarted(origin, info, result);
@@ -227,7 +196,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     if (!self || m_disposed || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return false;
     }
-    auto starting = startDownloadWithConfig(info, *chosen, configPopupRecorder(origin, info), proxyRoute, settings, {},
+    auto starting = m_road->startDownloadWithConfig(info, *chosen, configPopupRecorder(origin, info), proxyRoute, settings, {},
                                             {}, origin.direct);
     co_return co_await std::move(starting);
 }
@@ -247,426 +216,11 @@ QCoro::Task<DownloadStartResult> HomeDownloadController::startWithPresetQuality(
                                                                                 SettingsState settings,
                                                                                 ProxyRouteSnapshot route) {
     const DownloadConfig config = buildConfigFromPreset(preset, quality);
-    auto starting = startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route),
+    auto starting = m_road->startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route),
                                              std::move(settings), preset.saveLocation);
     co_return co_await std::move(starting);
 }
 
 // ---- The start -----------------------------------------------------------------------------------
-
-QString HomeDownloadController::resolveBatchDownloadBasePath() const {
-    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
-    if (!settings.downloadPath.trimmed().isEmpty() && settings.downloadPath != unresolvedDownloadPath) {
-        return settings.downloadPath;
-    }
-    if (m_services.paths) {
-        return BrandDownloadPathResolver(BrandConfig::current(), *m_services.paths).platformDefaultFolder();
-    }
-    return BrandDownloadPathResolver(BrandConfig::current(), PlatformPathService()).platformDefaultFolder();
-}
-
-QString HomeDownloadController::downloadStartFailureMessage(const std::exception_ptr& error) const {
-    const QString message = AppExceptionX::readableMessage(error, m_services.tr);
-    const QString lower = message.toLower();
-    if (lower.contains("sqlite"_L1) || lower.contains("database is locked"_L1)
-        || lower.contains("unable to open database file"_L1)) {
-        return text(u"downloads.databaseUnavailable"_s);
-    }
-    return message;
-}
-
-int HomeDownloadController::adaptiveSegments(const SettingsState& settings) const {
-    if (!settings.adaptiveSegments) {
-        return settings.maxSegments;
-    }
-    qint64 bandwidth = 0;
-    for (const DownloadEntity& row : currentRows()) {
-        if (row.status == DownloadStatus::downloading) {
-            bandwidth += row.speed;
-        }
-    }
-    if (bandwidth <= 0) {
-        return settings.maxSegments;
-    }
-    constexpr qint64 mib = 1024 * 1024;
-    const int segments = bandwidth < 5 * mib ? 2 : bandwidth < 20 * mib ? 4 : bandwidth < 50 * mib ? 8 : 16;
-    log(LogLevel::info, u"Adaptive segments: %1 (bandwidth: %2 MiB/s)"_s.arg(segments).arg(qRound(double(bandwidth) / mib)));
-    return segments;
-}
-
-QCoro::Task<std::optional<QString>> HomeDownloadController::prepareSaveFolder(QString folder, VideoPlatform platform,
-                                                                              MediaType mediaKind, bool organise) {
-    const DownloadPathSuggestionService paths(BrandConfig::current().brand());
-    const QString subfolder = DownloadPathSuggestionService::suggestSubdirectory(platform, mediaKind);
-    auto creating = paths.resolveAndCreate(folder, subfolder, organise);
-    const auto created = std::make_shared<AsyncValue<QString>>(std::move(creating));
-    if (m_services.timers) {
-        std::vector<std::shared_ptr<AsyncValue<QString>>> values{created};
-        auto waiting = waitForFirstSettled(std::move(values), *m_services.timers, Microseconds(kSaveFolderCheckLimit));
-        const bool settled = co_await std::move(waiting);
-        if (!settled) {
-            log(LogLevel::warning, u"Save folder could not be prepared: "_s + folder + u" (no answer in time)"_s);
-            co_return std::nullopt;
-        }
-    }
-    auto joining = created->future();
-    try {
-        co_return co_await std::move(joining);
-    } catch (const AppException& error) {
-        log(LogLevel::warning, u"Save folder could not be prepared: "_s + folder + u": "_s + error.message());
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<CookieLease> HomeDownloadController::leaseCookiesFor(QString url, LogLevel level, QString failure) {
-    if (!m_services.cookiesFileForUrl) {
-        co_return CookieLease();
-    }
-    QString error;
-    try {
-        auto leasing = m_services.cookiesFileForUrl(std::move(url));
-        co_return co_await std::move(leasing);
-    } catch (...) {
-        error = errorText(std::current_exception());
-    }
-    log(level, failure + error);
-    co_return CookieLease();
-}
-
-StartDownloadRequest HomeDownloadController::startRequestFor(const VideoInfo& info, const Quality& quality,
-                                                             const std::optional<DownloadConfig>& config,
-                                                             const SettingsState& settings, const QString& saveFolder,
-                                                             const ProxyRouteSnapshot& route,
-                                                             const CookieLease& cookies,
-                                                             bool startDeferred) const {
-    StartDownloadRequest request;
-    request.videoInfo = info;
-    request.quality = quality;
-    request.savePath = saveFolder;
-    request.startQueued = startDeferred;
-    request.proxyUrl = route.proxyUrl;
-    request.geoBypass = settings.geoBypass;
-    request.geoBypassCountry = settings.geoBypassCountry;
-    request.requireProcessTreeContainment = true;
-    request.speedLimitBytes = m_services.speedLimitBytes ? m_services.speedLimitBytes() : std::nullopt;
-    if (cookies) {
-        request.cookiesFile = cookies->path();
-        request.cookiesFileLease = cookies;
-    } else if (m_services.cookiesFromBrowser) {
-        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
-    }
-    if (m_services.cookiesFromBrowserFallbackChain) {
-        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
-    }
-    const DownloadConfig c = config.value_or(DownloadConfig{});
-    request.videoCodecPreference = c.videoCodecOverride.value_or(settings.videoCodecPreference);
-    request.audioCodecPreference = c.audioCodecOverride.value_or(settings.audioCodecPreference);
-    request.containerFormatPreference = c.containerFormatOverride.value_or(settings.containerFormatPreference);
-    request.fpsPreference = c.fpsOverride.value_or(settings.fpsPreference);
-    if (c.qualityTarget) {
-        request.audioOutputFormat = c.qualityTarget->outputFormat;
-    }
-    if (config) {
-        request.audioBitrateKbps = config->audioBitrateKbpsFor(quality);
-    }
-    request.preserveExplicitContainer = c.containerFormatOverride.has_value();
-    request.enforceUniversalPlaybackProfile = c.enforceUniversalPlaybackProfile.value_or(false);
-    request.playbackTarget = c.playbackTarget;
-    request.audioLanguage = c.audioLanguage;
-    request.subtitlesEnabled = c.subtitlesEnabled.value_or(settings.subtitlesEnabled);
-    request.subtitlesLanguages = c.subtitlesLanguages.value_or(settings.subtitlesLanguages);
-    request.subtitlesFormat = c.subtitlesFormat.value_or(settings.subtitlesFormat);
-    request.embedSubtitles = c.embedSubtitles.value_or(settings.embedSubtitles);
-    request.includeAutoSubs = c.includeAutoSubs.value_or(settings.includeAutoSubs);
-    request.autoSubsOnly = c.subtitleIsAutoGenerated.value_or(false);
-    request.requireSubtitles = config && config->requiresSubtitles(settings.subtitlesEnabled);
-    request.writeThumbnail = c.writeThumbnail.value_or(settings.writeThumbnail);
-    request.embedThumbnail = c.embedThumbnail.value_or(settings.embedThumbnail);
-    request.embedMetadata = c.embedMetadata.value_or(settings.embedMetadata);
-    request.embedChapters = c.embedChapters.value_or(settings.embedChapters);
-    request.sponsorBlockEnabled = c.sponsorBlockEnabled.value_or(settings.sponsorBlockEnabled);
-    request.sponsorBlockAction = c.sponsorBlockAction.value_or(settings.sponsorBlockAction);
-    request.sponsorBlockCategories = c.sponsorBlockCategories.value_or(settings.sponsorBlockCategories);
-    request.forceRemux = c.forceRemux.value_or(settings.forceRemux);
-    request.tiktokRemoveWatermark = settings.tiktokRemoveWatermark;
-    request.archiveEnabled = settings.archiveEnabled;
-    if (settings.archiveEnabled) {
-        const DownloadIntentKey key = DownloadIntentKey::fromRequest(
-            info, quality, config, settings.audioCodecPreference, settings.containerFormatPreference);
-        request.archiveFile =
-            saveFolder + u"/."_s + BrandConfig::current().id() + u"_archive"_s + key.archiveSuffix() + u".txt"_s;
-    }
-    request.dateAfter = settings.dateAfter;
-    request.dateBefore = settings.dateBefore;
-    request.minDuration = settings.minDuration;
-    request.maxDuration = settings.maxDuration;
-    request.socketTimeout = settings.socketTimeout;
-    request.maxRetries = settings.maxRetries;
-    request.httpChunkSizeMb = settings.httpChunkSizeMb;
-    request.filenameTemplate = settings.filenameTemplate;
-    request.customPostprocessorArgs = settings.customPostprocessorArgs;
-    request.numSegments = adaptiveSegments(settings);
-    request.sectionStartTime = c.sectionStartTime;
-    request.sectionEndTime = c.sectionEndTime;
-    request.selectedChapterRanges = c.selectedChapterRanges;
-    request.forceKeyframesAtCuts = false;
-    return request;
-}
-
-QCoro::Task<DownloadStartResult> HomeDownloadController::startDownloadWithQuality(
-    VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
-    SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
-    bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity,
-    std::shared_ptr<LibraryOrganizationScope> libraryScope) {
-    QPointer<HomeDownloadController> self(this);
-    if (!canContinueNow(canContinue)) {
-        co_return DownloadStartResult::cancellation();
-    }
-    trackQualitySelected(quality, info);
-    if (config && (config->audioLanguagePolicy || config->subtitleLanguagePolicy || config->conversionFallback)) {
-        const std::optional<bool> ffmpeg = m_services.ffmpegAvailable ? m_services.ffmpegAvailable() : std::nullopt;
-        const B1PolicyResolution resolution = B1PolicyResolver::resolve(
-            info, *config, PolicySettings{settings.subtitlesEnabled, settings.containerFormatPreference}, ffmpeg);
-        if (resolution.blockReason) {
-            const QString key = B1PolicyResolver::messageKey(*resolution.blockReason);
-            toast(ToastKind::warning, key);
-            co_return DownloadStartResult::failure(text(key));
-        }
-        config = resolution.config;
-    }
-    if (settings.wifiOnlyMode && m_services.isWifi) {
-        auto asking = m_services.isWifi();
-        const bool onWifi = co_await std::move(asking);
-        if (!self || m_disposed || !canContinueNow(canContinue)) {
-            co_return DownloadStartResult::cancellation();
-        }
-        if (!onWifi) {
-            toast(ToastKind::warning, u"wifiOnly.notOnWifi"_s);
-            co_return DownloadStartResult::failure(text(u"wifiOnly.notOnWifi"_s));
-        }
-    }
-    QString folder = resolveBatchDownloadBasePath();
-    const std::optional<QString> configOverride =
-        config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride) : std::nullopt;
-    const std::optional<QString> baseOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
-    if (configOverride) {
-        folder = *configOverride;
-    } else if (baseOverride) {
-        folder = *baseOverride;
-    }
-    std::optional<LibraryFiling> filing;
-    if (m_services.library) {
-        auto resolving = resolveLibraryStartFolder(folder, configOverride, baseOverride, libraryScope);
-        auto outcome = co_await std::move(resolving);
-        if (!self || m_disposed) {
-            co_return DownloadStartResult::cancellation();
-        }
-        if (const DownloadStartResult* ended = std::get_if<DownloadStartResult>(&outcome)) {
-            co_return *ended;
-        }
-        folder = std::get<HomeLibraryStartFolder>(outcome).folder;
-        filing = std::get<HomeLibraryStartFolder>(outcome).filing;
-    }
-    if (m_disposed || !canContinueNow(canContinue)) {
-        co_return DownloadStartResult::cancellation();
-    }
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
-    // Library folders are collections: no platform folders inside them.
-    const bool organise = settings.usePlatformSubfolders && !m_services.library &&
-                          !BrandConfig::current().offersLibraryDestinations();
-    auto preparing = prepareSaveFolder(folder, platform, quality.mediaType, organise);
-    const std::optional<QString> saveFolder = co_await std::move(preparing);
-    if (!self || m_disposed) {
-        co_return DownloadStartResult::cancellation();
-    }
-    if (!saveFolder) {
-        toast(ToastKind::error, u"home.advancedDefaults.saveLocationMissing"_s);
-        co_return DownloadStartResult::failure(text(u"home.advancedDefaults.saveLocationMissing"_s));
-    }
-    if (!canContinueNow(canContinue)) {
-        co_return DownloadStartResult::cancellation();
-    }
-    auto leasing = leaseCookiesFor(info.url, LogLevel::debug, u"🍪 [Download] No cookies available: "_s);
-    const CookieLease cookies = co_await std::move(leasing);
-    if (!self || m_disposed) {
-        co_return DownloadStartResult::cancellation();
-    }
-    if (cookies) {
-        log(LogLevel::debug, u"🍪 [Download] Using cookies: "_s + cookies->path());
-    }
-    if (!canContinueNow(canContinue)) {
-        co_return DownloadStartResult::cancellation();
-    }
-    const auto notice = std::make_shared<std::optional<QString>>();
-    StartDownloadRequest request = startRequestFor(info, quality, config, settings, *saveFolder, proxyRoute,
-                                                   cookies, forceStartPaused || !settings.autoStartDownloads);
-    request.onContainerChangeWarning = noticeKeeper(notice);
-    request.sourceIdentity = std::move(sourceIdentity);
-    request.libraryFiling = std::move(filing);
-    auto starting = m_services.startDownload(std::move(request));
-    const Result<DownloadEntity> result = co_await std::move(starting);
-    if (result.isFailure()) {
-        const QString message = downloadStartFailureMessage(result.exceptionOrNull());
-        log(LogLevel::error, u"Download start failed: "_s + message);
-        if (self) {
-            toast(ToastKind::error, u"common.error"_s, messageArguments(message));
-        }
-        co_return DownloadStartResult::failure(message);
-    }
-    const DownloadEntity row = result.dataOrThrow();
-    log(LogLevel::info, u"Download started successfully"_s);
-    trackDownloadEntry(row);
-    if (*notice && self) {
-        toast(ToastKind::warning, **notice);
-    }
-    DownloadStartResult started;
-    started.started = true;
-    started.notice = *notice;
-    started.downloadId = row.id;
-    co_return started;
-}
-
-std::function<void(const QString&)>
-HomeDownloadController::noticeKeeper(const std::shared_ptr<std::optional<QString>>& notice) {
-    return [notice](const QString& warning) { *notice = warning; };
-}
-
-void HomeDownloadController::trackQualitySelected(const Quality& quality, const VideoInfo& info) const {
-    if (m_services.track) {
-        m_services.track(u"quality_selected"_s,
-                         {{u"quality"_s, quality.qualityText}, {u"platform"_s, info.platform.value_or(QString())}});
-    }
-}
-
-void HomeDownloadController::trackDownloadEntry(const DownloadEntity& row) const {
-    if (m_services.track) {
-        m_services.track(u"download_entry"_s, {{u"entry_point"_s, u"home"_s},
-                                               {u"download_key"_s, row.platform + u":"_s + QString::number(row.id)}});
-    }
-}
-
-QCoro::Task<bool> HomeDownloadController::startDownloadWithConfig(
-    VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
-    ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
-    std::optional<QString> basePathOverride, bool forceStartNow,
-    std::optional<DownloadSourceIdentityScope> sourceIdentity, std::shared_ptr<LibraryOrganizationScope> libraryScope,
-    std::optional<TikTokDownloadOptions> tiktokOptions) {
-    QPointer<HomeDownloadController> self(this);
-    if (m_services.library && tiktokOptions && tiktokOptions->createLibraryFolder &&
-        config.selectedQualities.size() > 1 && !libraryScope) {
-        auto organising = startTikTokPostInLibraryFolder(std::move(info), std::move(config), std::move(onOutput),
-                                                         std::move(proxyRoute), std::move(settings),
-                                                         std::move(canContinue), std::move(basePathOverride),
-                                                         forceStartNow, *tiktokOptions);
-        co_return co_await std::move(organising);
-    }
-    const SettingsState effective =
-        settings ? *settings : (m_services.settings ? m_services.settings() : SettingsState{});
-    if (config.selectedQualities.isEmpty()) {
-        co_return false;
-    }
-    const bool tiktok = PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok;
-    // Every output of one TikTok post is filed under that post, so the list shows them together.
-    if (tiktok && !sourceIdentity) {
-        sourceIdentity = DownloadSourceIdentityContext::forTikTokPost(info.url);
-    }
-    config.savePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(config.savePathOverride);
-    basePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
-    int startedCount = 0;
-    int notStarted = 0;
-    const QList<Quality> selection = config.selectedQualities;
-    // A TikTok post's outputs are created before any of them runs, so the
-    // queue does not start them one by one while the rest are still made.
-    const bool held = selection.size() > 1 && m_services.downloads && tiktok;
-    std::shared_ptr<DownloadsNotifier> holder;
-    if (held) {
-        holder = m_services.downloads;
-    }
-    AutomaticDispatchHold hold(std::move(holder));
-    QList<qint64> heldIds;
-    for (const Quality& quality : selection) {
-        if (!canContinueNow(canContinue)) {
-            break;
-        }
-        DownloadStartResult result;
-        try {
-            auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, effective,
-                                                     basePathOverride, canContinue, held, sourceIdentity,
-                                                     libraryScope);
-            result = co_await std::move(starting);
-        } catch (const std::exception& error) {
-            log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);
-            result = DownloadStartResult::failure(QString::fromUtf8(error.what()));
-        }
-        if (onOutput) {
-            onOutput(result);
-        }
-        if (!self || m_disposed) {
-            co_return startedCount > 0 || result.started;
-        }
-        if (result.started) {
-            ++startedCount;
-            if (held && result.downloadId) {
-                heldIds.append(*result.downloadId);
-            }
-        } else {
-            ++notStarted;
-        }
-        if (!canContinueNow(canContinue)) {
-            break;
-        }
-    }
-    hold.release();
-    if (!canContinueNow(canContinue)) {
-        co_return startedCount > 0;
-    }
-    if (held && forceStartNow) {
-        const std::shared_ptr<DownloadsNotifier> downloads = m_services.downloads;
-        for (const qint64 id : heldIds) {
-            auto starting = downloads->startNow(id);
-            co_await std::move(starting);
-            if (!self || m_disposed) {
-                co_return true;
-            }
-        }
-    }
-    if (config.rememberChoice && !m_disposed) {
-        auto remembering = rememberPlatformChoice(PlatformDetector::detectPlatform(info.url), config);
-        co_await std::move(remembering);
-        if (!self || m_disposed) {
-            co_return startedCount > 0;
-        }
-    }
-    if (config.saveAsDefault && !m_disposed) {
-        auto saving = saveOverridesAsDefaults(config);
-        co_await std::move(saving);
-        if (!self || m_disposed) {
-            co_return startedCount > 0;
-        }
-    }
-    if (selection.size() > 1) {
-        if (notStarted > 0) {
-            toast(ToastKind::warning, u"downloads.startedPartial"_s,
-                  partialArguments(startedCount, int(selection.size()), notStarted));
-        } else {
-            toast(ToastKind::success, u"home.startedDownloading"_s, countArguments(startedCount));
-        }
-    }
-    co_return startedCount > 0;
-}
-
-HomeDownloadPrompter::Arguments HomeDownloadController::partialArguments(int started, int total, int failed) {
-    return {{u"success"_s, QString::number(started)},
-            {u"total"_s, QString::number(total)},
-            {u"failed"_s, QString::number(failed)}};
-}
-
-HomeDownloadPrompter::Arguments HomeDownloadController::messageArguments(const QString& message) {
-    return {{u"message"_s, message}};
-}
-
-HomeDownloadPrompter::Arguments HomeDownloadController::countArguments(int count) {
-    return {{u"count"_s, QString::number(count)}, {u"unit"_s, count == 1 ? u"home.file"_s : u"home.files"_s}};
-}
 
 } // namespace korvel

@@ -66,7 +66,7 @@ QCoro::Task<> HomeDownloadController::handleAutoLogin(QString url, qint64 downlo
 // Every lease is a fresh export; the retry takes one of its own, so this
 // one only tells whether there are cookies to retry with.
 QCoro::Task<CookieLease> HomeDownloadController::readFreshCookiesFileForUrl(QString url) {
-    auto reading = leaseCookiesFor(std::move(url), LogLevel::warning, u"Cookie export failed, retrying without auth: "_s);
+    auto reading = m_road->leaseCookiesFor(std::move(url), LogLevel::warning, u"Cookie export failed, retrying without auth: "_s);
     co_return co_await std::move(reading);
 }
 

@@ -46,7 +46,7 @@ bool HomeDownloadController::refuseOverlongLink(const QString& link, bool backgr
 QString HomeDownloadController::headerSaveFolder() const {
     const ActivePresetState preset = m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
     const QString own = preset.currentConfig.saveLocation.value_or(QString()).trimmed();
-    return own.isEmpty() ? resolveBatchDownloadBasePath() : own;
+    return own.isEmpty() ? m_road->resolveBatchDownloadBasePath() : own;
 }
 
 bool HomeDownloadController::isDefaultSaveFolder(const QString& folder) const {

@@ -36,9 +36,12 @@
 #include "features/url_intake/presentation/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/format_defaults_writer.h"
+#include "features/url_intake/presentation/download_road.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_intake_bindings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/url_intake/presentation/use_case_download_starter.h"
+#include "features/url_intake/presentation/web_view_cookie_leases.h"
 
 #include <stdexcept>
 
@@ -118,21 +121,6 @@ void bindNeighbourServices(ProviderRef& ref, HomeDownloadServices& services) {
         }
         return ffmpeg.value();
     };
-    // A browser's cookies are read only once the user chose that browser;
-    // its fallbacks are the other installed browsers.
-    const std::shared_ptr<BrowserCookieImportService> browsers = ref.readShared(browserCookieImportServiceProvider);
-    services.cookiesFromBrowser = [browsers] { return browsers->cookiesFromBrowserArg(); };
-    services.cookiesFromBrowserFallbackChain = [browsers] {
-        QStringList chain;
-        const std::optional<BrowserType> chosen = browsers->selectedBrowser();
-        if (!chosen)
-            return chain;
-        for (const BrowserType browser : browsers->suggestFallbackBrowserChain()) {
-            if (browser != *chosen)
-                chain << ytdlpName(browser);
-        }
-        return chain;
-    };
     const std::shared_ptr<ExtractionCache> cache = ref.readShared(extractionCacheProvider);
     services.cachedExtraction = [cache](QString url) -> std::optional<VideoInfo> {
         const std::optional<CacheEntry> entry = cache->getEntry(url);
@@ -200,14 +188,12 @@ const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(QStringLiteral
                                                                       return std::make_shared<HomeDownloadPrompter>();
                                                                   });
 
-const Provider<HomeDownloadController>
-    homeDownloadControllerProvider(QStringLiteral("homeDownloadControllerProvider"), [](ProviderRef& ref) {
+const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<StartDownloadUseCase> starter = ref.watchShared(startDownloadUseCaseProvider);
         const std::shared_ptr<ExtractVideoInfoUseCase> extractor = ref.watchShared(extractVideoInfoUseCaseProvider);
         const std::shared_ptr<DownloadRepositoryImpl> repository = ref.watchShared(downloadRepositoryProvider);
 
         HomeDownloadServices services;
-        services.startDownload = [starter](StartDownloadRequest request) { return starter->call(std::move(request)); };
         services.extractVideoInfo = [extractor](ExtractionRequest request) {
             return extractor->call(std::move(request));
         };
@@ -222,7 +208,6 @@ const Provider<HomeDownloadController>
         };
         ProviderContainer& container = ref.container();
         bindHomeIntakeSettings(services, container);
-        services.cookiesFileForUrl = [&container](QString url) { return takeCookieLease(container, std::move(url)); };
         // Read anew on every use: signing in rebuilds the factory with fresh adapters.
         services.sourceProbeFactory = [&container] { return readSourceProbeCoordinatorFactory(container); };
         services.invalidateSourceProbeFactory = [&container] {
@@ -248,13 +233,24 @@ const Provider<HomeDownloadController>
             return notifier && notifier->state().hasRichInfo() ? notifier->state().preview : std::nullopt;
         };
         bindNeighbourServices(ref, services);
-        auto controller = std::make_shared<HomeDownloadController>(std::move(services),
-                                                                   ref.watchShared(homeDownloadPrompterProvider));
-        HomeDownloadController* raw = controller.get();
+        auto cookies =
+            std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
+        auto road = std::make_shared<DownloadRoad>(std::move(services), std::make_shared<UseCaseDownloadStarter>(starter),
+                                                   std::move(cookies), ref.watchShared(homeDownloadPrompterProvider));
+        DownloadRoad* raw = road.get();
         ref.onDispose([raw, mounted] {
             *mounted = false;
             raw->dispose();
         });
+        return road;
+    });
+
+const Provider<HomeDownloadController>
+    homeDownloadControllerProvider(QStringLiteral("homeDownloadControllerProvider"), [](ProviderRef& ref) {
+        auto controller = std::make_shared<HomeDownloadController>(ref.watchShared(downloadRoadProvider),
+                                                                   ref.watchShared(homeDownloadPrompterProvider));
+        HomeDownloadController* raw = controller.get();
+        ref.onDispose([raw] { raw->dispose(); });
         return controller;
     });
 

@@ -10,6 +10,7 @@ namespace korvel {
 class ClipboardMonitorService;
 class ClipboardPreviewCoordinator;
 class ClipboardRadarNotifier;
+class DownloadRoad;
 class HomeDownloadController;
 class HomeDownloadPrompter;
 class TikTokDownloadProfileNotifier;
@@ -19,6 +20,9 @@ class UrlFieldErrorNotifier;
 // What the home flows show and ask; the home screen overrides it with its
 // own view. The default answers every dialog as dismissed.
 extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
+// The download road every start goes through, the URL field's and the
+// durable executions'; lives as long as the container.
+extern const Provider<DownloadRoad> downloadRoadProvider;
 // The home screen's download flows; lives as long as the container.
 extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
 // Brings the download history up to date for a start handed over to it;

@@ -16,6 +16,8 @@
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/use_case_download_starter.h"
+#include "fake_cookie_leases.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -106,8 +108,6 @@ struct HomeRoad {
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
 
         HomeDownloadServices services;
-        const auto useCase = run.useCase();
-        services.startDownload = [useCase](StartDownloadRequest request) { return useCase->call(std::move(request)); };
         services.extractVideoInfo = [this](ExtractionRequest request) { return extractor->call(std::move(request)); };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers,
                                                                    std::make_shared<SystemClock>());
@@ -117,12 +117,21 @@ struct HomeRoad {
         services.activePreset = [] { return defaultPreset(); };
         services.breaker = deps.breaker;
         services.timers = timers;
-        services.cookiesFileForUrl = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
         services.playlistContext = run.playlistContext;
         if (adjust) {
             adjust(services);
         }
-        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+        controller = std::make_shared<HomeDownloadController>(
+            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<UseCaseDownloadStarter>(run.useCase()),
+                                           webViewCookies(), prompter),
+            prompter);
+    }
+
+    // The web view's cookies through the lease family, as the app leases them.
+    std::shared_ptr<FakeCookieLeases> webViewCookies() {
+        auto cookies = std::make_shared<FakeCookieLeases>();
+        cookies->lease = [this](QString url) { return takeCookieLease(*leases, std::move(url)); };
+        return cookies;
     }
 
     QStringList leaseFiles() const { return QDir(leaseFolder).entryList(QDir::Files | QDir::Hidden); }

@@ -3,6 +3,7 @@
 #include "core/auth/cookie_lease_file.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "fake_cookie_leases.h"
 #include "notifier_fixture.h"
 #include "recording_prompter.h"
 #include "support/task_wait.h"
@@ -32,6 +33,14 @@ inline VideoInfo media(const QString& url, QList<Quality> qualities) {
     return info;
 }
 
+// A starter that answers with whatever the test binds.
+struct FakeStarter final : DownloadStarter {
+    std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest)> answer;
+    QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) override {
+        return answer(std::move(request));
+    }
+};
+
 // The controller over fakes: extraction answers from a table at once, a
 // start writes a row into the fake store, and time is virtual.
 struct FakeRoad {
@@ -39,6 +48,10 @@ struct FakeRoad {
     std::shared_ptr<DownloadsNotifier> downloads;
     std::shared_ptr<RecordingPrompter> prompter = std::make_shared<RecordingPrompter>();
     std::shared_ptr<HomeDownloadController> controller;
+    // Writes the row unless a test binds another answer.
+    std::shared_ptr<FakeStarter> starter = std::make_shared<FakeStarter>();
+    // Leases `cookies` on every read.
+    std::shared_ptr<FakeCookieLeases> cookieLeases = std::make_shared<FakeCookieLeases>();
     QHash<QString, VideoInfo> media;
     QList<QPair<QString, Instant>> extractions;
     QList<StartDownloadRequest> starts;
@@ -76,23 +89,24 @@ struct FakeRoad {
         services.extractVideoInfo = [this](ExtractionRequest request) { return extract(request.url); };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, fixture.timers,
                                                                    fixture.clock);
-        services.startDownload = [this](StartDownloadRequest request) { return start(std::move(request)); };
         services.createDownloadRow = [this](NewDownload row) { return create(std::move(row)); };
         services.downloads = downloads;
         services.settings = [this] { return fixture.settings; };
         services.activePreset = [this] { return preset; };
-        services.cookiesFileForUrl = [this](QString) -> QCoro::Task<CookieLease> {
-            CookieLease lease;
-            if (cookies)
-                lease = CookieLeaseFile::create(leaseDir.filePath(u"leases"_s), *cookies);
-            co_return lease;
-        };
         services.breaker = fixture.breaker;
         services.timers = fixture.timers;
         if (adjust) {
             adjust(services);
         }
-        controller = std::make_shared<HomeDownloadController>(std::move(services), prompter);
+        starter->answer = [this](StartDownloadRequest request) { return start(std::move(request)); };
+        cookieLeases->lease = [this](QString) -> QCoro::Task<CookieLease> {
+            CookieLease lease;
+            if (cookies)
+                lease = CookieLeaseFile::create(leaseDir.filePath(u"leases"_s), *cookies);
+            co_return lease;
+        };
+        controller = std::make_shared<HomeDownloadController>(
+            std::make_shared<DownloadRoad>(std::move(services), starter, cookieLeases, prompter), prompter);
     }
 
     // Puts the URL into the field and runs the header's start until it is idle.

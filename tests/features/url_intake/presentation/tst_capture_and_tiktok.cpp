@@ -83,14 +83,6 @@ struct ExecutionRoad {
             services.rememberResolvedInfo = [this](QString url, GalleryDlInfo, std::optional<QString>) {
                 remembered.append(url);
             };
-            const auto start = services.startDownload;
-            services.startDownload = [this, start](StartDownloadRequest request) -> QCoro::Task<Result<DownloadEntity>> {
-                if (++startCalls == failOnStart) {
-                    co_return Result<DownloadEntity>::failure(AppException::download(u"disk went away"_s));
-                }
-                auto starting = start(std::move(request));
-                co_return co_await std::move(starting);
-            };
             services.cancelDownload = [this](qint64 id) -> QCoro::Task<void> {
                 cancelled.append(id);
                 co_return;
@@ -101,6 +93,14 @@ struct ExecutionRoad {
             };
         });
         road = owned.get();
+        road->starter->answer = [this, start = road->starter->answer](
+                                    StartDownloadRequest request) -> QCoro::Task<Result<DownloadEntity>> {
+            if (++startCalls == failOnStart) {
+                co_return Result<DownloadEntity>::failure(AppException::download(u"disk went away"_s));
+            }
+            auto starting = start(std::move(request));
+            co_return co_await std::move(starting);
+        };
     }
 
     PlaylistMaterializationResult materialize(const QString& optionsJson, std::optional<VideoPreview> preview = {}) {
@@ -114,7 +114,7 @@ struct ExecutionRoad {
         session.id = u"exec-1"_s;
         session.title = u"someone"_s;
         session.downloadGroupId = u"exec_group"_s;
-        return waitTask(road->controller->materializeTikTokExecutionItem(
+        return waitTask(road->controller->road().startTikTokItem(
             executionItem, std::move(preview), ProxyRouteSnapshot{}, session, road->fixture.settings));
     }
 };

@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <QThreadPool>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -37,6 +38,33 @@ private Q_SLOTS:
         timers.advance(std::chrono::seconds(1));
         QTRY_VERIFY(!admission.isBusy());
         QCOMPARE(changes, 2);
+    }
+
+    // The flows and their road cannot be built with a required part unbound,
+    // and say which part it was.
+    void refusesToBeBuiltWithoutARequiredPart_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("road") << u"DownloadRoad"_s;
+        QTest::newRow("starter") << u"DownloadStarter"_s;
+        QTest::newRow("cookies") << u"CookieLeases"_s;
+        QTest::newRow("notices") << u"StartNotices"_s;
+    }
+
+    void refusesToBeBuiltWithoutARequiredPart() {
+        QFETCH(QString, missing);
+        const auto starter = missing == u"DownloadStarter"_s ? nullptr : std::make_shared<FakeStarter>();
+        const auto cookies = missing == u"CookieLeases"_s ? nullptr : std::make_shared<FakeCookieLeases>();
+        const auto notices = missing == u"StartNotices"_s ? nullptr : std::make_shared<RecordingPrompter>();
+        try {
+            if (missing == u"DownloadRoad"_s) {
+                HomeDownloadController controller(nullptr, std::make_shared<RecordingPrompter>());
+            } else {
+                DownloadRoad road(HomeDownloadServices{}, starter, cookies, notices);
+            }
+            QFAIL("built with a required part unbound");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
+        }
     }
 
     // A flow its provider disposed (the screen may still show it) starts
@@ -354,9 +382,8 @@ private Q_SLOTS:
     // browser's are read instead and no file is named.
     void aStartHoldsItsCookieLease() {
         QFETCH(bool, cookies);
-        FakeRoad road([](HomeDownloadServices& services) {
-            services.cookiesFromBrowser = [] { return std::optional<QString>(u"firefox"_s); };
-        });
+        FakeRoad road;
+        road.cookieLeases->browser = u"firefox"_s;
         if (cookies)
             road.cookies = u"# Netscape HTTP Cookie File\n"_s;
         const QString url = u"https://example.com/clip.mp4"_s;

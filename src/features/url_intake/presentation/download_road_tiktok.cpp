@@ -1,5 +1,5 @@
-#include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/domain/preset_download_config.h"
+#include "features/url_intake/presentation/download_road.h"
 
 #include "core/errors/app_exception.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
@@ -25,16 +25,11 @@ DownloadConfig plainOutputConfig(const Quality& quality) {
 
 } // namespace
 
-ContinueTest HomeDownloadController::stillMountedTest() const {
-    QPointer<const HomeDownloadController> self(this);
-    return [self] { return self && !self->m_disposed; };
-}
-
 QCoro::Task<PlaylistMaterializationResult>
-HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview,
-                                                       ProxyRouteSnapshot proxyRoute, PlaylistMaterializationSession session,
-                                                       SettingsState settings) {
-    QPointer<HomeDownloadController> self(this);
+DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview,
+                              ProxyRouteSnapshot proxyRoute, PlaylistMaterializationSession session,
+                              SettingsState settings) {
+    QPointer<DownloadRoad> self(this);
     std::optional<TikTokExecutionOptionsResolution> stored =
         item.requestedPresetJson ? TikTokExecutionOptionsResolver::tryResolve(*item.requestedPresetJson)
                                  : std::nullopt;
@@ -60,8 +55,8 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
     }
     // The execution's collection and folder; a post's outputs join no player playlist.
     const auto library = std::make_shared<LibraryOrganizationScope>(
-        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath, std::nullopt,
-        std::nullopt);
+        session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath,
+        std::nullopt, std::nullopt);
     QList<qint64> started;
     std::optional<PlaylistMaterializationResult> answer;
     std::exception_ptr error;
@@ -118,7 +113,8 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
     if (error) {
         const QString readable = AppExceptionX::readableMessage(error, services.tr);
         if (services.log) {
-            services.log(LogLevel::error, u"[TikTok source execution] "_s + item.videoId + u" failed: "_s + readable);
+            services.log(LogLevel::error,
+                         u"[TikTok source execution] "_s + item.videoId + u" failed: "_s + readable);
         }
         answer = PlaylistMaterializationResult::failed(readable);
     }
@@ -129,8 +125,7 @@ HomeDownloadController::materializeTikTokExecutionItem(PlaylistExecutionItem ite
     co_return *answer;
 }
 
-QCoro::Task<> HomeDownloadController::discardStartedDownloads(HomeDownloadServices services,
-                                                              QList<qint64> ids) {
+QCoro::Task<> DownloadRoad::discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids) {
     for (const qint64 id : ids) {
         if (services.cancelDownload) {
             auto cancelling = services.cancelDownload(id);

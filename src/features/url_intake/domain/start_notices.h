@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace korvel {
+
+enum class ToastKind { info, success, warning, error };
+
+// What a start tells the person on its way (a refused folder, a failed
+// start, a remembered choice); the screen shows it, a headless run shows nothing.
+class StartNotices {
+public:
+    using Arguments = QMap<QString, QString>;
+    virtual ~StartNotices() = default;
+
+    virtual void toast(ToastKind kind, const QString& key, const Arguments& arguments = {}) = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,372 @@
+#include "features/url_intake/presentation/download_road.h"
+
+#include "core/auth/cookie_lease_file.h"
+#include "core/platform/timer_source.h"
+#include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/required_port.h"
+#include "core/utils/url/platform_detector.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/settings/presentation/active_preset_controller.h"
+#include "features/url_intake/domain/preset_download_config.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr auto kBreakerStep = std::chrono::seconds(1);
+
+} // namespace
+
+DownloadRoad::DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
+                           std::shared_ptr<CookieLeases> cookies, std::shared_ptr<StartNotices> notices)
+    : m_services(std::move(services))
+    , m_starter(requiredPort(std::move(starter), "DownloadRoad", "DownloadStarter"))
+    , m_cookies(requiredPort(std::move(cookies), "DownloadRoad", "CookieLeases"))
+    , m_notices(requiredPort(std::move(notices), "DownloadRoad", "StartNotices")) {
+    if (!m_services.tr) {
+        // Keys stand for themselves, also where a neighbour translates through the lookup.
+        m_services.tr = [](const QString& key) { return key; };
+    }
+}
+
+DownloadRoad::~DownloadRoad() = default;
+
+void DownloadRoad::log(LogLevel level, const QString& line) const {
+    if (m_services.log) {
+        m_services.log(level, line);
+    }
+}
+
+void DownloadRoad::toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments) const {
+    if (!m_disposed) {
+        m_notices->toast(kind, key, arguments);
+    }
+}
+
+QList<DownloadEntity> DownloadRoad::currentRows() const {
+    return m_services.downloads ? m_services.downloads->state().downloads : QList<DownloadEntity>{};
+}
+
+ContinueTest DownloadRoad::stillMountedTest() const {
+    QPointer<const DownloadRoad> self(this);
+    return [self] { return self && !self->m_disposed; };
+}
+
+SettingsState DownloadRoad::currentSettings() const {
+    return m_services.settings ? m_services.settings() : SettingsState{};
+}
+
+ProxyRouteSnapshot DownloadRoad::currentProxyRoute() const {
+    return m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{};
+}
+
+QCoro::Task<std::optional<VideoPreview>> DownloadRoad::preview(QString url) {
+    if (!m_services.fetchPreview)
+        co_return std::nullopt;
+    auto fetching = m_services.fetchPreview(std::move(url));
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<bool> DownloadRoad::waitForExtraction(QString url, ContinueTest canContinue) {
+    auto waiting = awaitExtractionBreaker(std::move(url), std::move(canContinue));
+    co_return co_await std::move(waiting);
+}
+
+QCoro::Task<Result<VideoInfo>> DownloadRoad::extract(ExtractionRequest request) {
+    // Held first: the extraction may outlive this road.
+    const std::shared_ptr<CookieLeases> cookies = m_cookies;
+    const auto extractVideoInfo = m_services.extractVideoInfo;
+    CookieLease lease;
+    try {
+        auto leasing = cookies->leaseFor(request.url);
+        lease = co_await std::move(leasing);
+    } catch (...) {
+        // Without cookies the extraction still runs.
+        lease = nullptr;
+    }
+    if (lease) {
+        request.cookiesFile = lease->path();
+        request.cookiesFileLease = lease;
+    }
+    request.cookiesFromBrowser = cookies->fromBrowser();
+    request.cookiesFromBrowserFallbackChain = cookies->fromBrowserFallbackChain();
+    auto extracting = extractVideoInfo(std::move(request));
+    co_return co_await std::move(extracting);
+}
+
+QCoro::Task<BatchDownloadPlan> DownloadRoad::planByPreset(VideoInfo info, ContinueTest canContinue,
+                                                          FormatPresetExtended preset) {
+    co_return automaticPlan(info, canContinue, ActivePresetState::automaticFor(preset));
+}
+
+QCoro::Task<BatchDownloadDecision>
+DownloadRoad::startPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
+                        ProxyRouteSnapshot route, SettingsState settings,
+                        std::shared_ptr<LibraryOrganizationScope> library) {
+    auto executing = executeBatchDownloadPlan(std::move(info), std::move(plan), std::move(canContinue),
+                                              std::move(route), std::move(settings), std::move(library));
+    co_return co_await std::move(executing);
+}
+
+ActivePresetState DownloadRoad::presetInForce(const std::optional<ActivePresetState>& presetOverride) const {
+    if (presetOverride) {
+        return *presetOverride;
+    }
+    return m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
+}
+
+BatchDownloadPlan DownloadRoad::automaticPlan(const VideoInfo& info, const ContinueTest& canContinue,
+                                              const std::optional<ActivePresetState>& presetOverride) const {
+    if (m_disposed || !canContinueNow(canContinue)) {
+        return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
+    }
+    const ActivePresetState state = presetInForce(presetOverride);
+    const std::optional<FormatPresetExtended> preset =
+        state.useManualMode ? std::nullopt : std::optional<FormatPresetExtended>(state.currentConfig);
+    const std::optional<AutomaticPlan> automatic = automaticDownloadPlan(info, preset);
+    if (!automatic) {
+        return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
+    }
+    switch (automatic->route) {
+    case AutomaticPlanRoute::onlyQuality:
+        log(LogLevel::info, u"Single item detected -> auto-downloading"_s);
+        break;
+    case AutomaticPlanRoute::allImages:
+        log(LogLevel::info, u"Batch pure image gallery detected -> auto-downloading all images"_s);
+        break;
+    case AutomaticPlanRoute::presetMatch:
+        log(LogLevel::info, u"Batch auto-downloading via active preset \""_s +
+                                activePresetDownloadDescription(state) + u"\" → "_s +
+                                automatic->plan.quality->qualityText);
+        break;
+    }
+    return automatic->plan;
+}
+
+QCoro::Task<BatchDownloadDecision>
+DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
+                                       ProxyRouteSnapshot proxyRoute, SettingsState settings,
+                                       std::shared_ptr<LibraryOrganizationScope> libraryScope) {
+    QPointer<DownloadRoad> self(this);
+    switch (plan.outcome) {
+    case BatchDownloadPlanOutcome::skipped:
+        co_return BatchDownloadDecision::skipped();
+    case BatchDownloadPlanOutcome::cancelled:
+        co_return BatchDownloadDecision::cancelled();
+    case BatchDownloadPlanOutcome::noMatch:
+        co_return BatchDownloadDecision::noMatch();
+    case BatchDownloadPlanOutcome::ready:
+        break;
+    }
+    if (!canContinueNow(canContinue)) {
+        co_return BatchDownloadDecision::cancelled();
+    }
+    const std::optional<QString> basePath = plan.effectiveBasePath();
+    if (!plan.usesConfigSelection && plan.quality) {
+        auto starting = startDownloadWithQuality(info, *plan.quality, plan.config, proxyRoute, settings,
+                                                 basePath, canContinue, false, std::nullopt, libraryScope);
+        const DownloadStartResult result = co_await std::move(starting);
+        co_return BatchDownloadDecision::fromStartResult(result, basePath, plan.config, plan.quality);
+    }
+    const auto tally = std::make_shared<OutputTally>();
+    auto counter = outputCounter(tally);
+    auto starting =
+        startDownloadWithConfig(info, plan.config.value_or(DownloadConfig{}), std::move(counter), proxyRoute,
+                                settings, canContinue, basePath, false, std::nullopt, libraryScope);
+    const bool reported = co_await std::move(starting);
+    const bool present = self && !m_disposed && canContinueNow(canContinue);
+    if (!present && tally->startedIds.isEmpty()) {
+        co_return BatchDownloadDecision::cancelled();
+    }
+    BatchDownloadDecision decision;
+    const bool started = reported || !tally->startedIds.isEmpty();
+    decision.outcome = started ? BatchDownloadOutcome::started : BatchDownloadOutcome::failed;
+    if (!reported) {
+        decision.failureMessage = text(u"downloadStatus.failed"_s);
+    }
+    decision.startedDownloadIds = tally->startedIds;
+    if (!tally->startedIds.isEmpty()) {
+        decision.downloadId = tally->startedIds.first();
+    }
+    const int failed = plan.outputCount() - tally->started - tally->cancelled;
+    decision.failedOutputCount = started && failed >= 1 ? failed : 0;
+    decision.quality = plan.quality;
+    decision.config = plan.config;
+    decision.basePath = basePath;
+    co_return decision;
+}
+
+std::function<void(const DownloadStartResult&)>
+DownloadRoad::outputCounter(const std::shared_ptr<OutputTally>& tally) {
+    return [tally](const DownloadStartResult& result) {
+        if (result.started) {
+            ++tally->started;
+            if (result.downloadId) {
+                tally->startedIds.append(*result.downloadId);
+            }
+        } else if (result.cancelled || !result.failureMessage) {
+            ++tally->cancelled;
+        }
+    };
+}
+
+QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest canContinue,
+                                                       std::function<void(QString, int)> onWaiting) {
+    QPointer<DownloadRoad> self(this);
+    if (!m_services.breaker || !m_services.timers) {
+        co_return true;
+    }
+    const QString key = PlatformDetector::circuitKey(url);
+    const QString platformName =
+        VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), m_services.tr);
+    while (true) {
+        const CircuitBreakerState state = m_services.breaker->getState(key);
+        int hold = 0;
+        if (state == CircuitBreakerState::open) {
+            hold = std::max(m_services.breaker->getRemainingCooldownSeconds(key), 1) + 1;
+        } else if (state == CircuitBreakerState::halfOpen &&
+                   m_services.breaker->hasHalfOpenProbeInFlight(key)) {
+            hold = 5;
+        }
+        if (hold == 0) {
+            co_return true;
+        }
+        if (onWaiting) {
+            onWaiting(platformName, hold);
+        }
+        auto waiting = m_services.timers->delay(Microseconds(kBreakerStep));
+        co_await std::move(waiting);
+        if (!self || m_disposed || !canContinueNow(canContinue)) {
+            co_return false;
+        }
+    }
+}
+
+QString DownloadRoad::activePresetDownloadDescription(const ActivePresetState& state) const {
+    QString description = state.activePreset.name.trimmed();
+    if (description.isEmpty()) {
+        description = state.activePresetId;
+    }
+    if (state.isModified()) {
+        description += u" ("_s + presetConfigSummary(state.currentConfig) + u")"_s;
+    }
+    return description;
+}
+
+QString DownloadRoad::presetConfigSummary(const FormatPresetExtended& preset) const {
+    const QString container = preset.containerFormat.trimmed().toLower();
+    const QString format = container.isEmpty() || container == "auto"_L1 ? text(u"home.preset.formatAuto"_s)
+                                                                         : container.toUpper();
+    if (preset.audioOnly) {
+        return preset.audioBitrate ? format + u" "_s + QString::number(*preset.audioBitrate) + u"kbps"_s
+                                   : format;
+    }
+    return format + u" "_s +
+           (preset.maxResolution < 1 ? text(u"home.preset.bestQualityShort"_s)
+                                     : QString::number(preset.maxResolution) + u"p"_s);
+}
+
+PlatformQualityPreference DownloadRoad::preferenceFromConfig(const DownloadConfig& config,
+                                                             VideoPlatform platform) {
+    const Quality& first = config.selectedQualities.first();
+    PlatformQualityPreference preference;
+    preference.platform = platform;
+    preference.qualityText = first.qualityText;
+    preference.mediaType = first.mediaType;
+    preference.fileType = config.fileType;
+    preference.qualityIntent = config.qualityIntent;
+    preference.qualityTarget = config.qualityTarget;
+    if (config.videoCodecOverride) {
+        preference.videoCodec = toString(*config.videoCodecOverride);
+    }
+    if (config.audioCodecOverride) {
+        preference.audioCodec = toString(*config.audioCodecOverride);
+    }
+    if (config.containerFormatOverride) {
+        preference.containerFormat = toString(*config.containerFormatOverride);
+    }
+    if (config.fpsOverride) {
+        preference.fpsPreference = toString(*config.fpsOverride);
+    }
+    preference.maxResolution = config.maxResolutionOverride;
+    preference.subtitlesEnabled = config.subtitlesEnabled;
+    preference.subtitlesLanguages = config.subtitlesLanguages;
+    preference.subtitlesFormat = config.subtitlesFormat;
+    preference.sponsorBlockEnabled = config.sponsorBlockEnabled;
+    preference.sponsorBlockAction = config.sponsorBlockAction;
+    preference.sponsorBlockCategories = config.sponsorBlockCategories;
+    preference.embedThumbnail = config.embedThumbnail;
+    preference.embedMetadata = config.embedMetadata;
+    preference.embedChapters = config.embedChapters;
+    return preference;
+}
+
+QCoro::Task<> DownloadRoad::rememberPlatformChoice(VideoPlatform platform, DownloadConfig config) {
+    if (!m_services.savePlatformPreference || config.selectedQualities.isEmpty()) {
+        co_return;
+    }
+    QPointer<DownloadRoad> self(this);
+    const QString platformName = VideoPlatformX::displayName(platform, m_services.tr);
+    const QString qualityText = config.selectedQualities.first().qualityText;
+    auto saving = keepPlatformPreference(preferenceFromConfig(config, platform));
+    const bool saved = co_await std::move(saving);
+    if (!self) {
+        co_return;
+    }
+    if (!saved) {
+        log(LogLevel::error, u"Failed to save platform preference"_s);
+        toast(ToastKind::error, u"home.preferenceSaveFailed"_s);
+        co_return;
+    }
+    log(LogLevel::info, u"💾 Saved preference for "_s + platformName + u": "_s + qualityText);
+    toast(ToastKind::success, u"home.preferenceSaved"_s, preferenceSavedArguments(platformName, qualityText));
+}
+
+QCoro::Task<> DownloadRoad::saveOverridesAsDefaults(DownloadConfig config) {
+    if (!m_services.saveFormatDefaults || !config.hasOverrides()) {
+        co_return;
+    }
+    QPointer<DownloadRoad> self(this);
+    bool held = false;
+    bool failed = false;
+    try {
+        auto saving = m_services.saveFormatDefaults(std::move(config));
+        held = co_await std::move(saving);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        log(LogLevel::error, u"Failed to save global download defaults"_s);
+        toast(ToastKind::error, u"home.preferenceSaveFailed"_s);
+    } else if (held) {
+        log(LogLevel::info, u"💾 Saved format overrides as global defaults"_s);
+    } else {
+        toast(ToastKind::error, u"home.preferenceSaveFailed"_s);
+    }
+}
+
+QCoro::Task<bool> DownloadRoad::keepPlatformPreference(PlatformQualityPreference preference) {
+    const auto save = m_services.savePlatformPreference;
+    bool kept = true;
+    try {
+        auto saving = save(std::move(preference));
+        co_await std::move(saving);
+    } catch (const std::exception&) {
+        kept = false;
+    }
+    co_return kept;
+}
+
+StartNotices::Arguments DownloadRoad::preferenceSavedArguments(const QString& platform,
+                                                               const QString& quality) {
+    return {{u"platform"_s, platform}, {u"quality"_s, quality}};
+}
+
+} // namespace korvel

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/cookie_leases.h"
+#include "features/url_intake/domain/download_starter.h"
+#include "features/url_intake/domain/download_submitter.h"
+#include "features/url_intake/domain/execution_materialization.h"
+#include "features/url_intake/domain/start_notices.h"
+#include "features/url_intake/presentation/home_download_ports.h"
+
+#include <QObject>
+#include <memory>
+#include <variant>
+
+namespace korvel {
+
+class LibraryOrganizationScope;
+
+// Asked again before every expensive step of a start; false abandons it.
+using ContinueTest = std::function<bool()>;
+inline bool canContinueNow(const ContinueTest& canContinue) {
+    return !canContinue || canContinue();
+}
+
+// Where a start saves inside the library and what its row is filed into.
+struct HomeLibraryStartFolder {
+    QString folder;
+    LibraryFiling filing;
+};
+
+// The download road without a screen: the extraction breaker, extraction
+// with the URL's cookies, the plan a preset or a lone quality makes, and the
+// start of a plan into a row (save folder, library filing, request). Owned
+// by the container; the URL field's flows and durable executions both start
+// through it, and it asks nobody: what it has to say goes to its notices.
+// Once disposed, every step after a wait ends as cancelled.
+class DownloadRoad final : public QObject, public DownloadSubmitter {
+public:
+    // The starter, the cookies and the notices are required: a missing one
+    // throws std::invalid_argument naming it.
+    DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
+                 std::shared_ptr<CookieLeases> cookies, std::shared_ptr<StartNotices> notices);
+    ~DownloadRoad() override;
+
+    void dispose() { m_disposed = true; }
+    const HomeDownloadServices& services() const { return m_services; }
+    CookieLeases& cookies() const { return *m_cookies; }
+    QList<DownloadEntity> currentRows() const;
+
+    bool isShutDown() const override { return m_disposed; }
+    SettingsState currentSettings() const override;
+    ProxyRouteSnapshot currentProxyRoute() const override;
+    TextLookup translations() const override { return m_services.tr; }
+    std::shared_ptr<HomeLibraryServices> library() const override { return m_services.library; }
+    std::shared_ptr<PlaylistContextHolder> playlistContexts() const override {
+        return m_services.playlistContext;
+    }
+
+    QCoro::Task<std::optional<VideoPreview>> preview(QString url) override;
+    QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) override;
+    QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override;
+    QCoro::Task<BatchDownloadPlan> planByPreset(VideoInfo info, ContinueTest canContinue,
+                                                FormatPresetExtended preset) override;
+    QCoro::Task<BatchDownloadDecision> startPlan(VideoInfo info, BatchDownloadPlan plan,
+                                                 ContinueTest canContinue, ProxyRouteSnapshot route,
+                                                 SettingsState settings,
+                                                 std::shared_ptr<LibraryOrganizationScope> library) override;
+    // Every chosen output of a TikTok post becomes a download of its own, all or none.
+    QCoro::Task<PlaylistMaterializationResult>
+    startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPreview> preview, ProxyRouteSnapshot route,
+                    PlaylistMaterializationSession session, SettingsState settings) override;
+
+    // Holds while the site's extraction breaker is open or probing; false
+    // when the wait was given up.
+    QCoro::Task<bool>
+    awaitExtractionBreaker(QString url, ContinueTest canContinue,
+                           std::function<void(QString platform, int seconds)> onWaiting = {});
+    // The active preset, or the one given in its place.
+    ActivePresetState presetInForce(const std::optional<ActivePresetState>& presetOverride) const;
+    // The plan that needs nobody's answer (a lone quality, an image gallery,
+    // the preset's match): cancelled once disposed or told to stop, none
+    // matched otherwise. The active preset unless `presetOverride` is given.
+    BatchDownloadPlan automaticPlan(const VideoInfo& info, const ContinueTest& canContinue,
+                                    const std::optional<ActivePresetState>& presetOverride) const;
+    // `libraryScope`: the library collection, folder and player playlist the
+    // rows of the plan are filed into (an execution's organisation).
+    QCoro::Task<BatchDownloadDecision>
+    executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
+                             ProxyRouteSnapshot proxyRoute, SettingsState settings,
+                             std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
+
+    // The start of one quality, or of every quality a configuration selects.
+    QCoro::Task<DownloadStartResult> startDownloadWithQuality(
+        VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
+        SettingsState settings, std::optional<QString> basePathOverride = {}, ContinueTest canContinue = {},
+        bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
+        std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
+    QCoro::Task<bool> startDownloadWithConfig(
+        VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
+        ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},
+        std::optional<QString> basePathOverride = {}, bool forceStartNow = false,
+        std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
+        std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
+        std::optional<TikTokDownloadOptions> tiktokOptions = {});
+    // The folder a start saves into when nothing overrides it.
+    QString resolveBatchDownloadBasePath() const;
+    // The URL's cookie lease; a failed read is logged at `level` after
+    // `failure` and gives none.
+    QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure);
+    // Stops and purges downloads that a start left half done.
+    static QCoro::Task<> discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids);
+
+    // The platform choice a configuration that asks to be remembered saves,
+    // and its write; false when the store refused it.
+    static PlatformQualityPreference preferenceFromConfig(const DownloadConfig& config,
+                                                          VideoPlatform platform);
+    QCoro::Task<bool> keepPlatformPreference(PlatformQualityPreference preference);
+    static StartNotices::Arguments preferenceSavedArguments(const QString& platform, const QString& quality);
+    QString activePresetDownloadDescription(const ActivePresetState& state) const;
+
+private:
+    struct OutputTally {
+        int started = 0;
+        int cancelled = 0;
+        QList<qint64> startedIds;
+    };
+
+    ContinueTest stillMountedTest() const;
+    static std::function<void(const DownloadStartResult&)>
+    outputCounter(const std::shared_ptr<OutputTally>& tally);
+    QString presetConfigSummary(const FormatPresetExtended& preset) const;
+    QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
+    QCoro::Task<> saveOverridesAsDefaults(DownloadConfig config);
+    // The outputs of one TikTok post, started inside the post's own library folder.
+    QCoro::Task<bool> startTikTokPostInLibraryFolder(
+        VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
+        ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
+        std::optional<QString> basePathOverride, bool forceStartNow, TikTokDownloadOptions options);
+    // The library side of a start (a brand with a Library Root): the folder
+    // inside the library and the collection the row is filed into, or the
+    // result that ends the start.
+    QCoro::Task<std::variant<HomeLibraryStartFolder, DownloadStartResult>>
+    resolveLibraryStartFolder(QString baseFolder, std::optional<QString> configOverride,
+                              std::optional<QString> baseOverride,
+                              std::shared_ptr<LibraryOrganizationScope> scope);
+    // Shows why the library could not give a folder; the start ends with it.
+    DownloadStartResult libraryStartFailure(const std::exception_ptr& error);
+    QCoro::Task<std::optional<QString>> prepareSaveFolder(QString folder, VideoPlatform platform,
+                                                          MediaType mediaKind, bool organise);
+    StartDownloadRequest startRequestFor(const VideoInfo& info, const Quality& quality,
+                                         const std::optional<DownloadConfig>& config,
+                                         const SettingsState& settings, const QString& saveFolder,
+                                         const ProxyRouteSnapshot& route, const CookieLease& cookies,
+                                         bool startDeferred) const;
+    int adaptiveSegments(const SettingsState& settings) const;
+    QString downloadStartFailureMessage(const std::exception_ptr& error) const;
+    static std::function<void(const QString&)>
+    noticeKeeper(const std::shared_ptr<std::optional<QString>>& notice);
+    void trackQualitySelected(const Quality& quality, const VideoInfo& info) const;
+    void trackDownloadEntry(const DownloadEntity& row) const;
+    static StartNotices::Arguments partialArguments(int started, int total, int failed);
+    static StartNotices::Arguments countArguments(int count);
+    static StartNotices::Arguments messageArguments(const QString& message);
+    QString text(const QString& key) const { return m_services.tr(key); }
+    void log(LogLevel level, const QString& line) const;
+    void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
+
+    HomeDownloadServices m_services;
+    std::shared_ptr<DownloadStarter> m_starter;
+    std::shared_ptr<CookieLeases> m_cookies;
+    std::shared_ptr<StartNotices> m_notices;
+    bool m_disposed = false;
+};
+
+} // namespace korvel

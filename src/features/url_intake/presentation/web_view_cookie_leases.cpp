@@ -1,0 +1,35 @@
+#include "features/url_intake/presentation/web_view_cookie_leases.h"
+
+#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/settings/data/browser_cookie_import_service.h"
+
+namespace korvel {
+
+WebViewCookieLeases::WebViewCookieLeases(ProviderContainer& container,
+                                         std::shared_ptr<BrowserCookieImportService> browsers)
+    : m_container(container)
+    , m_browsers(std::move(browsers)) {}
+
+QCoro::Task<std::shared_ptr<const CookieLeaseFile>> WebViewCookieLeases::leaseFor(QString url) {
+    return takeCookieLease(m_container, std::move(url));
+}
+
+std::optional<QString> WebViewCookieLeases::fromBrowser() const {
+    return m_browsers->cookiesFromBrowserArg();
+}
+
+QStringList WebViewCookieLeases::fromBrowserFallbackChain() const {
+    // A browser's cookies are read only once the user chose that browser;
+    // its fallbacks are the other installed browsers.
+    QStringList chain;
+    const std::optional<BrowserType> chosen = m_browsers->selectedBrowser();
+    if (!chosen)
+        return chain;
+    for (const BrowserType browser : m_browsers->suggestFallbackBrowserChain()) {
+        if (browser != *chosen)
+            chain << ytdlpName(browser);
+    }
+    return chain;
+}
+
+} // namespace korvel
