@@ -51,6 +51,7 @@
 #include "features/support/data/support_providers.h"
 #include "features/support/presentation/messages_composer_model.h"
 #include "features/support/presentation/messages_panel_model.h"
+#include "features/support/wiring/ticket_poll_provider.h"
 #include "features/crash_signals/presentation/crash_signal_texts.h"
 
 #include <QCoreApplication>
@@ -148,19 +149,6 @@ std::function<QCoro::Task<>()> mainWindowShower(ProviderRef& ref)
     return [window] { return window->show(); };
 }
 
-// The window comes forward, then the messages panel opens (or the support
-// screen while the messages feature is off).
-std::function<void()> messagesPanelOpener(ProviderRef& ref, std::function<QCoro::Task<>()> showWindow)
-{
-    const std::weak_ptr<MessagesPanelNotifier> panel = ref.readShared(messagesPanelProvider);
-    return [panel, showWindow] {
-        if (const auto target = panel.lock())
-            target->open();
-        if (showWindow)
-            detach(showWindow(), QCoreApplication::instance());
-    };
-}
-
 void showFixNotification(NotificationService& service, FixNotification notification)
 {
     const auto args = AppLocalizations::NamedArgs{{u"appName"_s, AppLocalizations::appName()}};
@@ -221,39 +209,6 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 std::vector<ProviderOverride> appSupportOverrides()
 {
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(ticketPollServiceProvider.overrideWith([](ProviderRef& ref) {
-        TicketPollService::Dependencies dependencies = coreTicketPollDependencies(ref);
-        dependencies.notificationsEnabled = notificationSwitch(ref);
-        const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
-        dependencies.showSystemNotification = [notifications](QString identifier, QString title, QString body,
-                                                              std::function<void()> onClick) -> QCoro::Task<> {
-            const std::shared_ptr<NotificationService> service = notifications.lock();
-            if (!service)
-                co_return;
-            NotificationService::Action click = [onClick]() -> QCoro::Task<> {
-                if (onClick)
-                    onClick();
-                co_return;
-            };
-            auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
-            co_await std::move(showing);
-        };
-        dependencies.openMessagesPanel = messagesPanelOpener(ref, mainWindowShower(ref));
-        const std::weak_ptr<SupportLocalNotifier> local = ref.readShared(supportLocalProvider);
-        dependencies.hasConversation = [local] {
-            const auto target = local.lock();
-            return target && target->state().hasConversation;
-        };
-        const std::weak_ptr<ConversationNotifier> conversation = ref.readShared(conversationProvider);
-        dependencies.onNewReplies = [conversation] {
-            if (const auto target = conversation.lock())
-                detach(target->refresh(), target.get());
-        };
-        dependencies.tr = [](const QString& key) {
-            return AppLocalizations::tr(key, {}, {{u"appName"_s, AppLocalizations::appName()}});
-        };
-        return std::make_shared<TicketPollService>(std::move(dependencies));
-    }));
     overrides.push_back(incidentWatcherDesktopProvider.overrideWith([](ProviderRef& ref) {
         IncidentWatcherDesktop bound;
         bound.notificationsEnabled = notificationSwitch(ref);

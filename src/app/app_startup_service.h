@@ -30,8 +30,8 @@ struct AppStartupPorts {
 // network monitor and this device's identity.
 std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint);
 // The support side bound to the desktop's notifications, its main window and
-// the settings: the ticket poll, the incident watcher's notifications and the
-// crash signals' timeline.
+// the settings: the incident watcher's notifications and the crash signals'
+// timeline.
 std::vector<ProviderOverride> appSupportOverrides();
 
 // The messages panel over the support side's timeline, owned by `parent`.
