@@ -19,9 +19,9 @@
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
-#include "features/url_intake/domain/source_browse_submission.h"
-#include "features/executions/domain/source_input_hint.h"
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/source_browse_submission.h"
+#include "features/source_browse/domain/source_input_hint.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/presentation/search_sheet_choice.h"
 
