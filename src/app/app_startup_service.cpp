@@ -1,6 +1,4 @@
 #include "app/app_startup_service.h"
-#include "core/services/notifications/notification_service_provider.h"
-#include "core/ui/main_window_host.h"
 #include "app/messages_composer_binding.h"
 
 #include "core/auth/cookie_lease_file.h"
@@ -8,7 +6,6 @@
 #include "core/config/brand_config.h"
 #include "core/database/sqlite_fault_signal.h"
 #include "core/errors/app_exception.h"
-#include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
 #include "core/network/backend_client.h"
@@ -27,7 +24,6 @@
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/network/connectivity_service.h"
 #include "core/services/network/platform_network_monitor.h"
-#include "core/services/notifications/notification_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/startup/startup_service.h"
@@ -41,10 +37,7 @@
 #include "features/incidents/data/incident_providers.h"
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
-#include "features/incidents/presentation/incident_texts.h"
-#include "features/settings/presentation/settings_notifier.h"
-#include "features/settings/presentation/settings_providers.h"
-#include "features/support/data/conversation_notifier.h"
+#include "features/incidents/providers/incident_texts.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_crash_signal_lines.h"
 #include "features/support/data/support_local_notifier.h"
@@ -133,45 +126,6 @@ QCoro::Task<> migrateCredentials(std::shared_ptr<CredentialStore> credentials)
     }
 }
 
-std::function<bool()> notificationSwitch(ProviderRef& ref)
-{
-    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-    return [settings] {
-        const auto notifier = settings.lock();
-        return notifier && notifier->state().notificationsEnabled;
-    };
-}
-
-// Brings the main window forward.
-std::function<QCoro::Task<>()> mainWindowShower(ProviderRef& ref)
-{
-    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-    return [window] { return window->show(); };
-}
-
-void showFixNotification(NotificationService& service, FixNotification notification)
-{
-    const auto args = AppLocalizations::NamedArgs{{u"appName"_s, AppLocalizations::appName()}};
-    const QStringList buttons{AppLocalizations::tr(u"incidents.fixTryAgain"_s, {}, args),
-                              AppLocalizations::tr(u"incidents.fixOpen"_s, {}, args)};
-    const auto tryAgain = notification.tryAgain;
-    const auto open = notification.open;
-    const auto onAction = [tryAgain, open](int index) {
-        if (index == 0 && tryAgain)
-            tryAgain();
-        else if (index == 1 && open)
-            open();
-    };
-    NotificationService::Action onClick = [open]() -> QCoro::Task<> {
-        if (open)
-            open();
-        co_return;
-    };
-    detach(service.showWithActions(notification.identifier, AppLocalizations::tr(u"incidents.fixTitle"_s, {}, args),
-                                   fixBodyText(notification.count, notification.site), buttons, onAction, onClick),
-           &service);
-}
-
 StartupServices startupServices(ProviderContainer& container)
 {
     StartupServices services;
@@ -209,17 +163,6 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 std::vector<ProviderOverride> appSupportOverrides()
 {
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(incidentWatcherDesktopProvider.overrideWith([](ProviderRef& ref) {
-        IncidentWatcherDesktop bound;
-        bound.notificationsEnabled = notificationSwitch(ref);
-        const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
-        bound.notify = [notifications](FixNotification notification) {
-            if (const std::shared_ptr<NotificationService> service = notifications.lock())
-                showFixNotification(*service, std::move(notification));
-        };
-        bound.showWindow = mainWindowShower(ref);
-        return bound;
-    }));
     overrides.push_back(crashSignalLinesProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<CrashSignalLines>(
             std::make_shared<SupportCrashSignalLines>(ref.watchShared(supportLocalProvider)));
