@@ -1,6 +1,4 @@
 #include "app/app_startup_service.h"
-#include "core/services/notifications/notification_service_provider.h"
-#include "core/ui/main_window_host.h"
 #include "app/messages_composer_binding.h"
 
 #include "core/auth/cookie_lease_file.h"
@@ -8,7 +6,6 @@
 #include "core/config/brand_config.h"
 #include "core/database/sqlite_fault_signal.h"
 #include "core/errors/app_exception.h"
-#include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
 #include "core/network/backend_client.h"
@@ -27,7 +24,6 @@
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/network/connectivity_service.h"
 #include "core/services/network/platform_network_monitor.h"
-#include "core/services/notifications/notification_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/startup/startup_service.h"
@@ -41,16 +37,14 @@
 #include "features/incidents/data/incident_providers.h"
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
-#include "features/incidents/presentation/incident_texts.h"
-#include "features/settings/presentation/settings_notifier.h"
-#include "features/settings/presentation/settings_providers.h"
-#include "features/support/data/conversation_notifier.h"
+#include "features/incidents/providers/incident_texts.h"
 #include "features/support/data/messages_panel_notifier.h"
 #include "features/support/data/support_crash_signal_lines.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_providers.h"
 #include "features/support/presentation/messages_composer_model.h"
 #include "features/support/presentation/messages_panel_model.h"
+#include "features/support/wiring/ticket_poll_provider.h"
 #include "features/crash_signals/presentation/crash_signal_texts.h"
 
 #include <QCoreApplication>
@@ -132,58 +126,6 @@ QCoro::Task<> migrateCredentials(std::shared_ptr<CredentialStore> credentials)
     }
 }
 
-std::function<bool()> notificationSwitch(ProviderRef& ref)
-{
-    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-    return [settings] {
-        const auto notifier = settings.lock();
-        return notifier && notifier->state().notificationsEnabled;
-    };
-}
-
-// Brings the main window forward.
-std::function<QCoro::Task<>()> mainWindowShower(ProviderRef& ref)
-{
-    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-    return [window] { return window->show(); };
-}
-
-// The window comes forward, then the messages panel opens (or the support
-// screen while the messages feature is off).
-std::function<void()> messagesPanelOpener(ProviderRef& ref, std::function<QCoro::Task<>()> showWindow)
-{
-    const std::weak_ptr<MessagesPanelNotifier> panel = ref.readShared(messagesPanelProvider);
-    return [panel, showWindow] {
-        if (const auto target = panel.lock())
-            target->open();
-        if (showWindow)
-            detach(showWindow(), QCoreApplication::instance());
-    };
-}
-
-void showFixNotification(NotificationService& service, FixNotification notification)
-{
-    const auto args = AppLocalizations::NamedArgs{{u"appName"_s, AppLocalizations::appName()}};
-    const QStringList buttons{AppLocalizations::tr(u"incidents.fixTryAgain"_s, {}, args),
-                              AppLocalizations::tr(u"incidents.fixOpen"_s, {}, args)};
-    const auto tryAgain = notification.tryAgain;
-    const auto open = notification.open;
-    const auto onAction = [tryAgain, open](int index) {
-        if (index == 0 && tryAgain)
-            tryAgain();
-        else if (index == 1 && open)
-            open();
-    };
-    NotificationService::Action onClick = [open]() -> QCoro::Task<> {
-        if (open)
-            open();
-        co_return;
-    };
-    detach(service.showWithActions(notification.identifier, AppLocalizations::tr(u"incidents.fixTitle"_s, {}, args),
-                                   fixBodyText(notification.count, notification.site), buttons, onAction, onClick),
-           &service);
-}
-
 StartupServices startupServices(ProviderContainer& container)
 {
     StartupServices services;
@@ -221,50 +163,6 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 std::vector<ProviderOverride> appSupportOverrides()
 {
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(ticketPollServiceProvider.overrideWith([](ProviderRef& ref) {
-        TicketPollService::Dependencies dependencies = coreTicketPollDependencies(ref);
-        dependencies.notificationsEnabled = notificationSwitch(ref);
-        const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
-        dependencies.showSystemNotification = [notifications](QString identifier, QString title, QString body,
-                                                              std::function<void()> onClick) -> QCoro::Task<> {
-            const std::shared_ptr<NotificationService> service = notifications.lock();
-            if (!service)
-                co_return;
-            NotificationService::Action click = [onClick]() -> QCoro::Task<> {
-                if (onClick)
-                    onClick();
-                co_return;
-            };
-            auto showing = service->showIdentified(std::move(identifier), std::move(title), std::move(body), click);
-            co_await std::move(showing);
-        };
-        dependencies.openMessagesPanel = messagesPanelOpener(ref, mainWindowShower(ref));
-        const std::weak_ptr<SupportLocalNotifier> local = ref.readShared(supportLocalProvider);
-        dependencies.hasConversation = [local] {
-            const auto target = local.lock();
-            return target && target->state().hasConversation;
-        };
-        const std::weak_ptr<ConversationNotifier> conversation = ref.readShared(conversationProvider);
-        dependencies.onNewReplies = [conversation] {
-            if (const auto target = conversation.lock())
-                detach(target->refresh(), target.get());
-        };
-        dependencies.tr = [](const QString& key) {
-            return AppLocalizations::tr(key, {}, {{u"appName"_s, AppLocalizations::appName()}});
-        };
-        return std::make_shared<TicketPollService>(std::move(dependencies));
-    }));
-    overrides.push_back(incidentWatcherDesktopProvider.overrideWith([](ProviderRef& ref) {
-        IncidentWatcherDesktop bound;
-        bound.notificationsEnabled = notificationSwitch(ref);
-        const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
-        bound.notify = [notifications](FixNotification notification) {
-            if (const std::shared_ptr<NotificationService> service = notifications.lock())
-                showFixNotification(*service, std::move(notification));
-        };
-        bound.showWindow = mainWindowShower(ref);
-        return bound;
-    }));
     overrides.push_back(crashSignalLinesProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<CrashSignalLines>(
             std::make_shared<SupportCrashSignalLines>(ref.watchShared(supportLocalProvider)));

@@ -29,9 +29,7 @@ struct AppStartupPorts {
 // The backend client's platform parts: where the maker's API answers, the
 // network monitor and this device's identity.
 std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint);
-// The support side bound to the desktop's notifications, its main window and
-// the settings: the ticket poll, the incident watcher's notifications and the
-// crash signals' timeline.
+// The crash signals' lines on the support side's timeline.
 std::vector<ProviderOverride> appSupportOverrides();
 
 // The messages panel over the support side's timeline, owned by `parent`.

@@ -39,6 +39,7 @@
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_services.h"
+#include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
 
@@ -174,12 +175,6 @@ void DesktopIntegration::prepareShellServices(ShellServices& services)
     }
 
     QPointer<DesktopIntegration> self(this);
-    services.trayCanHideWindow = [self]() -> QCoro::Task<bool> { co_return self && self->m_tray && self->m_tray->canHideWindow(); };
-    services.trayUpdateDownloadStatus = [self](int downloads, int other) -> QCoro::Task<> {
-        if (self && self->m_tray)
-            self->m_tray->updateDownloadStatus(downloads, other);
-        co_return;
-    };
     services.notify = [self](QString title, QString body) -> QCoro::Task<> {
         if (!self)
             co_return;
@@ -338,6 +333,34 @@ private:
     QPointer<DesktopIntegration> m_desktop;
     std::shared_ptr<MainWindowHost> m_host;
 };
+
+// The tray icon, when the desktop shows one.
+class DesktopIntegration::Tray final : public ShellTray {
+public:
+    explicit Tray(QPointer<DesktopIntegration> desktop)
+        : m_desktop(std::move(desktop))
+    {
+    }
+
+    QCoro::Task<> updateDownloadStatus(int activeDownloads, int otherWork) override
+    {
+        if (m_desktop && m_desktop->m_tray)
+            m_desktop->m_tray->updateDownloadStatus(activeDownloads, otherWork);
+        co_return;
+    }
+    QCoro::Task<bool> canHideWindow() override
+    {
+        co_return m_desktop && m_desktop->m_tray && m_desktop->m_tray->canHideWindow();
+    }
+
+private:
+    QPointer<DesktopIntegration> m_desktop;
+};
+
+std::shared_ptr<ShellTray> DesktopIntegration::shellTray()
+{
+    return std::make_shared<Tray>(this);
+}
 
 std::shared_ptr<ShellWindow> DesktopIntegration::shellWindow()
 {

@@ -22,6 +22,7 @@ class NotificationService;
 class PortalColorScheme;
 class PathService;
 class SelfUpdatePort;
+class ShellTray;
 class ShellWindow;
 class UpdateReadySurfaces;
 class ProviderContainer;
@@ -67,8 +68,9 @@ public:
     // made after prepareShellServices.
     std::shared_ptr<SelfUpdatePort> selfUpdate();
     std::shared_ptr<UpdateReadySurfaces> updateReadySurfaces();
-    // The main window as the shell drives it.
+    // The main window and the tray as the shell drives them.
     std::shared_ptr<ShellWindow> shellWindow();
+    std::shared_ptr<ShellTray> shellTray();
 
     AutoUpdateNotifier* updates() const { return m_updates.get(); }
     std::shared_ptr<AutoUpdateNotifier> sharedUpdates() const { return m_updates; }
@@ -78,6 +80,7 @@ private:
     class SelfUpdate;
     class ReadySurfaces;
     class MainWindow;
+    class Tray;
 
     void createUpdateNotifier();
     // The conversion queue's notifications go through the desktop's.

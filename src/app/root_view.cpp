@@ -396,7 +396,7 @@ void RootView::createShell()
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
                      ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
                      m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container),
-                     std::make_shared<QueueConversions>(m_container)};
+                     std::make_shared<QueueConversions>(m_container), m_desktop->shellTray()};
     m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the

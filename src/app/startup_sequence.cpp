@@ -126,7 +126,7 @@ QCoro::Task<> StartupSequence::runChildWindow()
             const auto entry = m_options.childWindows.find(type);
             if (entry == m_options.childWindows.end())
                 throw std::runtime_error("no entry is available for " + type.toStdString());
-            co_await entry->second(*arguments);
+            co_await entry->second->open(*arguments);
             co_return;
         }
         // Arguments that select nothing leave this process without a window.
@@ -308,8 +308,8 @@ void StartupSequence::followCrashReportConsent()
         if (category != TelemetryCategory::diagnostics)
             return;
         const EngineStartRequest request = engineStartRequest(enabled);
-        if (m_options.configureEngineTelemetry && !m_bridgeFailure)
-            detach(m_options.configureEngineTelemetry(request), entryGate());
+        if (m_options.engine && !m_bridgeFailure)
+            detach(m_options.engine->configureTelemetry(request), entryGate());
         if (!request.panicDir.isEmpty())
             EnginePanicRecoveryService::discardPending(request.panicDir);
     });
@@ -322,9 +322,10 @@ QCoro::Task<> StartupSequence::initEngineBridge()
         EngineStartRequest request = engineStartRequest(m_telemetryPolicy && m_telemetryPolicy->crashReportsEnabled());
         if (!QFileInfo::exists(request.libraryPath))
             throw std::runtime_error(engineLibraryName().toStdString() + " is missing beside the executable");
-        if (!m_options.startEngine)
+        if (!m_options.engine)
             throw std::runtime_error("the engine bridge is not part of this build");
-        co_await m_options.startEngine(std::move(request));
+        auto starting = m_options.engine->start(std::move(request));
+        co_await std::move(starting);
         m_profiler->mark(QStringLiteral("engine_ready:korvel_native"));
         co_return;
     } catch (...) {

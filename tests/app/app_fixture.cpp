@@ -3,7 +3,7 @@
 #include "core/binaries/binary_type.h"
 #include "core/binaries/tools_folder.h"
 #include "app/startup_sequence.h"
-#include "bridge/engine_bridge_startup.h"
+#include "app/native_engine_starter.h"
 #include "core/platform/path_service.h"
 #include "support/local_http_server.h"
 
@@ -83,9 +83,7 @@ ProcessEntryOptions toollessAppOptions(const QTemporaryDir& dir, const QString& 
     o.knownFolders = [base](const QString& id) -> std::optional<QString> {
         return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
     };
-    o.startEngine = [](EngineStartRequest request) {
-        return bridge::initEngineBridge({request.executableDir, request.panicDir, request.release, false, nullptr, {}});
-    };
+    o.engine = std::make_shared<NativeEngineStarter>();
     return o;
 }
 

@@ -1,7 +1,7 @@
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
+#include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
-#include "core/services/tickets/ticket_poll_service.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -15,21 +15,26 @@
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/library/presentation/library_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/support/wiring/ticket_poll_provider.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <qcorotask.h>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // True when the port the container gives is bound to something that acts.
 using PortCheck = std::function<bool(ProviderContainer&)>;
 } // namespace
 Q_DECLARE_METATYPE(PortCheck)
+Q_DECLARE_METATYPE(const korvel::ProviderBase*)
 
 // The container the start-up builds for the main window: every port the
 // road or the desktop depends on resolves to a working part, none to an
@@ -42,6 +47,9 @@ class ProductionWiringTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // Reading the web view's providers brings Chromium up; root cannot run its sandbox.
+        if (::geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         m_startup = std::make_unique<StartupSequence>(quietAppOptions(m_dir));
         QCoro::waitFor(m_startup->run());
         QVERIFY(m_startup->container());
@@ -84,6 +92,32 @@ private Q_SLOTS:
     {
         QFETCH(PortCheck, bound);
         QVERIFY(bound(*m_startup->container()));
+    }
+
+    // Every provider linked into the application, read in its container:
+    // none throws for want of a binding, none is empty or inert.
+    void noProviderLeavesAHole_data()
+    {
+        QTest::addColumn<const ProviderBase*>("provider");
+        std::vector<const ProviderBase*> providers = ProviderBase::constants();
+        std::sort(providers.begin(), providers.end(),
+                  [](const ProviderBase* a, const ProviderBase* b) { return a->name() < b->name(); });
+        for (const ProviderBase* provider : providers)
+            QTest::newRow(qPrintable(provider->name())) << provider;
+    }
+    void noProviderLeavesAHole()
+    {
+        QFETCH(const ProviderBase*, provider);
+        QString hole;
+        try {
+            if (m_startup->container()->leavesHole(*provider))
+                hole = QStringLiteral("empty or inert");
+        } catch (const std::exception& failure) {
+            hole = QString::fromUtf8(failure.what());
+        }
+        // The preparation steps still come from the home screen's runner.
+        QEXPECT_FAIL("sourcePreparationStepsProvider", "bound to the home screen's runner at start-up", Continue);
+        QVERIFY2(hole.isEmpty(), qPrintable(provider->name() + u": "_s + hole));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/binaries/binary_type.h"
 #include "core/binaries/tools_folder.h"
 #include "core/providers/app/app_providers.h"
+#include "scripted_engine_starter.h"
 #include "support/test_registry.h"
 
 #include <QDirIterator>
@@ -83,7 +84,7 @@ private Q_SLOTS:
         o.knownFolders = [base](const QString& id) -> std::optional<QString> {
             return base + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
         };
-        o.startEngine = [](EngineStartRequest) -> QCoro::Task<> { co_return; };
+        o.engine = std::make_shared<ScriptedEngineStarter>();
         StartupSequence startup(std::move(o));
         QCoro::waitFor(startup.run());
 

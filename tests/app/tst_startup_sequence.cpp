@@ -8,6 +8,7 @@
 #include "features/settings/domain/settings_texts.h"
 #include "features/settings/domain/telemetry_policy.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "scripted_engine_starter.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -19,8 +20,20 @@
 #include <qcorotask.h>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
+
+// A child window entry that keeps the path it was opened for.
+class RecordingChildWindow final : public ChildWindowEntry {
+public:
+    QString path;
+    QCoro::Task<> open(Json arguments) override
+    {
+        path = jsonString(arguments["path"]);
+        co_return;
+    }
+};
 
 QStringList markNames(StartupSequence& s)
 {
@@ -118,15 +131,13 @@ private Q_SLOTS:
         QVERIFY(library.open(QIODevice::WriteOnly));
         library.close();
         auto o = options({});
-        QString started;
-        o.startEngine = [&started](EngineStartRequest request) -> QCoro::Task<> {
-            started = request.libraryPath;
-            co_return;
-        };
+        const auto engine = std::make_shared<ScriptedEngineStarter>();
+        o.engine = engine;
         StartupSequence startup(std::move(o));
         QCoro::waitFor(startup.run());
         QVERIFY(!startup.bridgeFailure());
-        QCOMPARE(started, m_dir.filePath("bin/libkorvel_native.so"));
+        QCOMPARE(engine->started.size(), 1);
+        QCOMPARE(engine->started.first().libraryPath, m_dir.filePath("bin/libkorvel_native.so"));
         QVERIFY(markNames(startup).contains(QStringLiteral("engine_ready:korvel_native")));
         auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
         QTRY_COMPARE(startup.entryGate()->screen(), AppEntryGate::Screen::ToolSetup);
@@ -144,12 +155,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
         QFile(m_dir.filePath("bin/libkorvel_native.so")).open(QIODevice::WriteOnly);
         auto o = options({});
-        o.startEngine = [](EngineStartRequest) -> QCoro::Task<> { co_return; };
-        auto configured = std::make_shared<QList<EngineStartRequest>>();
-        o.configureEngineTelemetry = [configured](EngineStartRequest request) -> QCoro::Task<> {
-            configured->append(request);
-            co_return;
-        };
+        const auto engine = std::make_shared<ScriptedEngineStarter>();
+        o.engine = engine;
+        QList<EngineStartRequest>* configured = &engine->configured;
         StartupSequence startup(std::move(o));
         QCoro::waitFor(startup.run());
         QVERIFY(!startup.bridgeFailure());
@@ -181,10 +189,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_dir.filePath("bin")));
         QFile(m_dir.filePath("bin/libkorvel_native.so")).open(QIODevice::WriteOnly);
         auto o = options({"--background-live-watch"});
-        o.startEngine = [](EngineStartRequest) -> QCoro::Task<> {
-            throw std::runtime_error("engine ABI does not match this build");
-            co_return;
-        };
+        const auto engine = std::make_shared<ScriptedEngineStarter>();
+        engine->failure = QStringLiteral("engine ABI does not match this build");
+        o.engine = engine;
         StartupSequence startup(std::move(o));
         QCoro::waitFor(startup.run());
         QCOMPARE(*startup.bridgeFailure(), QStringLiteral("engine ABI does not match this build"));
@@ -214,14 +221,11 @@ private Q_SLOTS:
     void childWindowRunsItsEntry()
     {
         auto o = options({"multi_window", "2", "{\"windowType\":\"picture_in_picture\",\"path\":\"/x.mp4\"}"});
-        QString seen;
-        o.childWindows[QStringLiteral("picture_in_picture")] = [&seen](const Json& args) -> QCoro::Task<> {
-            seen = jsonString(args["path"]);
-            co_return;
-        };
+        const auto entry = std::make_shared<RecordingChildWindow>();
+        o.childWindows[QStringLiteral("picture_in_picture")] = entry;
         StartupSequence startup(std::move(o));
         QCoro::waitFor(startup.run());
-        QCOMPARE(seen, QStringLiteral("/x.mp4"));
+        QCOMPARE(entry->path, QStringLiteral("/x.mp4"));
     }
 
     void twoArgumentsStartTheMainWindow()

@@ -1,5 +1,5 @@
 #include "app/startup_sequence.h"
-#include "bridge/engine_bridge_startup.h"
+#include "app/native_engine_starter.h"
 #include "core/config/brand_config.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/leak_check_libraries.h"
@@ -51,14 +51,7 @@ int main(int argc, char** argv)
         options.backend.origin = origin;
     options.clock = std::make_shared<korvel::SystemClock>();
     options.timers = std::make_shared<korvel::QtTimerSource>();
-    options.startEngine = [](korvel::EngineStartRequest request) {
-        return korvel::bridge::initEngineBridge({request.executableDir, request.panicDir, request.release,
-                                                 request.crashReportsEnabled, nullptr, {}});
-    };
-    options.configureEngineTelemetry = [](korvel::EngineStartRequest request) {
-        return korvel::bridge::configureEngineTelemetry({request.executableDir, request.panicDir, request.release,
-                                                         request.crashReportsEnabled, nullptr, {}});
-    };
+    options.engine = std::make_shared<korvel::NativeEngineStarter>();
     const bool child = korvel::isDesktopMultiWindowEngine(arguments);
     // One main window per user: a later launch hands its arguments (a link,
     // say) to the running one and ends.

@@ -2,6 +2,7 @@
 
 #include "core/logging/stack_trace.h"
 #include "core/network/crash_deduper.h"
+#include "core/providers/provider.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
@@ -40,7 +41,7 @@ public:
 
 // The default of the reporter provider wherever the process entry has not
 // installed its own: it reports nothing.
-class NoOpErrorReporter final : public ErrorReporterService {
+class NoOpErrorReporter final : public ErrorReporterService, public InertPort {
 public:
     void addBreadcrumb(const QString&, const Json&) override {}
     void captureException(std::exception_ptr, const std::optional<StackTrace>&, const ReportScope&,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace korvel {
 
@@ -15,15 +16,18 @@ class ProviderRef;
 // Creates a provider's value as a type-erased owner.
 using ErasedFactory = std::function<std::shared_ptr<void>(ProviderRef&)>;
 
+// Implemented beside a port by a part that does nothing, so a container can
+// tell a port left without its real part from one that works.
+class InertPort {
+public:
+    virtual ~InertPort() = default;
+};
+
 // A process-wide constant naming one value of the container.
 class ProviderBase {
 public:
-    explicit ProviderBase(QString name, const void* family = nullptr)
-        : m_name(std::move(name))
-        , m_family(family)
-    {
-    }
-    virtual ~ProviderBase() = default;
+    explicit ProviderBase(QString name, const void* family = nullptr);
+    virtual ~ProviderBase();
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
 
@@ -31,6 +35,12 @@ public:
     // The family this provider was made by, or null.
     const void* family() const { return m_family; }
     virtual ErasedFactory factory() const = 0;
+    // True when `value`, built by this provider, leaves its role empty:
+    // nothing, an empty callable or pointer, or an inert port.
+    virtual bool leavesHole(const std::shared_ptr<void>& value) const = 0;
+
+    // Every provider constant linked into the process (family members aside).
+    static std::vector<const ProviderBase*> constants();
 
 private:
     QString m_name;
@@ -44,6 +54,36 @@ struct ProviderOverride {
 };
 
 namespace detail {
+template <class T>
+struct IsNullable : std::false_type {};
+template <class U>
+struct IsNullable<std::shared_ptr<U>> : std::true_type {};
+template <class U>
+struct IsNullable<std::function<U>> : std::true_type {};
+
+template <class T>
+bool isInert(const T& value)
+{
+    if constexpr (std::is_polymorphic_v<T>)
+        return dynamic_cast<const InertPort*>(&value) != nullptr;
+    else
+        return false;
+}
+
+template <class T>
+bool leavesHole(const T& value)
+{
+    if constexpr (IsNullable<T>::value) {
+        if (!value)
+            return true;
+        if constexpr (requires { *value; })
+            return isInert(*value);
+        return false;
+    } else {
+        return isInert(value);
+    }
+}
+
 template <class T, class F, class... Args>
 std::shared_ptr<void> createErased(F& f, Args&&... args)
 {
@@ -69,6 +109,10 @@ public:
     }
 
     ErasedFactory factory() const override { return m_factory; }
+    bool leavesHole(const std::shared_ptr<void>& value) const override
+    {
+        return !value || detail::leavesHole(*static_cast<const T*>(value.get()));
+    }
 
     template <class F>
     ProviderOverride overrideWith(F factory) const

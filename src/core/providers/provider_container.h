@@ -86,6 +86,8 @@ public:
     }
 
     bool exists(const ProviderBase& provider) const { return m_entries.contains(&provider); }
+    // Reads the provider and tells whether its value leaves the role empty.
+    bool leavesHole(const ProviderBase& provider) { return provider.leavesHole(readErased(provider)); }
 
     // Disposes the value and everything that watches it; listeners are told.
     void invalidate(const ProviderBase& provider);

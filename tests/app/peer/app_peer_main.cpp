@@ -1,7 +1,7 @@
 #include "app/app_entry_gate.h"
 #include "app/app_link_intake.h"
 #include "app/startup_sequence.h"
-#include "bridge/engine_bridge_startup.h"
+#include "app/native_engine_starter.h"
 #include "core/platform/desktop/single_instance.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 
@@ -93,9 +93,7 @@ int main(int argc, char** argv)
     options.knownFolders = [root](const QString& id) -> std::optional<QString> {
         return root + (id == QLatin1String(KnownFolder::roamingAppData) ? "/data" : "/cache");
     };
-    options.startEngine = [](EngineStartRequest request) {
-        return bridge::initEngineBridge({request.executableDir, request.panicDir, request.release, false, nullptr, {}});
-    };
+    options.engine = std::make_shared<NativeEngineStarter>();
     StartupSequence startup(std::move(options));
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &app,
                      [&startup](const QStringList& handed) { startup.links().receiveLaunch(handed); });

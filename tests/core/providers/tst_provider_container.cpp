@@ -2,9 +2,12 @@
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace korvel;
+
+Q_DECLARE_METATYPE(const korvel::ProviderBase*)
 
 namespace {
 
@@ -35,6 +38,27 @@ const ProviderFamily<QString, int> greeting(QStringLiteral("greeting"), [](Provi
     return QStringLiteral("hello %1").arg(n);
 });
 const Provider<int> selfCycle(QStringLiteral("selfCycle"), [](ProviderRef& ref) -> int { return ref.read(selfCycle); });
+
+struct Port {
+    virtual ~Port() = default;
+};
+struct WorkingPort final : Port {};
+struct InertTestPort final : Port, InertPort {};
+
+const Provider<Port> nullPort(QStringLiteral("nullPort"), [](ProviderRef&) { return std::shared_ptr<Port>(); });
+const Provider<Port> inertPort(QStringLiteral("inertPort"),
+                               [](ProviderRef&) { return std::shared_ptr<Port>(std::make_shared<InertTestPort>()); });
+const Provider<Port> workingPort(QStringLiteral("workingPort"),
+                                 [](ProviderRef&) { return std::shared_ptr<Port>(std::make_shared<WorkingPort>()); });
+const Provider<std::shared_ptr<Port>> emptySlot(QStringLiteral("emptySlot"),
+                                               [](ProviderRef&) { return std::shared_ptr<Port>(); });
+const Provider<std::shared_ptr<Port>> inertSlot(QStringLiteral("inertSlot"), [](ProviderRef&) {
+    return std::shared_ptr<Port>(std::make_shared<InertTestPort>());
+});
+const Provider<std::function<void()>> emptyCallable(QStringLiteral("emptyCallable"),
+                                                    [](ProviderRef&) { return std::function<void()>(); });
+const Provider<std::function<void()>> callable(QStringLiteral("callable"),
+                                               [](ProviderRef&) { return std::function<void()>([] {}); });
 
 struct RecordingObserver : ProviderObserver {
     std::vector<QString> failures;
@@ -110,6 +134,45 @@ private Q_SLOTS:
                                      })});
         QCOMPARE(container.read(counter), 7);
         QCOMPARE(container.read(greeting(3)), QStringLiteral("hi 3"));
+    }
+
+    void holesAreToldFromWorkingValues_data()
+    {
+        QTest::addColumn<const ProviderBase*>("provider");
+        QTest::addColumn<bool>("hole");
+        QTest::newRow("null port") << static_cast<const ProviderBase*>(&nullPort) << true;
+        QTest::newRow("inert port") << static_cast<const ProviderBase*>(&inertPort) << true;
+        QTest::newRow("working port") << static_cast<const ProviderBase*>(&workingPort) << false;
+        QTest::newRow("empty slot") << static_cast<const ProviderBase*>(&emptySlot) << true;
+        QTest::newRow("inert port in a slot") << static_cast<const ProviderBase*>(&inertSlot) << true;
+        QTest::newRow("empty callable") << static_cast<const ProviderBase*>(&emptyCallable) << true;
+        QTest::newRow("callable") << static_cast<const ProviderBase*>(&callable) << false;
+        QTest::newRow("plain value") << static_cast<const ProviderBase*>(&counter) << false;
+    }
+    void holesAreToldFromWorkingValues()
+    {
+        QFETCH(const ProviderBase*, provider);
+        QFETCH(bool, hole);
+        ProviderContainer container;
+        QCOMPARE(container.leavesHole(*provider), hole);
+    }
+
+    // The constants are listed while they live; a family's members are not.
+    void constantsAreListed()
+    {
+        greeting(9);
+        const auto listed = [](const ProviderBase* provider) {
+            return std::ranges::count(ProviderBase::constants(), provider);
+        };
+        QCOMPARE(listed(&counter), 1);
+        QCOMPARE(listed(&greeting(9)), 0);
+        const ProviderBase* gone = nullptr;
+        {
+            const Provider<int> local(QStringLiteral("local"), [](ProviderRef&) { return 1; });
+            gone = &local;
+            QCOMPARE(listed(gone), 1);
+        }
+        QCOMPARE(listed(gone), 0);
     }
 
     void familiesKeyByArgument()

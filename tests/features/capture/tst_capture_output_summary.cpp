@@ -2,7 +2,7 @@
 #include "features/capture/presentation/capture_output_summary_notifier.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/settings/presentation/active_preset_controller.h"
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>

@@ -5,6 +5,7 @@
 #include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_ports.h"
+#include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
@@ -94,6 +95,20 @@ private:
     }
 };
 
+// A tray that tells `note` of each tooltip update ("tray <downloads> <other>")
+// and lets the window hide when `canHide` says so.
+struct FakeShellTray final : ShellTray {
+    std::function<void(const QString&)> note = [](const QString&) {};
+    bool canHide = false;
+
+    QCoro::Task<> updateDownloadStatus(int activeDownloads, int otherWork) override
+    {
+        note(QStringLiteral("tray %1 %2").arg(activeDownloads).arg(otherWork));
+        co_return;
+    }
+    QCoro::Task<bool> canHideWindow() override { co_return canHide; }
+};
+
 // A process end that only counts: the stamps it was given and the exits.
 struct FakeProcessEnd : ShellProcessEnd {
     QStringList stamps;
@@ -125,10 +140,11 @@ inline ShellPorts testShellPorts(ProviderContainer& container,
                                  std::shared_ptr<ShellVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>(),
                                  std::shared_ptr<ShellWindow> window = std::make_shared<FakeShellWindow>(),
                                  std::shared_ptr<ShellProcessEnd> end = std::make_shared<FakeProcessEnd>(),
-                                 std::shared_ptr<ShellConversions> conversions = std::make_shared<FakeConversions>())
+                                 std::shared_ptr<ShellConversions> conversions = std::make_shared<FakeConversions>(),
+                                 std::shared_ptr<ShellTray> tray = std::make_shared<FakeShellTray>())
 {
-    return {std::move(update),  std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
-            std::move(window),  std::move(end),   std::move(conversions)};
+    return {std::move(update), std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
+            std::move(window), std::move(end),   std::move(conversions),                       std::move(tray)};
 }
 
 } // namespace korvel::test

@@ -58,7 +58,6 @@ struct Recorded {
     QStringList steps;
     QStringList stamps;
     int exits = 0;
-    bool canHide = true;
     int nativeDownloads = 0;
     std::shared_ptr<Latch> databaseClose;
     bool databaseClosed = false;
@@ -68,6 +67,12 @@ struct Recorded {
     std::shared_ptr<FakeConversions> conversions = std::make_shared<FakeConversions>();
     std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
     std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>();
+    // A tray whose icon is there, unless a test says otherwise.
+    std::shared_ptr<FakeShellTray> tray = [] {
+        auto shown = std::make_shared<FakeShellTray>();
+        shown->canHide = true;
+        return shown;
+    }();
     std::shared_ptr<FakeVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>();
     std::shared_ptr<FakeShellWindow> window = std::make_shared<FakeShellWindow>();
     // The shell's ports over `container`, the video surfaces, the window and
@@ -112,18 +117,14 @@ ShellPorts Recorded::portsOver(ProviderContainer& container)
 {
     video->note = [this](const QString& step) { steps << step; };
     window->note = video->note;
+    tray->note = video->note;
     return testShellPorts(container, update, ready, video, window, std::make_shared<RecordedProcessEnd>(*this),
-                          conversions);
+                          conversions, tray);
 }
 
 ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
 {
     ShellServices s;
-    s.trayUpdateDownloadStatus = [r](int tasks, int conversions) -> QCoro::Task<> {
-        r->steps << QStringLiteral("tray %1 %2").arg(tasks).arg(conversions);
-        co_return;
-    };
-    s.trayCanHideWindow = [r]() -> QCoro::Task<bool> { co_return r->canHide; };
     s.notify = [r](QString, QString body) -> QCoro::Task<> {
         r->steps << QStringLiteral("notify ") + body;
         co_return;
@@ -415,7 +416,7 @@ private Q_SLOTS:
         QFETCH(int, exits);
         ShellFixture f(work ? QList<DownloadEntity>{live(1)} : QList<DownloadEntity>{},
                        {{QStringLiteral("minimize_to_tray"), flag(minimizeToTray)}});
-        f.recorded->canHide = canHide;
+        f.recorded->tray->canHide = canHide;
         waitTask(f.shell->closeWindow());
         f.recorded->steps.removeAll(QStringLiteral("tray 1 0"));
         f.recorded->steps.removeAll(QStringLiteral("tray 0 0"));

@@ -68,10 +68,6 @@ struct ExecutionShell : ShellContainer {
         s.earliestScheduledDownloadAt = [this] { return downloadDueAtMs; };
         if (nativeDownloads >= 0)
             s.activeNativeDownloads = [this]() -> QCoro::Task<int> { co_return nativeDownloads; };
-        s.trayUpdateDownloadStatus = [this](int tasks, int conversions) -> QCoro::Task<> {
-            tray << QStringLiteral("%1 %2").arg(tasks).arg(conversions);
-            co_return;
-        };
         s.homeRunPlaylistExecution = [this](QObject* on, QString id) {
             QCOMPARE(on, &home);
             homeCalls << QStringLiteral("run ") + id;
@@ -88,6 +84,9 @@ struct ExecutionShell : ShellContainer {
         update->authority = true;
         update->mandatory = true;
         ShellPorts ports = testShellPorts(*container, update);
+        auto counts = std::make_shared<FakeShellTray>();
+        counts->note = [this](const QString& step) { tray << step.section(QLatin1Char(' '), 1); };
+        ports.tray = counts;
         ports.pausableWork = std::make_shared<CountedQueueWakes>(ports.pausableWork, queueWakes);
         shell = std::make_unique<AppScaffoldState>(*container, services(), std::move(ports));
         if (withHome)

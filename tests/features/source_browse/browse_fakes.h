@@ -5,7 +5,7 @@
 #include "features/ytdlp/domain/ytdlp_video_info.h"
 #include "features/media_types/playlist_info.h"
 #include "features/media_types/playlist_video.h"
-#include "features/url_intake/domain/source_browse_request.h"
+#include "features/source_browse/domain/source_browse_request.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QList>

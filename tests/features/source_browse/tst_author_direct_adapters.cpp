@@ -4,7 +4,7 @@
 #include "features/source_browse/data/legacy_instagram_author_browse_adapter.h"
 #include "features/source_browse/data/legacy_tiktok_author_browse_adapter.h"
 #include "features/source_browse/data/tikwm_direct_media_browse_adapter.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

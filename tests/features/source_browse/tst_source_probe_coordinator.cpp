@@ -2,7 +2,7 @@
 #include "features/source_browse/domain/anchored_playlist_load_plan.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

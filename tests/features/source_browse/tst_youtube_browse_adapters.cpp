@@ -3,7 +3,7 @@
 #include "features/source_browse/data/legacy_youtube_channel_browse_adapter.h"
 #include "features/source_browse/data/legacy_youtube_playlist_browse_adapter.h"
 #include "features/source_browse/data/legacy_youtube_search_browse_adapter.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

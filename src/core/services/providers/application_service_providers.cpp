@@ -129,11 +129,6 @@ const Provider<NotificationCenterService> notificationCenterServiceProvider(
         return service;
     });
 
-const Provider<TicketPollService>
-    ticketPollServiceProvider(QStringLiteral("ticketPollServiceProvider"), [](ProviderRef&) -> std::shared_ptr<TicketPollService> {
-        throw std::logic_error("The ticket poll must be bound to the desktop at start-up");
-    });
-
 TicketPollService::Dependencies coreTicketPollDependencies(ProviderRef& ref) {
     TicketPollService::Dependencies dependencies;
     dependencies.backend = ref.watchShared(backendServiceProvider);

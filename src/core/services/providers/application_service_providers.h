@@ -41,10 +41,8 @@ extern const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider
 // The in-app notification centre, kept in the preferences.
 extern const Provider<NotificationCenterService> notificationCenterServiceProvider;
 
-// The support ticket poll. Start-up binds it with the desktop's parts (system
-// notifications, the messages panel, the settings' switch, the texts) over
-// the core's parts; reading it otherwise throws.
-extern const Provider<TicketPollService> ticketPollServiceProvider;
+// The core's parts of the support ticket poll: the backend, the notification
+// centre, the preferences and the timers.
 TicketPollService::Dependencies coreTicketPollDependencies(ProviderRef& ref);
 
 // Who is told of the engine kill switches when the flags arrive: the tools

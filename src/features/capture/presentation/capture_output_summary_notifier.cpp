@@ -9,7 +9,7 @@
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 

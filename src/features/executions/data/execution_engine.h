@@ -6,7 +6,7 @@
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/data/playlist_execution_coordinator.h"
-#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/source_browse/domain/source_browse_submission.h"
 #include "features/executions/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>

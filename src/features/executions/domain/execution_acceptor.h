@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/playlists/domain/playlist_execution_submission.h"
-#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/source_browse/domain/source_browse_submission.h"
 
 #include <QCoroTask>
 

@@ -5,7 +5,7 @@
 #include "core/utils/async/detach.h"
 #include "features/incidents/data/incident_seen_recorder.h"
 #include "features/support/domain/incident_rules.h"
-#include "features/incidents/presentation/incident_texts.h"
+#include "features/incidents/providers/incident_texts.h"
 #include "features/support/data/support_local_notifier.h"
 
 namespace korvel {

@@ -7,7 +7,7 @@
 #include "features/incidents/data/incident_watcher.h"
 #include "features/incidents/presentation/incident_actions.h"
 #include "features/incidents/presentation/incident_note_model.h"
-#include "features/incidents/presentation/incident_texts.h"
+#include "features/incidents/providers/incident_texts.h"
 #include "features/support/data/support_local_notifier.h"
 
 namespace korvel {

@@ -17,6 +17,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/providers/download_retry_wait.h"
+#include "features/incidents/providers/incident_fix_desktop.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "features/incidents/data/incident_feed_notifier.h"
 #include "features/incidents/data/incident_providers.h"
@@ -105,7 +106,7 @@ IncidentSupportLink supportLink(const std::shared_ptr<SupportLocalNotifier>& loc
 } // namespace
 
 const Provider<IncidentWatcherDesktop> incidentWatcherDesktopProvider(QStringLiteral("incidentWatcherDesktopProvider"),
-                                                                      [](ProviderRef&) { return IncidentWatcherDesktop(); });
+                                                                      [](ProviderRef& ref) { return incidentFixDesktop(ref); });
 
 const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsProvider"), [](ProviderRef& ref) {
     const std::weak_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);

@@ -13,8 +13,7 @@ class IncidentWatcher;
 struct FixNotification;
 
 // What the watcher needs of the desktop: the settings' notification switch,
-// the system notification with its buttons and the main window. Empty until
-// the application binds them.
+// the system notification with its buttons and the main window.
 struct IncidentWatcherDesktop {
     std::function<bool()> notificationsEnabled;
     std::function<void(FixNotification)> notify;

@@ -18,7 +18,8 @@ namespace korvel {
 
 namespace {
 
-class DismissingLibraryRootPrompter final : public LibraryRootPrompter {
+// Where no window asks: every question is dismissed.
+class DismissingLibraryRootPrompter final : public LibraryRootPrompter, public InertPort {
 public:
     QCoro::Task<bool> askUseLibraryAfterDownload() override { co_return false; }
     QCoro::Task<std::optional<LibraryRootAction>> askConfirmRoot(QString) override { co_return std::nullopt; }

@@ -33,6 +33,7 @@
 #include "features/shell/presentation/shell_conversions.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
+#include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/source_execution/data/source_execution_repository.h"
@@ -857,10 +858,8 @@ QCoro::Task<> AppScaffoldState::refreshTrayStatus()
     const ActiveWorkActivity activity = co_await std::move(measuring);
     if (!self || generation != m_trayRefreshGeneration)
         co_return;
-    if (m_services.trayUpdateDownloadStatus) {
-        auto updating = m_services.trayUpdateDownloadStatus(activity.taskCountWithoutConversions(), activity.conversions);
-        co_await std::move(updating);
-    }
+    auto updating = m_ports.tray->updateDownloadStatus(activity.taskCountWithoutConversions(), activity.conversions);
+    co_await std::move(updating);
     if (!self || !m_updatePause)
         co_return;
     auto refreshing = m_updatePause->refreshUpdateReadySurfaces(activity);
@@ -1039,8 +1038,8 @@ QCoro::Task<> AppScaffoldState::closeWindow()
     const bool workActive = tasks + activity.conversions > 0;
     const bool minimizeToTray = m_container.read(settingsProvider).state().minimizeToTray;
     bool canHide = false;
-    if ((minimizeToTray || workActive) && m_services.trayCanHideWindow) {
-        auto asking = m_services.trayCanHideWindow();
+    if (minimizeToTray || workActive) {
+        auto asking = m_ports.tray->canHideWindow();
         canHide = co_await std::move(asking);
     }
     if (!self)
@@ -1063,10 +1062,8 @@ QCoro::Task<> AppScaffoldState::closeWindow()
     co_await std::move(hiding);
     if (!self)
         co_return;
-    if (m_services.trayUpdateDownloadStatus) {
-        auto updating = m_services.trayUpdateDownloadStatus(tasks, activity.conversions);
-        co_await std::move(updating);
-    }
+    auto updating = m_ports.tray->updateDownloadStatus(tasks, activity.conversions);
+    co_await std::move(updating);
     if (!self || tasks <= 0 || m_backgroundNoticeShown)
         co_return;
     m_backgroundNoticeShown = true;

@@ -20,6 +20,8 @@ void ShellPorts::requireAll() const
         throw std::invalid_argument("the shell needs the process's end");
     if (!conversions)
         throw std::invalid_argument("the shell needs the conversion queue");
+    if (!tray)
+        throw std::invalid_argument("the shell needs its tray");
 }
 
 } // namespace korvel

@@ -8,6 +8,7 @@ class SelfUpdatePort;
 class ShellConversions;
 class ShellVideoSurfaces;
 class ShellProcessEnd;
+class ShellTray;
 class ShellWindow;
 class UpdatePausableWork;
 class UpdateReadySurfaces;
@@ -22,6 +23,7 @@ struct ShellPorts {
     std::shared_ptr<ShellWindow> window;
     std::shared_ptr<ShellProcessEnd> processEnd;
     std::shared_ptr<ShellConversions> conversions;
+    std::shared_ptr<ShellTray> tray;
 
     // Throws std::invalid_argument naming the first one missing.
     void requireAll() const;

@@ -21,15 +21,11 @@ struct DroppedLinks {
     bool cleanSingle = false;
 };
 
-// What the shell asks of the tray, the engine, the home screen and the
+// What the shell asks of the notifications, the engine, the home screen and the
 // downloads beside its required ports (ShellPorts). The start-up binds each to
 // the service that provides it; one left unset is skipped (or answers the
 // neutral value named beside it).
 struct ShellServices {
-    // The tray: tooltip counts and whether its icon is really there (false).
-    std::function<QCoro::Task<>(int activeDownloads, int otherWork)> trayUpdateDownloadStatus;
-    std::function<QCoro::Task<bool>()> trayCanHideWindow;
-
     // A system notification.
     std::function<QCoro::Task<>(QString title, QString body)> notify;
 

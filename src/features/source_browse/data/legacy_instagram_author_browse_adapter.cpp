@@ -3,7 +3,7 @@
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 
 namespace korvel {
 

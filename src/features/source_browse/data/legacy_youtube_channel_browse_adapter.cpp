@@ -4,7 +4,7 @@
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 
 namespace korvel {
 

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/url/safe_uri.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 
 namespace korvel {
 

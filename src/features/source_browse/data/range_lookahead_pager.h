@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/source_browse_request.h"
+#include "features/source_browse/domain/source_browse_request.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/source_browse/data/range_lookahead_pager.h"
-#include "features/url_intake/domain/source_browse_entry.h"
-#include "features/url_intake/domain/source_browse_result.h"
+#include "features/source_browse/domain/source_browse_entry.h"
+#include "features/source_browse/domain/source_browse_result.h"
 
 #include <QList>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/url_intake/domain/source_browse_request.h"
-#include "features/url_intake/domain/source_browse_result.h"
+#include "features/source_browse/domain/source_browse_request.h"
+#include "features/source_browse/domain/source_browse_result.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/source_browse/domain/source_browse_submission.h"
 #include "features/executions/domain/source_execution_acceptance.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/settings/domain/format_preset.h"
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/settings/presentation/active_preset_controller.h"
-#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/source_browse/domain/source_browse_submission.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
 namespace korvel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 
 #include <QCoroTask>
 #include <QObject>

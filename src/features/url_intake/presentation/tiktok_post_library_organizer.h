@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/video_info.h"
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 
 #include <QCoroTask>
 #include <exception>

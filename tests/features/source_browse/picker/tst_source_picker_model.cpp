@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 #include "picker_fixture.h"
 #include "support/test_registry.h"
 

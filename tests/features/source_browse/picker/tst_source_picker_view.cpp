@@ -1,6 +1,6 @@
 #include "core/theme/theme.h"
 #include "features/source_browse/presentation/picker/source_picker_host.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 #include "picker_fixture.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"

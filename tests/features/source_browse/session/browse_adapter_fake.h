@@ -2,7 +2,7 @@
 
 #include "features/source_browse/domain/source_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator_factory.h"
-#include "features/url_intake/domain/source_selection.h"
+#include "features/source_browse/domain/source_selection.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
 #include <QCoroSignal>

@@ -1,7 +1,7 @@
 #include "browse_adapter_fake.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/source_browse/domain/session/source_browse_navigation_stack.h"
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

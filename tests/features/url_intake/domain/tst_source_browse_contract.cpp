@@ -1,5 +1,5 @@
-#include "features/url_intake/domain/source_browse_entry.h"
-#include "features/url_intake/domain/source_selection.h"
+#include "features/source_browse/domain/source_browse_entry.h"
+#include "features/source_browse/domain/source_selection.h"
 #include "support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/url_intake/domain/source_browse_result.h"
-#include "features/url_intake/domain/source_selection.h"
+#include "features/source_browse/domain/source_browse_result.h"
+#include "features/source_browse/domain/source_selection.h"
 
 #include <QHash>
 #include <QList>

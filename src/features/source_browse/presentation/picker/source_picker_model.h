@@ -3,7 +3,7 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/source_browse/domain/session/source_browse_navigation_stack.h"
 #include "features/source_browse/presentation/picker/source_picker_rules.h"
-#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/source_browse/domain/source_browse_submission.h"
 
 #include <QPointer>
 #include <QVariantList>

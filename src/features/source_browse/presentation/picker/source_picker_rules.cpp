@@ -1,6 +1,6 @@
 #include "features/source_browse/presentation/picker/source_picker_rules.h"
 
-#include "features/url_intake/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_exception.h"
 
 #include <QHash>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/settings/domain/format_preset.h"
-#include "features/url_intake/domain/source_browse_exception.h"
-#include "features/url_intake/domain/source_browse_result.h"
-#include "features/url_intake/domain/source_selection.h"
+#include "features/source_browse/domain/source_browse_exception.h"
+#include "features/source_browse/domain/source_browse_result.h"
+#include "features/source_browse/domain/source_selection.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/executions/domain/source_input_hint.h"
+#include "features/source_browse/domain/source_input_hint.h"
 
 #include "core/utils/enum_names.h"
 

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/source_browse_entry.h"
+#include "features/source_browse/domain/source_browse_entry.h"
 
 #include "core/utils/enum_names.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/settings/domain/format_preset.h"
-#include "features/url_intake/domain/source_browse_result.h"
-#include "features/executions/domain/source_input_hint.h"
-#include "features/url_intake/domain/source_selection.h"
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/source_browse_result.h"
+#include "features/source_browse/domain/source_input_hint.h"
+#include "features/source_browse/domain/source_selection.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/tiktok_download_options.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
 
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 

@@ -1,6 +1,6 @@
-#include "features/url_intake/domain/source_selection.h"
+#include "features/source_browse/domain/source_selection.h"
 
-#include "features/url_intake/domain/source_browse_entry.h"
+#include "features/source_browse/domain/source_browse_entry.h"
 
 #include <QSet>
 

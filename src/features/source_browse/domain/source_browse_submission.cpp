@@ -1,4 +1,4 @@
-#include "features/url_intake/domain/source_browse_submission.h"
+#include "features/source_browse/domain/source_browse_submission.h"
 
 #include "core/utils/json.h"
 
