@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/leak_check_libraries.h"
+#include "core/services/diagnostics/event_loop_probe.h"
 #include "core/services/startup/child_window_arguments.h"
 
 #include <QApplication>
@@ -78,5 +79,7 @@ int main(int argc, char** argv)
         QCoro::waitFor(std::move(started));
         return 0;
     }
+    // A load benchmark that drives this program reads how long its loop keeps work waiting.
+    const auto loopProbe = korvel::EventLoopProbe::fromEnvironment();
     return app.exec();
 }

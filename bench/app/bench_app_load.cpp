@@ -1,0 +1,349 @@
+// The built app under load, driven as the roads drive it: a fresh home that
+// Korvel set itself up in, a virtual display, synthetic keys, ten downloads
+// at 2 MB/s each from a throttled local server. A bench program: it prints
+// its figures and holds no timing to a bound.
+//
+// tenThrottledDownloads: the app's own loop probe (KORVEL_LOOP_PROBE) gives
+// how long tasks posted to its main thread waited while the ten ran, the
+// frame time its window sees; a copy of the database read every 250 ms
+// gives how often each row's progress changed.
+// queuedDownloads: ten downloads started again each time the ten before
+// settled, for KORVEL_BENCH_MINUTES (1 by default, 60 for the long run);
+// the app's resident memory once the window is up, after the first ten,
+// and at the end.
+#include "core/services/diagnostics/event_loop_probe.h"
+#include "road_fixture.h"
+#include "support/test_registry.h"
+#include "support/throttled_route.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+#include <unistd.h>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+constexpr size_t rate = 2'000'000;
+
+// ROAD_STEP for a helper that answers a value: an empty one when the step failed.
+#define ROAD_STEP_VALUE(call)                                                                                \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return {};                                                                                       \
+    } while (false)
+constexpr int parallel = 10;
+
+bool settled(const DownloadRow& row) {
+    return row.status == QLatin1String("completed") || row.status == QLatin1String("failed") ||
+           row.status == QLatin1String("cancelled");
+}
+
+// A clip of `seconds` that takes as long to send at `rate`: constant
+// bit rate, filler included.
+bool makeConstantRateClip(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    const QString bits = QString::number(rate * 8);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                  "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v", "libx264",
+                  "-preset", "ultrafast", "-b:v", bits, "-minrate", bits, "-maxrate", bits, "-bufsize", "4M",
+                  "-x264-params", "nal-hrd=cbr", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
+    return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
+}
+
+// The resident memory of a process in KiB, from /proc; 0 when it is gone.
+double residentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+// The processor time a thread of a process took so far, in seconds, from /proc.
+double cpuSeconds(qint64 pid, qint64 thread) {
+    QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing bracket; user and system time are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
+// When each row's downloaded bytes were seen to change, in ms since the start.
+class ProgressSampler {
+public:
+    explicit ProgressSampler(std::function<QList<DownloadRow>()> read) : m_read(std::move(read)) {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start(250);
+    }
+
+    // The most changes one row showed within any one second, and the
+    // changes per second of transfer over all rows.
+    int mostInOneSecond() const {
+        int most = 0;
+        for (const auto& [id, times] : m_changes)
+            for (size_t first = 0; first < times.size(); ++first) {
+                const auto last = std::upper_bound(times.begin(), times.end(), times[first] + 999);
+                most = std::max(most, int(last - (times.begin() + qsizetype(first))));
+            }
+        return most;
+    }
+    double perRowSecond() const {
+        double changes = 0;
+        double seconds = 0;
+        for (const auto& [id, times] : m_changes)
+            if (times.size() > 1) {
+                changes += double(times.size() - 1);
+                seconds += double(times.back() - times.front()) / 1000.0;
+            }
+        return seconds > 0 ? changes / seconds : 0;
+    }
+
+private:
+    void sample() {
+        const qint64 at = m_clock.elapsed();
+        for (const DownloadRow& row : m_read()) {
+            auto [last, fresh] = m_last.try_emplace(row.id, row.downloadedBytes);
+            if (!fresh && last->second != row.downloadedBytes)
+                m_changes[row.id].push_back(at);
+            last->second = row.downloadedBytes;
+        }
+    }
+
+    std::function<QList<DownloadRow>()> m_read;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    std::map<qint64, qint64> m_last;
+    std::map<qint64, std::vector<qint64>> m_changes;
+};
+
+} // namespace
+
+class AppLoadBench : public RoadFixture {
+    Q_OBJECT
+
+    std::shared_ptr<Throttle> m_throttle;
+    int m_started = 0;
+
+    QString probeFile() const { return m_work.filePath(QStringLiteral("loop.json")); }
+
+    LoopWaitHistogram readProbe() const {
+        QFile file(probeFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return LoopWaitHistogram::fromJson(QJsonDocument::fromJson(file.readAll()).object());
+    }
+
+    // The probe writes every two seconds: a reading taken now holds what
+    // the loop did until a moment ago.
+    LoopWaitHistogram freshProbe() const {
+        const qint64 before = readProbe().count();
+        [[maybe_unused]] const bool written = QTest::qWaitFor([&] { return readProbe().count() > before; }, 10000);
+        return readProbe();
+    }
+
+    static void printWaits(const char* what, const LoopWaitHistogram& waits) {
+        qInfo("%s: %lld posted tasks, wait p50 %.1f ms, p99 %.1f ms, p99.9 %.1f ms, max so far %.1f ms", what,
+              waits.count(), waits.percentileMs(0.50), waits.percentileMs(0.99), waits.percentileMs(0.999),
+              waits.maxMs());
+    }
+
+    // A seasoned home that runs ten downloads at a time, the app started in
+    // it with its loop probe.
+    void startLoadedApp() {
+        ROAD_STEP(useSeasonedHome());
+        const QString preferences = QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+        QFile file(preferences);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(preferences));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonObject values = root.value(QStringLiteral("values")).toObject();
+        values.insert(QStringLiteral("settings_max_concurrent_downloads"), parallel);
+        root.insert(QStringLiteral("values"), values);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(root).toJson());
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_LOOP_PROBE"), probeFile());
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+    }
+
+    // Pastes and starts a download as a person does, and goes on to the
+    // next paste without waiting for the row: the app reads each link for
+    // some seconds before its row is stored. The rows below the field keep
+    // moving while downloads run, so only the field has to come to rest.
+    void pasteAndEnter(const QString& url) {
+        const auto field = [this] { return windowPicture().copy(urlField); };
+        const auto fieldSettled = [&] {
+            const QImage first = field();
+            QTest::qWait(200);
+            return !first.isNull() && first == field();
+        };
+        ROAD_STEP(copyToClipboard(url));
+        m_display->key(QStringLiteral("ctrl+n"));
+        [[maybe_unused]] const bool still = QTest::qWaitFor(fieldSettled, roadBound(10000));
+        const QImage before = field();
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->key(QStringLiteral("ctrl+v"));
+        QVERIFY2(QTest::qWaitFor([&] { return field() != before && fieldSettled(); }, roadBound(10000)),
+                 "the pasted link never showed in the URL field");
+        m_display->key(QStringLiteral("Return"));
+    }
+
+    // Ten downloads started; a paste the app did not take while it was busy
+    // with the one before is made again.
+    QStringList startTen() {
+        QStringList urls;
+        for (int i = 0; i < parallel; ++i) {
+            urls << m_server.baseUrl() + QStringLiteral("/load/%1/clip.mp4").arg(m_started++);
+            ROAD_STEP_VALUE(pasteAndEnter(urls.last()));
+        }
+        const auto missing = [&](const QList<DownloadRow>& rows) {
+            QStringList without;
+            for (const QString& url : urls)
+                if (std::none_of(rows.begin(), rows.end(), [&](const DownloadRow& row) { return row.url == url; }))
+                    without << url;
+            return without;
+        };
+        for (int round = 0; round < 3; ++round) {
+            if (waitForRows([&](const QList<DownloadRow>& rows) { return missing(rows).isEmpty(); },
+                            roadBound(60000)))
+                return urls;
+            for (const QString& url : missing(rows()))
+                ROAD_STEP_VALUE(pasteAndEnter(url));
+        }
+        qWarning("some of the ten never started:\n%s", qPrintable(describe(rows())));
+        return {};
+    }
+
+    bool allSettled(const QStringList& urls) {
+        return waitForRows(
+            [&](const QList<DownloadRow>& rows) {
+                return std::all_of(urls.begin(), urls.end(), [&](const QString& url) {
+                    return std::any_of(rows.begin(), rows.end(),
+                                       [&](const DownloadRow& row) { return row.url == url && settled(row); });
+                });
+            },
+            roadBound(600000));
+    }
+
+    int completedOf(const QStringList& urls) const {
+        int completed = 0;
+        for (const QString& url : urls)
+            completed += findRow(url).status == QLatin1String("completed") ? 1 : 0;
+        return completed;
+    }
+
+    // The published files go, as a person moves them away.
+    void clearDownloads() const {
+        QDir(m_home->downloads()).removeRecursively();
+        QDir().mkpath(m_home->downloads());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const auto fallback = [](const char* name, const char* value) {
+            if (qEnvironmentVariableIsEmpty(name))
+                qputenv(name, value);
+        };
+        fallback("KORVEL_ROAD_APP", KORVEL_LOAD_APP);
+        fallback("KORVEL_BIN_DIR", KORVEL_LOAD_BIN_DIR);
+        fallback("KORVEL_SOURCE_DIR", KORVEL_LOAD_SOURCE_DIR);
+        fallback("KORVEL_ROAD_SHOTS", KORVEL_LOAD_SHOTS);
+        ROAD_STEP(prepareSuite());
+        // A minute of transfer each: the ten pastes take a good part of one.
+        const QString clip = m_work.filePath(QStringLiteral("load.mp4"));
+        QVERIFY2(makeConstantRateClip(clip, 60), "ffmpeg could not make the clip");
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_throttle = serveThrottled(m_server, "/load/([0-9]+)/clip.mp4",
+                                    std::make_shared<const std::string>(file.readAll().toStdString()), "video/mp4",
+                                    rate);
+        m_server.start();
+    }
+
+    void cleanup() { finishRoad(); }
+
+    void tenThrottledDownloads() {
+        ROAD_STEP(startLoadedApp());
+        const LoopWaitHistogram idle = freshProbe();
+        printWaits("idle window", idle);
+        ProgressSampler progress([this] { return rows(); });
+        const QStringList urls = startTen();
+        QVERIFY(!urls.isEmpty());
+        const LoopWaitHistogram allStarted = freshProbe();
+        const double mainThreadBefore = cpuSeconds(m_app->pid(), m_app->pid());
+        QElapsedTimer atOnce;
+        atOnce.start();
+        // Until the first of the ten ends, all ten transfer at once.
+        waitForRows(
+            [&](const QList<DownloadRow>& rows) {
+                return std::any_of(rows.begin(), rows.end(), [](const DownloadRow& row) { return settled(row); });
+            },
+            roadBound(600000));
+        const LoopWaitHistogram firstSettled = freshProbe();
+        const double mainThreadShare =
+            (cpuSeconds(m_app->pid(), m_app->pid()) - mainThreadBefore) / (double(atOnce.elapsed()) / 1000.0);
+        QVERIFY2(allSettled(urls), qPrintable(describe(rows())));
+        const LoopWaitHistogram end = freshProbe();
+        printWaits("ten pasted and started", allStarted.since(idle));
+        printWaits("ten transferring at once", firstSettled.since(allStarted));
+        qInfo("the main thread was busy %.0f %% of the %lld s the ten ran at once", 100.0 * mainThreadShare,
+              atOnce.elapsed() / 1000);
+        printWaits("from the first paste to the last settled", end.since(idle));
+        qInfo("progress: at most %d changes of one row within one second (read every 250 ms), %.2f per row and second",
+              progress.mostInOneSecond(), progress.perRowSecond());
+        qInfo("completed %d of %d; server requests %d", completedOf(urls), int(urls.size()),
+              m_throttle->requests.load());
+        clearDownloads();
+    }
+
+    void queuedDownloads() {
+        const int minutes = std::max(1, qEnvironmentVariableIntValue("KORVEL_BENCH_MINUTES"));
+        ROAD_STEP(startLoadedApp());
+        const double atStart = residentKiB(m_app->pid());
+        const LoopWaitHistogram idle = freshProbe();
+        QElapsedTimer clock;
+        clock.start();
+        double afterFirst = 0;
+        int completed = 0;
+        int batches = 0;
+        while (clock.elapsed() < qint64(minutes) * 60000) {
+            const QStringList urls = startTen();
+            QVERIFY(!urls.isEmpty());
+            QVERIFY2(allSettled(urls), qPrintable(describe(rows())));
+            completed += completedOf(urls);
+            clearDownloads();
+            if (++batches == 1)
+                afterFirst = residentKiB(m_app->pid());
+            qInfo("after %d downloads (%lld s): resident %.0f KiB", m_started, clock.elapsed() / 1000,
+                  residentKiB(m_app->pid()));
+        }
+        const double atEnd = residentKiB(m_app->pid());
+        printWaits("the whole run", freshProbe().since(idle));
+        qInfo("%d downloads in %d batches over %lld s, %d completed", batches * parallel, batches,
+              clock.elapsed() / 1000, completed);
+        qInfo("resident memory: %.0f KiB at start, %.0f KiB after the first ten, %.0f KiB at the end: "
+              "%+.1f %% from the start, %+.1f %% from the first ten",
+              atStart, afterFirst, atEnd, 100.0 * (atEnd - atStart) / atStart,
+              100.0 * (atEnd - afterFirst) / afterFirst);
+    }
+};
+
+KORVEL_TEST_CLASS(AppLoadBench);
+#include "bench_app_load.moc"
