@@ -67,15 +67,23 @@ LoopWaitHistogram LoopWaitHistogram::fromJson(const QJsonObject& json) {
 }
 
 EventLoopProbe::EventLoopProbe(QString file, Now now, QObject* parent)
-    : QObject(parent), m_file(std::move(file)), m_now(std::move(now)) {
+    : QObject(parent), m_file(std::move(file)), m_now(std::move(now)), m_ticker(std::make_unique<QThread>()) {
     m_writes.setInterval(2000);
     connect(&m_writes, &QTimer::timeout, this, [this] { write(); });
     m_writes.start();
-    post();
+    auto* ticks = new QTimer;
+    ticks->setTimerType(Qt::PreciseTimer);
+    ticks->setInterval(1);
+    ticks->moveToThread(m_ticker.get());
+    connect(ticks, &QTimer::timeout, ticks, [this] { post(); });
+    connect(m_ticker.get(), &QThread::started, ticks, qOverload<>(&QTimer::start));
+    connect(m_ticker.get(), &QThread::finished, ticks, &QObject::deleteLater);
+    m_ticker->start();
 }
 
 EventLoopProbe::~EventLoopProbe() {
-    m_ending = true;
+    m_ticker->quit();
+    m_ticker->wait();
     write();
 }
 
@@ -86,16 +94,12 @@ std::unique_ptr<EventLoopProbe> EventLoopProbe::fromEnvironment() {
     return std::make_unique<EventLoopProbe>(file, [] { return std::chrono::steady_clock::now(); });
 }
 
+// On the ticking thread; the task runs on the probe's own.
 void EventLoopProbe::post() {
-    if (m_ending)
-        return;
     const auto postedAt = m_now();
     QMetaObject::invokeMethod(
         this,
-        [this, postedAt] {
-            m_histogram.add(std::chrono::duration<double, std::milli>(m_now() - postedAt).count());
-            QTimer::singleShot(1, this, [this] { post(); });
-        },
+        [this, postedAt] { m_histogram.add(std::chrono::duration<double, std::milli>(m_now() - postedAt).count()); },
         Qt::QueuedConnection);
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <chrono>
@@ -39,12 +40,15 @@ private:
     double m_maxMs = 0;
 };
 
-// Posts a task to its thread's loop every millisecond and writes the
-// waits' histogram to a file every two seconds and when it ends, for a
-// benchmark that drives the built program from outside. Started only when
-// the environment names the file (KORVEL_LOOP_PROBE).
+// A thread of its own posts a task to the probe's thread every millisecond,
+// whatever that thread is doing, so that a stall of the loop shows in as many
+// samples as it lasted milliseconds. The waits' histogram goes to a file
+// every two seconds and when the probe ends, for a benchmark that drives the
+// built program from outside. Started only when the environment names the
+// file (KORVEL_LOOP_PROBE).
 class EventLoopProbe final : public QObject {
 public:
+    // Read on both threads.
     using Now = std::function<std::chrono::steady_clock::time_point()>;
 
     EventLoopProbe(QString file, Now now, QObject* parent = nullptr);
@@ -63,7 +67,7 @@ private:
     Now m_now;
     LoopWaitHistogram m_histogram;
     QTimer m_writes;
-    bool m_ending = false;
+    std::unique_ptr<QThread> m_ticker;
 };
 
 } // namespace korvel

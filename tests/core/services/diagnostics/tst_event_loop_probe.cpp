@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using namespace korvel;
 
@@ -62,23 +64,34 @@ private Q_SLOTS:
         QCOMPARE(run.percentileMs(0.99), 0.6);
     }
 
-    // The waits are read on the probe's clock, and the file holds them
-    // once the probe ends.
-    void writesWhatItMeasured() {
+    // A loop held up for a while: every task posted meanwhile waited the
+    // whole stall on the probe's clock, and the file holds them once the
+    // probe ends.
+    void aStallShowsInTheTasksPostedDuringIt() {
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("loop.json"));
-        auto at = std::chrono::steady_clock::time_point();
+        std::atomic<qint64> clockMs{0};
+        std::atomic<int> readings{0};
         qint64 samples = 0;
         {
-            EventLoopProbe probe(file, [&at] { return at += std::chrono::milliseconds(5); });
+            EventLoopProbe probe(file, [&] {
+                ++readings;
+                return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clockMs.load()));
+            });
+            // The stall: this thread runs nothing while the ticking thread
+            // posts, each post reading the clock once.
+            while (readings.load() < 3)
+                QThread::yieldCurrentThread();
+            clockMs = 50;
             QTRY_VERIFY(probe.histogram().count() >= 3);
+            QCOMPARE(probe.histogram().maxMs(), 50.0);
             samples = probe.histogram().count();
         }
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const auto read = LoopWaitHistogram::fromJson(QJsonDocument::fromJson(written.readAll()).object());
-        QCOMPARE(read.count(), samples);
-        QCOMPARE(read.percentileMs(1.0), 5.0);
+        QVERIFY(read.count() >= samples);
+        QCOMPARE(read.maxMs(), 50.0);
     }
 };
 
