@@ -2,6 +2,7 @@
 #include "bridge/engine_bridge_startup.h"
 #include "core/config/brand_config.h"
 #include "core/platform/desktop/single_instance.h"
+#include "core/platform/freed_memory_release.h"
 #include "core/platform/leak_check_libraries.h"
 #include "core/services/diagnostics/event_loop_probe.h"
 #include "core/services/startup/child_window_arguments.h"
@@ -81,5 +82,8 @@ int main(int argc, char** argv)
     }
     // A load benchmark that drives this program reads how long its loop keeps work waiting.
     const auto loopProbe = korvel::EventLoopProbe::fromEnvironment();
+    // An hour of downloads on many threads leaves tens of megabytes of freed
+    // heap resident in the allocator's arenas; they go back every minute.
+    korvel::FreedMemoryRelease freedMemory(std::make_shared<korvel::QtTimerSource>(), std::chrono::minutes(1));
     return app.exec();
 }
