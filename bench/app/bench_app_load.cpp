@@ -5,8 +5,8 @@
 //
 // tenThrottledDownloads: the app's own loop probe (KORVEL_LOOP_PROBE) gives
 // how long tasks posted to its main thread waited while the ten ran, the
-// frame time its window sees; a copy of the database read every 250 ms
-// gives how often each row's progress changed.
+// frame time its window sees; a trigger in the database file logs every
+// write of a row's progress.
 // queuedDownloads: ten downloads started again each time the ten before
 // settled, for KORVEL_BENCH_MINUTES (1 by default, 60 for the long run);
 // the app's resident memory once the window is up, after the first ten,
@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unistd.h>
 
@@ -82,54 +83,65 @@ double cpuSeconds(qint64 pid, qint64 thread) {
     return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
 }
 
-// When each row's downloaded bytes were seen to change, in ms since the start.
-class ProgressSampler {
-public:
-    explicit ProgressSampler(std::function<QList<DownloadRow>()> read) : m_read(std::move(read)) {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
-        m_timer.start(250);
-    }
+// The machine's load average, as /proc gives it.
+QString loadAverage() {
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().trimmed()) : QString();
+}
 
-    // The most changes one row showed within any one second, and the
-    // changes per second of transfer over all rows.
-    int mostInOneSecond() const {
-        int most = 0;
-        for (const auto& [id, times] : m_changes)
-            for (size_t first = 0; first < times.size(); ++first) {
-                const auto last = std::upper_bound(times.begin(), times.end(), times[first] + 999);
-                most = std::max(most, int(last - (times.begin() + qsizetype(first))));
-            }
-        return most;
-    }
-    double perRowSecond() const {
-        double changes = 0;
-        double seconds = 0;
-        for (const auto& [id, times] : m_changes)
-            if (times.size() > 1) {
-                changes += double(times.size() - 1);
-                seconds += double(times.back() - times.front()) / 1000.0;
-            }
-        return seconds > 0 ? changes / seconds : 0;
-    }
+// How long a thread of a process waited for a processor so far, in
+// seconds, from the scheduler's figures: a loaded machine's share of the waits.
+double runQueueSeconds(qint64 pid, qint64 thread) {
+    QFile stat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() / 1e9 : 0;
+}
 
-private:
-    void sample() {
-        const qint64 at = m_clock.elapsed();
-        for (const DownloadRow& row : m_read()) {
-            auto [last, fresh] = m_last.try_emplace(row.id, row.downloadedBytes);
-            if (!fresh && last->second != row.downloadedBytes)
-                m_changes[row.id].push_back(at);
-            last->second = row.downloadedBytes;
+// The database's own log of progress writes, per row: the most writes one
+// row took within any one second, the shortest gap between two of a row's
+// writes, and the writes per second of transfer over all rows.
+struct ProgressFigures {
+    int mostInOneSecond = 0;
+    double shortestGapMs = 0;
+    double perRowSecond = 0;
+    int writes = 0;
+};
+
+ProgressFigures progressFigures(const QList<ProgressWrite>& writes) {
+    std::map<qint64, std::vector<double>> byRow;
+    for (const ProgressWrite& write : writes)
+        byRow[write.id].push_back(write.atMs);
+    ProgressFigures figures;
+    figures.writes = int(writes.size());
+    figures.shortestGapMs = std::numeric_limits<double>::infinity();
+    double gaps = 0;
+    double seconds = 0;
+    for (auto& [id, times] : byRow) {
+        std::sort(times.begin(), times.end());
+        for (size_t first = 0; first < times.size(); ++first) {
+            const auto end = std::lower_bound(times.begin(), times.end(), times[first] + 1000.0);
+            figures.mostInOneSecond = std::max(figures.mostInOneSecond, int(end - times.begin()) - int(first));
+            if (first > 0)
+                figures.shortestGapMs = std::min(figures.shortestGapMs, times[first] - times[first - 1]);
+        }
+        if (times.size() > 1) {
+            gaps += double(times.size() - 1);
+            seconds += (times.back() - times.front()) / 1000.0;
         }
     }
+    figures.perRowSecond = seconds > 0 ? gaps / seconds : 0;
+    return figures;
+}
 
-    std::function<QList<DownloadRow>()> m_read;
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    std::map<qint64, qint64> m_last;
-    std::map<qint64, std::vector<qint64>> m_changes;
-};
+// The queued run takes an hour, far beyond Qt Test's five minutes a
+// function; set before the test runner reads it.
+const bool functionTimeout = [] {
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "7200000");
+    return true;
+}();
 
 } // namespace
 
@@ -166,6 +178,7 @@ class AppLoadBench : public RoadFixture {
     // it with its loop probe.
     void startLoadedApp() {
         ROAD_STEP(useSeasonedHome());
+        QVERIFY2(logProgressWrites(m_home->databaseFile()), "the database file took no trigger");
         const QString preferences = QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
         QFile file(preferences);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(preferences));
@@ -181,37 +194,52 @@ class AppLoadBench : public RoadFixture {
         environment.insert(QStringLiteral("KORVEL_LOOP_PROBE"), probeFile());
         ROAD_STEP(startApp({}, environment));
         ROAD_STEP(waitForHomeScreen());
+        m_fieldHoldsLink = false;
     }
 
-    // Pastes and starts a download as a person does, and goes on to the
-    // next paste without waiting for the row: the app reads each link for
-    // some seconds before its row is stored. The rows below the field keep
-    // moving while downloads run, so only the field has to come to rest.
-    void pasteAndEnter(const QString& url) {
+    // "Paste and download" right of the URL field, and the field's clear
+    // button (window coordinates): on an empty field the button starts what
+    // the clipboard holds. The field keeps a link it started.
+    static constexpr QPoint pasteAndDownload{823, 140};
+    static constexpr QPoint clearField{677, 140};
+    bool m_fieldHoldsLink = false;
+
+    // Whether two pictures of the field differ by more than its blinking cursor.
+    static bool differsMuch(const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return true;
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return differing > 300;
+    }
+
+    // Empties the field, copies a link and presses "Paste and download" as
+    // a person does.
+    void pasteAndDownloadOne(const QString& url) {
         const auto field = [this] { return windowPicture().copy(urlField); };
-        const auto fieldSettled = [&] {
-            const QImage first = field();
-            QTest::qWait(200);
-            return !first.isNull() && first == field();
-        };
+        if (m_fieldHoldsLink) {
+            const QImage holding = field();
+            m_display->click(m_app->at(clearField.x(), clearField.y()));
+            if (!QTest::qWaitFor([&] { return differsMuch(field(), holding); }, roadBound(10000)))
+                qWarning("the URL field kept its link before %s", qPrintable(url));
+        }
         ROAD_STEP(copyToClipboard(url));
-        m_display->key(QStringLiteral("ctrl+n"));
-        [[maybe_unused]] const bool still = QTest::qWaitFor(fieldSettled, roadBound(10000));
-        const QImage before = field();
-        m_display->key(QStringLiteral("ctrl+a"));
-        m_display->key(QStringLiteral("ctrl+v"));
-        QVERIFY2(QTest::qWaitFor([&] { return field() != before && fieldSettled(); }, roadBound(10000)),
-                 "the pasted link never showed in the URL field");
-        m_display->key(QStringLiteral("Return"));
+        m_display->click(m_app->at(pasteAndDownload.x(), pasteAndDownload.y()));
+        m_fieldHoldsLink = true;
     }
 
     // Ten downloads started; a paste the app did not take while it was busy
     // with the one before is made again.
     QStringList startTen() {
         QStringList urls;
+        // Each link is read for some seconds before its row is stored; the
+        // next is pasted once it is, or after a while all the same.
         for (int i = 0; i < parallel; ++i) {
             urls << m_server.baseUrl() + QStringLiteral("/load/%1/clip.mp4").arg(m_started++);
-            ROAD_STEP_VALUE(pasteAndEnter(urls.last()));
+            ROAD_STEP_VALUE(pasteAndDownloadOne(urls.last()));
+            [[maybe_unused]] const bool stored = waitForRows(rowOf(urls.last(), {}), roadBound(30000));
         }
         const auto missing = [&](const QList<DownloadRow>& rows) {
             QStringList without;
@@ -225,7 +253,7 @@ class AppLoadBench : public RoadFixture {
                             roadBound(60000)))
                 return urls;
             for (const QString& url : missing(rows()))
-                ROAD_STEP_VALUE(pasteAndEnter(url));
+                ROAD_STEP_VALUE(pasteAndDownloadOne(url));
         }
         qWarning("some of the ten never started:\n%s", qPrintable(describe(rows())));
         return {};
@@ -266,9 +294,10 @@ private Q_SLOTS:
         fallback("KORVEL_SOURCE_DIR", KORVEL_LOAD_SOURCE_DIR);
         fallback("KORVEL_ROAD_SHOTS", KORVEL_LOAD_SHOTS);
         ROAD_STEP(prepareSuite());
-        // A minute of transfer each: the ten pastes take a good part of one.
+        // Three minutes of transfer each: the app reads each link for some
+        // seconds before it takes the next, and the ten still overlap.
         const QString clip = m_work.filePath(QStringLiteral("load.mp4"));
-        QVERIFY2(makeConstantRateClip(clip, 60), "ffmpeg could not make the clip");
+        QVERIFY2(makeConstantRateClip(clip, 180), "ffmpeg could not make the clip");
         QFile file(clip);
         QVERIFY(file.open(QIODevice::ReadOnly));
         m_throttle = serveThrottled(m_server, "/load/([0-9]+)/clip.mp4",
@@ -282,12 +311,12 @@ private Q_SLOTS:
     void tenThrottledDownloads() {
         ROAD_STEP(startLoadedApp());
         const LoopWaitHistogram idle = freshProbe();
-        printWaits("idle window", idle);
-        ProgressSampler progress([this] { return rows(); });
+        printWaits("start-up until the home screen", idle);
         const QStringList urls = startTen();
         QVERIFY(!urls.isEmpty());
         const LoopWaitHistogram allStarted = freshProbe();
         const double mainThreadBefore = cpuSeconds(m_app->pid(), m_app->pid());
+        const double queuedBefore = runQueueSeconds(m_app->pid(), m_app->pid());
         QElapsedTimer atOnce;
         atOnce.start();
         // Until the first of the ten ends, all ten transfer at once.
@@ -297,17 +326,21 @@ private Q_SLOTS:
             },
             roadBound(600000));
         const LoopWaitHistogram firstSettled = freshProbe();
-        const double mainThreadShare =
-            (cpuSeconds(m_app->pid(), m_app->pid()) - mainThreadBefore) / (double(atOnce.elapsed()) / 1000.0);
+        const double atOnceSeconds = double(atOnce.elapsed()) / 1000.0;
+        const double mainThreadShare = (cpuSeconds(m_app->pid(), m_app->pid()) - mainThreadBefore) / atOnceSeconds;
+        const double queuedShare = (runQueueSeconds(m_app->pid(), m_app->pid()) - queuedBefore) / atOnceSeconds;
         QVERIFY2(allSettled(urls), qPrintable(describe(rows())));
         const LoopWaitHistogram end = freshProbe();
         printWaits("ten pasted and started", allStarted.since(idle));
         printWaits("ten transferring at once", firstSettled.since(allStarted));
-        qInfo("the main thread was busy %.0f %% of the %lld s the ten ran at once", 100.0 * mainThreadShare,
-              atOnce.elapsed() / 1000);
+        qInfo("the main thread was busy %.0f %% and waited for a processor %.0f %% of the %.0f s the ten ran at "
+              "once; load average %s",
+              100.0 * mainThreadShare, 100.0 * queuedShare, atOnceSeconds, qPrintable(loadAverage()));
         printWaits("from the first paste to the last settled", end.since(idle));
-        qInfo("progress: at most %d changes of one row within one second (read every 250 ms), %.2f per row and second",
-              progress.mostInOneSecond(), progress.perRowSecond());
+        const ProgressFigures progress = progressFigures(readProgressWrites(m_home->databaseFile()));
+        qInfo("progress: %d writes; at most %d writes of one row within one second, the shortest gap between "
+              "two of a row %.0f ms, %.2f writes per row and second of transfer",
+              progress.writes, progress.mostInOneSecond, progress.shortestGapMs, progress.perRowSecond);
         qInfo("completed %d of %d; server requests %d", completedOf(urls), int(urls.size()),
               m_throttle->requests.load());
         clearDownloads();
