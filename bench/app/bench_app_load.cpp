@@ -13,6 +13,7 @@
 // and at the end.
 #include "core/services/diagnostics/event_loop_probe.h"
 #include "road_fixture.h"
+#include "support/resident_memory.h"
 #include "support/test_registry.h"
 #include "support/throttled_route.h"
 
@@ -61,16 +62,6 @@ bool makeConstantRateClip(const QString& path, int seconds) {
     return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
 }
 
-// The resident memory of a process in KiB, from /proc; 0 when it is gone.
-double residentKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble();
-    return 0;
-}
 
 // The processor time a thread of a process took so far, in seconds, from /proc.
 double cpuSeconds(qint64 pid, qint64 thread) {
@@ -365,7 +356,7 @@ private Q_SLOTS:
             if (++batches == 1)
                 afterFirst = residentKiB(m_app->pid());
             qInfo("after %d downloads (%lld s): resident %.0f KiB", m_started, clock.elapsed() / 1000,
-                  residentKiB(m_app->pid()));
+                  double(residentKiB(m_app->pid())));
         }
         const double atEnd = residentKiB(m_app->pid());
         printWaits("the whole run", freshProbe().since(idle));

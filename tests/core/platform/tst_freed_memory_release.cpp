@@ -1,8 +1,8 @@
 #include "core/platform/freed_memory_release.h"
 #include "support/manual_clock.h"
+#include "support/resident_memory.h"
 #include "support/test_registry.h"
 
-#include <QFile>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -12,21 +12,6 @@
 using namespace korvel;
 using namespace korvel::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-// This process's resident memory in KiB, from /proc.
-qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-} // namespace
 
 class FreedMemoryReleaseTest : public QObject {
     Q_OBJECT
