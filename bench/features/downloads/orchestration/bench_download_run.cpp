@@ -155,9 +155,15 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
                                        [&](qint64 id) { return settledStatus(e.run.row(id).status); });
                 },
                 600000);
-            // The published files go, as a person moves them away.
+            // The published files go, as a person moves them away, and so
+            // does what the harness recorded of the batch: its log lines and
+            // writes are no memory of the run's.
             QDir(e.run.saveFolder).removeRecursively();
             QDir().mkpath(e.run.saveFolder);
+            e.run.logLines->clear();
+            e.run.repository->progressWrites.clear();
+            e.run.repository->statusWrites.clear();
+            e.run.repository->tempDirWrites.clear();
             if (++batches == 1) {
                 first = residentKiB();
             }
