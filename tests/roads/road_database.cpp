@@ -28,33 +28,69 @@ QString text(sqlite3_stmt* statement, int column) {
     return value ? QString::fromUtf8(value) : QString();
 }
 
+// Runs `read` on a read-only connection to a copy of the file and its log.
+template <typename Read>
+void readCopy(const QString& databaseFile, Read&& read) {
+    if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
+        return;
+    QTemporaryDir copy;
+    const QString file = copy.filePath(QStringLiteral("copy.db"));
+    if (!QFile::copy(databaseFile, file))
+        return;
+    if (QFile::exists(databaseFile + QStringLiteral("-wal")))
+        QFile::copy(databaseFile + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+    Connection connection(file);
+    if (connection.db)
+        read(connection.db);
+}
+
 } // namespace
 
 QList<DownloadRow> readDownloads(const QString& databaseFile) {
     QList<DownloadRow> rows;
-    if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
-        return rows;
-    QTemporaryDir copy;
-    const QString file = copy.filePath(QStringLiteral("copy.db"));
-    if (!QFile::copy(databaseFile, file))
-        return rows;
-    if (QFile::exists(databaseFile + QStringLiteral("-wal")))
-        QFile::copy(databaseFile + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
-    Connection connection(file);
-    if (!connection.db)
-        return rows;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(
-            connection.db,
-            "SELECT id, url, status, filename, save_path, downloaded_bytes, error_message FROM downloads ORDER BY id", -1,
-            &statement, nullptr) != SQLITE_OK)
-        return rows;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        rows.append({sqlite3_column_int64(statement, 0), text(statement, 1), text(statement, 2),
-                     text(statement, 3), text(statement, 4), sqlite3_column_int64(statement, 5),
-                     text(statement, 6)});
-    sqlite3_finalize(statement);
+    readCopy(databaseFile, [&](sqlite3* db) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(
+                db,
+                "SELECT id, url, status, filename, save_path, downloaded_bytes, error_message FROM downloads ORDER BY id",
+                -1, &statement, nullptr) != SQLITE_OK)
+            return;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            rows.append({sqlite3_column_int64(statement, 0), text(statement, 1), text(statement, 2),
+                         text(statement, 3), text(statement, 4), sqlite3_column_int64(statement, 5),
+                         text(statement, 6)});
+        sqlite3_finalize(statement);
+    });
     return rows;
+}
+
+bool logProgressWrites(const QString& databaseFile) {
+    sqlite3* db = nullptr;
+    const bool opened =
+        sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const bool logging =
+        opened && sqlite3_exec(db,
+                               "CREATE TABLE IF NOT EXISTS road_progress_writes (download_id INTEGER, at_ms REAL);"
+                               "CREATE TRIGGER IF NOT EXISTS road_progress_write AFTER UPDATE OF downloaded_bytes "
+                               "ON downloads BEGIN INSERT INTO road_progress_writes VALUES "
+                               "(new.id, (julianday('now') - 2440587.5) * 86400000.0); END;",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return logging;
+}
+
+QList<ProgressWrite> readProgressWrites(const QString& databaseFile) {
+    QList<ProgressWrite> writes;
+    readCopy(databaseFile, [&](sqlite3* db) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT download_id, at_ms FROM road_progress_writes ORDER BY rowid", -1,
+                               &statement, nullptr) != SQLITE_OK)
+            return;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            writes.append({sqlite3_column_int64(statement, 0), sqlite3_column_double(statement, 1)});
+        sqlite3_finalize(statement);
+    });
+    return writes;
 }
 
 QString integrityOf(const QString& databaseFile) {

@@ -21,6 +21,17 @@ struct DownloadRow {
 // log are read from a copy; a copy taken mid-write loses at most the last
 // transaction, which the log's checksums drop. Empty when it cannot be read.
 QList<DownloadRow> readDownloads(const QString& databaseFile);
+
+// One write of a row's downloaded bytes, when the database took it (ms since the epoch).
+struct ProgressWrite {
+    qint64 id = 0;
+    double atMs = 0;
+};
+// From now on the file logs each such write itself, by a trigger of its own;
+// the app must not be running. False when the trigger could not be added.
+bool logProgressWrites(const QString& databaseFile);
+// What the file logged so far, oldest first, read from a copy.
+QList<ProgressWrite> readProgressWrites(const QString& databaseFile);
 // PRAGMA integrity_check of the file itself, read-only: "ok" when sound.
 QString integrityOf(const QString& databaseFile);
 

@@ -2,7 +2,9 @@
 #include "app/native_engine_starter.h"
 #include "core/config/brand_config.h"
 #include "core/platform/desktop/single_instance.h"
+#include "core/platform/freed_memory_release.h"
 #include "core/platform/leak_check_libraries.h"
+#include "core/services/diagnostics/event_loop_probe.h"
 #include "core/services/startup/child_window_arguments.h"
 
 #include <QApplication>
@@ -71,5 +73,10 @@ int main(int argc, char** argv)
         QCoro::waitFor(std::move(started));
         return 0;
     }
+    // A load benchmark that drives this program reads how long its loop keeps work waiting.
+    const auto loopProbe = korvel::EventLoopProbe::fromEnvironment();
+    // An hour of downloads on many threads leaves tens of megabytes of freed
+    // heap resident in the allocator's arenas; they go back every minute.
+    korvel::FreedMemoryRelease freedMemory(std::make_shared<korvel::QtTimerSource>(), std::chrono::minutes(1));
     return app.exec();
 }

@@ -10,10 +10,13 @@
 // BM_MemoryUnderQueuedDownloads: the same load kept up, ten downloads started
 // again each time the ten before have finished, for
 // KORVEL_BENCH_MINUTES (1 by default; an hour is the long run outside CI);
-// the counters give the resident memory after the first batch and at the end.
+// the counters give the resident memory after the first batch and at the end,
+// with freed heap pages handed back every minute as the app does.
+#include "core/platform/freed_memory_release.h"
 #include "end_to_end_fixture.h"
 #include "fake_run_engine.h"
 #include "support/throttled_route.h"
+#include "support/resident_memory.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -117,19 +120,6 @@ void serveTenSeconds(LocalHttpServer& server, const QByteArray& clip) {
     server.start();
 }
 
-// This process's resident memory in KiB, from /proc.
-double residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble();
-        }
-    }
-    return 0;
-}
 
 void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
     qputenv("KORVEL_BIN_DIR", KORVEL_ENGINE_DIR);
@@ -143,6 +133,8 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
         EndToEnd e;
         e.run.services.slotLimit = [] { return 10; };
         const auto useCase = e.run.useCase();
+        // As the app runs it: freed heap pages go back to the system every minute.
+        FreedMemoryRelease release(std::make_shared<QtTimerSource>(), std::chrono::minutes(1));
         const auto begin = SteadyClock::now();
         const auto end = begin + std::chrono::minutes(minutes);
         double first = 0;
@@ -163,9 +155,15 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
                                        [&](qint64 id) { return settledStatus(e.run.row(id).status); });
                 },
                 600000);
-            // The published files go, as a person moves them away.
+            // The published files go, as a person moves them away, and so
+            // does what the harness recorded of the batch: its log lines and
+            // writes are no memory of the run's.
             QDir(e.run.saveFolder).removeRecursively();
             QDir().mkpath(e.run.saveFolder);
+            e.run.logLines->clear();
+            e.run.repository->progressWrites.clear();
+            e.run.repository->statusWrites.clear();
+            e.run.repository->tempDirWrites.clear();
             if (++batches == 1) {
                 first = residentKiB();
             }

@@ -1,0 +1,373 @@
+// The built app under load, driven as the roads drive it: a fresh home that
+// Korvel set itself up in, a virtual display, synthetic keys, ten downloads
+// at 2 MB/s each from a throttled local server. A bench program: it prints
+// its figures and holds no timing to a bound.
+//
+// tenThrottledDownloads: the app's own loop probe (KORVEL_LOOP_PROBE) gives
+// how long tasks posted to its main thread waited while the ten ran, the
+// frame time its window sees; a trigger in the database file logs every
+// write of a row's progress.
+// queuedDownloads: ten downloads started again each time the ten before
+// settled, for KORVEL_BENCH_MINUTES (1 by default, 60 for the long run);
+// the app's resident memory once the window is up, after the first ten,
+// and at the end.
+#include "core/services/diagnostics/event_loop_probe.h"
+#include "road_fixture.h"
+#include "support/resident_memory.h"
+#include "support/test_registry.h"
+#include "support/throttled_route.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <unistd.h>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+constexpr size_t rate = 2'000'000;
+
+// ROAD_STEP for a helper that answers a value: an empty one when the step failed.
+#define ROAD_STEP_VALUE(call)                                                                                \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return {};                                                                                       \
+    } while (false)
+constexpr int parallel = 10;
+
+bool settled(const DownloadRow& row) {
+    return row.status == QLatin1String("completed") || row.status == QLatin1String("failed") ||
+           row.status == QLatin1String("cancelled");
+}
+
+// A clip of `seconds` that takes as long to send at `rate`: constant
+// bit rate, filler included.
+bool makeConstantRateClip(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    const QString bits = QString::number(rate * 8);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                  "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-c:v", "libx264",
+                  "-preset", "ultrafast", "-b:v", bits, "-minrate", bits, "-maxrate", bits, "-bufsize", "4M",
+                  "-x264-params", "nal-hrd=cbr", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
+    return ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0;
+}
+
+
+// The processor time a thread of a process took so far, in seconds, from /proc.
+double cpuSeconds(qint64 pid, qint64 thread) {
+    QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing bracket; user and system time are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
+// The machine's load average, as /proc gives it.
+QString loadAverage() {
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().trimmed()) : QString();
+}
+
+// How long a thread of a process waited for a processor so far, in
+// seconds, from the scheduler's figures: a loaded machine's share of the waits.
+double runQueueSeconds(qint64 pid, qint64 thread) {
+    QFile stat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() / 1e9 : 0;
+}
+
+// The database's own log of progress writes, per row: the most writes one
+// row took within any one second, the shortest gap between two of a row's
+// writes, and the writes per second of transfer over all rows.
+struct ProgressFigures {
+    int mostInOneSecond = 0;
+    double shortestGapMs = 0;
+    double perRowSecond = 0;
+    int writes = 0;
+};
+
+ProgressFigures progressFigures(const QList<ProgressWrite>& writes) {
+    std::map<qint64, std::vector<double>> byRow;
+    for (const ProgressWrite& write : writes)
+        byRow[write.id].push_back(write.atMs);
+    ProgressFigures figures;
+    figures.writes = int(writes.size());
+    figures.shortestGapMs = std::numeric_limits<double>::infinity();
+    double gaps = 0;
+    double seconds = 0;
+    for (auto& [id, times] : byRow) {
+        std::sort(times.begin(), times.end());
+        for (size_t first = 0; first < times.size(); ++first) {
+            const auto end = std::lower_bound(times.begin(), times.end(), times[first] + 1000.0);
+            figures.mostInOneSecond = std::max(figures.mostInOneSecond, int(end - times.begin()) - int(first));
+            if (first > 0)
+                figures.shortestGapMs = std::min(figures.shortestGapMs, times[first] - times[first - 1]);
+        }
+        if (times.size() > 1) {
+            gaps += double(times.size() - 1);
+            seconds += (times.back() - times.front()) / 1000.0;
+        }
+    }
+    figures.perRowSecond = seconds > 0 ? gaps / seconds : 0;
+    return figures;
+}
+
+// The queued run takes an hour, far beyond Qt Test's five minutes a
+// function; set before the test runner reads it.
+const bool functionTimeout = [] {
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "7200000");
+    return true;
+}();
+
+} // namespace
+
+class AppLoadBench : public RoadFixture {
+    Q_OBJECT
+
+    std::shared_ptr<Throttle> m_throttle;
+    int m_started = 0;
+
+    QString probeFile() const { return m_work.filePath(QStringLiteral("loop.json")); }
+
+    LoopWaitHistogram readProbe() const {
+        QFile file(probeFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return LoopWaitHistogram::fromJson(QJsonDocument::fromJson(file.readAll()).object());
+    }
+
+    // The probe writes every two seconds: a reading taken now holds what
+    // the loop did until a moment ago.
+    LoopWaitHistogram freshProbe() const {
+        const qint64 before = readProbe().count();
+        [[maybe_unused]] const bool written = QTest::qWaitFor([&] { return readProbe().count() > before; }, 10000);
+        return readProbe();
+    }
+
+    static void printWaits(const char* what, const LoopWaitHistogram& waits) {
+        qInfo("%s: %lld posted tasks, wait p50 %.1f ms, p99 %.1f ms, p99.9 %.1f ms, max so far %.1f ms", what,
+              waits.count(), waits.percentileMs(0.50), waits.percentileMs(0.99), waits.percentileMs(0.999),
+              waits.maxMs());
+    }
+
+    // A seasoned home that runs ten downloads at a time, the app started in
+    // it with its loop probe.
+    void startLoadedApp() {
+        ROAD_STEP(useSeasonedHome());
+        QVERIFY2(logProgressWrites(m_home->databaseFile()), "the database file took no trigger");
+        const QString preferences = QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+        QFile file(preferences);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(preferences));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonObject values = root.value(QStringLiteral("values")).toObject();
+        values.insert(QStringLiteral("settings_max_concurrent_downloads"), parallel);
+        root.insert(QStringLiteral("values"), values);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(root).toJson());
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_LOOP_PROBE"), probeFile());
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        m_fieldHoldsLink = false;
+    }
+
+    // "Paste and download" right of the URL field, and the field's clear
+    // button (window coordinates): on an empty field the button starts what
+    // the clipboard holds. The field keeps a link it started.
+    static constexpr QPoint pasteAndDownload{823, 140};
+    static constexpr QPoint clearField{677, 140};
+    bool m_fieldHoldsLink = false;
+
+    // Whether two pictures of the field differ by more than its blinking cursor.
+    static bool differsMuch(const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return true;
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return differing > 300;
+    }
+
+    // Empties the field, copies a link and presses "Paste and download" as
+    // a person does.
+    void pasteAndDownloadOne(const QString& url) {
+        const auto field = [this] { return windowPicture().copy(urlField); };
+        if (m_fieldHoldsLink) {
+            const QImage holding = field();
+            m_display->click(m_app->at(clearField.x(), clearField.y()));
+            if (!QTest::qWaitFor([&] { return differsMuch(field(), holding); }, roadBound(10000)))
+                qWarning("the URL field kept its link before %s", qPrintable(url));
+        }
+        ROAD_STEP(copyToClipboard(url));
+        m_display->click(m_app->at(pasteAndDownload.x(), pasteAndDownload.y()));
+        m_fieldHoldsLink = true;
+    }
+
+    // Ten downloads started; a paste the app did not take while it was busy
+    // with the one before is made again.
+    QStringList startTen() {
+        QStringList urls;
+        // Each link is read for some seconds before its row is stored; the
+        // next is pasted once it is, or after a while all the same.
+        for (int i = 0; i < parallel; ++i) {
+            urls << m_server.baseUrl() + QStringLiteral("/load/%1/clip.mp4").arg(m_started++);
+            ROAD_STEP_VALUE(pasteAndDownloadOne(urls.last()));
+            [[maybe_unused]] const bool stored = waitForRows(rowOf(urls.last(), {}), roadBound(30000));
+        }
+        const auto missing = [&](const QList<DownloadRow>& rows) {
+            QStringList without;
+            for (const QString& url : urls)
+                if (std::none_of(rows.begin(), rows.end(), [&](const DownloadRow& row) { return row.url == url; }))
+                    without << url;
+            return without;
+        };
+        for (int round = 0; round < 3; ++round) {
+            if (waitForRows([&](const QList<DownloadRow>& rows) { return missing(rows).isEmpty(); },
+                            roadBound(60000)))
+                return urls;
+            for (const QString& url : missing(rows()))
+                ROAD_STEP_VALUE(pasteAndDownloadOne(url));
+        }
+        qWarning("some of the ten never started:\n%s", qPrintable(describe(rows())));
+        return {};
+    }
+
+    bool allSettled(const QStringList& urls) {
+        return waitForRows(
+            [&](const QList<DownloadRow>& rows) {
+                return std::all_of(urls.begin(), urls.end(), [&](const QString& url) {
+                    return std::any_of(rows.begin(), rows.end(),
+                                       [&](const DownloadRow& row) { return row.url == url && settled(row); });
+                });
+            },
+            roadBound(600000));
+    }
+
+    int completedOf(const QStringList& urls) const {
+        int completed = 0;
+        for (const QString& url : urls)
+            completed += findRow(url).status == QLatin1String("completed") ? 1 : 0;
+        return completed;
+    }
+
+    // The published files go, as a person moves them away.
+    void clearDownloads() const {
+        QDir(m_home->downloads()).removeRecursively();
+        QDir().mkpath(m_home->downloads());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const auto fallback = [](const char* name, const char* value) {
+            if (qEnvironmentVariableIsEmpty(name))
+                qputenv(name, value);
+        };
+        fallback("KORVEL_ROAD_APP", KORVEL_LOAD_APP);
+        fallback("KORVEL_BIN_DIR", KORVEL_LOAD_BIN_DIR);
+        fallback("KORVEL_SOURCE_DIR", KORVEL_LOAD_SOURCE_DIR);
+        fallback("KORVEL_ROAD_SHOTS", KORVEL_LOAD_SHOTS);
+        ROAD_STEP(prepareSuite());
+        // Three minutes of transfer each: the app reads each link for some
+        // seconds before it takes the next, and the ten still overlap.
+        const QString clip = m_work.filePath(QStringLiteral("load.mp4"));
+        QVERIFY2(makeConstantRateClip(clip, 180), "ffmpeg could not make the clip");
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_throttle = serveThrottled(m_server, "/load/([0-9]+)/clip.mp4",
+                                    std::make_shared<const std::string>(file.readAll().toStdString()), "video/mp4",
+                                    rate);
+        m_server.start();
+    }
+
+    void cleanup() { finishRoad(); }
+
+    void tenThrottledDownloads() {
+        ROAD_STEP(startLoadedApp());
+        const LoopWaitHistogram idle = freshProbe();
+        printWaits("start-up until the home screen", idle);
+        const QStringList urls = startTen();
+        QVERIFY(!urls.isEmpty());
+        const LoopWaitHistogram allStarted = freshProbe();
+        const double mainThreadBefore = cpuSeconds(m_app->pid(), m_app->pid());
+        const double queuedBefore = runQueueSeconds(m_app->pid(), m_app->pid());
+        QElapsedTimer atOnce;
+        atOnce.start();
+        // Until the first of the ten ends, all ten transfer at once.
+        waitForRows(
+            [&](const QList<DownloadRow>& rows) {
+                return std::any_of(rows.begin(), rows.end(), [](const DownloadRow& row) { return settled(row); });
+            },
+            roadBound(600000));
+        const LoopWaitHistogram firstSettled = freshProbe();
+        const double atOnceSeconds = double(atOnce.elapsed()) / 1000.0;
+        const double mainThreadShare = (cpuSeconds(m_app->pid(), m_app->pid()) - mainThreadBefore) / atOnceSeconds;
+        const double queuedShare = (runQueueSeconds(m_app->pid(), m_app->pid()) - queuedBefore) / atOnceSeconds;
+        QVERIFY2(allSettled(urls), qPrintable(describe(rows())));
+        const LoopWaitHistogram end = freshProbe();
+        printWaits("ten pasted and started", allStarted.since(idle));
+        printWaits("ten transferring at once", firstSettled.since(allStarted));
+        qInfo("the main thread was busy %.0f %% and waited for a processor %.0f %% of the %.0f s the ten ran at "
+              "once; load average %s",
+              100.0 * mainThreadShare, 100.0 * queuedShare, atOnceSeconds, qPrintable(loadAverage()));
+        printWaits("from the first paste to the last settled", end.since(idle));
+        const ProgressFigures progress = progressFigures(readProgressWrites(m_home->databaseFile()));
+        qInfo("progress: %d writes; at most %d writes of one row within one second, the shortest gap between "
+              "two of a row %.0f ms, %.2f writes per row and second of transfer",
+              progress.writes, progress.mostInOneSecond, progress.shortestGapMs, progress.perRowSecond);
+        qInfo("completed %d of %d; server requests %d", completedOf(urls), int(urls.size()),
+              m_throttle->requests.load());
+        clearDownloads();
+    }
+
+    void queuedDownloads() {
+        const int minutes = std::max(1, qEnvironmentVariableIntValue("KORVEL_BENCH_MINUTES"));
+        ROAD_STEP(startLoadedApp());
+        const double atStart = residentKiB(m_app->pid());
+        const LoopWaitHistogram idle = freshProbe();
+        QElapsedTimer clock;
+        clock.start();
+        double afterFirst = 0;
+        int completed = 0;
+        int batches = 0;
+        while (clock.elapsed() < qint64(minutes) * 60000) {
+            const QStringList urls = startTen();
+            QVERIFY(!urls.isEmpty());
+            QVERIFY2(allSettled(urls), qPrintable(describe(rows())));
+            completed += completedOf(urls);
+            clearDownloads();
+            if (++batches == 1)
+                afterFirst = residentKiB(m_app->pid());
+            qInfo("after %d downloads (%lld s): resident %.0f KiB", m_started, clock.elapsed() / 1000,
+                  double(residentKiB(m_app->pid())));
+        }
+        const double atEnd = residentKiB(m_app->pid());
+        printWaits("the whole run", freshProbe().since(idle));
+        qInfo("%d downloads in %d batches over %lld s, %d completed", batches * parallel, batches,
+              clock.elapsed() / 1000, completed);
+        qInfo("resident memory: %.0f KiB at start, %.0f KiB after the first ten, %.0f KiB at the end: "
+              "%+.1f %% from the start, %+.1f %% from the first ten",
+              atStart, afterFirst, atEnd, 100.0 * (atEnd - atStart) / atStart,
+              100.0 * (atEnd - afterFirst) / afterFirst);
+    }
+};
+
+KORVEL_TEST_CLASS(AppLoadBench);
+#include "bench_app_load.moc"
