@@ -11,10 +11,31 @@
 # suppressions file lists the reports that lie in system headers.
 set(KORVEL_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize= list); empty for none")
 
+#
+# A sanitized test program links every library it reaches, and each of over a
+# hundred programs carried some 400 MB: a tree of about 36 GB. What took the
+# room, and what the folder does instead:
+#   - UBSan's data for every checked site, which AddressSanitizer registers
+#     as globals and so keeps whole; a position-independent program then
+#     needs a run-time relocation for each pointer in it, a third of the file.
+#     The programs link at fixed addresses instead (-no-pie); the libraries
+#     they load stay position-independent.
+#   - Code no program calls: each function and datum in a section of its own,
+#     and the linker drops the unreferenced ones.
+#   - Line tables, compressed in the linked file: the symbolizer reads them
+#     as they are, and reports keep their files and lines.
+#   - The static libraries' copies of their objects: thin archives name the
+#     objects where the build left them.
+# The programs come to about half their size; no check is left out.
 if(KORVEL_SANITIZE)
   set(KORVEL_SANITIZE_FLAGS -fsanitize=${KORVEL_SANITIZE} -fno-omit-frame-pointer)
-  add_compile_options(${KORVEL_SANITIZE_FLAGS})
-  add_link_options(${KORVEL_SANITIZE_FLAGS})
+  add_compile_options(${KORVEL_SANITIZE_FLAGS} -ffunction-sections -fdata-sections)
+  add_link_options(${KORVEL_SANITIZE_FLAGS} -Wl,--gc-sections -Wl,--compress-debug-sections=zlib)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+  foreach(language C CXX)
+    set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
 endif()
 
 # Builds the tests that CI's sanitized run takes: call after every test is declared.
