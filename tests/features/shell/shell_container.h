@@ -15,6 +15,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 #include "notifier_fixture.h"
+#include "support/own_temporary_folder.h"
 
 #include <QTest>
 
@@ -43,7 +44,7 @@ struct ShellContainer {
         store->rows = std::move(rows);
         std::vector<ProviderOverride> all{
             sharedPreferencesProvider.overrideWithShared(preferences.store),
-            firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+            firstLaunchFolderProvider.overrideWithValue(ownTemporaryFolder()),
             clockProvider.overrideWithShared(clock),
             timerSourceProvider.overrideWithShared(timers),
             downloadQueueStoreProvider.overrideWithShared(store),
