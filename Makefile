@@ -66,8 +66,9 @@ package: build
 
 # The sanitized folder compiles like the one `make test` builds (unity units,
 # -Og) and holds no benchmarks. CI builds and runs the core and engine tests;
-# every program takes a cold build of about 27 minutes on 15 cores and some
-# 36 GB of disk, and a few programs still leak under it.
+# every program takes a cold build of about 37 minutes on 4 jobs of a busy
+# machine and some 11 GB of disk (cmake/sanitizers.cmake says what keeps it
+# small), and a few programs still fail under it.
 asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \

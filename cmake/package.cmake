@@ -31,6 +31,11 @@ set_target_properties(korvel korvel_native korvel_supervisor PROPERTIES INSTALL_
 foreach(shipped korvel korvel_native korvel_supervisor)
   target_link_options(${shipped} PRIVATE -Wl,-z,relro -Wl,-z,now)
 endforeach()
+# A sanitized folder links its programs at fixed addresses
+# (cmake/sanitizers.cmake); the programs that ship stay position-independent.
+foreach(program korvel korvel_supervisor)
+  target_link_options(${program} PRIVATE -pie)
+endforeach()
 install(TARGETS korvel korvel_supervisor RUNTIME DESTINATION ${korvel_private_dir})
 install(TARGETS korvel_native LIBRARY DESTINATION ${korvel_private_dir} NAMELINK_SKIP)
 file(RELATIVE_PATH korvel_program_from_bin /bin /${korvel_private_dir}/korvel)

@@ -11,10 +11,36 @@
 # suppressions file lists the reports that lie in system headers.
 set(KORVEL_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize= list); empty for none")
 
+# A sanitized test program links every library it reaches, and each of over a
+# hundred programs carried some 400 MB: a tree of about 36 GB. What took the
+# room, and what the folder does instead:
+#   - UBSan's data for every checked site, some 150 MB a program: GCC's
+#     AddressSanitizer pads and registers each of them as a global, and its
+#     table of globals keeps them all, those of the inline functions the
+#     linker drops included. Under GCC the globals go unpadded
+#     (asan-globals=0): UBSan's bounds check still catches an index past a
+#     global array's end, and heap, stack and use-after-free reports stay.
+#   - A run-time relocation for each pointer in that data in a
+#     position-independent program. The programs link at fixed addresses
+#     (-no-pie); the libraries they load stay position-independent.
+#   - Code no program calls: each function and datum in a section of its own,
+#     and the linker drops the unreferenced ones.
+#   - Line tables, compressed in the linked file: the symbolizer reads them
+#     as they are, and reports keep their files and lines.
+#   - The static libraries' copies of their objects: thin archives name the
+#     objects where the build left them.
 if(KORVEL_SANITIZE)
   set(KORVEL_SANITIZE_FLAGS -fsanitize=${KORVEL_SANITIZE} -fno-omit-frame-pointer)
-  add_compile_options(${KORVEL_SANITIZE_FLAGS})
-  add_link_options(${KORVEL_SANITIZE_FLAGS})
+  add_compile_options(${KORVEL_SANITIZE_FLAGS} -ffunction-sections -fdata-sections)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND KORVEL_SANITIZE MATCHES "address")
+    add_compile_options(--param=asan-globals=0)
+  endif()
+  add_link_options(${KORVEL_SANITIZE_FLAGS} -Wl,--gc-sections -Wl,--compress-debug-sections=zlib)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+  foreach(language C CXX)
+    set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
 endif()
 
 # Builds the tests that CI's sanitized run takes: call after every test is declared.

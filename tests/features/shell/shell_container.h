@@ -16,6 +16,7 @@
 #include "features/url_intake/presentation/url_intake_providers.h"
 #include "features/url_intake/presentation/fake_cookie_leases.h"
 #include "notifier_fixture.h"
+#include "support/own_temporary_folder.h"
 
 #include <QTest>
 
@@ -44,7 +45,7 @@ struct ShellContainer {
         store->rows = std::move(rows);
         std::vector<ProviderOverride> all{
             sharedPreferencesProvider.overrideWithShared(preferences.store),
-            firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+            firstLaunchFolderProvider.overrideWithValue(ownTemporaryFolder()),
             clockProvider.overrideWithShared(clock),
             timerSourceProvider.overrideWithShared(timers),
             downloadQueueStoreProvider.overrideWithShared(store),

@@ -17,6 +17,7 @@
 #include "features/source_execution/domain/source_preparation_steps.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
 #include "support/task_wait.h"
+#include "support/own_temporary_folder.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -68,7 +69,7 @@ private Q_SLOTS:
         overrides.push_back(databaseProvider.overrideWithShared(m_tables->db));
         overrides.push_back(clockProvider.overrideWithShared(std::static_pointer_cast<Clock>(m_tables->clock)));
         overrides.push_back(sharedPreferencesProvider.overrideWithShared(m_preferences.store));
-        overrides.push_back(firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }));
+        overrides.push_back(firstLaunchFolderProvider.overrideWithValue(ownTemporaryFolder()));
         overrides.push_back(notificationCenterServiceProvider.overrideWithShared(m_center));
         overrides.push_back(sourcePreparationStepsProvider.overrideWithShared(
             std::static_pointer_cast<SourcePreparationSteps>(m_steps)));

@@ -6,6 +6,7 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "support/own_temporary_folder.h"
 
 namespace korvel::test {
 
@@ -375,7 +376,7 @@ std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<Prefere
                                                          std::shared_ptr<FakeLauncher> launcher) {
     return {
         sharedPreferencesProvider.overrideWithShared(std::move(preferences)),
-        firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+        firstLaunchFolderProvider.overrideWithValue(ownTemporaryFolder()),
         clockProvider.overrideWithShared(std::move(clock)),
         timerSourceProvider.overrideWithShared(std::move(timers)),
         downloadQueueStoreProvider.overrideWithShared(store),

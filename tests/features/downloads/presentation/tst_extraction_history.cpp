@@ -17,6 +17,7 @@
 #include "notifier_fixture.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
+#include "support/own_temporary_folder.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -101,7 +102,7 @@ struct PendingFixture {
     PendingFixture()
         : container({
               sharedPreferencesProvider.overrideWithShared(preferences.store),
-              firstLaunchFolderProvider.overrideWithValue([] { return QStringLiteral("/tmp"); }),
+              firstLaunchFolderProvider.overrideWithValue(ownTemporaryFolder()),
               clockProvider.overrideWithShared(h.clock),
               timerSourceProvider.overrideWithShared(timers),
               downloadQueueStoreProvider.overrideWithShared(rows),

@@ -8,7 +8,6 @@
 #include "recording_prompter.h"
 #include "support/task_wait.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -59,6 +58,7 @@ struct FakeRoad {
     // The web view's cookies: each read leases them into a new file here.
     std::optional<QString> cookies;
     QTemporaryDir leaseDir;
+    QTemporaryDir downloadDir;
     qint64 nextId = 100;
 
     // `adjust` binds further services before the controller is built.
@@ -66,7 +66,7 @@ struct FakeRoad {
         preset.activePreset = defaultBuiltinPreset();
         preset.activePresetId = preset.activePreset.id;
         preset.currentConfig = preset.activePreset;
-        fixture.settings.downloadPath = QDir::tempPath();
+        fixture.settings.downloadPath = downloadDir.path();
         fixture.settings.usePlatformSubfolders = false;
 
         DownloadsNotifierDeps deps;
