@@ -115,13 +115,16 @@ class Includes:
 
 
 def unity_targets(build):
-    """Each unity target's own sources; generated ones (Qt's QML caches) are made per type and meet nothing."""
+    """Each unity target's own sources; generated ones (Qt's QML caches) are made per type and meet nothing.
+
+    A unit left behind by a target that moved or went away names sources that
+    are gone; the build no longer compiles it, so neither does the check."""
     targets = defaultdict(list)
     for unit in build.rglob("Unity/unity_*_cxx.cxx"):
         target = unit.parent.parent.name
         for name in INCLUDE.findall(unit.read_text()):
             source = pathlib.Path(name).resolve()
-            if build not in source.parents:
+            if build not in source.parents and source.is_file():
                 targets[target].append(source)
     return targets
 
