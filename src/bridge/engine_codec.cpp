@@ -40,8 +40,8 @@ SubtitleInfoDto readSubtitle(ByteReader& r) {
     SubtitleInfoDto s;
     s.language = readText(r);
     s.name = readOptionalText(r);
-    s.unnamedUrl = readText(r);
-    s.unnamedExt = readOptionalText(r);
+    s.url = readText(r);
+    s.ext = readOptionalText(r);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/wire/ytdlp_record_fields.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -96,125 +98,47 @@ struct DownloadDaemonCreateJobDto {
 };
 
 struct YtDlpFormatDto {
-    QString formatId;
-    QString ext;
-    OptString resolution;
-    std::optional<uint32_t> height;
-    std::optional<uint32_t> width;
-    std::optional<uint64_t> filesize;
-    OptString vcodec;
-    OptString acodec;
-    std::optional<double> fps;
-    std::optional<double> tbr;
-    OptString formatNote;
-    OptString language;
+    KORVEL_YTDLP_FORMAT_FIELDS(QString, OptString)
     bool operator==(const YtDlpFormatDto&) const = default;
 };
 
 struct SubtitleInfoDto {
-    QString language;
-    OptString name;
-    QString unnamedUrl;
-    OptString unnamedExt;
+    KORVEL_YTDLP_SUBTITLE_FIELDS(QString, OptString)
     bool operator==(const SubtitleInfoDto&) const = default;
 };
 
 struct ChapterInfoDto {
-    QString title;
-    double startTime = 0;
-    double endTime = 0;
+    KORVEL_YTDLP_CHAPTER_FIELDS(QString)
     bool operator==(const ChapterInfoDto&) const = default;
 };
 
 struct YtDlpVideoInfoDto {
-    QString id;
-    QString title;
-    OptString description;
-    OptString uploader;
-    OptString uploaderId;
-    std::optional<uint64_t> durationSeconds;
-    std::optional<uint64_t> viewCount;
-    std::optional<uint64_t> likeCount;
-    OptString uploadDate;
-    OptString thumbnail;
-    OptString webpageUrl;
-    OptString extractor;
-    QList<YtDlpFormatDto> formats;
-    QList<SubtitleInfoDto> subtitles;
-    QList<SubtitleInfoDto> automaticCaptions;
-    QList<ChapterInfoDto> chapters;
-    bool isLive = false;
-    OptString liveStatus;
-    std::optional<int64_t> releaseTimestamp;
-    OptString availability;
+    KORVEL_YTDLP_VIDEO_INFO_FIELDS(QString, OptString, QList, YtDlpFormatDto, SubtitleInfoDto, ChapterInfoDto)
     bool operator==(const YtDlpVideoInfoDto&) const = default;
 };
 
 struct YtDlpProgressDto {
-    double percent = 0;
-    std::optional<uint64_t> downloadedBytes;
-    std::optional<uint64_t> totalBytes;
-    std::optional<double> speed;
-    std::optional<uint64_t> etaSeconds;
-    QString status;
+    KORVEL_YTDLP_PROGRESS_FIELDS(QString)
     bool operator==(const YtDlpProgressDto&) const = default;
 };
 
 struct PlaylistInfoDto {
-    QString id;
-    QString title;
-    OptString uploader;
-    OptString uploaderId;
-    OptString thumbnail;
-    OptString description;
-    std::optional<uint32_t> videoCount;
-    QString webpageUrl;
+    KORVEL_YTDLP_PLAYLIST_INFO_FIELDS(QString, OptString)
     bool operator==(const PlaylistInfoDto&) const = default;
 };
 
 struct ChannelInfoDto {
-    QString id;
-    QString title;
-    OptString uploader;
-    OptString uploaderId;
-    OptString thumbnail;
-    OptString description;
-    std::optional<uint64_t> subscriberCount;
-    std::optional<uint32_t> videoCount;
-    QString webpageUrl;
+    KORVEL_YTDLP_CHANNEL_INFO_FIELDS(QString, OptString)
     bool operator==(const ChannelInfoDto&) const = default;
 };
 
 struct PlaylistVideoDto {
-    QString id;
-    QString title;
-    QString url;
-    OptString thumbnail;
-    std::optional<uint64_t> durationSeconds;
-    OptString channel;
-    OptString channelId;
-    std::optional<uint64_t> viewCount;
-    OptString uploadDate;
-    OptString liveStatus;
-    std::optional<int64_t> releaseTimestamp;
-    OptString availability;
+    KORVEL_YTDLP_PLAYLIST_VIDEO_FIELDS(QString, OptString)
     bool operator==(const PlaylistVideoDto&) const = default;
 };
 
 struct YouTubeSearchResultDto {
-    QString id;
-    QString title;
-    OptString channel;
-    OptString channelId;
-    OptString thumbnail;
-    std::optional<uint64_t> durationSeconds;
-    std::optional<uint64_t> viewCount;
-    OptString uploadDate;
-    QString url;
-    OptString description;
-    OptString liveStatus;
-    std::optional<int64_t> releaseTimestamp;
-    OptString availability;
+    KORVEL_YTDLP_SEARCH_RESULT_FIELDS(QString, OptString)
     bool operator==(const YouTubeSearchResultDto&) const = default;
 };
 

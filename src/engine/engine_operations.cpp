@@ -8,7 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/record_encoding.h"
 #include "engine/wire/engine_operation.h"
-#include "engine/ytdlp/progress_line_parser.h"
+#include "engine/ytdlp_progress/progress_line_parser.h"
 #include "engine/ytdlp/ytdlp_client.h"
 
 #include <filesystem>

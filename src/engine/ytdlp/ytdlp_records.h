@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/wire/ytdlp_record_fields.h"
+#include "engine/ytdlp_progress/ytdlp_progress.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,117 +13,35 @@ namespace korvel::engine {
 using OptText = std::optional<std::string>;
 
 struct YtFormat {
-    std::string formatId;
-    std::string ext;
-    OptText resolution;
-    std::optional<uint32_t> height;
-    std::optional<uint32_t> width;
-    std::optional<uint64_t> filesize;
-    OptText vcodec;
-    OptText acodec;
-    std::optional<double> fps;
-    std::optional<double> tbr;
-    OptText formatNote;
-    OptText language;
+    KORVEL_YTDLP_FORMAT_FIELDS(std::string, OptText)
 };
 
 struct YtSubtitle {
-    std::string language;
-    OptText name;
-    std::string url;
-    OptText ext;
+    KORVEL_YTDLP_SUBTITLE_FIELDS(std::string, OptText)
 };
 
 struct YtChapter {
-    std::string title;
-    double startTime = 0;
-    double endTime = 0;
+    KORVEL_YTDLP_CHAPTER_FIELDS(std::string)
 };
 
 struct YtVideoInfo {
-    std::string id;
-    std::string title;
-    OptText description;
-    OptText uploader;
-    OptText uploaderId;
-    std::optional<uint64_t> durationSeconds;
-    std::optional<uint64_t> viewCount;
-    std::optional<uint64_t> likeCount;
-    OptText uploadDate;
-    OptText thumbnail;
-    OptText webpageUrl;
-    OptText extractor;
-    std::vector<YtFormat> formats;
-    std::vector<YtSubtitle> subtitles;
-    std::vector<YtSubtitle> automaticCaptions;
-    std::vector<YtChapter> chapters;
-    bool isLive = false;
-    OptText liveStatus;
-    std::optional<int64_t> releaseTimestamp;
-    OptText availability;
+    KORVEL_YTDLP_VIDEO_INFO_FIELDS(std::string, OptText, std::vector, YtFormat, YtSubtitle, YtChapter)
 };
 
 struct YtPlaylistInfo {
-    std::string id;
-    std::string title;
-    OptText uploader;
-    OptText uploaderId;
-    OptText thumbnail;
-    OptText description;
-    std::optional<uint32_t> videoCount;
-    std::string webpageUrl;
+    KORVEL_YTDLP_PLAYLIST_INFO_FIELDS(std::string, OptText)
 };
 
 struct YtChannelInfo {
-    std::string id;
-    std::string title;
-    OptText uploader;
-    OptText uploaderId;
-    OptText thumbnail;
-    OptText description;
-    std::optional<uint64_t> subscriberCount;
-    std::optional<uint32_t> videoCount;
-    std::string webpageUrl;
+    KORVEL_YTDLP_CHANNEL_INFO_FIELDS(std::string, OptText)
 };
 
 struct YtPlaylistVideo {
-    std::string id;
-    std::string title;
-    std::string url;
-    OptText thumbnail;
-    std::optional<uint64_t> durationSeconds;
-    OptText channel;
-    OptText channelId;
-    std::optional<uint64_t> viewCount;
-    OptText uploadDate;
-    OptText liveStatus;
-    std::optional<int64_t> releaseTimestamp;
-    OptText availability;
+    KORVEL_YTDLP_PLAYLIST_VIDEO_FIELDS(std::string, OptText)
 };
 
 struct YtSearchResult {
-    std::string id;
-    std::string title;
-    OptText channel;
-    OptText channelId;
-    OptText thumbnail;
-    std::optional<uint64_t> durationSeconds;
-    std::optional<uint64_t> viewCount;
-    OptText uploadDate;
-    std::string url;
-    OptText description;
-    OptText liveStatus;
-    std::optional<int64_t> releaseTimestamp;
-    OptText availability;
-};
-
-struct YtProgress {
-    double percent = 0;
-    std::optional<uint64_t> downloadedBytes;
-    std::optional<uint64_t> totalBytes;
-    std::optional<double> speed;
-    std::optional<uint64_t> etaSeconds;
-    std::string status;
+    KORVEL_YTDLP_SEARCH_RESULT_FIELDS(std::string, OptText)
 };
 
 } // namespace korvel::engine

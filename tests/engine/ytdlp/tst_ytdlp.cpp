@@ -1,6 +1,6 @@
 #include "engine/common/engine_error.h"
 #include "engine/process/captured_run.h"
-#include "engine/ytdlp/progress_line_parser.h"
+#include "engine/ytdlp_progress/progress_line_parser.h"
 #include "engine/ytdlp/ytdlp_client.h"
 #include "support/local_http_server.h"
 #include "support/test_registry.h"

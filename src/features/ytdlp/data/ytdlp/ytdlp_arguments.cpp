@@ -3,7 +3,7 @@
 #include "core/network/proxy_url.h"
 #include "core/utils/blank_text.h"
 #include "core/utils/files/file_utils.h"
-#include "engine/ytdlp/progress_line_parser.h"
+#include "engine/ytdlp_progress/progress_line_parser.h"
 
 #include <QRegularExpression>
 #include <QUrl>

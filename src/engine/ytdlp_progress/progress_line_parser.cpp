@@ -1,4 +1,4 @@
-#include "engine/ytdlp/progress_line_parser.h"
+#include "engine/ytdlp_progress/progress_line_parser.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ytdlp/ytdlp_records.h"
+#include "engine/ytdlp_progress/ytdlp_progress.h"
 
 #include <optional>
 #include <string_view>

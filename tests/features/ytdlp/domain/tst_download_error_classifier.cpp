@@ -2,7 +2,7 @@
 #include "features/ytdlp/domain/classifier_rules.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "support/test_registry.h"
-#include "../../../downloads/domain/enum_compare.h"
+#include "../../downloads/domain/enum_compare.h"
 
 #include <QFile>
 #include <QTest>
