@@ -92,29 +92,6 @@ public:
     std::map<qint64, QStringList> allTagsMap();
     QStringList getTagsForDownload(qint64 downloadId);
 
-    // Vault
-    void insertVaultItem(const Companion& item);
-    std::optional<TableRow> getVaultItemById(const QString& id);
-    void updateVaultItemStatus(const QString& id, const QString& status);
-    void insertVaultObject(const Companion& object);
-    void insertVaultOperation(const Companion& operation);
-    std::optional<TableRow> getVaultOperationById(const QString& id);
-    void updateVaultOperationPhase(const QString& id, const QString& phase, std::optional<bool> commitStarted = {});
-    std::vector<TableRow> getPendingVaultOperations();
-    void insertVaultCapacityReservation(const Companion& reservation);
-    std::optional<TableRow> getVaultCapacityReservationById(const QString& id);
-    std::optional<TableRow> getVaultCapacityReservationByDownloadId(qint64 downloadId);
-    std::optional<TableRow> getVaultCapacityReservationByVaultItemId(const QString& vaultItemId);
-    std::vector<TableRow> getVaultCapacityReservations();
-    std::vector<TableRow> getVaultCapacityReservationsByCommands(const QStringList& commandIds);
-    qint64 updateVaultCapacityReservationPhase(const QString& id, const QString& phase, const std::optional<QString>& expectedPhase = {});
-    qint64 bindVaultCapacityReservation(const QString& id, qint64 downloadId);
-    qint64 deleteVaultCapacityReservation(const QString& id);
-    qint64 insertDownloadAndBindVaultReservation(const Companion& download, const QString& reservationId);
-    void stripDownloadRowForVault(qint64 downloadId, const QString& vaultItemId);
-    std::vector<TableRow> getDownloadsForVaultReset();
-    void resetVaultState(const QList<qint64>& downloadIds);
-
     // Vault capacity lock
     void ensureVaultCapacityLockRow();
     void acquireVaultCapacityWriteLock();

@@ -1,6 +1,7 @@
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 
 #include "core/database/app_schema.h"
+#include "core/database/database_errors.h"
 #include "core/database/database_provider.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
@@ -78,10 +79,24 @@ void assignToCollection(DatabaseSession& s, qint64 id, const QString& collection
              {collectionId});
 }
 
-qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v) {
+// The new row and the vault's reservation for it commit together or not at all.
+qint64 insertReserved(DatabaseSession& s, const Companion& row, const QString& reservationId,
+                      const DownloadVaultReservations& vault) {
+    if (!vault.claim || !vault.bind)
+        throw DatabaseStateError(QStringLiteral("vault_reservation_bind_rejected"));
+    return s.transaction([&] {
+        vault.claim(s, reservationId);
+        const qint64 id = s.insertDownload(row);
+        if (!vault.bind(s, reservationId, id))
+            throw DatabaseStateError(QStringLiteral("vault_reservation_bind_rejected"));
+        return id;
+    });
+}
+
+qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v, const DownloadVaultReservations& vault) {
     const Companion row = insertValues(v);
     if (v.vaultReservationId)
-        return s.insertDownloadAndBindVaultReservation(row, *v.vaultReservationId);
+        return insertReserved(s, row, *v.vaultReservationId, vault);
     const std::optional<QString> target = v.userPlaylistId ? v.userPlaylistId : v.newUserPlaylistId;
     if (!v.libraryCollectionId && !target)
         return s.insertDownload(row);
@@ -126,12 +141,15 @@ std::optional<QString> storedErrorForStatus(DownloadStatus status, const std::op
     return DownloadErrorCodeX::normalizeStoredMessage(*text);
 }
 
-DownloadLocalDataSource::DownloadLocalDataSource(std::shared_ptr<AppDatabase> database)
-    : m_db(std::move(database)) {}
+DownloadLocalDataSource::DownloadLocalDataSource(std::shared_ptr<AppDatabase> database,
+                                                 DownloadVaultReservations vaultReservations)
+    : m_db(std::move(database))
+    , m_vaultReservations(std::move(vaultReservations)) {}
 
 QCoro::Task<qint64> DownloadLocalDataSource::insertDownload(DownloadInsert values) {
-    return onWorker(
-        [values = std::move(values)](DatabaseSession& s) { return insertWithAttachments(s, values); });
+    return onWorker([values = std::move(values), vault = m_vaultReservations](DatabaseSession& s) {
+        return insertWithAttachments(s, values, vault);
+    });
 }
 
 QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadById(qint64 id) {
@@ -475,7 +493,8 @@ AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::
 
 const Provider<DownloadLocalDataSource>
     downloadLocalDataSourceProvider(QStringLiteral("downloadLocalDataSourceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider));
+        return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider),
+                                                         ref.watch(downloadVaultReservationsProvider));
     });
 
 } // namespace korvel
