@@ -76,21 +76,7 @@ public:
     QString mediaItemIdForDownload(qint64 downloadId);
     QString materializeMediaIdentity(qint64 downloadId);
     std::optional<QString> existingMediaItemIdForDownload(qint64 downloadId);
-
-    // Media notes, tags, locations and deletion
     void deleteMediaIdentity(const QString& mediaItemId);
-    void deleteDurableMediaAndDownload(qint64 downloadId, bool removeHistoryProjection);
-    void updateDownloadAndMediaAssetLocation(qint64 downloadId, const QString& filename, const QString& savePath);
-    void relinkMediaAsset(const QString& filename, const QString& mediaItemId, const QString& folderPath, qint64 sizeBytes);
-    void updateMediaAssetLocation(qint64 downloadId, const QString& filename, const QString& savePath);
-    void saveMediaNote(const QString& mediaItemId, const QString& note);
-    void saveUserNote(qint64 downloadId, const QString& note);
-    QString mediaNote(const QString& mediaItemId);
-    void insertMediaTag(const QString& mediaItemId, const QString& tag);
-    void deleteMediaTag(const QString& mediaItemId, const QString& tag);
-    QStringList mediaTags(const QString& mediaItemId);
-    std::map<qint64, QStringList> allTagsMap();
-    QStringList getTagsForDownload(qint64 downloadId);
 
     // Vault capacity lock
     void ensureVaultCapacityLockRow();

@@ -4,6 +4,7 @@
 #include "core/database/sqlite_connection.h"
 #include "features/vault/data/vault_queries.h"
 #include "support/test_registry.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
 
 #include <QTest>
 #include <sqlite3.h>
@@ -38,7 +39,7 @@ private Q_SLOTS:
             const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x")));
             out << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id))
                 << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id)) << claimCode(QStringLiteral("direct"));
-            s.insertMediaTag(QStringLiteral("media_download_%1").arg(id), QStringLiteral("t"));
+            MediaSql::insertMediaTag(s, QStringLiteral("media_download_%1").arg(id), QStringLiteral("t"));
             VaultSql::stripDownloadRowForVault(s, id, QStringLiteral("v2"));
             const auto stub = *s.getDownloadById(id);
             out << stub.text(QStringLiteral("url")) << stub.text(QStringLiteral("filename")) << stub.text(QStringLiteral("is_vaulted"))

@@ -11,6 +11,7 @@
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
 
 namespace korvel {
 
@@ -357,12 +358,12 @@ QCoro::Task<> DownloadLocalDataSource::resetRetryCount(qint64 id) {
 
 QCoro::Task<> DownloadLocalDataSource::updateLocation(qint64 id, QString filename, QString savePath) {
     return onWorker([id, filename, savePath](DatabaseSession& s) {
-        s.updateDownloadAndMediaAssetLocation(id, filename, savePath);
+        MediaSql::updateDownloadAndMediaAssetLocation(s, id, filename, savePath);
     });
 }
 
 QCoro::Task<> DownloadLocalDataSource::saveUserNote(qint64 id, QString note) {
-    return onWorker([id, note](DatabaseSession& s) { s.saveUserNote(id, note); });
+    return onWorker([id, note](DatabaseSession& s) { MediaSql::saveUserNote(s, id, note); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::deleteFailedDownloads(QList<qint64> keepIds) {
@@ -380,7 +381,7 @@ QCoro::Task<> DownloadLocalDataSource::hideDownloadFromHistory(qint64 id, bool r
 QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id,
                                                                      bool removeHistoryProjection) {
     return onWorker(
-        [=](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, removeHistoryProjection); });
+        [=](DatabaseSession& s) { MediaSql::deleteDurableMediaAndDownload(s, id, removeHistoryProjection); });
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnership(qint64 id) {

@@ -7,6 +7,7 @@
 #include "core/utils/files/worker.h"
 #include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/entities/sorting_rule.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ QCoro::Task<> relocateFile(QString from, QString to)
 QCoro::Task<> updateLocation(AppDatabase& database, qint64 id, QString filename, QString savePath)
 {
     auto updating = database.run([id, filename, savePath](DatabaseSession& session) {
-        session.updateDownloadAndMediaAssetLocation(id, filename, savePath);
+        MediaSql::updateDownloadAndMediaAssetLocation(session, id, filename, savePath);
         return true;
     });
     co_await std::move(updating);
