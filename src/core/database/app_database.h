@@ -74,9 +74,6 @@ public:
                                               std::function<void(std::exception_ptr)> onError = {});
 
     using WatchHandle = std::shared_ptr<DatabaseWatchBase>;
-    WatchHandle watchMediaNote(const QString& mediaItemId, std::function<void(const QString&)> onNote);
-    WatchHandle watchMediaTags(const QString& mediaItemId, std::function<void(const QStringList&)> onTags);
-    WatchHandle watchAllTagsMap(std::function<void(const std::map<qint64, QStringList>&)> onMap);
 
     // Closes the connection; later statements fail with "database_closed".
     QCoro::Task<> close();

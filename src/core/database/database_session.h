@@ -76,44 +76,7 @@ public:
     QString mediaItemIdForDownload(qint64 downloadId);
     QString materializeMediaIdentity(qint64 downloadId);
     std::optional<QString> existingMediaItemIdForDownload(qint64 downloadId);
-
-    // Media notes, tags, locations and deletion
     void deleteMediaIdentity(const QString& mediaItemId);
-    void deleteDurableMediaAndDownload(qint64 downloadId, bool removeHistoryProjection);
-    void updateDownloadAndMediaAssetLocation(qint64 downloadId, const QString& filename, const QString& savePath);
-    void relinkMediaAsset(const QString& filename, const QString& mediaItemId, const QString& folderPath, qint64 sizeBytes);
-    void updateMediaAssetLocation(qint64 downloadId, const QString& filename, const QString& savePath);
-    void saveMediaNote(const QString& mediaItemId, const QString& note);
-    void saveUserNote(qint64 downloadId, const QString& note);
-    QString mediaNote(const QString& mediaItemId);
-    void insertMediaTag(const QString& mediaItemId, const QString& tag);
-    void deleteMediaTag(const QString& mediaItemId, const QString& tag);
-    QStringList mediaTags(const QString& mediaItemId);
-    std::map<qint64, QStringList> allTagsMap();
-    QStringList getTagsForDownload(qint64 downloadId);
-
-    // Vault
-    void insertVaultItem(const Companion& item);
-    std::optional<TableRow> getVaultItemById(const QString& id);
-    void updateVaultItemStatus(const QString& id, const QString& status);
-    void insertVaultObject(const Companion& object);
-    void insertVaultOperation(const Companion& operation);
-    std::optional<TableRow> getVaultOperationById(const QString& id);
-    void updateVaultOperationPhase(const QString& id, const QString& phase, std::optional<bool> commitStarted = {});
-    std::vector<TableRow> getPendingVaultOperations();
-    void insertVaultCapacityReservation(const Companion& reservation);
-    std::optional<TableRow> getVaultCapacityReservationById(const QString& id);
-    std::optional<TableRow> getVaultCapacityReservationByDownloadId(qint64 downloadId);
-    std::optional<TableRow> getVaultCapacityReservationByVaultItemId(const QString& vaultItemId);
-    std::vector<TableRow> getVaultCapacityReservations();
-    std::vector<TableRow> getVaultCapacityReservationsByCommands(const QStringList& commandIds);
-    qint64 updateVaultCapacityReservationPhase(const QString& id, const QString& phase, const std::optional<QString>& expectedPhase = {});
-    qint64 bindVaultCapacityReservation(const QString& id, qint64 downloadId);
-    qint64 deleteVaultCapacityReservation(const QString& id);
-    qint64 insertDownloadAndBindVaultReservation(const Companion& download, const QString& reservationId);
-    void stripDownloadRowForVault(qint64 downloadId, const QString& vaultItemId);
-    std::vector<TableRow> getDownloadsForVaultReset();
-    void resetVaultState(const QList<qint64>& downloadIds);
 
     // Vault capacity lock
     void ensureVaultCapacityLockRow();

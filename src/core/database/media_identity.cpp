@@ -54,4 +54,11 @@ std::optional<QString> DatabaseSession::existingMediaItemIdForDownload(qint64 do
     return value.optText();
 }
 
+void DatabaseSession::deleteMediaIdentity(const QString& mediaItemId)
+{
+    for (const char* table : {"user_playlist_items", "library_collection_assignments", "physical_assets"})
+        remove(QLatin1String(table), QStringLiteral("media_item_id = ?1"), {mediaItemId});
+    remove(QStringLiteral("media_items"), QStringLiteral("id = ?1"), {mediaItemId});
+}
+
 } // namespace korvel

@@ -54,12 +54,10 @@ private Q_SLOTS:
             QList<int> out{int(s.getDownloadsByIdsAndStatuses(ids, {QStringLiteral("failed"), QStringLiteral("failed")}).size()),
                            int(s.getDownloadsByIdsAndStatuses({}, {QStringLiteral("failed")}).size()),
                            int(s.getDownloadsByIdsAndStatuses(ids, {}).size()), int(s.deleteFailedDownloads(keep))};
-            s.resetVaultState(ids);
-            out << int(s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt());
             sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
             return out;
         });
-        QCOMPARE(counts, (QList<int>{1200, 0, 0, 200, 0}));
+        QCOMPARE(counts, (QList<int>{1200, 0, 0, 200}));
     }
 
     void sourceReferenceSkipsFailedAndCancelled()
@@ -200,7 +198,7 @@ private Q_SLOTS:
             const qint64 id = addDownload(s, QStringLiteral("queued"));
             s.connection().execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind, phase, download_id) VALUES ('r', 'c', 'v', 'existingMove', 'policyBlocked', ?1)"), {id});
             s.updateRecurrenceRuleJson(id, isNull ? std::nullopt : std::optional(rule));
-            return QStringList{s.getVaultCapacityReservationById(QStringLiteral("r"))->text(QStringLiteral("phase")),
+            return QStringList{s.connection().scalar(QStringLiteral("SELECT phase FROM vault_capacity_reservations WHERE id = 'r'")).toText(),
                                s.connection().scalar(QStringLiteral("SELECT revision FROM vault_capacity_locks")).toText()};
         });
         QCOMPARE(result, (QStringList{phase, "1"}));

@@ -22,6 +22,14 @@ Counters counters(SqliteConnection& c)
 }
 
 Counters minus(const Counters& a, const Counters& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// Tags a download the way its media item's tag reaches it.
+void tag(DatabaseSession& s, qint64 downloadId)
+{
+    s.connection().execute(QStringLiteral("INSERT INTO media_tags (media_item_id, tag) VALUES (?1, 'a')"),
+                           {QStringLiteral("media_download_%1").arg(downloadId)});
+    s.connection().execute(QStringLiteral("INSERT INTO download_tags (download_id, tag) VALUES (?1, 'a')"), {downloadId});
+}
 } // namespace
 
 class HistoryTriggerTest : public QObject {
@@ -95,9 +103,9 @@ private Q_SLOTS:
             const qint64 hidden = s.insertDownload(downloadInsert(QStringLiteral("https://x/2")));
             s.hideDownloadFromHistory(hidden, false);
             const Counters before = counters(s.connection());
-            s.insertMediaTag(QStringLiteral("media_download_%1").arg(hidden), QStringLiteral("a"));
+            tag(s, hidden);
             const Counters onHidden = minus(counters(s.connection()), before);
-            s.insertMediaTag(QStringLiteral("media_download_%1").arg(shown), QStringLiteral("a"));
+            tag(s, shown);
             return onHidden + minus(counters(s.connection()), before);
         });
         QCOMPARE(moved, (Counters{0, 0, 0, 0, 0, 1}));

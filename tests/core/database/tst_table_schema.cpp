@@ -98,7 +98,8 @@ private Q_SLOTS:
             c.execute(QStringLiteral("INSERT INTO library_collections (id, name, name_key) VALUES ('col', 'C', 'c')"));
             c.execute(QStringLiteral("INSERT INTO library_collection_assignments (media_item_id, download_id, collection_id) VALUES (?1, ?2, 'col')"),
                       {QStringLiteral("media_download_%1").arg(id), id});
-            s.insertMediaTag(QStringLiteral("media_download_%1").arg(id), QStringLiteral("  Music "));
+            c.execute(QStringLiteral("INSERT INTO media_tags (media_item_id, tag) VALUES (?1, 'music')"), {QStringLiteral("media_download_%1").arg(id)});
+            c.execute(QStringLiteral("INSERT INTO download_tags (download_id, tag) VALUES (?1, 'music')"), {id});
             c.execute(QStringLiteral("INSERT INTO download_engine_links (download_id, command_id) VALUES (?1, 'cmd')"), {id});
             s.remove(QStringLiteral("downloads"), QStringLiteral("id = ?1"), {id});
             return QList<qint64>{c.scalar(QStringLiteral("SELECT COUNT(*) FROM download_tags")).toInt(),

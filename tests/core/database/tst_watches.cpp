@@ -77,7 +77,10 @@ private Q_SLOTS:
         QFETCH(QString, child);
         const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
         QSignalSpy changes(&m_temp->db, &AppDatabase::tablesChanged);
-        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, false); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
+            s.remove(QStringLiteral("media_items"), QStringLiteral("id = ?1"), {QStringLiteral("media_download_%1").arg(id)});
+            s.remove(QStringLiteral("downloads"), QStringLiteral("id = ?1"), {id});
+        });
         settle(m_temp->db);
         QSet<QString> all;
         for (const auto& args : changes)

@@ -15,6 +15,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
@@ -146,9 +147,11 @@ private:
 class UseCaseDownloadCommands final : public DownloadCommandPort {
 public:
     UseCaseDownloadCommands(std::shared_ptr<DownloadRepository> repository,
-                            std::shared_ptr<DownloadControlOperations> control, std::shared_ptr<AppDatabase> database)
+                            std::shared_ptr<DownloadControlOperations> control, std::shared_ptr<AppDatabase> database,
+                            VaultReservationCheck isVaultReserved)
         : m_control(control)
         , m_database(std::move(database))
+        , m_isVaultReserved(std::move(isVaultReserved))
         , m_pause(repository, control, appText)
         , m_resume(repository, control, appText)
         , m_cancel(repository, control, appText)
@@ -175,13 +178,15 @@ public:
     }
     QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) override {
         const auto database = m_database;
-        const BatchResult result = co_await BatchFileOperationsService::moveFiles(std::move(ids), std::move(folder), *database);
+        const BatchResult result = co_await BatchFileOperationsService::moveFiles(std::move(ids), std::move(folder), *database,
+                                                                                   m_isVaultReserved);
         co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
     }
     QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64> ids, QString pattern) override {
         const auto database = m_database;
         const BatchResult result =
-            co_await BatchFileOperationsService::renameFiles(std::move(ids), std::move(pattern), *database);
+            co_await BatchFileOperationsService::renameFiles(std::move(ids), std::move(pattern), *database,
+                                                     m_isVaultReserved);
         co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
     }
     // No player keeps resume positions yet.
@@ -196,6 +201,7 @@ private:
     }
     std::shared_ptr<DownloadControlOperations> m_control;
     std::shared_ptr<AppDatabase> m_database;
+    VaultReservationCheck m_isVaultReserved;
     PauseDownloadUseCase m_pause;
     ResumeDownloadUseCase m_resume;
     CancelDownloadUseCase m_cancel;
@@ -514,7 +520,8 @@ const Provider<DownloadCommandPort> downloadCommandPortProvider(
     QStringLiteral("downloadCommandPortProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadCommandPort> {
         return std::make_shared<UseCaseDownloadCommands>(ref.watchShared(downloadRepositoryProvider),
                                                          ref.watchShared(downloadControlOperationsProvider),
-                                                         ref.watchShared(databaseProvider));
+                                                         ref.watchShared(databaseProvider),
+                                                         ref.watch(downloadVaultReservationsProvider).holds);
     });
 
 const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
 #include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_queries.h"
 
 #include <QHash>
 #include <QSet>
@@ -66,7 +67,7 @@ Companion newReservationRow(const QString& id, const QString& commandId, VaultRe
 std::optional<QSet<QString>> storedOwnedCommands(DatabaseSession& s, const QStringList& commands,
                                                  const std::function<bool(const TableRow&)>& owned) {
     QSet<QString> stored;
-    for (const TableRow& row : s.getVaultCapacityReservationsByCommands(commands)) {
+    for (const TableRow& row : VaultSql::getVaultCapacityReservationsByCommands(s, commands)) {
         if (!owned(row))
             return std::nullopt;
         stored.insert(row.text(QStringLiteral("command_id")));
@@ -85,14 +86,14 @@ VaultCapacityResult insertMissingReservations(DatabaseSession& s, const QStringL
             continue;
         Companion row = newReservationRow(uuid(), command, kind, uuid());
         fill(row, command);
-        s.insertVaultCapacityReservation(row);
+        VaultSql::insertVaultCapacityReservation(s, row);
     }
-    return VaultCapacityResult::granted(tokensOf(s.getVaultCapacityReservationsByCommands(commands)));
+    return VaultCapacityResult::granted(tokensOf(VaultSql::getVaultCapacityReservationsByCommands(s, commands)));
 }
 
 // The row bound to the download that passes the ownership checks of a direct transition.
 std::optional<VaultCapacityToken> ownedDirectToken(DatabaseSession& s, qint64 downloadId, const QString& reservationId) {
-    const auto row = s.getVaultCapacityReservationById(reservationId);
+    const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
     if (!row || row->optInteger(QStringLiteral("download_id")) != downloadId)
         return std::nullopt;
     const auto kind = vaultReservationKindFromDb(row->text(QStringLiteral("kind")));
@@ -244,7 +245,7 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
             const auto download = s.getDownloadById(downloadId);
             if (!download || download->boolean(QStringLiteral("is_vaulted")))
                 return VaultCapacityResult::conflict(QStringLiteral("move_source_unavailable"));
-            if (s.getVaultCapacityReservationByDownloadId(downloadId))
+            if (VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId))
                 return VaultCapacityResult::conflict(QStringLiteral("download_already_reserved"));
         }
         return insertMissingReservations(s, commands, *stored, VaultReservationKind::existingMove, uuid,
@@ -258,7 +259,7 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
 QCoro::Task<VaultCapacityResult> VaultCapacityRepository::reacquireDirectDownload(qint64 downloadId) {
     auto reacquire = [downloadId](DatabaseSession& s) {
         s.acquireVaultCapacityWriteLock();
-        const auto row = s.getVaultCapacityReservationByDownloadId(downloadId);
+        const auto row = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId);
         if (!row || row->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload))
             return VaultCapacityResult::conflict(QStringLiteral("direct_binding_missing"));
         const QString phase = row->text(QStringLiteral("phase"));
@@ -267,10 +268,10 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::reacquireDirectDownloa
         if (phase != toString(VaultReservationPhase::released))
             return VaultCapacityResult::conflict(QStringLiteral("direct_binding_not_releasable"));
         const QString id = row->text(QStringLiteral("id"));
-        if (s.updateVaultCapacityReservationPhase(id, toString(VaultReservationPhase::reserved),
+        if (VaultSql::updateVaultCapacityReservationPhase(s, id, toString(VaultReservationPhase::reserved),
                                                   toString(VaultReservationPhase::released)) != 1)
             return VaultCapacityResult::conflict(QStringLiteral("direct_binding_changed"));
-        return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*s.getVaultCapacityReservationById(id))});
+        return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*VaultSql::getVaultCapacityReservationById(s, id))});
     };
     co_return co_await lockedVaultReservation(m_database, std::move(reacquire), std::nullopt);
 }
@@ -281,13 +282,13 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
     const UuidGenerator uuid = m_uuid;
     auto adopt = [=](DatabaseSession& s) {
         s.acquireVaultCapacityWriteLock();
-        if (const auto bound = s.getVaultCapacityReservationByDownloadId(downloadId)) {
+        if (const auto bound = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId)) {
             if (bound->text(QStringLiteral("id")) != reservationId ||
                 bound->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload))
                 return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_ownership_conflict"));
             return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*bound)});
         }
-        if (s.getVaultCapacityReservationById(reservationId))
+        if (VaultSql::getVaultCapacityReservationById(s, reservationId))
             return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_namespace_conflict"));
         const auto download = s.getDownloadById(downloadId);
         if (!download || download->boolean(QStringLiteral("is_vaulted")))
@@ -297,8 +298,8 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
         row.set(QStringLiteral("download_id"), downloadId);
         if (policyBlocked)
             row.set(QStringLiteral("phase"), toString(VaultReservationPhase::policyBlocked));
-        s.insertVaultCapacityReservation(row);
-        const auto stored = s.getVaultCapacityReservationById(reservationId);
+        VaultSql::insertVaultCapacityReservation(s, row);
+        const auto stored = VaultSql::getVaultCapacityReservationById(s, reservationId);
         if (!stored)
             return VaultCapacityResult::storageUnavailable();
         return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*stored)});
@@ -309,7 +310,7 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
 
 QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenById(QString reservationId) {
     auto read = [reservationId](DatabaseSession& s) -> std::optional<VaultCapacityToken> {
-        const auto row = s.getVaultCapacityReservationById(reservationId);
+        const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
         return row ? std::optional(toToken(*row)) : std::nullopt;
     };
     co_return co_await m_database->run(std::move(read));
@@ -317,7 +318,7 @@ QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenByI
 
 QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenForDownload(qint64 downloadId) {
     auto read = [downloadId](DatabaseSession& s) -> std::optional<VaultCapacityToken> {
-        const auto row = s.getVaultCapacityReservationByDownloadId(downloadId);
+        const auto row = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId);
         return row ? std::optional(toToken(*row)) : std::nullopt;
     };
     co_return co_await m_database->run(std::move(read));
@@ -326,7 +327,7 @@ QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenFor
 QCoro::Task<bool> VaultCapacityRepository::markCommitting(qint64 downloadId, QString reservationId, QString vaultItemId) {
     auto mark = [=](DatabaseSession& s) {
         s.acquireVaultCapacityWriteLock();
-        const auto row = s.getVaultCapacityReservationById(reservationId);
+        const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
         if (!row || row->optInteger(QStringLiteral("download_id")) != downloadId ||
             row->text(QStringLiteral("vault_item_id")) != vaultItemId ||
             !vaultReservationKindFromDb(row->text(QStringLiteral("kind"))))
@@ -336,7 +337,7 @@ QCoro::Task<bool> VaultCapacityRepository::markCommitting(qint64 downloadId, QSt
             return true;
         if (phase != toString(VaultReservationPhase::reserved))
             return false;
-        return s.updateVaultCapacityReservationPhase(reservationId, toString(VaultReservationPhase::committing),
+        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::committing),
                                                      toString(VaultReservationPhase::reserved)) == 1;
     };
     co_return co_await m_database->transaction(std::move(mark));
@@ -344,7 +345,7 @@ QCoro::Task<bool> VaultCapacityRepository::markCommitting(qint64 downloadId, QSt
 
 QCoro::Task<bool> VaultCapacityRepository::rollbackCommitting(QString reservationId) {
     auto rollback = [reservationId](DatabaseSession& s) {
-        return s.updateVaultCapacityReservationPhase(reservationId, toString(VaultReservationPhase::reserved),
+        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::reserved),
                                                      toString(VaultReservationPhase::committing)) == 1;
     };
     co_return co_await m_database->run(std::move(rollback));
@@ -358,7 +359,7 @@ QCoro::Task<bool> VaultCapacityRepository::markDirectReleasedAfterCleanup(qint64
             return false;
         if (token->phase == VaultReservationPhase::released)
             return true;
-        return s.updateVaultCapacityReservationPhase(reservationId, toString(VaultReservationPhase::released)) == 1;
+        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::released)) == 1;
     };
     co_return co_await m_database->transaction(std::move(mark));
 }
@@ -369,7 +370,7 @@ QCoro::Task<bool> VaultCapacityRepository::markDirectCleanupRequired(qint64 down
         const auto token = ownedDirectToken(s, downloadId, reservationId);
         if (!token || token->phase == VaultReservationPhase::released)
             return false;
-        return s.updateVaultCapacityReservationPhase(reservationId, toString(VaultReservationPhase::cleanupRequired)) == 1;
+        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::cleanupRequired)) == 1;
     };
     co_return co_await m_database->transaction(std::move(mark));
 }
@@ -377,20 +378,20 @@ QCoro::Task<bool> VaultCapacityRepository::markDirectCleanupRequired(qint64 down
 QCoro::Task<bool> VaultCapacityRepository::releaseUnboundDirectReservation(QString reservationId) {
     auto release = [reservationId](DatabaseSession& s) {
         s.acquireVaultCapacityWriteLock();
-        const auto row = s.getVaultCapacityReservationById(reservationId);
+        const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
         if (!row)
             return true;
         if (row->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload) ||
             row->optInteger(QStringLiteral("download_id")) ||
             row->text(QStringLiteral("phase")) == toString(VaultReservationPhase::committing))
             return false;
-        return s.deleteVaultCapacityReservation(reservationId) == 1;
+        return VaultSql::deleteVaultCapacityReservation(s, reservationId) == 1;
     };
     co_return co_await m_database->transaction(std::move(release));
 }
 
 QCoro::Task<> VaultCapacityRepository::deleteReservation(QString reservationId) {
-    auto remove = [reservationId](DatabaseSession& s) { s.deleteVaultCapacityReservation(reservationId); };
+    auto remove = [reservationId](DatabaseSession& s) { VaultSql::deleteVaultCapacityReservation(s, reservationId); };
     co_await m_database->run(std::move(remove));
 }
 

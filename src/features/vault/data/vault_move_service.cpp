@@ -10,6 +10,7 @@
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_repository.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -165,7 +166,7 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
     if (resolution.isBlocked())
         co_return VaultMoveOutcome::blocked(resolution.blockers);
     auto readRow = [downloadId](DatabaseSession& s) {
-        return std::make_pair(s.getDownloadById(downloadId), s.getTagsForDownload(downloadId));
+        return std::make_pair(s.getDownloadById(downloadId), MediaSql::getTagsForDownload(s, downloadId));
     };
     const auto [row, tags] = co_await m_deps.database->run(std::move(readRow));
     if (!row)

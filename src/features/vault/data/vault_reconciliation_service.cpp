@@ -10,6 +10,7 @@
 #include "features/vault/data/vault_metadata.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_repository.h"
+#include "features/vault/data/vault_queries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,7 +59,7 @@ QCoro::Task<> VaultReconciliationService::runStartupReconciliation() {
 }
 
 QCoro::Task<> VaultReconciliationService::adoptLegacyInboxDownloads() {
-    auto readAll = [](DatabaseSession& s) { return s.getDownloadsForVaultReset(); };
+    auto readAll = [](DatabaseSession& s) { return VaultSql::getDownloadsForVaultReset(s); };
     const std::vector<TableRow> downloads = co_await m_database->run(std::move(readAll));
     const QString inbox = m_paths->inboxDir();
     const QString unadoptable = QStringLiteral("legacy_vault_inbox_unadoptable");
@@ -122,7 +123,7 @@ QCoro::Task<> VaultReconciliationService::reconcileOperation(TableRow operation)
     const QString kind = operation.text(QStringLiteral("kind"));
     const bool commitStarted = operation.boolean(QStringLiteral("commit_started"));
     const std::optional<QString> itemId = operation.optText(QStringLiteral("vault_item_id"));
-    auto readItem = [itemId](DatabaseSession& s) { return itemId && s.getVaultItemById(*itemId).has_value(); };
+    auto readItem = [itemId](DatabaseSession& s) { return itemId && VaultSql::getVaultItemById(s, *itemId).has_value(); };
     const bool itemExists = co_await m_database->run(std::move(readItem));
     if (kind == QStringLiteral("restore")) {
         if (!commitStarted) {
@@ -139,7 +140,7 @@ QCoro::Task<> VaultReconciliationService::reconcileOperation(TableRow operation)
         co_return;
     if (commitStarted && itemExists) {
         // Committed; only the deletion of the plain copies may be unfinished, and they stay.
-        auto readReservation = [itemId](DatabaseSession& s) { return s.getVaultCapacityReservationByVaultItemId(*itemId); };
+        auto readReservation = [itemId](DatabaseSession& s) { return VaultSql::getVaultCapacityReservationByVaultItemId(s, *itemId); };
         if (const auto reservation = co_await m_database->run(std::move(readReservation)))
             co_await m_capacity->deleteReservation(reservation->text(QStringLiteral("id")));
         co_await m_repository->updateItemStatus(*itemId, VaultItemStatus::publicCopyDeleteFailed);
@@ -157,7 +158,7 @@ QCoro::Task<> VaultReconciliationService::reconcileOperation(TableRow operation)
 QCoro::Task<> VaultReconciliationService::releasePreCommitReservation(std::optional<QString> vaultItemId) {
     if (!vaultItemId)
         co_return;
-    auto read = [vaultItemId](DatabaseSession& s) { return s.getVaultCapacityReservationByVaultItemId(*vaultItemId); };
+    auto read = [vaultItemId](DatabaseSession& s) { return VaultSql::getVaultCapacityReservationByVaultItemId(s, *vaultItemId); };
     const auto reservation = co_await m_database->run(std::move(read));
     if (!reservation)
         co_return;
@@ -173,10 +174,10 @@ QCoro::Task<> VaultReconciliationService::releasePreCommitReservation(std::optio
 QCoro::Task<> VaultReconciliationService::settleReservations() {
     auto readAll = [](DatabaseSession& s) {
         QSet<QString> pendingItems;
-        for (const TableRow& operation : s.getPendingVaultOperations())
+        for (const TableRow& operation : VaultSql::getPendingVaultOperations(s))
             if (const auto item = operation.optText(QStringLiteral("vault_item_id")))
                 pendingItems.insert(*item);
-        return std::make_pair(s.getVaultCapacityReservations(), pendingItems);
+        return std::make_pair(VaultSql::getVaultCapacityReservations(s), pendingItems);
     };
     const auto [reservations, pendingItems] = co_await m_database->run(std::move(readAll));
     for (const TableRow& reservation : reservations) {
@@ -186,7 +187,7 @@ QCoro::Task<> VaultReconciliationService::settleReservations() {
             continue;
         const std::optional<qint64> downloadId = reservation.optInteger(QStringLiteral("download_id"));
         auto readState = [itemId, downloadId](DatabaseSession& s) {
-            return std::make_pair(s.getVaultItemById(itemId).has_value(),
+            return std::make_pair(VaultSql::getVaultItemById(s, itemId).has_value(),
                                   downloadId ? s.getDownloadById(*downloadId) : std::optional<TableRow>());
         };
         const auto [itemExists, download] = co_await m_database->run(std::move(readState));
@@ -212,7 +213,7 @@ QCoro::Task<> VaultReconciliationService::settleReservations() {
             continue;
         if (*phase == VaultReservationPhase::policyBlocked && vaultScheduleIsBlank(*download)) {
             auto unblock = [id](DatabaseSession& s) {
-                s.updateVaultCapacityReservationPhase(id, toString(VaultReservationPhase::reserved),
+                VaultSql::updateVaultCapacityReservationPhase(s, id, toString(VaultReservationPhase::reserved),
                                                       toString(VaultReservationPhase::policyBlocked));
             };
             co_await m_database->run(std::move(unblock));

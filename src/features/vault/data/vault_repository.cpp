@@ -5,6 +5,7 @@
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_queries.h"
 
 namespace korvel::vault {
 
@@ -21,24 +22,24 @@ QCoro::Task<QString> VaultRepository::beginOperation(QString detailJson, std::op
             .set(QStringLiteral("phase"), toString(VaultOperationPhase::prepared))
             .set(QStringLiteral("vault_item_id"), SqlValue(vaultItemId))
             .set(QStringLiteral("detail_json"), detailJson);
-        s.insertVaultOperation(operation);
+        VaultSql::insertVaultOperation(s, operation);
     };
     co_await m_database->run(std::move(insert));
     co_return id;
 }
 
 QCoro::Task<> VaultRepository::advanceOperation(QString operationId, VaultOperationPhase phase) {
-    auto advance = [operationId, phase](DatabaseSession& s) { s.updateVaultOperationPhase(operationId, toString(phase)); };
+    auto advance = [operationId, phase](DatabaseSession& s) { VaultSql::updateVaultOperationPhase(s, operationId, toString(phase)); };
     co_await m_database->run(std::move(advance));
 }
 
 QCoro::Task<> VaultRepository::updateItemStatus(QString vaultItemId, VaultItemStatus status) {
-    auto update = [vaultItemId, status](DatabaseSession& s) { s.updateVaultItemStatus(vaultItemId, toString(status)); };
+    auto update = [vaultItemId, status](DatabaseSession& s) { VaultSql::updateVaultItemStatus(s, vaultItemId, toString(status)); };
     co_await m_database->run(std::move(update));
 }
 
 QCoro::Task<std::vector<TableRow>> VaultRepository::pendingOperationRows() {
-    auto read = [](DatabaseSession& s) { return s.getPendingVaultOperations(); };
+    auto read = [](DatabaseSession& s) { return VaultSql::getPendingVaultOperations(s); };
     co_return co_await m_database->run(std::move(read));
 }
 
@@ -50,8 +51,8 @@ QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, QByteArray maste
     auto commit = [=](DatabaseSession& s) {
         const QString mismatch = QStringLiteral("vault_commit_ownership_mismatch");
         s.acquireVaultCapacityWriteLock();
-        const auto reservation = s.getVaultCapacityReservationById(reservationId);
-        const auto operation = s.getVaultOperationById(operationId);
+        const auto reservation = VaultSql::getVaultCapacityReservationById(s, reservationId);
+        const auto operation = VaultSql::getVaultOperationById(s, operationId);
         if (!reservation || reservation->optInteger(QStringLiteral("download_id")) != item.downloadId ||
             reservation->text(QStringLiteral("vault_item_id")) != item.id ||
             reservation->text(QStringLiteral("phase")) != toString(VaultReservationPhase::committing) || !operation ||
@@ -59,7 +60,7 @@ QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, QByteArray maste
             operation->text(QStringLiteral("phase")) != toString(VaultOperationPhase::objectsVerified) ||
             operation->boolean(QStringLiteral("commit_started")))
             throw VaultStateError(mismatch);
-        s.updateVaultOperationPhase(operationId, toString(VaultOperationPhase::commitStarted), true);
+        VaultSql::updateVaultOperationPhase(s, operationId, toString(VaultOperationPhase::commitStarted), true);
         Companion row(AppSchema::table(QStringLiteral("vault_items")));
         row.set(QStringLiteral("id"), item.id)
             .set(QStringLiteral("download_id"), item.downloadId)
@@ -67,16 +68,16 @@ QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, QByteArray maste
             .set(QStringLiteral("object_count"), qint64(item.objectCount))
             .set(QStringLiteral("status"), toString(item.status))
             .set(QStringLiteral("encrypted_metadata"), blob);
-        s.insertVaultItem(row);
+        VaultSql::insertVaultItem(s, row);
         for (const auto& entry : metadata.objects) {
             Companion object(AppSchema::table(QStringLiteral("vault_objects")));
             object.set(QStringLiteral("id"), entry.objectId)
                 .set(QStringLiteral("vault_item_id"), item.id)
                 .set(QStringLiteral("role"), toString(entry.role));
-            s.insertVaultObject(object);
+            VaultSql::insertVaultObject(s, object);
         }
-        s.stripDownloadRowForVault(item.downloadId, item.id);
-        if (s.deleteVaultCapacityReservation(reservationId) != 1)
+        VaultSql::stripDownloadRowForVault(s, item.downloadId, item.id);
+        if (VaultSql::deleteVaultCapacityReservation(s, reservationId) != 1)
             throw VaultStateError(QStringLiteral("vault_commit_reservation_missing"));
     };
     co_await m_database->transaction(std::move(commit));

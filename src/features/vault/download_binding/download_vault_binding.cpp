@@ -2,8 +2,10 @@
 
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_direct_downloads.h"
+#include "features/vault/data/vault_queries.h"
 #include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/presentation/vault_providers.h"
@@ -49,6 +51,17 @@ std::vector<ProviderOverride> downloadVaultOverrides() {
             co_return co_await service->releaseAfterFinalStop(downloadId);
         };
         return rules;
+    }));
+    overrides.push_back(downloadVaultReservationsProvider.overrideWith([](ProviderRef&) {
+        DownloadVaultReservations reservations;
+        reservations.claim = &VaultSql::claimDirectDownloadReservation;
+        reservations.bind = [](DatabaseSession& session, const QString& reservationId, qint64 downloadId) {
+            return VaultSql::bindVaultCapacityReservation(session, reservationId, downloadId) == 1;
+        };
+        reservations.holds = [](DatabaseSession& session, qint64 downloadId) {
+            return VaultSql::getVaultCapacityReservationByDownloadId(session, downloadId).has_value();
+        };
+        return reservations;
     }));
     overrides.push_back(downloadVaultProvider.overrideWith([](ProviderRef& ref) {
         vault::VaultDownloadPort::Services services;

@@ -1,6 +1,7 @@
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 
 #include "core/database/app_schema.h"
+#include "core/database/database_errors.h"
 #include "core/database/database_provider.h"
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
@@ -10,6 +11,7 @@
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
 
 namespace korvel {
 
@@ -78,10 +80,24 @@ void assignToCollection(DatabaseSession& s, qint64 id, const QString& collection
              {collectionId});
 }
 
-qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v) {
+// The new row and the vault's reservation for it commit together or not at all.
+qint64 insertReserved(DatabaseSession& s, const Companion& row, const QString& reservationId,
+                      const DownloadVaultReservations& vault) {
+    if (!vault.claim || !vault.bind)
+        throw DatabaseStateError(QStringLiteral("vault_reservation_bind_rejected"));
+    return s.transaction([&] {
+        vault.claim(s, reservationId);
+        const qint64 id = s.insertDownload(row);
+        if (!vault.bind(s, reservationId, id))
+            throw DatabaseStateError(QStringLiteral("vault_reservation_bind_rejected"));
+        return id;
+    });
+}
+
+qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v, const DownloadVaultReservations& vault) {
     const Companion row = insertValues(v);
     if (v.vaultReservationId)
-        return s.insertDownloadAndBindVaultReservation(row, *v.vaultReservationId);
+        return insertReserved(s, row, *v.vaultReservationId, vault);
     const std::optional<QString> target = v.userPlaylistId ? v.userPlaylistId : v.newUserPlaylistId;
     if (!v.libraryCollectionId && !target)
         return s.insertDownload(row);
@@ -126,12 +142,15 @@ std::optional<QString> storedErrorForStatus(DownloadStatus status, const std::op
     return DownloadErrorCodeX::normalizeStoredMessage(*text);
 }
 
-DownloadLocalDataSource::DownloadLocalDataSource(std::shared_ptr<AppDatabase> database)
-    : m_db(std::move(database)) {}
+DownloadLocalDataSource::DownloadLocalDataSource(std::shared_ptr<AppDatabase> database,
+                                                 DownloadVaultReservations vaultReservations)
+    : m_db(std::move(database))
+    , m_vaultReservations(std::move(vaultReservations)) {}
 
 QCoro::Task<qint64> DownloadLocalDataSource::insertDownload(DownloadInsert values) {
-    return onWorker(
-        [values = std::move(values)](DatabaseSession& s) { return insertWithAttachments(s, values); });
+    return onWorker([values = std::move(values), vault = m_vaultReservations](DatabaseSession& s) {
+        return insertWithAttachments(s, values, vault);
+    });
 }
 
 QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadById(qint64 id) {
@@ -339,12 +358,12 @@ QCoro::Task<> DownloadLocalDataSource::resetRetryCount(qint64 id) {
 
 QCoro::Task<> DownloadLocalDataSource::updateLocation(qint64 id, QString filename, QString savePath) {
     return onWorker([id, filename, savePath](DatabaseSession& s) {
-        s.updateDownloadAndMediaAssetLocation(id, filename, savePath);
+        MediaSql::updateDownloadAndMediaAssetLocation(s, id, filename, savePath);
     });
 }
 
 QCoro::Task<> DownloadLocalDataSource::saveUserNote(qint64 id, QString note) {
-    return onWorker([id, note](DatabaseSession& s) { s.saveUserNote(id, note); });
+    return onWorker([id, note](DatabaseSession& s) { MediaSql::saveUserNote(s, id, note); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::deleteFailedDownloads(QList<qint64> keepIds) {
@@ -362,7 +381,7 @@ QCoro::Task<> DownloadLocalDataSource::hideDownloadFromHistory(qint64 id, bool r
 QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id,
                                                                      bool removeHistoryProjection) {
     return onWorker(
-        [=](DatabaseSession& s) { s.deleteDurableMediaAndDownload(id, removeHistoryProjection); });
+        [=](DatabaseSession& s) { MediaSql::deleteDurableMediaAndDownload(s, id, removeHistoryProjection); });
 }
 
 QCoro::Task<std::optional<DownloadEngineLink>> DownloadLocalDataSource::getDaemonOwnership(qint64 id) {
@@ -475,7 +494,8 @@ AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::
 
 const Provider<DownloadLocalDataSource>
     downloadLocalDataSourceProvider(QStringLiteral("downloadLocalDataSourceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider));
+        return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider),
+                                                         ref.watch(downloadVaultReservationsProvider));
     });
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 #include "core/database/table_schema.h"
 #include "core/providers/provider.h"
 #include "features/download_model/domain/entities/download_status.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -85,7 +86,8 @@ struct DaemonDownloadProjection {
 // sees no change instead of overwriting a settled row.
 class DownloadLocalDataSource final {
 public:
-    explicit DownloadLocalDataSource(std::shared_ptr<AppDatabase> database);
+    explicit DownloadLocalDataSource(std::shared_ptr<AppDatabase> database,
+                                     DownloadVaultReservations vaultReservations = {});
 
     AppDatabase& database() { return *m_db; }
 
@@ -187,6 +189,7 @@ private:
     }
 
     std::shared_ptr<AppDatabase> m_db;
+    DownloadVaultReservations m_vaultReservations;
 };
 
 // The stored form of an error text written with a status: normalised to

@@ -7,6 +7,7 @@
 #include "core/utils/files/worker.h"
 #include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/entities/sorting_rule.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +29,9 @@ struct Row {
     bool vaultReserved = false;
 };
 
-QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id)
+QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id, VaultReservationCheck isReserved)
 {
-    auto reading = database.run([id](DatabaseSession& session) -> std::optional<Row> {
+    auto reading = database.run([id, isReserved = std::move(isReserved)](DatabaseSession& session) -> std::optional<Row> {
         const auto row = session.getDownloadById(id);
         if (!row)
             return std::nullopt;
@@ -41,7 +42,7 @@ QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id)
                    row->optText(QStringLiteral("uploader")).value_or(QString()),
                    row->optText(QStringLiteral("upload_date")).value_or(QString())};
         try {
-            result.vaultReserved = session.getVaultCapacityReservationByDownloadId(id).has_value();
+            result.vaultReserved = isReserved && isReserved(session, id);
         } catch (...) {
             // A reservation that cannot be read counts as bound.
             result.vaultReserved = true;
@@ -143,7 +144,7 @@ QCoro::Task<> relocateFile(QString from, QString to)
 QCoro::Task<> updateLocation(AppDatabase& database, qint64 id, QString filename, QString savePath)
 {
     auto updating = database.run([id, filename, savePath](DatabaseSession& session) {
-        session.updateDownloadAndMediaAssetLocation(id, filename, savePath);
+        MediaSql::updateDownloadAndMediaAssetLocation(session, id, filename, savePath);
         return true;
     });
     co_await std::move(updating);
@@ -157,12 +158,13 @@ void fail(BatchResult& result, const QString& line)
 
 // The row a move or rename may act on: none, with the reason recorded, when
 // it can't be read, is gone, belongs to the vault or is still in progress.
-QCoro::Task<std::optional<Row>> readMovableRow(AppDatabase& database, qint64 id, QString prefix, BatchResult& result)
+QCoro::Task<std::optional<Row>> readMovableRow(AppDatabase& database, qint64 id, QString prefix, BatchResult& result,
+                                               VaultReservationCheck isReserved)
 {
     std::optional<Row> row;
     std::exception_ptr error;
     try {
-        auto reading = readRow(database, id);
+        auto reading = readRow(database, id, std::move(isReserved));
         row = co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
@@ -204,13 +206,13 @@ QString BatchFileOperationsService::applyPattern(const QString& pattern, const Q
 }
 
 QCoro::Task<BatchResult> BatchFileOperationsService::moveFiles(QList<qint64> downloadIds, QString targetFolder,
-                                                               AppDatabase& database)
+                                                               AppDatabase& database, VaultReservationCheck isReserved)
 {
     QDir().mkpath(targetFolder);
     BatchResult result;
     for (const qint64 id : downloadIds) {
         const QString prefix = QStringLiteral("Move #%1").arg(id);
-        auto reading = readMovableRow(database, id, prefix, result);
+        auto reading = readMovableRow(database, id, prefix, result, isReserved);
         const std::optional<Row> row = co_await std::move(reading);
         if (!row)
             continue;
@@ -258,14 +260,14 @@ QCoro::Task<BatchResult> BatchFileOperationsService::moveFiles(QList<qint64> dow
 }
 
 QCoro::Task<BatchResult> BatchFileOperationsService::renameFiles(QList<qint64> downloadIds, QString pattern,
-                                                                 AppDatabase& database)
+                                                                 AppDatabase& database, VaultReservationCheck isReserved)
 {
     BatchResult result;
     QSet<QString> claimed;
     for (qsizetype index = 0; index < downloadIds.size(); ++index) {
         const qint64 id = downloadIds[index];
         const QString prefix = QStringLiteral("Rename #%1").arg(id);
-        auto reading = readMovableRow(database, id, prefix, result);
+        auto reading = readMovableRow(database, id, prefix, result, isReserved);
         const std::optional<Row> row = co_await std::move(reading);
         if (!row)
             continue;

@@ -4,10 +4,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace korvel {
 
 class AppDatabase;
+class DatabaseSession;
+
+// Whether a vault capacity reservation holds a download's row; asked on the
+// database worker. Without one, no row is held.
+using VaultReservationCheck = std::function<bool(DatabaseSession&, qint64 downloadId)>;
 
 struct BatchResult {
     int succeeded = 0;
@@ -24,8 +30,10 @@ struct BatchResult {
 // download is still running or waiting are refused.
 class BatchFileOperationsService final {
 public:
-    static QCoro::Task<BatchResult> moveFiles(QList<qint64> downloadIds, QString targetFolder, AppDatabase& database);
-    static QCoro::Task<BatchResult> renameFiles(QList<qint64> downloadIds, QString pattern, AppDatabase& database);
+    static QCoro::Task<BatchResult> moveFiles(QList<qint64> downloadIds, QString targetFolder, AppDatabase& database,
+                                              VaultReservationCheck isReserved = {});
+    static QCoro::Task<BatchResult> renameFiles(QList<qint64> downloadIds, QString pattern, AppDatabase& database,
+                                                VaultReservationCheck isReserved = {});
     // The new file stem, before cleaning.
     static QString applyPattern(const QString& pattern, const QString& filename, int position, const QString& title,
                                 const QString& uploadDate, const QString& uploader);

@@ -186,6 +186,33 @@ private Q_SLOTS:
                  1);
     }
 
+
+    void reservedInsertCommitsWithItsBindOnly() {
+        StoreFixture f;
+        DownloadInsert reserved;
+        reserved.vaultReservationId = QStringLiteral("r1");
+        QVERIFY(failureOf(f.local->insertDownload(f.withDefaults(reserved))));
+
+        QStringList calls;
+        bool bindTakes = false;
+        DownloadVaultReservations vault;
+        vault.claim = [&](DatabaseSession&, const QString& id) { calls << QStringLiteral("claim ") + id; };
+        vault.bind = [&](DatabaseSession& s, const QString& id, qint64 downloadId) {
+            calls << QStringLiteral("bind %1 %2 %3").arg(id).arg(downloadId).arg(s.mediaItemIdForDownload(downloadId));
+            return bindTakes;
+        };
+        const auto local = std::make_shared<DownloadLocalDataSource>(f.db, vault);
+        QVERIFY(failureOf(local->insertDownload(f.withDefaults(reserved))));
+        QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM downloads")), 0);
+        QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM media_items")), 0);
+
+        bindTakes = true;
+        const qint64 id = waitTask(local->insertDownload(f.withDefaults(reserved)));
+        QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM downloads")), 1);
+        QCOMPARE(calls.size(), 4);
+        QCOMPARE(calls.mid(2), (QStringList{QStringLiteral("claim r1"),
+                                            QStringLiteral("bind r1 %1 media_download_%1").arg(id)}));
+    }
     void insertionFilesTheRowInItsCollection() {
         StoreFixture f;
         f.exec(QStringLiteral(

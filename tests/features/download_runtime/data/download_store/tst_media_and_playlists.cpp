@@ -2,9 +2,15 @@
 
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
+#include "core/database/app_schema.h"
+#include "features/download_runtime/data/download_store/download_tags_map.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
+#include "features/download_runtime/data/download_store/media_watches.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
@@ -34,12 +40,12 @@ private Q_SLOTS:
     {
         const qint64 id = m_ids[0];
         const auto tags = runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
-            s.insertMediaTag(mediaOf(id), QStringLiteral("  Music "));
-            s.insertMediaTag(mediaOf(id), QStringLiteral("MUSIC"));
-            s.insertMediaTag(mediaOf(id), QStringLiteral("   "));
-            const QStringList before = s.mediaTags(mediaOf(id)) + s.getTagsForDownload(id);
-            s.deleteMediaTag(mediaOf(id), QStringLiteral(" mUsic  "));
-            return before + s.mediaTags(mediaOf(id)) + s.getTagsForDownload(id);
+            MediaSql::insertMediaTag(s, mediaOf(id), QStringLiteral("  Music "));
+            MediaSql::insertMediaTag(s, mediaOf(id), QStringLiteral("MUSIC"));
+            MediaSql::insertMediaTag(s, mediaOf(id), QStringLiteral("   "));
+            const QStringList before = MediaSql::mediaTags(s, mediaOf(id)) + MediaSql::getTagsForDownload(s, id);
+            MediaSql::deleteMediaTag(s, mediaOf(id), QStringLiteral(" mUsic  "));
+            return before + MediaSql::mediaTags(s, mediaOf(id)) + MediaSql::getTagsForDownload(s, id);
         });
         QCOMPARE(tags, (QStringList{"music", "music"}));
     }
@@ -48,11 +54,11 @@ private Q_SLOTS:
     {
         const qint64 id = m_ids[0];
         QStringList notes;
-        auto watch = m_temp->db.watchMediaNote(mediaOf(id), [&](const QString& n) { notes << n; });
+        auto watch = MediaSql::watchMediaNote(m_temp->db, mediaOf(id), [&](const QString& n) { notes << n; });
         settle(m_temp->db);
-        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.saveUserNote(id, QStringLiteral("first")); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { MediaSql::saveUserNote(s, id, QStringLiteral("first")); });
         settle(m_temp->db);
-        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.saveMediaNote(mediaOf(id), QString()); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { MediaSql::saveMediaNote(s, mediaOf(id), QString()); });
         settle(m_temp->db);
         QCOMPARE(notes, (QStringList{QString(), "first", QString()}));
         QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("user_note")); }), QString());
@@ -62,10 +68,10 @@ private Q_SLOTS:
     {
         const qint64 id = m_ids[0];
         const auto counts = runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
-            s.insertMediaTag(mediaOf(id), QStringLiteral("a"));
+            MediaSql::insertMediaTag(s, mediaOf(id), QStringLiteral("a"));
             UserPlaylistSql::createUserPlaylistWithDownloads(s, {id}, QStringLiteral("user_p"), QStringLiteral("P"));
-            s.deleteDurableMediaAndDownload(id, true);
-            s.deleteDurableMediaAndDownload(id, true);
+            MediaSql::deleteDurableMediaAndDownload(s, id, true);
+            MediaSql::deleteDurableMediaAndDownload(s, id, true);
             auto& c = s.connection();
             return QList<qint64>{c.scalar(QStringLiteral("SELECT COUNT(*) FROM media_items WHERE id = ?1"), {mediaOf(id)}).toInt(),
                                  c.scalar(QStringLiteral("SELECT COUNT(*) FROM physical_assets WHERE media_item_id = ?1"), {mediaOf(id)}).toInt(),
@@ -81,7 +87,7 @@ private Q_SLOTS:
         try {
             runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
                 s.remove(QStringLiteral("physical_assets"), QStringLiteral("media_item_id = ?1"), {mediaOf(id)});
-                s.updateDownloadAndMediaAssetLocation(id, QStringLiteral("moved.mp4"), QStringLiteral("/elsewhere"));
+                MediaSql::updateDownloadAndMediaAssetLocation(s, id, QStringLiteral("moved.mp4"), QStringLiteral("/elsewhere"));
             });
             QFAIL("a lost asset was not reported");
         } catch (const DatabaseStateError& e) {
@@ -89,10 +95,10 @@ private Q_SLOTS:
         }
         QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
         QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            s.relinkMediaAsset(QStringLiteral("f"), QStringLiteral("media_unknown"), QStringLiteral("/"), 1);
+            MediaSql::relinkMediaAsset(s, QStringLiteral("f"), QStringLiteral("media_unknown"), QStringLiteral("/"), 1);
         }));
         QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            s.updateDownloadAndMediaAssetLocation(999, QStringLiteral("f"), QStringLiteral("/"));
+            MediaSql::updateDownloadAndMediaAssetLocation(s, 999, QStringLiteral("f"), QStringLiteral("/"));
         }));
     }
 
@@ -142,6 +148,32 @@ private Q_SLOTS:
                                detail.front().filename, QString::number(detail.front().title.has_value())};
         });
         QCOMPARE(page, (QStringList{"1", "1", "missing", "", "0"}));
+    }
+
+    void tagsStreamLive() {
+        QTemporaryDir dir;
+        const auto database = std::make_shared<AppDatabase>(dir.filePath("k.db"));
+        DownloadTagsMapNotifier tags(database);
+        const auto run = [&](auto job) {
+            return waitTask([](std::shared_ptr<AppDatabase> on, decltype(job) work) -> QCoro::Task<qint64> {
+                auto call = on->run(std::move(work));
+                co_return co_await std::move(call);
+            }(database, std::move(job)));
+        };
+        const qint64 id = run([](DatabaseSession& s) {
+            Companion row(AppSchema::table("downloads"));
+            row.set("url", "https://e.example/v")
+                .set("filename", "v.mp4")
+                .set("save_path", "/v")
+                .set("status", "completed");
+            return s.insertDownload(row);
+        });
+        run([id](DatabaseSession& s) {
+            Companion tag(AppSchema::table("download_tags"));
+            tag.set("download_id", id).set("tag", "music");
+            return s.insert(tag);
+        });
+        QTRY_COMPARE(tags.state(), (DownloadTagsMap{{id, QStringList{"music"}}}));
     }
 
 private:

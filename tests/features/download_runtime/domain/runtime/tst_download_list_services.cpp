@@ -1,8 +1,5 @@
 #include "../../../downloads/domain/enum_compare.h"
 #include "../../../downloads/domain/download_status_metatype.h"
-#include "core/database/app_database.h"
-#include "core/database/app_schema.h"
-#include "core/database/database_session.h"
 #include "core/services/disk_space/disk_space_shortfall.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
@@ -11,11 +8,9 @@
 #include "features/download_runtime/domain/runtime/download_context_menu_service.h"
 #include "features/download_runtime/domain/runtime/download_history_export_service.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
-#include "features/download_runtime/domain/runtime/download_tags_map.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korvel;
@@ -169,31 +164,6 @@ private Q_SLOTS:
         QVERIFY(!asked.contains("home.insufficientSpaceDownload"));
     }
 
-    void tagsStreamLive() {
-        QTemporaryDir dir;
-        const auto database = std::make_shared<AppDatabase>(dir.filePath("k.db"));
-        DownloadTagsMapNotifier tags(database);
-        const auto run = [&](auto job) {
-            return waitTask([](std::shared_ptr<AppDatabase> on, decltype(job) work) -> QCoro::Task<qint64> {
-                auto call = on->run(std::move(work));
-                co_return co_await std::move(call);
-            }(database, std::move(job)));
-        };
-        const qint64 id = run([](DatabaseSession& s) {
-            Companion row(AppSchema::table("downloads"));
-            row.set("url", "https://e.example/v")
-                .set("filename", "v.mp4")
-                .set("save_path", "/v")
-                .set("status", "completed");
-            return s.insertDownload(row);
-        });
-        run([id](DatabaseSession& s) {
-            Companion tag(AppSchema::table("download_tags"));
-            tag.set("download_id", id).set("tag", "music");
-            return s.insert(tag);
-        });
-        QTRY_COMPARE(tags.state(), (DownloadTagsMap{{id, QStringList{"music"}}}));
-    }
 };
 
 KORVEL_TEST_CLASS(DownloadListServicesTest);

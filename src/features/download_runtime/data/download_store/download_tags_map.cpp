@@ -1,6 +1,7 @@
-#include "features/download_runtime/domain/runtime/download_tags_map.h"
+#include "features/download_runtime/data/download_store/download_tags_map.h"
 
 #include "core/database/database_provider.h"
+#include "features/download_runtime/data/download_store/media_watches.h"
 #include "core/providers/provider_container.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@ DownloadTagsMapNotifier::DownloadTagsMapNotifier(std::shared_ptr<AppDatabase> da
     : StateNotifier<DownloadTagsMap>({})
     , m_database(std::move(database)) {
     const QPointer<DownloadTagsMapNotifier> self(this);
-    m_watch = m_database->watchAllTagsMap([self](const DownloadTagsMap& map) {
+    m_watch = MediaSql::watchAllTagsMap(*m_database, [self](const DownloadTagsMap& map) {
         if (self)
             self->setState(map);
     });

@@ -1,0 +1,80 @@
+#include "database_test_support.h"
+
+#include "core/database/database_errors.h"
+#include "core/database/sqlite_connection.h"
+#include "features/vault/data/vault_queries.h"
+#include "support/test_registry.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
+
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace korvel;
+using namespace korvel::testing;
+
+class VaultQueryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_temp = std::make_unique<TempDatabase>();
+    }
+    void cleanup() { m_temp.reset(); }
+
+    void claimBindStripAndReset()
+    {
+        const auto result = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
+            QStringList out;
+            auto& c = s.connection();
+            c.execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind) VALUES ('move', 'c1', 'v1', 'existingMove'), ('direct', 'c2', 'v2', 'directDownload')"));
+            const auto claimCode = [&](const QString& reservationId) {
+                try {
+                    VaultSql::claimDirectDownloadReservation(s, reservationId);
+                    return QStringLiteral("claimed");
+                } catch (const DatabaseStateError& e) {
+                    return e.code();
+                }
+            };
+            out << claimCode(QStringLiteral("move")) << claimCode(QStringLiteral("missing")) << claimCode(QStringLiteral("direct"));
+            const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x")));
+            out << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id))
+                << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id)) << claimCode(QStringLiteral("direct"));
+            MediaSql::insertMediaTag(s, QStringLiteral("media_download_%1").arg(id), QStringLiteral("t"));
+            VaultSql::stripDownloadRowForVault(s, id, QStringLiteral("v2"));
+            const auto stub = *s.getDownloadById(id);
+            out << stub.text(QStringLiteral("url")) << stub.text(QStringLiteral("filename")) << stub.text(QStringLiteral("is_vaulted"))
+                << QString::number(stub.optText(QStringLiteral("media_item_id")).has_value())
+                << c.scalar(QStringLiteral("SELECT COUNT(*) FROM download_tags")).toText()
+                << QString::number(VaultSql::getVaultCapacityReservationsByCommands(s, {}).size());
+            VaultSql::resetVaultState(s, {id});
+            out << c.scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toText()
+                << c.scalar(QStringLiteral("SELECT COUNT(*) FROM vault_capacity_reservations")).toText()
+                << c.scalar(QStringLiteral("SELECT revision FROM vault_capacity_locks")).toText();
+            return out;
+        });
+        QCOMPARE(result, (QStringList{"vault_reservation_bind_rejected", "vault_reservation_bind_rejected", "claimed", "1", "0",
+                                      "vault_reservation_bind_rejected", "vault://v2", "vaulted", "1", "0", "0", "0", "0", "0", "5"}));
+    }
+
+    void resetBindsAnyNumberOfIds()
+    {
+        const auto left = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
+            QList<qint64> ids;
+            for (int i = 0; i < 1000; ++i)
+                ids << s.connection().insert(QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES ('u', 'f', '/', 'completed')"));
+            ids << ids.front();
+            // A low limit shows that no statement binds the whole list at once.
+            sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 450);
+            VaultSql::resetVaultState(s, ids);
+            sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+            return s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt();
+        });
+        QCOMPARE(left, 0);
+    }
+
+private:
+    std::unique_ptr<TempDatabase> m_temp;
+};
+
+KORVEL_TEST_CLASS(VaultQueryTest);
+#include "tst_vault_queries.moc"
