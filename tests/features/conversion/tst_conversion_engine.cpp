@@ -300,6 +300,30 @@ private Q_SLOTS:
         QCOMPARE(ConversionFailure::classify(recorded->ending()).key,
                  u"converter.errors.codecUnavailable"_qs);
     }
+
+    // A listener may keep its run where its own sink reaches it: once the run
+    // has ended, letting the listener go frees the run as well.
+    void anEndedRunGoesWithItsListener_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("converted") << false;
+        QTest::newRow("refused") << true;
+    }
+    void anEndedRunGoesWithItsListener() {
+        QFETCH(bool, refused);
+        ConversionRunFixture fixture;
+        const ConversionJob job = fixture.job(
+            engineConfig(R"({"outputFormat":"mkv","videoCodec":"h264","encoderPreset":"ultrafast"})"),
+            h264Aac(fixture.dir.path()), u"out.mkv"_qs);
+        auto recorded = std::make_shared<RecordedEvents>();
+        ConversionSink sink = [recorded](const ConversionProgress& e) { recorded->events.append(e); };
+        recorded->run = refused ? fixture.repository->stabilizeFile(job, std::move(sink))
+                                : fixture.repository->convertFile(job, std::move(sink));
+        QTRY_VERIFY_WITH_TIMEOUT(recorded->run->hasEnded(), 300'000);
+        QCOMPARE(recorded->failures().isEmpty(), !refused);
+        const std::weak_ptr<ConversionRun> run = recorded->run;
+        recorded.reset();
+        QVERIFY(run.expired());
+    }
 };
 
 KORVEL_TEST_CLASS(ConversionEngineTest);

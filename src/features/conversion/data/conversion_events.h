@@ -45,7 +45,13 @@ public:
     bool hasLeft() const { return m_left->isCompleted(); }
     // Completes when the listener stops.
     const std::shared_ptr<ProcessCancellation>& leaving() const { return m_left; }
-    void end() { m_ended->open(); }
+    // Nothing is heard after the ending, so the sink goes here: a listener
+    // that keeps this run where its own sink reaches it is not held forever.
+    // The operation ends from its own code, never from inside the sink.
+    void end() {
+        m_sink = nullptr;
+        m_ended->open();
+    }
 
     QCoro::Task<> stop() override {
         const auto ended = m_ended;
