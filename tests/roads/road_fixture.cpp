@@ -85,9 +85,16 @@ bool RoadFixture::screenSettled() {
 }
 
 bool RoadFixture::pictureSettled(const std::function<QImage()>& picture) {
-    const QImage first = picture();
-    QTest::qWait(200);
-    return !first.isNull() && !isPlain(first) && first == picture();
+    // How long a picture must stay the same to count as steady: longer than
+    // the gap between two frames of any fade the app draws.
+    constexpr qint64 steadyForMs = 200;
+    const QImage now = picture();
+    if (now.isNull() || isPlain(now) || now != m_steadyPicture) {
+        m_steadyPicture = now;
+        m_steadySince.start();
+        return false;
+    }
+    return m_steadySince.elapsed() >= steadyForMs;
 }
 
 bool RoadFixture::isPlain(const QImage& image) {
@@ -174,7 +181,8 @@ void RoadFixture::startFromUrlField(const QString& url) {
 
 bool RoadFixture::waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {
     bool met = false;
-    QTest::qWaitFor([&] { return (met = wanted(rows())) || (m_app && !m_app->running()); }, bound);
+    // What the rows show is the answer, also when the app ended first.
+    static_cast<void>(QTest::qWaitFor([&] { return (met = wanted(rows())) || (m_app && !m_app->running()); }, bound));
     return met;
 }
 

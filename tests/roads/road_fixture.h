@@ -6,6 +6,7 @@
 #include "support/private_bus.h"
 #include "virtual_display.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QProcess>
@@ -63,11 +64,12 @@ protected:
 
     // `environment`: variables of this start only, beside the session's own.
     void startApp(const QStringList& arguments = {}, const QProcessEnvironment& environment = {});
-    // Two pictures of the window a moment apart that agree: the start-up
-    // splash and its fades are over.
+    // The window has looked the same for a moment: the start-up splash and
+    // its fades are over. Meant to be polled by a bounded wait.
     bool screenSettled();
-    // The same for any picture: two grabs a moment apart agree and show something.
-    static bool pictureSettled(const std::function<QImage()>& picture);
+    // The same for any picture: it shows something and every grab of it over
+    // the last moment agreed.
+    bool pictureSettled(const std::function<QImage()>& picture);
     static bool isPlain(const QImage& image);
     QImage windowPicture() const;
     // Ends the app the way the desktop's session end does.
@@ -105,6 +107,11 @@ protected:
 
     void saveShot(const QString& name) const;
     static QString currentRoad();
+
+private:
+    // The picture the polls have agreed on, and since when.
+    QImage m_steadyPicture;
+    QElapsedTimer m_steadySince;
 };
 
 } // namespace korvel::test
