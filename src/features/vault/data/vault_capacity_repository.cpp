@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
+#include "core/errors/result.h"
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_queries.h"
 
@@ -30,16 +31,10 @@ bool isConstraintViolation(const std::exception_ptr& error) {
 QCoro::Task<VaultCapacityResult> lockedVaultReservation(std::shared_ptr<AppDatabase> database,
                                                         std::function<VaultCapacityResult(DatabaseSession&)> job,
                                                         std::optional<QString> constraintCode) {
-    std::exception_ptr failure;
-    VaultCapacityResult result;
-    try {
-        result = co_await database->transaction(std::move(job));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return result;
-    if (constraintCode && isConstraintViolation(failure))
+    const Caught<VaultCapacityResult> done = co_await caught(database->transaction(std::move(job)));
+    if (done.isSuccess())
+        co_return done.dataOrThrow();
+    if (constraintCode && isConstraintViolation(done.exceptionOrNull()))
         co_return VaultCapacityResult::conflict(*constraintCode);
     co_return VaultCapacityResult::storageUnavailable();
 }
