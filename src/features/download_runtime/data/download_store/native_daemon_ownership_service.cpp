@@ -96,7 +96,7 @@ QCoro::Task<> NativeDaemonOwnershipService::startProjection() {
 QCoro::Task<> NativeDaemonOwnershipService::applyProjection(NativeDownloadDaemonProjection projection) {
     auto self = shared_from_this();
     try {
-        auto applying = reconcileProjection(std::move(projection));
+        auto applying = reconcileInTurn(std::move(projection));
         co_await std::move(applying);
     } catch (const std::exception& e) {
         appLogger().error(QStringLiteral("[QZD] Failed to apply daemon projection: ") +
@@ -115,6 +115,12 @@ QCoro::Task<> NativeDaemonOwnershipService::dispose() {
 
 QCoro::Task<int>
 NativeDaemonOwnershipService::reconcileProjection(NativeDownloadDaemonProjection projection) {
+    auto self = shared_from_this();
+    auto reconciling = m_chain.run<int>([self, projection] { return self->reconcileInTurn(projection); });
+    co_return co_await std::move(reconciling);
+}
+
+QCoro::Task<int> NativeDaemonOwnershipService::reconcileInTurn(NativeDownloadDaemonProjection projection) {
     auto self = shared_from_this();
     int projected = 0;
     for (const NativeDownloadDaemonJob& job : std::as_const(projection.jobs)) {
@@ -218,9 +224,20 @@ NativeDaemonOwnershipService::claimAndCreateDirectJob(QString commandId, qint64 
     auto confirming = confirmOwnership(commandId, outcome.job.jobId, outcome.job.revision);
     if (!co_await std::move(confirming))
         throw StateError(QStringLiteral("Daemon ownership receipt conflicts with local state"));
-    auto projecting = projectJob(outcome.job);
+    auto projecting = m_chain.run<void>([self, job = outcome.job] { return self->projectCreated(job); });
     co_await std::move(projecting);
     co_return outcome;
+}
+
+QCoro::Task<> NativeDaemonOwnershipService::projectCreated(NativeDownloadDaemonJob job) {
+    auto self = shared_from_this();
+    // A link with a sequence already follows the feed, which carries the
+    // job on from there: the answer could only set the row back.
+    const auto link = co_await m_local->getDaemonOwnershipByJobId(job.jobId);
+    if (link && link->integer(kSequence) > 0)
+        co_return;
+    auto projecting = projectJob(std::move(job));
+    co_await std::move(projecting);
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>
