@@ -1,5 +1,6 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/source_execution/data/source_execution_outbox.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_execution_sql.h"
@@ -84,7 +85,7 @@ bool requeueDeferred(DatabaseSession& db, qint64 downloadId, const QDateTime& no
     if (!item || !runnableOutbox(db, item->executionId))
         return false;
     auto& sql = db.connection();
-    if (sql.select(QStringLiteral("SELECT id FROM downloads WHERE id = ?"), {downloadId}).empty())
+    if (!DownloadSql::getDownloadById(db, downloadId))
         return false;
     const qint64 changed = sql.write(
         TableChange::update, kItems,
@@ -97,10 +98,7 @@ bool requeueDeferred(DatabaseSession& db, qint64 downloadId, const QDateTime& no
          downloadId});
     if (changed != 1)
         return false;
-    sql.write(TableChange::update, kDownloads,
-              QStringLiteral("UPDATE downloads SET status = 'paused', downloaded_bytes = 0, speed = 0, error_message = NULL,"
-                             " temp_dir_path = NULL, updated_at = ? WHERE id = ?"),
-              {now, downloadId});
+    DownloadSql::pauseForLiveRetry(db, downloadId, std::nullopt, now);
     sql.write(TableChange::update, kSessions,
               QStringLiteral("UPDATE playlist_execution_sessions SET state = CASE WHEN control_intent = 'pause' THEN state"
                              " ELSE 'active' END, notification_state_json = NULL, terminal_at = NULL, updated_at = ?"

@@ -12,6 +12,7 @@
 #include "features/download_runtime/data/download_store/daemon_ownership_rules.h"
 #include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel {
 
@@ -57,7 +58,7 @@ std::optional<qint64> adoptBrowserJobInSession(DatabaseSession& s, const NativeD
             .set(QStringLiteral("source_url"), job.url)
             .set(QStringLiteral("title"), path.basename)
             .set(QStringLiteral("url"), job.url);
-        id = s.insertDownload(values);
+        id = DownloadSql::insertDownload(s, values);
     }
     const auto link = EngineLinkSql::getDownloadEngineLink(s, *id);
     if (!link) {

@@ -2,6 +2,7 @@
 
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -13,10 +14,10 @@ using namespace korvel::testing;
 namespace {
 qint64 addDownload(DatabaseSession& s, const QString& status, const QString& url = QStringLiteral("https://x/1"))
 {
-    return s.insertDownload(downloadInsert(url, status));
+    return DownloadSql::insertDownload(s, downloadInsert(url, status));
 }
 
-QString statusOf(DatabaseSession& s, qint64 id) { return s.getDownloadById(id)->text(QStringLiteral("status")); }
+QString statusOf(DatabaseSession& s, qint64 id) { return DownloadSql::getDownloadById(s, id)->text(QStringLiteral("status")); }
 } // namespace
 
 class DownloadQueryTest : public QObject {
@@ -35,10 +36,10 @@ private Q_SLOTS:
             const qint64 done = addDownload(s, QStringLiteral("completed"));
             return QStringList{s.connection().scalar(QStringLiteral("SELECT availability FROM physical_assets WHERE id = ?1"), {QStringLiteral("asset_download_%1").arg(queued)}).toText(),
                                s.connection().scalar(QStringLiteral("SELECT availability FROM physical_assets WHERE id = ?1"), {QStringLiteral("asset_download_%1").arg(done)}).toText(),
-                               s.mediaItemIdForDownload(done)};
+                               DownloadSql::mediaItemIdForDownload(s, done)};
         });
         QCOMPARE(assets, (QStringList{"pending", "available", "media_download_2"}));
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.mediaItemIdForDownload(99); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return DownloadSql::mediaItemIdForDownload(s, 99); }));
     }
 
     void idsAndStatusesBindAnyNumberOfIds()
@@ -51,13 +52,15 @@ private Q_SLOTS:
             // A low limit shows that no statement binds the whole list at once.
             sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 450);
             const QList<qint64> keep = ids.mid(0, 1000);
-            QList<int> out{int(s.getDownloadsByIdsAndStatuses(ids, {QStringLiteral("failed"), QStringLiteral("failed")}).size()),
-                           int(s.getDownloadsByIdsAndStatuses({}, {QStringLiteral("failed")}).size()),
-                           int(s.getDownloadsByIdsAndStatuses(ids, {}).size()), int(s.deleteFailedDownloads(keep))};
+            QList<int> out{int(DownloadSql::getDownloadsByIdsAndStatuses(s, ids, {QStringLiteral("failed"), QStringLiteral("failed")}).size()),
+                           int(DownloadSql::getDownloadsByIdsAndStatuses(s, {}, {QStringLiteral("failed")}).size()),
+                           int(DownloadSql::getDownloadsByIdsAndStatuses(s, ids, {}).size()),
+                           int(DownloadSql::getDownloadsByIds(s, ids + QList<qint64>{99999}).size()),
+                           int(DownloadSql::deleteFailedDownloads(s, keep))};
             sqlite3_limit(s.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
             return out;
         });
-        QCOMPARE(counts, (QList<int>{1200, 0, 0, 200}));
+        QCOMPARE(counts, (QList<int>{1200, 0, 0, 1200, 200}));
     }
 
     void sourceReferenceSkipsFailedAndCancelled()
@@ -68,10 +71,10 @@ private Q_SLOTS:
             addDownload(s, QStringLiteral("failed"), QStringLiteral("https://ref"));
             Companion viaSource = downloadInsert(QStringLiteral("https://other"), QStringLiteral("completed"));
             viaSource.set(QStringLiteral("source_url"), QStringLiteral("https://page"));
-            const qint64 sourced = s.insertDownload(viaSource);
-            return QList<qint64>{s.getDownloadBySourceReference(QStringLiteral("https://ref"))->integer(QStringLiteral("id")) - paused,
-                                 s.getDownloadBySourceReference(QStringLiteral("https://page"))->integer(QStringLiteral("id")) - sourced,
-                                 qint64(s.getDownloadBySourceReference(QStringLiteral("https://none")).has_value())};
+            const qint64 sourced = DownloadSql::insertDownload(s, viaSource);
+            return QList<qint64>{DownloadSql::getDownloadBySourceReference(s, QStringLiteral("https://ref"))->integer(QStringLiteral("id")) - paused,
+                                 DownloadSql::getDownloadBySourceReference(s, QStringLiteral("https://page"))->integer(QStringLiteral("id")) - sourced,
+                                 qint64(DownloadSql::getDownloadBySourceReference(s, QStringLiteral("https://none")).has_value())};
         });
         QCOMPARE(found, (QList<qint64>{0, 0, 0}));
     }
@@ -89,7 +92,7 @@ private Q_SLOTS:
                           {QString::fromLatin1(projection), id});
             }
             c.execute(QStringLiteral("UPDATE downloads SET updated_at = 5 WHERE id = ?1"), {id});
-            s.hideDownloadFromHistory(id, true);
+            DownloadSql::hideDownloadFromHistory(s, id, true);
             return QStringList{c.scalar(QStringLiteral("SELECT group_concat(id) FROM playlist_execution_sessions")).toText(),
                                c.scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_items")).toText(),
                                c.scalar(QStringLiteral("SELECT history_visible || ':' || updated_at FROM downloads")).toText()};
@@ -104,15 +107,15 @@ private Q_SLOTS:
             addDownload(s, QStringLiteral("failed"));
             Companion vaulted = downloadInsert(QStringLiteral("https://v"), QStringLiteral("failed"));
             vaulted.set(QStringLiteral("is_vaulted"), true);
-            s.insertDownload(vaulted);
+            DownloadSql::insertDownload(s, vaulted);
             Companion vaultedDone = downloadInsert(QStringLiteral("https://v2"), QStringLiteral("completed"));
             vaultedDone.set(QStringLiteral("is_vaulted"), true);
-            s.insertDownload(vaultedDone);
+            DownloadSql::insertDownload(s, vaultedDone);
             addDownload(s, QStringLiteral("completed"));
-            const qint64 failedHidden = s.deleteFailedDownloads({keep});
-            const qint64 completedHidden = s.deleteCompletedDownloads();
-            return QList<qint64>{failedHidden, completedHidden, s.deleteCompletedDownloads(),
-                                 s.getDownloadById(keep)->integer(QStringLiteral("history_visible"))};
+            const qint64 failedHidden = DownloadSql::deleteFailedDownloads(s, {keep});
+            const qint64 completedHidden = DownloadSql::deleteCompletedDownloads(s);
+            return QList<qint64>{failedHidden, completedHidden, DownloadSql::deleteCompletedDownloads(s),
+                                 DownloadSql::getDownloadById(s, keep)->integer(QStringLiteral("history_visible"))};
         });
         QCOMPARE(result, (QList<qint64>{2, 1, 0, 1}));
     }
@@ -124,11 +127,11 @@ private Q_SLOTS:
             const qint64 completed = addDownload(s, QStringLiteral("completed"));
             const qint64 running = addDownload(s, QStringLiteral("downloading"));
             s.connection().execute(QStringLiteral("UPDATE downloads SET error_message = 'old' WHERE id = ?1"), {running});
-            s.updateDownloadStatus(cancelled, QStringLiteral("downloading"), std::nullopt);
-            s.updateDownloadStatus(completed, QStringLiteral("cancelled"), std::nullopt);
-            s.updateDownloadStatus(running, QStringLiteral("paused"), std::nullopt);
+            DownloadSql::updateDownloadStatus(s, cancelled, QStringLiteral("downloading"), std::nullopt);
+            DownloadSql::updateDownloadStatus(s, completed, QStringLiteral("cancelled"), std::nullopt);
+            DownloadSql::updateDownloadStatus(s, running, QStringLiteral("paused"), std::nullopt);
             return QStringList{statusOf(s, cancelled), statusOf(s, completed), statusOf(s, running),
-                               s.getDownloadById(running)->optText(QStringLiteral("error_message")).value_or(QStringLiteral("-"))};
+                               DownloadSql::getDownloadById(s, running)->optText(QStringLiteral("error_message")).value_or(QStringLiteral("-"))};
         });
         QCOMPARE(statuses, (QStringList{"cancelled", "completed", "paused", "-"}));
     }
@@ -137,11 +140,11 @@ private Q_SLOTS:
     {
         const auto results = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("downloading"));
-            s.checkpointDownloadProgress(id, 50, 9);
-            return QList<qint64>{s.transitionDownloadStatusIfCurrent(id, {}, QStringLiteral("paused"), std::nullopt, false),
-                                 s.transitionDownloadStatusIfCurrent(id, {QStringLiteral("queued")}, QStringLiteral("paused"), std::nullopt, false),
-                                 s.transitionDownloadStatusIfCurrent(id, {QStringLiteral("downloading")}, QStringLiteral("queued"), std::nullopt, true),
-                                 s.getDownloadById(id)->integer(QStringLiteral("downloaded_bytes"))};
+            DownloadSql::checkpointDownloadProgress(s, id, 50, 9);
+            return QList<qint64>{DownloadSql::transitionDownloadStatusIfCurrent(s, id, {}, QStringLiteral("paused"), std::nullopt, false),
+                                 DownloadSql::transitionDownloadStatusIfCurrent(s, id, {QStringLiteral("queued")}, QStringLiteral("paused"), std::nullopt, false),
+                                 DownloadSql::transitionDownloadStatusIfCurrent(s, id, {QStringLiteral("downloading")}, QStringLiteral("queued"), std::nullopt, true),
+                                 DownloadSql::getDownloadById(s, id)->integer(QStringLiteral("downloaded_bytes"))};
         });
         QCOMPARE(results, (QList<qint64>{0, 0, 1, 0}));
     }
@@ -152,9 +155,9 @@ private Q_SLOTS:
             const qint64 queued = addDownload(s, QStringLiteral("queued"));
             const qint64 running = addDownload(s, QStringLiteral("downloading"));
             s.connection().execute(QStringLiteral("UPDATE downloads SET total_bytes = 700, speed = 5, error_message = 'e' WHERE id = ?1"), {running});
-            const bool queuedDone = s.completeDownloadIfActive(queued, 1, 1, std::nullopt);
-            const bool runningDone = s.completeDownloadIfActive(running, 650, 0, QStringLiteral("final.mkv"));
-            const auto row = *s.getDownloadById(running);
+            const bool queuedDone = DownloadSql::completeDownloadIfActive(s, queued, 1, 1, std::nullopt);
+            const bool runningDone = DownloadSql::completeDownloadIfActive(s, running, 650, 0, QStringLiteral("final.mkv"));
+            const auto row = *DownloadSql::getDownloadById(s, running);
             const auto asset = s.connection().select(QStringLiteral("SELECT filename, size_bytes, availability FROM physical_assets WHERE media_item_id = ?1"),
                                                      {row.text(QStringLiteral("media_item_id"))}).front();
             return QStringList{QString::number(queuedDone), QString::number(runningDone), row.text(QStringLiteral("total_bytes")),
@@ -168,40 +171,32 @@ private Q_SLOTS:
     {
         const auto bytes = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             const qint64 id = addDownload(s, QStringLiteral("paused"));
-            s.updateDownloadProgress(id, 10, 1);
-            s.checkpointDownloadProgress(id, 20, 1);
-            s.incrementRetryCount(id);
-            s.incrementRetryCount(id);
-            s.incrementRetryCount(999);
-            return QList<qint64>{s.getDownloadById(id)->integer(QStringLiteral("downloaded_bytes")), s.getDownloadById(id)->integer(QStringLiteral("retry_count"))};
+            DownloadSql::updateDownloadProgress(s, id, 10, 1);
+            DownloadSql::checkpointDownloadProgress(s, id, 20, 1);
+            DownloadSql::incrementRetryCount(s, id);
+            DownloadSql::incrementRetryCount(s, id);
+            DownloadSql::incrementRetryCount(s, 999);
+            return QList<qint64>{DownloadSql::getDownloadById(s, id)->integer(QStringLiteral("downloaded_bytes")), DownloadSql::getDownloadById(s, id)->integer(QStringLiteral("retry_count"))};
         });
         QCOMPARE(bytes, (QList<qint64>{0, 2}));
     }
 
-    void clearingRecurrenceReleasesBlockedReservation_data()
+    void progressCheckpointRerunsNoWatch()
     {
-        QTest::addColumn<QString>("rule");
-        QTest::addColumn<bool>("isNull");
-        QTest::addColumn<QString>("phase");
-        QTest::newRow("none") << QString() << true << "reserved";
-        QTest::newRow("empty") << QString() << false << "reserved";
-        QTest::newRow("spaces") << "  " << false << "policyBlocked";
-        QTest::newRow("rule") << "{\"every\":1}" << false << "policyBlocked";
-    }
-
-    void clearingRecurrenceReleasesBlockedReservation()
-    {
-        QFETCH(QString, rule);
-        QFETCH(bool, isNull);
-        QFETCH(QString, phase);
-        const auto result = runDatabaseJob(m_temp->db, [=](DatabaseSession& s) {
-            const qint64 id = addDownload(s, QStringLiteral("queued"));
-            s.connection().execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind, phase, download_id) VALUES ('r', 'c', 'v', 'existingMove', 'policyBlocked', ?1)"), {id});
-            s.updateRecurrenceRuleJson(id, isNull ? std::nullopt : std::optional(rule));
-            return QStringList{s.connection().scalar(QStringLiteral("SELECT phase FROM vault_capacity_reservations WHERE id = 'r'")).toText(),
-                               s.connection().scalar(QStringLiteral("SELECT revision FROM vault_capacity_locks")).toText()};
-        });
-        QCOMPARE(result, (QStringList{phase, "1"}));
+        const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return addDownload(s, QStringLiteral("downloading")); });
+        QList<qint64> seen;
+        auto watch = m_temp->db.watch<qint64>({QStringLiteral("downloads")},
+                                              [id](DatabaseSession& s) { return DownloadSql::getDownloadById(s, id)->integer(QStringLiteral("downloaded_bytes")); },
+                                              [&](const qint64& bytes) { seen << bytes; });
+        settle(m_temp->db);
+        const int runs = watch->runCount();
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { DownloadSql::checkpointDownloadProgress(s, id, 500, 10); });
+        settle(m_temp->db);
+        QCOMPARE(watch->runCount(), runs);
+        QCOMPARE(seen, QList<qint64>{0});
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { DownloadSql::updateDownloadProgress(s, id, 600, 10); });
+        settle(m_temp->db);
+        QCOMPARE(seen, (QList<qint64>{0, 600}));
     }
 
     void executionCleanupChunksIds()
@@ -218,7 +213,7 @@ private Q_SLOTS:
                           {QStringLiteral("e%1").arg(id), id});
                 ids << id;
             }
-            return s.deleteFailedDownloads({}) * 1000 + c.scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_sessions")).toInt();
+            return DownloadSql::deleteFailedDownloads(s, {}) * 1000 + c.scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_sessions")).toInt();
         });
         QCOMPARE(left, 401 * 1000);
     }

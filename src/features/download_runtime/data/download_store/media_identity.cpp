@@ -1,12 +1,13 @@
+#include "features/download_runtime/data/download_store/download_queries.h"
+
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
-#include "core/database/database_session.h"
 
-namespace korvel {
+namespace korvel::DownloadSql {
 
-QString DatabaseSession::materializeMediaIdentity(qint64 downloadId)
+QString materializeMediaIdentity(DatabaseSession& session, qint64 downloadId)
 {
-    const auto row = getDownloadById(downloadId);
+    const auto row = getDownloadById(session, downloadId);
     if (!row)
         throw DatabaseStateError(QStringLiteral("No element"));
     const QString mediaItemId = row->optText(QStringLiteral("media_item_id")).value_or(QStringLiteral("media_download_%1").arg(downloadId));
@@ -15,9 +16,9 @@ QString DatabaseSession::materializeMediaIdentity(qint64 downloadId)
 
     Companion item(AppSchema::table(QStringLiteral("media_items")));
     item.set(QStringLiteral("id"), mediaItemId).set(QStringLiteral("created_at"), createdAt).set(QStringLiteral("updated_at"), updatedAt);
-    insert(item, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET \"created_at\" = excluded.\"created_at\", \"updated_at\" = excluded.\"updated_at\""));
+    session.insert(item, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET \"created_at\" = excluded.\"created_at\", \"updated_at\" = excluded.\"updated_at\""));
 
-    m_db.write(TableChange::update, QStringLiteral("downloads"), QStringLiteral("UPDATE downloads SET media_item_id = ?1 WHERE id = ?2"),
+    session.connection().write(TableChange::update, QStringLiteral("downloads"), QStringLiteral("UPDATE downloads SET media_item_id = ?1 WHERE id = ?2"),
                {mediaItemId, downloadId});
 
     Companion asset(AppSchema::table(QStringLiteral("physical_assets")));
@@ -34,31 +35,31 @@ QString DatabaseSession::materializeMediaIdentity(qint64 downloadId)
     for (const auto& [column, value] : asset.toColumns())
         if (column != QStringLiteral("id"))
             updates << QStringLiteral("\"%1\" = excluded.\"%1\"").arg(column);
-    insert(asset, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET ") + updates.join(QStringLiteral(", ")));
+    session.insert(asset, QStringLiteral("ON CONFLICT (\"id\") DO UPDATE SET ") + updates.join(QStringLiteral(", ")));
     return mediaItemId;
 }
 
-QString DatabaseSession::mediaItemIdForDownload(qint64 downloadId)
+QString mediaItemIdForDownload(DatabaseSession& session, qint64 downloadId)
 {
-    const auto row = getDownloadById(downloadId);
+    const auto row = getDownloadById(session, downloadId);
     if (!row)
         throw DatabaseStateError(QStringLiteral("download_media_identity_missing"));
     if (const auto existing = row->optText(QStringLiteral("media_item_id")))
         return *existing;
-    return materializeMediaIdentity(downloadId);
+    return materializeMediaIdentity(session, downloadId);
 }
 
-std::optional<QString> DatabaseSession::existingMediaItemIdForDownload(qint64 downloadId)
+std::optional<QString> existingMediaItemIdForDownload(DatabaseSession& session, qint64 downloadId)
 {
-    const SqlValue value = m_db.scalar(QStringLiteral("SELECT media_item_id FROM downloads WHERE id = ?1"), {downloadId});
+    const SqlValue value = session.connection().scalar(QStringLiteral("SELECT media_item_id FROM downloads WHERE id = ?1"), {downloadId});
     return value.optText();
 }
 
-void DatabaseSession::deleteMediaIdentity(const QString& mediaItemId)
+void deleteMediaIdentity(DatabaseSession& session, const QString& mediaItemId)
 {
     for (const char* table : {"user_playlist_items", "library_collection_assignments", "physical_assets"})
-        remove(QLatin1String(table), QStringLiteral("media_item_id = ?1"), {mediaItemId});
-    remove(QStringLiteral("media_items"), QStringLiteral("id = ?1"), {mediaItemId});
+        session.remove(QLatin1String(table), QStringLiteral("media_item_id = ?1"), {mediaItemId});
+    session.remove(QStringLiteral("media_items"), QStringLiteral("id = ?1"), {mediaItemId});
 }
 
-} // namespace korvel
+} // namespace korvel::DownloadSql
