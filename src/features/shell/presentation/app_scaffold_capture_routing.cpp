@@ -3,8 +3,6 @@
 // open, with the summary a live popup shows.
 #include "features/shell/presentation/app_scaffold_state.h"
 
-#include "features/shell/presentation/home_commands.h"
-#include "features/shell/presentation/shell_batch_selection.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
@@ -23,10 +21,8 @@
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/capture_dispatch.h"
@@ -178,7 +174,8 @@ QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest
 QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
 {
     QPointer<AppScaffoldState> self(this);
-    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(m_container.readShared(settingsProvider)));
+    const ProxyRouteSnapshot route =
+        m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{};
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
         m_container.readShared(captureDownloadCoordinatorProvider);
     const CaptureHomeRoute home = [self](CaptureDownloadRequest routed, ProxyRouteSnapshot proxy) -> QCoro::Task<> {
@@ -219,10 +216,9 @@ QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadReques
         appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for download request"));
         throw StateError(QStringLiteral("HomeScreen unavailable for capture request"));
     }
-    HomeCommands* commands = this->home();
-    if (!commands)
+    if (!m_services.homeCaptureDownload)
         co_return;
-    auto handing = commands->handleCaptureDownloadRequest(std::move(request), route);
+    auto handing = m_services.homeCaptureDownload(homeState(), std::move(request), route);
     co_await std::move(handing);
 }
 
@@ -236,7 +232,7 @@ QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
         if (!self)
             co_return;
         // An open playlist sheet keeps the user where they are.
-        if (m_container.read(playlistSheetOpenCountProvider).count() < 1) {
+        if (!m_services.openPlaylistSheets || m_services.openPlaylistSheets() < 1) {
             navigateToHome();
             auto frame = endOfFrame();
             co_await std::move(frame);
@@ -251,8 +247,8 @@ QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
             appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for playlist"));
             co_return;
         }
-        if (HomeCommands* commands = this->home()) {
-            auto opening = commands->handleCapturePlaylistOpen(url);
+        if (m_services.homeCapturePlaylistOpen) {
+            auto opening = m_services.homeCapturePlaylistOpen(homeState(), url);
             co_await std::move(opening);
         }
     } catch (...) {
@@ -303,7 +299,8 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
         co_return;
     const double width = m_window ? m_window->width() : 0;
     const bool panelFits = rightPanelFits(width);
-    m_ports.batchSelection->clear();
+    if (m_services.clearBatchSelection)
+        m_services.clearBatchSelection();
     m_navigation->navigateToTab(Destination::home);
     if (panelFits) {
         // The detail's own player plays it.
@@ -311,8 +308,8 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
         co_return;
     }
     scheduleAfterFrame([self, download] {
-        if (self)
-            self->m_ports.video->openPlayerScreen(download);
+        if (self && self->m_services.openExpandedPlayer)
+            self->m_services.openExpandedPlayer(download);
     });
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
-
 #include <QCoroTask>
 
 namespace korvel {
@@ -21,8 +19,6 @@ public:
     virtual QCoro::Task<> closePipForQuit() = 0;
     // The system suspends: video surfaces close or pause; nothing resumes on wake.
     virtual QCoro::Task<> quiesce() = 0;
-    // The full-window player for a finished download.
-    virtual void openPlayerScreen(const DownloadEntity& download) = 0;
 };
 
 } // namespace korvel
