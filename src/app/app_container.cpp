@@ -23,8 +23,6 @@
 #include "core/services/secret_storage/secret_file_store.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/media_output/data/h264_hardware_encoder.h"
-#include "features/media_output/data/media_output_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/wiring/home_prompter_overrides.h"
 #include "features/settings/data/policy_telemetry_consent.h"
@@ -136,15 +134,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(telemetryConsentProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<TelemetryConsent>(
             std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider)));
-    }));
-    overrides.push_back(engineKillSwitchHoldersProvider.overrideWith([](ProviderRef& ref) {
-        EngineKillSwitches::Holders holders = coreKillSwitchHolders(ref);
-        std::weak_ptr<H264HardwareEncoder> encoder = ref.watchShared(h264HardwareEncoderProvider);
-        holders.gpuEncodeOff = [encoder](bool on) {
-            if (const auto held = encoder.lock())
-                held->applySwitch(on);
-        };
-        return holders;
     }));
     auto container = std::make_unique<ProviderContainer>(std::move(overrides), observer);
     try {
