@@ -44,14 +44,10 @@
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/home/presentation/batch_selection_notifier.h"
-#include "features/executions/data/execution_engine.h"
-#include "features/executions/wiring/execution_engine_providers.h"
 #include "features/home/presentation/home_screen_state.h"
+#include "features/home/wiring/home_batch_selection.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/hardware_decode.h"
@@ -62,19 +58,19 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
-#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/live_downloads_query.h"
-#include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_conversions.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
+#include "features/shell/presentation/shell_download_work.h"
+#include "features/shell/presentation/shell_notifications.h"
+#include "features/shell/wiring/shell_container_ports.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
 #include "features/support/presentation/contact_support_dialog.h"
@@ -233,6 +229,11 @@ public:
             co_await std::move(quiescing);
         }
     }
+    void openPlayerScreen(const DownloadEntity& download) override
+    {
+        if (m_playback)
+            m_playback->openPlayerScreen(download);
+    }
 
 private:
     QPointer<DesktopPlayback> m_playback;
@@ -378,26 +379,22 @@ void RootView::load()
 
 void RootView::createShell()
 {
-    ShellServices services;
-    services.readLiveDownloads = [this]() -> QCoro::Task<QList<DownloadEntity>> {
-        auto reading = readLiveDownloads(m_container->read(databaseProvider));
-        co_return co_await std::move(reading);
-    };
-    services.activeNativeDownloads = [this] {
-        return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
-    };
-    bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider));
+    std::shared_ptr<ShellDownloadWork> downloadWork = downloadWorkFromContainer(*m_container);
     m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
                                         m_options.arguments, m_options.singleInstance != nullptr},
                                        m_engine.get());
     createPlayback();
-    bindCaptureIntake(services);
-    m_desktop->prepareShellServices(services);
+    std::shared_ptr<ShellNotifications> notifications = m_desktop->prepareShellNotifications();
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
                      ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
                      m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container),
                      std::make_shared<QueueConversions>(m_container), m_desktop->shellTray()};
-    m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
+    ports.notifications = std::move(notifications);
+    ports.nativeEngine = nativeEngineFromContainer(*m_container);
+    ports.downloadWork = std::move(downloadWork);
+    ports.executionRuns = executionRunsFromContainer(*m_container);
+    ports.batchSelection = homeBatchSelection(*m_container);
+    m_shell = new AppScaffoldState(*m_container, std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.
@@ -407,41 +404,6 @@ void RootView::createShell()
         SessionMarker::instance().stampEnded(QStringLiteral("session_end:") + reason);
         detach(m_shell->quitForSessionEnd(), m_shell);
     });
-}
-
-// The capture popup's requests and the durable executions the shell resumes
-// reach the home screen and the players.
-void RootView::bindCaptureIntake(ShellServices& services)
-{
-    services.homeCaptureDownload = [](QObject* home, CaptureDownloadRequest request,
-                                      ProxyRouteSnapshot route) -> QCoro::Task<> {
-        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
-            auto handing = screen->handleCaptureDownloadRequest(std::move(request), route);
-            co_await std::move(handing);
-        }
-    };
-    services.homeCapturePlaylistOpen = [](QObject* home, QString url) -> QCoro::Task<> {
-        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
-            auto opening = screen->handleCapturePlaylistOpen(std::move(url));
-            co_await std::move(opening);
-        }
-    };
-    services.homeRunPlaylistExecution = [this](QObject*, QString executionId) {
-        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
-        detach(engine->runPlaylistExecution(std::move(executionId)), engine.get());
-    };
-    services.homeResumePlaylistExecutions = [this](QObject*) {
-        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
-        detach(engine->resumePlaylistExecutions(), engine.get());
-    };
-    services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
-    const std::shared_ptr<PlaylistSheetOpenCount> sheets = m_container->readShared(playlistSheetOpenCountProvider);
-    services.openPlaylistSheets = [sheets] { return sheets->count(); };
-    services.proxyResolver = settingsProxySnapshot(m_container->readShared(settingsProvider));
-    services.openExpandedPlayer = [this](const DownloadEntity& download) {
-        if (m_playback)
-            m_playback->openPlayerScreen(download);
-    };
 }
 
 // The floating video, the full player and the picture-in-picture window.

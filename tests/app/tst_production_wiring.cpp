@@ -14,6 +14,7 @@
 #include "features/following/presentation/following_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/library/presentation/library_providers.h"
+#include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
 #include "support/test_registry.h"
@@ -85,6 +86,9 @@ private Q_SLOTS:
         QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.read(cookieSnapshotForUrlProvider)); });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(c.readShared(libraryRootPrompterProvider));
+        });
+        QTest::newRow("encoder kill switch") << PortCheck([](ProviderContainer& c) {
+            return bool(c.read(engineKillSwitchHoldersProvider).gpuEncodeOff);
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
     }

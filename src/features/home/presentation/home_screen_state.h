@@ -126,9 +126,9 @@ public:
     HomeDownloadController& controller() const { return *m_controller; }
     // The capture popup's download request: the URL goes into the field and
     // starts with the popup's preset; completes once its admission ended.
-    QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route);
+    QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route) override;
     // A captured playlist: into the field, then started.
-    QCoro::Task<> handleCapturePlaylistOpen(QString url);
+    QCoro::Task<> handleCapturePlaylistOpen(QString url) override;
     QObject* view() const { return m_view; }
     void setView(QObject* view);
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+namespace korvel {
+
+class ProviderContainer;
+class ShellDownloadWork;
+class ShellExecutionRuns;
+class ShellNativeEngine;
+class ShellNotifications;
+
+// The shell's ports over the application's own services. Those that read a
+// provider lazily keep the container, which outlives the shell.
+std::shared_ptr<ShellNotifications> notificationsFromContainer(ProviderContainer& container);
+std::shared_ptr<ShellNativeEngine> nativeEngineFromContainer(ProviderContainer& container);
+std::shared_ptr<ShellDownloadWork> downloadWorkFromContainer(ProviderContainer& container);
+std::shared_ptr<ShellExecutionRuns> executionRunsFromContainer(ProviderContainer& container);
+
+} // namespace korvel
