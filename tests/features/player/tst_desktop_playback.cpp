@@ -202,6 +202,25 @@ private Q_SLOTS:
         QVERIFY(app.progress->downloadIdsWithProgress().contains(7));
     }
 
+    // The floating players keep their state in the cells every surface
+    // shares: what one writes, the other surfaces draw, and the host lets go
+    // of the players there when it goes.
+    void theFloatingPlayersShareTheirState()
+    {
+        auto app = std::make_unique<PlaybackFixture>();
+        QCOMPARE(waitTask(app->playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QVERIFY(app->videoState->state() && app->videoState->state()->player == app->hostPlayer());
+        QTRY_VERIFY(app->miniShown());
+        app->videoState->set(std::nullopt);
+        QTRY_VERIFY(!app->miniShown());
+        QCOMPARE(waitTask(app->playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QVERIFY(app->audioState->state() && app->audioState->state()->download.id == songDownload().id);
+        const auto videoState = app->videoState;
+        const auto audioState = app->audioState;
+        app.reset();
+        QVERIFY(!videoState->state() && !audioState->state());
+    }
+
     // While the window plays, the queue moves on inside it; back in the app
     // the floating video shows the item the window ended on.
     void theWindowPlaysTheNextQueuedItem()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/state_cell.h"
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
@@ -51,6 +52,9 @@ public:
         // The live players and who owns the current media.
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
+        // The floating video's and the audio mini player's shared states.
+        std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState;
+        std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
         // The user's background audio setting; the display kept awake while a video plays.
         std::function<bool()> backgroundAudioEnabled;
         std::shared_ptr<DisplaySleepInhibitor> displaySleep;

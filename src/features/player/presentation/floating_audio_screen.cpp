@@ -90,9 +90,9 @@ void FloatingVideoHost::closeAudioScreen()
 
 void FloatingVideoHost::expandAudio()
 {
-    if (!m_audio)
+    if (!audioState())
         return;
-    const MiniPlayerState audio = *m_audio;
+    const MiniPlayerState audio = *audioState();
     const std::shared_ptr<MpvPlayer> player = std::dynamic_pointer_cast<MpvPlayer>(audio.player);
     if (!player)
         return;
