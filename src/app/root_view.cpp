@@ -53,6 +53,7 @@
 #include "features/playback_state/hardware_decode_push.h"
 #include "features/playback_state/player_manager.h"
 #include "features/playback_state/player_state_providers.h"
+#include "features/playback_state/shared_playback_values.h"
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
@@ -424,6 +425,7 @@ void RootView::createPlayback()
     options.session = m_container->readShared(playbackSurfaceSessionProvider);
     options.videoState = m_container->readShared(miniVideoPlayerStateProvider);
     options.audioState = m_container->readShared(miniPlayerStateProvider);
+    options.playback = SharedPlaybackValues::of(*m_container);
     const std::shared_ptr<SettingsNotifier> settings = m_container->readShared(settingsProvider);
     options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());

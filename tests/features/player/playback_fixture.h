@@ -53,6 +53,7 @@ struct PlaybackFixture {
         std::make_shared<StateCell<std::optional<MiniVideoPlayerState>>>();
     std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState =
         std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
+    SharedPlaybackValues shared;
     std::shared_ptr<WatchProgressService> progress =
         std::make_shared<WatchProgressService>(preferences.store, std::make_shared<SystemClock>(),
                                                [this](qint64 id) { watched.append(id); });
@@ -70,6 +71,7 @@ struct PlaybackFixture {
         options.session = session;
         options.videoState = videoState;
         options.audioState = audioState;
+        options.playback = shared;
         options.queue = queue;
         options.progress = progress;
         options.positions = positions;

@@ -221,6 +221,35 @@ private Q_SLOTS:
         QVERIFY(!videoState->state() && !audioState->state());
     }
 
+    // Each file the floating players start becomes what plays now for every
+    // surface, where it stands; a disposed player counts as nothing playing.
+    void aRoutedFilePublishesWhatPlaysNow()
+    {
+        PlaybackFixture app;
+        waitTask(app.preferences.store->setString(QStringLiteral("watch_progress_7"),
+                                                  QStringLiteral(R"({"positionMs":2500,"durationMs":6000,"updatedAt":0})")));
+        app.shared.speed->set(2.0);
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(app.shared.currentMedia->state(), std::optional(playerClip()));
+        QVERIFY2(qAbs(app.shared.position->state().count() - 2500) < 800,
+                 qPrintable(QString::number(app.shared.position->state().count())));
+        QVERIFY(app.shared.duration->state().count() > 5000);
+        QCOMPARE(app.shared.volume->state(), 1.0);
+        QCOMPARE(app.shared.speed->state(), 1.0);
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(app.shared.currentMedia->state(), std::optional(playerSong()));
+
+        auto gone = silentPlayer();
+        waitTask(gone->open(playerClip()));
+        waitTask(gone->setVolume(40));
+        gone->dispose();
+        app.shared.copyFrom(*gone, playerClip());
+        QCOMPARE(app.shared.position->state().count(), 0);
+        QCOMPARE(app.shared.duration->state().count(), 0);
+        QCOMPARE(app.shared.volume->state(), 1.0);
+        QCOMPARE(app.shared.speed->state(), 1.0);
+    }
+
     // While the window plays, the queue moves on inside it; back in the app
     // the floating video shows the item the window ended on.
     void theWindowPlaysTheNextQueuedItem()

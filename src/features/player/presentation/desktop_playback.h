@@ -4,6 +4,7 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
+#include "features/playback_state/shared_playback_values.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -55,6 +56,8 @@ public:
         // The floating video's and the audio mini player's shared states.
         std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState;
         std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
+        // What plays now, as every surface shares it.
+        SharedPlaybackValues playback;
         // The user's background audio setting; the display kept awake while a video plays.
         std::function<bool()> backgroundAudioEnabled;
         std::shared_ptr<DisplaySleepInhibitor> displaySleep;

@@ -19,6 +19,7 @@ AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
     services.timers = m_services.timers;
     services.endOfFrame = m_services.endOfFrame;
     services.showError = m_services.showError;
+    services.playback = m_services.playback;
     services.registerPlayer = [self](const QString& name, std::shared_ptr<PipPlayer> player) {
         if (self)
             self->registerPlayer(name, std::move(player));

@@ -17,6 +17,8 @@ namespace {
 // The full-window video player's name in the registry.
 QString fullPlayerName(const QString& mediaKey) { return QStringLiteral("video_") + mediaKey; }
 
+QString pathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
+
 MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
 {
     return state ? qobject_cast<MpvPlayer*>(state->player.get()) : nullptr;
@@ -96,7 +98,7 @@ QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEnt
 {
     QPointer<FloatingVideoHost> self(this);
     std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
-    auto opening = fresh->open(QDir(download.savePath).filePath(download.filename));
+    auto opening = fresh->open(pathOf(download));
     co_await std::move(opening);
     if (startMs > 0) {
         auto seeking = fresh->seek(startMs);
@@ -128,6 +130,7 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
     putAudioAway();
     if (previous && previous->player != fresh && previous->mediaKey != next.mediaKey)
         retire(floatingVideoPlayerName(previous->mediaKey), previous->download, previous->player);
+    m_services.playback.copyFrom(*fresh, pathOf(download));
     auto playing = fresh->play();
     co_await std::move(playing);
     co_return true;
@@ -161,6 +164,7 @@ QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 s
         setState(std::nullopt);
         retire(floatingVideoPlayerName(video.mediaKey), video.download, video.player);
     }
+    m_services.playback.copyFrom(*fresh, pathOf(download));
     auto playing = fresh->play();
     co_await std::move(playing);
     co_return true;

@@ -3,6 +3,7 @@
 #include "core/network/state_cell.h"
 #include "features/player/data/mpv_player.h"
 #include "features/playback_state/playback_surface.h"
+#include "features/playback_state/shared_playback_values.h"
 
 #include "features/player/presentation/audio_player_screen_state.h"
 
@@ -73,6 +74,8 @@ public:
         // every other surface; the host makes its own when none is given.
         std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState;
         std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
+        // What plays now, taken over from each player the host starts.
+        SharedPlaybackValues playback;
         // An error toast.
         std::function<void(const QString& message)> showError;
     };
