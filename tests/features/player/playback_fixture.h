@@ -54,6 +54,7 @@ struct PlaybackFixture {
     std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState =
         std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
     SharedPlaybackValues shared;
+    std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
     std::shared_ptr<WatchProgressService> progress =
         std::make_shared<WatchProgressService>(preferences.store, std::make_shared<SystemClock>(),
                                                [this](qint64 id) { watched.append(id); });
@@ -72,6 +73,7 @@ struct PlaybackFixture {
         options.videoState = videoState;
         options.audioState = audioState;
         options.playback = shared;
+        options.resumeInterval = resumeInterval;
         options.queue = queue;
         options.progress = progress;
         options.positions = positions;
@@ -80,7 +82,8 @@ struct PlaybackFixture {
         return options;
     }
 
-    PlaybackFixture()
+    explicit PlaybackFixture(std::chrono::milliseconds resumeEvery = std::chrono::seconds(5))
+        : resumeInterval(resumeEvery)
     {
         const QString file = folder.filePath(QStringLiteral("Overlays.qml"));
         QFile out(file);

@@ -202,6 +202,30 @@ private Q_SLOTS:
         QVERIFY(app.progress->downloadIdsWithProgress().contains(7));
     }
 
+    // A playing floating player stores its resume point as it goes, so a
+    // kill loses only the last moments; a paused one writes nothing more.
+    void aPlayingFloatingPlayerStoresItsResumePoint_data()
+    {
+        QTest::addColumn<bool>("audio");
+        QTest::newRow("video") << false;
+        QTest::newRow("audio") << true;
+    }
+    void aPlayingFloatingPlayerStoresItsResumePoint()
+    {
+        QFETCH(bool, audio);
+        PlaybackFixture app(std::chrono::milliseconds(200));
+        const DownloadEntity download = audio ? songDownload() : clipDownload();
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(download)), PlaybackSurfaceRouteOutcome::routed);
+        const std::shared_ptr<PipPlayer> player = audio ? app.audioPlayer() : app.hostPlayer();
+        QTRY_VERIFY(player->playing());
+        waitTask(player->seek(3000));
+        QTRY_VERIFY(app.resumeAt(download.id) >= 3000);
+        waitTask(player->pause());
+        waitTask(app.preferences.store->remove(QStringLiteral("watch_progress_%1").arg(download.id)));
+        QTest::qWait(600);
+        QCOMPARE(app.resumeAt(download.id), std::nullopt);
+    }
+
     // The floating players keep their state in the cells every surface
     // shares: what one writes, the other surfaces draw, and the host lets go
     // of the players there when it goes.

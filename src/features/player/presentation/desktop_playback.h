@@ -58,6 +58,8 @@ public:
         std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
         // What plays now, as every surface shares it.
         SharedPlaybackValues playback;
+        // How often the playing floating players store their resume points.
+        std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
         // The user's background audio setting; the display kept awake while a video plays.
         std::function<bool()> backgroundAudioEnabled;
         std::shared_ptr<DisplaySleepInhibitor> displaySleep;

@@ -44,11 +44,15 @@ FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
     follow(m_services.session.get());
     follow(m_services.videoState.get());
     follow(m_services.audioState.get());
+    if (m_services.timers)
+        m_resumeTimer = m_services.timers->periodic(m_services.resumeInterval, [this] { saveWhilePlaying(); });
 }
 
 FloatingVideoHost::~FloatingVideoHost()
 {
     m_destroying = true;
+    if (m_resumeTimer)
+        m_resumeTimer->cancel();
     delete m_audioScreen.data();
     // The views go with the engine first; the players are freed here, and
     // the shared states, which outlive the host, let go of them.
@@ -177,6 +181,17 @@ void FloatingVideoHost::putAudioAway()
     const MiniPlayerState audio = *audioState();
     setAudioState(std::nullopt);
     retire(audioMiniPlayerName(audio.mediaKey), audio.download, audio.player);
+}
+
+void FloatingVideoHost::saveWhilePlaying()
+{
+    if (!m_services.saveResumePoint)
+        return;
+    // A video in the picture-in-picture window is stored by the window's own state.
+    if (const std::optional<MiniVideoPlayerState>& video = state(); video && !video->pipSessionId && video->player->playing())
+        m_services.saveResumePoint(video->download, *video->player);
+    if (const std::optional<MiniPlayerState>& audio = audioState(); audio && audio->player->playing())
+        m_services.saveResumePoint(audio->download, *audio->player);
 }
 
 void FloatingVideoHost::retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player)

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,9 @@ public:
         std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
         // What plays now, taken over from each player the host starts.
         SharedPlaybackValues playback;
+        // How often a playing floating player stores its resume point, so
+        // that a crash or a kill loses no more of it than that.
+        std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
         // An error toast.
         std::function<void(const QString& message)> showError;
     };
@@ -163,8 +167,11 @@ private:
     void putAudioAway();
     AudioPlayerScreenServices audioScreenServices();
     QCoro::Task<> releaseSurfaceAfterFrame(PlaybackSurfaceKind kind, QString mediaKey);
+    // Stores where each floating player that plays stands.
+    void saveWhilePlaying();
 
     Services m_services;
+    std::unique_ptr<TimerSource::Handle> m_resumeTimer;
     std::optional<MiniVideoPlayerState> m_full;
     // A child deleted later: a screen can close itself from inside its own handlers.
     QPointer<AudioPlayerScreenState> m_audioScreen;
