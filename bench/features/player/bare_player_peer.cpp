@@ -26,7 +26,10 @@ BarePlayerPeer::BarePlayerPeer(const QString& clip, const QString& videoOutput, 
                      QStringLiteral("--no-audio"), QStringLiteral("--really-quiet"),
                      QStringLiteral("--input-ipc-server=") + socket, QStringLiteral("--vo=") + videoOutput,
                      QStringLiteral("--geometry=%1x%2+0+0").arg(size.width()).arg(size.height()),
-                     QStringLiteral("--no-border"), clip});
+                     QStringLiteral("--no-border"),
+                     // The display may have no graphics card, as for the app's
+                     // player beside it: a software renderer is taken too.
+                     QStringLiteral("--gpu-sw"), clip});
     if (!m_process.waitForStarted(startLimitMs))
         return;
     QElapsedTimer waited;
