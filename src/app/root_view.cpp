@@ -51,7 +51,10 @@
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/hardware_decode_push.h"
 #include "features/playback_state/player_manager.h"
+#include "features/playback_state/player_state_providers.h"
+#include "features/playback_state/shared_playback_values.h"
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
@@ -419,7 +422,11 @@ void RootView::createPlayback()
     const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
     options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
     options.registry = m_container->readShared(playerManagerProvider);
+    pushHardwareDecodeChanges(*decoding, *options.registry, m_options.timers);
     options.session = m_container->readShared(playbackSurfaceSessionProvider);
+    options.videoState = m_container->readShared(miniVideoPlayerStateProvider);
+    options.audioState = m_container->readShared(miniPlayerStateProvider);
+    options.playback = SharedPlaybackValues::of(*m_container);
     const std::shared_ptr<SettingsNotifier> settings = m_container->readShared(settingsProvider);
     options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());

@@ -67,6 +67,10 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.timers = m_options.timers;
     floating.registry = m_options.registry;
     floating.session = m_options.session;
+    floating.videoState = m_options.videoState;
+    floating.audioState = m_options.audioState;
+    floating.playback = m_options.playback;
+    floating.resumeInterval = m_options.resumeInterval;
     floating.showError = m_options.showError;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     // Background audio holds while the picture-in-picture window runs.
