@@ -45,6 +45,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/home/wiring/home_batch_selection.h"
+#include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/hardware_decode.h"
@@ -221,7 +222,8 @@ void RootView::load()
         auto routing = playback->routeToActiveOverlay(std::move(download));
         co_return co_await std::move(routing);
     };
-    m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
+    m_home = new HomeScreenState(*m_container, m_container->readShared(homeScreenPrompterProvider),
+                                 std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);
     m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
