@@ -126,7 +126,7 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(secureCredentialStoreProvider.overrideWith(
         [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
     overrides.push_back(translationServiceProvider.overrideWithShared(inputs.translations));
-    for (ProviderOverride& prompter : homePrompterOverrides(inputs.timers, inputs.clock))
+    for (ProviderOverride& prompter : homePrompterOverrides())
         overrides.push_back(std::move(prompter));
     overrides.push_back(errorReporterServiceProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<ErrorReporterService>(makeBackendErrorReporter(ref.readShared(telemetryConsentProvider)));

@@ -24,7 +24,6 @@
 #include "core/platform/session_end_signals.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/analytics/analytics_service.h"
 #include "core/services/diagnostics/crash_proof_finder.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/diagnostics_providers.h"
@@ -37,9 +36,7 @@
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/stale_temp_sweeper.h"
-#include "features/conversion/data/conversion_providers.h"
-#include "features/conversion/data/conversion_queue_notifier.h"
-#include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/wiring/conversion_shell_port.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
@@ -48,6 +45,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/home/wiring/home_batch_selection.h"
+#include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/hardware_decode.h"
@@ -61,16 +59,13 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/wiring/playback_video_surfaces.h"
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
-#include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_pausable_work.h"
-#include "features/shell/presentation/shell_conversions.h"
-#include "features/shell/presentation/shell_process_end.h"
-#include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_download_work.h"
 #include "features/shell/presentation/shell_notifications.h"
 #include "features/shell/wiring/shell_container_ports.h"
@@ -87,7 +82,6 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 
 // The views' modules are compiled in; their types register as the engine imports them.
 Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
@@ -111,13 +105,6 @@ namespace korvel {
 
 namespace {
 
-// Work the shell counts as a running conversion: every job not yet ended.
-bool conversionStillUnfinished(ConversionStatus status)
-{
-    return status != ConversionStatus::completed && status != ConversionStatus::failed
-        && status != ConversionStatus::cancelled;
-}
-
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings)
 {
@@ -132,115 +119,6 @@ SupportReport installationReport(const SettingsState& settings)
 
 // Ends the process at once, skipping every other clean-up.
 [[noreturn]] void hardExitProcess() { hardExit(0); }
-
-// The end of this process: analytics and the database of the container,
-// the session marker's stamp and the immediate exit.
-class ContainerProcessEnd final : public ShellProcessEnd {
-public:
-    explicit ContainerProcessEnd(ProviderContainer* container)
-        : m_container(container)
-    {
-    }
-
-    QCoro::Task<> flushAnalytics() override
-    {
-        auto flushing = m_container->read(analyticsServiceProvider).flush();
-        co_await std::move(flushing);
-    }
-    QCoro::Task<> closeDatabase() override
-    {
-        if (!m_container->exists(databaseProvider))
-            co_return;
-        auto closing = m_container->read(databaseProvider).close();
-        co_await std::move(closing);
-    }
-    void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
-    void exitNow() override { hardExitProcess(); }
-
-private:
-    ProviderContainer* m_container;
-};
-
-// The conversion queue and its stored jobs, read from the container as
-// each question comes.
-class QueueConversions final : public ShellConversions {
-public:
-    explicit QueueConversions(ProviderContainer* container)
-        : m_container(container)
-    {
-    }
-
-    int unfinished() const override
-    {
-        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
-        return int(std::count_if(jobs.cbegin(), jobs.cend(),
-                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
-    }
-    QCoro::Task<int> readUnfinished() override
-    {
-        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
-        co_return co_await std::move(counting);
-    }
-    void watch(QObject* context, std::function<void()> onChange) override
-    {
-        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
-                         std::move(onChange));
-    }
-
-private:
-    ProviderContainer* m_container;
-};
-
-// The players' video windows as the shell drives them; none once the
-// playback has gone.
-class PlaybackVideoSurfaces final : public ShellVideoSurfaces {
-public:
-    explicit PlaybackVideoSurfaces(QPointer<DesktopPlayback> playback)
-        : m_playback(std::move(playback))
-    {
-    }
-
-    QCoro::Task<> togglePip() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto toggling = playback->togglePip();
-            co_await std::move(toggling);
-        }
-    }
-    QCoro::Task<> endPipSession() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto ending = playback->endPipSession();
-            co_await std::move(ending);
-        }
-    }
-    QCoro::Task<> closePipForQuit() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto closing = playback->closePipForQuit();
-            co_await std::move(closing);
-        }
-    }
-    QCoro::Task<> quiesce() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto quiescing = playback->quiesceVideoSurfaces();
-            co_await std::move(quiescing);
-        }
-    }
-    void openPlayerScreen(const DownloadEntity& download) override
-    {
-        if (m_playback)
-            m_playback->openPlayerScreen(download);
-    }
-
-private:
-    QPointer<DesktopPlayback> m_playback;
-};
 
 } // namespace
 
@@ -347,7 +225,8 @@ void RootView::load()
         auto routing = playback->routeToActiveOverlay(std::move(download));
         co_return co_await std::move(routing);
     };
-    m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
+    m_home = new HomeScreenState(*m_container, m_container->readShared(homeScreenPrompterProvider),
+                                 std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);
     m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
@@ -389,9 +268,9 @@ void RootView::createShell()
     createPlayback();
     std::shared_ptr<ShellNotifications> notifications = m_desktop->prepareShellNotifications();
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
-                     ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
-                     m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container),
-                     std::make_shared<QueueConversions>(m_container), m_desktop->shellTray()};
+                     ShellPausableWork::fromContainer(*m_container), videoSurfacesOf(m_playback),
+                     m_desktop->shellWindow(), processEndFromContainer(*m_container),
+                     conversionsFromContainer(*m_container), m_desktop->shellTray()};
     ports.notifications = std::move(notifications);
     ports.nativeEngine = nativeEngineFromContainer(*m_container);
     ports.downloadWork = std::move(downloadWork);

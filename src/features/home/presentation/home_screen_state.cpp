@@ -21,6 +21,7 @@
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/formatters.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
@@ -199,11 +200,12 @@ QCoro::Task<> signInToSourceAndRetry(std::shared_ptr<HomeScreenPrompter> prompte
 
 } // namespace
 
-HomeScreenState::HomeScreenState(ProviderContainer& container, Services services, QObject* parent)
+HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter,
+                                 Services services, QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_services(std::move(services))
-    , m_prompter(container.readShared(homeScreenPrompterProvider))
+    , m_prompter(requiredPort(std::move(prompter), "HomeScreenState", "HomeScreenPrompter"))
     , m_controller(container.readShared(homeDownloadControllerProvider))
     , m_downloads(container.readShared(downloadsNotifierProvider))
     , m_filter(container.readShared(filterProvider))

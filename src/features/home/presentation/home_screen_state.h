@@ -103,7 +103,8 @@ public:
             acceptDurableSourceBatch;
     };
 
-    HomeScreenState(ProviderContainer& container, Services services, QObject* parent = nullptr);
+    HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter, Services services,
+                    QObject* parent = nullptr);
     ~HomeScreenState() override;
 
     HomeManagerModel* manager() const { return m_manager.get(); }

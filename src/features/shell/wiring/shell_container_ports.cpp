@@ -2,7 +2,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/platform/hard_exit.h"
 #include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/session/session_marker.h"
 #include "core/services/notifications/notification_service.h"
 #include "core/services/notifications/notification_service_provider.h"
 #include "core/utils/async/detach.h"
@@ -15,6 +19,7 @@
 #include "features/shell/presentation/shell_execution_runs.h"
 #include "features/shell/presentation/shell_native_engine.h"
 #include "features/shell/presentation/shell_notifications.h"
+#include "features/shell/presentation/shell_process_end.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
@@ -116,6 +121,34 @@ private:
     ProviderContainer& m_container;
 };
 
+// The end of this process: analytics and the database of the container,
+// the session marker's stamp and the immediate exit.
+class ContainerProcessEnd final : public ShellProcessEnd {
+public:
+    explicit ContainerProcessEnd(ProviderContainer* container)
+        : m_container(container)
+    {
+    }
+
+    QCoro::Task<> flushAnalytics() override
+    {
+        auto flushing = m_container->read(analyticsServiceProvider).flush();
+        co_await std::move(flushing);
+    }
+    QCoro::Task<> closeDatabase() override
+    {
+        if (!m_container->exists(databaseProvider))
+            co_return;
+        auto closing = m_container->read(databaseProvider).close();
+        co_await std::move(closing);
+    }
+    void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
+    void exitNow() override { hardExit(0); }
+
+private:
+    ProviderContainer* m_container;
+};
+
 } // namespace
 
 std::shared_ptr<ShellNotifications> notificationsFromContainer(ProviderContainer& container)
@@ -136,6 +169,11 @@ std::shared_ptr<ShellDownloadWork> downloadWorkFromContainer(ProviderContainer& 
 std::shared_ptr<ShellExecutionRuns> executionRunsFromContainer(ProviderContainer& container)
 {
     return std::make_shared<EngineExecutionRuns>(container);
+}
+
+std::shared_ptr<ShellProcessEnd> processEndFromContainer(ProviderContainer& container)
+{
+    return std::make_shared<ContainerProcessEnd>(&container);
 }
 
 } // namespace korvel
