@@ -85,21 +85,20 @@ inline const Setting<bool> notificationsEnabled{.key = u"settings_notifications_
                                                 .savedLog = "💾 Saved notifications enabled: "};
 inline const Setting<QualityPreference> preferredQuality{
     .key = u"settings_preferred_quality"_s, .portable = true, .field = &SettingsState::preferredQuality};
+// The default download selection: its three keys are written together, one
+// selection after the other, by the notifier's selection update alone.
 inline const Setting<DownloadFileType> defaultDownloadFileType{
     .key = u"settings_default_download_file_type"_s,
     .portable = true,
-    .field = &SettingsState::defaultDownloadFileType,
-    .writable = true};
+    .field = &SettingsState::defaultDownloadFileType};
 inline const Setting<DownloadQualityIntent> defaultDownloadQualityIntent{
     .key = u"settings_default_download_quality_intent"_s,
     .portable = true,
-    .field = &SettingsState::defaultDownloadQualityIntent,
-    .writable = true};
+    .field = &SettingsState::defaultDownloadQualityIntent};
 inline const Setting<std::optional<PortableQualityTarget>> defaultDownloadQualityTarget{
     .key = u"settings_default_download_quality_target"_s,
     .portable = true,
-    .field = &SettingsState::defaultDownloadQualityTarget,
-    .writable = true};
+    .field = &SettingsState::defaultDownloadQualityTarget};
 inline const Setting<QString> platformPreferences{.key = u"settings_platform_preferences"_s,
                                                   .portable = true};
 inline const Setting<DownloadEngine> downloadEngine{

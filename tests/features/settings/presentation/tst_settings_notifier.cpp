@@ -176,6 +176,8 @@ private Q_SLOTS:
         QTest::newRow("numbers for a list") << K::subtitlesLanguages.key << QVariant(QVariantList{1, 2});
         QTest::newRow("null for a plain text") << K::subtitlesFormat.key << QVariant::fromValue(nullptr);
         QTest::newRow("setting nobody changes") << K::archiveEnabled.key << QVariant(true);
+        QTest::newRow("part of the default selection")
+            << K::defaultDownloadFileType.key << QVariant(u"audio"_s);
     }
     void refusedByKey() {
         QFETCH(QString, key);
