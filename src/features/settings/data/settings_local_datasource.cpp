@@ -210,7 +210,7 @@ QCoro::Task<bool> SettingsLocalDatasource::writeProxyText(QString key, QString s
     co_return accepted;
 }
 
-QCoro::Task<bool> SettingsLocalDatasource::saveProxyUrl(std::optional<QString> value) {
+QCoro::Task<bool> SettingsLocalDatasource::writeProxyUrl(std::optional<QString> value) {
     QStringList urls;
     if (!value || value->trimmed().isEmpty())
         co_return co_await writeProxyText(K::proxyUrl, QString(), urls);
@@ -221,7 +221,7 @@ QCoro::Task<bool> SettingsLocalDatasource::saveProxyUrl(std::optional<QString> v
     co_return co_await writeProxyText(K::proxyUrl, splitProxyPassword(*normalized).withoutPassword, urls);
 }
 
-QCoro::Task<bool> SettingsLocalDatasource::saveProxyList(QStringList value) {
+QCoro::Task<bool> SettingsLocalDatasource::writeProxyList(QStringList value) {
     const auto entries = normalizeProxyList(value);
     if (!entries)
         co_return false;
@@ -306,9 +306,9 @@ OptionalPreference SettingsLocalDatasource::stored(const QString& key, SettingSt
 QCoro::Task<bool> SettingsLocalDatasource::write(QString key, OptionalPreference value) {
     const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
     if (key == K::proxyUrl.key)
-        return saveProxyUrl(text ? std::optional(*text) : std::nullopt);
+        return writeProxyUrl(text ? std::optional(*text) : std::nullopt);
     if (key == K::proxyList.key)
-        return saveProxyList(text ? text->split(QLatin1Char('\n')) : QStringList());
+        return writeProxyList(text ? text->split(QLatin1Char('\n')) : QStringList());
     return m_prefs->write(std::move(key), std::move(value));
 }
 

@@ -47,187 +47,27 @@ public:
         return write(setting.key, encodeSetting(setting, value));
     }
 
-    // The named read of every key of the settings key list; those defined
-    // in the source file read more than their own key.
-    bool getMinimizeToTray() const { return read(Settings::minimizeToTray); }
-    std::optional<QString> getDownloadPath() const { return readIfStored(Settings::downloadPath); }
-    std::optional<int> getMaxConcurrentDownloads() const {
-        return readIfStored(Settings::maxConcurrentDownloads);
-    }
-    ThemeMode getThemeMode() const { return read(Settings::themeMode); }
-    bool getAutoStartDownloads() const { return read(Settings::autoStartDownloads); }
-    bool getAutoClipboardDetection() const { return read(Settings::autoClipboardDetection); }
-    bool getUsePlatformSubfolders() const { return read(Settings::usePlatformSubfolders); }
-    bool getNotificationsEnabled() const { return read(Settings::notificationsEnabled); }
-    QualityPreference getPreferredQuality() const { return read(Settings::preferredQuality); }
-    std::optional<DownloadFileType> getDefaultDownloadFileType() const {
-        return readIfStored(Settings::defaultDownloadFileType);
-    }
-    std::optional<DownloadQualityIntent> getDefaultDownloadQualityIntent() const {
-        return readIfStored(Settings::defaultDownloadQualityIntent);
-    }
-    std::optional<PortableQualityTarget> getDefaultDownloadQualityTarget() const {
-        return read(Settings::defaultDownloadQualityTarget);
-    }
+    // The readings that take more than the setting's own key.
+
     // Readable entries in stored order; an unreadable entry is left out
     // (and kept in the store by savePlatformPreference).
     PlatformPreferenceMap getPlatformPreferences() const;
+    // The stored type is checked, but the engine is fixed.
     DownloadEngine getDownloadEngine() const;
-    bool getEnableApiFallback() const { return read(Settings::enableApiFallback); }
-    bool getAutoUpdateYtdlp() const { return read(Settings::autoUpdateYtdlp); }
-    int getYtdlpTimeout() const { return read(Settings::ytdlpTimeout); }
-    bool getShowDownloadMethodBadge() const { return read(Settings::showDownloadMethodBadge); }
-    VideoCodecPreference getVideoCodecPreference() const { return read(Settings::videoCodecPreference); }
-    AudioCodecPreference getAudioCodecPreference() const { return read(Settings::audioCodecPreference); }
-    ContainerFormatPreference getContainerFormatPreference() const {
-        return read(Settings::containerFormatPreference);
-    }
-    FpsPreference getFpsPreference() const { return read(Settings::fpsPreference); }
-    int getMaxResolution() const { return read(Settings::maxResolution); }
-    bool getSubtitlesEnabled() const { return read(Settings::subtitlesEnabled); }
+    // Absent: the interface language when it is one of ours, else "en".
     QStringList getSubtitlesLanguages() const;
-    QString getSubtitlesFormat() const { return read(Settings::subtitlesFormat); }
-    bool getEmbedSubtitles() const { return read(Settings::embedSubtitles); }
-    bool getIncludeAutoSubs() const { return read(Settings::includeAutoSubs); }
-    bool getWriteThumbnail() const { return read(Settings::writeThumbnail); }
-    bool getEmbedThumbnail() const { return read(Settings::embedThumbnail); }
-    bool getEmbedMetadata() const { return read(Settings::embedMetadata); }
-    bool getEmbedChapters() const { return read(Settings::embedChapters); }
-    bool getSponsorBlockEnabled() const { return read(Settings::sponsorBlockEnabled); }
-    QString getSponsorBlockAction() const { return read(Settings::sponsorBlockAction); }
-    QStringList getSponsorBlockCategories() const { return read(Settings::sponsorBlockCategories); }
-    bool getForceRemux() const { return read(Settings::forceRemux); }
-    bool getTiktokRemoveWatermark() const { return read(Settings::tiktokRemoveWatermark); }
     // With the password from the secret store put back.
     std::optional<QString> getProxyUrl() const;
-    bool getGeoBypass() const { return read(Settings::geoBypass); }
-    std::optional<QString> getGeoBypassCountry() const { return read(Settings::geoBypassCountry); }
-    bool getArchiveEnabled() const { return read(Settings::archiveEnabled); }
-    std::optional<QString> getDateAfter() const { return read(Settings::dateAfter); }
-    std::optional<QString> getDateBefore() const { return read(Settings::dateBefore); }
-    std::optional<int> getMinDuration() const { return read(Settings::minDuration); }
-    std::optional<int> getMaxDuration() const { return read(Settings::maxDuration); }
-    int getSocketTimeout() const { return read(Settings::socketTimeout); }
-    int getMaxRetries() const { return read(Settings::maxRetries); }
-    int getHttpChunkSizeMb() const { return read(Settings::httpChunkSizeMb); }
-    QString getFilenameTemplate() const { return read(Settings::filenameTemplate); }
     QString getDownloadsViewMode() const;
     QStringList getProxyList() const;
-    bool getAutoRetryEnabled() const { return read(Settings::autoRetryEnabled); }
-    int getMaxSegments() const { return read(Settings::maxSegments); }
-    bool getBackgroundAudioEnabled() const { return read(Settings::backgroundAudioEnabled); }
+    // Falls back to the older key.
     bool getSystemPipEnabled() const;
-    int getGlobalBandwidthLimit() const { return read(Settings::globalBandwidthLimit); }
-    bool getWifiOnlyMode() const { return read(Settings::wifiOnlyMode); }
-    bool getAutoThrottle() const { return read(Settings::autoThrottle); }
-    bool getAdaptiveSegments() const { return read(Settings::adaptiveSegments); }
-    bool getNetworkAwareQueueReorder() const { return read(Settings::networkAwareQueueReorder); }
-    bool getQuietHoursEnabled() const { return read(Settings::quietHoursEnabled); }
+    // Minutes of the day; the older hour keys fill them when absent.
     int getQuietHoursStart() const;
     int getQuietHoursEnd() const;
-    int getQuietHoursBandwidthKbps() const { return read(Settings::quietHoursBandwidthKbps); }
-    PostDownloadAction getPostDownloadAction() const { return read(Settings::postDownloadAction); }
-    QString getPostDownloadTargetFolder() const { return read(Settings::postDownloadTargetFolder); }
 
-    // The named save of every setting a person can change.
-    QCoro::Task<bool> saveMinimizeToTray(bool v) { return save(Settings::minimizeToTray, std::move(v)); }
-    QCoro::Task<bool> saveDownloadPath(QString v) { return save(Settings::downloadPath, std::move(v)); }
-    QCoro::Task<bool> saveMaxConcurrentDownloads(int v) {
-        return save(Settings::maxConcurrentDownloads, std::move(v));
-    }
-    QCoro::Task<bool> saveThemeMode(ThemeMode v) { return save(Settings::themeMode, std::move(v)); }
-    QCoro::Task<bool> saveAutoStartDownloads(bool v) {
-        return save(Settings::autoStartDownloads, std::move(v));
-    }
-    QCoro::Task<bool> saveAutoClipboardDetection(bool v) {
-        return save(Settings::autoClipboardDetection, std::move(v));
-    }
-    QCoro::Task<bool> saveUsePlatformSubfolders(bool v) {
-        return save(Settings::usePlatformSubfolders, std::move(v));
-    }
-    QCoro::Task<bool> saveNotificationsEnabled(bool v) {
-        return save(Settings::notificationsEnabled, std::move(v));
-    }
-    QCoro::Task<bool> saveDefaultDownloadFileType(DownloadFileType v) {
-        return save(Settings::defaultDownloadFileType, std::move(v));
-    }
-    QCoro::Task<bool> saveDefaultDownloadQualityIntent(DownloadQualityIntent v) {
-        return save(Settings::defaultDownloadQualityIntent, std::move(v));
-    }
-    QCoro::Task<bool> saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> v) {
-        return save(Settings::defaultDownloadQualityTarget, std::move(v));
-    }
+    // Rewrites one platform's member of the stored object.
     QCoro::Task<bool> savePlatformPreference(VideoPlatform platform, PlatformQualityPreference preference);
-    QCoro::Task<bool> saveVideoCodecPreference(VideoCodecPreference v) {
-        return save(Settings::videoCodecPreference, std::move(v));
-    }
-    QCoro::Task<bool> saveAudioCodecPreference(AudioCodecPreference v) {
-        return save(Settings::audioCodecPreference, std::move(v));
-    }
-    QCoro::Task<bool> saveContainerFormatPreference(ContainerFormatPreference v) {
-        return save(Settings::containerFormatPreference, std::move(v));
-    }
-    QCoro::Task<bool> saveFpsPreference(FpsPreference v) {
-        return save(Settings::fpsPreference, std::move(v));
-    }
-    QCoro::Task<bool> saveMaxResolution(int v) { return save(Settings::maxResolution, std::move(v)); }
-    QCoro::Task<bool> saveSubtitlesEnabled(bool v) { return save(Settings::subtitlesEnabled, std::move(v)); }
-    QCoro::Task<bool> saveSubtitlesLanguages(QStringList v) {
-        return save(Settings::subtitlesLanguages, std::move(v));
-    }
-    QCoro::Task<bool> saveSubtitlesFormat(QString v) { return save(Settings::subtitlesFormat, std::move(v)); }
-    QCoro::Task<bool> saveEmbedSubtitles(bool v) { return save(Settings::embedSubtitles, std::move(v)); }
-    QCoro::Task<bool> saveIncludeAutoSubs(bool v) { return save(Settings::includeAutoSubs, std::move(v)); }
-    QCoro::Task<bool> saveWriteThumbnail(bool v) { return save(Settings::writeThumbnail, std::move(v)); }
-    QCoro::Task<bool> saveEmbedThumbnail(bool v) { return save(Settings::embedThumbnail, std::move(v)); }
-    QCoro::Task<bool> saveEmbedMetadata(bool v) { return save(Settings::embedMetadata, std::move(v)); }
-    QCoro::Task<bool> saveEmbedChapters(bool v) { return save(Settings::embedChapters, std::move(v)); }
-    QCoro::Task<bool> saveSponsorBlockEnabled(bool v) {
-        return save(Settings::sponsorBlockEnabled, std::move(v));
-    }
-    QCoro::Task<bool> saveSponsorBlockAction(QString v) {
-        return save(Settings::sponsorBlockAction, std::move(v));
-    }
-    QCoro::Task<bool> saveSponsorBlockCategories(QStringList v) {
-        return save(Settings::sponsorBlockCategories, std::move(v));
-    }
-    QCoro::Task<bool> saveForceRemux(bool v) { return save(Settings::forceRemux, std::move(v)); }
-    QCoro::Task<bool> saveTiktokRemoveWatermark(bool v) {
-        return save(Settings::tiktokRemoveWatermark, std::move(v));
-    }
-    // The password goes to the secret store, the URL without it to the
-    // preferences; false for an invalid URL.
-    QCoro::Task<bool> saveProxyUrl(std::optional<QString> value);
-    QCoro::Task<bool> saveGeoBypass(bool v) { return save(Settings::geoBypass, std::move(v)); }
-    QCoro::Task<bool> saveGeoBypassCountry(std::optional<QString> v) {
-        return save(Settings::geoBypassCountry, std::move(v));
-    }
-    QCoro::Task<bool> saveSocketTimeout(int v) { return save(Settings::socketTimeout, std::move(v)); }
-    QCoro::Task<bool> saveMaxRetries(int v) { return save(Settings::maxRetries, std::move(v)); }
-    QCoro::Task<bool> saveHttpChunkSizeMb(int v) { return save(Settings::httpChunkSizeMb, std::move(v)); }
-    QCoro::Task<bool> saveDownloadsViewMode(QString v) {
-        return save(Settings::downloadsViewMode, std::move(v));
-    }
-    QCoro::Task<bool> saveProxyList(QStringList value);
-    QCoro::Task<bool> saveBackgroundAudioEnabled(bool v) {
-        return save(Settings::backgroundAudioEnabled, std::move(v));
-    }
-    QCoro::Task<bool> saveGlobalBandwidthLimit(int v) {
-        return save(Settings::globalBandwidthLimit, std::move(v));
-    }
-    QCoro::Task<bool> saveWifiOnlyMode(bool v) { return save(Settings::wifiOnlyMode, std::move(v)); }
-    QCoro::Task<bool> saveAdaptiveSegments(bool v) { return save(Settings::adaptiveSegments, std::move(v)); }
-    QCoro::Task<bool> saveQuietHoursEnabled(bool v) {
-        return save(Settings::quietHoursEnabled, std::move(v));
-    }
-    QCoro::Task<bool> saveQuietHoursStart(int v) { return save(Settings::quietHoursStart, std::move(v)); }
-    QCoro::Task<bool> saveQuietHoursEnd(int v) { return save(Settings::quietHoursEnd, std::move(v)); }
-    QCoro::Task<bool> saveQuietHoursBandwidthKbps(int v) {
-        return save(Settings::quietHoursBandwidthKbps, std::move(v));
-    }
-    QCoro::Task<bool> savePostDownloadAction(PostDownloadAction v) {
-        return save(Settings::postDownloadAction, std::move(v));
-    }
 
     bool hasStoredSettings() const;
     QCoro::Task<bool> clearAll();
@@ -243,6 +83,10 @@ private:
     std::optional<bool> storedBool(const QString& key) const;
     std::optional<qint64> storedInt(const QString& key) const;
     std::optional<QStringList> storedList(const QString& key) const;
+    // The password goes to the secret store, the URL without it to the
+    // preferences; false for an invalid URL.
+    QCoro::Task<bool> writeProxyUrl(std::optional<QString> value);
+    QCoro::Task<bool> writeProxyList(QStringList value);
     QCoro::Task<bool> writeProxyText(QString key, QString storedText, QStringList urls);
     static QCoro::Task<> moveClearPasswords(std::shared_ptr<RefusalSafePreferences> prefs,
                                             std::shared_ptr<ProxyCredentials> credentials);

@@ -53,8 +53,10 @@ bool readApart(const QString& key) {
 // Selections never stored follow the older quality setting, each field on its own.
 void fillDefaultSelection(const SettingsLocalDatasource& ds, SettingsState& s) {
     const QualityPreference quality = s.preferredQuality;
-    s.defaultDownloadFileType = ds.getDefaultDownloadFileType().value_or(
-        quality == QualityPreference::audioOnly ? DownloadFileType::audio : DownloadFileType::video);
+    s.defaultDownloadFileType =
+        ds.readIfStored(K::defaultDownloadFileType)
+            .value_or(quality == QualityPreference::audioOnly ? DownloadFileType::audio
+                                                              : DownloadFileType::video);
     DownloadQualityIntent derivedIntent = DownloadQualityIntent::recommended;
     std::optional<PortableQualityTarget> derivedTarget;
     switch (quality) {
@@ -74,8 +76,8 @@ void fillDefaultSelection(const SettingsLocalDatasource& ds, SettingsState& s) {
     case QualityPreference::audioOnly:
         break;
     }
-    s.defaultDownloadQualityIntent = ds.getDefaultDownloadQualityIntent().value_or(derivedIntent);
-    const auto storedTarget = ds.getDefaultDownloadQualityTarget();
+    s.defaultDownloadQualityIntent = ds.readIfStored(K::defaultDownloadQualityIntent).value_or(derivedIntent);
+    const auto storedTarget = ds.read(K::defaultDownloadQualityTarget);
     s.defaultDownloadQualityTarget = storedTarget ? storedTarget : derivedTarget;
 }
 } // namespace
@@ -93,8 +95,8 @@ SettingsState SettingsRepositoryImpl::buildState(const SettingsLocalDatasource& 
     s.proxyUrl = ds.getProxyUrl();
     s.proxyList = ds.getProxyList();
     if (brand.brand() != Brand::dunvale) {
-        s.geoBypass = ds.getGeoBypass();
-        s.geoBypassCountry = ds.getGeoBypassCountry();
+        s.geoBypass = ds.read(K::geoBypass);
+        s.geoBypassCountry = ds.read(K::geoBypassCountry);
     }
     s.downloadsViewMode = ds.getDownloadsViewMode();
     s.systemPipEnabled = ds.getSystemPipEnabled();

@@ -153,6 +153,22 @@ private Q_SLOTS:
         QVERIFY(state->forceRemux);
     }
 
+    // A save through a setting keeps its stored form, and a read through the
+    // same setting gives the value back.
+    void savedSettingsReadBack() {
+        DatasourceFixture f;
+        SettingsRepositoryImpl repository(f.datasource, KorvelBrand());
+        QVERIFY(QCoro::waitFor(repository.save(K::themeMode, ThemeMode::dark)));
+        QCOMPARE(f.store().getString(K::themeMode), u"dark"_s);
+        QVERIFY(repository.read(K::themeMode) == ThemeMode::dark);
+        QVERIFY(QCoro::waitFor(repository.save(K::quietHoursStart, 5000)));
+        QCOMPARE(repository.read(K::quietHoursStart), 1439);
+        QVERIFY(QCoro::waitFor(repository.save(K::geoBypassCountry, u"DE"_s)));
+        QVERIFY(QCoro::waitFor(repository.save(K::geoBypassCountry, std::nullopt)));
+        QVERIFY(!f.store().containsKey(K::geoBypassCountry));
+        QCOMPARE(repository.read(K::geoBypassCountry), std::nullopt);
+    }
+
     void dunvaleNeverLoadsGeoBypass() {
         const PreferenceEntries entries{{K::geoBypass, flag(true)}, {K::geoBypassCountry, text("DE")}};
         QVERIFY(load(entries)->geoBypass);

@@ -176,9 +176,9 @@ private Q_SLOTS:
         ProviderContainer container = containerOver(m, dir.path());
         SettingsNotifier& settings = loadedSettings(container);
         QCOMPARE(container.read(downloadPathProvider), dir.path());
-        QCoro::waitFor(settings.updateThemeMode(ThemeMode::dark));
+        QCoro::waitFor(settings.set(K::themeMode, ThemeMode::dark));
         QVERIFY(container.read(themeModeProvider) == ThemeMode::dark);
-        QCoro::waitFor(settings.toggleUsePlatformSubfolders());
+        QCoro::waitFor(settings.set(K::usePlatformSubfolders, !settings.state().usePlatformSubfolders));
         QVERIFY(!container.read(usePlatformSubfoldersProvider));
     }
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
         int themeDropped = 0;
         container.listen(downloadPathProvider, [&pathDropped] { ++pathDropped; });
         container.listen(themeModeProvider, [&themeDropped] { ++themeDropped; });
-        QCoro::waitFor(settings.toggleForceRemux());
+        QCoro::waitFor(settings.set(K::forceRemux, !settings.state().forceRemux));
         QCoro::waitFor(settings.set(K::themeMode, ThemeMode::dark));
         QCOMPARE(pathDropped, 0);
         QCOMPARE(themeDropped, 1);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
         container.invalidate(settingsLocalDatasourceProvider);
         QVERIFY(!container.exists(settingsProvider));
-        QCoro::waitFor(held->toggleForceRemux());
+        QCoro::waitFor(held->set(K::forceRemux, !held->state().forceRemux));
         QCOMPARE(m.store->getBool(K::forceRemux), true);
         QVERIFY(&container.read(settingsProvider) != held.get());
     }

@@ -77,7 +77,7 @@ private Q_SLOTS:
         NotifierFixture f;
         f.backend().setRefuseWrites(true);
         QSignalSpy changes(f.notifier.get(), &StateNotifierBase::stateChanged);
-        QCoro::waitFor(f.notifier->toggleForceRemux());
+        QCoro::waitFor(f.notifier->set(K::forceRemux, !f.notifier->state().forceRemux));
         QCOMPARE(changes.size(), 2);
         QVERIFY(!f.state().forceRemux);
         QVERIFY(!f.store().containsKey(K::forceRemux));
@@ -88,8 +88,8 @@ private Q_SLOTS:
     void quickTogglesFirstRefusedSecondAccepted() {
         NotifierFixture f;
         f.backend().setHoldWrites(true);
-        auto first = f.notifier->toggleEmbedChapters();
-        auto second = f.notifier->toggleEmbedChapters();
+        auto first = f.notifier->set(K::embedChapters, !f.notifier->state().embedChapters);
+        auto second = f.notifier->set(K::embedChapters, !f.notifier->state().embedChapters);
         QVERIFY(f.state().embedChapters);
         f.backend().answer(0, false);
         settle();
@@ -252,38 +252,38 @@ private Q_SLOTS:
     void boundsAndClamps() {
         NotifierFixture f;
         for (const int ignored : {0, 11})
-            QCoro::waitFor(f.notifier->updateMaxConcurrentDownloads(ignored));
-        QCoro::waitFor(f.notifier->updateSocketTimeout(121));
-        QCoro::waitFor(f.notifier->updateHttpChunkSizeMb(51));
+            QCoro::waitFor(f.notifier->set(K::maxConcurrentDownloads, ignored));
+        QCoro::waitFor(f.notifier->set(K::socketTimeout, 121));
+        QCoro::waitFor(f.notifier->set(K::httpChunkSizeMb, 51));
         QVERIFY(!f.store().containsKey(K::maxConcurrentDownloads));
         QCOMPARE(f.notifier->savedMarker(), 0);
-        QCoro::waitFor(f.notifier->updateMaxConcurrentDownloads(10));
-        QCoro::waitFor(f.notifier->updateQuietHoursStart(2000));
-        QCoro::waitFor(f.notifier->updateQuietHoursBandwidthKbps(10));
+        QCoro::waitFor(f.notifier->set(K::maxConcurrentDownloads, 10));
+        QCoro::waitFor(f.notifier->set(K::quietHoursStart, 2000));
+        QCoro::waitFor(f.notifier->set(K::quietHoursBandwidthKbps, 10));
         QCOMPARE(f.store().getInt(K::maxConcurrentDownloads), 10);
         QCOMPARE(f.store().getInt(K::quietHoursStart), 1439);
         QCOMPARE(f.state().quietHoursBandwidthKbps, 64);
         const int saves = f.backend().saves();
-        QCoro::waitFor(f.notifier->updateAutoClipboardDetection(true));
+        QCoro::waitFor(f.notifier->set(K::autoClipboardDetection, true));
         QCOMPARE(f.backend().saves(), saves);
     }
 
     void proxyUpdates() {
         NotifierFixture f;
-        QCoro::waitFor(f.notifier->updateProxyUrl(QStringLiteral("http://u:pw@proxy:8080")));
+        QCoro::waitFor(f.notifier->set(K::proxyUrl, QStringLiteral("http://u:pw@proxy:8080")));
         QCOMPARE(f.state().proxyUrl, QStringLiteral("http://u:pw@proxy:8080"));
         QCOMPARE(f.appliedProxies.last(), QStringLiteral("http://u:pw@proxy:8080"));
-        QCoro::waitFor(f.notifier->updateProxyUrl(QStringLiteral("not a proxy")));
+        QCoro::waitFor(f.notifier->set(K::proxyUrl, QStringLiteral("not a proxy")));
         QCOMPARE(f.state().proxyUrl, QStringLiteral("http://u:pw@proxy:8080"));
-        QCoro::waitFor(f.notifier->updateProxyUrl(QStringLiteral("   ")));
+        QCoro::waitFor(f.notifier->set(K::proxyUrl, QStringLiteral("   ")));
         QCOMPARE(f.state().proxyUrl, std::nullopt);
         QCOMPARE(f.appliedProxies.last(), std::nullopt);
         QVERIFY(!f.store().containsKey(K::proxyUrl));
-        QCoro::waitFor(f.notifier->updateProxyList(
-            {QString(), QStringLiteral(" http://a:1 "), QStringLiteral("http://b:2")}));
+        QCoro::waitFor(f.notifier->set(
+            K::proxyList, {QString(), QStringLiteral(" http://a:1 "), QStringLiteral("http://b:2")}));
         QCOMPARE(f.state().proxyList,
                  QStringList({QStringLiteral("http://a:1"), QStringLiteral("http://b:2")}));
-        QCoro::waitFor(f.notifier->updateProxyList({QStringLiteral("http://c:3"), QStringLiteral("bad")}));
+        QCoro::waitFor(f.notifier->set(K::proxyList, {QStringLiteral("http://c:3"), QStringLiteral("bad")}));
         QCOMPARE(f.state().proxyList.size(), 2);
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         NotifierFixture f;
         f.backend().setRefuseWrites(true);
         QSignalSpy changes(f.notifier.get(), &StateNotifierBase::stateChanged);
-        QCoro::waitFor(f.notifier->setMinimizeToTray(false));
+        QCoro::waitFor(f.notifier->set(K::minimizeToTray, false));
         QCOMPARE(changes.size(), 0);
         QCOMPARE(f.notifier->saveFailedMarker(), 1);
     }
@@ -345,7 +345,7 @@ private Q_SLOTS:
     void disposedNotifierIgnoresLateAnswers() {
         NotifierFixture f;
         f.backend().setHoldWrites(true);
-        auto pending = f.notifier->toggleSubtitles();
+        auto pending = f.notifier->set(K::subtitlesEnabled, !f.notifier->state().subtitlesEnabled);
         f.notifier->dispose();
         f.backend().answer(0, false);
         acceptHeldWrites(f.backend());
@@ -360,8 +360,8 @@ private Q_SLOTS:
         // must keep it until the store has answered.
         f.repository.reset();
         f.backend().setHoldWrites(true);
-        auto refused = f.notifier->toggleSubtitles();
-        auto proxy = f.notifier->updateProxyUrl(QStringLiteral("http://proxy:8080"));
+        auto refused = f.notifier->set(K::subtitlesEnabled, !f.notifier->state().subtitlesEnabled);
+        auto proxy = f.notifier->set(K::proxyUrl, QStringLiteral("http://proxy:8080"));
         f.notifier.reset();
         f.backend().answer(0, false);
         acceptHeldWrites(f.backend());
@@ -375,15 +375,15 @@ private Q_SLOTS:
     void unchangedStateIsNotPublished() {
         NotifierFixture f;
         QSignalSpy changes(f.notifier.get(), &StateNotifierBase::stateChanged);
-        QCoro::waitFor(f.notifier->updateMaxRetries(f.state().maxRetries));
+        QCoro::waitFor(f.notifier->set(K::maxRetries, f.state().maxRetries));
         QCOMPARE(changes.size(), 0);
-        QCoro::waitFor(f.notifier->updateMaxRetries(7));
+        QCoro::waitFor(f.notifier->set(K::maxRetries, 7));
         QCOMPARE(changes.size(), 1);
     }
 
     void geoBypassCountryEmptyRemovesTheKey() {
         NotifierFixture f({{K::geoBypassCountry, text("DE")}});
-        QCoro::waitFor(f.notifier->updateGeoBypassCountry(QString()));
+        QCoro::waitFor(f.notifier->set(K::geoBypassCountry, QString()));
         QCOMPARE(f.state().geoBypassCountry, QString());
         QVERIFY(!f.store().containsKey(K::geoBypassCountry));
     }
