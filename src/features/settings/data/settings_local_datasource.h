@@ -35,6 +35,7 @@ public:
     // keys take their URLs' passwords to the secret store on the way.
     QCoro::Task<bool> write(QString key, OptionalPreference value);
 
+    // The setting as its key holds it, or its absent value.
     template <class T> T read(const Setting<T>& setting) const {
         return decodeSetting(setting, stored(setting.key, setting.storage));
     }
@@ -43,6 +44,7 @@ public:
         const OptionalPreference value = stored(setting.key, setting.storage);
         return value ? SettingCodec<T>::decode(*value) : std::nullopt;
     }
+    // Writes the value in its stored form, clamped where the setting clamps.
     template <class T> QCoro::Task<bool> save(const Setting<T>& setting, std::type_identity_t<T> value) {
         return write(setting.key, encodeSetting(setting, value));
     }
@@ -58,6 +60,7 @@ public:
     QStringList getSubtitlesLanguages() const;
     // With the password from the secret store put back.
     std::optional<QString> getProxyUrl() const;
+    // "list", "compact" or "grid"; any other text reads as "list".
     QString getDownloadsViewMode() const;
     QStringList getProxyList() const;
     // Falls back to the older key.
