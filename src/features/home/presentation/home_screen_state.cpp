@@ -685,7 +685,7 @@ void HomeScreenState::syncDownloadViews()
 
 QString HomeScreenState::viewMode() const { return m_settings->state().downloadsViewMode; }
 
-void HomeScreenState::setViewMode(const QString& mode) { detach(m_settings->updateDownloadsViewMode(mode), this); }
+void HomeScreenState::setViewMode(const QString& mode) { detach(m_settings->set(Settings::downloadsViewMode, mode), this); }
 
 void HomeScreenState::setView(QObject* view)
 {

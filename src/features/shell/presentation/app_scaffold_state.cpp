@@ -390,7 +390,7 @@ void AppScaffoldState::setSystemPrefersDark(std::optional<bool> prefersDark)
 
 void AppScaffoldState::switchTheme(bool dark)
 {
-    detach(m_container.read(settingsProvider).updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light), this);
+    detach(m_container.read(settingsProvider).set(Settings::themeMode, dark ? ThemeMode::dark : ThemeMode::light), this);
 }
 
 QObject* AppScaffoldState::homeState() const

@@ -40,7 +40,7 @@ QCoro::Task<bool> saveDownloadPathWith(std::weak_ptr<SettingsNotifier> settings,
     if (!notifier) {
         co_return false;
     }
-    auto saving = notifier->updateDownloadPath(std::move(path));
+    auto saving = notifier->set(Settings::downloadPath, std::move(path));
     co_return co_await std::move(saving);
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<bool> replaceSaveFolderWith(std::weak_ptr<SettingsNotifier> settings
 QCoro::Task<> savePostDownloadActionWith(std::weak_ptr<SettingsNotifier> settings,
                                          PostDownloadAction action) {
     if (const auto notifier = settings.lock()) {
-        auto saving = notifier->updatePostDownloadAction(action);
+        auto saving = notifier->set(Settings::postDownloadAction, action);
         co_await std::move(saving);
     }
 }

@@ -289,7 +289,7 @@ const Provider<ClipboardRadarNotifier>
             [previews](QString url) { return previews->resolve(std::move(url)); },
             [weakSettings]() -> QCoro::Task<> {
                 if (const auto notifier = weakSettings.lock()) {
-                    auto saving = notifier->updateAutoClipboardDetection(false);
+                    auto saving = notifier->set(Settings::autoClipboardDetection, false);
                     co_await std::move(saving);
                 }
             });

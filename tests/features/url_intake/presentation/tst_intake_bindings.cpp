@@ -110,9 +110,9 @@ private Q_SLOTS:
         QFETCH(QString, single);
         QFETCH(QStringList, expected);
         BoundContainer bound;
-        waitTask(bound.settings().updateProxyUrl(single));
+        waitTask(bound.settings().set(Settings::proxyUrl, single));
         if (!rotation.isEmpty())
-            waitTask(bound.settings().updateProxyList(rotation));
+            waitTask(bound.settings().set(Settings::proxyList, rotation));
         FakeRoad road(
             [&bound](HomeDownloadServices& services) { bindHomeIntakeSettings(services, *bound.container); });
         const QStringList urls{u"https://example.com/a.mp4"_s, u"https://example.com/b.mp4"_s};
