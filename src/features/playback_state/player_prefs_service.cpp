@@ -5,7 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/url/safe_uri.h"
 
 #include <QCryptographicHash>
@@ -23,6 +23,7 @@ bool isTrackingParameter(const QString& name)
     return names.contains(name) || name.startsWith(QLatin1String("utm_"));
 }
 
+// A null number is corrupt here, where either shared JSON family reads it as absent.
 double realField(const Json& json, const char* name, double fallback)
 {
     const auto found = json.find(name);
@@ -33,16 +34,6 @@ double realField(const Json& json, const char* name, double fallback)
     return found->get<double>();
 }
 
-std::optional<QString> textField(const Json& json, const char* name)
-{
-    const auto found = json.find(name);
-    if (found == json.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_string())
-        throw std::runtime_error(std::string(name) + " is not a text");
-    return toQString(found->get<std::string>());
-}
-
 PlayerPrefs decodePrefs(const QString& text)
 {
     const Json json = parseJsonLenient(text.toUtf8());
@@ -51,8 +42,8 @@ PlayerPrefs decodePrefs(const QString& text)
     PlayerPrefs prefs;
     prefs.speed = realField(json, "speed", prefs.speed);
     prefs.volume = realField(json, "volume", prefs.volume);
-    prefs.subtitleTrackId = textField(json, "subtitleTrackId");
-    prefs.audioTrackId = textField(json, "audioTrackId");
+    prefs.subtitleTrackId = JsonFields::optionalText(json, "subtitleTrackId");
+    prefs.audioTrackId = JsonFields::optionalText(json, "audioTrackId");
     prefs.subtitleFontSize = realField(json, "subtitleFontSize", prefs.subtitleFontSize);
     if (const auto delay = json.find("subtitleDelay"); delay != json.end()) {
         if (!delay->is_number_integer())

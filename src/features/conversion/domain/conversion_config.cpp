@@ -1,6 +1,7 @@
 #include "features/conversion/domain/conversion_config.h"
 
 #include "core/utils/bounded_json.h"
+#include "core/utils/json_fields.h"
 
 #include <cmath>
 
@@ -243,17 +244,14 @@ QStringList textsOf(const Json& value, const QString& where) {
     return texts;
 }
 
-const Json* member(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
 QString nested(const char* record, const char* key) {
     return QString::fromLatin1(record) + QLatin1Char('.') + QLatin1String(key);
 }
 
-qint64 requiredInteger(const Json& object, const char* record, const char* key) {
-    const Json* value = member(object, key);
+// The conversion format names a nested member's fault by its dotted path,
+// which neither shared family knows, so these two stay here.
+qint64 recordInteger(const Json& object, const char* record, const char* key) {
+    const Json* value = JsonLenient::member(object, key);
     if (!value)
         typeError(nested(record, key));
     return integerOf(*value, nested(record, key));
@@ -261,7 +259,7 @@ qint64 requiredInteger(const Json& object, const char* record, const char* key) 
 
 template <class T, class Read>
 T optionalOr(const Json& object, const char* record, const char* key, T fallback, Read read) {
-    const Json* value = member(object, key);
+    const Json* value = JsonLenient::member(object, key);
     return value ? read(*value, nested(record, key)) : fallback;
 }
 
@@ -325,13 +323,13 @@ const Json& objectOf(const Json& v, const QString& where) {
 
 void readInto(const Json& v, const QString& where, TrimRange& out) {
     const Json& o = objectOf(v, where);
-    out = {requiredInteger(o, "trim", "startMs"), requiredInteger(o, "trim", "endMs")};
+    out = {recordInteger(o, "trim", "startMs"), recordInteger(o, "trim", "endMs")};
 }
 
 void readInto(const Json& v, const QString& where, CropConfig& out) {
     const Json& o = objectOf(v, where);
-    out = {requiredInteger(o, "crop", "x"), requiredInteger(o, "crop", "y"),
-           requiredInteger(o, "crop", "width"), requiredInteger(o, "crop", "height")};
+    out = {recordInteger(o, "crop", "x"), recordInteger(o, "crop", "y"), recordInteger(o, "crop", "width"),
+           recordInteger(o, "crop", "height")};
 }
 
 void readInto(const Json& v, const QString& where, TextOverlayConfig& out) {
@@ -340,7 +338,7 @@ void readInto(const Json& v, const QString& where, TextOverlayConfig& out) {
     out.position = optionalOr(o, r, "position", out.position, textOf);
     out.fontSize = optionalOr(o, r, "fontSize", out.fontSize, integerOf);
     out.fontColor = optionalOr(o, r, "fontColor", out.fontColor, textOf);
-    if (const Json* border = member(o, "borderColor"))
+    if (const Json* border = JsonLenient::member(o, "borderColor"))
         out.borderColor = textOf(*border, nested(r, "borderColor"));
     out.borderWidth = optionalOr(o, r, "borderWidth", out.borderWidth, integerOf);
 }
@@ -348,10 +346,10 @@ void readInto(const Json& v, const QString& where, TextOverlayConfig& out) {
 void readInto(const Json& v, const QString& where, BlurRegion& out) {
     const Json& o = objectOf(v, where);
     const char* r = "blurRegion";
-    out.x = requiredInteger(o, r, "x");
-    out.y = requiredInteger(o, r, "y");
-    out.width = requiredInteger(o, r, "width");
-    out.height = requiredInteger(o, r, "height");
+    out.x = recordInteger(o, r, "x");
+    out.y = recordInteger(o, r, "y");
+    out.width = recordInteger(o, r, "width");
+    out.height = recordInteger(o, r, "height");
     out.type = optionalOr(o, r, "type", out.type, textOf);
     out.strength = optionalOr(o, r, "strength", out.strength, integerOf);
 }
@@ -359,7 +357,7 @@ void readInto(const Json& v, const QString& where, BlurRegion& out) {
 void readInto(const Json& v, const QString& where, PipConfig& out) {
     const Json& o = objectOf(v, where);
     const char* r = "pipConfig";
-    const Json* path = member(o, "overlayPath");
+    const Json* path = JsonLenient::member(o, "overlayPath");
     if (!path)
         typeError(nested(r, "overlayPath"));
     out.overlayPath = textOf(*path, nested(r, "overlayPath"));
@@ -369,7 +367,7 @@ void readInto(const Json& v, const QString& where, PipConfig& out) {
 
 void readInto(const Json& v, const QString& where, SplitScreenConfig& out) {
     const Json& o = objectOf(v, where);
-    const Json* paths = member(o, "filePaths");
+    const Json* paths = JsonLenient::member(o, "filePaths");
     if (!paths)
         typeError(nested("splitScreen", "filePaths"));
     out.filePaths = textsOf(*paths, nested("splitScreen", "filePaths"));
@@ -383,12 +381,12 @@ void readInto(const Json& v, const QString& where, QList<SubtitleTrackSpec>& out
     for (const Json& item : v) {
         const Json& o = objectOf(item, where);
         SubtitleTrackSpec track;
-        if (const Json* index = member(o, "sourceIndex"))
+        if (const Json* index = JsonLenient::member(o, "sourceIndex"))
             track.sourceIndex = integerOf(*index, nested(r, "sourceIndex"));
-        if (const Json* path = member(o, "filePath"))
+        if (const Json* path = JsonLenient::member(o, "filePath"))
             track.filePath = textOf(*path, nested(r, "filePath"));
         track.language = optionalOr(o, r, "language", track.language, textOf);
-        if (const Json* title = member(o, "title"))
+        if (const Json* title = JsonLenient::member(o, "title"))
             track.title = textOf(*title, nested(r, "title"));
         out.append(std::move(track));
     }
@@ -397,11 +395,11 @@ void readInto(const Json& v, const QString& where, QList<SubtitleTrackSpec>& out
 struct ConversionJsonReader {
     const Json& in;
     template <class T> void operator()(const char* key, T& field) {
-        if (const Json* value = member(in, key))
+        if (const Json* value = JsonLenient::member(in, key))
             readInto(*value, QString::fromLatin1(key), field);
     }
     template <class T> void operator()(const char* key, std::optional<T>& field) {
-        if (const Json* value = member(in, key)) {
+        if (const Json* value = JsonLenient::member(in, key)) {
             T read{};
             readInto(*value, QString::fromLatin1(key), read);
             field = std::move(read);

@@ -17,6 +17,7 @@ bool hasNoTimeOfDay(const QDateTime& utc)
 }
 
 // A key that is absent reads as the fallback; one of another type fails the parse.
+// Null counts as another type here, which neither shared JSON family does.
 std::optional<std::optional<QString>> optionalStringField(const Json& object, const char* key)
 {
     const auto it = object.find(key);

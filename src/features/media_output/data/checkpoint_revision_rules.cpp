@@ -1,5 +1,6 @@
 #include "features/media_output/data/checkpoint_revision_rules.h"
 
+#include "core/utils/json_fields.h"
 #include "features/media_output/data/checkpoint_fingerprints.h"
 #include "features/media_output/data/media_checkpoint_outcome.h"
 #include "features/media_output/domain/media_source_bundle.h"
@@ -11,15 +12,16 @@
 namespace korvel::CheckpointRevisionRules {
 
 bool isNullOrAbsent(const Json& revision, const char* key) {
-    return !revision.contains(key) || revision[key].is_null();
+    return !JsonLenient::member(revision, key);
 }
 
 bool isTrue(const Json& revision, const char* key) {
-    return revision.contains(key) && revision[key].is_boolean() && revision[key].get<bool>();
+    return JsonLenient::optionalBool(revision, key).value_or(false);
 }
 
 Json listOrEmpty(const Json& revision, const char* key) {
-    return isNullOrAbsent(revision, key) ? Json::array() : revision[key];
+    const Json* list = JsonLenient::member(revision, key);
+    return list ? *list : Json::array();
 }
 
 const Json& workingSources(const Json& revision) {

@@ -1,5 +1,6 @@
 #include "features/source_browse/domain/tiktok_download_options.h"
 
+#include "core/utils/json_fields.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QRegularExpression>
@@ -27,13 +28,10 @@ bool isOutputsMap(const Json& value) {
     return kind != value.end() && jsonString(*kind) == "tiktok_outputs"_L1;
 }
 
-// Absent and null read as the fallback; another type is none.
+// Absent and null read as the fallback; another type is none, a difference
+// from absent that the lenient family does not keep.
 std::optional<bool> flag(const Json& object, const char* key, std::optional<bool> fallback) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return fallback;
-    }
-    return it->is_boolean() ? std::optional<bool>(it->get<bool>()) : std::nullopt;
+    return JsonLenient::member(object, key) ? JsonLenient::optionalBool(object, key) : fallback;
 }
 
 bool isNumberedGalleryItem(const QString& locator) {
