@@ -74,39 +74,45 @@ const Json* memberOf(const Json& object, const char* key)
 
 namespace JsonFields {
 namespace {
-[[noreturn]] void wrongType(const char* key, const char* expected)
+[[noreturn]] void wrongType(const QString& what, const char* expected)
 {
-    throw JsonFieldTypeError(QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(expected)),
-                             QLatin1String(key));
+    throw JsonFieldTypeError(QStringLiteral("\"%1\" is not %2").arg(what, QLatin1String(expected)), what);
 }
 
 template <class Convert>
-auto strictly(const Json& object, const char* key, const char* expected, Convert convert)
+auto asStrictly(const Json& value, const QString& what, const char* expected, Convert convert)
+{
+    auto result = convert(value);
+    if (!result)
+        wrongType(what, expected);
+    return *result;
+}
+
+template <class Convert>
+auto strictly(const Json& object, const char* key, JsonNull null, const char* expected, Convert convert)
     -> decltype(convert(object))
 {
-    const Json* value = member(object, key);
+    const Json* value = null == JsonNull::absent ? member(object, key) : present(object, key);
     if (!value)
         return {};
     auto result = convert(*value);
     if (!result)
-        wrongType(key, expected);
+        wrongType(QLatin1String(key), expected);
     return result;
 }
 } // namespace
 
-const Json& requireObject(const Json& value, const char* what)
+const Json& requireObject(const Json& value, const QString& what)
 {
     if (!value.is_object())
-        throw JsonFieldTypeError(QStringLiteral("%1 is not a JSON object").arg(QLatin1String(what)),
-                                 QLatin1String(what));
+        throw JsonFieldTypeError(QStringLiteral("%1 is not a JSON object").arg(what), what);
     return value;
 }
 
-const Json& requireArray(const Json& value, const char* what)
+const Json& requireArray(const Json& value, const QString& what)
 {
     if (!value.is_array())
-        throw JsonFieldTypeError(QStringLiteral("%1 is not a JSON array").arg(QLatin1String(what)),
-                                 QLatin1String(what));
+        throw JsonFieldTypeError(QStringLiteral("%1 is not a JSON array").arg(what), what);
     return value;
 }
 
@@ -123,44 +129,47 @@ std::optional<qint64> integerValue(const Json& value)
     return std::nullopt;
 }
 
-const Json& required(const Json& object, const char* key)
+QString text(const Json& value, const QString& what) { return asStrictly(value, what, "a text", asText); }
+
+qint64 integer(const Json& value, const QString& what) { return asStrictly(value, what, "an integer", integerValue); }
+
+double number(const Json& value, const QString& what) { return asStrictly(value, what, "a number", asNumber); }
+
+bool boolean(const Json& value, const QString& what) { return asStrictly(value, what, "a boolean", asBool); }
+
+QStringList textList(const Json& value, const QString& what)
 {
-    requireObject(object);
-    const auto it = object.find(key);
-    if (it == object.end())
-        wrongType(key, "present");
-    return *it;
+    return asStrictly(value, what, "a list of texts", asTextList);
 }
 
-QString requiredText(const Json& object, const char* key)
+const Json& required(const Json& object, const char* key)
 {
-    const auto value = asText(required(object, key));
+    const Json* value = present(object, key);
     if (!value)
-        wrongType(key, "a text");
+        wrongType(QLatin1String(key), "present");
     return *value;
 }
+
+QString requiredText(const Json& object, const char* key) { return text(required(object, key), QLatin1String(key)); }
 
 qint64 requiredInteger(const Json& object, const char* key)
 {
-    const auto value = integerValue(required(object, key));
-    if (!value)
-        wrongType(key, "an integer");
-    return *value;
+    return integer(required(object, key), QLatin1String(key));
 }
 
-bool requiredBool(const Json& object, const char* key)
-{
-    const auto value = asBool(required(object, key));
-    if (!value)
-        wrongType(key, "a boolean");
-    return *value;
-}
+bool requiredBool(const Json& object, const char* key) { return boolean(required(object, key), QLatin1String(key)); }
 
 const Json* member(const Json& object, const char* key) { return memberOf(requireObject(object), key); }
 
-std::optional<QString> optionalText(const Json& object, const char* key)
+const Json* present(const Json& object, const char* key)
 {
-    return strictly(object, key, "a text", asText);
+    const auto it = requireObject(object).find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key, JsonNull null)
+{
+    return strictly(object, key, null, "a text", asText);
 }
 
 QString textOr(const Json& object, const char* key, const QString& fallback)
@@ -168,37 +177,40 @@ QString textOr(const Json& object, const char* key, const QString& fallback)
     return optionalText(object, key).value_or(fallback);
 }
 
-std::optional<bool> optionalBool(const Json& object, const char* key)
+std::optional<bool> optionalBool(const Json& object, const char* key, JsonNull null)
 {
-    return strictly(object, key, "a boolean", asBool);
+    return strictly(object, key, null, "a boolean", asBool);
 }
 
-std::optional<qint64> optionalInteger(const Json& object, const char* key)
+std::optional<qint64> optionalInteger(const Json& object, const char* key, JsonNull null)
 {
-    return strictly(object, key, "an integer", integerValue);
+    return strictly(object, key, null, "an integer", integerValue);
 }
 
-std::optional<double> optionalNumber(const Json& object, const char* key)
+std::optional<double> optionalNumber(const Json& object, const char* key, JsonNull null)
 {
-    return strictly(object, key, "a number", asNumber);
+    return strictly(object, key, null, "a number", asNumber);
 }
 
-std::optional<qint64> optionalWholeNumber(const Json& object, const char* key)
+std::optional<qint64> optionalWholeNumber(const Json& object, const char* key, JsonNull null)
 {
-    return strictly(object, key, "a number", asWholeNumber);
+    return strictly(object, key, null, "a number", asWholeNumber);
 }
 
-std::optional<QStringList> optionalTextList(const Json& object, const char* key)
+std::optional<QStringList> optionalTextList(const Json& object, const char* key, JsonNull null)
 {
-    return strictly(object, key, "a list of texts", asTextList);
+    return strictly(object, key, null, "a list of texts", asTextList);
 }
 
-const Json* optionalObject(const Json& object, const char* key)
+const Json* optionalObject(const Json& object, const char* key, JsonNull null)
 {
-    return strictly(object, key, "an object", asObject);
+    return strictly(object, key, null, "an object", asObject);
 }
 
-const Json* optionalArray(const Json& object, const char* key) { return strictly(object, key, "a list", asArray); }
+const Json* optionalArray(const Json& object, const char* key, JsonNull null)
+{
+    return strictly(object, key, null, "a list", asArray);
+}
 
 const Json& arrayOrEmpty(const Json& object, const char* key)
 {
@@ -248,6 +260,8 @@ QString textOr(const Json& object, const char* key, const QString& fallback)
 }
 
 std::optional<bool> optionalBool(const Json& object, const char* key) { return leniently(object, key, asBool); }
+
+bool isTrue(const Json& object, const char* key) { return optionalBool(object, key).value_or(false); }
 
 std::optional<qint64> optionalInteger(const Json& object, const char* key)
 {

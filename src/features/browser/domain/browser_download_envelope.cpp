@@ -69,12 +69,8 @@ bool isOpaqueId(const Json& value, const QString& prefix) {
 }
 
 bool isIntegerIn(const Json& value, qint64 low, qint64 high) {
-    if (!value.is_number_integer())
-        return false;
-    if (value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        return false;
-    const qint64 number = value.get<qint64>();
-    return number >= low && number <= high;
+    const std::optional<qint64> number = JsonFields::integerValue(value);
+    return number && *number >= low && *number <= high;
 }
 
 // A list of distinct items, each passing `accept`.

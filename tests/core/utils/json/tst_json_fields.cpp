@@ -150,8 +150,76 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonFieldTypeError, JsonFields::optionalText(json, "k"));
     }
 
+    // Formats that require a present member to have its type: null is then
+    // a wrong type, while absent stays none.
+    void nullCanBeAWrongType_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("expected");
+        const char* all[] = {"text", "bool", "integer", "number", "object"};
+        for (const char* reader : all) {
+            QTest::addRow("%s: absent", reader) << QString::fromLatin1(reader) << QByteArray("{}") << "none";
+            QTest::addRow("%s: null", reader) << QString::fromLatin1(reader) << QByteArray(R"({"k": null})")
+                                              << QString();
+        }
+        QTest::newRow("text: right") << "text" << QByteArray(R"({"k": "a"})") << "a";
+        QTest::newRow("number: right") << "number" << QByteArray(R"({"k": 2})") << "2";
+    }
+    void nullCanBeAWrongType() {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, object);
+        QFETCH(QString, expected);
+        const Json json = Json::parse(object.toStdString());
+        constexpr JsonNull null = JsonNull::wrongType;
+        const QHash<QString, Reader> read{
+            {"text", [](const Json& j) { return shown(JsonFields::optionalText(j, "k", null)); }},
+            {"bool", [](const Json& j) { return shown(JsonFields::optionalBool(j, "k", null)); }},
+            {"integer", [](const Json& j) { return shown(JsonFields::optionalInteger(j, "k", null)); }},
+            {"number", [](const Json& j) { return shown(JsonFields::optionalNumber(j, "k", null)); }},
+            {"object", [](const Json& j) { return shown(JsonFields::optionalObject(j, "k", null)); }},
+        };
+        if (!expected.isNull()) {
+            QCOMPARE(read[reader](json), expected);
+            return;
+        }
+        try {
+            read[reader](json);
+            QFAIL("the reader took a null member");
+        } catch (const JsonFieldTypeError& error) {
+            QCOMPARE(error.key(), QStringLiteral("k"));
+        }
+    }
+
+    // A value read by itself is named in the error by what the caller calls
+    // it, so a format can name nested members by their path.
+    void aValueReadAloneIsNamedByItsCaller() {
+        QCOMPARE(JsonFields::integer(Json(-3), QStringLiteral("a.b")), -3);
+        QCOMPARE(JsonFields::number(Json(3), QStringLiteral("a.b")), 3.0);
+        QCOMPARE(JsonFields::textList(Json::array({"x"}), QStringLiteral("a.b")), QStringList{"x"});
+        const std::function<void()> wrong[] = {
+            [] { JsonFields::integer(Json(1.5), QStringLiteral("a.b")); },
+            [] { JsonFields::integer(Json(), QStringLiteral("a.b")); },
+            [] { JsonFields::text(Json(1), QStringLiteral("a.b")); },
+            [] { JsonFields::boolean(Json("true"), QStringLiteral("a.b")); },
+            [] { JsonFields::textList(Json::array({1}), QStringLiteral("a.b")); },
+            [] { JsonFields::requireObject(Json::array(), QStringLiteral("a.b")); },
+        };
+        for (const auto& read : wrong) {
+            try {
+                read();
+                QFAIL("a wrong type was read");
+            } catch (const JsonFieldTypeError& error) {
+                QCOMPARE(error.key(), QStringLiteral("a.b"));
+            }
+        }
+    }
+
     void lenientExtrasKeepTheirPromises() {
-        const Json json = {{"empty", ""}, {"text", "a"}, {"nan", std::nan("")}, {"code", 7}};
+        const Json json = {{"empty", ""}, {"text", "a"}, {"nan", std::nan("")}, {"code", 7}, {"on", true}};
+        QVERIFY(JsonLenient::isTrue(json, "on"));
+        QVERIFY(!JsonLenient::isTrue(json, "code"));
+        QVERIFY(!JsonLenient::isTrue(json, "text"));
+        QVERIFY(!JsonLenient::isTrue(json, "absent"));
         QCOMPARE(JsonLenient::nonEmptyText(json, "empty"), std::nullopt);
         QCOMPARE(JsonLenient::nonEmptyText(json, "text"), std::optional(QStringLiteral("a")));
         QCOMPARE(JsonLenient::optionalNumber(json, "nan"), std::nullopt);
