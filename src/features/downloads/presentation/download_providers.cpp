@@ -658,7 +658,7 @@ const Provider<FilterPersistenceService> filterPersistenceServiceProvider(
     });
 
 const Provider<FilterNotifier> filterProvider(QStringLiteral("filterProvider"), [](ProviderRef& ref) {
-    const bool playlistTab = BrandConfig::current().brand() != Brand::dunvale;
+    const bool playlistTab = BrandConfig::current().filtersPlaylistsAmongDownloads();
     return std::make_shared<FilterNotifier>(ref.watchShared(filterPersistenceServiceProvider), playlistTab);
 });
 

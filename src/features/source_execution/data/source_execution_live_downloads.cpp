@@ -1,5 +1,6 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "core/utils/json_fields.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/source_execution/data/source_execution_outbox.h"
 #include "features/source_execution/data/source_execution_repository.h"
@@ -62,9 +63,9 @@ bool markStarted(DatabaseSession& db, qint64 downloadId, const QDateTime& starte
     const QString fingerprint = QStringLiteral("v1:liveStarted:") + item->mediaKey;
     Json document = SourceExecutionOutbox::decode(*stored);
     const Json entry = SourceExecutionOutbox::nested(document, "liveStarted");
-    const QString delivery = SourceExecutionOutbox::text(entry, "delivery");
-    if (SourceExecutionOutbox::text(entry, "fingerprint") == fingerprint
-        && (delivery == QLatin1String("pending") || delivery == QLatin1String("delivered")))
+    const QString delivery = JsonLenient::textOr(entry, "delivery");
+    if (JsonLenient::textOr(entry, "fingerprint") == fingerprint &&
+        (delivery == QLatin1String("pending") || delivery == QLatin1String("delivered")))
         return false;
     document["liveStarted"] = Json{{"fingerprint", fingerprint.toStdString()},
                                    {"delivery", "pending"},
