@@ -102,8 +102,8 @@ struct ExecutionRoad {
     std::shared_ptr<ExecutionEngine> runner;
 
     explicit ExecutionRoad(const std::function<void(ExecutionEngine::Deps&)>& adjust = {},
-                           const std::function<void(HomeDownloadServices&)>& services = {}) {
-        road = std::make_unique<HomeRoad>([this, services](HomeDownloadServices& s) {
+                           const std::function<void(FakeIntakePorts&)>& services = {}) {
+        road = std::make_unique<HomeRoad>([this, services](FakeIntakePorts& s) {
             const auto real = s.extractVideoInfo;
             s.extractVideoInfo = [this, real](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
                 extracted << request.url;

@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         LibraryStandIn library;
         library.confirms = confirms;
-        ExecutionRoad road({}, [&library](HomeDownloadServices& s) { s.library = library.services; });
+        ExecutionRoad road({}, [&library](FakeIntakePorts& s) { s.library = library.services; });
         unmatched(road, {u"aaaaaaaaaaa"_s});
         library.bind(road.road->run.database);
         QString expected = library.root.path();
@@ -430,7 +430,7 @@ private Q_SLOTS:
         SourceSide side;
         LibraryStandIn library;
         ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); },
-                           [&library](HomeDownloadServices& s) { s.library = library.services; });
+                           [&library](FakeIntakePorts& s) { s.library = library.services; });
         library.bind(road.road->run.database);
         SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s});
         s.result.platform = platform;

@@ -2,7 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "core/ui/app_snack_bar.h"
-#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QObject>
 #include <functional>

@@ -162,7 +162,7 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
 // confirmation, with its dialogs, that a download into the library asks for.
 QCoro::Task<bool> confirmLibraryRootForHeader(std::shared_ptr<HomeDownloadController> controller)
 {
-    const std::shared_ptr<HomeLibraryServices> library = controller ? controller->services().library : nullptr;
+    const std::shared_ptr<HomeLibraryServices> library = controller ? controller->road().library() : nullptr;
     if (!library || !library->ensureRootConfirmed)
         co_return false;
     auto confirming = library->ensureRootConfirmed();
