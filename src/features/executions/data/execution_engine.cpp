@@ -123,6 +123,7 @@ ExecutionEngine::ExecutionEngine(Deps deps, QObject* parent)
     requiredPort(m_deps.sourceRepository, "ExecutionEngine", "SourceExecutionRepository");
     requiredPort(m_deps.submitter, "ExecutionEngine", "DownloadSubmitter");
     requiredPort(m_deps.clock, "ExecutionEngine", "Clock");
+    m_steps = std::make_shared<ExecutionPreparationSteps>(QPointer<ExecutionEngine>(this), m_deps.repository);
     if (!m_deps.ensurePlaylistExecutionOrganization) {
         m_deps.ensurePlaylistExecutionOrganization =
             [repository = m_deps.repository,
@@ -402,12 +403,6 @@ void ExecutionEngine::disposeSourcePreparationCoordinator() {
     detach(disposeOnceCreated(*m_sourceCoordinator), nullptr);
 }
 
-std::shared_ptr<ExecutionPreparationSteps> ExecutionEngine::preparationSteps() const {
-    if (!m_steps)
-        throw std::logic_error("The playlist execution coordinator does not exist yet");
-    return m_steps;
-}
-
 QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
 ExecutionEngine::sourcePreparationCoordinator() {
     // A creation that failed (the tools were not ready) is tried again by the next caller.
@@ -425,11 +420,11 @@ ExecutionEngine::playlistExecutionCoordinator() {
 
 QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
 ExecutionEngine::buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self) {
+    // The steps run through the playlist coordinator: it is there before they are.
     auto waiting = self->playlistExecutionCoordinator();
-    const std::shared_ptr<PlaylistExecutionCoordinator> playlists = co_await std::move(waiting);
+    co_await std::move(waiting);
     if (!self)
         throw std::logic_error("The execution engine went away");
-    self->m_steps = std::make_shared<ExecutionPreparationSteps>(playlists, self->m_deps.repository);
     std::shared_ptr<SourcePreparationCoordinator> coordinator =
         self->m_deps.createSourcePreparationCoordinator();
     if (self->m_disposed)

@@ -7,7 +7,7 @@
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/data/playlist_execution_coordinator.h"
 #include "features/source_browse/domain/source_browse_submission.h"
-#include "features/executions/domain/source_execution_acceptance.h"
+#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -119,9 +119,11 @@ public:
 
     // The pending choices of automatic single starts, by execution id.
     const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const { return m_heroChoices; }
-    // The steps the preparation coordinator runs; throws std::logic_error
-    // until the playlist execution coordinator exists.
-    std::shared_ptr<ExecutionPreparationSteps> preparationSteps() const;
+    // The steps the preparation coordinator runs.
+    std::shared_ptr<ExecutionPreparationSteps> preparationSteps() const { return m_steps; }
+    // The playlist execution coordinator, built on first use; a build that
+    // failed (the tools were not ready) is tried again by the next caller.
+    QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
     // Builds the command stored for a playlist submission.
     static PlaylistExecutionCommand playlistExecutionCommand(const PlaylistExecutionSubmission& submission,
                                                              QString executionId,
@@ -151,7 +153,6 @@ private:
     std::shared_ptr<SourceExecutionCommandService> wakingCommandService();
     bool presetNeedsLibraryRoot() const { return m_deps.requiresLibraryRoot; }
     QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> sourcePreparationCoordinator();
-    QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
     static QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
     buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self);
     static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
