@@ -49,9 +49,9 @@ struct SourceSide {
     bool refuses = false;
     bool launchesAtLogin = true;
 
-    void bind(ExecutionEngine::Deps& deps) {
-        const std::shared_ptr<SourceExecutionRepository> repository = deps.sourceRepository;
-        deps.sourceExecutionCommandService = [this, repository](std::function<void(QString)>) {
+    void bind(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+        const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
+        road.commands = [this, repository](std::function<void(QString)>) {
             SourceExecutionCommandService::Deps service;
             service.repository = repository;
             service.onCommitted = [this](QString executionId) { stored << executionId; };
@@ -62,8 +62,8 @@ struct SourceSide {
             };
             return std::make_shared<SourceExecutionCommandService>(std::move(service));
         };
-        deps.launchAtLoginEnabled = [this]() -> QCoro::Task<bool> { co_return launchesAtLogin; };
-        deps.productName = u"Korvel"_s;
+        road.launchesAtLogin = launchesAtLogin;
+        ports.productName = u"Korvel"_s;
     }
 };
 
@@ -110,13 +110,20 @@ private Q_SLOTS:
         QTest::newRow("sources") << u"SourceExecutionRepository"_s;
         QTest::newRow("submitter") << u"DownloadSubmitter"_s;
         QTest::newRow("clock") << u"Clock"_s;
+        QTest::newRow("gate") << u"ProcessWorkAdmissionGate"_s;
+        QTest::newRow("parts") << u"ExecutionParts"_s;
+        QTest::newRow("downloads") << u"ExecutionDownloads"_s;
+        QTest::newRow("media") << u"ExecutionMedia"_s;
+        QTest::newRow("notifications") << u"ExecutionNotifications"_s;
+        QTest::newRow("organization") << u"ExecutionOrganization"_s;
+        QTest::newRow("launch at login") << u"LaunchAtLoginNotice"_s;
     }
 
     void refusesToBeBuiltWithoutARequiredPart() {
         QFETCH(QString, missing);
         std::optional<QString> refused;
-        ExecutionRoad road([&missing, &refused](ExecutionEngine::Deps& deps) {
-            ExecutionEngine::Deps lacking = deps;
+        ExecutionRoad road([&missing, &refused](ExecutionRoad&, ExecutionEngine::Ports& ports) {
+            ExecutionEngine::Ports lacking = ports;
             if (missing == u"PlaylistExecutionRepository"_s)
                 lacking.repository.reset();
             if (missing == u"SourceExecutionRepository"_s)
@@ -125,6 +132,20 @@ private Q_SLOTS:
                 lacking.submitter.reset();
             if (missing == u"Clock"_s)
                 lacking.clock.reset();
+            if (missing == u"ProcessWorkAdmissionGate"_s)
+                lacking.gate.reset();
+            if (missing == u"ExecutionParts"_s)
+                lacking.parts.reset();
+            if (missing == u"ExecutionDownloads"_s)
+                lacking.downloads.reset();
+            if (missing == u"ExecutionMedia"_s)
+                lacking.media.reset();
+            if (missing == u"ExecutionNotifications"_s)
+                lacking.notifications.reset();
+            if (missing == u"ExecutionOrganization"_s)
+                lacking.organization.reset();
+            if (missing == u"LaunchAtLoginNotice"_s)
+                lacking.launchAtLogin.reset();
             try {
                 ExecutionEngine engine(std::move(lacking));
             } catch (const std::invalid_argument& error) {
@@ -297,17 +318,7 @@ private Q_SLOTS:
     // Coordinators that could not be made (the tools were not ready yet) are
     // made again by the next run instead of failing every run after.
     void aFailedStartOfTheCoordinatorsIsTriedAgain() {
-        int attempts = 0;
-        ExecutionRoad road([&attempts](ExecutionEngine::Deps& deps) {
-            const auto made = deps.createEnumerator;
-            deps.createEnumerator =
-                [made, &attempts]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
-                if (++attempts == 1)
-                    throw PlainException(u"yt-dlp binary not found"_s);
-                auto making = made();
-                co_return co_await std::move(making);
-            };
-        });
+        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports&) { road.enumeratorFailures = 1; });
         unmatched(road, {u"aaaaaaaaaaa"_s});
         waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
             submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
@@ -315,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(failureOf(road.runner->runPlaylistExecution(u"e1"_s)));
         QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
         waitTask(road.runner->runPlaylistExecution(u"e1"_s));
-        QCOMPARE(attempts, 2);
+        QCOMPARE(road.enumerations, 2);
         QCOMPARE(road.item(u"state"_s, u"e1"_s, u"aaaaaaaaaaa"_s), u"failed"_s);
     }
 
@@ -349,7 +360,7 @@ private Q_SLOTS:
         QFETCH(SourceKind, kind);
         QFETCH(bool, hero);
         SourceSide side;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
         road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
         SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s, u"b"_s, u"a"_s});
         s.preset.saveLocation = u"  /media/picked  "_s;
@@ -375,7 +386,7 @@ private Q_SLOTS:
     // under the batch's id, and each one is handed on to run.
     void aPlannedBatchIsStoredThroughTheRunner() {
         SourceSide side;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
         const QString batchId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         BatchAcceptancePlan plan;
         for (const QStringList& ids : {QStringList{u"a"_s, u"b"_s}, QStringList{u"c"_s}}) {
@@ -429,7 +440,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, playerPlaylist);
         SourceSide side;
         LibraryStandIn library;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); },
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); },
                            [&library](FakeIntakePorts& s) { s.library = library.services; });
         library.bind(road.road->run.database);
         SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s});
@@ -464,7 +475,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         SourceSide side;
         side.launchesAtLogin = launchesAtLogin;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
         SourceBrowseDownloadSubmission live = picked(SourceKind::channel, {u"live"_s});
         live.selection[0].liveStatus = u"is_upcoming"_s;
         live.selection[0].stableIdentity = true;
@@ -487,9 +498,9 @@ private Q_SLOTS:
         QFETCH(bool, bound);
         SourceSide side;
         side.refuses = true;
-        ExecutionRoad road([&side, bound](ExecutionEngine::Deps& deps) {
+        ExecutionRoad road([&side, bound](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
             if (bound)
-                side.bind(deps);
+                side.bind(road, ports);
         });
         road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
 
@@ -509,9 +520,8 @@ private Q_SLOTS:
         QFile touch(file);
         QVERIFY(touch.open(QIODevice::WriteOnly));
         touch.close();
-        ExecutionRoad road([](ExecutionEngine::Deps& deps) {
-            deps.sourceExecutionCommandService = [repository = deps.sourceRepository,
-                                                  gate = deps.gate](std::function<void(QString)> wake) {
+        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+            road.commands = [repository = ports.sourceRepository, gate = ports.gate](std::function<void(QString)> wake) {
                 return createSourceExecutionCommandService(repository, gate, std::move(wake));
             };
         });

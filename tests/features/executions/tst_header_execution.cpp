@@ -25,10 +25,10 @@ QString headerWatchUrl() {
 // The runner stores executions through the app's command service over the
 // road's database and gate, and the header hands its starts to the runner,
 // as the home screen binds them.
-void bindHeaderExecutions(ExecutionEngine::Deps& deps) {
-    const std::shared_ptr<SourceExecutionRepository> repository = deps.sourceRepository;
-    const std::shared_ptr<ProcessWorkAdmissionGate> gate = deps.gate;
-    deps.sourceExecutionCommandService = [repository, gate](std::function<void(QString)> wake) {
+void bindHeaderExecutions(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+    const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
+    const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
+    road.commands = [repository, gate](std::function<void(QString)> wake) {
         return createSourceExecutionCommandService(repository, gate, std::move(wake));
     };
 }

@@ -940,8 +940,9 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
                 return engine->acceptDurableSourceBatch(std::move(plan));
             };
         }
-        mixed.launchAtLoginEnabled = m_engine->launchAtLoginEnabled();
-        mixed.openStartupSettings = m_engine->openStartupSettings();
+        const std::shared_ptr<LaunchAtLoginNotice> launchAtLogin = m_engine->launchAtLogin();
+        mixed.launchAtLoginEnabled = [launchAtLogin] { return launchAtLogin->enabled(); };
+        mixed.openStartupSettings = [launchAtLogin] { launchAtLogin->openStartupSettings(); };
         auto mixedShowing = HomeMixedBatchImport::show(m_container, m_view, std::move(mixed), m_batchDraft);
         co_await std::move(mixedShowing);
         co_return;
