@@ -18,6 +18,9 @@ using namespace korvel::test;
 
 Q_DECLARE_METATYPE(SourceKind)
 Q_DECLARE_METATYPE(VideoPlatform)
+// Leaves one required part of the engine unbound.
+using UnbindPart = std::function<void(ExecutionEngine::Ports&)>;
+Q_DECLARE_METATYPE(UnbindPart)
 
 namespace {
 
@@ -106,46 +109,31 @@ private Q_SLOTS:
     // An engine cannot be built with a required part unbound, and says which.
     void refusesToBeBuiltWithoutARequiredPart_data() {
         QTest::addColumn<QString>("missing");
-        QTest::newRow("executions") << u"PlaylistExecutionRepository"_s;
-        QTest::newRow("sources") << u"SourceExecutionRepository"_s;
-        QTest::newRow("submitter") << u"DownloadSubmitter"_s;
-        QTest::newRow("clock") << u"Clock"_s;
-        QTest::newRow("gate") << u"ProcessWorkAdmissionGate"_s;
-        QTest::newRow("parts") << u"ExecutionParts"_s;
-        QTest::newRow("downloads") << u"ExecutionDownloads"_s;
-        QTest::newRow("media") << u"ExecutionMedia"_s;
-        QTest::newRow("notifications") << u"ExecutionNotifications"_s;
-        QTest::newRow("organization") << u"ExecutionOrganization"_s;
-        QTest::newRow("launch at login") << u"LaunchAtLoginNotice"_s;
+        QTest::addColumn<UnbindPart>("unbind");
+        const QList<std::pair<QString, UnbindPart>> parts = {
+            {u"PlaylistExecutionRepository"_s, [](ExecutionEngine::Ports& p) { p.repository.reset(); }},
+            {u"SourceExecutionRepository"_s, [](ExecutionEngine::Ports& p) { p.sourceRepository.reset(); }},
+            {u"DownloadSubmitter"_s, [](ExecutionEngine::Ports& p) { p.submitter.reset(); }},
+            {u"Clock"_s, [](ExecutionEngine::Ports& p) { p.clock.reset(); }},
+            {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
+            {u"ExecutionParts"_s, [](ExecutionEngine::Ports& p) { p.parts.reset(); }},
+            {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
+            {u"ExecutionMedia"_s, [](ExecutionEngine::Ports& p) { p.media.reset(); }},
+            {u"ExecutionNotifications"_s, [](ExecutionEngine::Ports& p) { p.notifications.reset(); }},
+            {u"ExecutionOrganization"_s, [](ExecutionEngine::Ports& p) { p.organization.reset(); }},
+            {u"LaunchAtLoginNotice"_s, [](ExecutionEngine::Ports& p) { p.launchAtLogin.reset(); }},
+        };
+        for (const auto& [name, unbind] : parts)
+            QTest::newRow(qPrintable(name)) << name << unbind;
     }
 
     void refusesToBeBuiltWithoutARequiredPart() {
         QFETCH(QString, missing);
+        QFETCH(UnbindPart, unbind);
         std::optional<QString> refused;
-        ExecutionRoad road([&missing, &refused](ExecutionRoad&, ExecutionEngine::Ports& ports) {
+        ExecutionRoad road([&unbind, &refused](ExecutionRoad&, ExecutionEngine::Ports& ports) {
             ExecutionEngine::Ports lacking = ports;
-            if (missing == u"PlaylistExecutionRepository"_s)
-                lacking.repository.reset();
-            if (missing == u"SourceExecutionRepository"_s)
-                lacking.sourceRepository.reset();
-            if (missing == u"DownloadSubmitter"_s)
-                lacking.submitter.reset();
-            if (missing == u"Clock"_s)
-                lacking.clock.reset();
-            if (missing == u"ProcessWorkAdmissionGate"_s)
-                lacking.gate.reset();
-            if (missing == u"ExecutionParts"_s)
-                lacking.parts.reset();
-            if (missing == u"ExecutionDownloads"_s)
-                lacking.downloads.reset();
-            if (missing == u"ExecutionMedia"_s)
-                lacking.media.reset();
-            if (missing == u"ExecutionNotifications"_s)
-                lacking.notifications.reset();
-            if (missing == u"ExecutionOrganization"_s)
-                lacking.organization.reset();
-            if (missing == u"LaunchAtLoginNotice"_s)
-                lacking.launchAtLogin.reset();
+            unbind(lacking);
             try {
                 ExecutionEngine engine(std::move(lacking));
             } catch (const std::invalid_argument& error) {
