@@ -2,7 +2,7 @@
 
 #include "core/providers/async_value.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_acceptor.h"

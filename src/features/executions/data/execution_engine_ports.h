@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/executions/data/execution_engine_ports.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QCoroTask>
 #include <QHash>
