@@ -1,6 +1,5 @@
 #include "features/capture/presentation/capture_direct_start_binding.h"
 
-#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
 namespace korvel {
@@ -67,7 +66,7 @@ void bindCaptureDirectStart(CaptureDownloadCoordinator::Services& services,
     services.download = [home, ask](qint64 id) {
         return ask(home, std::optional<DownloadEntity>(), [id](const DownloadRoadPorts& bound) {
             std::optional<DownloadEntity> found;
-            for (const DownloadEntity& row : bound.downloads->state().downloads) {
+            for (const DownloadEntity& row : bound.queue->rows()) {
                 if (row.id == id && !found)
                     found = row;
             }

@@ -1,21 +1,23 @@
-#include "features/url_intake/presentation/automatic_dispatch_hold.h"
+#include "features/url_intake/domain/automatic_dispatch_hold.h"
 
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/url_intake/domain/download_queue.h"
+
+#include <utility>
 
 namespace korvel {
 
-AutomaticDispatchHold::AutomaticDispatchHold(std::shared_ptr<DownloadsNotifier> downloads)
-    : m_downloads(std::move(downloads)) {
-    if (m_downloads) {
-        m_downloads->beginAutomaticDispatchHold();
+AutomaticDispatchHold::AutomaticDispatchHold(std::shared_ptr<DownloadQueue> queue)
+    : m_queue(std::move(queue)) {
+    if (m_queue) {
+        m_queue->holdAutomaticDispatch();
     }
 }
 
 AutomaticDispatchHold::~AutomaticDispatchHold() { release(); }
 
 void AutomaticDispatchHold::release() {
-    if (const auto downloads = std::exchange(m_downloads, nullptr)) {
-        downloads->endAutomaticDispatchHold();
+    if (const auto queue = std::exchange(m_queue, nullptr)) {
+        queue->releaseAutomaticDispatch();
     }
 }
 

@@ -5,7 +5,6 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
@@ -38,7 +37,7 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.texts = requiredPort(std::move(ports.texts), owner, "IntakeTexts");
     ports.environment = requiredPort(std::move(ports.environment), owner, "DownloadEnvironment");
     ports.catalogs = requiredPort(std::move(ports.catalogs), owner, "TikTokCatalogs");
-    ports.downloads = requiredPort(std::move(ports.downloads), owner, "DownloadsNotifier");
+    ports.queue = requiredPort(std::move(ports.queue), owner, "DownloadQueue");
     ports.breaker = requiredPort(std::move(ports.breaker), owner, "CircuitBreakerService");
     ports.timers = requiredPort(std::move(ports.timers), owner, "TimerSource");
     ports.playlistContexts = requiredPort(std::move(ports.playlistContexts), owner, "PlaylistContextHolder");
@@ -58,7 +57,7 @@ void DownloadRoad::toast(ToastKind kind, const QString& key, const StartNotices:
 }
 
 QList<DownloadEntity> DownloadRoad::currentRows() const {
-    return m_ports.downloads->state().downloads;
+    return m_ports.queue->rows();
 }
 
 ContinueTest DownloadRoad::stillMountedTest() const {

@@ -8,6 +8,7 @@
 #include "features/url_intake/domain/start_notices.h"
 #include "features/url_intake/domain/extraction_service.h"
 #include "features/url_intake/domain/download_environment.h"
+#include "features/url_intake/domain/download_queue.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/intake_reports.h"
 #include "features/url_intake/domain/intake_texts.h"
@@ -26,7 +27,6 @@
 namespace korvel {
 
 class CircuitBreakerService;
-class DownloadsNotifier;
 class LibraryOrganizationScope;
 class PlaylistContextHolder;
 class TimerSource;
@@ -45,9 +45,7 @@ struct DownloadRoadPorts {
     std::shared_ptr<IntakeTexts> texts;
     std::shared_ptr<DownloadEnvironment> environment;
     std::shared_ptr<TikTokCatalogs> catalogs;
-    // The process-wide downloads state: the rows, and the hold on automatic
-    // dispatch while a post's outputs are created.
-    std::shared_ptr<DownloadsNotifier> downloads;
+    std::shared_ptr<DownloadQueue> queue;
     std::shared_ptr<CircuitBreakerService> breaker;
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<PlaylistContextHolder> playlistContexts;

@@ -18,6 +18,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/url_intake/presentation/notifier_download_queue.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
@@ -261,8 +262,9 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
     ports.notices = ref.watchShared(homeDownloadPrompterProvider);
     ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
                                                           ref.readShared(extractionCacheProvider));
-    ports.downloads = ref.watchShared(downloadsNotifierProvider);
-    ports.rows = std::make_shared<StoreDownloadRows>(ports.downloads, ref.watchShared(downloadRepositoryProvider));
+    const std::shared_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
+    ports.queue = std::make_shared<NotifierDownloadQueue>(downloads);
+    ports.rows = std::make_shared<StoreDownloadRows>(downloads, ref.watchShared(downloadRepositoryProvider));
     ports.settings = containerIntakeSettings(container);
     ports.previews = std::make_shared<ClipboardMediaPreviews>(ref.readShared(clipboardPreviewCoordinatorProvider),
                                                               ref.readShared(clipboardRadarProvider));
@@ -283,6 +285,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
 
 HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
     HomeIntakePorts ports;
+    ports.downloads = ref.watchShared(downloadsNotifierProvider);
     ports.extraction = ref.watchShared(extractionProvider);
     ports.urlFieldError = ref.watchShared(urlFieldErrorProvider);
     ports.sourceProbes = std::make_shared<ContainerSourceProbes>(ref.container());

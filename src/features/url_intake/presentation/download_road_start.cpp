@@ -10,8 +10,7 @@
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/extraction/domain/usecases/first_settled.h"
-#include "features/downloads/presentation/downloads_notifier.h"
-#include "features/url_intake/presentation/automatic_dispatch_hold.h"
+#include "features/url_intake/domain/automatic_dispatch_hold.h"
 
 #include <QPointer>
 
@@ -344,11 +343,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     // A TikTok post's outputs are created before any of them runs, so the
     // queue does not start them one by one while the rest are still made.
     const bool held = selection.size() > 1 && tiktok;
-    std::shared_ptr<DownloadsNotifier> holder;
-    if (held) {
-        holder = m_ports.downloads;
-    }
-    AutomaticDispatchHold hold(std::move(holder));
+    AutomaticDispatchHold hold(held ? m_ports.queue : nullptr);
     QList<qint64> heldIds;
     for (const Quality& quality : selection) {
         if (!canContinueNow(canContinue)) {
@@ -387,9 +382,9 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         co_return startedCount > 0;
     }
     if (held && forceStartNow) {
-        const std::shared_ptr<DownloadsNotifier> downloads = m_ports.downloads;
+        const std::shared_ptr<DownloadQueue> queue = m_ports.queue;
         for (const qint64 id : heldIds) {
-            auto starting = downloads->startNow(id);
+            auto starting = queue->startNow(id);
             co_await std::move(starting);
             if (!self || m_disposed) {
                 co_return true;

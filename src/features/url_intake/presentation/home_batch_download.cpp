@@ -78,7 +78,7 @@ QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision
 // ---- The batch -----------------------------------------------------------------------------------
 
 bool HomeDownloadController::batchMayGoOn(const QString& batchId) const {
-    return !m_disposed && m_ports.downloads->isPlaylistSessionActive(batchId);
+    return !m_disposed && m_intake.downloads->isPlaylistSessionActive(batchId);
 }
 
 ContinueTest HomeDownloadController::batchContinueTest(const QString& batchId) {
@@ -127,8 +127,8 @@ void HomeDownloadController::updateBatchToast(const QString& toastId, const QStr
 void HomeDownloadController::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
                                        bool endSession) {
     m_ports.playlistContexts->clearForUrls(urls, groupId);
-    if (endSession && m_ports.downloads->isPlaylistSessionActive(batchId)) {
-        m_ports.downloads->endPlaylistSession(batchId);
+    if (endSession && m_intake.downloads->isPlaylistSessionActive(batchId)) {
+        m_intake.downloads->endPlaylistSession(batchId);
     }
     if (!m_disposed) {
         m_prompter->dismissToast();
@@ -156,7 +156,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
                                    .arg(urls.size())
                                    .arg(deduped.size()));
     }
-    const auto& active = m_ports.downloads->state().activePlaylist;
+    const auto& active = m_intake.downloads->state().activePlaylist;
     if (active && active->isActive) {
         toast(ToastKind::warning, u"home.batchInProgress"_s);
         co_return;
@@ -166,7 +166,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     const QString groupId = DownloadGroupIds::batchDownloadGroupId(batchId);
     const QString toastId = u"batch_download_"_s + batchId;
     const int n = int(deduped.size());
-    if (!m_ports.downloads->startPlaylistSession(batchId, n, groupId, title)) {
+    if (!m_intake.downloads->startPlaylistSession(batchId, n, groupId, title)) {
         toast(ToastKind::warning, u"home.batchInProgress"_s);
         co_return;
     }
@@ -234,7 +234,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     const QString batchBasePath = m_road->resolveBatchDownloadBasePath();
     const int r = int(results.size());
     if (!m_disposed) {
-        m_ports.downloads->updatePlaylistPhase(batchId);
+        m_intake.downloads->updatePlaylistPhase(batchId);
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, 0, r, 0.5);
     }
     for (int k = 0; k < r; ++k) {
@@ -315,8 +315,8 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, i + 1, p, double(i + 1) / p * 0.3 + 0.7);
     }
     m_ports.playlistContexts->clearForUrls(deduped, groupId);
-    const std::optional<PlaylistSession> session = m_ports.downloads->state().activePlaylist;
-    m_ports.downloads->endPlaylistSession(batchId);
+    const std::optional<PlaylistSession> session = m_intake.downloads->state().activePlaylist;
+    m_intake.downloads->endPlaylistSession(batchId);
     const int completed = session ? session->completed : 0;
     const int skipped = session ? session->skipped : 0;
     const int failed = session ? session->failed : 0;
@@ -397,7 +397,7 @@ HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared,
 
 QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecision decision, QString batchId,
                                                               QString url) {
-    DownloadsNotifier& downloads = *m_ports.downloads;
+    DownloadsNotifier& downloads = *m_intake.downloads;
     switch (decision.outcome) {
     case BatchDownloadOutcome::started: {
         if (!downloads.incrementPlaylistCompleted(batchId)) {

@@ -81,7 +81,7 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
         Q_EMIT busyChanged();
         onExtractionStateChanged();
     });
-    connect(m_ports.downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
+    connect(m_intake.downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
         // A handed-off request ends once its row is in the list.
         m_extraction->completeHandoffIfMaterialized(currentRows());
         Q_EMIT busyChanged();
@@ -92,6 +92,7 @@ HomeDownloadController::~HomeDownloadController() = default;
 
 HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
     constexpr const char* owner = "HomeDownloadController";
+    ports.downloads = requiredPort(std::move(ports.downloads), owner, "DownloadsNotifier");
     ports.extraction = requiredPort(std::move(ports.extraction), owner, "ExtractionNotifier");
     ports.urlFieldError = requiredPort(std::move(ports.urlFieldError), owner, "UrlFieldErrorNotifier");
     ports.sourceProbes = requiredPort(std::move(ports.sourceProbes), owner, "SourceProbes");
@@ -141,7 +142,7 @@ bool HomeDownloadController::isBusy() const {
     if (m_heroAdmission.isBusy() || m_extraction->state().isBusy() || m_batchRunning) {
         return true;
     }
-    const auto& session = m_ports.downloads ? m_ports.downloads->state().activePlaylist : std::nullopt;
+    const auto& session = m_intake.downloads ? m_intake.downloads->state().activePlaylist : std::nullopt;
     return session && session->isActive;
 }
 

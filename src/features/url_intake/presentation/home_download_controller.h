@@ -22,6 +22,7 @@
 
 namespace korvel {
 
+class DownloadsNotifier;
 class ExecutionAcceptor;
 class LibraryOrganizationScope;
 class PlaylistSheetOpenCount;
@@ -29,6 +30,8 @@ class UrlFieldErrorNotifier;
 
 // What the home flows need beyond the road they start through; every one is required.
 struct HomeIntakePorts {
+    // The process-wide downloads state: its rows and the batch sessions.
+    std::shared_ptr<DownloadsNotifier> downloads;
     // The process-wide extraction state that single requests run through.
     std::shared_ptr<ExtractionNotifier> extraction;
     // The message under the URL field.

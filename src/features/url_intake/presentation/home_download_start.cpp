@@ -17,7 +17,6 @@
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/preset_download_config.h"
 #include "features/url_intake/domain/quality_choice.h"
-#include "features/url_intake/presentation/automatic_dispatch_hold.h"
 
 #include <QDir>
 #include <QPointer>

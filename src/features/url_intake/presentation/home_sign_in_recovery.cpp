@@ -138,7 +138,7 @@ void HomeDownloadController::retryFailedDownloadsAfterLogin(const QString& url, 
         log(LogLevel::info, u"🔁 [Auth] Auto-retrying failed download %1 (errorCode=%2) after auth flow captured fresh cookies for %3"_s
                                 .arg(row.id)
                                 .arg(toString(code), url));
-        detach(m_ports.downloads->retryDownloadAccepted(row.id), this);
+        detach(m_intake.downloads->retryDownloadAccepted(row.id), this);
     }
 }
 

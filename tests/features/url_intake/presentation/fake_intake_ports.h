@@ -6,6 +6,7 @@
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/url_intake/presentation/notifier_download_queue.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 
@@ -346,7 +347,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.texts = std::make_shared<fake_intake::Texts>(bound);
     ports.environment = std::make_shared<fake_intake::Environment>(bound);
     ports.catalogs = std::make_shared<fake_intake::Catalogs>(bound);
-    ports.downloads = downloads;
+    ports.queue = downloads ? std::make_shared<NotifierDownloadQueue>(downloads) : nullptr;
     ports.breaker = breaker;
     ports.timers = timers;
     ports.playlistContexts = playlistContext ? playlistContext : std::make_shared<PlaylistContextHolder>();
@@ -357,6 +358,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
 inline HomeIntakePorts FakeIntakePorts::homePorts() const {
     const auto bound = std::make_shared<const FakeIntakePorts>(*this);
     HomeIntakePorts ports;
+    ports.downloads = downloads;
     ports.extraction = extraction;
     ports.urlFieldError = urlFieldError ? urlFieldError : std::make_shared<UrlFieldErrorNotifier>();
     ports.sourceProbes = std::make_shared<fake_intake::Probes>(bound);

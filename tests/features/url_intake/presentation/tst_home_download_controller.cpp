@@ -41,10 +41,11 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"IntakeTexts"_s, [](Parts& p) { p.roadPorts.texts.reset(); }},
         {u"DownloadEnvironment"_s, [](Parts& p) { p.roadPorts.environment.reset(); }},
         {u"TikTokCatalogs"_s, [](Parts& p) { p.roadPorts.catalogs.reset(); }},
-        {u"DownloadsNotifier"_s, [](Parts& p) { p.roadPorts.downloads.reset(); }},
+        {u"DownloadQueue"_s, [](Parts& p) { p.roadPorts.queue.reset(); }},
         {u"CircuitBreakerService"_s, [](Parts& p) { p.roadPorts.breaker.reset(); }},
         {u"TimerSource"_s, [](Parts& p) { p.roadPorts.timers.reset(); }},
         {u"PlaylistContextHolder"_s, [](Parts& p) { p.roadPorts.playlistContexts.reset(); }},
+        {u"DownloadsNotifier"_s, [](Parts& p) { p.home.downloads.reset(); }},
         {u"ExtractionNotifier"_s, [](Parts& p) { p.home.extraction.reset(); }},
         {u"UrlFieldErrorNotifier"_s, [](Parts& p) { p.home.urlFieldError.reset(); }},
         {u"SourceProbes"_s, [](Parts& p) { p.home.sourceProbes.reset(); }},
@@ -97,6 +98,7 @@ private Q_SLOTS:
         fakes.extraction = std::make_shared<ExtractionNotifier>(
             [](ExtractionRequest) -> QCoro::Task<Result<VideoInfo>> { co_return Result<VideoInfo>::success({}); },
             nullptr, made.fixture.timers, made.fixture.clock);
+        fakes.downloads = made.downloads;
         parts.home = fakes.homePorts();
         requiredParts().value(missing)(parts);
         try {
