@@ -119,8 +119,6 @@ private Q_SLOTS:
         } catch (const std::exception& failure) {
             hole = QString::fromUtf8(failure.what());
         }
-        // The preparation steps still come from the home screen's runner.
-        QEXPECT_FAIL("sourcePreparationStepsProvider", "bound to the home screen's runner at start-up", Continue);
         QVERIFY2(hole.isEmpty(), qPrintable(provider->name() + u": "_s + hole));
     }
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/app_snack_bar.h"
-#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QObject>
 #include <functional>

@@ -163,7 +163,7 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
 // confirmation, with its dialogs, that a download into the library asks for.
 QCoro::Task<bool> confirmLibraryRootForHeader(std::shared_ptr<HomeDownloadController> controller)
 {
-    const std::shared_ptr<HomeLibraryServices> library = controller ? controller->services().library : nullptr;
+    const std::shared_ptr<HomeLibraryServices> library = controller ? controller->road().library() : nullptr;
     if (!library || !library->ensureRootConfirmed)
         co_return false;
     auto confirming = library->ensureRootConfirmed();
@@ -942,8 +942,9 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
                 return engine->acceptDurableSourceBatch(std::move(plan));
             };
         }
-        mixed.launchAtLoginEnabled = m_engine->launchAtLoginEnabled();
-        mixed.openStartupSettings = m_engine->openStartupSettings();
+        const std::shared_ptr<LaunchAtLoginNotice> launchAtLogin = m_engine->launchAtLogin();
+        mixed.launchAtLoginEnabled = [launchAtLogin] { return launchAtLogin->enabled(); };
+        mixed.openStartupSettings = [launchAtLogin] { launchAtLogin->openStartupSettings(); };
         auto mixedShowing = HomeMixedBatchImport::show(m_container, m_view, std::move(mixed), m_batchDraft);
         co_await std::move(mixedShowing);
         co_return;

@@ -20,7 +20,7 @@
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 #include "features/shell/presentation/home_commands.h"
-#include "features/executions/domain/source_execution_acceptance.h"
+#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include "core/utils/enum_names.h"
 #include "core/utils/json.h"

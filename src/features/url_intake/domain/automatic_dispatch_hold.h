@@ -4,15 +4,15 @@
 
 namespace korvel {
 
-class DownloadsNotifier;
+class DownloadQueue;
 
 // Holds the downloads queue's automatic dispatch from construction until
 // release or destruction, whichever comes first, so an early return or an
 // error never leaves the queue held.
 class AutomaticDispatchHold final {
 public:
-    // No notifier holds nothing.
-    explicit AutomaticDispatchHold(std::shared_ptr<DownloadsNotifier> downloads);
+    // No queue holds nothing.
+    explicit AutomaticDispatchHold(std::shared_ptr<DownloadQueue> queue);
     ~AutomaticDispatchHold();
     AutomaticDispatchHold(const AutomaticDispatchHold&) = delete;
     AutomaticDispatchHold& operator=(const AutomaticDispatchHold&) = delete;
@@ -20,7 +20,7 @@ public:
     void release();
 
 private:
-    std::shared_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<DownloadQueue> m_queue;
 };
 
 } // namespace korvel

@@ -1,4 +1,4 @@
-#include "features/executions/data/playlist_execution_rows.h"
+#include "features/playlists/data/playlist_execution_rows.h"
 
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
