@@ -4,9 +4,7 @@
 #include "app/app_startup_service.h"
 #include "app/browser_request_binding.h"
 #include "app/in_app_browser_cookies_binding.h"
-#include "app/preference_credential_preferences.h"
 #include "core/binaries/tool_providers.h"
-#include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
@@ -20,8 +18,6 @@
 #include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/providers/application_service_providers.h"
-#include "core/services/secret_storage/secret_file_store.h"
-#include "core/services/secret_storage/secure_credential_store.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/wiring/home_prompter_overrides.h"
@@ -116,15 +112,11 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
         };
         return environment;
     }));
-    // Secrets are sealed under the support folder's "secrets"; settings and the
-    // backend client share the one credential store.
-    auto credentials = std::make_shared<SecureCredentialStore>(
-        std::make_shared<PreferenceCredentialPreferences>(inputs.preferences),
-        SecretFileStore::forCurrentUser(inputs.paths, BrandConfig::current().applicationId(), {}));
-    overrides.push_back(settingsSecretStoreProvider.overrideWith(
-        [credentials](ProviderRef&) { return std::shared_ptr<SecretStore>(std::make_shared<SealedSecretStore>(credentials)); }));
-    overrides.push_back(secureCredentialStoreProvider.overrideWith(
-        [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
+    // Settings keep their secrets in the process's one sealed credential store.
+    overrides.push_back(settingsSecretStoreProvider.overrideWith([](ProviderRef& ref) {
+        return std::shared_ptr<SecretStore>(
+            std::make_shared<SealedSecretStore>(ref.readShared(sealedCredentialStoreProvider)));
+    }));
     overrides.push_back(translationServiceProvider.overrideWithShared(inputs.translations));
     for (ProviderOverride& prompter : homePrompterOverrides())
         overrides.push_back(std::move(prompter));

@@ -1,7 +1,9 @@
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
+#include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/secret_storage/secure_credential_store.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -91,6 +93,10 @@ private Q_SLOTS:
             return bool(c.read(engineKillSwitchHoldersProvider).gpuEncodeOff);
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
+        // Settings, the browser vaults and the backend share the one sealed store.
+        QTest::newRow("one credential store") << PortCheck([](ProviderContainer& c) {
+            return &c.read(secureCredentialStoreProvider) == &c.read(sealedCredentialStoreProvider);
+        });
     }
     void everyPortIsBound()
     {

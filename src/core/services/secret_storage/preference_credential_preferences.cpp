@@ -1,4 +1,4 @@
-#include "app/preference_credential_preferences.h"
+#include "core/services/secret_storage/preference_credential_preferences.h"
 
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
