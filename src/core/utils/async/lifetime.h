@@ -43,11 +43,14 @@ public:
     {
     }
 
+    // A shared object that no shared_ptr owns yet would read as gone at once.
     template <class T>
         requires(!std::derived_from<T, QObject>) && requires(const T* self) { self->weak_from_this(); }
     explicit Lifetime(const T* self)
         : m_watch(std::weak_ptr<const void>(self->weak_from_this()))
     {
+        Q_ASSERT_X(!std::get<std::weak_ptr<const void>>(m_watch).expired(), "Lifetime",
+                   "the object is not owned by a shared_ptr");
     }
 
     explicit Lifetime(const LifetimeScope& scope)
