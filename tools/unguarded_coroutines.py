@@ -5,11 +5,13 @@ Usage: tools/unguarded_coroutines.py [--max N] [--list] SOURCE_FOLDER...
 
 A body counts when it is a member function's or a lambda's that captures
 this, awaits, and after some co_await reads or writes a member (m_name or
-this->) before any `if (...) co_return` guard or an `if (self)`
-block; a body that holds its object
-with shared_from_this() before its first await keeps it alive and does not
-count. It is a heuristic: it sees members by their m_ prefix only and reads
-each body from top to bottom.
+this->) before any guard: `if (...) co_return`, `if (!life) throw` or
+`if (!self) throw`, an `if (self)` block, or a condition that asks `life`.
+An await that is returned (`co_return co_await`) ends its path. A body that
+holds its object with shared_from_this() before its first await keeps it
+alive and does not count, nor does one handed its object as
+`std::shared_ptr<T> self`. It is a heuristic: it sees members by their m_
+prefix only and reads each body from top to bottom.
 
 Prints the count (and each body with --list); exits 1 when the count is
 above --max.
@@ -24,8 +26,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from coroutine_lint import function_parameters, line_of, paren_pairs, strip  # noqa: E402
 
 MEMBER = re.compile(r"\bm_\w+|\bthis->")
-# `if (...) co_return`, or a block entered only while a guard holds: `if (self) {`.
-GUARD = re.compile(r"\bif\s*\((?:[^;{}]|\([^;{}]*\))*\)\s*\{?\s*co_return\b|\bif\s*\(\s*\w+\s*\)")
+# `if (...) co_return`, `if (!life) throw` (a body that must not report
+# success stops with its typed error), a block entered only while a guard
+# holds (`if (self) {`), or any condition that asks the Lifetime (`life && ...`).
+GUARD = re.compile(
+    r"\bif\s*\((?:[^;{}]|\([^;{}]*\))*\)\s*\{?\s*co_return\b"
+    r"|\bif\s*\(\s*!\s*(?:life|self)\s*\)\s*\{?\s*throw\b"
+    r"|\bif\s*\(\s*\w+\s*\)"
+    r"|\bif\s*\((?:[^;{}()]|\([^;{}]*\))*\blife\b"
+)
+# A body handed its object as a shared pointer holds it to the end.
+STRONG_SELF = re.compile(r"\bstd::shared_ptr<[^<>]*>\s+self\b")
 QUALIFIED_HEAD = re.compile(r"\b\w+::~?\w+\s*$")
 
 
@@ -97,6 +108,8 @@ def unguarded(code, start, end, awaits):
     if "shared_from_this()" in code[start:awaits[0]]:
         return None
     for index, at in enumerate(awaits):
+        if re.search(r"\bco_return\s*$", code[start:at]):
+            continue
         after = statement_end(code, at, end)
         stop = awaits[index + 1] if index + 1 < len(awaits) else end
         window = code[after:stop]
@@ -121,7 +134,8 @@ def scan(folders):
                 with open(path, encoding="utf-8") as handle:
                     code = strip(handle.read())
                 for start, end, awaits in bodies(code):
-                    if not touches_object(head_of(code, start)):
+                    head = head_of(code, start)
+                    if not touches_object(head) or STRONG_SELF.search(head):
                         continue
                     at = unguarded(code, start, end, awaits)
                     if at is not None:

@@ -2,7 +2,9 @@
 
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib_api.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 
 #include <stdexcept>
 
@@ -52,11 +54,16 @@ ContainedProcessEvents ContainedProcessHandle::events() {
 }
 
 QCoro::Task<> ContainedProcessHandle::pollOnce() {
+    const Lifetime life(this);
     if (m_polledOnce) {
         co_await m_timers->delay(m_pollInterval);
+        if (!life)
+            co_return;
     }
     m_polledOnce = true;
     const auto poll = co_await m_gateway.poll(m_attemptId, ContainedProcessRunner::kPollLineLimit);
+    if (!life)
+        co_return;
     if (poll.droppedLineCount > 0) {
         throw ContainedProcessOutputOverflow(poll.droppedLineCount);
     }
@@ -85,16 +92,11 @@ QCoro::Task<std::optional<ContainedProcessEvent>> ContainedProcessHandle::nextEv
             }
             co_return std::nullopt;
         }
-        std::exception_ptr failure;
-        try {
-            co_await pollOnce();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure || m_terminal) {
+        const Caught<void> polled = co_await caught(pollOnce());
+        if (polled.isFailure() || m_terminal) {
             // The lines and the exit of the last answer stay queued; the
             // error, if any, comes after them.
-            co_await teardown(failure);
+            co_await teardown(polled.exceptionOrNull());
         }
     }
 }
@@ -111,18 +113,22 @@ QCoro::Task<> ContainedProcessHandle::cancelSubscription() {
 QCoro::Task<> ContainedProcessHandle::teardown(std::exception_ptr cause) {
     const auto self = shared_from_this();
     m_tornDown = true;
-    std::exception_ptr teardownError;
-    try {
-        if (!m_terminal) {
-            co_await m_gateway.cancel(m_attemptId);
-            co_await waitForTerminal();
-        }
-        co_await m_gateway.cleanup(m_attemptId);
-    } catch (...) {
-        teardownError = std::current_exception();
-    }
+    const Caught<void> released = co_await caught(release());
     m_closed.complete();
-    m_error = teardownError ? teardownError : cause;
+    m_error = released.isFailure() ? released.exceptionOrNull() : cause;
+}
+
+QCoro::Task<> ContainedProcessHandle::release() {
+    const Lifetime life(this);
+    if (!m_terminal) {
+        co_await m_gateway.cancel(m_attemptId);
+        if (!life)
+            co_return;
+        co_await waitForTerminal();
+        if (!life)
+            co_return;
+    }
+    co_await m_gateway.cleanup(m_attemptId);
 }
 
 QCoro::Task<> ContainedProcessHandle::pollUntilFinished(std::shared_ptr<CompletionLatch> finished) {
@@ -143,10 +149,13 @@ QCoro::Task<> ContainedProcessHandle::pollUntilFinished(std::shared_ptr<Completi
 }
 
 QCoro::Task<> ContainedProcessHandle::waitForTerminal() {
+    const Lifetime life(this);
     auto finished = std::make_shared<CompletionLatch>();
     // Not stopped by the bound: it keeps polling until the engine reports the end.
     m_background.push_back(std::make_shared<QCoro::Task<>>(pollUntilFinished(finished)));
     const bool ended = co_await finished->wait(*m_timers, m_terminalTimeout);
+    if (!life)
+        co_return;
     if (!ended) {
         throw ContainedProcessTimeout(m_attemptId);
     }

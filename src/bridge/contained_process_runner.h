@@ -90,6 +90,8 @@ private:
     QCoro::Task<> cancelSubscription();
     QCoro::Task<> pollOnce();
     QCoro::Task<> teardown(std::exception_ptr cause);
+    // Cancels a process still running, then frees what the engine holds for it.
+    QCoro::Task<> release();
     QCoro::Task<> waitForTerminal();
     QCoro::Task<> pollUntilFinished(std::shared_ptr<CompletionLatch> finished);
 

@@ -5,6 +5,7 @@
 #include "bridge/native_bridge_abi.h"
 #include "core/config/build_info.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 
 #include <QDir>
@@ -84,15 +85,11 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
                         QStringLiteral("Engine bridge was already initialized"));
     failure = nullptr;
 
-    try {
-        co_await verifyNativeBridgeAbi(lib.api(), expected);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().fatal(QStringLiteral("Engine bridge does not match this build"), LogError(failure),
+    const Caught<void> verified = co_await caught(verifyNativeBridgeAbi(lib.api(), expected));
+    if (verified.isFailure()) {
+        appLogger().fatal(QStringLiteral("Engine bridge does not match this build"), LogError(verified.exceptionOrNull()),
                           currentStackTrace());
-        std::rethrow_exception(failure);
+        std::rethrow_exception(verified.exceptionOrNull());
     }
 
     co_await configureEngineTelemetry(startup);

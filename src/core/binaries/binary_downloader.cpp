@@ -4,6 +4,7 @@
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
 #include "core/binaries/tools_folder.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
 #include "core/platform/timer_source.h"
 
@@ -383,6 +384,7 @@ QCoro::Task<void> BinaryDownloader::fetchToFile(QString url, QString partial, bo
                                                 std::vector<std::chrono::milliseconds> pauses,
                                                 ProgressSink sink, Cancellation cancellation)
 {
+    const Lifetime life(m_scope);
     for (size_t attempt = 0;; ++attempt) {
         QString reason;
         std::exception_ptr failure;
@@ -407,6 +409,8 @@ QCoro::Task<void> BinaryDownloader::fetchToFile(QString url, QString partial, bo
                                   .arg(hostOf(url), reason);
         auto pausing = m_options.timers->delay(pauses[attempt]);
         co_await std::move(pausing);
+        if (!life)
+            throw Cancelled();
         throwIfCancelled(*cancellation);
     }
 }
@@ -468,6 +472,7 @@ QCoro::Task<QUrl> BinaryDownloader::resolveRedirects(QUrl url)
 QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, bool resume, ProgressSink sink,
                                                  Cancellation cancellation)
 {
+    const Lifetime life(m_scope);
     throwIfCancelled(*cancellation);
     if (QUrl(url).isLocalFile()) {
         co_await copyLocalFile(url, partial, sink);
@@ -475,6 +480,9 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
     }
     const qint64 offset = resume && QFileInfo::exists(partial) ? QFileInfo(partial).size() : 0;
     const QUrl resolved = co_await resolveRedirects(QUrl(url));
+    // A downloader that went away leaves the partial file as it was, like a cancel.
+    if (!life)
+        throw Cancelled();
     throwIfCancelled(*cancellation);
 
     QNetworkRequest request = m_options.http.request(resolved);
@@ -562,6 +570,8 @@ QCoro::Task<void> BinaryDownloader::fetchAttempt(QString url, QString partial, b
     head.start(m_options.headLimit);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
+    if (!life)
+        throw Cancelled();
     head.stop();
     stall.stop();
     QObject::disconnect(onCancel);

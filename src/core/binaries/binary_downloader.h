@@ -6,6 +6,7 @@
 #include "core/binaries/tools_http.h"
 #include "core/binaries/verify_hook.h"
 #include "core/platform/clock.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QUrl>
 #include <functional>
@@ -69,6 +70,7 @@ private:
                                 const CandidateOutcome& outcome);
 
     Options m_options;
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

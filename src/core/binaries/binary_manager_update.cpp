@@ -5,21 +5,21 @@
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
 #include "core/binaries/tools_folder.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QFileInfo>
 
 namespace korvel {
 
 QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     if (retryLive)
         m_options.catalog->tryLiveAgain();
     co_await initialize();
-    if (!self)
+    if (!life)
         throw ToolStateError(QStringLiteral("The tool manager was closed during the update check."));
     const auto location = m_cachedLocations.find(BinaryType::ytDlp);
     if (location != m_cachedLocations.end() && location->second == BinaryLocation::legacyBundled)
@@ -28,7 +28,7 @@ QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
     if (!recorded || recorded->isEmpty())
         co_return true;
     const BinaryInfo info = co_await resolveInfo(BinaryType::ytDlp);
-    if (!self)
+    if (!life)
         throw ToolStateError(QStringLiteral("The tool manager was closed during the update check."));
     if (m_options.catalog->usesBackupFor(BinaryType::ytDlp)) {
         if (!m_options.catalog->hasLiveCatalog() && m_options.catalog->hasActiveBackup())
@@ -40,10 +40,10 @@ QCoro::Task<bool> BinaryManager::hasManagedWindowsUpdate(bool retryLive)
 
 QCoro::Task<bool> BinaryManager::ytDlpLayoutOutdated()
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     constexpr BinaryType type = BinaryType::ytDlp;
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return false;
     const auto location = m_cachedLocations.find(type);
     if (location == m_cachedLocations.end() || location->second != BinaryLocation::managed)
@@ -54,7 +54,7 @@ QCoro::Task<bool> BinaryManager::ytDlpLayoutOutdated()
     } catch (const std::exception&) {
         co_return false;
     }
-    if (!self || m_options.catalog->usesBackupFor(type))
+    if (!life || m_options.catalog->usesBackupFor(type))
         co_return false;
     const auto live = m_cachedPaths.find(type);
     const bool liveIsOneDir = live != m_cachedPaths.end() && isInsideBundles(m_binDir, type, live->second);
@@ -65,13 +65,13 @@ QCoro::Task<bool> BinaryManager::ytDlpMissingOrBroken() { co_return !(co_await g
 
 QCoro::Task<void> BinaryManager::updateBinarySafely(ProgressSink sink)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return;
     const int generation = m_generations[BinaryType::ytDlp];
     MutationLease lease = co_await gate(BinaryType::ytDlp).acquire();
-    if (!self)
+    if (!life)
         co_return;
     if (lease.waited() && m_generations[BinaryType::ytDlp] != generation) {
         sink(BinaryDownloadProgress::completed());
@@ -82,10 +82,10 @@ QCoro::Task<void> BinaryManager::updateBinarySafely(ProgressSink sink)
 
 QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
 {
-    QPointer<BinaryManager> self(this);
+    const Lifetime life(this);
     constexpr BinaryType type = BinaryType::ytDlp;
     co_await initialize();
-    if (!self)
+    if (!life)
         co_return;
     const std::optional<QString> live = m_cachedPaths.contains(type) ? std::optional(m_cachedPaths.at(type)) : std::nullopt;
     const std::optional<BinaryLocation> liveLocation =
@@ -101,7 +101,7 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
             entry = co_await resolveInfo(type);
         } catch (const std::exception&) {
         }
-        if (!self)
+        if (!life)
             co_return;
         if (m_options.catalog->usesBackupFor(type)) {
             const bool unreachable = !m_options.catalog->hasLiveCatalog();
@@ -118,7 +118,7 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
             sink(BinaryDownloadProgress::error(describeError(error)));
             co_return;
         }
-        if (!self)
+        if (!life)
             co_return;
     }
     if (entry->isOneDir()) {
@@ -131,7 +131,9 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
             sink(event);
         };
         co_await downloadBinaryUnlocked(type, entry, oneDirSink, true);
-        if (self && failed && live && liveLocation && QFileInfo::exists(*live))
+        if (!life)
+            co_return;
+        if (failed && live && liveLocation && QFileInfo::exists(*live))
             record(type, *live, *liveLocation);
         co_return;
     }
@@ -174,7 +176,7 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
         binaryManagerConsole(QStringLiteral("yt-dlp update raised: %1").arg(QString::fromUtf8(error.what())));
         message = QString::fromUtf8(error.what());
     }
-    if (!self || succeeded)
+    if (!life || succeeded)
         co_return;
 
     const QString target = ToolFiles::program(m_binDir, type);
@@ -182,25 +184,28 @@ QCoro::Task<void> BinaryManager::updateBinarySafelyUnlocked(ProgressSink sink)
         // The backup goes live again only with the content that was installed before.
         bool restored = false;
         const bool installedContent = co_await matchesRecordedDigest(*backup, target);
-        if (!self)
+        if (!life)
             co_return;
         if (installedContent) {
             QFile::remove(target);
             restored = QFile::copy(*backup, target);
         }
-        if (!self)
+        if (!life)
             co_return;
         if (restored) {
             record(type, target, BinaryLocation::managed);
             m_cachedVersions.erase(type);
-            if (const auto version = co_await runVersion(type, target); version && self)
+            const auto version = co_await runVersion(type, target);
+            if (!life)
+                co_return;
+            if (version)
                 m_cachedVersions[type] = *version;
         } else {
             binaryManagerConsole(QStringLiteral("Rollback of yt-dlp failed"));
             emitTelemetry(QStringLiteral("binary_rollback_failed"), binaryProperties(type));
         }
     }
-    if (!self)
+    if (!life)
         co_return;
     if (live && liveIsOneDir && QFileInfo::exists(*live))
         record(type, *live, BinaryLocation::managed);

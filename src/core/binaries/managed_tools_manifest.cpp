@@ -1,8 +1,10 @@
 #include "core/binaries/managed_tools_manifest.h"
 
 #include "core/binaries/tool_archive.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
@@ -226,10 +228,10 @@ std::map<BinaryType, BinaryInfo> ManagedToolsManifest::parse(const QByteArray& t
 
 QCoro::Task<std::optional<BinaryInfo>> ManagedToolsManifest::resolveYtDlpOneDir()
 {
-    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
+    const Lifetime life(this);
     auto loading = m_load.run([this] { return load(); });
     co_await std::move(loading);
-    if (life.expired())
+    if (!life)
         co_return std::nullopt;
     if (!m_liveCatalog || !m_oneDirEntry)
         co_return std::nullopt;
@@ -241,10 +243,10 @@ QCoro::Task<std::optional<BinaryInfo>> ManagedToolsManifest::resolveYtDlpOneDir(
 
 QCoro::Task<BinaryInfo> ManagedToolsManifest::resolve(BinaryType type)
 {
-    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
+    const Lifetime life(this);
     auto loading = m_load.run([this] { return load(); });
     const Entries catalog = co_await std::move(loading);
-    if (life.expired())
+    if (!life)
         throw ToolStateError(QStringLiteral("The tools catalog was closed"));
     auto it = catalog.find(type);
     if (it != catalog.end())
@@ -280,22 +282,17 @@ QCoro::Task<ManagedToolsManifest::Entries> ManagedToolsManifest::load()
     if (m_retryPauses.isClosed())
         throw ToolStateError(QStringLiteral("The tools catalog was closed"));
 
-    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
+    const Lifetime life(this);
     m_lastFetchAttempt = now;
-    std::optional<QByteArray> body;
-    std::exception_ptr failure;
-    try {
-        body = co_await fetch();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (life.expired())
+    const Caught<QByteArray> body = co_await caught(fetch());
+    if (!life)
         co_return Entries();
+    std::exception_ptr failure = body.exceptionOrNull();
     Entries result;
     bool adopted = false;
-    if (body) {
+    if (body.isSuccess()) {
         try {
-            result = adopt(*body, now);
+            result = adopt(body.dataOrThrow(), now);
             adopted = true;
         } catch (...) {
             failure = std::current_exception();
@@ -380,7 +377,7 @@ ManagedToolsManifest::Entries ManagedToolsManifest::fallBack(std::exception_ptr 
 
 QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
 {
-    const std::weak_ptr<ManagedToolsManifest> life = weak_from_this();
+    const Lifetime life(this);
     const std::vector<std::chrono::seconds> pauses{std::chrono::seconds(1), std::chrono::seconds(3)};
     for (size_t attempt = 0;; ++attempt) {
         std::optional<QByteArray> body;
@@ -399,11 +396,11 @@ QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
         }
         if (body)
             co_return QByteArray(*body);
-        if (!retried || attempt >= pauses.size() || life.expired())
+        if (!retried || attempt >= pauses.size() || !life)
             std::rethrow_exception(failure);
         auto pausing = m_retryPauses.wait(pauses[attempt]);
         const bool ranOut = co_await std::move(pausing);
-        if (life.expired() || !ranOut)
+        if (!life || !ranOut)
             std::rethrow_exception(failure);
     }
 }

@@ -5,9 +5,10 @@
 #include "core/binaries/binary_update_history.h"
 #include "core/binaries/tool_errors.h"
 #include "core/binaries/update_schedule_service.h"
+#include "core/errors/result.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QUuid>
 
 namespace korvel {
@@ -43,20 +44,22 @@ QCoro::Task<void> YtdlpUpdateCoordinator::run(bool urgent)
 
 QCoro::Task<Done> YtdlpUpdateCoordinator::attempt(bool urgent)
 {
-    QPointer<YtdlpUpdateCoordinator> self(this);
+    const Lifetime life(this);
     try {
         co_await attemptSteps(urgent);
     } catch (const std::exception& error) {
         console(QStringLiteral("⚠️ [App] Smart auto-update failed: ") + describeError(error));
     }
-    if (self && m_options.progress)
+    if (!life)
+        co_return Done{};
+    if (m_options.progress)
         m_options.progress(std::nullopt);
     co_return Done{};
 }
 
 QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
 {
-    QPointer<YtdlpUpdateCoordinator> self(this);
+    const Lifetime life(this);
     if (!urgent && !m_options.schedule->shouldCheckForUpdate()) {
         console(QStringLiteral("⏳ [App] yt-dlp update check skipped (cooldown active)"));
         co_return;
@@ -69,7 +72,7 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
     }
     const std::optional<QString> current = co_await manager->getVersion(BinaryType::ytDlp);
     const bool due = (co_await manager->ytDlpLayoutOutdated()) || (co_await manager->hasManagedWindowsUpdate(urgent));
-    if (!self)
+    if (!life)
         co_return;
     m_options.schedule->recordCheckTime();
     if (!due) {
@@ -86,13 +89,9 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
             m_options.progress(event);
         events.push_back(event);
     };
-    std::exception_ptr streamFailure;
-    try {
-        co_await manager->updateBinarySafely(collect);
-    } catch (...) {
-        streamFailure = std::current_exception();
-    }
-    if (!self)
+    const Caught<void> streamed = co_await caught(manager->updateBinarySafely(collect));
+    const std::exception_ptr streamFailure = streamed.exceptionOrNull();
+    if (!life)
         co_return;
     auto elapsed = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(m_options.clock->now() - started).count();
@@ -100,7 +99,7 @@ QCoro::Task<void> YtdlpUpdateCoordinator::attemptSteps(bool urgent)
     for (const BinaryDownloadProgress& event : events) {
         if (event.status == BinaryDownloadStatus::completed) {
             const std::optional<QString> newVersion = co_await manager->getVersion(BinaryType::ytDlp);
-            if (!self)
+            if (!life)
                 co_return;
             console(QStringLiteral("✅ [App] yt-dlp updated to ") + newVersion.value_or(QString()));
             trackResult(elapsed(), current, QStringLiteral("updated"), urgent, newVersion, std::nullopt);

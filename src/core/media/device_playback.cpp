@@ -117,15 +117,20 @@ QCoro::Task<QString> DevicePlayback::makeSampleClip(QString ffmpegPath, QString 
 }
 
 QCoro::Task<DevicePlaybackSupport> DevicePlayback::refresh(std::optional<QString> ffmpegPath) {
+    const Lifetime life(m_scope);
     if (m_inFlight) {
         std::shared_ptr<Latch> running = m_inFlight;
         co_await running->wait();
+        // Gone meanwhile: nothing measured is claimed.
+        if (!life)
+            co_return DevicePlaybackSupport{};
         co_return copied(m_current);
     }
     auto latch = std::make_shared<Latch>();
     m_inFlight = latch;
     const DevicePlaybackSupport result = co_await refreshNow(std::move(ffmpegPath));
-    m_inFlight.reset();
+    if (life)
+        m_inFlight.reset();
     latch->open();
     co_return result;
 }
@@ -205,8 +210,11 @@ QCoro::Task<VideoDecoders> DevicePlayback::enumerateVideoDecoders(QString ffmpeg
 }
 
 QCoro::Task<> DevicePlayback::measure(QString ffmpegPath) {
+    const Lifetime life(m_scope);
     try {
         const VideoDecoders decoders = co_await enumerateVideoDecoders(ffmpegPath);
+        if (!life)
+            co_return;
         if (!m_gpu || m_gpu->ffmpegPath != ffmpegPath) {
             GpuResults gpu{ffmpegPath, false, false};
             const QList<HardwareDecoder> present = m_env.machineDecoders();
@@ -215,8 +223,12 @@ QCoro::Task<> DevicePlayback::measure(QString ffmpegPath) {
                 stopwatch.start();
                 gpu.vp9 = co_await gpuDecodes(ffmpegPath, QStringLiteral("vp9"),
                                               QStringLiteral("vp9_2160.mp4"), present.first());
+                if (!life)
+                    co_return;
                 gpu.av1 = co_await gpuDecodes(ffmpegPath, QStringLiteral("av1"),
                                               QStringLiteral("av1_4320.mp4"), present.first());
+                if (!life)
+                    co_return;
                 m_probeMilliseconds = stopwatch.elapsed();
             }
             m_gpu = gpu;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/media/device_playback_support.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -91,6 +92,7 @@ private:
     };
     std::optional<GpuResults> m_gpu;
     std::shared_ptr<Latch> m_inFlight;
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "core/network/device_registration_gate.h"
 
-#include <QPointer>
+#include "core/utils/async/lifetime.h"
+
 #include <qcorosignal.h>
 
 namespace korvel {
@@ -10,14 +11,14 @@ QCoro::Task<bool> DeviceRegistrationGate::run(std::function<QCoro::Task<bool>()>
     if (m_running)
         co_return co_await qCoro(this, &DeviceRegistrationGate::finished);
     m_running = true;
-    QPointer<DeviceRegistrationGate> self(this);
+    const Lifetime life(this);
     bool succeeded = false;
     try {
         succeeded = co_await action();
     } catch (...) {
         succeeded = false;
     }
-    if (self) {
+    if (life) {
         m_running = false;
         Q_EMIT finished(succeeded);
     }

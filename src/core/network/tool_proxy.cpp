@@ -2,10 +2,10 @@
 
 #include "core/network/proxy_url.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
-#include <QPointer>
 #include <QTcpSocket>
 #include <qcoroabstractsocket.h>
 #include <qcorosignal.h>
@@ -99,17 +99,17 @@ QSet<QString> ToolProxy::probeSet(const SystemProxySettings& system) const
 
 QCoro::Task<> ToolProxy::readSystem()
 {
-    QPointer<ToolProxy> self(this);
+    const Lifetime life(this);
     SystemProxySettings settings;
     try {
         settings = co_await m_hooks.systemReader(std::chrono::seconds(3));
     } catch (...) {
         settings = {};
     }
-    if (!self)
+    if (!life)
         co_return;
     co_await probeEach(probeSet(settings));
-    if (!self)
+    if (!life)
         co_return;
     m_system = settings;
     m_systemReadDone = true;
@@ -118,14 +118,16 @@ QCoro::Task<> ToolProxy::readSystem()
 
 QCoro::Task<> ToolProxy::ready()
 {
-    QPointer<ToolProxy> self(this);
+    const Lifetime life(this);
     if (!m_systemReadStarted) {
         m_systemReadStarted = true;
         detach(readSystem(), this);
     }
     if (!m_systemReadDone)
         co_await qCoro(this, &ToolProxy::systemReadFinished);
-    for (int pass = 0; pass < 2 && self; ++pass) {
+    if (!life)
+        co_return;
+    for (int pass = 0; pass < 2; ++pass) {
         const bool fresh = m_lastProbe && m_clock->now() - *m_lastProbe < m_hooks.reprobeAfter
                            && m_lastProbeAddress == m_appAddress;
         if (fresh)
@@ -134,12 +136,14 @@ QCoro::Task<> ToolProxy::ready()
             detach(probeEach(probeSet(m_system)), this);
         if (m_probing)
             co_await qCoro(this, &ToolProxy::probeFinished);
+        if (!life)
+            co_return;
     }
 }
 
 QCoro::Task<> ToolProxy::probeEach(QSet<QString> addresses)
 {
-    QPointer<ToolProxy> self(this);
+    const Lifetime life(this);
     m_probing = true;
     const std::optional<QString> seenAddress = m_appAddress;
     std::vector<std::pair<QString, QCoro::Task<bool>>> probes;
@@ -152,7 +156,7 @@ QCoro::Task<> ToolProxy::probeEach(QSet<QString> addresses)
         } catch (...) {
             reachable = false;
         }
-        if (!self)
+        if (!life)
             co_return;
         if (reachable) {
             m_unreachable.remove(address);

@@ -45,12 +45,15 @@ QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckCoordinator::checkNow()
 
 QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckCoordinator::runCheck()
 {
+    const Lifetime life(m_scope);
     AppUpdateCheckOutcome outcome = AppUpdateCheckOutcome::failed;
     try {
         outcome = co_await m_check();
     } catch (...) {
         outcome = AppUpdateCheckOutcome::failed;
     }
+    if (!life)
+        co_return outcome;
     schedule(std::chrono::duration_cast<std::chrono::seconds>(interval + m_jitter));
     co_return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "core/binaries/single_flight.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QString>
 #include <chrono>
@@ -34,6 +35,7 @@ private:
     std::shared_ptr<TimerSource> m_timers;
     std::unique_ptr<TimerSource::Handle> m_pending;
     SingleFlight<AppUpdateCheckOutcome> m_inFlight;
+    LifetimeScope m_scope;
     bool m_started = false;
 };
 

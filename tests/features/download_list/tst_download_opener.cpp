@@ -1,4 +1,5 @@
 #include "core/platform/desktop/desktop_files.h"
+#include "core/utils/process/latch.h"
 #include "command_fixture.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_opener.h"
@@ -48,7 +49,8 @@ class DownloadOpenerTest : public QObject {
     FakeDesktopBus m_bus;
     QList<std::pair<qint64, bool>> m_detail;
 
-    DownloadOpener opener()
+    DownloadOpener opener() { return DownloadOpener(deps()); }
+    DownloadOpener::Deps deps()
     {
         DownloadOpener::Deps deps;
         deps.target = [this] { return m_f.target; };
@@ -59,7 +61,7 @@ class DownloadOpenerTest : public QObject {
         deps.destinationHasRightPanel = [] { return true; };
         deps.rightPanelShowsDetail = [] { return false; };
         deps.showDetail = [this](const DownloadEntity& d, bool autoPlay) { m_detail.append({d.id, autoPlay}); };
-        return DownloadOpener(deps);
+        return deps;
     }
     DownloadEntity onDisk(qint64 id, const QString& name)
     {
@@ -87,6 +89,28 @@ private Q_SLOTS:
         QCOMPARE(m_bus.shown, QStringList{QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("clip.mp4"))).toString()});
         QVERIFY(m_bus.launched.isEmpty());
         QCOMPARE(m_f.toast(), QStringLiteral("downloads.fileOpened"));
+    }
+
+    void aRevealAnsweredAfterTheOpenerIsGoneShowsNothing()
+    {
+        Latch answer;
+        bool asked = false;
+        DownloadOpener::Deps held = deps();
+        held.desktop = std::make_shared<LinuxDesktopFiles>(
+            [&](QStringList) -> QCoro::Task<bool> {
+                asked = true;
+                co_await answer.wait();
+                co_return true;
+            },
+            [](QString, QStringList) -> QCoro::Task<DesktopLaunchResult> { co_return DesktopLaunchResult{}; });
+        const std::shared_ptr<DesktopFiles> desktop = held.desktop;
+        auto opener = std::make_unique<DownloadOpener>(held);
+        QCoro::Task<> reveal = opener->openFileLocation(m_f.view.get(), onDisk(1, QStringLiteral("clip.mp4")));
+        QTRY_VERIFY(asked);
+        opener.reset();
+        answer.open();
+        waitTask(std::move(reveal));
+        QCOMPARE(m_f.toast(), QString());
     }
 
     void withoutAFileManagerTheFolderGoesToTheOpener_data()

@@ -1,12 +1,13 @@
 #include "core/services/analytics/analytics_service.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/backend/backend_service.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/json_variant.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <cmath>
 #include <stdexcept>
 
@@ -41,10 +42,10 @@ AnalyticsService::AnalyticsService(std::shared_ptr<BackendService> backend,
     , m_consent(std::move(consent))
     , m_env(std::move(environment))
 {
-    QPointer<AnalyticsService> self(this);
-    m_consentListener = m_consent->addListener([self] {
-        if (self)
-            self->handleConsentChanged();
+    const Lifetime life(this);
+    m_consentListener = m_consent->addListener([this, life] {
+        if (life)
+            handleConsentChanged();
     });
 }
 
@@ -98,12 +99,12 @@ void AnalyticsService::scheduleFlush()
     }
     if (m_flushTimer)
         return;
-    QPointer<AnalyticsService> self(this);
-    m_flushTimer = m_env.timers->singleShot(kFlushDelay, [self] {
-        if (!self)
+    const Lifetime life(this);
+    m_flushTimer = m_env.timers->singleShot(kFlushDelay, [this, life] {
+        if (!life)
             return;
-        self->m_flushTimer.reset();
-        detach(self->flush(), self.data());
+        m_flushTimer.reset();
+        detach(flush(), this);
     });
 }
 
@@ -133,36 +134,28 @@ QCoro::Task<bool> AnalyticsService::flush()
     dropDisallowed();
     if (m_queue.empty() && !m_runningFlush.running())
         co_return true;
-    QPointer<AnalyticsService> self(this);
-    auto running = m_runningFlush.run([self]() -> QCoro::Task<bool> {
-        if (!self)
+    const Lifetime life(this);
+    auto running = m_runningFlush.run([this, life]() -> QCoro::Task<bool> {
+        if (!life)
             co_return false;
-        co_return co_await self->flushAndReset();
+        co_return co_await flushAndReset();
     });
     co_return co_await std::move(running);
 }
 
 QCoro::Task<bool> AnalyticsService::flushAndReset()
 {
-    QPointer<AnalyticsService> self(this);
-    std::exception_ptr failure;
-    bool sent = false;
-    try {
-        sent = co_await flushQueuedBatches();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Lifetime life(this);
+    const Caught<bool> sent = co_await caught(flushQueuedBatches());
     // A failed or partial flush is tried again a minute later.
-    if (self)
+    if (life)
         scheduleFlush();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return sent;
+    co_return sent.dataOrThrow();
 }
 
 QCoro::Task<bool> AnalyticsService::identityReady()
 {
-    QPointer<AnalyticsService> self(this);
+    const Lifetime life(this);
     bool ready = true;
     try {
         auto check = m_identityCheck();
@@ -171,7 +164,7 @@ QCoro::Task<bool> AnalyticsService::identityReady()
         ready = true; // a broken check never stalls analytics
     }
     // The service may have gone while the check ran (its last flush at the end).
-    if (!self)
+    if (!life)
         co_return false;
     if (ready) {
         m_firstNotReadyAt.reset();
@@ -185,11 +178,11 @@ QCoro::Task<bool> AnalyticsService::identityReady()
 
 QCoro::Task<bool> AnalyticsService::flushQueuedBatches()
 {
-    QPointer<AnalyticsService> self(this);
+    const Lifetime life(this);
     if (!m_queue.empty()) {
         auto checking = identityReady();
         const bool ready = co_await std::move(checking);
-        if (!self || !ready)
+        if (!life || !ready)
             co_return false;
     }
     auto backend = m_backend;
@@ -218,7 +211,7 @@ QCoro::Task<bool> AnalyticsService::flushQueuedBatches()
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self)
+        if (!life)
             co_return false;
         if (failure) {
             m_queue.insert(m_queue.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
@@ -253,13 +246,13 @@ void AnalyticsService::start()
 
 QCoro::Task<> AnalyticsService::dispose()
 {
-    QPointer<AnalyticsService> self(this);
+    const Lifetime life(this);
     track(u"app_close"_s);
     m_disposed = true;
     m_flushTimer.reset();
     auto last = flush();
     co_await std::move(last);
-    if (self)
+    if (life)
         m_consent->removeListener(std::exchange(m_consentListener, 0));
 }
 

@@ -85,6 +85,7 @@ UpdateCheckResponse AppUpdateCheckService::offerFromManifest(const Json& manifes
 
 QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckService::performUpdateCheck()
 {
+    const Lifetime life(m_scope);
     try {
         if (!m_options.installedVersion) {
             appLogger().warning(QStringLiteral(
@@ -95,6 +96,8 @@ QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckService::performUpdateCheck()
         if (m_options.checkUpdate) {
             auto asking = m_options.checkUpdate(*m_options.installedVersion);
             const Result<UpdateCheckResponse> result = co_await std::move(asking);
+            if (!life)
+                co_return AppUpdateCheckOutcome::failed;
             if (result.isFailure()) {
                 appLogger().debug(QStringLiteral("Backend update check failed: ") + errorText(result.exceptionOrNull()));
             } else {
@@ -128,7 +131,10 @@ QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckService::checkVersionJsonFallba
     QNetworkRequest request{QUrl(m_options.manifestUrl)};
     request.setTransferTimeout(10000);
     trustAlso(request, m_options.extraTrusted);
+    const Lifetime life(m_scope);
     std::unique_ptr<QNetworkReply> reply(co_await m_options.network->get(request));
+    if (!life)
+        co_return AppUpdateCheckOutcome::failed;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         appLogger().debug(QStringLiteral("version.json fallback failed (non-critical): ") + reply->errorString());

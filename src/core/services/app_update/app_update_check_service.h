@@ -4,6 +4,7 @@
 #include "core/network/backend_dtos.h"
 #include "core/network/state_cell.h"
 #include "core/update/app_update_check_coordinator.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
@@ -63,6 +64,7 @@ private:
     void trackOffer(const QString& event, const UpdateCheckResponse& answer, QVariantMap extra);
 
     Options m_options;
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

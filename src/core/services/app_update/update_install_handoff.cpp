@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/app_update/update_state.h"
 #include "core/services/app_update/update_tarball.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -231,6 +232,7 @@ void UpdateInstallHandoff::launch(const QString& packagePath, const QString& pay
 
 QCoro::Task<> UpdateInstallHandoff::cleanupAndExit() const
 {
+    const Lifetime life(m_scope);
     try {
         if (m_platform.armExitWatchdog)
             m_platform.armExitWatchdog(std::chrono::milliseconds(5000));
@@ -260,6 +262,8 @@ QCoro::Task<> UpdateInstallHandoff::cleanupAndExit() const
             tick.start(20);
             co_await tick;
         }
+        if (!life)
+            co_return;
         if (!*done)
             appLogger().warning(QStringLiteral("Pre-exit cleanup error (proceeding with exit): timed out after 3 s"));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -86,6 +88,7 @@ public:
 
 private:
     Platform m_platform;
+    LifetimeScope m_scope;
 };
 
 // The platform of the running process: QProcess for the helper, the brand's

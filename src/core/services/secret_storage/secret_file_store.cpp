@@ -1,12 +1,14 @@
 #include "core/services/secret_storage/secret_file_store.h"
 
 #include "core/crypto/sha256.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
 #include "core/services/secret_storage/master_key_store.h"
 #include "core/services/secret_storage/secret_cipher.h"
 #include "core/services/secret_storage/secret_file_io.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
@@ -126,29 +128,13 @@ template <class T> QCoro::Task<T> SecretFileStore::serial(std::function<QCoro::T
     auto mine = std::make_shared<Latch>();
     m_tail = mine;
     co_await previous->wait();
-    std::exception_ptr error;
+    const Caught<T> done = co_await caught(action());
+    mine->open();
     if constexpr (std::is_void_v<T>) {
-        try {
-            auto task = action();
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        mine->open();
-        if (error)
-            std::rethrow_exception(error);
+        if (done.isFailure())
+            std::rethrow_exception(done.exceptionOrNull());
     } else {
-        std::optional<T> result;
-        try {
-            auto task = action();
-            result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        mine->open();
-        if (error)
-            std::rethrow_exception(error);
-        co_return std::move(*result);
+        co_return done.dataOrThrow();
     }
 }
 
@@ -263,12 +249,17 @@ QCoro::Task<std::optional<QString>> SecretFileStore::readNow(QString key) {
 }
 
 QCoro::Task<> SecretFileStore::writeNow(QString key, QString value) {
+    const Lifetime life(this);
     const QString path = co_await fileOf(key);
+    if (!life)
+        throw SecretStateException(QStringLiteral("the secret store was closed"));
     if (m_unreadable.contains(key))
         throw SecretFileUnavailable(key, QStringLiteral("not read since it was unreadable"));
     std::shared_ptr<SecretCipher> cipher = m_cipher;
     auto seal = [document = innerDocument(key, value), cipher] { return cipher->seal(document); };
     const std::optional<QByteArray> sealed = co_await runOnWorker(std::move(seal));
+    if (!life)
+        throw SecretStateException(QStringLiteral("the secret store was closed"));
     if (!sealed)
         throw SecretStateException(QStringLiteral("this machine cannot seal secrets now"));
     const QByteArray content = kMagic + QByteArray(1, kModeSealed) + *sealed;
@@ -289,11 +280,13 @@ QCoro::Task<> SecretFileStore::writeNow(QString key, QString value) {
 }
 
 QCoro::Task<> SecretFileStore::removeNow(QString key) {
+    const Lifetime life(this);
     const QString path = co_await fileOf(key);
     std::function<void()> removeFile = [path] { secret_file_io::remove(path); };
     auto retried = retrying(std::move(removeFile));
     co_await std::move(retried);
-    m_unreadable.remove(key);
+    if (life)
+        m_unreadable.remove(key);
 }
 
 QCoro::Task<> SecretFileStore::retrying(std::function<void()> step) {

@@ -1,6 +1,7 @@
 #include "core/services/startup/startup_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/network/backend_client.h"
 #include "core/services/analytics/analytics_service.h"
@@ -9,6 +10,7 @@
 #include "core/services/remote_config/announcements.h"
 #include "core/services/remote_config/feature_flag_refresher.h"
 #include "core/services/remote_config/remote_config_cache_service.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/async/detach.h"
 
 namespace korvel {
@@ -33,10 +35,10 @@ StartupService::~StartupService() = default;
 
 QCoro::Task<> StartupService::initialize()
 {
-    QPointer<StartupService> self(this);
+    const Lifetime life(this);
     auto cleaning = cleanLegacyCookies();
     co_await std::move(cleaning);
-    if (!self)
+    if (!life)
         co_return;
     if (!m_urlSchemeRegistered && m_hooks.registerUrlScheme) {
         m_urlSchemeRegistered = true;
@@ -52,14 +54,9 @@ QCoro::Task<> StartupService::initialize()
     });
     runSoft(u"Update checks not started: "_s, m_hooks.startUpdateChecks);
 
-    std::exception_ptr backendFailure;
-    try {
-        auto backend = initializeBackend();
-        co_await std::move(backend);
-    } catch (...) {
-        backendFailure = std::current_exception();
-    }
-    if (!self)
+    const Caught<void> backend = co_await caught(initializeBackend());
+    const std::exception_ptr backendFailure = backend.exceptionOrNull();
+    if (!life)
         co_return;
     if (backendFailure) {
         runSoft(u"Backend startup failure not captured: "_s, [this, backendFailure] {
@@ -84,8 +81,11 @@ void StartupService::runSoft(const QString& failureText, const std::function<voi
 
 QCoro::Task<> StartupService::cleanLegacyCookies()
 {
+    const Lifetime life(this);
     auto records = cleanLegacyCookieStep(m_hooks.cleanLegacyCookiePreferences, u" obsolete plaintext cookie records"_s);
     co_await std::move(records);
+    if (!life)
+        co_return;
     auto files = cleanLegacyCookieStep(m_hooks.cleanLegacyCookieFiles, u" obsolete unmanaged cookie files"_s);
     co_await std::move(files);
 }
@@ -108,21 +108,23 @@ QCoro::Task<> StartupService::cleanLegacyCookieStep(std::function<QCoro::Task<in
 
 QCoro::Task<> StartupService::initializeBackend()
 {
-    QPointer<StartupService> self(this);
+    const Lifetime life(this);
     if (m_hooks.migrateCredentials) {
         auto migrating = m_hooks.migrateCredentials();
         co_await std::move(migrating);
+        if (!life)
+            co_return;
     }
     auto deviceAuth = m_services.deviceAuth;
     auto checking = deviceAuth->isRegistered();
     const bool registered = co_await std::move(checking);
-    if (!self)
+    if (!life)
         co_return;
     if (!registered) {
         appLogger().info(u"First launch: registering device with backend..."_s);
         auto registering = deviceAuth->registerDevice();
         const bool succeeded = co_await std::move(registering);
-        if (!self)
+        if (!life)
             co_return;
         if (!succeeded) {
             appLogger().warning(u"Device registration failed, will retry next launch"_s);
@@ -172,11 +174,11 @@ void StartupService::startTicketPolling()
 
 QCoro::Task<> StartupService::heartbeatThenAnnouncements()
 {
-    QPointer<StartupService> self(this);
+    const Lifetime life(this);
     auto deviceAuth = m_services.deviceAuth;
     auto beating = deviceAuth->heartbeat();
     co_await std::move(beating);
-    if (self)
+    if (life)
         detach(fetchAnnouncements(), this);
 }
 
@@ -199,11 +201,11 @@ void StartupService::wireCrashReportingOnReRegistration()
 
 QCoro::Task<> StartupService::fetchFeatureFlags()
 {
-    QPointer<StartupService> self(this);
+    const Lifetime life(this);
     auto backend = m_services.backend;
     auto fetching = backend->getFlags();
     const Result<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
-    if (!self)
+    if (!life)
         co_return;
     if (flags.isFailure()) {
         appLogger().debug(u"Feature flags fetch failed (non-critical): "_s + errorText(flags.exceptionOrNull()));
@@ -217,11 +219,11 @@ QCoro::Task<> StartupService::fetchFeatureFlags()
 
 QCoro::Task<> StartupService::refreshEngineKillSwitches()
 {
-    QPointer<StartupService> self(this);
+    const Lifetime life(this);
     auto backend = m_services.backend;
     auto fetching = backend->getFlags();
     const Result<QList<FeatureFlagResponse>> flags = co_await std::move(fetching);
-    if (!self)
+    if (!life)
         co_return;
     if (flags.isFailure()) {
         appLogger().debug(u"Kill switch refresh failed: "_s + errorText(flags.exceptionOrNull()));
@@ -232,7 +234,7 @@ QCoro::Task<> StartupService::refreshEngineKillSwitches()
 
 QCoro::Task<> StartupService::fetchRemoteConfig()
 {
-    QPointer<StartupService> self(this);
+    const Lifetime life(this);
     auto cache = m_services.remoteConfig;
     std::optional<QList<RemoteConfigResponse>> values;
     try {
@@ -241,7 +243,7 @@ QCoro::Task<> StartupService::fetchRemoteConfig()
     } catch (...) {
         appLogger().debug(u"Remote config error: "_s + errorText(std::current_exception()));
     }
-    if (!self || !values)
+    if (!life || !values)
         co_return;
     if (m_services.remoteConfigValues)
         m_services.remoteConfigValues->set(*values);
@@ -250,12 +252,12 @@ QCoro::Task<> StartupService::fetchRemoteConfig()
 
 QCoro::Task<> StartupService::fetchAnnouncements()
 {
-    QPointer<StartupService> self(this);
+    const Lifetime life(this);
     m_lastAnnouncementsFetchAt = m_services.clock->now();
     auto backend = m_services.backend;
     auto fetching = backend->getAnnouncements();
     const Result<QList<AnnouncementResponse>> announcements = co_await std::move(fetching);
-    if (!self)
+    if (!life)
         co_return;
     if (announcements.isFailure()) {
         appLogger().debug(u"Announcements fetch failed (non-critical): "_s + errorText(announcements.exceptionOrNull()));

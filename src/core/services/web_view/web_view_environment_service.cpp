@@ -2,11 +2,13 @@
 
 #include "core/auth/web_view_cookie_manager.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
 #include "core/providers/async_value.h"
 #include "core/services/web_view/web_view_environment.h"
 #include "core/services/web_view/web_view_profile_layout.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QFileInfo>
 
@@ -28,7 +30,7 @@ QCoro::Task<> WebViewEnvironmentService::init()
     // A second caller joins the run in flight; a failed run is forgotten,
     // so the next call starts a new attempt.
     if (!m_initialization || (!m_initialization->isLoading() && m_initialization->error()))
-        m_initialization = std::make_shared<AsyncValue<bool>>(run(weak_from_this(), m_options));
+        m_initialization = std::make_shared<AsyncValue<bool>>(run(m_options));
     const std::shared_ptr<AsyncValue<bool>> initialization = m_initialization;
     auto joining = initialization->future();
     co_await std::move(joining);
@@ -36,25 +38,25 @@ QCoro::Task<> WebViewEnvironmentService::init()
 
 QCoro::Task<std::shared_ptr<WebViewCookieManager>> WebViewEnvironmentService::cookieManager()
 {
-    const std::weak_ptr<WebViewEnvironmentService> self = weak_from_this();
+    const Lifetime life(this);
     try {
         auto starting = init();
         co_await std::move(starting);
     } catch (...) {
         co_return std::shared_ptr<WebViewCookieManager>();
     }
-    const auto alive = self.lock();
-    if (!alive || !alive->m_environment)
+    if (!life || !m_environment)
         co_return std::shared_ptr<WebViewCookieManager>();
-    co_return alive->m_environment->cookies();
+    co_return m_environment->cookies();
 }
 
-QCoro::Task<bool> WebViewEnvironmentService::run(std::weak_ptr<WebViewEnvironmentService> self, Options options)
+QCoro::Task<bool> WebViewEnvironmentService::run(Options options)
 {
+    const Lifetime life(this);
     auto opening = openEnvironment(std::move(options));
     std::shared_ptr<WebViewEnvironment> environment = co_await std::move(opening);
-    if (const auto alive = self.lock())
-        alive->m_environment = std::move(environment);
+    if (life)
+        m_environment = std::move(environment);
     co_return true;
 }
 
@@ -77,15 +79,10 @@ QCoro::Task<std::shared_ptr<WebViewEnvironment>> WebViewEnvironmentService::open
     const WebViewProfileLayout layout = migrator.layout();
     const bool legacyExists = QFileInfo(layout.legacyPath).isDir();
 
-    QString folder;
-    std::exception_ptr migrationError;
-    try {
-        auto preparing = migrator.prepare();
-        folder = co_await std::move(preparing);
-    } catch (...) {
-        migrationError = std::current_exception();
-    }
-    if (migrationError) {
+    const Caught<QString> prepared = co_await caught(migrator.prepare());
+    QString folder = prepared.dataOrNull().value_or(QString());
+    if (prepared.isFailure()) {
+        const std::exception_ptr migrationError = prepared.exceptionOrNull();
         appLogger().error(u"WebView2 profile migration failed"_s, LogError(migrationError), currentStackTrace());
         if (!legacyExists)
             throw Failure(u"WebView2 profile migration failed and no previous profile exists"_s, migrationError);

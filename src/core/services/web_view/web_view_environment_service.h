@@ -44,7 +44,7 @@ public:
     QCoro::Task<std::shared_ptr<WebViewCookieManager>> cookieManager();
 
 private:
-    static QCoro::Task<bool> run(std::weak_ptr<WebViewEnvironmentService> self, Options options);
+    QCoro::Task<bool> run(Options options);
     static QCoro::Task<std::shared_ptr<WebViewEnvironment>> openEnvironment(Options options);
 
     Options m_options;

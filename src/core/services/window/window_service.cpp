@@ -4,6 +4,7 @@
 #include "core/logging/stack_trace.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -146,7 +147,6 @@ QCoro::Task<> WindowService::saveWindowState()
 {
     if (persistenceBlocked())
         co_return;
-    const QPointer<WindowService> self(this);
     try {
         const QSizeF size = m_window->size();
         const QPointF position = m_window->position();
@@ -180,15 +180,17 @@ QCoro::Task<> WindowService::applyPendingMaximize()
 
 QCoro::Task<> WindowService::show()
 {
-    const QPointer<WindowService> self(this);
+    const Lifetime life(this);
     if (showPreparation) {
         auto preparing = showPreparation();
         co_await std::move(preparing);
-        if (!self)
+        if (!life)
             co_return;
     }
     auto maximizing = applyPendingMaximize();
     co_await std::move(maximizing);
+    if (!life)
+        co_return;
     if (m_window->isMinimized())
         m_window->restore();
     m_window->show();
@@ -209,10 +211,10 @@ QCoro::Task<> WindowService::minimize()
 
 QCoro::Task<> WindowService::close()
 {
-    const QPointer<WindowService> self(this);
+    const Lifetime life(this);
     auto saving = saveWindowState();
     co_await std::move(saving);
-    if (self)
+    if (life)
         m_window->close();
 }
 

@@ -1,5 +1,6 @@
 #include "core/storage/preferences/refusal_safe_preferences.h"
 
+#include "core/errors/result.h"
 #include "core/storage/preferences/preference_store.h"
 
 namespace korvel {
@@ -47,13 +48,8 @@ QCoro::Task<bool> RefusalSafePreferences::write(QString key, OptionalPreference 
     OptionalPreference restore = existing != inFlight->constEnd() ? existing->stored : store->get(key);
     inFlight->insert(key, {existing != inFlight->constEnd() ? existing->pending + 1 : 1, std::move(restore)});
 
-    bool accepted = false;
-    std::exception_ptr error;
-    try {
-        accepted = co_await store->set(key, value);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Caught<bool> stored = co_await caught(store->set(key, value));
+    const bool accepted = stored.dataOrNull().value_or(false);
 
     if (accepted) {
         (*inFlight)[key].stored = value;
@@ -70,8 +66,8 @@ QCoro::Task<bool> RefusalSafePreferences::write(QString key, OptionalPreference 
         inFlight->remove(key);
     else
         --finished.pending;
-    if (error)
-        std::rethrow_exception(error);
+    if (stored.isFailure())
+        std::rethrow_exception(stored.exceptionOrNull());
     co_return accepted;
 }
 

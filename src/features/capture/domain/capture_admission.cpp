@@ -1,9 +1,10 @@
 #include "features/capture/domain/capture_admission.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/copied.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroSignal>
-#include <QPointer>
 
 namespace korvel {
 
@@ -20,31 +21,25 @@ void CaptureAdmission::complete(bool accepted)
 QCoro::Task<bool> CaptureAdmission::run(Action action, std::shared_ptr<TimerSource> timers,
                                         std::chrono::milliseconds limit)
 {
-    QPointer<CaptureAdmission> self(this);
+    const Lifetime life(this);
     auto accepted = std::make_shared<bool>(false);
-    std::exception_ptr failure;
-    try {
-        auto running = action([accepted] { *accepted = true; });
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<void> ran = co_await caught(action([accepted] { *accepted = true; }));
+    if (!life)
         co_return false;
-    if (failure) {
+    if (ran.isFailure()) {
         complete(false);
-        std::rethrow_exception(failure);
+        std::rethrow_exception(ran.exceptionOrNull());
     }
     if (!*accepted)
         complete(false);
     if (!m_value) {
         // A start nobody reports on does not hold the popup's queue for ever.
-        const std::unique_ptr<TimerSource::Handle> expiry = timers->singleShot(limit, [self] {
-            if (self)
-                self->complete(false);
+        const std::unique_ptr<TimerSource::Handle> expiry = timers->singleShot(limit, [this, life] {
+            if (life)
+                complete(false);
         });
         co_await qCoro(this, &CaptureAdmission::answered);
-        if (!self)
+        if (!life)
             co_return false;
     }
     co_return copied(*m_value);

@@ -43,18 +43,13 @@ QCoro::Task<> CaptureRequestQueue::run(std::function<QCoro::Task<>()> action)
     const std::shared_ptr<State> state = m_state;
     auto turn = waitForTurn(state);
     const std::shared_ptr<CaptureQueueTurn> mine = co_await std::move(turn);
-    std::exception_ptr failure;
-    try {
-        auto running = action();
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<void> ran = co_await caught(action());
     finish(*state, mine);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (ran.isFailure())
+        std::rethrow_exception(ran.exceptionOrNull());
 }
 
 } // namespace korvel
 
 #include "capture_request_queue.moc"
+#include "core/errors/result.h"

@@ -2,10 +2,12 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_lookups.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
 #include "features/capture/presentation/floating_window.h"
@@ -17,7 +19,6 @@
 #include "features/url_intake/domain/quality_choice.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
-#include <QPointer>
 
 namespace korvel {
 
@@ -35,14 +36,14 @@ CaptureDownloadCoordinator::CaptureDownloadCoordinator(Services services, QObjec
 QCoro::Task<bool> CaptureDownloadCoordinator::tryStartDirectDownload(CaptureDownloadRequest request,
                                                                      ProxyRouteSnapshot route)
 {
-    QPointer<CaptureDownloadCoordinator> self(this);
+    const Lifetime life(this);
     // The preset in force now is the one used, whatever happens to it meanwhile.
     if (!request.presetSnapshot && m_services.activePreset)
         request = request.withPresetSnapshot(capturePresetSnapshotOf(m_services.activePreset()));
-    auto queued = m_queue.run<bool>([self, request, route]() -> QCoro::Task<bool> {
-        if (!self)
+    auto queued = m_queue.run<bool>([this, life, request, route]() -> QCoro::Task<bool> {
+        if (!life)
             co_return false;
-        auto starting = self->startDirectDownload(request, route);
+        auto starting = startDirectDownload(request, route);
         co_return co_await std::move(starting);
     });
     co_return co_await std::move(queued);
@@ -51,7 +52,7 @@ QCoro::Task<bool> CaptureDownloadCoordinator::tryStartDirectDownload(CaptureDown
 QCoro::Task<bool> CaptureDownloadCoordinator::startDirectDownload(CaptureDownloadRequest request,
                                                                   ProxyRouteSnapshot route)
 {
-    QPointer<CaptureDownloadCoordinator> self(this);
+    const Lifetime life(this);
     const QString rawUrl = request.preview.rawUrl;
     const QString url = rawUrl.trimmed();
     if (!Validators::isDownloadableUrl(url)) {
@@ -64,7 +65,7 @@ QCoro::Task<bool> CaptureDownloadCoordinator::startDirectDownload(CaptureDownloa
         appLogger().info(QStringLiteral("[Capture] background direct download requested: ") + url);
         auto resolving = resolveVideoInfo(url, route);
         const Result<VideoInfo> resolved = co_await std::move(resolving);
-        if (!self)
+        if (!life)
             co_return true;
         if (resolved.isFailure()) {
             emitFailure(AppExceptionX::readableMessage(resolved.exceptionOrNull(), l10n::translationLookup()), request,
@@ -90,7 +91,7 @@ QCoro::Task<bool> CaptureDownloadCoordinator::startDirectDownload(CaptureDownloa
         selection->saveLocation = VaultDownloadDestination::normalizeRuntimeOverride(selection->saveLocation);
         auto starting = m_services.startSelected(info, *selection, route);
         const DownloadStartResult started = co_await std::move(starting);
-        if (!self)
+        if (!life)
             co_return true;
         if (!started.started || !started.downloadId) {
             emitFailure(started.failureMessage, request);
@@ -115,7 +116,7 @@ QCoro::Task<bool> CaptureDownloadCoordinator::startDirectDownload(CaptureDownloa
 
 QCoro::Task<Result<VideoInfo>> CaptureDownloadCoordinator::resolveVideoInfo(QString url, ProxyRouteSnapshot route)
 {
-    QPointer<CaptureDownloadCoordinator> self(this);
+    const Lifetime life(this);
     if (const std::optional<VideoInfo> cached =
             m_services.cachedExtraction ? m_services.cachedExtraction(url) : std::nullopt) {
         appLogger().info(QStringLiteral("[Capture] using cached extraction for: ") + cached->title);
@@ -130,7 +131,7 @@ QCoro::Task<Result<VideoInfo>> CaptureDownloadCoordinator::resolveVideoInfo(QStr
         } catch (...) {
             unreadable = true;
         }
-        if (!self)
+        if (!life)
             co_return Result<VideoInfo>::failure(AppException::download(QStringLiteral("capture closed")));
         if (unreadable)
             cookies.reset();
@@ -149,7 +150,7 @@ QCoro::Task<Result<VideoInfo>> CaptureDownloadCoordinator::resolveVideoInfo(QStr
     auto extracting = m_services.extractVideoInfo(request);
     Result<VideoInfo> result = co_await std::move(extracting);
     // Kept under the address the home flow looks up, so it reuses this result.
-    if (self && result.isSuccess() && m_services.rememberExtraction)
+    if (life && result.isSuccess() && m_services.rememberExtraction)
         m_services.rememberExtraction(url, result.dataOrThrow());
     co_return result;
 }
@@ -251,15 +252,10 @@ QCoro::Task<> CaptureDownloadCoordinator::send(PopupActionResult result)
     const std::shared_ptr<FloatingWindow> window = m_services.window ? m_services.window() : nullptr;
     if (!window)
         co_return;
-    std::exception_ptr failure;
-    try {
-        auto sending = window->setActionResult(std::move(result));
-        co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(QStringLiteral("[Capture] setActionResult from coordinator failed"), LogError(failure));
+    const Caught<void> sent = co_await caught(window->setActionResult(std::move(result)));
+    if (sent.isFailure())
+        appLogger().warning(QStringLiteral("[Capture] setActionResult from coordinator failed"),
+                            LogError(sent.exceptionOrNull()));
 }
 
 } // namespace korvel

@@ -1,8 +1,10 @@
 #include "features/command_bar/presentation/mixed_batch_import_dialog_model.h"
 
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/command_bar/domain/batch_download_options_rules.h"
 #include "features/command_bar/domain/mixed_batch_rules.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -164,16 +166,11 @@ std::optional<BatchDraftEntry> MixedBatchImportDialogModel::entryById(const QStr
 
 QCoro::Task<> MixedBatchImportDialogModel::initialize()
 {
-    QPointer<MixedBatchImportDialogModel> self(this);
-    std::shared_ptr<BatchDraftSessionController> created;
-    std::exception_ptr failure;
-    try {
-        auto creating = m_deps.createDraft();
-        created = co_await std::move(creating);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
+    const Lifetime life(this);
+    const Caught<std::shared_ptr<BatchDraftSessionController>> creating = co_await caught(m_deps.createDraft());
+    const std::shared_ptr<BatchDraftSessionController> created = creating.dataOrNull().value_or(nullptr);
+    const std::exception_ptr failure = creating.exceptionOrNull();
+    if (!life) {
         if (created)
             created->close();
         co_return;
@@ -223,7 +220,7 @@ QCoro::Task<> MixedBatchImportDialogModel::addLinksFrom(QString text)
         Q_EMIT changed();
         co_return;
     }
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
     m_inputMessage = message ? tr(message->key, {{QStringLiteral("count"), *message->count}}) : QString();
     m_busy = true;
@@ -231,17 +228,17 @@ QCoro::Task<> MixedBatchImportDialogModel::addLinksFrom(QString text)
     try {
         storeSnapshot(m_snapshot ? controller->addInputs(parsed.urls) : controller->open(parsed.urls));
         setText(QString());
-        auto probing = controller->probeAll([self, controller](const BatchDraftSessionSnapshot& progress) {
-            if (self && self->m_draft == controller)
-                self->storeSnapshot(progress);
+        auto probing = controller->probeAll([this, life, controller](const BatchDraftSessionSnapshot& progress) {
+            if (life && m_draft == controller)
+                storeSnapshot(progress);
         });
         BatchDraftSessionSnapshot final = co_await std::move(probing);
-        if (self && self->m_draft == controller)
-            self->storeSnapshot(std::move(final));
+        if (life && m_draft == controller)
+            storeSnapshot(std::move(final));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!life)
         co_return;
     if (failure) {
         appLogger().error(QStringLiteral("[Mixed batch] Link probing failed"), LogError(failure));
@@ -261,26 +258,19 @@ QCoro::Task<> MixedBatchImportDialogModel::runRetry(QString entryId)
 {
     if (!m_draft || m_busy)
         co_return;
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
     m_busy = true;
     Q_EMIT changed();
-    std::exception_ptr failure;
-    std::optional<BatchDraftSessionSnapshot> probed;
-    try {
-        auto probing = controller->probeEntry(entryId);
-        probed = co_await std::move(probing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<BatchDraftSessionSnapshot> probed = co_await caught(controller->probeEntry(entryId));
+    if (!life)
         co_return;
-    if (probed && m_draft == controller)
-        m_snapshot = std::move(probed);
+    if (probed.isSuccess() && m_draft == controller)
+        m_snapshot = probed.dataOrNull();
     m_busy = false;
     Q_EMIT changed();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (probed.isFailure())
+        std::rethrow_exception(probed.exceptionOrNull());
 }
 
 void MixedBatchImportDialogModel::remove(const QString& entryId)
@@ -318,7 +308,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runStart()
 {
     if (!m_draft || !m_snapshot || !m_snapshot->canAccept || m_starting)
         co_return;
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
     m_starting = true;
     Q_EMIT changed();
@@ -327,23 +317,18 @@ QCoro::Task<> MixedBatchImportDialogModel::runStart()
     try {
         auto confirming = confirmSkippedEntries(captured->snapshot());
         const bool confirmed = co_await std::move(confirming);
-        if (confirmed && self && self->sessionStillCurrent(controller)) {
-            QString destination;
-            std::exception_ptr unavailable;
-            try {
-                auto resolving = destinationPath();
-                destination = co_await std::move(resolving);
-            } catch (...) {
-                unavailable = std::current_exception();
-            }
-            if (self && unavailable) {
+        if (confirmed && life && sessionStillCurrent(controller)) {
+            const Caught<QString> resolved = co_await caught(destinationPath());
+            const QString destination = resolved.dataOrNull().value_or(QString());
+            const std::exception_ptr unavailable = resolved.exceptionOrNull();
+            if (life && unavailable) {
                 appLogger().error(QStringLiteral("[Mixed batch] Destination unavailable at start"), LogError(unavailable));
                 m_deps.showError(tr(QStringLiteral("mixedBatch.invalidDestination")));
-            } else if (self && !m_closing && sessionStillCurrent(controller)) {
+            } else if (life && !m_closing && sessionStillCurrent(controller)) {
                 MixedBatchDownloadSubmission submission{captured, m_preset, destination, m_computerFolder.has_value()};
                 auto accepting = m_deps.onAccept(std::move(submission));
                 const MixedBatchAcceptanceResult result = co_await std::move(accepting);
-                if (self && result.accepted) {
+                if (life && result.accepted) {
                     controller->close();
                     finishClose();
                 }
@@ -353,7 +338,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runStart()
         failure = std::current_exception();
     }
     captured->close();
-    if (self) {
+    if (life) {
         m_starting = false;
         Q_EMIT changed();
     }
@@ -374,24 +359,20 @@ QCoro::Task<> MixedBatchImportDialogModel::runRequestClose()
         finishClose();
         co_return;
     }
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     m_closeConfirmation = true;
-    bool discard = false;
-    std::exception_ptr failure;
-    try {
+    Caught<bool> discard;
+    {
         const MixedBatchQuestionScope question(this);
-        auto asking = m_deps.confirmDiscard(m_snapshot ? m_snapshot->selectedItemCount : 0);
-        discard = co_await std::move(asking);
-    } catch (...) {
-        failure = std::current_exception();
+        discard = co_await caught(m_deps.confirmDiscard(m_snapshot ? m_snapshot->selectedItemCount : 0));
     }
-    if (!self)
+    if (!life)
         co_return;
     m_closeConfirmation = false;
-    if (discard)
+    if (discard.dataOrNull().value_or(false))
         finishClose();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (discard.isFailure())
+        std::rethrow_exception(discard.exceptionOrNull());
 }
 
 void MixedBatchImportDialogModel::finishClose()
@@ -416,28 +397,23 @@ QCoro::Task<> MixedBatchImportDialogModel::runOpenSource(QString entryId)
     if (!found || !std::holds_alternative<BatchSourceEntry>(*found))
         co_return;
     BatchSourceEntry entry = std::get<BatchSourceEntry>(*found);
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     if (entry.needsSelection) {
         if (!m_draft)
             co_return;
         const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
         m_busy = true;
         Q_EMIT changed();
-        std::exception_ptr failure;
-        try {
-            auto loading = controller->loadPlaylistForSelection(entryId);
-            entry = co_await std::move(loading);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
+        const Caught<BatchSourceEntry> loaded = co_await caught(controller->loadPlaylistForSelection(entryId));
+        if (!life)
             co_return;
         m_busy = false;
-        if (failure) {
+        if (loaded.isFailure()) {
             m_deps.showError(tr(QStringLiteral("mixedBatch.sourceSelectionFailed")));
             Q_EMIT changed();
             co_return;
         }
+        entry = loaded.dataOrThrow();
         if (m_draft != controller) {
             Q_EMIT changed();
             co_return;
@@ -449,8 +425,9 @@ QCoro::Task<> MixedBatchImportDialogModel::runOpenSource(QString entryId)
         co_return;
     const SourceBrowseDownloadSubmission initial =
         pickerSubmission(entryId).value_or(M::initialSubmission(entry, *browse, {m_preset, computerFolderSet(), m_deps.tiktokProfile}));
-    const PickerAccept accept = [self, entryId](SourceBrowseDownloadSubmission submission) {
-        return acceptPickerFor(self, entryId, std::move(submission));
+    const PickerAccept accept = [model = QPointer<MixedBatchImportDialogModel>(this),
+                                 entryId](SourceBrowseDownloadSubmission submission) {
+        return acceptPickerFor(model, entryId, std::move(submission));
     };
     const MixedBatchQuestionScope question(this);
     auto opening = m_deps.openSourcePicker(initial, accept);
@@ -466,13 +443,13 @@ QCoro::Task<bool> MixedBatchImportDialogModel::acceptPickerSubmission(QString en
     }
     if (!m_draft)
         co_return false;
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
     std::exception_ptr failure;
     try {
         auto resolving = destinationPath();
         const QString destination = co_await std::move(resolving);
-        if (!self || !self->sessionStillCurrent(controller))
+        if (!life || !sessionStillCurrent(controller))
             co_return false;
         controller->resolveSourceSelection(entryId, M::downloadOptionsJson(submission),
                                            M::organizationRequest(destination, submission), submission.scope,
@@ -484,7 +461,7 @@ QCoro::Task<bool> MixedBatchImportDialogModel::acceptPickerSubmission(QString en
         failure = std::current_exception();
     }
     appLogger().error(QStringLiteral("[Mixed batch] Source selection failed"), LogError(failure));
-    if (self)
+    if (life)
         m_deps.showError(tr(QStringLiteral("mixedBatch.sourceSelectionFailed")));
     co_return false;
 }
@@ -508,7 +485,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runEditName(QString entryId, bool isF
     const auto stored = pickerSubmission(entryId);
     if (!stored)
         co_return;
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const QString title = isFolder ? tr(QStringLiteral("mixedBatch.folderNameTitle"))
                                    : tr(QStringLiteral("mixedBatch.playlistNameTitle"),
                                         {{QStringLiteral("appName"), m_deps.appName}});
@@ -518,7 +495,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runEditName(QString entryId, bool isF
         auto asking = m_deps.askName(title, isFolder ? stored->folderName : stored->playerPlaylistName);
         answer = co_await std::move(asking);
     }
-    if (!self || !answer || answer->trimmed().isEmpty())
+    if (!life || !answer || answer->trimmed().isEmpty())
         co_return;
     SourceBrowseDownloadSubmission renamed = *stored;
     (isFolder ? renamed.folderName : renamed.playerPlaylistName) = answer->trimmed();
@@ -530,25 +507,19 @@ QCoro::Task<> MixedBatchImportDialogModel::applyOrganization(QString entryId, So
 {
     if (!m_draft)
         co_return;
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
-    QString destination;
-    std::exception_ptr failure;
-    try {
-        auto resolving = destinationPath();
-        destination = co_await std::move(resolving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().error(QStringLiteral("[Mixed batch] Destination unavailable for organization"), LogError(failure));
-        if (self)
+    const Caught<QString> destination = co_await caught(destinationPath());
+    if (destination.isFailure()) {
+        appLogger().error(QStringLiteral("[Mixed batch] Destination unavailable for organization"),
+                          LogError(destination.exceptionOrNull()));
+        if (life)
             m_deps.showError(tr(QStringLiteral("mixedBatch.invalidDestination")));
         co_return;
     }
-    if (!self || !sessionStillCurrent(controller))
+    if (!life || !sessionStillCurrent(controller))
         co_return;
-    controller->updateSourceOrganization(entryId, M::organizationRequest(destination, submission));
+    controller->updateSourceOrganization(entryId, M::organizationRequest(destination.dataOrThrow(), submission));
     storeSubmission(entryId, submission);
     storeSnapshot(controller->snapshot());
 }
@@ -560,81 +531,70 @@ void MixedBatchImportDialogModel::chooseDestination()
 
 QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
 {
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const MixedBatchQuestionScope question(this);
     auto choosing = m_deps.chooseLibraryDestination(m_computerFolder.has_value());
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
-    if (!self || !choice)
+    if (!life || !choice)
         co_return;
     std::exception_ptr failure;
     try {
         if (choice->type == LibraryDestinationChoiceType::computerFolder) {
-            std::optional<QString> start;
-            std::exception_ptr unavailable;
-            try {
-                auto resolving = destinationPath();
-                start = co_await std::move(resolving);
-            } catch (...) {
-                unavailable = std::current_exception();
-            }
-            if (!self)
+            const Caught<QString> resolved = co_await caught(destinationPath());
+            if (!life)
                 co_return;
-            if (unavailable) {
+            if (resolved.isFailure()) {
                 appLogger().warning(
                     QStringLiteral("[Mixed batch] Saved destination unavailable; opening the folder picker at its default"),
-                    LogError(unavailable));
+                    LogError(resolved.exceptionOrNull()));
             }
-            std::optional<QString> picked;
-            std::exception_ptr pickFailure;
-            try {
-                auto picking = m_deps.pickFolder(start);
-                picked = co_await std::move(picking);
-            } catch (...) {
-                pickFailure = std::current_exception();
-            }
-            if (pickFailure) {
-                appLogger().warning(QStringLiteral("[Mixed batch] Folder picker failed"), LogError(pickFailure));
-                if (self)
+            const Caught<std::optional<QString>> picking = co_await caught(m_deps.pickFolder(resolved.dataOrNull()));
+            const std::optional<QString> picked = picking.dataOrNull().value_or(std::nullopt);
+            if (picking.isFailure()) {
+                appLogger().warning(QStringLiteral("[Mixed batch] Folder picker failed"), LogError(picking.exceptionOrNull()));
+                if (life)
                     m_deps.showError(tr(QStringLiteral("studio.picker.folderPickerFailed")));
                 co_return;
             }
-            if (!self || !picked || picked->trimmed().isEmpty())
+            if (!life || !picked || picked->trimmed().isEmpty())
                 co_return;
             const bool someWantFolder = std::any_of(m_pickerSubmissions.cbegin(), m_pickerSubmissions.cend(),
                                                     [](const auto& stored) { return stored.second.createFolder; });
             if (someWantFolder) {
                 auto asking = m_deps.confirmCustomDestination();
                 const bool confirmed = co_await std::move(asking);
-                if (!self || !confirmed)
+                if (!life || !confirmed)
                     co_return;
             }
             m_computerFolder = picked->trimmed();
             auto disabling = disableLibraryFolderOrganization();
             co_await std::move(disabling);
+            if (!life)
+                co_return;
         } else {
             const std::optional<QString> collection =
                 choice->type == LibraryDestinationChoiceType::collection ? choice->collectionId : std::nullopt;
             auto committing = m_deps.commitDefaultCollection(collection);
             co_await std::move(committing);
-            if (self)
+            if (life)
                 m_computerFolder.reset();
         }
-        if (!self)
+        if (!life)
             co_return;
         auto syncing = syncResolvedSourceDestinations();
         co_await std::move(syncing);
-        if (self)
+        if (life)
             Q_EMIT changed();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self)
+    if (failure && life)
         m_deps.showError(tr(QStringLiteral("common.error")));
 }
 
 QCoro::Task<> MixedBatchImportDialogModel::disableLibraryFolderOrganization()
 {
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const auto stored = m_pickerSubmissions;
     for (const auto& [entryId, submission] : stored) {
         if (!submission.createFolder)
@@ -643,7 +603,7 @@ QCoro::Task<> MixedBatchImportDialogModel::disableLibraryFolderOrganization()
         withoutFolder.createFolder = false;
         auto applying = applyOrganization(entryId, withoutFolder);
         co_await std::move(applying);
-        if (!self)
+        if (!life)
             co_return;
     }
 }
@@ -652,11 +612,11 @@ QCoro::Task<> MixedBatchImportDialogModel::syncResolvedSourceDestinations()
 {
     if (!m_draft)
         co_return;
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
     auto resolving = destinationPath();
     const QString destination = co_await std::move(resolving);
-    if (!self || !sessionStillCurrent(controller))
+    if (!life || !sessionStillCurrent(controller))
         co_return;
     for (const auto& entry : controller->snapshot().entries) {
         const auto* source = std::get_if<BatchSourceEntry>(&entry);
@@ -684,14 +644,14 @@ QCoro::Task<> MixedBatchImportDialogModel::runEditPreset(bool advanced)
     const PresetEdit& edit = advanced ? m_deps.editAdvancedOptions : m_deps.editOptions;
     if (!edit)
         co_return;
-    QPointer<MixedBatchImportDialogModel> self(this);
+    const Lifetime life(this);
     std::optional<FormatPresetExtended> edited;
     {
         const MixedBatchQuestionScope question(this);
         auto editing = edit(m_preset);
         edited = co_await std::move(editing);
     }
-    if (!self || !edited)
+    if (!life || !edited)
         co_return;
     m_preset = *edited;
     Q_EMIT changed();

@@ -1,6 +1,7 @@
 #include "features/command_bar/presentation/preset_edit_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/ui/app_file_picker.h"
 #include "features/command_bar/domain/preset_option_rules.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
@@ -110,19 +111,13 @@ QCoro::Task<> PresetEditService::editSaveLocation(QPointer<QObject> owner, Forma
     if (m_saveLocationBusy)
         co_return;
     m_saveLocationBusy = true;
-    QPointer<PresetEditService> self(this);
-    std::exception_ptr failure;
-    try {
-        auto edit = runSaveLocationEdit(owner, std::move(config));
-        co_await edit;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Lifetime life(this);
+    const Caught<void> edited = co_await caught(runSaveLocationEdit(owner, std::move(config)));
+    if (!life)
         co_return;
     m_saveLocationBusy = false;
-    if (failure && owner && m_hooks.showError) {
-        m_hooks.showError(failureText(failure));
+    if (edited.isFailure() && owner && m_hooks.showError) {
+        m_hooks.showError(failureText(edited.exceptionOrNull()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors/conversion_disk_full.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/process/process_errors.h"
 #include "features/conversion/data/conversion_events.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTemporaryDir>
 
 namespace korvel {
@@ -128,10 +128,10 @@ void ConversionDatasource::verifyOutput(const QString& outputPath, ConversionEve
 
 QCoro::Task<std::optional<QString>> ConversionDatasource::begin(QString jobId,
                                                                 std::shared_ptr<ConversionEvents> events) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     const auto tools = m_services.tools;
     const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
-    if (!self || !ffmpeg) {
+    if (!life || !ffmpeg) {
         if (!ffmpeg)
             events->emitEvent(ConversionProgress::failed(QStringLiteral("FFmpeg binary not found")));
         events->end();
@@ -146,9 +146,9 @@ QCoro::Task<std::optional<QString>> ConversionDatasource::begin(QString jobId,
 QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration duration, QString inputPath,
                                             QString jobId, QString outputPath,
                                             std::shared_ptr<ConversionEvents> events) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!self || !ffmpeg)
+    if (!life || !ffmpeg)
         co_return;
     if (!m_hwEncoderProbe)
         m_hwEncoderProbe = std::make_unique<HwEncoderProbe>(*ffmpeg, m_services.hwVerdicts);
@@ -164,7 +164,7 @@ QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration du
                 appLogger().debug(QStringLiteral("[ConversionDS] Could not probe duration: ") +
                                   errorText(std::current_exception()));
             }
-            if (!self)
+            if (!life)
                 throw ProcessCancelledException();
             if (info) {
                 if (!duration)
@@ -195,11 +195,11 @@ QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration du
 QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration duration, QString inputPath,
                                                QString jobId, QString outputPath, QString ffmpeg,
                                                std::shared_ptr<ConversionEvents> events) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     TrimSourceFacts facts;
     if (FFmpegCommandBuilder::trimDependsOnSource(config)) {
         facts = co_await probeTrimSource(ffmpeg, inputPath, jobId, *config.trim);
-        if (!self)
+        if (!life)
             throw ProcessCancelledException();
         if (facts.alignedStartMs && *facts.alignedStartMs != config.trim->startMs &&
             *facts.alignedStartMs < config.trim->endMs)
@@ -209,7 +209,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                                                      facts.isHighBitDepth, facts.startsOnKeyframe);
     const QString encoder = HwEncoderRewrite::softwareEncoderIn(software).value_or(QString());
     const std::optional<QString> hardware = co_await m_hwEncoderProbe->resolve(encoder);
-    if (!self)
+    if (!life)
         throw ProcessCancelledException();
     QStringList first = software;
     std::optional<QString> chosen;
@@ -225,7 +225,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                       first.join(QLatin1Char(' ')));
     auto* runner = m_runner.get();
     std::optional<QString> failure = co_await runner->runFfmpeg(first, ffmpeg, jobId, totalMs, {}, events);
-    if (!self)
+    if (!life)
         throw ProcessCancelledException();
     if (failure && chosen && !endsWithoutRetry(*failure)) {
         appLogger().warning(
@@ -236,7 +236,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                                     QStringLiteral(" failed on this file. Re-encoding with the software "
                                                    "encoder, which is slower."));
         failure = co_await runner->runFfmpeg(software, ffmpeg, jobId, totalMs, {}, events);
-        if (!self)
+        if (!life)
             throw ProcessCancelledException();
     }
     if (failure && !endsWithoutRetry(*failure)) {
@@ -248,7 +248,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
                 jobId, QStringLiteral("[kvl] The Voice engine failed on this file. Retrying with the "
                                       "Balanced engine."));
             failure = co_await runner->runFfmpeg(*balanced, ffmpeg, jobId, totalMs, {}, events);
-            if (!self)
+            if (!life)
                 throw ProcessCancelledException();
         }
     }
@@ -261,7 +261,7 @@ QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration
 QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QString inputPath, QString jobId,
                                                  QString outputPath, QString ffmpeg,
                                                  std::shared_ptr<ConversionEvents> events, qint64 totalMs) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     auto workspace = std::make_unique<QTemporaryDir>(
         QDir(m_services.paths->temporaryDirectory()).filePath(QStringLiteral("kvl_twopass_XXXXXX")));
     if (!workspace->isValid())
@@ -294,7 +294,7 @@ QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QStrin
                 return scaled;
             });
             failure = co_await m_runner->runFfmpeg(passes[pass - 1], ffmpeg, jobId, totalMs, folder, half);
-            if (!self)
+            if (!life)
                 throw ProcessCancelledException();
         }
     } catch (...) {
@@ -313,9 +313,9 @@ QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputP
                                                QString jobId, QString outputFolder, bool asFrames,
                                                std::optional<QString> imageExt,
                                                std::shared_ptr<ConversionEvents> events) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     const std::optional<QString> ffmpeg = co_await begin(jobId, events);
-    if (!self || !ffmpeg)
+    if (!life || !ffmpeg)
         co_return;
     std::optional<QString> failure;
     try {
@@ -342,7 +342,7 @@ QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputP
     } catch (...) {
         failure = failureOf(std::current_exception());
     }
-    if (!self)
+    if (!life)
         co_return;
     if (!failure && folderBytes(outputFolder) <= 0)
         failure = QStringLiteral("No output segments were created");
@@ -353,10 +353,10 @@ QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputP
 
 QCoro::Task<std::optional<QString>> ConversionDatasource::extractOne(QStringList arguments, QString jobId,
                                                                      QString outputPath, QString label) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     const auto tools = m_services.tools;
     const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (!ffmpeg)
         throw PlainException(QStringLiteral("FFmpeg binary not found"));
@@ -381,12 +381,12 @@ ConversionDatasource::extractThumbnail(QString inputPath, QString jobId, QString
 }
 
 QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::optional<QString> jobId) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     const auto tools = m_services.tools;
     const std::optional<QString> ffmpeg = co_await tools->ffmpegPath();
     if (!ffmpeg)
         throw PlainException(QStringLiteral("FFmpeg binary not found. Please install FFmpeg."));
-    if (!self)
+    if (!life)
         throw ProcessCancelledException();
     appLogger().debug(QStringLiteral("[ConversionDS] Probing: ") + path);
     const QStringList arguments{QStringLiteral("-v"),
@@ -418,7 +418,7 @@ QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::o
 
 QCoro::Task<TrimSourceFacts> ConversionDatasource::probeTrimSource(QString ffmpegPath, QString inputPath,
                                                                    QString jobId, TrimRange trim) {
-    QPointer<ConversionDatasource> self(this);
+    const Lifetime life(this);
     TrimSourceFacts facts;
     try {
         const TextProcessResult result = co_await m_runner->runTextProcess(
@@ -440,7 +440,7 @@ QCoro::Task<TrimSourceFacts> ConversionDatasource::probeTrimSource(QString ffmpe
         appLogger().debug(QStringLiteral("[ConversionDS] Trim source probe failed: ") +
                           errorText(std::current_exception()));
     }
-    if (!self)
+    if (!life)
         throw ProcessCancelledException();
     const QString description = describeTrim(facts);
     appLogger().info(QStringLiteral("[ConversionDS] Trim for job %1 %2").arg(jobId, description));

@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/exit_wait.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_cancellation.h"
@@ -89,15 +90,15 @@ QCoro::Task<std::unique_ptr<QProcess>>
 ConversionProcessRunner::startBudgetedProcess(QString executable, QStringList arguments,
                                               std::optional<QString> jobId,
                                               std::optional<QString> workingDirectory) {
-    QPointer<ConversionProcessRunner> self(this);
+    const Lifetime life(this);
     const auto signal = ProcessCancellation::create();
     if (jobId)
         m_pendingStarts.insert(*jobId, signal);
     const auto gate = m_gate;
     const auto starter = m_starter;
-    const auto settle = [self, jobId, signal] {
-        if (self && jobId && self->m_pendingStarts.value(*jobId) == signal)
-            self->m_pendingStarts.remove(*jobId);
+    const auto settle = [this, life, jobId, signal] {
+        if (life && jobId && m_pendingStarts.value(*jobId) == signal)
+            m_pendingStarts.remove(*jobId);
         if (!signal->isCompleted())
             signal->cancel();
     };
@@ -119,14 +120,14 @@ ConversionProcessRunner::startBudgetedProcess(QString executable, QStringList ar
         // The permit belongs to the child now: its exit returns it, not the end of any stream.
         connect(child.get(), &QProcess::finished, child.get(), [lease] { lease->release(); });
     }
-    if (signal->isCompleted() || !self) {
+    if (signal->isCompleted() || !life) {
         settle();
         child->closeReadChannel(QProcess::StandardOutput);
         child->closeReadChannel(QProcess::StandardError);
-        if (self && jobId)
-            co_await self->stopAndAwaitExit(child.get(), *jobId);
-        else if (self)
-            co_await self->terminateProcess(child.get());
+        if (life && jobId)
+            co_await stopAndAwaitExit(child.get(), *jobId);
+        else if (life)
+            co_await terminateProcess(child.get());
         throw ProcessCancelledException();
     }
     if (jobId)
@@ -139,10 +140,10 @@ QCoro::Task<std::optional<QString>>
 ConversionProcessRunner::runFfmpeg(QStringList arguments, QString executable, QString jobId, qint64 totalMs,
                                    std::optional<QString> workingDirectory,
                                    std::shared_ptr<ConversionEvents> events) {
-    QPointer<ConversionProcessRunner> self(this);
+    const Lifetime life(this);
     std::unique_ptr<QProcess> child =
         co_await startBudgetedProcess(executable, arguments, jobId, std::move(workingDirectory));
-    if (!self)
+    if (!life)
         co_return QStringLiteral("Cancelled");
     QProcess* process = child.get();
     m_jobLog.append(jobId, commandLine(executable, arguments));
@@ -152,20 +153,20 @@ ConversionProcessRunner::runFfmpeg(QStringList arguments, QString executable, QS
         bool stopping = false;
     };
     const auto state = std::make_shared<RunState>();
-    const auto stopChild = [self, process, jobId, state] {
-        if (state->stopping || !self)
+    const auto stopChild = [this, life, process, jobId, state] {
+        if (state->stopping || !life)
             return;
         state->stopping = true;
-        detach(self->stopAndAwaitExit(process, jobId), process);
+        detach(stopAndAwaitExit(process, jobId), process);
     };
     LineSplitter lines(
-        [self, jobId, totalMs, state, events, &stopChild](const QString& line) {
-            if (!self || state->cancelled)
+        [this, life, jobId, totalMs, state, events, &stopChild](const QString& line) {
+            if (!life || state->cancelled)
                 return;
-            self->m_jobLog.append(jobId, line);
+            m_jobLog.append(jobId, line);
             if (ConversionDiskFull::matches(line))
                 state->diskFull = true;
-            if (!self->m_activeProcesses.contains(jobId)) {
+            if (!m_activeProcesses.contains(jobId)) {
                 state->cancelled = true;
                 stopChild();
                 return;
@@ -188,7 +189,7 @@ ConversionProcessRunner::runFfmpeg(QStringList arguments, QString executable, QS
     lines.finish();
     // The lambdas above hold references into this frame.
     process->disconnect();
-    if (!self)
+    if (!life)
         co_return QStringLiteral("Cancelled");
     const bool cancelled = state->cancelled || !m_activeProcesses.contains(jobId) || events->hasLeft();
     forgetIfCurrent(jobId, process);
@@ -221,9 +222,9 @@ QCoro::Task<TextProcessResult> ConversionProcessRunner::runTextProcess(QStringLi
                                                                        QString executable, QString label,
                                                                        std::chrono::seconds timeout,
                                                                        std::optional<QString> jobId) {
-    QPointer<ConversionProcessRunner> self(this);
+    const Lifetime life(this);
     std::unique_ptr<QProcess> child = co_await startBudgetedProcess(executable, arguments, jobId);
-    if (!self)
+    if (!life)
         throw ProcessCancelledException();
     QProcess* process = child.get();
     if (jobId)
@@ -233,14 +234,14 @@ QCoro::Task<TextProcessResult> ConversionProcessRunner::runTextProcess(QStringLi
     options.timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(timeout);
     ProcessRun run(process, std::move(options));
     const ProcessRun::Outcome outcome = co_await run.outcome();
-    if (!self)
+    if (!life)
         throw ProcessCancelledException();
     if (outcome != ProcessRun::Outcome::exited) {
         if (jobId)
             co_await stopAndAwaitExit(process, *jobId);
         else
             co_await terminateProcess(process);
-        if (self && jobId)
+        if (life && jobId)
             forgetIfCurrent(*jobId, process);
         if (outcome == ProcessRun::Outcome::limit)
             throw ProcessOutputLimitException(ProcessHelper::maxCapturedOutputBytes);

@@ -2,10 +2,12 @@
 
 #include "core/database/app_database.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_helper.h"
 #include "features/conversion/data/conversion_job_queries.h"
@@ -174,20 +176,15 @@ QCoro::Task<> ConversionQueueNotifier::cancelJob(QString jobId) {
     if (!pending) {
         pending = std::make_shared<Latch>();
         m_pendingCancels.insert(jobId, pending);
-        QPointer<ConversionQueueNotifier> self(this);
-        detach([](QPointer<ConversionQueueNotifier> self, QString jobId, std::shared_ptr<Latch> done) -> QCoro::Task<> {
-            std::exception_ptr failure;
-            try {
-                co_await self->runCancel(jobId);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (self && self->m_pendingCancels.value(jobId) == done)
-                self->m_pendingCancels.remove(jobId);
+        detach([](ConversionQueueNotifier* notifier, Lifetime life, QString jobId,
+                  std::shared_ptr<Latch> done) -> QCoro::Task<> {
+            const Caught<void> cancelled = co_await caught(notifier->runCancel(jobId));
+            if (life && notifier->m_pendingCancels.value(jobId) == done)
+                notifier->m_pendingCancels.remove(jobId);
             done->open();
-            if (failure)
-                std::rethrow_exception(failure);
-        }(self, jobId, pending),
+            if (cancelled.isFailure())
+                std::rethrow_exception(cancelled.exceptionOrNull());
+        }(this, Lifetime(this), jobId, pending),
                this);
     }
     co_await pending->wait();
@@ -327,7 +324,7 @@ QCoro::Task<QSet<QString>> ConversionQueueNotifier::removeHistoryJobs(QSet<QStri
 }
 
 QCoro::Task<bool> ConversionQueueNotifier::removeHistoryJob(QString jobId, bool deleteOutput) {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     if (m_busyJobIds.contains(jobId))
         co_return false;
     m_busyJobIds.insert(jobId);
@@ -335,16 +332,18 @@ QCoro::Task<bool> ConversionQueueNotifier::removeHistoryJob(QString jobId, bool 
     std::optional<QString> failure;
     try {
         co_await loaded();
-        const auto job = self ? findJob(jobId) : std::nullopt;
+        if (!life)
+            co_return removed;
+        const auto job = findJob(jobId);
         if (job && isFinishedConversion(job->status) && !m_progressSubscriptions.contains(jobId)) {
             bool outputGone = true;
             if (deleteOutput)
                 outputGone = co_await deleteHistoryOutput(*job);
-            if (self && outputGone) {
+            if (life && outputGone) {
                 const std::shared_ptr<AppDatabase> database = m_services.database;
                 const auto remove = [jobId](DatabaseSession& session) { ConversionJobSql::deleteConversionJob(session, jobId); };
                 co_await database->run(remove);
-                if (self) {
+                if (life) {
                     QList<ConversionJob> jobs = state().jobs;
                     jobs.removeIf([&jobId](const ConversionJob& entry) { return entry.id == jobId; });
                     publish(std::move(jobs));
@@ -357,7 +356,7 @@ QCoro::Task<bool> ConversionQueueNotifier::removeHistoryJob(QString jobId, bool 
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (!self)
+    if (!life)
         co_return removed;
     m_busyJobIds.remove(jobId);
     if (failure)

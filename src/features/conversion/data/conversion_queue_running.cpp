@@ -8,6 +8,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "features/conversion/data/conversion_job_queries.h"
 #include "features/conversion/data/conversion_repository.h"
@@ -78,7 +79,7 @@ void ConversionQueueNotifier::startConversion(const ConversionJob& queued) {
 }
 
 QCoro::Task<bool> ConversionQueueNotifier::repairFfmpeg() {
-    QPointer<ConversionQueueNotifier> self(this);
+    const Lifetime life(this);
     if (!m_ffmpegRepair) {
         const auto latch = std::make_shared<Latch>();
         const auto result = std::make_shared<bool>(false);
@@ -90,7 +91,7 @@ QCoro::Task<bool> ConversionQueueNotifier::repairFfmpeg() {
             appLogger().error(QStringLiteral("[ConversionQueue] FFmpeg repair failed"));
         }
         latch->open();
-        if (self && m_ffmpegRepair == latch) {
+        if (life && m_ffmpegRepair == latch) {
             m_ffmpegRepair.reset();
             m_ffmpegRepairResult.reset();
         }

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_list/domain/download_list_text.h"
 
 namespace korvel {
@@ -115,14 +116,14 @@ void DownloadDeletionService::fire(quint64 serial) {
 }
 
 QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids, Accepted onAccepted) {
-    QPointer<DownloadDeletionService> self(this);
+    const Lifetime life(this);
     const Refresh refresh = m_refresh;
     try {
         const auto target = m_deps.target();
         const QList<qint64> list(ids.cbegin(), ids.cend());
         auto task = target->bulkDeleteAcceptedIds(list, false);
         const QSet<qint64> accepted = co_await task;
-        if (!self)
+        if (!life)
             co_return;
         if (m_deps.deselect)
             m_deps.deselect(accepted);
@@ -138,20 +139,20 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
             co_await again;
         }
     } catch (...) {
-        if (self)
+        if (life)
             m_deps.feedback.show(view, AppSnackBar::Error, readable(std::current_exception()));
     }
     // Rows whose records were not deleted show again.
-    if (self)
+    if (life)
         removePending(ids);
 }
 
 QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity download, Accepted onAccepted,
                                                  std::function<void()> onDeleteStarted) {
-    QPointer<DownloadDeletionService> self(this);
+    const Lifetime life(this);
     auto probe = m_deps.fileExists(download);
     const bool present = co_await probe;
-    if (!self)
+    if (!life)
         co_return;
     if (!present) {
         stage(view, {download}, std::move(onAccepted));
@@ -161,7 +162,7 @@ QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity downl
     }
     auto question = m_deps.dialogs->askOne(view, download.filename);
     const DownloadDeleteDialogs::Choice choice = co_await question;
-    if (!self || choice == DownloadDeleteDialogs::Choice::cancel)
+    if (!life || choice == DownloadDeleteDialogs::Choice::cancel)
         co_return;
     detach(deleteAndRefresh(view, download, choice == DownloadDeleteDialogs::Choice::fileAndRecord, onAccepted), this);
     if (onDeleteStarted)
@@ -170,13 +171,15 @@ QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity downl
 
 QCoro::Task<> DownloadDeletionService::deleteAndRefresh(View view, DownloadEntity download, bool deleteFile,
                                                         Accepted onAccepted) {
-    QPointer<DownloadDeletionService> self(this);
+    const Lifetime life(this);
     const Refresh refresh = m_refresh;
     const auto target = m_deps.target();
     try {
         if (!onAccepted) {
             auto task = target->deleteDownload(download.id, deleteFile);
             const bool ok = co_await task;
+            if (!life)
+                co_return;
             if (!ok)
                 m_deps.feedback.show(view, AppSnackBar::Error, singleFailure(target->state()));
         } else {
@@ -184,6 +187,8 @@ QCoro::Task<> DownloadDeletionService::deleteAndRefresh(View view, DownloadEntit
             const QSet<qint64> accepted = co_await task;
             auto callback = onAccepted(accepted);
             co_await callback;
+            if (!life)
+                co_return;
             if (accepted.isEmpty())
                 m_deps.feedback.show(view, AppSnackBar::Warning, singleFailure(target->state()));
         }
@@ -192,7 +197,7 @@ QCoro::Task<> DownloadDeletionService::deleteAndRefresh(View view, DownloadEntit
             co_await again;
         }
     } catch (...) {
-        if (self)
+        if (life)
             m_deps.feedback.show(view, AppSnackBar::Error, readable(std::current_exception()));
     }
 }
@@ -201,16 +206,16 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
                                                       std::function<void()> onUndone) {
     if (downloads.isEmpty())
         co_return false;
-    QPointer<DownloadDeletionService> self(this);
+    const Lifetime life(this);
     const Refresh refresh = m_refresh;
     bool anyFile = false;
     for (const DownloadEntity& d : downloads) {
         auto probe = m_deps.fileExists(d);
         anyFile = co_await probe;
-        if (anyFile || !self)
+        if (anyFile || !life)
             break;
     }
-    if (!self)
+    if (!life)
         co_return false;
     if (!anyFile) {
         stage(view, downloads, std::move(onAccepted), std::move(onUndone));
@@ -218,7 +223,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     }
     auto question = m_deps.dialogs->askMany(view, int(downloads.size()));
     const DownloadDeleteDialogs::Choice choice = co_await question;
-    if (!self || choice == DownloadDeleteDialogs::Choice::cancel)
+    if (!life || choice == DownloadDeleteDialogs::Choice::cancel)
         co_return false;
     QList<qint64> ids;
     for (const DownloadEntity& d : downloads)
@@ -226,7 +231,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     const auto target = m_deps.target();
     auto task = target->bulkDeleteAcceptedIds(ids, choice == DownloadDeleteDialogs::Choice::fileAndRecord);
     const QSet<qint64> accepted = co_await task;
-    if (!self)
+    if (!life)
         co_return true;
     if (m_deps.deselect)
         m_deps.deselect(accepted);
@@ -242,14 +247,15 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
             auto again = refresh();
             co_await again;
         } catch (...) {
-            m_deps.feedback.show(view, AppSnackBar::Error, readable(std::current_exception()));
+            if (life)
+                m_deps.feedback.show(view, AppSnackBar::Error, readable(std::current_exception()));
         }
     }
     co_return true;
 }
 
 QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
-    QPointer<DownloadDeletionService> self(this);
+    const Lifetime life(this);
     const auto target = m_deps.target();
     const QSet<qint64> missingSet = target->state().fileMissingIds;
     if (missingSet.isEmpty())
@@ -258,16 +264,19 @@ QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
     const Refresh refresh = m_refresh;
     auto question = m_deps.dialogs->confirmCleanMissing(view, int(missing.size()));
     const bool confirmed = co_await question;
-    if (!self || !confirmed || !view)
+    if (!life || !confirmed || !view)
         co_return;
     int removed = 0;
     try {
         auto task = target->deleteOrphanedDownloads(missing);
         removed = co_await task;
     } catch (...) {
-        m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
+        if (life)
+            m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
         co_return;
     }
+    if (!life)
+        co_return;
     bool refreshFailed = false;
     if (removed >= 1 && refresh) {
         try {
@@ -278,6 +287,8 @@ QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
             refreshFailed = true;
         }
     }
+    if (!life)
+        co_return;
     m_deps.feedback.show(view, refreshFailed || removed < missing.size() ? AppSnackBar::Warning : AppSnackBar::Success,
                          countText("downloads.cleanMissingDone", removed));
 }

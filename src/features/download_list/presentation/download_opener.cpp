@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/download_files.h"
@@ -17,8 +18,11 @@ QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download,
         appLogger().warning(QString::fromLatin1(refusal) + QString::number(download.id));
         co_return false;
     }
+    const Lifetime life(m_scope);
     auto probe = m_deps.fileExists(download);
     const bool present = co_await probe;
+    if (!life)
+        co_return false;
     if (present)
         co_return true;
     m_deps.target()->revalidateFile(download.id, download.savePath, download.filename);
@@ -39,9 +43,10 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
                                          bool seedQueue) {
     if (download.status != DownloadStatus::completed)
         co_return;
+    const Lifetime life(m_scope);
     auto check = ensureFile(view, download, "Refused to open download outside its save directory: #");
     const bool ready = co_await check;
-    if (!ready)
+    if (!life || !ready)
         co_return;
     if (seedQueue)
         seedPlaybackQueue(download);
@@ -49,7 +54,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     if (media && m_deps.routeToActiveOverlay) {
         auto routing = m_deps.routeToActiveOverlay(download);
         const PlaybackSurfaceRouteOutcome outcome = co_await routing;
-        if (routeTookPlace(outcome))
+        if (!life || routeTookPlace(outcome))
             co_return;
     }
     if (!view)
@@ -67,17 +72,22 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     // The player and viewer screens are the desktop's default apps for now.
     auto opening = m_deps.desktop->open(*DownloadFiles::containedPath(download));
     const DesktopLaunchResult result = co_await opening;
+    if (!life)
+        co_return;
     if (!result.ok)
         m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
 }
 
 QCoro::Task<> DownloadOpener::openFileLocation(View view, DownloadEntity download) {
+    const Lifetime life(m_scope);
     auto check = ensureFile(view, download, "Refused to reveal download outside its save directory: #");
     const bool ready = co_await check;
-    if (!ready)
+    if (!life || !ready)
         co_return;
     auto reveal = m_deps.desktop->reveal(*DownloadFiles::containedPath(download));
     const DesktopLaunchResult result = co_await reveal;
+    if (!life)
+        co_return;
     if (result.ok) {
         m_deps.feedback.show(view, AppSnackBar::Info,
                              AppLocalizations::tr(QStringLiteral("downloads.fileOpened"), {},
@@ -102,13 +112,14 @@ void DownloadOpener::seedPlaybackQueue(const DownloadEntity& download) {
 }
 
 QCoro::Task<> DownloadOpener::openRow(View view, DownloadEntity download, bool fileMissing) {
+    const Lifetime life(m_scope);
     const bool playable = PlaybackQueueNotifier::isPlayable(download) && !fileMissing;
     if (playable) {
         seedPlaybackQueue(download);
         if (m_deps.routeToActiveOverlay) {
             auto routing = m_deps.routeToActiveOverlay(download);
             const PlaybackSurfaceRouteOutcome outcome = co_await routing;
-            if (routeTookPlace(outcome))
+            if (!life || routeTookPlace(outcome))
                 co_return;
         }
     }
@@ -143,9 +154,10 @@ void DownloadOpener::share(const View& view, const DownloadEntity& download) con
 }
 
 QCoro::Task<> DownloadOpener::launchStudioTool(View view, DownloadEntity download, StudioToolId tool) {
+    const Lifetime life(m_scope);
     auto check = ensureFile(view, download, "Refused to open download outside its save directory: #");
     const bool ready = co_await check;
-    if (ready && m_deps.launchStudio)
+    if (life && ready && m_deps.launchStudio)
         m_deps.launchStudio(StudioLaunchRequest{*DownloadFiles::containedPath(download), tool});
 }
 

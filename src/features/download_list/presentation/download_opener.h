@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/desktop/desktop_files.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_list/domain/play_queue_seed.h"
 #include "features/download_list/domain/studio_tools.h"
 #include "features/download_list/presentation/download_commands.h"
@@ -64,6 +65,7 @@ private:
     QCoro::Task<bool> ensureFile(View view, DownloadEntity download, const char* refusal);
 
     Deps m_deps;
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

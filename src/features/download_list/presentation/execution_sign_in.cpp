@@ -1,5 +1,6 @@
 #include "features/download_list/presentation/execution_sign_in.h"
 
+#include "core/errors/result.h"
 #include <exception>
 
 namespace korvel {
@@ -41,18 +42,12 @@ QCoro::Task<> ExecutionSignIn::signInAndRetry(QPointer<QObject> view, QString ex
     Retry retryOnce = [self, retry, stillOffers, executionId] {
         return retryIfStillFailing(self, retry, stillOffers, executionId);
     };
-    // Rethrown only after the catch: a coroutine must not throw from inside one.
-    std::exception_ptr failure;
-    try {
-        auto flow = m_login(view, QStringLiteral("execution:") + executionId, sourceUrl, std::move(retryOnce));
-        co_await flow;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<void> signedIn =
+        co_await caught(m_login(view, QStringLiteral("execution:") + executionId, sourceUrl, std::move(retryOnce)));
     if (self)
         finish(executionId);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (signedIn.isFailure())
+        std::rethrow_exception(signedIn.exceptionOrNull());
 }
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/download_launcher.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 
@@ -29,17 +30,7 @@ RepositoryDownloadLauncher::planFor(DownloadEntity row) {
     if (row.downloadMethod == DownloadMethod::directPostOnce) {
         co_return Result<std::optional<RetryDownloadPlan>>::success(std::nullopt);
     }
-    std::exception_ptr failure;
-    std::optional<RetryDownloadPlan> plan;
-    try {
-        plan = co_await m_plans.buildRetryPlanFromSettings(row);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_return Result<std::optional<RetryDownloadPlan>>::failure(failure);
-    }
-    co_return Result<std::optional<RetryDownloadPlan>>::success(plan);
+    co_return co_await caught(m_plans.buildRetryPlanFromSettings(row));
 }
 
 QCoro::Task<Result<std::monostate>>
@@ -56,17 +47,8 @@ RepositoryDownloadLauncher::startQueued(DownloadEntity row, std::optional<RetryD
             co_return Result<std::monostate>::failure(
                 AppException::download(QStringLiteral("The gallery-dl route is unavailable.")));
         }
-        std::exception_ptr failure;
-        try {
-            co_await m_routes.gallery->start(row, plan->cookiesFile, plan->cookiesFromBrowser, plan->proxyUrl,
-                                             plan->cookiesFileLease);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            co_return Result<std::monostate>::failure(failure);
-        }
-        co_return Result<std::monostate>::success({});
+        co_return co_await caught(m_routes.gallery->start(row, plan->cookiesFile, plan->cookiesFromBrowser,
+                                                          plan->proxyUrl, plan->cookiesFileLease));
     }
     co_return co_await m_routes.control->retryDownload(row.id, false, false, std::move(plan));
 }

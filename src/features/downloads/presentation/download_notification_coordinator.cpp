@@ -6,7 +6,6 @@
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/download_model/domain/entities/status_families.h"
 
-#include <QPointer>
 
 namespace korvel {
 
@@ -67,7 +66,7 @@ std::optional<QString> DownloadNotificationCoordinator::logicalGroupKey(const Do
 }
 
 bool DownloadNotificationCoordinator::enabled() const {
-    return !m_disposed && m_ops.notificationsEnabled && m_ops.notificationsEnabled();
+    return !m_scope.ended() && m_ops.notificationsEnabled && m_ops.notificationsEnabled();
 }
 
 QString DownloadNotificationCoordinator::text(const QString& key, const QMap<QString, QString>& arguments) const {
@@ -87,13 +86,12 @@ QCoro::Task<> DownloadNotificationCoordinator::handleTerminal(DownloadEntity row
 void DownloadNotificationCoordinator::scheduleGroup(const QString& key) {
     m_groupTimers.remove(key);
     m_groupSignatures.insert(key, signatureFor(key));
-    QPointer<DownloadNotificationCoordinator> self(this);
-    m_groupTimers.insert(key, m_timers->singleShot(groupDelay, [self, key] {
-        if (!self || self->m_disposed)
+    m_groupTimers.insert(key, m_timers->singleShot(groupDelay, [this, life = Lifetime(m_scope), key] {
+        if (!life)
             return;
-        self->m_groupTimers.remove(key);
-        self->m_groupSignatures.remove(key);
-        detach(self->deliverGroup(key), self.data());
+        m_groupTimers.remove(key);
+        m_groupSignatures.remove(key);
+        detach(deliverGroup(key), this);
     }));
 }
 
@@ -111,7 +109,7 @@ QString DownloadNotificationCoordinator::signatureFor(const QString& key) const 
 }
 
 void DownloadNotificationCoordinator::updateSnapshot(const QList<DownloadEntity>& rows) {
-    if (m_disposed)
+    if (m_scope.ended())
         return;
     m_snapshot = rows;
     if (m_groupTimers.isEmpty())
@@ -143,10 +141,10 @@ QCoro::Task<> DownloadNotificationCoordinator::deliverGroup(QString key) {
         co_await deliverSingle(members.first());
         co_return;
     }
-    QPointer<DownloadNotificationCoordinator> self(this);
+    const Lifetime life(m_scope);
     if (m_ops.isGroupedSourceExecution) {
         const bool owned = co_await m_ops.isGroupedSourceExecution(members.first().id);
-        if (!self || owned || m_disposed)
+        if (!life || owned)
             co_return;
     }
     co_await deliver(groupMessage(key, members));
@@ -196,13 +194,13 @@ DownloadNotificationMessage DownloadNotificationCoordinator::groupMessage(const 
 }
 
 QCoro::Task<> DownloadNotificationCoordinator::deliverSingle(DownloadEntity row) {
-    QPointer<DownloadNotificationCoordinator> self(this);
+    const Lifetime life(m_scope);
     if (m_ops.isGroupedSourceExecution) {
         const bool owned = co_await m_ops.isGroupedSourceExecution(row.id);
-        if (!self || owned)
+        if (owned)
             co_return;
     }
-    if (m_disposed)
+    if (!life)
         co_return;
     co_await deliver(singleMessage(row));
 }
@@ -249,10 +247,10 @@ QCoro::Task<> DownloadNotificationCoordinator::deliver(DownloadNotificationMessa
     }
     m_fingerprints.insert(message.id, fingerprint);
 
-    QPointer<DownloadNotificationCoordinator> self(this);
+    const Lifetime life(m_scope);
     if (m_ops.deliverInApp) {
         co_await m_ops.deliverInApp(message);
-        if (!self)
+        if (!life)
             co_return;
     }
     bool focused = false;
@@ -262,23 +260,22 @@ QCoro::Task<> DownloadNotificationCoordinator::deliver(DownloadNotificationMessa
         } catch (...) {
             focused = false;
         }
-        if (!self)
+        if (!life)
             co_return;
     }
-    if (m_disposed)
-        co_return;
     if (focused) {
         if (m_ops.dismissSystem)
             co_await m_ops.dismissSystem(message.id);
-    } else if (m_ops.deliverSystem) {
-        co_await m_ops.deliverSystem(message);
+        co_return;
     }
+    if (m_ops.deliverSystem)
+        co_await m_ops.deliverSystem(message);
 }
 
 void DownloadNotificationCoordinator::dispose() {
-    if (m_disposed)
+    if (m_scope.ended())
         return;
-    m_disposed = true;
+    m_scope.end();
     m_groupTimers.clear();
     m_groupSignatures.clear();
     m_fingerprints.clear();

@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/services/notifications/app_notification.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/format/formatters.h"
 #include "features/download_model/domain/entities/download_entity.h"
 
@@ -86,7 +87,8 @@ private:
     QHash<QString, QString> m_groupSignatures;
     QHash<QString, QString> m_fingerprints;
     QList<QString> m_fingerprintOrder; // oldest first
-    bool m_disposed = false;
+    // Ends at dispose(): nothing is delivered after it.
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

@@ -6,6 +6,7 @@
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
@@ -289,15 +290,15 @@ QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     if (m_deps.stallWatchdog)
         m_deps.stallWatchdog->endWindow(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> stopped = co_await commands->stopStalledForRestart(id);
-    if (!self)
+    if (!life)
         co_return false;
     const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
-    if (!self || m_disposed)
+    if (!life || m_disposed)
         co_return false;
     if (stopped.isFailure() || target.status != DownloadStatus::paused) {
         if (target.settled())
@@ -311,7 +312,7 @@ QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
     }
     noteRetrySource(id, RetrySource::automatic);
     const bool resumed = co_await resumeDownload(id);
-    if (self && !resumed)
+    if (life && !resumed)
         m_retrySources.remove(id);
     co_return resumed;
 }
@@ -511,16 +512,16 @@ QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkFileOperation(QList<qin
 }
 
 QCoro::Task<int> DownloadsNotifier::deleteOrphanedDownloads(QSet<qint64> ids) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     if (ids.isEmpty())
         co_return 0;
     int removed = 0;
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     for (const qint64 id : ids) {
-        if (!self || m_disposed)
+        if (!life || m_disposed)
             break;
         const Result<DownloadEntity> read = co_await store->getDownloadById(id);
-        if (!self || m_disposed)
+        if (!life || m_disposed)
             break;
         if (read.isFailure() || read.dataOrNull()->status != DownloadStatus::completed)
             continue;
@@ -535,7 +536,7 @@ QCoro::Task<int> DownloadsNotifier::deleteOrphanedDownloads(QSet<qint64> ids) {
         if (co_await deleteOne(id, false, true))
             ++removed;
     }
-    if (self)
+    if (life)
         logLine(LogLevel::info, QStringLiteral("Cleaned up ") + QString::number(removed) + QStringLiteral(" of ") +
                                     QString::number(ids.size()) + QStringLiteral(" orphaned downloads"));
     co_return removed;

@@ -2,6 +2,7 @@
 // asked to start as soon as possible, then automatic dispatch in queue order.
 #include "features/downloads/presentation/downloads_notifier.h"
 
+#include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
@@ -155,20 +156,12 @@ QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass) {
         const Replay replay = std::move(current->second.replay);
         m_waitingReplays.erase(current);
         m_replaying.insert(id);
-        bool started = false;
-        std::exception_ptr failure;
-        try {
-            started = co_await replay();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Caught<bool> started = co_await caught(replay());
         if (!self)
             co_return false;
         m_replaying.remove(id);
         publishWaitingForSlot();
-        if (failure)
-            std::rethrow_exception(failure);
-        if (started)
+        if (started.dataOrThrow())
             --pass.budget;
     }
     co_return true;

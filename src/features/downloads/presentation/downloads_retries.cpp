@@ -2,9 +2,11 @@
 // that automatic and user retries share.
 #include "features/downloads/presentation/downloads_notifier.h"
 
+#include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
@@ -100,19 +102,11 @@ QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id, bool browserRecipe
     m_recoveryRunning.insert(id);
     RetryRequest request;
     request.launch.browserRecipeFallback = browserRecipeFallback;
-    bool accepted = false;
-    std::exception_ptr failure;
-    try {
-        accepted = co_await retryDownload(id, request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<bool> accepted = co_await caught(retryDownload(id, request));
     if (!self)
         co_return;
     m_recoveryRunning.remove(id);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!accepted)
+    if (!accepted.dataOrThrow())
         notifyTerminalAfterFailedRecovery(id);
 }
 
@@ -195,12 +189,12 @@ bool DownloadsNotifier::isCurrentRecovery(qint64 id, const RecoveryToken& token)
 }
 
 QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, RetryRequest request) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     if (!m_retrySources.contains(id))
         noteRetrySource(id, request.askedByUser.value_or(request.launch.manual) ? RetrySource::row
                                                                                 : RetrySource::automatic);
     const bool accepted = co_await retryDownloadAdmitted(id, request);
-    if (self && !accepted && !isParked(id))
+    if (life && !accepted && !isParked(id))
         m_retrySources.remove(id);
     co_return accepted;
 }
@@ -353,19 +347,11 @@ bool DownloadsNotifier::shouldRefreshDirectCdnAfterFailure(const DownloadEntity&
 QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
     QPointer<DownloadsNotifier> self(this);
     m_recoveryRunning.insert(row.id);
-    bool accepted = false;
-    std::exception_ptr failure;
-    try {
-        accepted = co_await refreshCdnUrlAndRetry(row);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<bool> accepted = co_await caught(refreshCdnUrlAndRetry(row));
     if (!self)
         co_return;
     m_recoveryRunning.remove(row.id);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!accepted)
+    if (!accepted.dataOrThrow())
         notifyTerminalAfterFailedRecovery(row.id);
 }
 

@@ -3,7 +3,9 @@
 // complete, and give their reservation back when they stop for good.
 #include "features/downloads/presentation/downloads_notifier.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "features/downloads/presentation/download_vault_port.h"
 
@@ -47,23 +49,17 @@ void DownloadsNotifier::keepVaultAwake() {
 QCoro::Task<bool> DownloadsNotifier::vaultAllowsDispatch(DownloadEntity row, bool daemonOwned) {
     if (!goesToVault(row))
         co_return true;
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<DownloadVaultPort> vault = m_deps.vault;
-    bool inInbox = false;
-    std::exception_ptr failure;
-    try {
-        inInbox = co_await vault->isInboxPath(row.savePath);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<bool> inInbox = co_await caught(vault->isInboxPath(row.savePath));
+    if (!life)
         co_return false;
-    if (failure) {
+    if (inInbox.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Vault dispatch gate could not resolve inbox ownership: ") +
-                                     LogError(failure).text());
+                                     LogError(inInbox.exceptionOrNull()).text());
         co_return false;
     }
-    if (!inInbox)
+    if (!inInbox.dataOrThrow())
         co_return true;
     if (daemonOwned) {
         logLine(LogLevel::warning,

@@ -2,12 +2,12 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 #include "features/ytdlp/data/recovery/extraction_cache_service.h"
 
-#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -121,10 +121,10 @@ ExtractionHistoryNotifier::ExtractionHistoryNotifier(std::shared_ptr<ExtractionC
 }
 
 QCoro::Task<> ExtractionHistoryNotifier::load() {
-    QPointer<ExtractionHistoryNotifier> self(this);
+    const Lifetime life(this);
     const auto cache = m_cache;
     co_await cache->initialize();
-    if (!self)
+    if (!life)
         co_return;
     m_initialized = true;
     refresh();
@@ -133,10 +133,10 @@ QCoro::Task<> ExtractionHistoryNotifier::load() {
 QCoro::Task<> ExtractionHistoryNotifier::ensureInitialized() {
     if (m_initialized)
         co_return;
-    QPointer<ExtractionHistoryNotifier> self(this);
+    const Lifetime life(this);
     const auto cache = m_cache;
     co_await cache->initialize();
-    if (self)
+    if (life)
         m_initialized = true;
 }
 
@@ -151,9 +151,9 @@ std::shared_ptr<ExtractionCacheService> ExtractionHistoryNotifier::diskCache() {
 }
 
 QCoro::Task<> ExtractionHistoryNotifier::addExtraction(QString url, VideoInfo info) {
-    QPointer<ExtractionHistoryNotifier> self(this);
+    const Lifetime life(this);
     co_await ensureInitialized();
-    if (!self)
+    if (!life)
         co_return;
     // A URL that came from the clipboard stays a clipboard entry, so it stays
     // pending until it is downloaded.
@@ -167,7 +167,7 @@ QCoro::Task<> ExtractionHistoryNotifier::addExtraction(QString url, VideoInfo in
     }
     const auto cache = m_cache;
     const bool stored = co_await cache->set(url, info);
-    if (!self)
+    if (!life)
         co_return;
     if (stored)
         refresh();
@@ -194,15 +194,15 @@ QCoro::Task<bool> ExtractionHistoryNotifier::isReusable(VideoInfo info) {
 }
 
 QCoro::Task<std::optional<VideoInfo>> ExtractionHistoryNotifier::getCachedAsync(QString url) {
-    QPointer<ExtractionHistoryNotifier> self(this);
+    const Lifetime life(this);
     co_await ensureInitialized();
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (const std::optional<CacheEntry> entry = m_cache->getEntry(url)) {
         const bool reusable = co_await isReusable(entry->videoInfo);
         if (reusable)
             co_return entry->videoInfo;
-        if (!self)
+        if (!life)
             co_return std::nullopt;
     }
     const auto disk = diskCache();
@@ -212,34 +212,34 @@ QCoro::Task<std::optional<VideoInfo>> ExtractionHistoryNotifier::getCachedAsync(
     try {
         fromDisk = co_await disk->getEntry(url);
     } catch (...) {
-        if (self && m_log)
+        if (life && m_log)
             m_log(LogLevel::debug,
                   QStringLiteral("File cache lookup failed: ") + LogError(std::current_exception()).text());
         co_return std::nullopt;
     }
-    if (!self || !fromDisk)
+    if (!life || !fromDisk)
         co_return std::nullopt;
     const bool reusable = co_await isReusable(fromDisk->videoInfo);
-    if (!self || !reusable)
+    if (!life || !reusable)
         co_return std::nullopt;
     if (m_log)
         m_log(LogLevel::info, QStringLiteral("⚡ [DiskCache] Hit — promoting to memory: ") + url.left(60));
     const auto cache = m_cache;
     const bool stored = co_await cache->set(url, fromDisk->videoInfo);
-    if (self && stored)
+    if (life && stored)
         refresh();
     co_return fromDisk->videoInfo;
 }
 
 QCoro::Task<> ExtractionHistoryNotifier::storeForUrl(QString url, Mutation mutation) {
-    QPointer<ExtractionHistoryNotifier> self(this);
+    const Lifetime life(this);
     co_await ensureInitialized();
     url = url.trimmed();
-    if (!self || url.isEmpty())
+    if (!life || url.isEmpty())
         co_return;
     auto stored = mutation(m_cache, url);
     const bool changed = co_await stored;
-    if (self && changed)
+    if (life && changed)
         refresh();
 }
 
@@ -267,10 +267,10 @@ QCoro::Task<> ExtractionHistoryNotifier::keepItemAfterDownload(QString url) {
 }
 
 QCoro::Task<bool> ExtractionHistoryNotifier::removeItems(QStringList urls) {
-    QPointer<ExtractionHistoryNotifier> self(this);
+    const Lifetime life(this);
     const auto cache = m_cache;
     const bool removed = co_await cache->removeAll(std::move(urls));
-    if (self && removed)
+    if (life && removed)
         refresh();
     co_return removed;
 }

@@ -1,12 +1,13 @@
 #include "features/downloads/presentation/extraction_notifier.h"
 
+#include "core/errors/result.h"
+#include "core/utils/async/lifetime.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 
-#include <QPointer>
 
 namespace korvel {
 
@@ -85,7 +86,7 @@ bool ExtractionNotifier::tryBeginRequest(const QString& url, const std::optional
 }
 
 QCoro::Task<bool> ExtractionNotifier::startExtraction(ExtractionRequest request, ExtractionOwner owner) {
-    QPointer<ExtractionNotifier> self(this);
+    const Lifetime life(this);
     const ExtractionState old = state();
     const bool same = UrlNormalizer::same(old.requestUrl, request.url);
     if (old.isBusy() && !(old.isResolvingRequest && same)) {
@@ -113,20 +114,14 @@ QCoro::Task<bool> ExtractionNotifier::startExtraction(ExtractionRequest request,
         m_log(LogLevel::info, QStringLiteral("🚀 [Extraction] Starting background extraction: ") + request.url);
 
     const QString url = request.url;
-    std::optional<Result<VideoInfo>> result;
-    std::exception_ptr thrown;
-    try {
-        auto call = m_extract(std::move(request));
-        result = co_await call;
-    } catch (...) {
-        thrown = std::current_exception();
-    }
-    if (!self || m_generation != generation)
+    const Caught<Result<VideoInfo>> called = co_await caught(m_extract(std::move(request)));
+    if (!life || m_generation != generation)
         co_return false;
-    if (thrown || result->isFailure()) {
+    const bool thrown = called.isFailure();
+    const Result<VideoInfo> result = thrown ? Result<VideoInfo>::failure(called.exceptionOrNull()) : called.dataOrThrow();
+    if (result.isFailure()) {
         releaseBrowserStreamContext(url);
-        const std::exception_ptr error = thrown ? thrown : result->exceptionOrNull();
-        const QString message = userTextOf(error).text;
+        const QString message = userTextOf(result.exceptionOrNull()).text;
         if (m_log)
             m_log(LogLevel::error, (thrown ? QStringLiteral("❌ [Extraction] Unexpected error: ")
                                            : QStringLiteral("❌ [Extraction] Failed: ")) +
@@ -134,7 +129,7 @@ QCoro::Task<bool> ExtractionNotifier::startExtraction(ExtractionRequest request,
         failWith(message);
         co_return false;
     }
-    VideoInfo info = *result->dataOrNull();
+    VideoInfo info = result.dataOrThrow();
     if (m_referers) {
         if (nonBlank(m_referers->lookupTitle(url)))
             info.title = m_referers->resolveExtractedTitle(url, info.title);

@@ -1,11 +1,12 @@
 #include "features/downloads/presentation/sorting_rules_notifier.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 
-#include <QPointer>
 #include <qcorosignal.h>
 
 namespace korvel {
@@ -40,25 +41,19 @@ SortingRulesNotifier::SortingRulesNotifier(std::shared_ptr<SortingRuleRepository
 }
 
 QCoro::Task<> SortingRulesNotifier::load() {
-    QPointer<SortingRulesNotifier> self(this);
+    const Lifetime life(this);
     const auto repository = m_repository;
-    QList<SortingRule> rules;
-    std::exception_ptr failure;
-    try {
-        rules = co_await repository->getAllRules();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<QList<SortingRule>> rules = co_await caught(repository->getAllRules());
+    if (!life)
         co_return;
-    if (failure) {
-        m_loadError = failure;
+    if (rules.isFailure()) {
+        m_loadError = rules.exceptionOrNull();
         if (m_log)
-            m_log(LogLevel::error, QStringLiteral("Failed to load sorting rules: ") + LogError(failure).text());
+            m_log(LogLevel::error, QStringLiteral("Failed to load sorting rules: ") + LogError(m_loadError).text());
     } else {
-        setState(std::move(rules));
+        setState(rules.dataOrThrow());
     }
-    m_loadResult = !failure;
+    m_loadResult = rules.isSuccess();
     Q_EMIT loadFinished();
 }
 
@@ -73,31 +68,32 @@ QString SortingRulesNotifier::loadError() const {
 }
 
 QCoro::Task<> SortingRulesNotifier::enqueueMutation(Change change) {
-    QPointer<SortingRulesNotifier> self(this);
+    const Lifetime life(this);
     const quint64 ticket = m_nextTicket++;
-    while (self && m_serving != ticket)
+    while (life && m_serving != ticket)
         co_await qCoro(this, &SortingRulesNotifier::mutationFinished);
-    if (!self)
+    if (!life)
         co_return;
     // Whatever this change does, the next one may go after it.
     struct Served {
-        QPointer<SortingRulesNotifier> self;
+        SortingRulesNotifier* notifier;
+        Lifetime life;
         ~Served() {
-            if (self) {
-                ++self->m_serving;
-                Q_EMIT self->mutationFinished();
+            if (life) {
+                ++notifier->m_serving;
+                Q_EMIT notifier->mutationFinished();
             }
         }
-    } served{self};
+    } served{this, life};
     const bool ok = co_await loaded();
-    if (!self)
+    if (!life)
         co_return;
     if (!ok)
         throw StateError(QStringLiteral("Sorting rules could not be loaded: ") + loadError());
     QList<SortingRule> next = change(state());
     const auto repository = m_repository;
     co_await repository->saveRules(next);
-    if (self)
+    if (life)
         setState(std::move(next));
 }
 

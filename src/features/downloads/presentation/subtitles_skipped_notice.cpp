@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/subtitles_skipped_notice.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 
 #include <QLocale>
@@ -30,14 +31,9 @@ QString nativeSubtitleLanguageName(const QString& code) {
 
 QCoro::Task<> showSkippedSubtitlesOnDesktop(std::function<QCoro::Task<>(QString, QString)> show, QString title,
                                             QString body, std::function<void(const QString&)> warn) {
-    std::exception_ptr failure;
-    try {
-        co_await show(title, body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && warn)
-        warn(QStringLiteral("[YtDlp] Skipped-subtitles notification failed: ") + errorText(failure));
+    const Caught<void> shown = co_await caught(show(title, body));
+    if (shown.isFailure() && warn)
+        warn(QStringLiteral("[YtDlp] Skipped-subtitles notification failed: ") + errorText(shown.exceptionOrNull()));
 }
 
 } // namespace

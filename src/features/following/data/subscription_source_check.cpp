@@ -1,6 +1,7 @@
 #include "features/following/data/channel_subscription_repository.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
@@ -82,14 +83,10 @@ QCoro::Task<Result<SubscriptionCheckResult>> ChannelSubscriptionRepositoryImpl::
 {
     auto self = shared_from_this();
     const QDateTime at = now();
-    std::exception_ptr failure;
-    try {
-        co_return Result<SubscriptionCheckResult>::success(co_await listAndReconcile(channelId, interval, at));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await recordFailure(channelId, interval, at, failure);
-    co_return Result<SubscriptionCheckResult>::failure(failure);
+    const Caught<SubscriptionCheckResult> checked = co_await caught(listAndReconcile(channelId, interval, at));
+    if (checked.isFailure())
+        co_await recordFailure(channelId, interval, at, checked.exceptionOrNull());
+    co_return checked;
 }
 
 QCoro::Task<> ChannelSubscriptionRepositoryImpl::recordFailure(QString channelId,
@@ -176,14 +173,9 @@ QCoro::Task<SubscriptionCheckResult> ChannelSubscriptionRepositoryImpl::listAndR
     r.warningCode = warning;
     const QList<SubscriptionDiscoveredItem> fresh = co_await m_c.localDataSource->reconcileDiscovery(std::move(r));
     if (backfill) {
-        std::exception_ptr markerFailure;
-        try {
-            co_await m_c.localDataSource->markPublishedDateBackfillCompleted(channelId);
-        } catch (...) {
-            markerFailure = std::current_exception();
-        }
-        if (markerFailure)
-            appLogger().warning(u"Could not persist subscription date backfill marker"_s, markerFailure);
+        const Caught<void> marked = co_await caught(m_c.localDataSource->markPublishedDateBackfillCompleted(channelId));
+        if (marked.isFailure())
+            appLogger().warning(u"Could not persist subscription date backfill marker"_s, marked.exceptionOrNull());
     }
     co_return SubscriptionCheckResult{int(fresh.size())};
 }

@@ -1,6 +1,8 @@
 #include "features/following/presentation/channel_subscription_notifier.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 
 namespace korvel {
 
@@ -32,25 +34,19 @@ void ChannelSubscriptionNotifier::setPhase(Phase phase, std::exception_ptr error
 
 QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::onRepository(RepositoryCommand command)
 {
-    std::shared_ptr<ChannelSubscriptionRepository> repository;
-    std::exception_ptr unavailable;
-    try {
-        repository = co_await m_ports.repository();
-    } catch (...) {
-        unavailable = std::current_exception();
-    }
-    if (unavailable)
-        co_return Result<bool>::failure(unavailable);
-    co_return co_await command(*repository);
+    const Caught<std::shared_ptr<ChannelSubscriptionRepository>> repository = co_await caught(m_ports.repository());
+    if (repository.isFailure())
+        co_return Result<bool>::failure(repository.exceptionOrNull());
+    co_return co_await command(*repository.dataOrThrow());
 }
 
 QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::withLoadingState(RepositoryCommand command)
 {
-    QPointer<ChannelSubscriptionNotifier> self(this);
+    const Lifetime life(this);
     setPhase(Phase::loading);
     const Result<bool> result = co_await onRepository(std::move(command));
-    if (self)
-        self->setPhase(result.isSuccess() ? Phase::idle : Phase::error, result.exceptionOrNull());
+    if (life)
+        setPhase(result.isSuccess() ? Phase::idle : Phase::error, result.exceptionOrNull());
     co_return result;
 }
 
@@ -69,7 +65,7 @@ QCoro::Task<bool> ChannelSubscriptionNotifier::unsubscribe(QString channelId)
 
 QCoro::Task<int> ChannelSubscriptionNotifier::checkSourceNow(QString channelId)
 {
-    QPointer<ChannelSubscriptionNotifier> self(this);
+    const Lifetime life(this);
     setPhase(Phase::loading);
     std::exception_ptr failure;
     int found = 0;
@@ -78,18 +74,18 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkSourceNow(QString channelId)
         const SubscriptionScanSchedule schedule = co_await m_ports.store->getScanSchedule();
         const Result<SubscriptionCheckResult> checked = co_await repository->checkChannel(channelId, schedule);
         found = checked.dataOrThrow().newItemCount;
-        if (!self)
+        if (!life)
             co_return found;
         co_await fireNewVideoNotifications();
-        if (!self)
+        if (!life)
             co_return found;
         const QStringList checkedSource{channelId};
         co_await admitAutomaticDownloads(checkedSource);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self)
-        self->setPhase(failure ? Phase::error : Phase::idle, failure);
+    if (life)
+        setPhase(failure ? Phase::error : Phase::idle, failure);
     if (failure)
         std::rethrow_exception(failure);
     co_return found;
@@ -97,7 +93,7 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkSourceNow(QString channelId)
 
 QCoro::Task<int> ChannelSubscriptionNotifier::checkAllForNewVideos()
 {
-    QPointer<ChannelSubscriptionNotifier> self(this);
+    const Lifetime life(this);
     setPhase(Phase::loading);
     std::exception_ptr failure;
     int total = 0;
@@ -109,23 +105,18 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkAllForNewVideos()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!life)
         co_return total;
     if (failure)
         appLogger().error(u"Failed to check followed sources"_s, failure);
     // What the other sources found is still announced and admitted.
-    std::exception_ptr processing;
-    try {
-        co_await processStoredDiscoveries();
-    } catch (...) {
-        processing = std::current_exception();
-    }
+    const std::exception_ptr processing = (co_await caught(processStoredDiscoveries())).exceptionOrNull();
     if (processing && failure)
         appLogger().warning(u"Could not process discoveries after a partial source failure"_s, processing);
     else if (processing)
         failure = processing;
-    if (self)
-        self->setPhase(failure ? Phase::error : Phase::idle, failure);
+    if (life)
+        setPhase(failure ? Phase::error : Phase::idle, failure);
     if (failure)
         std::rethrow_exception(failure);
     co_return total;
@@ -133,13 +124,13 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkAllForNewVideos()
 
 QCoro::Task<> ChannelSubscriptionNotifier::processStoredDiscoveries()
 {
-    QPointer<ChannelSubscriptionNotifier> self(this);
+    const Lifetime life(this);
     co_await fireNewVideoNotifications();
-    if (!self)
+    if (!life)
         co_return;
     const QList<SubscribedChannel> sources = co_await m_ports.store->getAllSubscriptions();
-    if (self)
-        co_await self->admitAutomaticDownloads(storedIdsOf(sources));
+    if (life)
+        co_await admitAutomaticDownloads(storedIdsOf(sources));
 }
 
 QCoro::Task<bool> ChannelSubscriptionNotifier::setWatchConfiguration(QString channelId,

@@ -1,9 +1,11 @@
 #include "features/following/presentation/channel_subscription_notifier.h"
 
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
 #include "core/services/notifications/notification_center_service.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QSet>
 
@@ -80,14 +82,9 @@ QCoro::Task<bool> ChannelSubscriptionNotifier::admitDiscoveredItem(SubscriptionD
     appLogger().error(u"Following download admission failed"_s, failure);
     if (!claimed)
         co_return false;
-    std::exception_ptr persistFailure;
-    try {
-        co_await store->failAdmission(u"admission_failed"_s, item.id);
-    } catch (...) {
-        persistFailure = std::current_exception();
-    }
-    if (persistFailure)
-        appLogger().error(u"Following admission failure state could not be persisted"_s, persistFailure);
+    const Caught<void> persisted = co_await caught(store->failAdmission(u"admission_failed"_s, item.id));
+    if (persisted.isFailure())
+        appLogger().error(u"Following admission failure state could not be persisted"_s, persisted.exceptionOrNull());
     co_return false;
 }
 
@@ -96,17 +93,17 @@ QCoro::Task<> ChannelSubscriptionNotifier::admitAutomaticDownloads(QStringList c
     const FollowingAutoAdmission entry = m_ports.autoAdmission ? m_ports.autoAdmission() : FollowingAutoAdmission();
     if (!entry)
         co_return;
-    QPointer<ChannelSubscriptionNotifier> self(this);
+    const Lifetime life(this);
     for (const QString& channelId : channelIds) {
-        if (!self)
+        if (!life)
             co_return;
-        co_await self->admitSourceAutomatically(channelId, entry);
+        co_await admitSourceAutomatically(channelId, entry);
     }
 }
 
 QCoro::Task<> ChannelSubscriptionNotifier::admitSourceAutomatically(QString channelId, FollowingAutoAdmission entry)
 {
-    QPointer<ChannelSubscriptionNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
     const std::shared_ptr<const Clock> clock = m_ports.clock;
     const std::optional<SubscribedChannel> source = co_await store->getByChannelId(channelId);
@@ -123,9 +120,9 @@ QCoro::Task<> ChannelSubscriptionNotifier::admitSourceAutomatically(QString chan
     const QString interrupted = u"interrupted"_s;
     for (const SubscriptionDiscoveredItem& item : items) {
         const std::optional<SubscribedChannel> current = co_await store->getByChannelId(channelId);
-        if (!self || !autoDownloadStillHolds(current, *source))
+        if (!life || !autoDownloadStillHolds(current, *source))
             co_return;
-        co_await self->admitDiscoveredItem(item, starter, interrupted);
+        co_await admitDiscoveredItem(item, starter, interrupted);
     }
 }
 
@@ -136,12 +133,12 @@ QCoro::Task<> ChannelSubscriptionNotifier::deliverPendingNotifications()
 
 QCoro::Task<> ChannelSubscriptionNotifier::fireNewVideoNotifications()
 {
-    QPointer<ChannelSubscriptionNotifier> self(this);
+    const Lifetime life(this);
     std::exception_ptr failure;
     try {
         const QList<SubscriptionDiscoveredItem> items = co_await m_ports.store->getUnnotifiedItems();
-        if (self && !items.isEmpty())
-            co_await self->announce(items);
+        if (life && !items.isEmpty())
+            co_await announce(items);
     } catch (...) {
         failure = std::current_exception();
     }

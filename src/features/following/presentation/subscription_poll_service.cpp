@@ -1,11 +1,13 @@
 #include "features/following/presentation/subscription_poll_service.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
 #include "core/platform/clock.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/following/data/channel_subscription_local_data_source.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
 #include "features/following/presentation/following_providers.h"
@@ -44,16 +46,12 @@ QCoro::Task<> SubscriptionPollService::recover(int generation)
 {
     QPointer<SubscriptionPollService> self(this);
     const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
-    std::exception_ptr failure;
-    try {
-        const qint64 recovered = co_await store->recoverInterruptedAdmissions();
-        if (recovered > 0)
-            appLogger().info(u"[SubscriptionPoll] recovered "_s + QString::number(recovered) + u" interrupted admission(s)"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(u"[SubscriptionPoll] admission recovery deferred: "_s + errorText(failure));
+    const Caught<qint64> recovered = co_await caught(store->recoverInterruptedAdmissions());
+    if (recovered.isFailure())
+        appLogger().warning(u"[SubscriptionPoll] admission recovery deferred: "_s + errorText(recovered.exceptionOrNull()));
+    else if (recovered.dataOrThrow() > 0)
+        appLogger().info(u"[SubscriptionPoll] recovered "_s + QString::number(recovered.dataOrThrow()) +
+                         u" interrupted admission(s)"_s);
     // A recovery that ends for an older start schedules nothing.
     if (!self || !self->m_started || generation != self->m_generation)
         co_return;
@@ -74,17 +72,12 @@ QCoro::Task<> SubscriptionPollService::tick()
     if (m_polling)
         co_return;
     m_polling = true;
-    QPointer<SubscriptionPollService> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await pollDueSources();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(u"[SubscriptionPoll] Poll failed"_s, failure, currentStackTrace());
-    if (self)
-        self->m_polling = false;
+    const Lifetime life(this);
+    const Caught<void> polled = co_await caught(pollDueSources());
+    if (polled.isFailure())
+        appLogger().warning(u"[SubscriptionPoll] Poll failed"_s, polled.exceptionOrNull(), currentStackTrace());
+    if (life)
+        m_polling = false;
 }
 
 QCoro::Task<> SubscriptionPollService::pollDueSources()

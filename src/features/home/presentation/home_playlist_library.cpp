@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "features/download_list/presentation/playlist_library_model.h"
@@ -48,10 +49,10 @@ HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
                 rebuild();
         });
     if (const auto repository = m_deps.repository()) {
-        const QPointer<HomePlaylistLibrary> self(this);
-        m_watch = repository->watchUserPlaylistChanges([self] {
-            if (self)
-                self->runDetached(self->reload());
+        const Lifetime life(this);
+        m_watch = repository->watchUserPlaylistChanges([this, life] {
+            if (life)
+                runDetached(reload());
         });
     }
     rebuild();
@@ -77,7 +78,7 @@ QCoro::Task<> HomePlaylistLibrary::reload() {
     const auto repository = m_deps.repository();
     if (!repository)
         co_return;
-    const QPointer<HomePlaylistLibrary> self(this);
+    const Lifetime life(this);
     const auto done = std::make_shared<Latch>();
     m_reading = done;
     m_loading = true;
@@ -85,13 +86,13 @@ QCoro::Task<> HomePlaylistLibrary::reload() {
         m_reloadAgain = false;
         auto reading = repository->getUserPlaylists();
         const Result<QList<UserPlaylistSummary>> summaries = co_await std::move(reading);
-        if (!self) {
+        if (!life) {
             done->open();
             co_return;
         }
         auto readingMembers = repository->getUserPlaylistMemberships();
         const Result<QList<UserPlaylistMembership>> memberships = co_await std::move(readingMembers);
-        if (!self) {
+        if (!life) {
             done->open();
             co_return;
         }
@@ -143,12 +144,12 @@ void HomePlaylistLibrary::select(std::optional<QString> key) {
     const bool vanished = key && !found && m_selected && m_selected->key() == *key;
     m_selectedKey = std::move(key);
     if (vanished) {
-        const QPointer<HomePlaylistLibrary> self(this);
+        const Lifetime life(this);
         const QString gone = *m_selectedKey;
-        QTimer::singleShot(0, this, [self, gone] {
-            if (self && self->m_selectedKey == gone && !self->m_selected) {
-                self->m_selectedKey.reset();
-                self->setActiveContext(std::nullopt);
+        QTimer::singleShot(0, this, [this, life, gone] {
+            if (life && m_selectedKey == gone && !m_selected) {
+                m_selectedKey.reset();
+                setActiveContext(std::nullopt);
             }
         });
     }
@@ -257,15 +258,15 @@ void HomePlaylistLibrary::succeed(const View& view, const QString& text) {
 }
 
 QCoro::Task<> HomePlaylistLibrary::runCreate(View view) {
-    const QPointer<HomePlaylistLibrary> self(this);
+    const Lifetime life(this);
     auto asking = m_deps.askName(view, m_deps.tr(QStringLiteral("playlist.manage.createTitle")),
                                  m_deps.tr(QStringLiteral("playlist.addDialog.createButton")), QString());
     const std::optional<QString> name = co_await std::move(asking);
-    if (!self || !view || !name)
+    if (!life || !view || !name)
         co_return;
     auto creating = m_deps.repository()->createUserPlaylist(*name);
     const Result<UserPlaylistAddition> created = co_await std::move(creating);
-    if (!self)
+    if (!life)
         co_return;
     if (created.isFailure()) {
         fail(view, created.exceptionOrNull());
@@ -284,15 +285,15 @@ QCoro::Task<> HomePlaylistLibrary::runRename(View view) {
     const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
     if (!playlist)
         co_return;
-    const QPointer<HomePlaylistLibrary> self(this);
+    const Lifetime life(this);
     auto asking = m_deps.askName(view, m_deps.tr(QStringLiteral("playlist.manage.renameTitle")),
                                  m_deps.tr(QStringLiteral("common.save")), playlist->title);
     const std::optional<QString> name = co_await std::move(asking);
-    if (!self || !view || !name)
+    if (!life || !view || !name)
         co_return;
     auto renaming = m_deps.repository()->renameUserPlaylist(playlist->id, *name);
     const Result<Unit> renamed = co_await std::move(renaming);
-    if (!self)
+    if (!life)
         co_return;
     if (renamed.isFailure()) {
         fail(view, renamed.exceptionOrNull());
@@ -306,14 +307,14 @@ QCoro::Task<> HomePlaylistLibrary::runRemove(View view) {
     const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
     if (!playlist)
         co_return;
-    const QPointer<HomePlaylistLibrary> self(this);
+    const Lifetime life(this);
     auto asking = m_deps.confirmDelete(view, playlist->title);
     const bool confirmed = co_await std::move(asking);
-    if (!self || !view || !confirmed)
+    if (!life || !view || !confirmed)
         co_return;
     auto deleting = m_deps.repository()->deleteUserPlaylist(playlist->id);
     const Result<Unit> deleted = co_await std::move(deleting);
-    if (!self)
+    if (!life)
         co_return;
     if (deleted.isFailure()) {
         fail(view, deleted.exceptionOrNull());
@@ -330,10 +331,10 @@ QCoro::Task<> HomePlaylistLibrary::runAddDownloads(View view) {
     const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
     if (!playlist || !m_deps.addDownloads)
         co_return;
-    const QPointer<HomePlaylistLibrary> self(this);
+    const Lifetime life(this);
     auto adding = m_deps.addDownloads(view, playlist->id, playlist->title);
     const std::optional<qint64> added = co_await std::move(adding);
-    if (!self || !view || !added)
+    if (!life || !view || !added)
         co_return;
     runDetached(reload());
     succeed(view, AppLocalizations::tr(QStringLiteral("playlist.manage.addItemsAdded"), {},
@@ -349,10 +350,10 @@ QCoro::Task<> HomePlaylistLibrary::runMove(View view, qint64 downloadId, int ste
         movedPlaylistOrder(idsOf(playlist->downloads), downloadId, step);
     if (!order)
         co_return;
-    const QPointer<HomePlaylistLibrary> self(this);
+    const Lifetime life(this);
     auto storing = m_deps.repository()->reorderUserPlaylist(*order, playlist->id);
     const Result<Unit> stored = co_await std::move(storing);
-    if (!self)
+    if (!life)
         co_return;
     if (stored.isFailure()) {
         fail(view, stored.exceptionOrNull());
@@ -366,10 +367,10 @@ QCoro::Task<> HomePlaylistLibrary::runRemoveMember(View view, qint64 downloadId)
     const std::optional<PlaylistLibraryItem> playlist = selectedUserPlaylist();
     if (!playlist)
         co_return;
-    const QPointer<HomePlaylistLibrary> self(this);
+    const Lifetime life(this);
     auto removing = m_deps.repository()->removeFromUserPlaylist(downloadId, playlist->id);
     const Result<Unit> removed = co_await std::move(removing);
-    if (!self)
+    if (!life)
         co_return;
     if (removed.isFailure()) {
         fail(view, removed.exceptionOrNull());

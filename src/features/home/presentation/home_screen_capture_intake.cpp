@@ -1,6 +1,7 @@
 // The home screen's intake of the capture popup's requests.
 #include "features/home/presentation/home_screen_state.h"
 
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/app/app_providers.h"
 #include "core/logging/app_logger.h"
@@ -66,17 +67,10 @@ QCoro::Task<> HomeScreenState::handleCaptureDownloadRequest(CaptureDownloadReque
         auto starting = controller->startDownload(std::move(started));
         co_await std::move(starting);
     };
-    bool started = false;
-    std::exception_ptr failure;
-    try {
-        auto running = admission->run(action, m_container.readShared(timerSourceProvider));
-        started = co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<bool> started = co_await caught(admission->run(action, m_container.readShared(timerSourceProvider)));
     disconnect(answered);
-    if (failure)
-        appLogger().warning(QStringLiteral("[Capture] Home admission failed"), LogError(failure));
+    if (started.isFailure())
+        appLogger().warning(QStringLiteral("[Capture] Home admission failed"), LogError(started.exceptionOrNull()));
     if (request.operationId)
         coordinator->tracker().seal(*request.operationId);
     if (!self)
@@ -86,7 +80,7 @@ QCoro::Task<> HomeScreenState::handleCaptureDownloadRequest(CaptureDownloadReque
     if (const auto stored = m_captureAdmissions.find(key);
         stored != m_captureAdmissions.end() && stored->second == admission)
         m_captureAdmissions.erase(stored);
-    if (!started && request.directDownload)
+    if (!started.dataOrNull().value_or(false) && request.directDownload)
         coordinator->emitActionResult(PopupActionResult::failedWith(
             AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")), std::nullopt, request.operationId, url));
 }

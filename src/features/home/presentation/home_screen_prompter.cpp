@@ -1,5 +1,6 @@
 #include "features/home/presentation/home_screen_prompter.h"
 
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/url/platform_detector.h"
@@ -142,14 +143,10 @@ QCoro::Task<std::optional<QString>> HomeScreenPrompter::chooseSaveFolder(QString
 {
     if (!m_saveFolderChooser)
         co_return std::nullopt;
-    std::exception_ptr failure;
-    try {
-        auto choosing = m_saveFolderChooser(std::move(title), std::move(startFolder));
-        co_return co_await std::move(choosing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    appLogger().warning(QStringLiteral("[Home] The folder picker could not open"), LogError(failure));
+    const auto chosen = co_await caught(m_saveFolderChooser(std::move(title), std::move(startFolder)));
+    if (chosen.isSuccess())
+        co_return chosen.dataOrThrow();
+    appLogger().warning(QStringLiteral("[Home] The folder picker could not open"), LogError(chosen.exceptionOrNull()));
     co_return std::nullopt;
 }
 

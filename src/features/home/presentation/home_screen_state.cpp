@@ -1,5 +1,6 @@
 #include "features/home/presentation/home_screen_state.h"
 
+#include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_dialogs.h"
@@ -644,18 +645,18 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
 
 QCoro::Task<> HomeScreenState::runExecutionDialog(QString executionId, HomeExecutionDialogSources sources)
 {
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     m_container.read(batchSelectionProvider).clear();
     auto showing = runHomeExecutionDialog(m_view, std::move(executionId), std::move(sources));
     co_await std::move(showing);
-    if (self && self->m_view)
-        self->m_container.read(batchSelectionProvider).clear();
+    if (life && m_view)
+        m_container.read(batchSelectionProvider).clear();
 }
 
 QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
                                                       DownloadListController::Deps list)
 {
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     m_container.read(batchSelectionProvider).clear();
     // The members get a list of their own: no groups, executions or provisional rows.
     DownloadListController::Deps members = list;
@@ -668,14 +669,14 @@ QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, Pl
     dialog.model = members.model;
     dialog.rightPanel = m_container.readShared(rightPanelProvider);
     dialog.now = [clock = m_container.readShared(clockProvider)] { return clock->now(); };
-    dialog.play = [self](const PlaylistLibraryItem& group, QPointer<QObject> from) {
-        if (self)
-            self->m_playlists->playItem(group, from);
+    dialog.play = [this, life](const PlaylistLibraryItem& group, QPointer<QObject> from) {
+        if (life)
+            m_playlists->playItem(group, from);
     };
     auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
     co_await std::move(showing);
-    if (self && self->m_view)
-        self->m_container.read(batchSelectionProvider).clear();
+    if (life && m_view)
+        m_container.read(batchSelectionProvider).clear();
 }
 
 void HomeScreenState::syncDownloadViews()

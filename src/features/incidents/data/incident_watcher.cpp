@@ -1,8 +1,9 @@
 #include "features/incidents/data/incident_watcher.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
-#include <QPointer>
 #include <algorithm>
 
 namespace korvel {
@@ -26,14 +27,14 @@ IncidentWatcher::IncidentWatcher(Deps deps, QObject* parent)
 void IncidentWatcher::start()
 {
     m_timer.reset();
-    QPointer<IncidentWatcher> self(this);
-    m_timer = m_deps.timers->singleShot(firstTick, [self] {
-        if (!self)
+    const Lifetime life(this);
+    m_timer = m_deps.timers->singleShot(firstTick, [this, life] {
+        if (!life)
             return;
-        detach(self->tick(), self.data());
-        self->m_timer = self->m_deps.timers->periodic(tickInterval, [self] {
-            if (self)
-                detach(self->tick(), self.data());
+        detach(tick(), this);
+        m_timer = m_deps.timers->periodic(tickInterval, [this, life] {
+            if (life)
+                detach(tick(), this);
         });
     });
 }
@@ -68,20 +69,20 @@ QCoro::Task<> IncidentWatcher::tick()
         co_return;
     if (m_deps.support.flags().isEmpty() && m_deps.failedRows().isEmpty())
         co_return;
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     m_ticking = true;
     std::exception_ptr failure;
     try {
         auto refreshing = m_deps.refreshFeed(true);
         co_await std::move(refreshing);
-        if (self) {
+        if (life) {
             auto evaluating = evaluateFlags();
             co_await std::move(evaluating);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self)
+    if (life)
         m_ticking = false;
     if (failure)
         std::rethrow_exception(failure);
@@ -89,7 +90,7 @@ QCoro::Task<> IncidentWatcher::tick()
 
 QCoro::Task<> IncidentWatcher::evaluateFlags()
 {
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     const QList<TellMeFlag> flags = m_deps.support.flags();
     for (TellMeFlag flag : flags) {
         const std::optional<IncidentDto> incident = matching(flag.site, flag.code);
@@ -98,7 +99,7 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
             flag.failedHereAt.reset();
             auto storing = m_deps.support.setFlag(flag);
             co_await std::move(storing);
-            if (!self)
+            if (!life)
                 co_return;
         }
         if (flag.notifiedAt || flag.expiredAt)
@@ -107,7 +108,7 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
             flag.incidentId = incident->id;
             auto storing = m_deps.support.setFlag(flag);
             co_await std::move(storing);
-            if (!self)
+            if (!life)
                 co_return;
         }
         switch (flagStatus(flag, incident, now())) {
@@ -115,7 +116,7 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
             flag.expiredAt = now();
             auto storing = m_deps.support.setFlag(flag);
             co_await std::move(storing);
-            if (!self)
+            if (!life)
                 co_return;
             m_deps.support.addLine(QStringLiteral("flagExpired"), {});
             break;
@@ -123,7 +124,7 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
         case FlagStatus::fixReady: {
             auto considering = considerFix(flag, *incident);
             co_await std::move(considering);
-            if (!self)
+            if (!life)
                 co_return;
             break;
         }
@@ -135,7 +136,7 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
 
 QCoro::Task<> IncidentWatcher::considerFix(TellMeFlag flag, IncidentDto incident)
 {
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     const std::optional<IncidentFixDto> fix = fixFor(incident);
     const QList<FailedRow> rows = m_deps.failedRows();
     const bool anyToRetry = std::any_of(rows.begin(), rows.end(), [&](const FailedRow& row) {
@@ -145,13 +146,13 @@ QCoro::Task<> IncidentWatcher::considerFix(TellMeFlag flag, IncidentDto incident
         co_return;
     auto reading = m_deps.installedEngine();
     const std::optional<QString> installed = co_await std::move(reading);
-    if (!self)
+    if (!life)
         co_return;
     std::optional<QString> installable;
     if (!versionAtLeast(installed, fix->engineMin)) {
         auto asking = m_deps.installableEngine();
         installable = co_await std::move(asking);
-        if (!self)
+        if (!life)
             co_return;
     }
     if (fixEligibility(incident, installed, installable) == FixEligibility::ready)
@@ -165,16 +166,16 @@ void IncidentWatcher::scheduleNotification(const TellMeFlag& flag)
         return;
     m_scheduled.insert(key);
     const std::chrono::seconds delay(m_deps.random(maxNotifyDelaySeconds));
-    QPointer<IncidentWatcher> self(this);
-    m_notifyTimers.push_back(m_deps.timers->singleShot(delay, [self, key] {
-        if (self)
-            detach(self->notifyFix(key), self.data());
+    const Lifetime life(this);
+    m_notifyTimers.push_back(m_deps.timers->singleShot(delay, [this, life, key] {
+        if (life)
+            detach(notifyFix(key), this);
     }));
 }
 
 QCoro::Task<> IncidentWatcher::notifyFix(QString key)
 {
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     m_scheduled.remove(key);
     std::optional<TellMeFlag> flag = storedFlag(key);
     if (!flag || flag->notifiedAt || flag->expiredAt || flag->failedHereAt)
@@ -190,7 +191,7 @@ QCoro::Task<> IncidentWatcher::notifyFix(QString key)
     flag->notifiedAt = now();
     auto storing = m_deps.support.setFlag(*flag);
     co_await std::move(storing);
-    if (!self)
+    if (!life)
         co_return;
     m_deps.support.addLine(QStringLiteral("fixReady"), {});
     if (!m_deps.notificationsEnabled())
@@ -201,23 +202,23 @@ QCoro::Task<> IncidentWatcher::notifyFix(QString key)
     notification.identifier = QStringLiteral("messages-fix-") + key;
     notification.site = site;
     notification.count = count;
-    notification.tryAgain = [self, site, code] {
-        if (self)
-            detach(self->tryAgain(site, code), self.data());
+    notification.tryAgain = [this, life, site, code] {
+        if (life)
+            detach(tryAgain(site, code), this);
     };
-    notification.open = [self] {
-        if (self)
-            detach(self->open(), self.data());
+    notification.open = [this, life] {
+        if (life)
+            detach(open(), this);
     };
     m_deps.notify(std::move(notification));
 }
 
 QCoro::Task<> IncidentWatcher::open()
 {
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     auto showing = m_deps.showWindow();
     co_await std::move(showing);
-    if (self)
+    if (life)
         m_deps.support.openMessages();
 }
 
@@ -226,43 +227,37 @@ QCoro::Task<> IncidentWatcher::tryAgain(QString site, QString code)
     const QString key = site + QLatin1Char('|') + code;
     if (m_retrying.contains(key))
         co_return;
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     m_retrying.insert(key);
-    std::exception_ptr failure;
-    try {
-        auto running = runTryAgain(site, code);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
+    const Caught<void> ran = co_await caught(runTryAgain(site, code));
+    if (life)
         m_retrying.remove(key);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (ran.isFailure())
+        std::rethrow_exception(ran.exceptionOrNull());
 }
 
 QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
 {
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     auto showing = m_deps.showWindow();
     co_await std::move(showing);
-    if (!self)
+    if (!life)
         co_return;
     const std::optional<IncidentDto> incident = matching(site, code);
     const std::optional<IncidentFixDto> fix = incident ? fixFor(*incident) : std::nullopt;
     if (fix) {
         auto reading = m_deps.installedEngine();
         const std::optional<QString> installed = co_await std::move(reading);
-        if (!self)
+        if (!life)
             co_return;
         if (!versionAtLeast(installed, fix->engineMin)) {
             auto updating = m_deps.updateEngine();
             co_await std::move(updating);
-            if (!self)
+            if (!life)
                 co_return;
             auto rereading = m_deps.installedEngine();
             const std::optional<QString> updated = co_await std::move(rereading);
-            if (!self || !versionAtLeast(updated, fix->engineMin))
+            if (!life || !versionAtLeast(updated, fix->engineMin))
                 co_return;
             m_deps.support.addLine(QStringLiteral("engineUpdated"), {{QStringLiteral("version"), updated.value_or(QString())}});
         }
@@ -280,7 +275,7 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
     for (const FailedRow& row : rows) {
         auto retrying = m_deps.retryAndWait(row.id.toLongLong());
         const std::optional<bool> outcome = co_await std::move(retrying);
-        if (!self)
+        if (!life)
             co_return;
         if (!outcome)
             break;
@@ -299,7 +294,7 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
     if (successes == rows.size()) {
         auto removing = m_deps.support.removeFlag(site + QLatin1Char('|') + code);
         co_await std::move(removing);
-        if (!self)
+        if (!life)
             co_return;
         const qint64 minutes =
             std::max<qint64>(1, std::chrono::duration_cast<std::chrono::minutes>(now() - rows.first().at).count());
@@ -312,13 +307,13 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
 
 QCoro::Task<> IncidentWatcher::failedHere(QString site, QString code)
 {
-    QPointer<IncidentWatcher> self(this);
+    const Lifetime life(this);
     m_deps.support.addLine(QStringLiteral("fixFailedHere"), {});
     if (std::optional<TellMeFlag> flag = storedFlag(site + QLatin1Char('|') + code)) {
         flag->failedHereAt = now();
         auto storing = m_deps.support.setFlag(*flag);
         co_await std::move(storing);
-        if (!self)
+        if (!life)
             co_return;
     }
     m_deps.support.openMessages();

@@ -45,10 +45,13 @@ QCoro::Task<> H264HardwareEncoder::loadSwitch() {
         co_await m_loaded->wait();
         co_return;
     }
+    const Lifetime life(m_scope);
     m_loadStarted = true;
     if (!m_switchApplied && m_environment.loadSwitch) {
         try {
             const std::optional<bool> stored = co_await m_environment.loadSwitch();
+            if (!life)
+                co_return;
             if (!m_switchApplied)
                 m_switch = stored.value_or(false);
         } catch (...) {
@@ -59,13 +62,17 @@ QCoro::Task<> H264HardwareEncoder::loadSwitch() {
 }
 
 QCoro::Task<std::optional<QString>> H264HardwareEncoder::resolve(QString ffmpegPath) {
+    const Lifetime life(m_scope);
     co_await loadSwitch();
-    if (m_switch || !QFileInfo(ffmpegPath).isFile())
+    // Gone meanwhile: no hardware encoder is offered.
+    if (!life || m_switch || !QFileInfo(ffmpegPath).isFile())
         co_return std::nullopt;
     for (const QString& encoder : candidates()) {
         if (m_failures.value(encoder) >= kDroppedAfter)
             continue;
         const bool works = co_await canEncode(ffmpegPath, encoder);
+        if (!life)
+            co_return std::nullopt;
         if (works)
             co_return encoder;
     }
@@ -76,6 +83,7 @@ QCoro::Task<bool> H264HardwareEncoder::canEncode(QString ffmpegPath, QString enc
     const QString key = ffmpegPath + QLatin1Char('|') + encoder;
     if (const auto it = m_works.constFind(key); it != m_works.constEnd())
         co_return *it;
+    const Lifetime life(m_scope);
     bool works = false;
     try {
         const ProcessResult result =
@@ -85,6 +93,8 @@ QCoro::Task<bool> H264HardwareEncoder::canEncode(QString ffmpegPath, QString enc
         appLogger().debug(QStringLiteral("[H264HardwareEncoder] ") + encoder +
                           QStringLiteral(" probe threw: ") + QString::fromLocal8Bit(error.what()));
     }
+    if (!life)
+        co_return works;
     m_works.insert(key, works);
     appLogger().info(QStringLiteral("[H264HardwareEncoder] ") + encoder + QLatin1Char(' ') +
                      (works ? QStringLiteral("works") : QStringLiteral("unavailable")));

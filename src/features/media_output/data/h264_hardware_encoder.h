@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
+
 #include <QCoroTask>
 #include <QMap>
 #include <QString>
@@ -46,6 +48,7 @@ private:
     bool m_switchApplied = false;
     bool m_loadStarted = false;
     std::unique_ptr<Latch> m_loaded;
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_checkpoint.h"
 
+#include "core/errors/result.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/json_fields.h"
@@ -145,12 +146,8 @@ QCoro::Task<> MediaOutputCheckpoint::withLease(QString workspace, qint64 downloa
     }
     const std::shared_ptr<MediaOutputCheckpoint> checkpoint(
         new MediaOutputCheckpoint(resolved, stateDirectory, downloadId));
-    std::exception_ptr failure;
-    try {
-        co_await action(checkpoint);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<void> acted = co_await caught(action(checkpoint));
+    std::exception_ptr failure = acted.exceptionOrNull();
     checkpoint->m_leaseActive = false;
     if (const std::shared_ptr<Latch> pending = checkpoint->m_pendingMutation)
         co_await pending->wait();

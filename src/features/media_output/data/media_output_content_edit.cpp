@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/result.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/files/durable_file.h"
@@ -142,23 +143,16 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::editContent(MediaSourceBundle
     const auto done = std::make_shared<Latch>();
     m_activeRun = done;
     Edit edit;
-    std::optional<MediaSourceBundle> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await editSteps(bundle, workspace, edit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        co_await settleEdit(edit, failure);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<MediaSourceBundle> edited = co_await caught(editSteps(bundle, workspace, edit));
+    std::exception_ptr failure = edited.exceptionOrNull();
+    const Caught<void> settled = co_await caught(settleEdit(edit, failure));
+    if (settled.isFailure())
+        failure = settled.exceptionOrNull();
     m_activeRun.reset();
     done->open();
     if (failure)
         std::rethrow_exception(failure);
-    co_return *result;
+    co_return edited.dataOrThrow();
 }
 
 QCoro::Task<> MediaOutputService::settleEdit(Edit& edit, std::exception_ptr failure) {
@@ -179,17 +173,12 @@ QCoro::Task<> MediaOutputService::settleEdit(Edit& edit, std::exception_ptr fail
                                                            reservationRelease(edit.reservation));
         co_return;
     }
-    std::exception_ptr confirmFailure;
-    try {
-        co_await m_options.checkpoint->confirmWritersStopped();
-    } catch (...) {
-        confirmFailure = std::current_exception();
-    }
+    const Caught<void> confirmed = co_await caught(m_options.checkpoint->confirmWritersStopped());
     releaseHeld(edit.lease, edit.reservation);
     edit.lease.reset();
     edit.reservation.reset();
-    if (confirmFailure)
-        std::rethrow_exception(confirmFailure);
+    if (confirmed.isFailure())
+        std::rethrow_exception(confirmed.exceptionOrNull());
 }
 
 QCoro::Task<MediaSourceBundle> MediaOutputService::editSteps(const MediaSourceBundle& bundle,

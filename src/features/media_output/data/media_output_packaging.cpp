@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/result.h"
 #include "core/media/device_playback.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/process/process_cancellation.h"
@@ -125,18 +126,10 @@ MediaOutputService::runOutput(QStringList arguments, MediaOutputPlan plan, std::
             });
         };
     }
-    std::exception_ptr failure;
-    std::optional<ProcessResult> result;
-    try {
-        result = co_await runFfmpeg(arguments, std::move(options));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<ProcessResult> result = co_await caught(runFfmpeg(arguments, std::move(options)));
     if (state->watchdog)
         state->watchdog->cancel();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::make_pair(std::move(*result), state->stalled);
+    co_return std::make_pair(result.dataOrThrow(), state->stalled);
 }
 
 QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan plan, QString outputPath,

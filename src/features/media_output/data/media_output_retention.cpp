@@ -32,7 +32,7 @@ void MediaOutputRetention::startSweep() {
 }
 
 void MediaOutputRetention::start() {
-    if (m_disposed || m_timer)
+    if (m_scope.ended() || m_timer)
         return;
     startSweep();
     const std::weak_ptr<MediaOutputRetention> weak = weak_from_this();
@@ -43,14 +43,15 @@ void MediaOutputRetention::start() {
 }
 
 void MediaOutputRetention::dispose() {
-    m_disposed = true;
+    m_scope.end();
     m_timer.reset();
 }
 
 QCoro::Task<MediaRetentionReport> MediaOutputRetention::run() {
     auto self = shared_from_this();
+    const Lifetime life(m_scope);
     MediaRetentionReport report;
-    if (m_disposed || m_running) {
+    if (!life || m_running) {
         report.complete = false;
         co_return report;
     }
@@ -61,7 +62,7 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run() {
         const QList<MediaRetentionJob> jobs = co_await m_options.loadJobs();
         QSet<QString> seen;
         for (const MediaRetentionJob& job : jobs) {
-            if (m_disposed) {
+            if (!life) {
                 report.complete = false;
                 break;
             }
@@ -106,7 +107,7 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run() {
             return a.job.updatedAt < b.job.updatedAt;
         });
         for (const Candidate& candidate : std::as_const(candidates)) {
-            if (m_disposed) {
+            if (!life) {
                 report.complete = false;
                 break;
             }
@@ -115,7 +116,7 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run() {
                     candidate.job.workspace, candidate.job.downloadId,
                     [&](std::shared_ptr<MediaOutputCheckpoint> c) -> QCoro::Task<> {
                         const bool eligible = co_await m_options.isEligible(candidate.job);
-                        if (!eligible || m_disposed) {
+                        if (!eligible || !life) {
                             report.retainedBytes -= candidate.bytes;
                             report.complete = false;
                             co_return;

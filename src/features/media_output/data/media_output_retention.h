@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -58,7 +59,8 @@ private:
     // Names the sweeps it starts and outlives none of them: each holds the service.
     QObject m_context;
     bool m_running = false;
-    bool m_disposed = false;
+    // Ends at dispose(): a sweep in flight stops at its next step.
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -91,14 +92,12 @@ QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutput
     const auto done = std::make_shared<Latch>();
     m_activeRun = done;
     Run run;
-    std::exception_ptr failure;
-    try {
-        QString result = co_await processSteps(inputs, request, run);
+    const Caught<QString> processed = co_await caught(processSteps(inputs, request, run));
+    if (processed.isSuccess()) {
         done->open();
-        co_return result;
-    } catch (...) {
-        failure = std::current_exception();
+        co_return processed.dataOrThrow();
     }
+    const std::exception_ptr failure = processed.exceptionOrNull();
     try {
         co_await cleanUpAfterFailure(run, failure, inputs);
     } catch (const std::exception& error) {
@@ -137,17 +136,12 @@ QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_p
     }
     if (run.scratch && !run.outputRecorded)
         removeWorkFolder(*run.scratch);
-    std::exception_ptr confirmFailure;
-    if (m_options.checkpoint) {
-        try {
-            co_await m_options.checkpoint->confirmWritersStopped();
-        } catch (...) {
-            confirmFailure = std::current_exception();
-        }
-    }
+    Caught<void> confirmed = Caught<void>::success({});
+    if (m_options.checkpoint)
+        confirmed = co_await caught(m_options.checkpoint->confirmWritersStopped());
     releaseHeld(run.lease, run.reservation);
-    if (confirmFailure)
-        std::rethrow_exception(confirmFailure);
+    if (confirmed.isFailure())
+        std::rethrow_exception(confirmed.exceptionOrNull());
 }
 
 QCoro::Task<std::pair<QList<MediaOutputSource>, bool>>

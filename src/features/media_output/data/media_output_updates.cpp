@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/result.h"
 #include "core/utils/files/worker.h"
 #include "features/media_output/data/media_checkpoint_outcome.h"
 #include "features/media_output/data/media_output_checkpoint.h"
@@ -70,16 +71,10 @@ QCoro::Task<MediaOutputUpdate> MediaOutputService::processWithProgress(QStringLi
         if (onUpdate)
             onUpdate(event);
     };
-    std::exception_ptr failure;
-    try {
-        last->outputPath = co_await process(inputs, request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<QString> processed = co_await caught(process(inputs, request));
     // A consumer that stops listening ends the run; either way it has released everything here.
     co_await cancel();
-    if (failure)
-        std::rethrow_exception(failure);
+    last->outputPath = processed.dataOrThrow();
     if (onUpdate)
         onUpdate(*last);
     co_return *last;

@@ -6,6 +6,7 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/async_value.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/video_platform.h"
 
 #include <QMap>
@@ -257,11 +258,11 @@ QCoro::Task<> PlatformLoginController::pollYouTube()
 {
     if (!mounted() || m_finishing || m_pollInFlight)
         co_return;
-    const QPointer<PlatformLoginController> self(this);
+    const Lifetime life(this);
     m_pollInFlight = true;
     auto reading = m_services.readCookies(u"www."_s + m_services.pages.domains().youtube);
     const QList<NativeCookie> cookies = co_await std::move(reading);
-    if (!self)
+    if (!life)
         co_return;
     m_pollInFlight = false;
     QSet<QString> names;
@@ -341,19 +342,19 @@ QCoro::Task<> PlatformLoginController::validateAndFinish()
     if (m_finishing)
         co_return;
     m_finishing = true;
-    const QPointer<PlatformLoginController> self(this);
+    const Lifetime life(this);
     bool passed = false;
     try {
         auto validating = validate();
         passed = co_await std::move(validating);
     } catch (...) {
-        if (!self)
+        if (!life)
             co_return;
         log(errorLevel, u"[Login] Error extracting cookies: "_s + errorText(std::current_exception()));
         fail(AppLocalizations::tr(u"platformLogin.error"_s));
         co_return;
     }
-    if (!self || !passed)
+    if (!life || !passed)
         co_return;
     if (!mounted()) {
         m_finishing = false;
@@ -361,13 +362,13 @@ QCoro::Task<> PlatformLoginController::validateAndFinish()
     }
     auto succeeding = showSuccessAndClose();
     const bool closed = co_await std::move(succeeding);
-    if (self && !closed)
+    if (life && !closed)
         m_finishing = false;
 }
 
 QCoro::Task<bool> PlatformLoginController::validate()
 {
-    const QPointer<PlatformLoginController> self(this);
+    const Lifetime life(this);
     const QString p = m_platform.toLower();
     log(infoLevel, u"[Login] Extracting cookies for "_s + m_platform + u"..."_s);
     log(infoLevel, u"[Login] Using native cookie extraction (includes HttpOnly)"_s);
@@ -376,7 +377,7 @@ QCoro::Task<bool> PlatformLoginController::validate()
     for (const QString& domain : domains) {
         auto reading = m_services.readCookies(domain);
         const QList<NativeCookie> cookies = co_await std::move(reading);
-        if (!self)
+        if (!life)
             co_return false;
         log(debugLevel, u"[Login] Got %1 cookies from "_s.arg(cookies.size()) + domain);
         for (const NativeCookie& cookie : cookies)
@@ -385,7 +386,7 @@ QCoro::Task<bool> PlatformLoginController::validate()
     const qsizetype storeCount = map.cookies().size();
     auto readingScript = readDocumentCookie();
     const QString documentCookie = co_await std::move(readingScript);
-    if (!self)
+    if (!life)
         co_return false;
     int merged = 0;
     for (const NativeCookie& cookie :
@@ -453,17 +454,17 @@ QCoro::Task<bool> PlatformLoginController::showSuccessAndClose()
 {
     if (!mounted())
         co_return false;
-    const QPointer<PlatformLoginController> self(this);
+    const Lifetime life(this);
     setStatus(Success);
     auto pausing = m_services.timers->delay(kSuccessPause);
     co_await std::move(pausing);
-    if (!self || !mounted())
+    if (!life || !mounted())
         co_return false;
     m_closed = true;
     m_readinessTimer.reset();
     m_completionTimer.reset();
     Q_EMIT finished(true);
-    if (self && m_services.toast)
+    if (life && m_services.toast)
         m_services.toast(false, text(u"platformLogin.success"_s));
     co_return true;
 }
@@ -488,7 +489,7 @@ QCoro::Task<QVariant> PlatformLoginController::evaluate(QString script)
 {
     if (!mounted())
         throw std::runtime_error("the sign-in page is closed");
-    const QPointer<PlatformLoginController> self(this);
+    const Lifetime life(this);
     const int id = m_nextScriptId++;
     auto answer = std::make_shared<ScriptAnswer>();
     m_scripts.insert(id, answer);
@@ -496,7 +497,7 @@ QCoro::Task<QVariant> PlatformLoginController::evaluate(QString script)
     Q_EMIT runScript(id, script);
     if (!answer->answered)
         co_await qCoro(answer->signal.get(), &FlightSignal::done);
-    if (self)
+    if (life)
         m_scripts.remove(id);
     if (!answer->answered)
         throw std::runtime_error("the page did not answer the script");

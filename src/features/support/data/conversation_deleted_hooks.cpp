@@ -1,6 +1,7 @@
 #include "features/support/data/conversation_deleted_hooks.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 
 #include <vector>
@@ -27,15 +28,9 @@ QCoro::Task<> ConversationDeletedHooks::run() const
     for (const auto& [id, hook] : m_hooks)
         hooks.push_back(hook);
     for (const Hook& hook : hooks) {
-        std::exception_ptr failure;
-        try {
-            auto running = hook();
-            co_await std::move(running);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            appLogger().debug(QStringLiteral("Conversation-deleted hook failed: ") + errorText(failure));
+        const Caught<void> ran = co_await caught(hook());
+        if (ran.isFailure())
+            appLogger().debug(QStringLiteral("Conversation-deleted hook failed: ") + errorText(ran.exceptionOrNull()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/vault/data/vault_move_service.h"
 
 #include "core/database/app_database.h"
+#include "core/errors/result.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
@@ -130,16 +131,10 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::runMove(qint64 downloadId, QByte
     const auto self = shared_from_this();
     QByteArray key(masterKey.constData(), masterKey.size());
     const VaultBytesWipe wipe(key);
-    std::exception_ptr failure;
-    VaultMoveOutcome outcome;
-    try {
-        outcome = co_await moveInternal(downloadId, key, progress);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return VaultMoveOutcome::failed(scrubVaultError(failure).code());
-    co_return outcome;
+    const Caught<VaultMoveOutcome> outcome = co_await caught(moveInternal(downloadId, key, progress));
+    if (outcome.isFailure())
+        co_return VaultMoveOutcome::failed(scrubVaultError(outcome.exceptionOrNull()).code());
+    co_return outcome.dataOrThrow();
 }
 
 QCoro::Task<VaultResolution> VaultMoveService::resolveForConfirmation(qint64 downloadId) {
@@ -204,17 +199,13 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
     Json detail = Json::object();
     detail["objects"] = std::move(detailObjects);
 
-    QString operationId;
-    std::exception_ptr beginFailure;
-    try {
-        operationId = co_await m_deps.repository->beginOperation(QString::fromStdString(detail.dump()), held.vaultItemId);
-    } catch (...) {
-        beginFailure = std::current_exception();
-    }
-    if (beginFailure) {
+    const Caught<QString> begun =
+        co_await caught(m_deps.repository->beginOperation(QString::fromStdString(detail.dump()), held.vaultItemId));
+    if (begun.isFailure()) {
         co_await release();
-        co_return VaultMoveOutcome::failed(scrubVaultError(beginFailure).code());
+        co_return VaultMoveOutcome::failed(scrubVaultError(begun.exceptionOrNull()).code());
     }
+    const QString operationId = begun.dataOrThrow();
 
     // Up to the commit, any failure discards the objects and gives the reservation back.
     std::exception_ptr preCommitFailure;
@@ -267,14 +258,11 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
         auto discard = [paths, objectIds] { return discardVaultObjects(*paths, objectIds); };
         if (!co_await runOnWorker(std::move(discard)))
             co_return VaultMoveOutcome::failed(code);
-        std::exception_ptr phaseFailure;
-        try {
-            co_await m_deps.repository->advanceOperation(operationId, VaultOperationPhase::failedBeforeCommit);
-        } catch (...) {
-            phaseFailure = std::current_exception();
-        }
+        const Caught<void> advanced =
+            co_await caught(m_deps.repository->advanceOperation(operationId, VaultOperationPhase::failedBeforeCommit));
         co_await release();
-        co_return VaultMoveOutcome::failed(phaseFailure ? scrubVaultError(phaseFailure).code() : code);
+        co_return VaultMoveOutcome::failed(advanced.isFailure() ? scrubVaultError(advanced.exceptionOrNull()).code()
+                                                                : code);
     }
 
     // Committed: the item is safe; a plain copy left behind only marks it.

@@ -1,6 +1,8 @@
+#include "core/utils/process/latch.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "notifier_fixture.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -31,6 +33,8 @@ struct CoordinatorFixture {
     Deliveries seen;
     bool enabled = true;
     bool focused = false;
+    // Set, the focus question waits for it.
+    Latch* focusAnswer = nullptr;
     QSet<qint64> recovering;
     QSet<qint64> ownedBySourceExecution;
     QList<DownloadEntity> rows;
@@ -44,7 +48,11 @@ struct CoordinatorFixture {
         ops.isGroupedSourceExecution = [this](qint64 id) -> QCoro::Task<bool> {
             co_return ownedBySourceExecution.contains(id);
         };
-        ops.isWindowFocused = [this]() -> QCoro::Task<bool> { co_return focused; };
+        ops.isWindowFocused = [this]() -> QCoro::Task<bool> {
+            if (focusAnswer)
+                co_await focusAnswer->wait();
+            co_return focused;
+        };
         ops.deliverInApp = [this](DownloadNotificationMessage m) -> QCoro::Task<> {
             seen.inApp << m;
             co_return;
@@ -108,6 +116,30 @@ private Q_SLOTS:
         f.focused = false;
         f.finish(7, DownloadStatus::completed);
         QCOMPARE(f.seen.inApp.size(), 1);
+    }
+
+    void aToastAnsweredAfterDisposalIsNotShown_data() {
+        QTest::addColumn<bool>("disposed");
+        QTest::addColumn<int>("toasts");
+        QTest::newRow("still there") << false << 1;
+        QTest::newRow("disposed meanwhile") << true << 0;
+    }
+    void aToastAnsweredAfterDisposalIsNotShown() {
+        QFETCH(bool, disposed);
+        QFETCH(int, toasts);
+        CoordinatorFixture f;
+        Latch answer;
+        f.focusAnswer = &answer;
+        DownloadEntity& row = f.add(7, DownloadStatus::downloading);
+        row.status = DownloadStatus::completed;
+        f.coordinator->updateSnapshot(f.rows);
+        QCoro::Task<> delivering = f.coordinator->handleTerminal(row);
+        QCOMPARE(f.seen.inApp.size(), 1);
+        if (disposed)
+            f.coordinator->dispose();
+        answer.open();
+        waitTask(std::move(delivering));
+        QCOMPARE(f.seen.toasts.size(), toasts);
     }
 
     void groupSpeaksThreeSecondsAfterItsLastChange_data() {

@@ -1,6 +1,7 @@
 #include "features/download_runtime/data/direct_download/daemon_projection_feed.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/async/detach.h"
@@ -32,22 +33,17 @@ QCoro::Task<> DaemonProjectionFeed::run() {
     NativeDownloadDaemonProjection current = NativeDownloadDaemonProjection::disconnected();
     std::chrono::milliseconds backoff = kFirstBackoff;
     while (!m_cancelled) {
-        std::exception_ptr failure;
-        try {
-            auto reading = m_read(current.lastSequence, kLongPoll);
-            current = co_await std::move(reading);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Caught<NativeDownloadDaemonProjection> read = co_await caught(m_read(current.lastSequence, kLongPoll));
         if (m_cancelled) {
             break;
         }
-        if (!failure) {
+        if (read.isSuccess()) {
+            current = read.dataOrThrow();
             m_listener(current);
             backoff = kFirstBackoff;
             continue;
         }
-        appLogger().debug(QStringLiteral("[QZD] Shadow projection disconnected: ") + errorText(failure));
+        appLogger().debug(QStringLiteral("[QZD] Shadow projection disconnected: ") + errorText(read.exceptionOrNull()));
         current = NativeDownloadDaemonProjection::disconnected(current.jobs, current.lastSequence);
         m_listener(current);
         auto waiting = m_timers->delay(backoff);

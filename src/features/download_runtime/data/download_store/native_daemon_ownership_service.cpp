@@ -4,6 +4,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/app/app_providers.h"
@@ -245,16 +246,11 @@ QCoro::Task<NativeDownloadDaemonCommandOutcome>
 NativeDaemonOwnershipService::command(qint64 downloadId, QString verb, DaemonCall call) {
     auto self = shared_from_this();
     for (int attempt = 1;; ++attempt) {
-        std::exception_ptr failure;
-        try {
-            auto sending = commandOnce(downloadId, verb, call);
-            const NativeDownloadDaemonCommandOutcome outcome = co_await std::move(sending);
-            co_return outcome;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (attempt >= kCommandAttempts || !isRevisionConflict(failure))
-            std::rethrow_exception(failure);
+        const Caught<NativeDownloadDaemonCommandOutcome> outcome = co_await caught(commandOnce(downloadId, verb, call));
+        if (outcome.isSuccess())
+            co_return outcome.dataOrThrow();
+        if (attempt >= kCommandAttempts || !isRevisionConflict(outcome.exceptionOrNull()))
+            std::rethrow_exception(outcome.exceptionOrNull());
         // The link lags behind the job: catch up, so the next attempt names
         // the job's current revision (and so carries a new command id).
         auto reading = m_native->readDaemonProjection();

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
+#include "core/errors/result.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
@@ -127,17 +128,10 @@ QCoro::Task<> relocateFile(QString from, QString to)
     };
     auto copy = runOnWorker(std::move(copying));
     co_await std::move(copy);
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr unpublished;
-    try {
-        auto publishing = publishFileWithoutReplacement(temporary, to);
-        co_await std::move(publishing);
-    } catch (...) {
-        unpublished = std::current_exception();
-    }
-    if (unpublished) {
+    const Caught<void> published = co_await caught(publishFileWithoutReplacement(temporary, to));
+    if (published.isFailure()) {
         QFile::remove(temporary);
-        std::rethrow_exception(unpublished);
+        std::rethrow_exception(published.exceptionOrNull());
     }
     if (!QFile::remove(from))
         throw FileSystemException(QStringLiteral("Cannot remove the original"), from, osErrorFromErrno("unlink", errno));
@@ -163,16 +157,10 @@ void fail(BatchResult& result, const QString& line)
 QCoro::Task<std::optional<Row>> readMovableRow(AppDatabase& database, qint64 id, QString prefix, BatchResult& result,
                                                std::shared_ptr<VaultReservationCheck> reservations)
 {
-    std::optional<Row> row;
-    std::exception_ptr error;
-    try {
-        auto reading = readRow(database, id, std::move(reservations));
-        row = co_await std::move(reading);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        fail(result, prefix + QStringLiteral(": ") + errorText(error));
+    const Caught<std::optional<Row>> read = co_await caught(readRow(database, id, std::move(reservations)));
+    std::optional<Row> row = read.dataOrNull().value_or(std::nullopt);
+    if (read.isFailure()) {
+        fail(result, prefix + QStringLiteral(": ") + errorText(read.exceptionOrNull()));
     } else if (!row) {
         fail(result, QStringLiteral("Download #%1 not found").arg(id));
     } else if (isVaultBound(*row)) {

@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/latch.h"
@@ -136,20 +137,13 @@ QCoro::Task<> GalleryDownloadRoute::start(DownloadEntity row, std::optional<QStr
     flight.activeGalleryMonitors.insert(id);
     const QList<DownloadStatus> startable{DownloadStatus::pending, DownloadStatus::queued, DownloadStatus::downloading,
                                           DownloadStatus::paused, DownloadStatus::waitingForNetwork};
-    bool applied = false;
-    std::exception_ptr failure;
-    try {
-        auto switching = m_deps.repository->localDataSource().transitionDownloadStatusIfCurrent(
-            startable, id, DownloadStatus::downloading, row.errorMessage);
-        applied = co_await std::move(switching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure || !applied) {
+    const Caught<bool> applied = co_await caught(m_deps.repository->localDataSource().transitionDownloadStatusIfCurrent(
+        startable, id, DownloadStatus::downloading, row.errorMessage));
+    if (!applied.dataOrNull().value_or(false)) {
         flight.activeGalleryMonitors.remove(id);
         flight.runningGalleryDownloads.remove(id);
-        if (failure)
-            std::rethrow_exception(failure);
+        if (applied.isFailure())
+            std::rethrow_exception(applied.exceptionOrNull());
         write(LogLevel::info,
               QStringLiteral("[gallery-dl] Start skipped because download %1 is no longer startable.").arg(id));
         co_return;
@@ -174,14 +168,9 @@ QCoro::Task<> GalleryDownloadRoute::monitor(DownloadEntity row, GalleryDownloadP
                                             [[maybe_unused]] std::shared_ptr<const void> cookiesFileLease) {
     auto self = shared_from_this();
     const qint64 id = row.id;
-    std::exception_ptr failure;
-    try {
-        auto running = runAndSettle(row, plan, cookiesFile, cookiesFromBrowser, proxyUrl);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const Caught<void> ran = co_await caught(runAndSettle(row, plan, cookiesFile, cookiesFromBrowser, proxyUrl));
+    if (ran.isFailure()) {
+        const std::exception_ptr failure = ran.exceptionOrNull();
         write(LogLevel::error, QStringLiteral("[gallery-dl] Download %1 monitor failed: ").arg(id) + errorText(failure));
         try {
             auto checking = isStopped(id);

@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/gallery_start_route.h"
 
+#include "core/errors/result.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/video_platform.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
@@ -68,13 +69,10 @@ QString GalleryStartRoute::audioQualityLabel(const QString& format, std::optiona
 
 QCoro::Task<Result<DownloadEntity>> GalleryStartRoute::call(StartDownloadRequest request, CookieBrowserChoice cookies) {
     m_services.write(LogLevel::info, QStringLiteral("[gallery-dl] Starting media download..."));
-    std::exception_ptr failure;
-    try {
-        auto starting = createAndStart(std::move(request), std::move(cookies));
-        co_return co_await std::move(starting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<Result<DownloadEntity>> started = co_await caught(createAndStart(std::move(request), std::move(cookies)));
+    if (started.isSuccess())
+        co_return started.dataOrThrow();
+    const std::exception_ptr failure = started.exceptionOrNull();
     m_services.write(LogLevel::error, QStringLiteral("❌ [gallery-dl] Download failed: ") + errorText(failure));
     co_return Result<DownloadEntity>::failure(AppException::download(
         QStringLiteral("Gallery download failed: ") + AppExceptionX::readableMessage(failure, m_services.tr)));

@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 
+#include "core/errors/result.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
@@ -54,19 +55,14 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::call(StartDownloadRequ
         }
     }
     const bool vault = request.isVaultDownload();
-    std::exception_ptr error;
-    try {
-        auto result = co_await checkAndRoute(std::move(request));
-        if (lease) {
-            lease->release();
-        }
-        co_return result;
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Caught<Result<DownloadEntity>> routed = co_await caught(checkAndRoute(std::move(request)));
     if (lease) {
         lease->release();
     }
+    if (routed.isSuccess()) {
+        co_return routed.dataOrThrow();
+    }
+    const std::exception_ptr error = routed.exceptionOrNull();
     if (vault) {
         m_deps.run.write(LogLevel::error, QStringLiteral("Vault download failed: internal_error"));
         co_return refused(AppException::download(QStringLiteral("Vault download failed: internal_error")));

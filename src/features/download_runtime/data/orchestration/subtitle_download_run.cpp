@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/subtitle_download_run.h"
 
+#include "core/errors/result.h"
 #include "core/utils/files/worker.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
@@ -65,15 +66,11 @@ QCoro::Task<std::optional<QString>> SubtitleDownloadRun::findSubtitleOutputCandi
 
 QCoro::Task<> SubtitleDownloadRun::run() {
     auto self = shared_from_this();
-    std::exception_ptr failure;
-    try {
-        co_await follow();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
+    const Caught<void> followed = co_await caught(follow());
+    if (followed.isSuccess()) {
         co_return;
     }
+    const std::exception_ptr failure = followed.exceptionOrNull();
     if (m_job.vault) {
         m_services.write(LogLevel::error, QStringLiteral("[yt-dlp] Vault subtitle monitor failed: internal_error"));
         co_await fail(QStringLiteral("vault_subtitle_failed_internal_error"));

@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/subtitle_start_route.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/files/worker.h"
@@ -84,13 +85,10 @@ QCoro::Task<Result<DownloadEntity>> SubtitleStartRoute::call(StartDownloadReques
                                                              CookieBrowserChoice cookies) {
     m_services.write(LogLevel::info, QStringLiteral("📝 [yt-dlp] Starting subtitle-only download..."));
     const bool vault = request.isVaultDownload();
-    std::exception_ptr failure;
-    try {
-        auto starting = createAndStart(std::move(request), std::move(cookies));
-        co_return co_await std::move(starting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<Result<DownloadEntity>> started = co_await caught(createAndStart(std::move(request), std::move(cookies)));
+    if (started.isSuccess())
+        co_return started.dataOrThrow();
+    const std::exception_ptr failure = started.exceptionOrNull();
     if (vault) {
         m_services.write(LogLevel::error, QStringLiteral("[yt-dlp] Vault subtitle failed: internal_error"));
         co_return Result<DownloadEntity>::failure(

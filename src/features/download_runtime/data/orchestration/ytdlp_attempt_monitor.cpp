@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
@@ -51,19 +52,18 @@ YtDlpAttemptMonitor::~YtDlpAttemptMonitor() = default;
 QCoro::Task<> YtDlpAttemptMonitor::monitorDownload() {
     // The run must finish whoever else lets go of it.
     auto self = shared_from_this();
-    std::exception_ptr unexpected;
-    try {
-        Next next = Next::furtherAttempt;
-        while (next == Next::furtherAttempt) {
-            next = co_await runAttempt();
-        }
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
-    if (unexpected) {
-        co_await onUnexpectedError(unexpected);
+    const Caught<void> attempted = co_await caught(runAttempts());
+    if (attempted.isFailure()) {
+        co_await onUnexpectedError(attempted.exceptionOrNull());
     }
     exitCleanup();
+}
+
+QCoro::Task<> YtDlpAttemptMonitor::runAttempts() {
+    Next next = Next::furtherAttempt;
+    while (next == Next::furtherAttempt) {
+        next = co_await runAttempt();
+    }
 }
 
 YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {

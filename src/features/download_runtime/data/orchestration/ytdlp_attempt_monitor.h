@@ -61,6 +61,8 @@ private:
     };
     enum class Next { settled, furtherAttempt };
 
+    // Attempts one after another until one settles the row.
+    QCoro::Task<> runAttempts();
     QCoro::Task<Next> runAttempt();
     YtDlpDownloadRequest engineRequest();
     QCoro::Task<> onProgress(Attempt& attempt, const YtDlpProgress& progress);

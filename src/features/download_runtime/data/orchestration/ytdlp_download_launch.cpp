@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/url/platform_detector.h"
@@ -131,12 +132,10 @@ QCoro::Task<Result<DownloadEntity>>
 YtDlpDownloadLaunch::launch(StartDownloadRequest request, YtdlpFormatPlan plan, CookieBrowserChoice cookies) {
     const bool vault = request.isVaultDownload();
     std::optional<DownloadEntity> created;
-    std::exception_ptr error;
-    try {
-        co_return co_await createAndStart(std::move(request), std::move(plan), std::move(cookies), created);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const auto started = co_await caught(createAndStart(std::move(request), std::move(plan), std::move(cookies), created));
+    if (started.isSuccess())
+        co_return started.dataOrThrow();
+    const std::exception_ptr error = started.exceptionOrNull();
     const QString detail =
         vault ? QStringLiteral("internal_error") : AppExceptionX::readableMessage(error, m_services.tr);
     m_services.write(LogLevel::error,

@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/ytdlp_retry_run.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
@@ -583,16 +584,11 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
         if (!label) {
             continue;
         }
-        std::exception_ptr failure;
-        try {
-            DownloadMetadataUpdate update;
-            update.qualityLabel = *label;
-            co_await data.updateDownloadMetadata(id(), update);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            write(LogLevel::debug, failureLine.arg(id()).arg(errorText(failure)));
+        DownloadMetadataUpdate update;
+        update.qualityLabel = *label;
+        const Caught<void> updated = co_await caught(data.updateDownloadMetadata(id(), update));
+        if (updated.isFailure()) {
+            write(LogLevel::debug, failureLine.arg(id()).arg(errorText(updated.exceptionOrNull())));
         }
     }
 
@@ -786,27 +782,17 @@ QCoro::Task<> YtDlpRetryRun::runContinuation() {
 
 QCoro::Task<> monitorYtdlpRetry(YtDlpRetryServices services, qint64 downloadId, QCoro::Task<> run,
                                 bool vault) {
-    std::exception_ptr error;
-    try {
-        co_await std::move(run);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = (co_await caught(std::move(run))).exceptionOrNull();
     if (error) {
         services.run.write(LogLevel::error,
                            vault ? QStringLiteral("Vault yt-dlp retry monitor failed: internal_error")
                                  : QStringLiteral("yt-dlp retry monitoring failed: ") + errorText(error));
     }
-    std::exception_ptr settleError;
-    try {
-        co_await settleAbandonedYtdlpRetry(services, downloadId, vault, error);
-    } catch (...) {
-        settleError = std::current_exception();
-    }
-    if (settleError) {
+    const Caught<void> settled = co_await caught(settleAbandonedYtdlpRetry(services, downloadId, vault, error));
+    if (settled.isFailure()) {
         services.run.write(LogLevel::error, QStringLiteral("yt-dlp retry settle failed for #%1: %2")
                                                 .arg(downloadId)
-                                                .arg(errorText(settleError)));
+                                                .arg(errorText(settled.exceptionOrNull())));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
 
+#include "core/errors/result.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/files/worker.h"
 #include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
@@ -92,17 +93,12 @@ QCoro::Task<> recordProgressSample(const YtDlpRunServices& services, qint64 down
     }
     counts.largestDownloaded = std::max(counts.largestDownloaded, downloaded);
 
-    std::exception_ptr liveFailure;
-    try {
-        co_await liveGate.observe(counts.largestDownloaded, p.percent);
-    } catch (...) {
-        liveFailure = std::current_exception();
-    }
-    if (liveFailure) {
+    const Caught<bool> observed = co_await caught(liveGate.observe(counts.largestDownloaded, p.percent));
+    if (observed.isFailure()) {
         services.write(
             LogLevel::warning,
             QStringLiteral("[Source execution] Could not persist live-start notification for Download #") +
-                QString::number(downloadId) + QStringLiteral(": ") + errorText(liveFailure));
+                QString::number(downloadId) + QStringLiteral(": ") + errorText(observed.exceptionOrNull()));
     }
 
     const qint64 speed = p.speed && std::isfinite(*p.speed) ? qint64(std::llround(*p.speed)) : 0;
@@ -285,17 +281,11 @@ QCoro::Task<bool> retireRunWorkspace(const YtDlpRunServices& services, qint64 do
     if (!workspace) {
         co_return true;
     }
-    std::exception_ptr failure;
-    bool retired = false;
-    try {
-        retired = co_await services.engine->discardTempDownload(downloadId, *workspace);
-    } catch (...) {
-        failure = std::current_exception();
+    const Caught<bool> retired = co_await caught(services.engine->discardTempDownload(downloadId, *workspace));
+    if (retired.isFailure()) {
+        services.write(LogLevel::debug, failureLine(errorText(retired.exceptionOrNull())));
     }
-    if (failure) {
-        services.write(LogLevel::debug, failureLine(errorText(failure)));
-    }
-    co_return retired;
+    co_return retired.dataOrNull().value_or(false);
 }
 
 } // namespace korvel

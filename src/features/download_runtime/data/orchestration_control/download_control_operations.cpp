@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 
+#include "core/errors/result.h"
 #include "core/platform/timer_source.h"
 #include "core/services/disk_space/disk_space_service.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
@@ -52,14 +53,9 @@ QCoro::Task<> DownloadControlOperations::stopNativeTask(DownloadEntity row)
     if (!m_deps.native)
         co_return;
     const QString taskId = m_deps.native->taskIdFor(row);
-    std::exception_ptr error;
-    try {
-        co_await m_deps.native->cancelDownload(taskId);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error && !isMissingNativeDownload(error))
-        std::rethrow_exception(error);
+    const Caught<void> cancelled = co_await caught(m_deps.native->cancelDownload(taskId));
+    if (cancelled.isFailure() && !isMissingNativeDownload(cancelled.exceptionOrNull()))
+        std::rethrow_exception(cancelled.exceptionOrNull());
     co_await m_deps.native->cleanupDownload(taskId);
 }
 

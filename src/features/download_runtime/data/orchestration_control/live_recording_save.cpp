@@ -2,6 +2,7 @@
 // publishes what it captured in the output the download asked for; the row
 // completes with the verified file, or fails with the reason.
 #include "core/utils/files/file_utils.h"
+#include "core/errors/result.h"
 #include "core/utils/json.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -9,7 +10,6 @@
 #include "features/download_runtime/data/download_store/download_store_steps.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
-#include "core/errors/result.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 
@@ -154,17 +154,12 @@ QCoro::Task<std::optional<AppException>> DownloadControlOperations::saveLiveReco
     auto finalizing = m_deps.ytdlp->stopAndFinalizeLiveHls(row.filename, id, onWorkspace, row.savePath,
                                                            liveRecordingOutputFor(row), *row.tempDirPath);
     // Nothing is thrown from here on: the failure is the answer.
-    QString published;
-    std::exception_ptr engineFailure;
-    try {
-        published = co_await std::move(finalizing);
-    } catch (...) {
-        engineFailure = std::current_exception();
-    }
-    if (engineFailure) {
-        const SaveFailure reason = saveFailureOf(engineFailure);
+    const Caught<QString> finalized = co_await caught(std::move(finalizing));
+    if (finalized.isFailure()) {
+        const SaveFailure reason = saveFailureOf(finalized.exceptionOrNull());
         co_return failureWithCode(reason.message, reason.code);
     }
+    const QString published = finalized.dataOrThrow();
     const QFileInfo file(published);
     if (!file.isFile() || file.size() == 0) {
         co_return failureWithCode(QStringLiteral("The live recording could not be saved."),

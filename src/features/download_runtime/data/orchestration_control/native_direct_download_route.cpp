@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 
+#include "core/errors/result.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_system_exception.h"
@@ -9,7 +10,6 @@
 #include "features/download_runtime/data/download_store/download_store_steps.h"
 #include "features/download_runtime/data/orchestration_control/daemon_direct_start.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
-#include "core/errors/result.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 
 #include "core/utils/json.h"
@@ -146,18 +146,11 @@ QCoro::Task<> NativeDirectDownloadRoute::startAdmitted(qint64 downloadId, std::o
     request.proxyUrl = proxyUrl;
     if (m_deps.userAgent)
         request.userAgent = m_deps.userAgent();
-    std::exception_ptr refused;
-    try {
-        auto start = m_deps.native->startDownload(request);
-        co_await std::move(start);
-    } catch (...) {
-        refused = std::current_exception();
-    }
-    if (refused) {
+    const Caught<void> started = co_await caught(m_deps.native->startDownload(request));
+    if (started.isFailure()) {
         // Nothing polls a task the engine refused: the row must not stay downloading.
-        const QString reason = errorText(refused);
-        co_await m_deps.repository->failDownload(downloadId, reason);
-        std::rethrow_exception(refused);
+        co_await m_deps.repository->failDownload(downloadId, errorText(started.exceptionOrNull()));
+        std::rethrow_exception(started.exceptionOrNull());
     }
     const auto after = co_await data.getDownloadById(downloadId);
     if (after && DownloadMapper::toDomain(*after).status == DownloadStatus::cancelled) {
@@ -171,14 +164,9 @@ QCoro::Task<> NativeDirectDownloadRoute::startAdmitted(qint64 downloadId, std::o
 QCoro::Task<> NativeDirectDownloadRoute::stopTaskIgnoringMissing(QString taskId)
 {
     auto self = shared_from_this();
-    std::exception_ptr error;
-    try {
-        co_await m_deps.native->cancelDownload(taskId);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error && !isMissingNativeDownload(error))
-        std::rethrow_exception(error);
+    const Caught<void> cancelled = co_await caught(m_deps.native->cancelDownload(taskId));
+    if (cancelled.isFailure() && !isMissingNativeDownload(cancelled.exceptionOrNull()))
+        std::rethrow_exception(cancelled.exceptionOrNull());
     co_await m_deps.native->cleanupDownload(taskId);
 }
 
@@ -191,16 +179,11 @@ QCoro::Task<> NativeDirectDownloadRoute::poll(qint64 downloadId, QString taskId,
     std::exception_ptr unexpected;
     try {
         for (;;) {
-            NativeDownloadProgress value;
-            std::exception_ptr readError;
-            try {
-                auto read = m_deps.native->getProgress(taskId);
-                value = co_await std::move(read);
-            } catch (...) {
-                readError = std::current_exception();
-            }
-            if (readError)
-                value = {0, 0, QStringLiteral("failed"), QStringLiteral("Progress poll error: ") + errorText(readError)};
+            const Caught<NativeDownloadProgress> read = co_await caught(m_deps.native->getProgress(taskId));
+            const NativeDownloadProgress value = read.isSuccess()
+                ? read.dataOrThrow()
+                : NativeDownloadProgress{0, 0, QStringLiteral("failed"),
+                                         QStringLiteral("Progress poll error: ") + errorText(read.exceptionOrNull())};
             if (value.status == QLatin1String("downloading")) {
                 const Instant now = m_deps.clock->now();
                 if (!lastWrite || now - *lastWrite >= kRowWriteInterval) {

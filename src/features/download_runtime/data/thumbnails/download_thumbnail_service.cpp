@@ -1,6 +1,8 @@
 #include "features/download_runtime/data/thumbnails/download_thumbnail_service.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/latch.h"
 
@@ -81,16 +83,10 @@ QCoro::Task<> DownloadThumbnailService::runJob(DownloadEntity download, std::sha
     auto self = shared_from_this();
     co_await previous->wait();
     const qint64 id = download.id;
-    std::exception_ptr failure;
-    try {
-        auto making = makeThumbnail(std::move(download));
-        co_await std::move(making);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && m_deps.log) {
+    const Caught<void> made = co_await caught(makeThumbnail(std::move(download)));
+    if (made.isFailure() && m_deps.log) {
         m_deps.log(LogLevel::debug,
-                   QStringLiteral("[DownloadThumbnail] failed for #%1: ").arg(id) + errorText(failure));
+                   QStringLiteral("[DownloadThumbnail] failed for #%1: ").arg(id) + errorText(made.exceptionOrNull()));
     }
     m_pending.remove(id);
     m_cancelled.remove(id);
@@ -106,6 +102,7 @@ QString DownloadThumbnailService::ensureFolder() const {
 }
 
 QCoro::Task<> DownloadThumbnailService::makeThumbnail(DownloadEntity d) {
+    const Lifetime life(m_scope);
     const qint64 id = d.id;
     if (m_cancelled.contains(id)) {
         co_return;
@@ -125,7 +122,8 @@ QCoro::Task<> DownloadThumbnailService::makeThumbnail(DownloadEntity d) {
         auto grabbing = frames.grab(id, media, folder, unseeked);
         made = co_await std::move(grabbing);
     }
-    if (!made && !m_disposed) {
+    // A disposed service fetches nothing more; the frames on disk are still read.
+    if (!made && life) {
         const ThumbnailRemoteCopy remote{m_client.get(), m_deps.sourcePolicy, m_deps.log};
         auto copying = remote.copy(id, d.thumbnail.value_or(QString()), ownHostsOf(d), folder);
         made = co_await std::move(copying);
@@ -184,7 +182,7 @@ QCoro::Task<> DownloadThumbnailService::deleteThumbnail(qint64 id, std::optional
 }
 
 void DownloadThumbnailService::dispose() {
-    m_disposed = true;
+    m_scope.end();
     m_client->clearConnectionCache();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/thumbnails/thumbnail_frame_grab.h"
 #include "features/download_runtime/data/thumbnails/thumbnail_remote_copy.h"
 #include "features/download_model/domain/entities/download_entity.h"
@@ -57,7 +58,8 @@ private:
     QSet<qint64> m_pending;
     QSet<qint64> m_cancelled;
     std::shared_ptr<Latch> m_tail;
-    bool m_disposed = false;
+    // Ends at dispose().
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

@@ -1,6 +1,8 @@
 #include "features/download_runtime/domain/runtime/download_scheduler_service.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 namespace korvel {
 
@@ -56,23 +58,17 @@ QCoro::Task<> DownloadSchedulerService::runAndRearm(int generation)
     m_timer.reset();
     if (!m_running || generation != m_generation || !m_task || m_inFlight)
         co_return;
-    const std::weak_ptr<DownloadSchedulerService> weak = weak_from_this();
+    const Lifetime life(this);
     m_inFlight = true;
-    std::optional<Instant> due;
-    std::exception_ptr failure;
     // The copy keeps a coroutine lambda's captures alive while its run is
     // suspended, even when the scheduler is restarted with another task.
     const DueWork task = m_task;
-    try {
-        auto work = task();
-        due = co_await std::move(work);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const auto self = weak.lock();
-    if (!self)
+    const Caught<std::optional<Instant>> worked = co_await caught(task());
+    if (!life)
         co_return;
-    if (failure) {
+    std::optional<Instant> due = worked.dataOrNull().value_or(std::nullopt);
+    if (worked.isFailure()) {
+        const std::exception_ptr failure = worked.exceptionOrNull();
         // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
         std::exception_ptr reportFailure;
         try {

@@ -26,6 +26,7 @@ TikwmPostExchange::~TikwmPostExchange() = default;
 
 QCoro::Task<QByteArray> TikwmPostExchange::send(QNetworkRequest request, QByteArray body)
 {
+    const Lifetime life(m_scope);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply.reset(m_client.post(request, body));
     QNetworkReply* reply = m_reply.get();
@@ -34,6 +35,8 @@ QCoro::Task<QByteArray> TikwmPostExchange::send(QNetworkRequest request, QByteAr
     QObject::connect(reply, &QNetworkReply::finished, reply, [this] { onFinished(); });
     m_deadline = m_timers.singleShot(m_limits.timeLimit, [this] { fail(QStringLiteral("TikWM request timed out")); });
     co_await m_done.wait();
+    if (!life)
+        throw TikwmException(QStringLiteral("TikWM request was abandoned"));
     m_deadline.reset();
     m_reply.reset();
     if (m_failure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 
 #include <QByteArray>
@@ -50,6 +51,7 @@ private:
     Latch m_done;
     QByteArray m_body;
     std::optional<QString> m_failure;
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/json_variant.h"
 #include "core/utils/process/process_cancellation.h"
@@ -471,15 +472,11 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithTikwm(QString
 {
     auto self = shared_from_this();
     appLogger().info(QStringLiteral("[TikTok] Resolving media receipts through TikWM"));
-    std::exception_ptr failure;
-    try {
-        auto resolving = m_deps.galleryDl->resolveTikTokInfo(url, hasText(proxyUrl) ? proxyUrl : std::nullopt);
-        const GalleryDlInfo info = co_await std::move(resolving);
-        co_return GalleryVideoInfoBuilder::build(url, info);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const QString text = errorText(failure);
+    const Caught<GalleryDlInfo> info =
+        co_await caught(m_deps.galleryDl->resolveTikTokInfo(url, hasText(proxyUrl) ? proxyUrl : std::nullopt));
+    if (info.isSuccess())
+        co_return GalleryVideoInfoBuilder::build(url, info.dataOrThrow());
+    const QString text = errorText(info.exceptionOrNull());
     appLogger().warning(QStringLiteral("[TikTok] TikWM resolver unavailable: ") + truncateForTelemetry(text, 200));
     co_return downloadFailure(QStringLiteral("TikWM could not resolve this TikTok URL: ") + text);
 }

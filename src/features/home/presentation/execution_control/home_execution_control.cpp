@@ -1,6 +1,7 @@
 #include "features/home/presentation/execution_control/home_execution_control.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -300,15 +301,11 @@ QCoro::Task<> HomeExecutionControl::cancelPlaylistExecution(QString executionId)
 // A cancel that throws is a refusal like any other, so the sweep goes on.
 QCoro::Task<bool> HomeExecutionControl::cancelCounted(qint64 downloadId)
 {
-    std::exception_ptr failure;
-    try {
-        auto cancelling = m_deps.downloads->cancelDownload(downloadId);
-        co_return co_await std::move(cancelling);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<bool> cancelled = co_await caught(m_deps.downloads->cancelDownload(downloadId));
+    if (cancelled.isSuccess())
+        co_return cancelled.dataOrThrow();
     log(LogLevel::warning, QStringLiteral("[Playlist execution] Cancel of download ") + QString::number(downloadId)
-                               + QStringLiteral(" failed: ") + errorText(failure));
+                               + QStringLiteral(" failed: ") + errorText(cancelled.exceptionOrNull()));
     co_return false;
 }
 
@@ -517,15 +514,9 @@ QCoro::Task<bool> HomeExecutionControl::anItemNeedsLibraryRoot(QString execution
 QCoro::Task<> HomeExecutionControl::changePlaylistExecutionDestination(QString executionId)
 {
     const auto self = shared_from_this();
-    std::exception_ptr failure;
-    try {
-        auto changing = changeDestinationOrThrow(executionId);
-        co_await std::move(changing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        m_deps.feedback.show(view(), AppSnackBar::Error, controlReadable(failure));
+    const Caught<void> changed = co_await caught(changeDestinationOrThrow(executionId));
+    if (changed.isFailure())
+        m_deps.feedback.show(view(), AppSnackBar::Error, controlReadable(changed.exceptionOrNull()));
 }
 
 QCoro::Task<> HomeExecutionControl::changeDestinationOrThrow(QString executionId)
@@ -632,15 +623,10 @@ QCoro::Task<> HomeExecutionControl::drainReconciliation()
     while (m_reconcileAgain && !m_disposed) {
         m_reconcileAgain = false;
         m_reconciledList = m_deps.downloads->state().downloads;
-        std::exception_ptr failure;
-        try {
-            auto reconciling = reconcilePlaylistExecutions(*m_reconciledList);
-            co_await std::move(reconciling);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            log(LogLevel::error, QStringLiteral("[Playlist execution] Reconciliation failed: ") + errorText(failure));
+        const Caught<void> reconciled = co_await caught(reconcilePlaylistExecutions(*m_reconciledList));
+        if (reconciled.isFailure())
+            log(LogLevel::error,
+                QStringLiteral("[Playlist execution] Reconciliation failed: ") + errorText(reconciled.exceptionOrNull()));
     }
     m_reconciling = false;
 }

@@ -1,6 +1,7 @@
 #include "features/home/presentation/execution_control/home_hero_choice.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/video_info.h"
@@ -42,17 +43,11 @@ QCoro::Task<> HomeHeroChoice::chooseHeroDownloadOptions(QString executionId)
     m_tail = mine;
     auto waiting = previous->wait();
     co_await std::move(waiting);
-    std::exception_ptr failure;
-    try {
-        auto handling = handleChoice(executionId);
-        co_await std::move(handling);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<void> handled = co_await caught(handleChoice(executionId));
     m_inProgress.remove(executionId);
     mine->open();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (handled.isFailure())
+        std::rethrow_exception(handled.exceptionOrNull());
 }
 
 QCoro::Task<> HomeHeroChoice::handleChoice(QString executionId)

@@ -1,9 +1,10 @@
 #include "features/home/presentation/history/download_history_controller.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QHash>
-#include <QPointer>
 
 namespace korvel {
 
@@ -69,7 +70,7 @@ void DownloadHistoryController::updateQuery(const DownloadHistoryQuery& query, b
 QCoro::Task<> DownloadHistoryController::loadInitial(DownloadHistoryQuery query, bool includeMatchingCount,
                                                      bool retryOnRevisionChange)
 {
-    QPointer<DownloadHistoryController> guard(this);
+    const Lifetime life(this);
     const quint64 generation = ++m_generation;
     query = query.withoutCursor();
     DownloadHistoryState loading;
@@ -80,21 +81,15 @@ QCoro::Task<> DownloadHistoryController::loadInitial(DownloadHistoryQuery query,
     loading.revision = state().revision;
     publish(loading);
 
-    std::optional<DownloadHistoryPage> page;
-    std::exception_ptr failure;
-    try {
-        auto task = m_loadPage(query, includeMatchingCount);
-        page = co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard || generation != m_generation)
+    const Caught<DownloadHistoryPage> read = co_await caught(m_loadPage(query, includeMatchingCount));
+    if (!life || generation != m_generation)
         co_return;
-    if (failure) {
+    const std::optional<DownloadHistoryPage> page = read.dataOrNull();
+    if (read.isFailure()) {
         DownloadHistoryState failed;
         failed.query = query;
         failed.matchingCount = state().matchingCount;
-        failed.error = describe(failure);
+        failed.error = describe(read.exceptionOrNull());
         failed.revision = state().revision;
         publish(failed);
         co_return;
@@ -158,7 +153,7 @@ QCoro::Task<> DownloadHistoryController::reload(bool includeMatchingCount)
 
 QCoro::Task<> DownloadHistoryController::applyPendingRevision()
 {
-    QPointer<DownloadHistoryController> guard(this);
+    const Lifetime life(this);
     const std::optional<DownloadHistoryRevision> revision = std::exchange(m_pendingRevision, std::nullopt);
     if (!revision)
         co_return;
@@ -180,7 +175,7 @@ QCoro::Task<> DownloadHistoryController::applyPendingRevision()
                 patch = co_await std::move(task);
             } catch (...) {
             }
-            if (!guard || generation != m_generation)
+            if (!life || generation != m_generation)
                 co_return;
             if (patch) {
                 DownloadHistoryState patched = state();
@@ -201,7 +196,7 @@ QCoro::Task<> DownloadHistoryController::applyPendingRevision()
         patch = co_await std::move(task);
     } catch (...) {
     }
-    if (!guard || generation != m_generation)
+    if (!life || generation != m_generation)
         co_return;
     if (!patch) {
         auto task = reload(false);
@@ -229,7 +224,7 @@ QCoro::Task<> DownloadHistoryController::applyPendingRevision()
 
 QCoro::Task<> DownloadHistoryController::loadMore()
 {
-    QPointer<DownloadHistoryController> guard(this);
+    const Lifetime life(this);
     const DownloadHistoryState& s = state();
     if (s.isInitialLoading || s.isLoadingMore || s.hasPendingResults || !s.hasMore || !s.nextCursor)
         co_return;
@@ -238,21 +233,15 @@ QCoro::Task<> DownloadHistoryController::loadMore()
     loading.isLoadingMore = true;
     loading.loadMoreError.reset();
     publish(loading);
-    std::optional<DownloadHistoryPage> page;
-    std::exception_ptr failure;
-    try {
-        auto task = m_loadPage(state().query.copyWith(state().nextCursor), false);
-        page = co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard || generation != m_generation)
+    const Caught<DownloadHistoryPage> read = co_await caught(m_loadPage(state().query.copyWith(state().nextCursor), false));
+    if (!life || generation != m_generation)
         co_return;
-    if (failure) {
-        if (!isStaleCursor(failure)) {
+    const std::optional<DownloadHistoryPage> page = read.dataOrNull();
+    if (read.isFailure()) {
+        if (!isStaleCursor(read.exceptionOrNull())) {
             DownloadHistoryState failed = state();
             failed.isLoadingMore = false;
-            failed.loadMoreError = describe(failure);
+            failed.loadMoreError = describe(read.exceptionOrNull());
             publish(failed);
             co_return;
         }
@@ -300,7 +289,7 @@ QCoro::Task<> DownloadHistoryController::refresh()
 
 QCoro::Task<> DownloadHistoryController::refreshAfterDeletion()
 {
-    QPointer<DownloadHistoryController> guard(this);
+    const Lifetime life(this);
     if (state().entries.isEmpty())
         co_return;
     const quint64 generation = ++m_generation;
@@ -323,7 +312,7 @@ QCoro::Task<> DownloadHistoryController::refreshAfterDeletion()
         count = last.matchingCount.value_or(count);
         collected = last.entries;
         while (collected.size() < wanted && last.hasMore && last.nextCursor) {
-            if (!guard || generation != m_generation)
+            if (!life || generation != m_generation)
                 co_return;
             auto next = m_loadPage(query.copyWith(last.nextCursor), false);
             last = co_await std::move(next);
@@ -332,7 +321,7 @@ QCoro::Task<> DownloadHistoryController::refreshAfterDeletion()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard || generation != m_generation)
+    if (!life || generation != m_generation)
         co_return;
     if (failure) {
         DownloadHistoryState failed = state();

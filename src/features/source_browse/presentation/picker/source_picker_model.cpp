@@ -1,6 +1,8 @@
 #include "features/source_browse/presentation/picker/source_picker_model.h"
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/source_browse/domain/session/source_browse_session_controller.h"
 
@@ -530,14 +532,14 @@ void SourcePickerModel::begin()
 
 QCoro::Task<> SourcePickerModel::openTask()
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     std::exception_ptr failure;
     std::shared_ptr<SourceBrowseNavigationStack> stack;
     std::optional<SourceBrowseNavigationSnapshot> snapshot;
     try {
         auto reading = m_deps.factory();
         const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
-        if (!self || isFinished())
+        if (!life || isFinished())
             co_return;
         if (!factory)
             throw std::runtime_error("The source browse adapters are not ready");
@@ -556,7 +558,7 @@ QCoro::Task<> SourcePickerModel::openTask()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || isFinished() || (stack && m_navigation != stack))
+    if (!life || isFinished() || (stack && m_navigation != stack))
         co_return;
     if (failure)
         m_openError = failure;
@@ -620,35 +622,29 @@ void SourcePickerModel::retry()
 
 QCoro::Task<> SourcePickerModel::retryTask()
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     m_recovering = true;
     update();
-    std::exception_ptr failure;
     if (!m_navigation) {
         m_openError = nullptr;
         auto opening = openTask();
         co_await std::move(opening);
-        if (self) {
-            m_recovering = false;
-            update();
-        }
+        if (!life)
+            co_return;
+        m_recovering = false;
+        update();
         co_return;
     }
     const std::shared_ptr<SourceBrowseNavigationStack> stack = m_navigation;
-    try {
-        auto retrying = stack->current()->retry();
-        co_await std::move(retrying);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto retried = co_await caught(stack->current()->retry());
+    if (!life)
         co_return;
     m_recovering = false;
     if (!isFinished() && m_navigation == stack)
         applySnapshot(stack->snapshot());
     update();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (retried.isFailure())
+        std::rethrow_exception(retried.exceptionOrNull());
 }
 
 void SourcePickerModel::back()
@@ -713,7 +709,7 @@ void SourcePickerModel::openRow(int index)
 
 QCoro::Task<> SourcePickerModel::openChildTask(SourceBrowseEntry row)
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<SourceBrowseNavigationStack> stack = m_navigation;
     rememberScroll();
     m_rootSelection = stack->current()->selection();
@@ -725,24 +721,17 @@ QCoro::Task<> SourcePickerModel::openChildTask(SourceBrowseEntry row)
     for (const auto& saved : std::as_const(m_savedChildSelections))
         if (saved.first == key)
             initial = saved.second.entries();
-    std::exception_ptr failure;
-    std::optional<SourceBrowseNavigationSnapshot> snapshot;
-    try {
-        auto pushing = stack->pushChild(row, initial);
-        snapshot = co_await std::move(pushing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<SourceBrowseNavigationSnapshot> pushed = co_await caught(stack->pushChild(row, initial));
+    if (!life)
         co_return;
     m_openingChild = false;
-    if (failure)
+    if (pushed.isFailure())
         m_activeChild.reset();
-    if (snapshot && !isFinished() && m_navigation == stack)
-        applySnapshot(*snapshot);
+    if (pushed.isSuccess() && !isFinished() && m_navigation == stack)
+        applySnapshot(pushed.dataOrThrow());
     update();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (pushed.isFailure())
+        std::rethrow_exception(pushed.exceptionOrNull());
 }
 
 void SourcePickerModel::downloadRow(int index)
@@ -839,20 +828,14 @@ void SourcePickerModel::switchTab(const QString& scope)
 
 QCoro::Task<> SourcePickerModel::switchScopeTask(SourceInputScope scope)
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<SourceBrowseNavigationStack> stack = m_navigation;
     const std::shared_ptr<SourceBrowseSessionController> controller = stack->current();
     rememberScroll();
     m_switchingScope = true;
     update();
-    std::exception_ptr failure;
-    try {
-        auto switching = controller->switchScope(scope);
-        co_await std::move(switching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto switched = co_await caught(controller->switchScope(scope));
+    if (!life)
         co_return;
     m_switchingScope = false;
     if (!isFinished() && m_navigation == stack) {
@@ -861,8 +844,8 @@ QCoro::Task<> SourcePickerModel::switchScopeTask(SourceInputScope scope)
         applySnapshot(stack->snapshot());
     }
     update();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (switched.isFailure())
+        std::rethrow_exception(switched.exceptionOrNull());
 }
 
 void SourcePickerModel::previousPage()
@@ -881,28 +864,22 @@ void SourcePickerModel::nextPage()
 
 QCoro::Task<> SourcePickerModel::loadPageTask(int pageNumber)
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     if (!m_navigation || busy())
         co_return;
     const std::shared_ptr<SourceBrowseNavigationStack> stack = m_navigation;
     rememberScroll();
     m_loadingPage = true;
     update();
-    std::exception_ptr failure;
-    try {
-        auto loading = stack->current()->loadPage(pageNumber);
-        co_await std::move(loading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const auto loaded = co_await caught(stack->current()->loadPage(pageNumber));
+    if (!life)
         co_return;
     m_loadingPage = false;
     if (!isFinished() && m_navigation == stack)
         applySnapshot(stack->snapshot());
     update();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (loaded.isFailure())
+        std::rethrow_exception(loaded.exceptionOrNull());
 }
 
 void SourcePickerModel::primary()
@@ -919,7 +896,7 @@ void SourcePickerModel::primary()
 
 QCoro::Task<> SourcePickerModel::submitTask(SourceExplicitSelection selection)
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     if (busy() || selection.entries().isEmpty())
         co_return;
     const std::optional<SourceBrowseResult> shown = depth() <= 1 ? currentResult() : std::nullopt;
@@ -940,24 +917,17 @@ QCoro::Task<> SourcePickerModel::submitTask(SourceExplicitSelection selection)
     submission.scope = current ? current->scope : SourceInputScope::defaultScope;
     submission.tiktokOptions = m_tiktokOptions;
     const Submit submit = m_deps.onSubmit;
-    bool accepted = false;
-    std::exception_ptr failure;
-    try {
-        auto submitting = submit(std::move(submission));
-        accepted = co_await std::move(submitting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isFinished() || m_closing)
+    const Caught<bool> accepted = co_await caught(submit(std::move(submission)));
+    if (!life || isFinished() || m_closing)
         co_return;
     m_submitting = false;
-    if (accepted && !failure) {
+    if (accepted.dataOrNull().value_or(false)) {
         closeNow();
         co_return;
     }
     update();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (accepted.isFailure())
+        std::rethrow_exception(accepted.exceptionOrNull());
 }
 
 void SourcePickerModel::requestClose(QObject* view)
@@ -969,7 +939,7 @@ void SourcePickerModel::requestClose(QObject* view)
 
 QCoro::Task<> SourcePickerModel::requestCloseTask(View view)
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     if (!m_selectionChanged && !m_optionsChanged) {
         closeNow();
         co_return;
@@ -980,22 +950,15 @@ QCoro::Task<> SourcePickerModel::requestCloseTask(View view)
     }
     m_confirmingClose = true;
     update();
-    bool discard = false;
-    std::exception_ptr failure;
-    try {
-        auto asking = m_deps.confirmDiscard(view);
-        discard = co_await std::move(asking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<bool> discard = co_await caught(m_deps.confirmDiscard(view));
+    if (!life)
         co_return;
     m_confirmingClose = false;
-    if (discard && !failure)
+    if (discard.dataOrNull().value_or(false))
         closeNow();
     update();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (discard.isFailure())
+        std::rethrow_exception(discard.exceptionOrNull());
 }
 
 void SourcePickerModel::closeNow()
@@ -1077,14 +1040,14 @@ void SourcePickerModel::showAdvancedOptions(QObject* view)
 
 QCoro::Task<> SourcePickerModel::showAdvancedOptionsTask(View view)
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     if (isTikTokAuthorRoot()) {
         if (!m_deps.tiktokProfile)
             co_return;
         const QString url = m_rootResult->canonicalUrl.value_or(m_rootResult->sourceUrl);
         auto asking = m_deps.tiktokProfile(view, url, m_tiktokOptions);
         const std::optional<TikTokDownloadOptions> chosen = co_await std::move(asking);
-        if (!self || isFinished() || !chosen)
+        if (!life || isFinished() || !chosen)
             co_return;
         m_tiktokOptions = *chosen;
         m_preset.saveLocation = chosen->saveLocation;
@@ -1096,7 +1059,7 @@ QCoro::Task<> SourcePickerModel::showAdvancedOptionsTask(View view)
         co_return;
     auto asking = m_deps.advancedDefaults(view, m_preset);
     const std::optional<FormatPresetExtended> chosen = co_await std::move(asking);
-    if (!self || isFinished() || !chosen)
+    if (!life || isFinished() || !chosen)
         co_return;
     m_preset = *chosen;
     update();
@@ -1135,23 +1098,17 @@ void SourcePickerModel::selectBrowserAndRetry(const QString& browser)
 
 QCoro::Task<> SourcePickerModel::recoverTask(std::function<QCoro::Task<>()> before)
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     m_recovering = true;
     update();
-    std::exception_ptr failure;
     if (before) {
-        try {
-            auto preparing = before();
-            co_await std::move(preparing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
+        const Caught<void> prepared = co_await caught(before());
+        if (!life)
             co_return;
-        if (failure) {
+        if (prepared.isFailure()) {
             m_recovering = false;
             update();
-            std::rethrow_exception(failure);
+            std::rethrow_exception(prepared.exceptionOrNull());
         }
     }
     if (m_deps.invalidateFactory)
@@ -1160,7 +1117,7 @@ QCoro::Task<> SourcePickerModel::recoverTask(std::function<QCoro::Task<>()> befo
     update();
     auto opening = openTask();
     co_await std::move(opening);
-    if (!self)
+    if (!life)
         co_return;
     m_recovering = false;
     update();
@@ -1176,24 +1133,18 @@ void SourcePickerModel::signInAndRetry()
 
 QCoro::Task<> SourcePickerModel::signInAndRetryTask()
 {
-    QPointer<SourcePickerModel> self(this);
+    const Lifetime life(this);
     m_recovering = true;
     update();
-    bool signedIn = false;
-    std::exception_ptr failure;
-    try {
-        auto signingIn = m_deps.signInToInstagram(*PlatformDetector::getLoginUrl(VideoPlatform::instagram));
-        signedIn = co_await std::move(signingIn);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<bool> signedIn =
+        co_await caught(m_deps.signInToInstagram(*PlatformDetector::getLoginUrl(VideoPlatform::instagram)));
+    if (!life)
         co_return;
-    if (!signedIn || failure || isFinished()) {
+    if (!signedIn.dataOrNull().value_or(false) || isFinished()) {
         m_recovering = false;
         update();
-        if (failure)
-            std::rethrow_exception(failure);
+        if (signedIn.isFailure())
+            std::rethrow_exception(signedIn.exceptionOrNull());
         co_return;
     }
     // The next probe must write cookie files from the new sign-in.

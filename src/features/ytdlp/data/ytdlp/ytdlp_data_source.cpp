@@ -8,6 +8,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/blank_text.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_cancellation.h"
@@ -473,7 +474,7 @@ std::shared_ptr<YtDlpEventStream> YtDlpDataSource::downloadWithProgress(YtDlpDow
 
 QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest request,
                                           std::shared_ptr<Run> run) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const qint64 id = request.downloadId;
     const auto recovery = m_deps.recoveryRecords;
     std::optional<YtDlpException> failure;
@@ -485,7 +486,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
     try {
         if (!m_ytdlpPath) {
             co_await initialize();
-            interrupted = !self;
+            interrupted = !life;
         }
         if (!interrupted) {
             if (!m_ytdlpPath) {
@@ -499,25 +500,25 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
             if (request.onWorkspace) {
                 auto telling = request.onWorkspace(run->workspace);
                 co_await std::move(telling);
-                interrupted = !self;
+                interrupted = !life;
             }
         }
         if (!interrupted && !run->cancelled) {
             run->records = recordsAttemptOf(request, run->workspace);
             auto restoring = recovery->attemptStarting(run->records);
             const YtDlpRecoveryResume resume = co_await std::move(restoring);
-            interrupted = !self;
+            interrupted = !life;
             if (!interrupted) {
                 applyResume(request, resume, *run);
                 auto preparing = prepareRun(request, run);
                 prepared = co_await std::move(preparing);
-                interrupted = !self;
+                interrupted = !life;
             }
         }
         while (!interrupted && prepared) {
             auto supervising = superviseProcess(stream, run, prepared->arguments, prepared->environment);
             const Outcome outcome = co_await std::move(supervising);
-            interrupted = !self;
+            interrupted = !life;
             prepared.reset();
             if (interrupted || run->cancelled || run->stopped) {
                 break;
@@ -526,7 +527,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                 failure.reset();
                 auto finishing = finishSuccess(stream, request, run);
                 co_await std::move(finishing);
-                interrupted = !self;
+                interrupted = !life;
                 discard = !request.callerRetiresWorkspace;
                 if (!interrupted)
                     reportSkippedSubtitles(request, outcome.fetchedSubtitles);
@@ -546,7 +547,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                     run->records, failure->metadata().value(QStringLiteral("partial_bytes")).toLongLong(),
                     failure->metadata().value(QStringLiteral("looks_like_http_403")).toBool());
                 const QVariantMap details = co_await std::move(recording);
-                interrupted = !self;
+                interrupted = !life;
                 QVariantMap merged = failure->metadata();
                 merged.insert(details);
                 failure = YtDlpException(failure->type(), failure->message(), merged);
@@ -559,7 +560,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
             request.options.resolvedMediaInfoJson.reset();
             auto preparing = prepareRun(request, run);
             prepared = co_await std::move(preparing);
-            interrupted = !self;
+            interrupted = !life;
         }
     } catch (const YtDlpException& error) {
         failure = error;
@@ -572,7 +573,7 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         streamError = std::current_exception();
     }
     prepared.reset();
-    if (self && (run->httpRecoveries > 0 || run->chainRecovery > 0)) {
+    if (life && (run->httpRecoveries > 0 || run->chainRecovery > 0)) {
         m_deps.httpRecovery->clear(id);
     }
     if (interrupted) {
@@ -586,10 +587,10 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
     } else if (failure) {
         stream->push(YtDlpDownloadError{*failure});
     }
-    if (self && discard && !run->workspace.isEmpty()) {
+    if (life && discard && !run->workspace.isEmpty()) {
         co_await m_workspaces.discardTempDownload(id, run->workspace);
     }
-    if (self) {
+    if (life) {
         const auto it = m_runs.find(id);
         if (it != m_runs.end() && it->second == run) {
             m_runs.erase(it);

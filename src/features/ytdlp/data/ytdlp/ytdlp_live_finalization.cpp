@@ -2,6 +2,8 @@
 // partial it captured is packaged in a workspace of its own and published
 // beside the user's files without replacing any.
 #include "core/binaries/binary_type.h"
+#include "core/errors/result.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
 #include "features/media_output/data/media_output_service.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
@@ -12,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace korvel {
 
@@ -30,34 +31,25 @@ QCoro::Task<QString> YtDlpDataSource::stopAndFinalizeLiveHls(QString filename, q
         throw finalizationError(QStringLiteral("This live recording is already being saved."));
     }
     m_finalizing.insert(downloadId);
-    QPointer<YtDlpDataSource> self(this);
-    std::exception_ptr failure;
-    QString published;
-    try {
-        auto finalizing = finalizeLiveHls(filename, downloadId, std::move(onWorkspace), saveFolder, output, workspace);
-        published = co_await std::move(finalizing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
+    const Lifetime life(this);
+    const Caught<QString> published =
+        co_await caught(finalizeLiveHls(filename, downloadId, std::move(onWorkspace), saveFolder, output, workspace));
+    if (life) {
         m_finalizing.remove(downloadId);
     }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return published;
+    co_return published.dataOrThrow();
 }
 
 QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 downloadId,
                                                       std::function<QCoro::Task<>(QString)> onWorkspace,
                                                       QString saveFolder, MediaOutputRequest output,
                                                       QString workspace) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     if (canStopForRestart(downloadId)) {
         auto stopping = stopForRestartByDownloadId(downloadId);
         co_await std::move(stopping);
     }
-    if (!self) {
+    if (!life) {
         throw finalizationError(QStringLiteral("The download engine was shut down"));
     }
     auto finding = runOnWorker([workspace] { return YtDlpLivePartials::largestHlsPartial(workspace); });
@@ -65,7 +57,7 @@ QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 d
     if (!partial) {
         throw finalizationError(QStringLiteral("The live recording contains no captured media bytes."));
     }
-    if (!self || !m_ffmpegPath) {
+    if (!life || !m_ffmpegPath) {
         throw finalizationError(QStringLiteral("FFmpeg is needed to save the live recording"));
     }
     const QString ffmpeg = *m_ffmpegPath;
@@ -111,7 +103,7 @@ QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 d
     if (packagingFailure) {
         throw finalizationError(*packagingFailure);
     }
-    if (self) {
+    if (life) {
         co_await m_workspaces.discardTempDownload(downloadId, workspace);
     }
     co_return published;

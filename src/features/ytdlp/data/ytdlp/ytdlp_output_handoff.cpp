@@ -1,5 +1,6 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_output_handoff.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
@@ -83,19 +84,13 @@ QCoro::Task<> release(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOu
 QCoro::Task<MediaCheckpointOutcome> makeOne(const YtDlpOutputHandoff& handoff,
                                             std::shared_ptr<MediaOutputCheckpoint> journal, MediaSourceBundle bundle) {
     const auto service = serviceOf(handoff, journal);
-    std::optional<MediaOutputUpdate> update;
-    std::exception_ptr failure;
-    try {
-        update = co_await service->processBundleWithProgress(bundle, handoff.workspace, handoff.onUpdate);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<MediaOutputUpdate> processed =
+        co_await caught(service->processBundleWithProgress(bundle, handoff.workspace, handoff.onUpdate));
     co_await release(handoff, service);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!update || !update->outputPath)
+    const MediaOutputUpdate& update = processed.dataOrThrow();
+    if (!update.outputPath)
         throw StateError(QStringLiteral("Media processing has no output"));
-    co_return update->toCheckpointOutcome(handoff.workspace);
+    co_return update.toCheckpointOutcome(handoff.workspace);
 }
 
 QCoro::Task<> makeMerged(const YtDlpOutputHandoff& handoff, std::shared_ptr<MediaOutputCheckpoint> journal,
@@ -118,15 +113,10 @@ QCoro::Task<> makeCollection(const YtDlpOutputHandoff& handoff, std::shared_ptr<
     MediaSourceBundle collection = bundle;
     if (bundle.layout() != MediaSourceLayout::independent) {
         const auto service = serviceOf(handoff, journal);
-        std::exception_ptr failure;
-        try {
-            collection = co_await service->prepareEditedCollection(bundle, handoff.workspace);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Caught<MediaSourceBundle> prepared =
+            co_await caught(service->prepareEditedCollection(bundle, handoff.workspace));
         co_await release(handoff, service);
-        if (failure)
-            std::rethrow_exception(failure);
+        collection = prepared.dataOrThrow();
         co_await journal->beginProcessing();
     }
     co_await journal->confirmWritersStopped();
@@ -337,17 +327,10 @@ QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOu
 QCoro::Task<QString> deliverYtDlpOutput(YtDlpOutputHandoff handoff, QString produced, MediaOutputRequest request,
                                         QString saveFolder) {
     const auto prober = serviceOf(handoff, nullptr);
-    std::optional<YtDlpFrozenOutput> frozen;
-    std::exception_ptr failure;
-    try {
-        frozen = co_await freezeYtDlpOutput(prober, produced, handoff.workspace, std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<YtDlpFrozenOutput> frozen =
+        co_await caught(freezeYtDlpOutput(prober, produced, handoff.workspace, std::move(request)));
     co_await release(handoff, prober);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return co_await processAndDeliver(std::move(handoff), std::move(*frozen), std::move(saveFolder));
+    co_return co_await processAndDeliver(std::move(handoff), frozen.dataOrThrow(), std::move(saveFolder));
 }
 
 } // namespace korvel
