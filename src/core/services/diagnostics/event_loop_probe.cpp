@@ -66,10 +66,11 @@ LoopWaitHistogram LoopWaitHistogram::fromJson(const QJsonObject& json) {
     return histogram;
 }
 
-EventLoopProbe::EventLoopProbe(QString file, Now now, QObject* parent)
-    : QObject(parent), m_file(std::move(file)), m_now(std::move(now)), m_ticker(std::make_unique<QThread>()) {
+EventLoopProbe::EventLoopProbe(Sink sink, Now now, QObject* parent)
+    : QObject(parent), m_sink(std::move(sink)), m_now(std::move(now)), m_ticker(std::make_unique<QThread>()) {
+    m_writer.setMaxThreadCount(1);
     m_writes.setInterval(2000);
-    connect(&m_writes, &QTimer::timeout, this, [this] { write(); });
+    connect(&m_writes, &QTimer::timeout, this, [this] { writeAside(); });
     m_writes.start();
     auto* ticks = new QTimer;
     ticks->setTimerType(Qt::PreciseTimer);
@@ -84,14 +85,24 @@ EventLoopProbe::EventLoopProbe(QString file, Now now, QObject* parent)
 EventLoopProbe::~EventLoopProbe() {
     m_ticker->quit();
     m_ticker->wait();
-    write();
+    // A write still under way would otherwise land after the last one.
+    m_writer.waitForDone();
+    m_sink(reading());
+}
+
+EventLoopProbe::Sink EventLoopProbe::fileSink(QString file) {
+    return [file](const QByteArray& reading) {
+        QSaveFile saved(file);
+        if (saved.open(QIODevice::WriteOnly) && saved.write(reading) == reading.size())
+            saved.commit();
+    };
 }
 
 std::unique_ptr<EventLoopProbe> EventLoopProbe::fromEnvironment() {
     const QString file = qEnvironmentVariable("KORVEL_LOOP_PROBE");
     if (file.isEmpty())
         return nullptr;
-    return std::make_unique<EventLoopProbe>(file, [] { return std::chrono::steady_clock::now(); });
+    return std::make_unique<EventLoopProbe>(fileSink(file), [] { return std::chrono::steady_clock::now(); });
 }
 
 // On the ticking thread; the task runs on the probe's own.
@@ -103,12 +114,20 @@ void EventLoopProbe::post() {
         Qt::QueuedConnection);
 }
 
-void EventLoopProbe::write() const {
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly))
+// The file's commit syncs it to disk, which takes hundreds of milliseconds
+// on a busy disk: done on the loop it would be the stall the probe reports.
+// A write still under way keeps its turn; the next one carries newer samples.
+void EventLoopProbe::writeAside() {
+    if (m_writing.exchange(true))
         return;
-    file.write(QJsonDocument(m_histogram.toJson()).toJson(QJsonDocument::Compact));
-    file.commit();
+    m_writer.start([this, reading = reading()] {
+        m_sink(reading);
+        m_writing = false;
+    });
+}
+
+QByteArray EventLoopProbe::reading() const {
+    return QJsonDocument(m_histogram.toJson()).toJson(QJsonDocument::Compact);
 }
 
 } // namespace korvel

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -50,10 +53,15 @@ class EventLoopProbe final : public QObject {
 public:
     // Read on both threads.
     using Now = std::function<std::chrono::steady_clock::time_point()>;
+    // Takes the histogram's JSON: every two seconds on a thread of the
+    // probe's own, the last time on the probe's thread as it ends.
+    using Sink = std::function<void(const QByteArray&)>;
 
-    EventLoopProbe(QString file, Now now, QObject* parent = nullptr);
+    EventLoopProbe(Sink sink, Now now, QObject* parent = nullptr);
     ~EventLoopProbe() override;
 
+    // Replaces `file` with each reading whole.
+    static Sink fileSink(QString file);
     // The probe the environment asks for, or none.
     static std::unique_ptr<EventLoopProbe> fromEnvironment();
 
@@ -61,13 +69,16 @@ public:
 
 private:
     void post();
-    void write() const;
+    void writeAside();
+    QByteArray reading() const;
 
-    QString m_file;
+    Sink m_sink;
     Now m_now;
     LoopWaitHistogram m_histogram;
     QTimer m_writes;
     std::unique_ptr<QThread> m_ticker;
+    QThreadPool m_writer;
+    std::atomic<bool> m_writing{false};
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -74,7 +75,7 @@ private Q_SLOTS:
         std::atomic<int> readings{0};
         qint64 samples = 0;
         {
-            EventLoopProbe probe(file, [&] {
+            EventLoopProbe probe(EventLoopProbe::fileSink(file), [&] {
                 ++readings;
                 return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clockMs.load()));
             });
@@ -92,6 +93,33 @@ private Q_SLOTS:
         const auto read = LoopWaitHistogram::fromJson(QJsonDocument::fromJson(written.readAll()).object());
         QVERIFY(read.count() >= samples);
         QCOMPARE(read.maxMs(), 50.0);
+    }
+
+    // A write held up as on a busy disk: the loop the probe measures goes on
+    // taking its tasks meanwhile, and the last reading still follows it.
+    void aSlowWriteDoesNotHoldUpTheLoop() {
+        std::atomic<bool> writing{false};
+        std::atomic<bool> heldTheLoop{false};
+        std::atomic<int> writes{0};
+        QSemaphore disk;
+        {
+            EventLoopProbe probe(
+                [&](const QByteArray&) {
+                    ++writes;
+                    if (writing.exchange(true))
+                        return;
+                    // Waits for the test, which runs on the loop: written on
+                    // the loop, this only ends when the bound runs out.
+                    heldTheLoop = !disk.tryAcquire(1, 10000);
+                },
+                [] { return std::chrono::steady_clock::now(); });
+            QTRY_VERIFY(writing.load());
+            const qint64 before = probe.histogram().count();
+            QTRY_VERIFY(probe.histogram().count() > before + 50);
+            disk.release();
+        }
+        QVERIFY(!heldTheLoop.load());
+        QCOMPARE(writes.load(), 2);
     }
 };
 
