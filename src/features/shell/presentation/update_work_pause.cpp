@@ -4,22 +4,14 @@
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/required_port.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <stdexcept>
-#include <string>
 
 namespace korvel {
 
 namespace {
-
-template <class Port> std::shared_ptr<Port> requiredPort(std::shared_ptr<Port> port, const char* name)
-{
-    if (!port)
-        throw std::invalid_argument(std::string("the update work pause needs its ") + name);
-    return port;
-}
 
 QCoro::Task<bool> nothingResumed() { co_return false; }
 
@@ -33,9 +25,9 @@ UpdateWorkPause::UpdateWorkPause(std::shared_ptr<PreferenceStore> preferences, P
     , m_preferences(std::move(preferences))
     , m_gate(&gate)
     , m_brandName(std::move(brandName))
-    , m_update(requiredPort(std::move(update), "self-update"))
-    , m_surfaces(requiredPort(std::move(surfaces), "update-ready surfaces"))
-    , m_work(requiredPort(std::move(work), "pausable work"))
+    , m_update(requiredPort(std::move(update), "UpdateWorkPause", "self-update"))
+    , m_surfaces(requiredPort(std::move(surfaces), "UpdateWorkPause", "update-ready surfaces"))
+    , m_work(requiredPort(std::move(work), "UpdateWorkPause", "pausable work"))
     , m_measure(std::move(measure))
 {
 }

@@ -20,7 +20,7 @@ constexpr std::array<SelectorTexts, 5> kTexts{{
     {"tiktok:photo:", "Photo ", "Photo "},
 }};
 
-QString text(const char* SelectorTexts::*column, TikTokMediaSelector selector, std::optional<int> photoIndex)
+QString selectorText(const char* SelectorTexts::*column, TikTokMediaSelector selector, std::optional<int> photoIndex)
 {
     const QString base = QString::fromLatin1(kTexts.at(static_cast<std::size_t>(selector)).*column);
     return selector == TikTokMediaSelector::photo ? base + QString::number(photoIndex.value_or(0)) : base;
@@ -29,17 +29,17 @@ QString text(const char* SelectorTexts::*column, TikTokMediaSelector selector, s
 
 QString tiktokReplaySelector(TikTokMediaSelector selector, std::optional<int> photoIndex)
 {
-    return text(&SelectorTexts::replaySelector, selector, photoIndex);
+    return selectorText(&SelectorTexts::replaySelector, selector, photoIndex);
 }
 
 QString tiktokCatalogLabel(TikTokMediaSelector selector, std::optional<int> photoIndex)
 {
-    return text(&SelectorTexts::catalogLabel, selector, photoIndex);
+    return selectorText(&SelectorTexts::catalogLabel, selector, photoIndex);
 }
 
 QString tiktokStableLabel(TikTokMediaSelector selector, std::optional<int> photoIndex)
 {
-    return text(&SelectorTexts::stableLabel, selector, photoIndex);
+    return selectorText(&SelectorTexts::stableLabel, selector, photoIndex);
 }
 
 QString TikTokVariantIdentity::displayLabel() const { return tiktokCatalogLabel(selector, photoIndex); }

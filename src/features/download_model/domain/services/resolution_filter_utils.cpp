@@ -47,7 +47,7 @@ QString joinVideoAudioVariants(const QString& video, const QString& audio, std::
 
 namespace QualityResolutionParser {
 namespace {
-std::optional<int> number(const QString& digits)
+std::optional<int> digitsValue(const QString& digits)
 {
     bool ok = false;
     const int value = digits.toInt(&ok);
@@ -63,7 +63,7 @@ std::optional<int> parseHeight(const QString& label)
     static const QRegularExpression progressive(QStringLiteral("(\\d{3,4})\\s*p(?:\\d{2,3})?\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     if (const auto m = progressive.match(text); m.hasMatch())
-        return number(m.captured(1));
+        return digitsValue(m.captured(1));
     static const QRegularExpression dimensions(QStringLiteral("(\\d{3,5})\\s*[x\\x{00D7}]\\s*(\\d{3,5})"),
                                                QRegularExpression::CaseInsensitiveOption);
     if (const auto m = dimensions.match(text); m.hasMatch())

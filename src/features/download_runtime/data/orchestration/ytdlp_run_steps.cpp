@@ -237,7 +237,7 @@ std::optional<qint64> failureNumber(const QVariantMap& details, const QString& k
 }
 
 namespace {
-bool isTrue(const QVariantMap& details, const QString& key) {
+bool detailIsTrue(const QVariantMap& details, const QString& key) {
     const QVariant value = details.value(key);
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
@@ -255,20 +255,20 @@ QCoro::Task<YouTubeFailureFacts> youtubeFailureFacts(YtDlpException error, bool 
     YouTubeFailureFacts facts;
     facts.maxPartial = std::max(
         {largestDownloaded, failureNumber(d, QStringLiteral("partial_bytes")).value_or(0), workspacePartial});
-    if (youtube && isTrue(d, QStringLiteral("looks_like_http_403"))) {
+    if (youtube && detailIsTrue(d, QStringLiteral("looks_like_http_403"))) {
         facts.phase =
             facts.maxPartial < 1 ? YouTubeHttp403Phase::beforeTransfer : YouTubeHttp403Phase::midTransfer;
     }
     facts.refreshesUsed = int(std::max<qint64>(
         refreshesUsed, failureNumber(d, QStringLiteral("youtube_locator_refreshes_used")).value_or(0)));
-    facts.handled = isTrue(d, QStringLiteral("youtube_http_recovery_handled"));
-    facts.receiptValid = isTrue(d, QStringLiteral("youtube_recovery_receipt_valid"));
-    facts.resumable = isTrue(d, QStringLiteral("youtube_identity_sidecar_valid")) &&
-                      isTrue(d, QStringLiteral("youtube_recovery_checkpoint_valid")) && facts.receiptValid;
+    facts.handled = detailIsTrue(d, QStringLiteral("youtube_http_recovery_handled"));
+    facts.receiptValid = detailIsTrue(d, QStringLiteral("youtube_recovery_receipt_valid"));
+    facts.resumable = detailIsTrue(d, QStringLiteral("youtube_identity_sidecar_valid")) &&
+                      detailIsTrue(d, QStringLiteral("youtube_recovery_checkpoint_valid")) && facts.receiptValid;
     const QString source = d.value(QStringLiteral("source")).toString();
     facts.guardFailure = source == QLatin1String("youtube_recovery_identity_guard") ||
                          source == QLatin1String("youtube_recovery_progress_guard");
-    facts.refreshEligible = isTrue(d, QStringLiteral("youtube_locator_refresh_eligible"));
+    facts.refreshEligible = detailIsTrue(d, QStringLiteral("youtube_locator_refresh_eligible"));
     const DownloadErrorCode code = effectiveErrorCode(error);
     facts.hlsCode = code == DownloadErrorCode::accessDenied || code == DownloadErrorCode::formatUnavailable ||
                     code == DownloadErrorCode::potUnavailable;

@@ -16,7 +16,7 @@ namespace korvel {
 namespace {
 constexpr std::chrono::seconds kDefaultTimeLimit{120};
 
-bool present(const std::optional<QString>& text) {
+bool hasText(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }
 
@@ -54,7 +54,7 @@ QStringList ytdlpExtractArguments(const bridge::YtdlpExtractArgs& args) {
     QStringList arguments{QStringLiteral("--ignore-config"), QStringLiteral("--no-color"),
                           QStringLiteral("--no-progress"), QStringLiteral("-J")};
     const auto add = [&arguments](const char* option, const std::optional<QString>& value) {
-        if (present(value)) {
+        if (hasText(value)) {
             arguments << QString::fromLatin1(option) << *value;
         }
     };
@@ -62,11 +62,11 @@ QStringList ytdlpExtractArguments(const bridge::YtdlpExtractArgs& args) {
     add("--cookies", args.tool.cookiesFile);
     add("--cookies-from-browser", args.tool.cookiesFromBrowser);
     add("--proxy", args.tool.proxyUrl);
-    if (present(args.tool.jsRuntimePath)) {
+    if (hasText(args.tool.jsRuntimePath)) {
         arguments << QStringLiteral("--js-runtimes") << QStringLiteral("deno:") + *args.tool.jsRuntimePath;
     }
     arguments << QStringLiteral("--no-playlist");
-    if (present(args.extractorClient)) {
+    if (hasText(args.extractorClient)) {
         arguments << QStringLiteral("--extractor-args")
                   << QStringLiteral("youtube:player_client=") + *args.extractorClient;
     }
