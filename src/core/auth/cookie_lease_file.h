@@ -31,6 +31,9 @@ private:
 // not a link. Throws AppException::storage otherwise.
 void privateCookieFolder(const QString& folder);
 
+// A cookie file leased for one run, deleted when its last holder lets go.
+using CookieLease = std::shared_ptr<const CookieLeaseFile>;
+
 // The private cookie folder under the application support folder.
 QString cookieFolderUnder(const QString& supportFolder);
 

@@ -21,8 +21,8 @@ namespace {
 
 // The downloads side as a coordinator test drives it: every call is
 // recorded, answers are scripted.
-struct DownloadsSide {
-    std::function<QCoro::Task<PlaylistMaterializationResult>(PlaylistExecutionSession, PlaylistExecutionItem)> materialize;
+struct DownloadsSide final : PlaylistItemDownloads {
+    std::function<QCoro::Task<PlaylistMaterializationResult>(PlaylistExecutionSession, PlaylistExecutionItem)> materializeAs;
     std::function<std::optional<bool>(qint64)> pauseAnswer = [](qint64) { return true; };
     std::function<bool(qint64)> cancelAnswer = [](qint64) { return true; };
     // Runs inside a pause call, after its answer is chosen.
@@ -36,6 +36,48 @@ struct DownloadsSide {
     QList<qint64> paused;
     QList<qint64> resumed;
     QStringList awaitingChoice;
+
+    QCoro::Task<VideoPreview> preview(QString url) override
+    {
+        if (previewFails)
+            throw std::runtime_error("offline");
+        VideoPreview preview;
+        preview.rawUrl = url;
+        preview.title = QStringLiteral(" Fetched ");
+        preview.uploader = QStringLiteral("  ");
+        co_return preview;
+    }
+    QCoro::Task<PlaylistMaterializationResult> materialize(PlaylistExecutionSession session,
+                                                           PlaylistExecutionItem item, VideoPreview preview) override
+    {
+        materialized << item;
+        previews << preview;
+        auto running = materializeAs(std::move(session), std::move(item));
+        co_return co_await std::move(running);
+    }
+    QCoro::Task<bool> prepareOrganization(PlaylistExecutionSession) override { co_return organized; }
+    void awaitChoice(QString executionId) override { awaitingChoice << executionId; }
+    QCoro::Task<bool> cancel(qint64 id) override
+    {
+        cancelled << id;
+        co_return cancelAnswer(id);
+    }
+    QCoro::Task<std::optional<bool>> pause(qint64 id) override
+    {
+        paused << id;
+        const std::optional<bool> answer = pauseAnswer(id);
+        if (duringPause) {
+            auto during = duringPause();
+            co_await std::move(during);
+        }
+        co_return answer;
+    }
+    QCoro::Task<std::optional<bool>> resume(qint64 id) override
+    {
+        resumed << id;
+        co_return true;
+    }
+    int inFlightLimit() const override { return limit; }
 };
 
 PlaylistMaterializationResult queuedAs(qint64 id)
@@ -55,7 +97,6 @@ class PlaylistExecutionCoordinatorTest : public QObject {
 
     std::shared_ptr<PlaylistExecutionCoordinator> makeCoordinator()
     {
-        const std::shared_ptr<DownloadsSide> side = m_side;
         PlaylistExecutionCoordinator::Deps deps;
         deps.repository = f.repo;
         deps.workGate = m_gate;
@@ -63,42 +104,7 @@ class PlaylistExecutionCoordinatorTest : public QObject {
             [](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
                 co_return Result<PlaylistListing>::failure(PlainException(QStringLiteral("Playlist fetch failed: 410")));
             });
-        deps.fetchPreview = [side](QString url) -> QCoro::Task<VideoPreview> {
-            if (side->previewFails)
-                throw std::runtime_error("offline");
-            VideoPreview preview;
-            preview.rawUrl = url;
-            preview.title = QStringLiteral(" Fetched ");
-            preview.uploader = QStringLiteral("  ");
-            co_return preview;
-        };
-        deps.materializeItem = [side](PlaylistExecutionSession session, PlaylistExecutionItem item,
-                                      VideoPreview preview) -> QCoro::Task<PlaylistMaterializationResult> {
-            side->materialized << item;
-            side->previews << preview;
-            auto running = side->materialize(std::move(session), std::move(item));
-            co_return co_await std::move(running);
-        };
-        deps.onAwaitingChoice = [side](QString id) { side->awaitingChoice << id; };
-        deps.cancelDownload = [side](qint64 id) -> QCoro::Task<bool> {
-            side->cancelled << id;
-            co_return side->cancelAnswer(id);
-        };
-        deps.pauseDownload = [side](qint64 id) -> QCoro::Task<std::optional<bool>> {
-            side->paused << id;
-            const std::optional<bool> answer = side->pauseAnswer(id);
-            if (side->duringPause) {
-                auto during = side->duringPause();
-                co_await std::move(during);
-            }
-            co_return answer;
-        };
-        deps.resumeDownload = [side](qint64 id) -> QCoro::Task<std::optional<bool>> {
-            side->resumed << id;
-            co_return true;
-        };
-        deps.materializedInFlightLimit = [side] { return side->limit; };
-        deps.prepareOrganization = [side](PlaylistExecutionSession) -> QCoro::Task<bool> { co_return side->organized; };
+        deps.downloads = m_side;
         return std::make_shared<PlaylistExecutionCoordinator>(std::move(deps));
     }
     Step step(const QString& id = QStringLiteral("e1")) { return waitTask(m_coordinator->prepareOne(id)); }
@@ -117,7 +123,7 @@ class PlaylistExecutionCoordinatorTest : public QObject {
     void controlWhileMaterializing(PlaylistExecutionControlIntent intent, PlaylistMaterializationResult result)
     {
         const std::shared_ptr<PlaylistExecutionRepository> repository = f.repo;
-        m_side->materialize = [repository, intent, result](PlaylistExecutionSession,
+        m_side->materializeAs = [repository, intent, result](PlaylistExecutionSession,
                                                            PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
             if (intent == PlaylistExecutionControlIntent::cancel) {
                 auto cancelling = repository->cancelExecution(QStringLiteral("e1"));
@@ -131,7 +137,7 @@ class PlaylistExecutionCoordinatorTest : public QObject {
     }
     void queueEach(const QList<qint64>& downloads)
     {
-        m_side->materialize = [downloads](PlaylistExecutionSession, PlaylistExecutionItem item)
+        m_side->materializeAs = [downloads](PlaylistExecutionSession, PlaylistExecutionItem item)
             -> QCoro::Task<PlaylistMaterializationResult> { co_return queuedAs(downloads.value(item.position)); };
     }
 
@@ -231,6 +237,22 @@ private Q_SLOTS:
         QTEST(PlaylistExecutionCoordinator::clampInFlightLimit(asked), "used");
     }
 
+    void anUnboundDownloadsSideFailsAtConstruction()
+    {
+        PlaylistExecutionCoordinator::Deps deps;
+        deps.repository = f.repo;
+        deps.enumerator = std::make_shared<PlaylistExecutionEnumerator>(
+            [](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
+                co_return Result<PlaylistListing>::failure(PlainException(QStringLiteral("unused")));
+            });
+        try {
+            PlaylistExecutionCoordinator coordinator(std::move(deps));
+            QFAIL("built without its downloads side");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(u"downloads side"), error.what());
+        }
+    }
+
     void aFailedListingFailsTheExecution()
     {
         PlaylistExecutionCommand command = f.command();
@@ -262,7 +284,7 @@ private Q_SLOTS:
     {
         QFETCH(PlaylistMaterializationResult, result);
         picked({QStringLiteral("a"), QStringLiteral("b")});
-        m_side->materialize = [result](PlaylistExecutionSession,
+        m_side->materializeAs = [result](PlaylistExecutionSession,
                                        PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
             co_return result;
         };
@@ -276,7 +298,7 @@ private Q_SLOTS:
     void aMaterialiserErrorFailsOnlyItsItem()
     {
         const QList<qint64> downloads = picked({QStringLiteral("a"), QStringLiteral("b")});
-        m_side->materialize = [downloads](PlaylistExecutionSession,
+        m_side->materializeAs = [downloads](PlaylistExecutionSession,
                                           PlaylistExecutionItem item) -> QCoro::Task<PlaylistMaterializationResult> {
             if (item.videoId == QLatin1String("a"))
                 throw PlainException(QStringLiteral("extractor broke"));
@@ -293,7 +315,7 @@ private Q_SLOTS:
     void anItemAwaitingAChoiceAsksOnceAndWaits()
     {
         picked({QStringLiteral("a"), QStringLiteral("b")});
-        m_side->materialize = [](PlaylistExecutionSession,
+        m_side->materializeAs = [](PlaylistExecutionSession,
                                  PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
             co_return PlaylistMaterializationResult{Outcome::awaitingChoice, {}, {}, {}};
         };
@@ -325,7 +347,7 @@ private Q_SLOTS:
             seed.flatMetadataJson = metadata;
         QVERIFY(waitTask(f.repo->materializeItems(QStringLiteral("e1"), {seed}, 0)));
         m_side->previewFails = true;
-        m_side->materialize = [](PlaylistExecutionSession,
+        m_side->materializeAs = [](PlaylistExecutionSession,
                                  PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
             co_return PlaylistMaterializationResult{Outcome::skipped, {}, {}, {}};
         };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/cookie_lease_file.h"
 #include "core/platform/clock.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider.h"
@@ -12,12 +13,7 @@
 
 namespace korvel {
 
-class CookieLeaseFile;
 class ProviderContainer;
-
-// A cookie file leased for one run: 0600 in the private lease folder, and
-// deleted when its last holder lets go.
-using CookieLease = std::shared_ptr<const CookieLeaseFile>;
 
 // The private per-user folder the leases are written to.
 extern const Provider<QString> cookieLeaseDirectoryProvider;

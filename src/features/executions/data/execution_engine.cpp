@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/json.h"
 #include "core/utils/required_port.h"
+#include "features/executions/data/execution_item_downloads.h"
 #include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/domain/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
@@ -28,10 +29,6 @@
 namespace korvel {
 
 namespace {
-
-// The most linked downloads an execution keeps unfinished beyond the parallel downloads.
-constexpr int kInFlightHeadroom = 2;
-constexpr int kInFlightParallelCap = 10;
 
 QString newExecutionUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -385,27 +382,8 @@ ExecutionEngine::buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> sel
     coordinator.repository = ports.repository;
     coordinator.workGate = ports.gate;
     coordinator.enumerator = enumerator;
-    coordinator.fetchPreview = [media = ports.media](QString url) { return media->preview(std::move(url)); };
-    const std::shared_ptr<ExecutionDownloads> downloads = ports.downloads;
-    coordinator.cancelDownload = [downloads](qint64 downloadId) { return downloads->cancel(downloadId); };
-    coordinator.pauseDownload = [downloads](qint64 downloadId) { return downloads->pause(downloadId); };
-    coordinator.resumeDownload = [downloads](qint64 downloadId) { return downloads->resume(downloadId); };
-    const std::shared_ptr<ExecutionItemMaterializer> materializer = self->m_materializer;
-    coordinator.materializeItem = [materializer](PlaylistExecutionSession session, PlaylistExecutionItem item,
-                                                 VideoPreview preview) {
-        return materializer->materializePlaylistExecutionItem(std::move(session), std::move(item),
-                                                              std::move(preview));
-    };
-    coordinator.prepareOrganization = [organization = ports.organization](PlaylistExecutionSession session) {
-        return organization->preparePlaylistExecutionOrganization(std::move(session));
-    };
-    coordinator.onAwaitingChoice = [self](QString executionId) {
-        if (self)
-            Q_EMIT self->heroChoiceAwaited(executionId);
-    };
-    coordinator.materializedInFlightLimit = [downloads] {
-        return std::min(downloads->maxConcurrent(), kInFlightParallelCap) + kInFlightHeadroom;
-    };
+    coordinator.downloads = std::make_shared<ExecutionItemDownloads>(self, ports.media, ports.downloads,
+                                                                     self->m_materializer, ports.organization);
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
 }
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/json.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"
@@ -85,8 +86,17 @@ bool isEndedSession(const std::optional<PlaylistExecutionSession>& session)
 
 } // namespace
 
+PlaylistExecutionCoordinator::Deps PlaylistExecutionCoordinator::checked(Deps deps)
+{
+    constexpr const char* owner = "PlaylistExecutionCoordinator";
+    deps.repository = requiredPort(std::move(deps.repository), owner, "repository");
+    deps.enumerator = requiredPort(std::move(deps.enumerator), owner, "enumerator");
+    deps.downloads = requiredPort(std::move(deps.downloads), owner, "downloads side");
+    return deps;
+}
+
 PlaylistExecutionCoordinator::PlaylistExecutionCoordinator(Deps deps)
-    : m_deps(std::move(deps))
+    : m_deps(checked(std::move(deps)))
     , m_runtimeOwnerId(QStringLiteral("playlist-") + newPreparationUuid())
 {
 }
@@ -145,7 +155,7 @@ QCoro::Task<PlaylistPreparationStep> PlaylistExecutionCoordinator::prepareOne(QS
         auto opening = repository->updateSessionState(executionId, PlaylistExecutionState::preparing);
         co_await std::move(opening);
     }
-    auto organizing = m_deps.prepareOrganization(*session);
+    auto organizing = m_deps.downloads->prepareOrganization(*session);
     const bool organized = co_await std::move(organizing);
     if (!organized)
         co_return Step::blocked;
@@ -155,7 +165,7 @@ QCoro::Task<PlaylistPreparationStep> PlaylistExecutionCoordinator::prepareOne(QS
     if (isEndedSession(session))
         co_return Step::drained;
 
-    const int limit = clampInFlightLimit(m_deps.materializedInFlightLimit ? m_deps.materializedInFlightLimit() : 1);
+    const int limit = clampInFlightLimit(m_deps.downloads->inFlightLimit());
     auto counting = repository->countMaterializedInFlight(executionId);
     const qint64 inFlight = co_await std::move(counting);
     if (inFlight >= limit || gateClosed())
@@ -180,8 +190,7 @@ QCoro::Task<PlaylistPreparationStep> PlaylistExecutionCoordinator::prepareOne(QS
     if (session->controlIntent == SteeringIntent::pause)
         co_return Step::blocked;
     if (session->state == PlaylistExecutionState::awaitingChoice) {
-        if (m_deps.onAwaitingChoice)
-            m_deps.onAwaitingChoice(executionId);
+        m_deps.downloads->awaitChoice(executionId);
         co_return Step::blocked;
     }
     if (isTerminal(session->state))
@@ -247,7 +256,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::prepareClaimedItem(PlaylistExecution
         co_return;
     }
 
-    auto materializing = m_deps.materializeItem(std::move(session), stored, preview);
+    auto materializing = m_deps.downloads->materialize(std::move(session), stored, preview);
     const PlaylistMaterializationResult result = co_await std::move(materializing);
     auto afterMaterializing = repository->getSession(item.executionId);
     const std::optional<PlaylistExecutionSession> after = co_await std::move(afterMaterializing);
@@ -330,13 +339,11 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleEndedExecutionItem(PlaylistExe
 QCoro::Task<VideoPreview> PlaylistExecutionCoordinator::previewOrFallback(PlaylistExecutionItem item)
 {
     std::optional<VideoPreview> fetched;
-    if (m_deps.fetchPreview) {
-        try {
-            auto fetching = m_deps.fetchPreview(item.canonicalUrl);
-            fetched = co_await std::move(fetching);
-        } catch (...) {
-            // Without a preview the item goes on with what the listing stored.
-        }
+    try {
+        auto fetching = m_deps.downloads->preview(item.canonicalUrl);
+        fetched = co_await std::move(fetching);
+    } catch (...) {
+        // Without a preview the item goes on with what the listing stored.
     }
     if (fetched)
         co_return *fetched;
@@ -385,7 +392,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::reconcileLinkedControl(QString execu
         QList<qint64> refused;
         const QList<qint64> targets = actedOn == SteeringIntent::pause ? downloadIds : pausedHere;
         for (const qint64 id : targets) {
-            auto commanding = actedOn == SteeringIntent::pause ? m_deps.pauseDownload(id) : m_deps.resumeDownload(id);
+            auto commanding = actedOn == SteeringIntent::pause ? m_deps.downloads->pause(id) : m_deps.downloads->resume(id);
             const std::optional<bool> answer = co_await std::move(commanding);
             if (answer == true) {
                 ++successes;
@@ -413,7 +420,7 @@ QCoro::Task<bool> PlaylistExecutionCoordinator::cancelDownloads(QString executio
     qint64 successes = 0;
     QList<qint64> refused;
     for (const qint64 id : downloadIds) {
-        auto cancelling = m_deps.cancelDownload(id);
+        auto cancelling = m_deps.downloads->cancel(id);
         if (co_await std::move(cancelling))
             ++successes;
         else

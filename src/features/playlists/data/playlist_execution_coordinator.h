@@ -1,12 +1,12 @@
 #pragma once
 
 #include "features/download_model/domain/entities/video_preview.h"
+#include "features/playlists/domain/playlist_item_downloads.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
 #include "features/playlists/domain/playlist_preparation_step.h"
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -20,30 +20,16 @@ class ProcessWorkAdmissionGate;
 // downloads side turn it into a download and links that download, obeying
 // any pause, resume or cancel that arrived meanwhile. Everything lives in
 // the two execution tables, so a step may stop at any wait and a later step
-// or process carries on. It reaches downloads only through the functions it
-// is given.
+// or process carries on. It reaches downloads only through its downloads side.
 class PlaylistExecutionCoordinator final : public std::enable_shared_from_this<PlaylistExecutionCoordinator> {
 public:
-    using DownloadCommand = std::function<QCoro::Task<std::optional<bool>>(qint64 downloadId)>;
-
+    // All but the work gate are required; a missing one throws
+    // std::invalid_argument naming it.
     struct Deps {
         std::shared_ptr<PlaylistExecutionRepository> repository;
         std::shared_ptr<ProcessWorkAdmissionGate> workGate;
         std::shared_ptr<const PlaylistExecutionEnumerator> enumerator;
-        // May fail; a failure falls back to what the listing stored.
-        std::function<QCoro::Task<VideoPreview>(QString url)> fetchPreview;
-        std::function<QCoro::Task<PlaylistMaterializationResult>(PlaylistExecutionSession, PlaylistExecutionItem,
-                                                                 VideoPreview)>
-            materializeItem;
-        // Starts the options choice for the execution and returns at once.
-        std::function<void(QString executionId)> onAwaitingChoice;
-        std::function<QCoro::Task<bool>(qint64 downloadId)> cancelDownload;
-        DownloadCommand pauseDownload;
-        DownloadCommand resumeDownload;
-        // Linked downloads an execution may have queued or running before it waits.
-        std::function<int()> materializedInFlightLimit;
-        // False while the organisation step waits for the user or failed.
-        std::function<QCoro::Task<bool>(PlaylistExecutionSession)> prepareOrganization;
+        std::shared_ptr<PlaylistItemDownloads> downloads;
     };
 
     explicit PlaylistExecutionCoordinator(Deps deps);
@@ -58,6 +44,7 @@ public:
     static int clampInFlightLimit(int limit);
 
 private:
+    static Deps checked(Deps deps);
     bool gateClosed() const;
     QCoro::Task<> prepareItem(PlaylistExecutionItem item, PlaylistExecutionSession session);
     QCoro::Task<> prepareClaimedItem(PlaylistExecutionItem item, PlaylistExecutionSession session);

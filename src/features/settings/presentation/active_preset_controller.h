@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
+#include "features/settings/domain/active_preset_state.h"
 #include "features/settings/domain/format_preset.h"
 
 #include <memory>
@@ -9,21 +10,6 @@
 namespace korvel {
 
 class PreferenceStore;
-
-struct ActivePresetState {
-    QString activePresetId;
-    FormatPresetExtended activePreset;
-    FormatPresetExtended currentConfig;
-    bool useManualMode = false;
-
-    // The working configuration differs from the active preset in a field
-    // that changes what is downloaded (not id, name, scope or dates).
-    bool isModified() const;
-    // The preset as the active one and its working configuration, manual mode off.
-    static ActivePresetState automaticFor(const FormatPresetExtended& preset);
-    // Every new state counts as a change for watchers.
-    bool operator==(const ActivePresetState& other) const { return this == &other; }
-};
 
 // The active preset, the working configuration edited from it and manual
 // mode; the persisting controller keeps them in the preference store.

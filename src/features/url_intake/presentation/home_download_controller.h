@@ -6,7 +6,7 @@
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
-#include "features/url_intake/presentation/download_road.h"
+#include "features/url_intake/data/download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
 #include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/domain/source_probes.h"

@@ -18,7 +18,7 @@
 #include "features/settings/presentation/speed_limit_resolver.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/presentation/format_defaults_writer.h"
-#include "features/url_intake/presentation/intake_settings.h"
+#include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 

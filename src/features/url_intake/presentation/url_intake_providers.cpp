@@ -8,7 +8,7 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 #include "features/url_intake/presentation/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
-#include "features/url_intake/presentation/download_road.h"
+#include "features/url_intake/data/download_road.h"
 #include "features/url_intake/presentation/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"

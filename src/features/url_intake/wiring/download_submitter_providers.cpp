@@ -1,7 +1,7 @@
 #include "features/url_intake/wiring/download_submitter_providers.h"
 
 #include "core/providers/provider_container.h"
-#include "features/url_intake/presentation/download_road.h"
+#include "features/url_intake/data/download_road.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 
 namespace korvel {

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/tiktok_catalog_outputs.h"
+#include "features/url_intake/data/tiktok_catalog_outputs.h"
 #include "home_road_fixture.h"
 #include "recording_execution_acceptor.h"
 #include "support/test_registry.h"

@@ -14,7 +14,7 @@
 #include "features/url_intake/domain/download_environment.h"
 #include "features/url_intake/presentation/download_road_ports.h"
 #include "features/url_intake/presentation/home_intake_bindings.h"
-#include "features/url_intake/presentation/intake_settings.h"
+#include "features/url_intake/domain/intake_settings.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 

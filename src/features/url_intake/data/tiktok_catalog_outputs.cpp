@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/tiktok_catalog_outputs.h"
+#include "features/url_intake/data/tiktok_catalog_outputs.h"
 
 #include "features/extraction/data/gallerydl/gallery_resolved_infos.h"
 

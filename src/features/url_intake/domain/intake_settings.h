@@ -4,7 +4,7 @@
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_state.h"
-#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/domain/active_preset_state.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 #include "features/url_intake/domain/preset_download_config.h"
-#include "features/url_intake/presentation/download_road.h"
+#include "features/url_intake/data/download_road.h"
 
 #include "core/errors/app_exception.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/url_intake/domain/tiktok_execution_options_resolver.h"
-#include "features/url_intake/presentation/tiktok_catalog_outputs.h"
+#include "features/url_intake/data/tiktok_catalog_outputs.h"
 
 #include <QPointer>
 

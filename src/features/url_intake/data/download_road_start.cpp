@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/download_road.h"
+#include "features/url_intake/data/download_road.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"

@@ -1,11 +1,11 @@
-#include "features/url_intake/presentation/download_road.h"
+#include "features/url_intake/data/download_road.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/domain/active_preset_state.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
 #include <QPointer>

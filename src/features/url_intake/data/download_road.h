@@ -15,10 +15,9 @@
 #include "features/url_intake/domain/media_previews.h"
 #include "features/url_intake/domain/tiktok_catalogs.h"
 #include "features/download_model/domain/entities/start_download_request.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
-#include "features/url_intake/presentation/download_row_commands.h"
-#include "features/url_intake/presentation/intake_settings.h"
+#include "features/url_intake/data/download_row_commands.h"
+#include "features/url_intake/domain/intake_settings.h"
 
 #include <QObject>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/tiktok_post_library_organizer.h"
+#include "features/url_intake/data/tiktok_post_library_organizer.h"
 
 #include "core/errors/app_exception.h"
 #include "core/utils/files/file_utils.h"

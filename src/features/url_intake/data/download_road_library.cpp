@@ -2,8 +2,8 @@
 #include "features/library/data/library_repository.h"
 #include "features/library/domain/library_organization_scope.h"
 #include "features/library/domain/library_path_policy.h"
-#include "features/url_intake/presentation/download_road.h"
-#include "features/url_intake/presentation/tiktok_post_library_organizer.h"
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/data/tiktok_post_library_organizer.h"
 
 #include <QFileInfo>
 #include <QPointer>

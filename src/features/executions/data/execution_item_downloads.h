@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/playlists/domain/playlist_item_downloads.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace korvel {
+
+class ExecutionDownloads;
+class ExecutionEngine;
+class ExecutionItemMaterializer;
+class ExecutionMedia;
+class ExecutionOrganization;
+
+// The engine as the downloads side of a playlist execution's preparation:
+// items start through its materializer, linked downloads are steered through
+// its download commands, and a choice the execution waits for is announced
+// by the engine.
+class ExecutionItemDownloads final : public PlaylistItemDownloads {
+public:
+    ExecutionItemDownloads(QPointer<ExecutionEngine> engine, std::shared_ptr<ExecutionMedia> media,
+                           std::shared_ptr<ExecutionDownloads> downloads,
+                           std::shared_ptr<ExecutionItemMaterializer> materializer,
+                           std::shared_ptr<ExecutionOrganization> organization);
+
+    QCoro::Task<VideoPreview> preview(QString url) override;
+    QCoro::Task<PlaylistMaterializationResult>
+    materialize(PlaylistExecutionSession session, PlaylistExecutionItem item, VideoPreview preview) override;
+    QCoro::Task<bool> prepareOrganization(PlaylistExecutionSession session) override;
+    void awaitChoice(QString executionId) override;
+    QCoro::Task<bool> cancel(qint64 downloadId) override;
+    QCoro::Task<std::optional<bool>> pause(qint64 downloadId) override;
+    QCoro::Task<std::optional<bool>> resume(qint64 downloadId) override;
+    int inFlightLimit() const override;
+
+private:
+    QPointer<ExecutionEngine> m_engine;
+    std::shared_ptr<ExecutionMedia> m_media;
+    std::shared_ptr<ExecutionDownloads> m_downloads;
+    std::shared_ptr<ExecutionItemMaterializer> m_materializer;
+    std::shared_ptr<ExecutionOrganization> m_organization;
+};
+
+} // namespace korvel
