@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
     : StateNotifierBase(parent)
     , m_deps(std::move(deps))
+    , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
     , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
@@ -31,7 +32,10 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
                                    &DownloadsNotifier::onWorkAdmissionChanged);
     }
     attachStallWatchdog();
-    attachVault();
+    connect(m_vaultRouting.get(), &VaultRouting::unlockChanged, this, [this] {
+        runQueuePass();
+        detach(checkAndStartScheduledDownloads(), this);
+    });
     subscribe();
 }
 
@@ -69,7 +73,7 @@ void DownloadsNotifier::dispose() {
     m_recoveryTokens.clear();
     m_replaying.clear();
     disconnect(m_gateConnection);
-    disconnect(m_vaultConnection);
+    m_vaultRouting->stop();
     m_notificationCoordinator->dispose();
     m_downloadsSubscription.reset();
     disconnect(m_connectivityConnection);
@@ -260,7 +264,7 @@ void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
         return;
     const auto& rows = state().downloads;
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const DownloadEntity& r) { return r.id == id; });
-    if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status) && !goesToVault(*row))
+    if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status) && !m_vaultRouting->goesToVault(*row))
         announce(*row);
 }
 

@@ -10,6 +10,7 @@
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -383,20 +384,13 @@ private:
     void syncStallWatchdog(const QList<DownloadEntity>& next);
     std::vector<StallSample> stallSamples() const;
     void trackStall(const QString& eventName, const StallReport& report) const;
-    bool goesToVault(const DownloadEntity& row) const;
-    void attachVault();
-    void onVaultUnlockSignal(int value);
-    void keepVaultAwake();
-    QCoro::Task<bool> vaultAllowsDispatch(DownloadEntity row, bool daemonOwned = false);
-    QCoro::Task<bool> reacquireVaultForRetry(DownloadEntity row, bool manual);
-    QCoro::Task<> ingestCompletedVaultDownload(DownloadEntity row);
-    QCoro::Task<> releaseFinalFailedVaultDownload(qint64 id);
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
     void logLine(LogLevel level, const QString& line) const;
 
     DownloadsNotifierDeps m_deps;
     DownloadsState m_state;
+    std::unique_ptr<VaultRouting> m_vaultRouting;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     bool m_disposed = false;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
@@ -442,8 +436,6 @@ private:
     QHash<qint64, RetryNote> m_retrySources;
     QSet<qint64> m_cdnRefreshUsed; // the one link refresh or recipe fallback of a failure cycle is spent
     QHash<qint64, RecoveryToken> m_recoveryTokens;
-    QMetaObject::Connection m_vaultConnection;
-    std::optional<int> m_lastVaultUnlockSignal;
 };
 
 } // namespace korvel

@@ -254,11 +254,15 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
         co_return false;
     }
     const DownloadEntity row = *read.dataOrNull();
-    const bool vaultAllowed = co_await vaultAllowsDispatch(row);
+    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
     if (!self || m_disposed || !vaultAllowed)
         co_return false;
-    const bool reserved = co_await reacquireVaultForRetry(row, manual);
-    if (!self || m_disposed || !reserved)
+    const VaultRouting::RetryReservation reserved = co_await m_vaultRouting->reacquireForRetry(row, manual);
+    if (!self || m_disposed)
+        co_return false;
+    if (reserved.refusal)
+        publish(DownloadsState::Change::showing(UserText{*reserved.refusal, *reserved.refusal, {}}));
+    if (!reserved.allowed)
         co_return false;
     if (!request.launch.browserRecipeFallback && manual) {
         request.launch.browserRecipeFallback =
