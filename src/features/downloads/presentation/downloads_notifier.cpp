@@ -27,6 +27,11 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
     notifications.notificationsEnabled = [this] { return !m_disposed && m_deps.settings().notificationsEnabled; };
     m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
+    m_completionEffects = std::make_unique<CompletionEffects>(
+        CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.onRatingTriggered, m_deps.log},
+        *m_notificationCoordinator);
+    connect(m_completionEffects.get(), &CompletionEffects::failed, this,
+            [this](const UserText& text) { publish(DownloadsState::Change::showing(text)); });
     if (m_deps.gate) {
         m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
                                    &DownloadsNotifier::onWorkAdmissionChanged);
@@ -74,6 +79,7 @@ void DownloadsNotifier::dispose() {
     m_replaying.clear();
     disconnect(m_gateConnection);
     m_vaultRouting->stop();
+    m_completionEffects->stop();
     m_notificationCoordinator->dispose();
     m_downloadsSubscription.reset();
     disconnect(m_connectivityConnection);

@@ -9,6 +9,7 @@
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/downloads/presentation/completion_effects.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
@@ -314,9 +315,6 @@ private:
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);
     void recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code);
-    QCoro::Task<> completeDownload(DownloadEntity row, bool notificationsOn);
-    QCoro::Task<DownloadEntity> applyPostCompletionRules(DownloadEntity row);
-    void checkRatingTrigger();
     void notifyTerminalAfterFailedRecovery(qint64 id);
     DownloadRunTimes takeRunTimes(qint64 id);
     bool scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const;
@@ -408,6 +406,7 @@ private:
     std::unique_ptr<TimerSource::Handle> m_startupScanTimer;
     QMetaObject::Connection m_gateConnection;
     std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
+    std::unique_ptr<CompletionEffects> m_completionEffects;
     int m_progressListener = 0;
     QMetaObject::Connection m_encodeReportsConnection;
 

@@ -147,8 +147,8 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
                 detach(m_vaultRouting->ingestCompleted(row), this);
                 continue;
             }
-            detach(completeDownload(row, notificationsOn), this);
-            checkRatingTrigger();
+            detach(m_completionEffects->complete(row, notificationsOn), this);
+            m_completionEffects->countTowardRating();
             continue;
         }
         if (isNewlyAFailure(t))
