@@ -22,6 +22,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     : StateNotifierBase(parent)
     , m_deps(std::move(deps))
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
+    , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
     , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
@@ -79,6 +80,7 @@ void DownloadsNotifier::dispose() {
     m_replaying.clear();
     disconnect(m_gateConnection);
     m_vaultRouting->stop();
+    m_linkRefresher->stop();
     m_completionEffects->stop();
     m_notificationCoordinator->dispose();
     m_downloadsSubscription.reset();

@@ -11,6 +11,7 @@
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/completion_effects.h"
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
 
@@ -103,12 +104,6 @@ struct DownloadsNotifierDeps {
 // The first occurrence of a recurring schedule after now, stepping from the
 // time that came due; none for a rule that does not advance.
 std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant dueAt, Instant now);
-
-// Link refresh rules: the quality label a resolver item must match, the
-// canonical TikTok post address, and the quality to use of a re-extraction.
-bool cdnRefreshLabelMatches(const std::optional<QString>& wantedLabel, const std::optional<QString>& label);
-bool isCanonicalTikTokPostUrl(const QString& url);
-std::optional<Quality> matchCdnRefreshQuality(const DownloadEntity& row, const QList<Quality>& qualities);
 
 // A start stopped because the row's saved plan cannot be read.
 bool isSavedPlanIncompatible(const std::exception_ptr& error);
@@ -328,10 +323,9 @@ private:
     QCoro::Task<bool> userRetry(qint64 id, bool restartFromBeginning);
     RecoveryToken recoveryTokenFor(qint64 id);
     bool isCurrentRecovery(qint64 id, const RecoveryToken& token) const;
-    bool shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const;
     QCoro::Task<> runLinkRefresh(DownloadEntity row);
-    QCoro::Task<bool> refreshCdnUrlAndRetry(DownloadEntity row);
-    QCoro::Task<bool> storeRefreshedUrl(DownloadEntity row, QString url);
+    // Retries the row once it holds a fresh link, as an automatic retry without back-off.
+    QCoro::Task<bool> retryWithFreshLink(DownloadEntity row);
     QCoro::Task<bool> retryDownloadAdmitted(qint64 id, RetryRequest request);
     QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void applySmartQueuePriority(const DownloadEntity& row);
@@ -389,6 +383,7 @@ private:
     DownloadsNotifierDeps m_deps;
     DownloadsState m_state;
     std::unique_ptr<VaultRouting> m_vaultRouting;
+    std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     bool m_disposed = false;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;

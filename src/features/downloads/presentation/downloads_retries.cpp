@@ -339,19 +339,17 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     co_return *result.dataOrNull();
 }
 
-bool DownloadsNotifier::shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const {
-    if (m_cdnRefreshUsed.contains(row.id) || row.sourceUrl.isEmpty())
-        return false;
-    if (row.downloadMethod == DownloadMethod::direct)
-        return code == DownloadErrorCode::accessDenied;
-    if (row.downloadMethod != DownloadMethod::ytdlp)
-        return false;
-    const auto& sessionIntent = m_deps.linkSources.isBrowserSessionIntentId;
-    if (row.browserIntentId && sessionIntent && sessionIntent(*row.browserIntentId))
-        return false;
-    return PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::unknown && row.sourceUrl != row.url &&
-           (code == DownloadErrorCode::accessDenied || code == DownloadErrorCode::videoNotFound ||
-            code == DownloadErrorCode::extractorOutdated);
+QCoro::Task<bool> DownloadsNotifier::retryWithFreshLink(DownloadEntity row) {
+    QPointer<DownloadsNotifier> self(this);
+    const bool refreshed = co_await m_linkRefresher->refresh(row);
+    if (!self || m_disposed || !refreshed)
+        co_return false;
+    m_retryScheduler->cancelRetry(row.id);
+    RetryRequest request;
+    request.launch.manual = true;
+    request.applyBackoff = false;
+    request.askedByUser = false;
+    co_return co_await retryDownload(row.id, request);
 }
 
 QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
@@ -360,7 +358,7 @@ QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
     bool accepted = false;
     std::exception_ptr failure;
     try {
-        accepted = co_await refreshCdnUrlAndRetry(row);
+        accepted = co_await retryWithFreshLink(row);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -173,7 +173,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
 void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times,
                                       bool notificationsOn) {
     const DownloadErrorCode code = resolveTelemetryErrorCode(row);
-    const bool refreshLink = shouldRefreshDirectCdnAfterFailure(row, code);
+    const bool refreshLink = !m_cdnRefreshUsed.contains(row.id) && m_linkRefresher->applies(row, code);
     const bool recipeFallback = !refreshLink && !isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
                                 !m_cdnRefreshUsed.contains(row.id) &&
                                 shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
