@@ -23,6 +23,9 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     , m_deps(std::move(deps))
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
     , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
+    , m_networkWaits(std::make_unique<NetworkWaits>(
+          NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
+          static_cast<NetworkWaits::Host&>(*this)))
     , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
@@ -60,15 +63,6 @@ void DownloadsNotifier::subscribe() {
             if (self && !self->m_disposed)
                 self->onWatchError(error);
         });
-    if (const auto& connectivity = m_deps.connectivity) {
-        m_connectivityConnection = connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
-                                           &DownloadsNotifier::onConnectivityChanged);
-        m_connectivityErrorConnection =
-            connect(connectivity.get(), &ConnectivityService::connectivityError, this, [this](const QString& error) {
-                logLine(LogLevel::warning,
-                        QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
-            });
-    }
 }
 
 void DownloadsNotifier::dispose() {
@@ -84,11 +78,7 @@ void DownloadsNotifier::dispose() {
     m_completionEffects->stop();
     m_notificationCoordinator->dispose();
     m_downloadsSubscription.reset();
-    disconnect(m_connectivityConnection);
-    disconnect(m_connectivityErrorConnection);
-    m_networkRegainedTimer.reset();
-    m_waitingRecheckTimer.reset();
-    m_waitingRecheckKickTimer.reset();
+    m_networkWaits->stop();
     if (m_fileValidationDebounce)
         m_fileValidationDebounce->cancel();
     m_startupScanTimer.reset();
@@ -149,7 +139,7 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
                 stillMissing.insert(row.id);
         }
         publish({.downloads = next, .fileMissingIds = stillMissing});
-        syncWaitingRecheck();
+        m_networkWaits->sync(state().downloads);
     } else if (!rewritten.isEmpty()) {
         publishKeepingError({.downloads = next});
     }

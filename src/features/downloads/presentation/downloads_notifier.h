@@ -12,6 +12,7 @@
 #include "features/downloads/presentation/completion_effects.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/downloads/presentation/link_refresher.h"
+#include "features/downloads/presentation/network_waits.h"
 #include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
 
@@ -111,7 +112,7 @@ bool isSavedPlanIncompatible(const std::exception_ptr& error);
 // The answer to a user's start-now request.
 enum class StartNowOutcome { accepted, waitingForSlot, refused };
 
-class DownloadsNotifier final : public StateNotifierBase {
+class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the downloads providers")
@@ -271,10 +272,6 @@ Q_SIGNALS:
     void startupRecoveryFinished();
 
 private:
-    struct NetworkWake {
-        Instant at;
-        int wakes = 0;
-    };
     struct ParkedReplay {
         quint64 serial = 0;
         Replay replay;
@@ -295,10 +292,9 @@ private:
     void onDownloads(const QList<DownloadEntity>& next);
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
-    void onConnectivityChanged(const QList<ConnectionKind>& connections);
-    QCoro::Task<> retryWaitingForNetworkDownloads(std::optional<QSet<qint64>> onlyIds);
-    void syncWaitingRecheck();
-    QCoro::Task<> recheckWaitingForNetwork();
+    const QList<DownloadEntity>& downloads() const override;
+    QCoro::Task<> waitForStartupRecovery() override;
+    QCoro::Task<> retryWaiting(std::optional<QSet<qint64>> onlyIds) override;
     QCoro::Task<> validateOnStartup(QList<DownloadEntity> rows);
     void markStartupRecovered();
     void triggerFileValidation();
@@ -384,16 +380,10 @@ private:
     DownloadsState m_state;
     std::unique_ptr<VaultRouting> m_vaultRouting;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
+    std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     bool m_disposed = false;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
-    QMetaObject::Connection m_connectivityConnection;
-    QMetaObject::Connection m_connectivityErrorConnection;
-    std::optional<QList<ConnectionKind>> m_lastConnectivity;
-    std::unique_ptr<TimerSource::Handle> m_networkRegainedTimer;
-    std::unique_ptr<TimerSource::Handle> m_waitingRecheckTimer;
-    std::unique_ptr<TimerSource::Handle> m_waitingRecheckKickTimer;
-    QHash<qint64, NetworkWake> m_networkWaitWakes;
     bool m_startupValidationStarted = false;
     bool m_startupRecovered = false;
     std::unique_ptr<BoundedDebounce> m_fileValidationDebounce;
