@@ -40,7 +40,10 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
         m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
                                    &DownloadsNotifier::onWorkAdmissionChanged);
     }
-    attachStallWatchdog();
+    m_stallTracking = std::make_unique<StallTracking>(
+        StallTracking::Deps{m_deps.stallWatchdog, m_deps.progressRegistry, m_deps.mediaOutputProgress, m_deps.gate,
+                            m_deps.youTubeRecoveryIds, m_deps.trackDiagnostic},
+        m_state);
     connect(m_vaultRouting.get(), &VaultRouting::unlockChanged, this, [this] {
         runQueuePass();
         detach(checkAndStartScheduledDownloads(), this);
@@ -85,7 +88,7 @@ void DownloadsNotifier::dispose() {
     m_queueKickTimer.reset();
     m_queueHoldTimer.reset();
     m_retryScheduler->cancelAll();
-    detachStallWatchdog();
+    m_stallTracking->stop();
 }
 
 void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {

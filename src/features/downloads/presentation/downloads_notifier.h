@@ -13,6 +13,7 @@
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/network_waits.h"
+#include "features/downloads/presentation/stall_tracking.h"
 #include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
 
@@ -367,11 +368,6 @@ private:
     QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
                                                          bool unreadMeansGone);
     void publishWaitingForSlot();
-    void attachStallWatchdog();
-    void detachStallWatchdog();
-    void syncStallWatchdog(const QList<DownloadEntity>& next);
-    std::vector<StallSample> stallSamples() const;
-    void trackStall(const QString& eventName, const StallReport& report) const;
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
     void logLine(LogLevel level, const QString& line) const;
@@ -381,6 +377,7 @@ private:
     std::unique_ptr<VaultRouting> m_vaultRouting;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
+    std::unique_ptr<StallTracking> m_stallTracking;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     bool m_disposed = false;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
@@ -392,8 +389,6 @@ private:
     QMetaObject::Connection m_gateConnection;
     std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
     std::unique_ptr<CompletionEffects> m_completionEffects;
-    int m_progressListener = 0;
-    QMetaObject::Connection m_encodeReportsConnection;
 
     int m_automaticDispatchHolds = 0;
     quint64 m_automaticDispatchGeneration = 0;

@@ -74,7 +74,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
     });
     if (parked != m_waitingReplays.size())
         publishWaitingForSlot();
-    syncStallWatchdog(next);
+    m_stallTracking->sync(next);
 
     for (const DownloadEntity& gone : diff.removed) {
         const QString thumbnail = gone.localThumbnailPath.value_or(QString()).trimmed();
