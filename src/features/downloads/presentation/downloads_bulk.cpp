@@ -222,7 +222,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     if (!self || m_disposed || read.isFailure())
         co_return false;
     const DownloadEntity row = *read.dataOrNull();
-    const bool vaultAllowed = co_await vaultAllowsDispatch(row, daemonOwned);
+    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row, daemonOwned);
     if (!self || m_disposed || !vaultAllowed)
         co_return false;
     const bool queued = row.status == DownloadStatus::queued || row.status == DownloadStatus::pending;

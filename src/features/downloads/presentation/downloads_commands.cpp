@@ -64,7 +64,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
                                     toString(row.status));
         co_return StartNowOutcome::accepted;
     }
-    const bool vaultAllowed = co_await vaultAllowsDispatch(row);
+    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
     if (!self || m_disposed)
         co_return StartNowOutcome::accepted;
     if (!vaultAllowed)

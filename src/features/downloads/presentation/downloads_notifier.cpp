@@ -21,17 +21,33 @@ using namespace std::chrono_literals;
 DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent)
     : StateNotifierBase(parent)
     , m_deps(std::move(deps))
+    , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
+    , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
+    , m_networkWaits(std::make_unique<NetworkWaits>(
+          NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
+          static_cast<NetworkWaits::Host&>(*this)))
     , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
     notifications.notificationsEnabled = [this] { return !m_disposed && m_deps.settings().notificationsEnabled; };
     m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
+    m_completionEffects = std::make_unique<CompletionEffects>(
+        CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.onRatingTriggered, m_deps.log},
+        *m_notificationCoordinator);
+    connect(m_completionEffects.get(), &CompletionEffects::failed, this,
+            [this](const UserText& text) { publish(DownloadsState::Change::showing(text)); });
     if (m_deps.gate) {
         m_gateConnection = connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
                                    &DownloadsNotifier::onWorkAdmissionChanged);
     }
-    attachStallWatchdog();
-    attachVault();
+    m_stallTracking = std::make_unique<StallTracking>(
+        StallTracking::Deps{m_deps.stallWatchdog, m_deps.progressRegistry, m_deps.mediaOutputProgress, m_deps.gate,
+                            m_deps.youTubeRecoveryIds, m_deps.trackDiagnostic},
+        m_state);
+    connect(m_vaultRouting.get(), &VaultRouting::unlockChanged, this, [this] {
+        runQueuePass();
+        detach(checkAndStartScheduledDownloads(), this);
+    });
     subscribe();
 }
 
@@ -50,15 +66,6 @@ void DownloadsNotifier::subscribe() {
             if (self && !self->m_disposed)
                 self->onWatchError(error);
         });
-    if (const auto& connectivity = m_deps.connectivity) {
-        m_connectivityConnection = connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
-                                           &DownloadsNotifier::onConnectivityChanged);
-        m_connectivityErrorConnection =
-            connect(connectivity.get(), &ConnectivityService::connectivityError, this, [this](const QString& error) {
-                logLine(LogLevel::warning,
-                        QStringLiteral("Connectivity monitor failed; auto-retry is degraded: ") + error);
-            });
-    }
 }
 
 void DownloadsNotifier::dispose() {
@@ -69,21 +76,19 @@ void DownloadsNotifier::dispose() {
     m_recoveryTokens.clear();
     m_replaying.clear();
     disconnect(m_gateConnection);
-    disconnect(m_vaultConnection);
+    m_vaultRouting->stop();
+    m_linkRefresher->stop();
+    m_completionEffects->stop();
     m_notificationCoordinator->dispose();
     m_downloadsSubscription.reset();
-    disconnect(m_connectivityConnection);
-    disconnect(m_connectivityErrorConnection);
-    m_networkRegainedTimer.reset();
-    m_waitingRecheckTimer.reset();
-    m_waitingRecheckKickTimer.reset();
+    m_networkWaits->stop();
     if (m_fileValidationDebounce)
         m_fileValidationDebounce->cancel();
     m_startupScanTimer.reset();
     m_queueKickTimer.reset();
     m_queueHoldTimer.reset();
     m_retryScheduler->cancelAll();
-    detachStallWatchdog();
+    m_stallTracking->stop();
 }
 
 void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
@@ -137,7 +142,7 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
                 stillMissing.insert(row.id);
         }
         publish({.downloads = next, .fileMissingIds = stillMissing});
-        syncWaitingRecheck();
+        m_networkWaits->sync(state().downloads);
     } else if (!rewritten.isEmpty()) {
         publishKeepingError({.downloads = next});
     }
@@ -260,7 +265,7 @@ void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
         return;
     const auto& rows = state().downloads;
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const DownloadEntity& r) { return r.id == id; });
-    if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status) && !goesToVault(*row))
+    if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status) && !m_vaultRouting->goesToVault(*row))
         announce(*row);
 }
 

@@ -9,7 +9,12 @@
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/downloads/presentation/completion_effects.h"
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/downloads/presentation/link_refresher.h"
+#include "features/downloads/presentation/network_waits.h"
+#include "features/downloads/presentation/stall_tracking.h"
+#include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -102,19 +107,13 @@ struct DownloadsNotifierDeps {
 // time that came due; none for a rule that does not advance.
 std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant dueAt, Instant now);
 
-// Link refresh rules: the quality label a resolver item must match, the
-// canonical TikTok post address, and the quality to use of a re-extraction.
-bool cdnRefreshLabelMatches(const std::optional<QString>& wantedLabel, const std::optional<QString>& label);
-bool isCanonicalTikTokPostUrl(const QString& url);
-std::optional<Quality> matchCdnRefreshQuality(const DownloadEntity& row, const QList<Quality>& qualities);
-
 // A start stopped because the row's saved plan cannot be read.
 bool isSavedPlanIncompatible(const std::exception_ptr& error);
 
 // The answer to a user's start-now request.
 enum class StartNowOutcome { accepted, waitingForSlot, refused };
 
-class DownloadsNotifier final : public StateNotifierBase {
+class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the downloads providers")
@@ -274,10 +273,6 @@ Q_SIGNALS:
     void startupRecoveryFinished();
 
 private:
-    struct NetworkWake {
-        Instant at;
-        int wakes = 0;
-    };
     struct ParkedReplay {
         quint64 serial = 0;
         Replay replay;
@@ -298,10 +293,9 @@ private:
     void onDownloads(const QList<DownloadEntity>& next);
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
-    void onConnectivityChanged(const QList<ConnectionKind>& connections);
-    QCoro::Task<> retryWaitingForNetworkDownloads(std::optional<QSet<qint64>> onlyIds);
-    void syncWaitingRecheck();
-    QCoro::Task<> recheckWaitingForNetwork();
+    const QList<DownloadEntity>& downloads() const override;
+    QCoro::Task<> waitForStartupRecovery() override;
+    QCoro::Task<> retryWaiting(std::optional<QSet<qint64>> onlyIds) override;
     QCoro::Task<> validateOnStartup(QList<DownloadEntity> rows);
     void markStartupRecovered();
     void triggerFileValidation();
@@ -313,9 +307,6 @@ private:
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);
     void recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code);
-    QCoro::Task<> completeDownload(DownloadEntity row, bool notificationsOn);
-    QCoro::Task<DownloadEntity> applyPostCompletionRules(DownloadEntity row);
-    void checkRatingTrigger();
     void notifyTerminalAfterFailedRecovery(qint64 id);
     DownloadRunTimes takeRunTimes(qint64 id);
     bool scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const;
@@ -329,10 +320,9 @@ private:
     QCoro::Task<bool> userRetry(qint64 id, bool restartFromBeginning);
     RecoveryToken recoveryTokenFor(qint64 id);
     bool isCurrentRecovery(qint64 id, const RecoveryToken& token) const;
-    bool shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const;
     QCoro::Task<> runLinkRefresh(DownloadEntity row);
-    QCoro::Task<bool> refreshCdnUrlAndRetry(DownloadEntity row);
-    QCoro::Task<bool> storeRefreshedUrl(DownloadEntity row, QString url);
+    // Retries the row once it holds a fresh link, as an automatic retry without back-off.
+    QCoro::Task<bool> retryWithFreshLink(DownloadEntity row);
     QCoro::Task<bool> retryDownloadAdmitted(qint64 id, RetryRequest request);
     QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void applySmartQueuePriority(const DownloadEntity& row);
@@ -378,35 +368,19 @@ private:
     QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
                                                          bool unreadMeansGone);
     void publishWaitingForSlot();
-    void attachStallWatchdog();
-    void detachStallWatchdog();
-    void syncStallWatchdog(const QList<DownloadEntity>& next);
-    std::vector<StallSample> stallSamples() const;
-    void trackStall(const QString& eventName, const StallReport& report) const;
-    bool goesToVault(const DownloadEntity& row) const;
-    void attachVault();
-    void onVaultUnlockSignal(int value);
-    void keepVaultAwake();
-    QCoro::Task<bool> vaultAllowsDispatch(DownloadEntity row, bool daemonOwned = false);
-    QCoro::Task<bool> reacquireVaultForRetry(DownloadEntity row, bool manual);
-    QCoro::Task<> ingestCompletedVaultDownload(DownloadEntity row);
-    QCoro::Task<> releaseFinalFailedVaultDownload(qint64 id);
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
     void logLine(LogLevel level, const QString& line) const;
 
     DownloadsNotifierDeps m_deps;
     DownloadsState m_state;
+    std::unique_ptr<VaultRouting> m_vaultRouting;
+    std::unique_ptr<LinkRefresher> m_linkRefresher;
+    std::unique_ptr<NetworkWaits> m_networkWaits;
+    std::unique_ptr<StallTracking> m_stallTracking;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     bool m_disposed = false;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
-    QMetaObject::Connection m_connectivityConnection;
-    QMetaObject::Connection m_connectivityErrorConnection;
-    std::optional<QList<ConnectionKind>> m_lastConnectivity;
-    std::unique_ptr<TimerSource::Handle> m_networkRegainedTimer;
-    std::unique_ptr<TimerSource::Handle> m_waitingRecheckTimer;
-    std::unique_ptr<TimerSource::Handle> m_waitingRecheckKickTimer;
-    QHash<qint64, NetworkWake> m_networkWaitWakes;
     bool m_startupValidationStarted = false;
     bool m_startupRecovered = false;
     std::unique_ptr<BoundedDebounce> m_fileValidationDebounce;
@@ -414,8 +388,7 @@ private:
     std::unique_ptr<TimerSource::Handle> m_startupScanTimer;
     QMetaObject::Connection m_gateConnection;
     std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
-    int m_progressListener = 0;
-    QMetaObject::Connection m_encodeReportsConnection;
+    std::unique_ptr<CompletionEffects> m_completionEffects;
 
     int m_automaticDispatchHolds = 0;
     quint64 m_automaticDispatchGeneration = 0;
@@ -442,8 +415,6 @@ private:
     QHash<qint64, RetryNote> m_retrySources;
     QSet<qint64> m_cdnRefreshUsed; // the one link refresh or recipe fallback of a failure cycle is spent
     QHash<qint64, RecoveryToken> m_recoveryTokens;
-    QMetaObject::Connection m_vaultConnection;
-    std::optional<int> m_lastVaultUnlockSignal;
 };
 
 } // namespace korvel

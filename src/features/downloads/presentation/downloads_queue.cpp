@@ -271,7 +271,7 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
         QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
     if (!self || m_disposed || !networkAllowed)
         co_return false;
-    const bool vaultAllowed = co_await vaultAllowsDispatch(row);
+    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
     if (!self || m_disposed || !vaultAllowed || gateClosed())
         co_return false;
     if (m_dispatchingIds.contains(id)) {

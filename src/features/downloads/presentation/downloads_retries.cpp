@@ -248,11 +248,15 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
         co_return false;
     }
     const DownloadEntity row = *read.dataOrNull();
-    const bool vaultAllowed = co_await vaultAllowsDispatch(row);
+    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
     if (!self || m_disposed || !vaultAllowed)
         co_return false;
-    const bool reserved = co_await reacquireVaultForRetry(row, manual);
-    if (!self || m_disposed || !reserved)
+    const VaultRouting::RetryReservation reserved = co_await m_vaultRouting->reacquireForRetry(row, manual);
+    if (!self || m_disposed)
+        co_return false;
+    if (reserved.refusal)
+        publish(DownloadsState::Change::showing(UserText{*reserved.refusal, *reserved.refusal, {}}));
+    if (!reserved.allowed)
         co_return false;
     if (!request.launch.browserRecipeFallback && manual) {
         request.launch.browserRecipeFallback =
@@ -329,25 +333,23 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     co_return *result.dataOrNull();
 }
 
-bool DownloadsNotifier::shouldRefreshDirectCdnAfterFailure(const DownloadEntity& row, DownloadErrorCode code) const {
-    if (m_cdnRefreshUsed.contains(row.id) || row.sourceUrl.isEmpty())
-        return false;
-    if (row.downloadMethod == DownloadMethod::direct)
-        return code == DownloadErrorCode::accessDenied;
-    if (row.downloadMethod != DownloadMethod::ytdlp)
-        return false;
-    const auto& sessionIntent = m_deps.linkSources.isBrowserSessionIntentId;
-    if (row.browserIntentId && sessionIntent && sessionIntent(*row.browserIntentId))
-        return false;
-    return PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::unknown && row.sourceUrl != row.url &&
-           (code == DownloadErrorCode::accessDenied || code == DownloadErrorCode::videoNotFound ||
-            code == DownloadErrorCode::extractorOutdated);
+QCoro::Task<bool> DownloadsNotifier::retryWithFreshLink(DownloadEntity row) {
+    QPointer<DownloadsNotifier> self(this);
+    const bool refreshed = co_await m_linkRefresher->refresh(row);
+    if (!self || m_disposed || !refreshed)
+        co_return false;
+    m_retryScheduler->cancelRetry(row.id);
+    RetryRequest request;
+    request.launch.manual = true;
+    request.applyBackoff = false;
+    request.askedByUser = false;
+    co_return co_await retryDownload(row.id, request);
 }
 
 QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
     QPointer<DownloadsNotifier> self(this);
     m_recoveryRunning.insert(row.id);
-    const Caught<bool> accepted = co_await caught(refreshCdnUrlAndRetry(row));
+    const Caught<bool> accepted = co_await caught(retryWithFreshLink(row));
     if (!self)
         co_return;
     m_recoveryRunning.remove(row.id);

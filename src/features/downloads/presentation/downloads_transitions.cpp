@@ -74,7 +74,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
     });
     if (parked != m_waitingReplays.size())
         publishWaitingForSlot();
-    syncStallWatchdog(next);
+    m_stallTracking->sync(next);
 
     for (const DownloadEntity& gone : diff.removed) {
         const QString thumbnail = gone.localThumbnailPath.value_or(QString()).trimmed();
@@ -86,7 +86,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
     // and the vault's idle lock.
     bool vaultRowListed = false;
     for (const DownloadEntity& row : next) {
-        const bool vaultRow = goesToVault(row);
+        const bool vaultRow = m_vaultRouting->goesToVault(row);
         vaultRowListed = vaultRowListed || vaultRow;
         if (effects && !vaultRow && row.status == DownloadStatus::completed &&
             row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())
@@ -96,7 +96,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             m_firstBytesAt.insert(row.id, now);
     }
     if (vaultRowListed)
-        keepVaultAwake();
+        m_vaultRouting->keepAwake();
 
     for (const StatusTransition& t : diff.transitions) {
         if (m_disposed)
@@ -132,8 +132,8 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             const DownloadRunTimes times = takeRunTimes(row.id);
             if (effects)
                 effects->downloadCancelled(row, times, *t.before);
-            if (goesToVault(row))
-                detach(releaseFinalFailedVaultDownload(row.id), this);
+            if (m_vaultRouting->goesToVault(row))
+                detach(m_vaultRouting->releaseFinalFailed(row.id), this);
         }
         if (t.entered(DownloadStatus::completed)) {
             DownloadRunTimes times = takeRunTimes(row.id);
@@ -143,12 +143,12 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
                 effects->downloadCompleted(row, times);
             // A vault download is only taken into the vault: it is not sorted,
             // announced or counted for the rating prompt.
-            if (goesToVault(row)) {
-                detach(ingestCompletedVaultDownload(row), this);
+            if (m_vaultRouting->goesToVault(row)) {
+                detach(m_vaultRouting->ingestCompleted(row), this);
                 continue;
             }
-            detach(completeDownload(row, notificationsOn), this);
-            checkRatingTrigger();
+            detach(m_completionEffects->complete(row, notificationsOn), this);
+            m_completionEffects->countTowardRating();
             continue;
         }
         if (isNewlyAFailure(t))
@@ -173,20 +173,20 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
 void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times,
                                       bool notificationsOn) {
     const DownloadErrorCode code = resolveTelemetryErrorCode(row);
-    const bool refreshLink = shouldRefreshDirectCdnAfterFailure(row, code);
+    const bool refreshLink = !m_cdnRefreshUsed.contains(row.id) && m_linkRefresher->applies(row, code);
     const bool recipeFallback = !refreshLink && !isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
                                 !m_cdnRefreshUsed.contains(row.id) &&
                                 shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
     const bool scheduledRetry = !m_disposed && scheduledRetryApplies(row, code);
     const bool recovering = refreshLink || recipeFallback || scheduledRetry;
-    const bool vaultRow = goesToVault(row);
+    const bool vaultRow = m_vaultRouting->goesToVault(row);
     if (m_deps.effects)
         m_deps.effects->downloadFailed(row, times, recovering);
     if (notificationsOn && !recovering && !vaultRow)
         announce(row);
     if (!recovering || m_disposed) {
         if (vaultRow)
-            detach(releaseFinalFailedVaultDownload(row.id), this);
+            detach(m_vaultRouting->releaseFinalFailed(row.id), this);
         return;
     }
     if (refreshLink || recipeFallback) {

@@ -1,10 +1,9 @@
-// Network waits, start-up recovery and completed-file validation of the
-// downloads notifier: rows parked for lack of network come back when it
-// returns, the previous run's work is recovered before the queue trusts the
-// table, and completed rows whose file vanished are flagged.
+// Start-up recovery and completed-file validation of the downloads notifier:
+// the previous run's work is recovered before the queue trusts the table,
+// rows parked for lack of network are queued again when the network waits
+// say so, and completed rows whose file vanished are flagged.
 #include "features/downloads/presentation/downloads_notifier.h"
 
-#include "core/services/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
@@ -18,37 +17,8 @@ namespace korvel {
 
 using namespace std::chrono_literals;
 
-namespace {
 
-constexpr auto networkRegainedDelay = 3s;
-constexpr auto firstWaitingRecheck = 5s;
-constexpr auto waitingRecheckInterval = 60s;
-constexpr auto stubbornWaitBeforeWake = 600s;
-constexpr int maxStubbornWakes = 3;
-
-bool isWaiting(const DownloadEntity& row) {
-    return row.status == DownloadStatus::waitingForNetwork;
-}
-
-} // namespace
-
-void DownloadsNotifier::onConnectivityChanged(const QList<ConnectionKind>& connections) {
-    if (m_disposed || m_lastConnectivity == connections)
-        return;
-    m_lastConnectivity = connections;
-    const bool online = std::any_of(connections.cbegin(), connections.cend(),
-                                    [](ConnectionKind kind) { return kind != ConnectionKind::none; });
-    if (!online)
-        return;
-    if (m_deps.settings().wifiOnlyMode && !PlatformNetworkMonitor::allowsWifiOnly(connections))
-        return;
-    m_networkRegainedTimer = m_deps.timers->singleShot(networkRegainedDelay, [this] {
-        if (!m_disposed)
-            detach(retryWaitingForNetworkDownloads(std::nullopt), this);
-    });
-}
-
-QCoro::Task<> DownloadsNotifier::retryWaitingForNetworkDownloads(std::optional<QSet<qint64>> onlyIds) {
+QCoro::Task<> DownloadsNotifier::retryWaiting(std::optional<QSet<qint64>> onlyIds) {
     if (m_disposed)
         co_return;
     QPointer<DownloadsNotifier> self(this);
@@ -57,7 +27,7 @@ QCoro::Task<> DownloadsNotifier::retryWaitingForNetworkDownloads(std::optional<Q
         const bool parked = std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
                                         [&row](const auto& entry) { return entry.first == row.id; });
         // A live recording that can be saved waits for the user instead.
-        if (isWaiting(row) && (!onlyIds || onlyIds->contains(row.id)) && !row.canStopAndSaveLiveRecording() &&
+        if (NetworkWaits::isWaiting(row) && (!onlyIds || onlyIds->contains(row.id)) && !row.canStopAndSaveLiveRecording() &&
             !parked && !m_replaying.contains(row.id))
             ids.append(row.id);
     }
@@ -79,95 +49,13 @@ QCoro::Task<> DownloadsNotifier::retryWaitingForNetworkDownloads(std::optional<Q
         co_await processQueue();
 }
 
-void DownloadsNotifier::syncWaitingRecheck() {
-    const QList<DownloadEntity>& rows = state().downloads;
-    const bool anyWaiting = std::any_of(rows.cbegin(), rows.cend(), isWaiting);
-    // Indexed only when some row has woken before: this runs on every
-    // structural change of the whole table.
-    if (!m_networkWaitWakes.isEmpty()) {
-        QHash<qint64, DownloadStatus> statusById;
-        for (const DownloadEntity& row : rows)
-            statusById.insert(row.id, row.status);
-        m_networkWaitWakes.removeIf([&statusById](const auto& entry) {
-            const auto status = statusById.constFind(entry.key());
-            return status == statusById.cend() || *status == DownloadStatus::completed ||
-                   *status == DownloadStatus::cancelled;
-        });
-    }
-    if (anyWaiting && !m_disposed) {
-        if (!m_waitingRecheckTimer) {
-            const auto recheck = [this] {
-                if (!m_disposed)
-                    detach(recheckWaitingForNetwork(), this);
-            };
-            m_waitingRecheckKickTimer = m_deps.timers->singleShot(firstWaitingRecheck, recheck);
-            m_waitingRecheckTimer = m_deps.timers->periodic(waitingRecheckInterval, recheck);
-        }
-        return;
-    }
-    m_waitingRecheckKickTimer.reset();
-    m_waitingRecheckTimer.reset();
+const QList<DownloadEntity>& DownloadsNotifier::downloads() const {
+    return state().downloads;
 }
 
-QCoro::Task<> DownloadsNotifier::recheckWaitingForNetwork() {
-    if (m_disposed)
-        co_return;
-    QPointer<DownloadsNotifier> self(this);
-    if (!m_startupRecovered) {
+QCoro::Task<> DownloadsNotifier::waitForStartupRecovery() {
+    if (!m_startupRecovered)
         co_await qCoro(this, &DownloadsNotifier::startupRecoveryFinished);
-        if (!self || m_disposed)
-            co_return;
-    }
-    QList<DownloadEntity> waiting;
-    for (const DownloadEntity& row : state().downloads) {
-        if (isWaiting(row))
-            waiting.append(row);
-    }
-    if (waiting.isEmpty() || !m_deps.network)
-        co_return;
-    const std::shared_ptr<DownloadNetworkProbe> network = m_deps.network;
-    if (m_deps.settings().wifiOnlyMode) {
-        const bool wifi = co_await network->isWifi();
-        if (!self || !wifi)
-            co_return;
-    }
-    const bool reachable = co_await network->isInternetReachable();
-    if (!self || m_disposed)
-        co_return;
-    if (reachable) {
-        co_await retryWaitingForNetworkDownloads(std::nullopt);
-        co_return;
-    }
-
-    // Connectivity events are not always reliable: a row that has waited long
-    // while a link is up is tried again now and then, one row per recheck.
-    const Instant now = m_deps.clock->now();
-    QList<DownloadEntity> candidates;
-    for (const DownloadEntity& row : waiting) {
-        const auto wake = m_networkWaitWakes.constFind(row.id);
-        const int wakes = wake == m_networkWaitWakes.cend() ? 0 : wake->wakes;
-        const Instant reference = wake == m_networkWaitWakes.cend() ? row.updatedAt : wake->at;
-        if (wakes < maxStubbornWakes && reference <= now - stubbornWaitBeforeWake)
-            candidates.append(row);
-    }
-    if (candidates.isEmpty())
-        co_return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const DownloadEntity& a, const DownloadEntity& b) { return a.updatedAt < b.updatedAt; });
-    const bool link = co_await network->hasLink();
-    if (!self || m_disposed || !link)
-        co_return;
-    const qint64 id = candidates.first().id;
-    NetworkWake& wake = m_networkWaitWakes[id];
-    wake = {now, wake.wakes + 1};
-    logLine(LogLevel::info, QStringLiteral("📶 Download ") + QString::number(id) + QStringLiteral(" waited ") +
-                                QString::number(stubbornWaitBeforeWake.count() / 60) +
-                                QStringLiteral(" min with a link the probe cannot reach through; trying it again (") +
-                                QString::number(wake.wakes) + QStringLiteral("/") +
-                                QString::number(maxStubbornWakes) + QStringLiteral(")"));
-    QSet<qint64> only;
-    only.insert(id);
-    co_await retryWaitingForNetworkDownloads(std::move(only));
 }
 
 void DownloadsNotifier::markStartupRecovered() {

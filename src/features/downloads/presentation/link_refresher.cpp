@@ -1,14 +1,10 @@
-// Refresh of an expired direct media link: a fresh link is resolved from the
-// row's source page, written into the row only while the row is unchanged,
-// and the row is retried once.
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/link_refresher.h"
 
+#include "core/logging/app_logger.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
-#include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -106,10 +102,39 @@ std::optional<Quality> matchCdnRefreshQuality(const DownloadEntity& row, const Q
     return best ? std::optional<Quality>(best->second) : std::nullopt;
 }
 
-QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
-    QPointer<DownloadsNotifier> self(this);
+LinkRefresher::LinkRefresher(DownloadLinkSources sources, std::shared_ptr<DownloadQueueStore> store, RuntimeLog log)
+    : m_sources(std::move(sources))
+    , m_store(std::move(store))
+    , m_log(std::move(log)) {}
+
+void LinkRefresher::stop() {
+    m_running.end();
+}
+
+void LinkRefresher::logLine(LogLevel level, const QString& line) const {
+    if (m_log)
+        m_log(level, line);
+}
+
+bool LinkRefresher::applies(const DownloadEntity& row, DownloadErrorCode code) const {
+    if (row.sourceUrl.isEmpty())
+        return false;
+    if (row.downloadMethod == DownloadMethod::direct)
+        return code == DownloadErrorCode::accessDenied;
+    if (row.downloadMethod != DownloadMethod::ytdlp)
+        return false;
+    const auto& sessionIntent = m_sources.isBrowserSessionIntentId;
+    if (row.browserIntentId && sessionIntent && sessionIntent(*row.browserIntentId))
+        return false;
+    return PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::unknown && row.sourceUrl != row.url &&
+           (code == DownloadErrorCode::accessDenied || code == DownloadErrorCode::videoNotFound ||
+            code == DownloadErrorCode::extractorOutdated);
+}
+
+QCoro::Task<bool> LinkRefresher::refresh(DownloadEntity row) {
+    const Lifetime life(m_running);
     const QString id = QString::number(row.id);
-    const DownloadLinkSources sources = m_deps.linkSources;
+    const DownloadLinkSources sources = m_sources;
     logLine(LogLevel::info, QStringLiteral("🔄 CDN URL expired for #") + id + QStringLiteral(" — re-extracting from ") +
                                 row.sourceUrl);
     const bool tiktok = PlatformDetector::detectPlatform(row.sourceUrl) == VideoPlatform::tiktok;
@@ -121,7 +146,7 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
         }
         if (sources.resolveTikTok) {
             const Result<QList<ResolvedMediaItem>> resolved = co_await sources.resolveTikTok(row.sourceUrl);
-            if (!self || m_disposed)
+            if (!life)
                 co_return false;
             if (resolved.isFailure()) {
                 logLine(LogLevel::warning, QStringLiteral("CDN refresh #") + id +
@@ -134,7 +159,7 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
                                             QStringLiteral(" through TikTok resolver"));
                 // The same check as the extractor path: a row that changed
                 // meanwhile keeps what the user did.
-                co_return co_await storeRefreshedUrl(row, pick->url);
+                co_return co_await storeUrl(row, pick->url);
             }
         }
     }
@@ -145,7 +170,7 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
     request.url = row.sourceUrl;
     if (sources.cookies) {
         const DownloadCookies cookies = co_await sources.cookies(row.sourceUrl);
-        if (!self || m_disposed)
+        if (!life)
             co_return false;
         request.cookiesFile = cookies.file;
         request.cookiesFromBrowser = cookies.file ? std::nullopt : cookies.fromBrowser;
@@ -160,7 +185,7 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
         request.preferredResolvedMediaUrl = row.url;
     }
     const Result<VideoInfo> extracted = co_await sources.extract(request);
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (extracted.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("CDN refresh #") + id + QStringLiteral(": re-extraction failed: ") +
@@ -181,7 +206,7 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
     const QRegularExpressionMatch item = locator.match(*candidate);
     if (item.hasMatch() && tiktok && sources.resolveTikTok) {
         const Result<QList<ResolvedMediaItem>> resolved = co_await sources.resolveTikTok(row.sourceUrl);
-        if (!self || m_disposed)
+        if (!life)
             co_return false;
         if (resolved.isFailure()) {
             logLine(LogLevel::warning, QStringLiteral("CDN refresh #") + id +
@@ -202,15 +227,15 @@ QCoro::Task<bool> DownloadsNotifier::refreshCdnUrlAndRetry(DownloadEntity row) {
         co_return false;
     }
     logLine(LogLevel::info, QStringLiteral("✅ CDN URL refreshed for #") + id + QStringLiteral(" — updating DB and retrying"));
-    co_return co_await storeRefreshedUrl(row, *candidate);
+    co_return co_await storeUrl(row, *candidate);
 }
 
-QCoro::Task<bool> DownloadsNotifier::storeRefreshedUrl(DownloadEntity row, QString url) {
-    QPointer<DownloadsNotifier> self(this);
+QCoro::Task<bool> LinkRefresher::storeUrl(DownloadEntity row, QString url) {
+    const Lifetime life(m_running);
     const QString id = QString::number(row.id);
-    const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
+    const std::shared_ptr<DownloadQueueStore> store = m_store;
     const Result<DownloadEntity> current = co_await store->getDownloadById(row.id);
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (current.isFailure() || current.dataOrNull()->status != DownloadStatus::failed ||
         current.dataOrNull()->sourceUrl != row.sourceUrl || current.dataOrNull()->url != row.url) {
@@ -219,18 +244,13 @@ QCoro::Task<bool> DownloadsNotifier::storeRefreshedUrl(DownloadEntity row, QStri
         co_return false;
     }
     const Result<std::monostate> updated = co_await store->updateUrl(row.id, url);
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (updated.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("CDN refresh #") + id + QStringLiteral(": updateUrl failed"));
         co_return false;
     }
-    m_retryScheduler->cancelRetry(row.id);
-    RetryRequest request;
-    request.launch.manual = true;
-    request.applyBackoff = false;
-    request.askedByUser = false;
-    co_return co_await retryDownload(row.id, request);
+    co_return true;
 }
 
 } // namespace korvel

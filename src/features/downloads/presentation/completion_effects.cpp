@@ -1,17 +1,15 @@
-// Completion actions of the downloads notifier: a completed download is
-// sorted by the user's rules before it is announced, and completions count
-// toward the one-time rating prompt.
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/completion_effects.h"
 
+#include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_publication.h"
 #include "features/download_runtime/domain/runtime/sorting_rule_service.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
+#include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/sorting_rules_notifier.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 namespace korvel {
 
@@ -26,28 +24,43 @@ constexpr qint64 ratingThreshold = 10;
 
 } // namespace
 
-QCoro::Task<> DownloadsNotifier::completeDownload(DownloadEntity row, bool notificationsOn) {
-    QPointer<DownloadsNotifier> self(this);
-    const DownloadEntity sorted = co_await applyPostCompletionRules(row);
-    if (!self || m_disposed || !notificationsOn)
-        co_return;
-    co_await m_notificationCoordinator->handleTerminal(sorted);
+CompletionEffects::CompletionEffects(Deps deps, DownloadNotificationCoordinator& notifications, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_notifications(notifications) {}
+
+void CompletionEffects::stop() {
+    m_running.end();
 }
 
-QCoro::Task<DownloadEntity> DownloadsNotifier::applyPostCompletionRules(DownloadEntity row) {
-    QPointer<DownloadsNotifier> self(this);
+void CompletionEffects::logLine(LogLevel level, const QString& line) const {
+    if (m_deps.log)
+        m_deps.log(level, line);
+}
+
+QCoro::Task<> CompletionEffects::complete(DownloadEntity row, bool notificationsOn) {
+    const Lifetime running(m_running);
+    const DownloadEntity sorted = co_await applySortingRules(row);
+    if (!running || !notificationsOn)
+        co_return;
+    co_await m_notifications.handleTerminal(sorted);
+}
+
+QCoro::Task<DownloadEntity> CompletionEffects::applySortingRules(DownloadEntity row) {
+    const Lifetime alive(this);
+    const Lifetime running(m_running);
     const std::shared_ptr<SortingRulesNotifier> rules = m_deps.sortingRules;
     if (!rules)
         co_return row;
     const bool loaded = co_await rules->loaded();
-    if (!self)
+    if (!alive)
         co_return row;
     if (!loaded) {
         logLine(LogLevel::warning,
                 QStringLiteral("Skipping post-completion sorting because rules failed to load: ") + rules->loadError());
         co_return row;
     }
-    if (m_disposed)
+    if (!running)
         co_return row;
     const SortingRuleService service(m_deps.log);
     const std::optional<SortingRule> rule = service.findMatchingRule(row, rules->state());
@@ -58,24 +71,24 @@ QCoro::Task<DownloadEntity> DownloadsNotifier::applyPostCompletionRules(Download
     try {
         newPath = co_await service.applyRule(row, *rule);
     } catch (...) {
-        if (self)
+        if (alive)
             logLine(LogLevel::error, QStringLiteral("Unexpected post-completion sorting failure: ") +
                                          LogError(std::current_exception()).text());
         co_return row;
     }
-    if (!self || newPath == oldPath)
+    if (!alive || newPath == oldPath)
         co_return row;
     DownloadEntity moved = row;
     const QFileInfo placed(newPath);
     moved.filename = placed.fileName();
     moved.savePath = placed.absolutePath();
-    // Recorded even when the notifier was disposed meanwhile: the file has
-    // already moved, and a row naming the old place would lose it.
+    // Recorded even after stop(): the file has already moved, and a row
+    // naming the old place would lose it.
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     const Result<std::monostate> recorded = co_await store->updateLocation(row.id, moved.filename, moved.savePath);
     if (recorded.isSuccess())
         co_return moved;
-    if (self)
+    if (alive)
         logLine(LogLevel::error, QStringLiteral("DB updateLocation after sorting failed; restoring the file: ") +
                                      LogError(recorded.exceptionOrNull()).text());
     bool restored = true;
@@ -84,15 +97,15 @@ QCoro::Task<DownloadEntity> DownloadsNotifier::applyPostCompletionRules(Download
     } catch (...) {
         restored = false;
     }
-    if (restored || !self)
+    if (restored || !alive)
         co_return restored ? row : moved;
     logLine(LogLevel::error, QStringLiteral("Post-completion sorting rollback failed"));
-    if (!m_disposed)
-        publish(DownloadsState::Change::showing(UserText{moveNotRecordedKey, moveNotRecordedText, {}}));
+    if (running)
+        Q_EMIT failed(UserText{moveNotRecordedKey, moveNotRecordedText, {}});
     co_return moved;
 }
 
-void DownloadsNotifier::checkRatingTrigger() {
+void CompletionEffects::countTowardRating() {
     const std::shared_ptr<PreferenceStore> preferences = m_deps.preferences;
     if (!preferences || preferences->getBool(ratingShownKey).value_or(false))
         return;

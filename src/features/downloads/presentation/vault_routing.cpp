@@ -1,16 +1,12 @@
-// The vault side of the downloads notifier: downloads saved into the vault's
-// inbox start only while the vault is unlocked, move into it when they
-// complete, and give their reservation back when they stop for good.
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/vault_routing.h"
 
 #include "core/errors/result.h"
-#include "core/utils/async/detach.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "features/downloads/presentation/download_vault_port.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace korvel {
 
@@ -22,35 +18,46 @@ QString idText(qint64 id) {
 
 } // namespace
 
-bool DownloadsNotifier::goesToVault(const DownloadEntity& row) const {
-    return m_deps.vault && looksLikeVaultInboxPath(row.savePath);
+VaultRouting::VaultRouting(std::shared_ptr<DownloadVaultPort> vault, RuntimeLog log, QObject* parent)
+    : QObject(parent)
+    , m_vault(std::move(vault))
+    , m_log(std::move(log)) {
+    if (m_vault)
+        connect(m_vault.get(), &DownloadVaultPort::unlockSignalChanged, this, &VaultRouting::onUnlockSignal);
 }
 
-void DownloadsNotifier::attachVault() {
-    if (!m_deps.vault)
+bool VaultRouting::goesToVault(const DownloadEntity& row) const {
+    return m_vault && looksLikeVaultInboxPath(row.savePath);
+}
+
+void VaultRouting::stop() {
+    m_life.end();
+    if (m_vault)
+        disconnect(m_vault.get(), nullptr, this, nullptr);
+}
+
+void VaultRouting::onUnlockSignal(int value) {
+    if (m_life.ended() || m_lastUnlockSignal == value)
         return;
-    m_vaultConnection = connect(m_deps.vault.get(), &DownloadVaultPort::unlockSignalChanged, this,
-                                &DownloadsNotifier::onVaultUnlockSignal);
+    m_lastUnlockSignal = value;
+    Q_EMIT unlockChanged();
 }
 
-void DownloadsNotifier::onVaultUnlockSignal(int value) {
-    if (m_disposed || m_lastVaultUnlockSignal == value)
-        return;
-    m_lastVaultUnlockSignal = value;
-    runQueuePass();
-    detach(checkAndStartScheduledDownloads(), this);
+void VaultRouting::keepAwake() {
+    if (m_vault->isUnlocked())
+        m_vault->touch();
 }
 
-void DownloadsNotifier::keepVaultAwake() {
-    if (m_deps.vault->isUnlocked())
-        m_deps.vault->touch();
+void VaultRouting::logLine(LogLevel level, const QString& line) const {
+    if (m_log)
+        m_log(level, line);
 }
 
-QCoro::Task<bool> DownloadsNotifier::vaultAllowsDispatch(DownloadEntity row, bool daemonOwned) {
+QCoro::Task<bool> VaultRouting::allowsDispatch(DownloadEntity row, bool daemonOwned) {
     if (!goesToVault(row))
         co_return true;
-    const Lifetime life(this);
-    const std::shared_ptr<DownloadVaultPort> vault = m_deps.vault;
+    const Lifetime life(m_life);
+    const std::shared_ptr<DownloadVaultPort> vault = m_vault;
     const Caught<bool> inInbox = co_await caught(vault->isInboxPath(row.savePath));
     if (!life)
         co_return false;
@@ -75,49 +82,45 @@ QCoro::Task<bool> DownloadsNotifier::vaultAllowsDispatch(DownloadEntity row, boo
     co_return false;
 }
 
-QCoro::Task<bool> DownloadsNotifier::reacquireVaultForRetry(DownloadEntity row, bool manual) {
+QCoro::Task<VaultRouting::RetryReservation> VaultRouting::reacquireForRetry(DownloadEntity row, bool manual) {
     if (!goesToVault(row))
-        co_return true;
-    QPointer<DownloadsNotifier> self(this);
-    const std::shared_ptr<DownloadVaultPort> vault = m_deps.vault;
+        co_return RetryReservation{.allowed = true};
+    const Lifetime life(m_life);
+    const std::shared_ptr<DownloadVaultPort> vault = m_vault;
     const std::optional<DownloadVaultPort::ReservationPhase> phase = co_await vault->directDownloadReservation(row.id);
-    if (!self || m_disposed)
-        co_return false;
+    if (!life)
+        co_return RetryReservation{};
     if (!phase || *phase == DownloadVaultPort::ReservationPhase::reserved)
-        co_return true;
-    const auto refuse = [this](const QString& code) {
-        publish(DownloadsState::Change::showing(UserText{code, code, {}}));
-        return false;
-    };
+        co_return RetryReservation{.allowed = true};
     if (*phase != DownloadVaultPort::ReservationPhase::released || !manual)
-        co_return refuse(QStringLiteral("vault_reservation_not_retryable"));
+        co_return RetryReservation{.refusal = QStringLiteral("vault_reservation_not_retryable")};
     const DownloadVaultPort::Reacquisition reacquired = co_await vault->reacquireDirectDownload(row.id);
-    if (!self || m_disposed)
-        co_return false;
+    if (!life)
+        co_return RetryReservation{};
     switch (reacquired.outcome) {
     case DownloadVaultPort::ReacquireOutcome::granted:
-        co_return true;
+        co_return RetryReservation{.allowed = true};
     case DownloadVaultPort::ReacquireOutcome::storageUnavailable:
-        co_return refuse(QStringLiteral("vault_capacity_storage_unavailable"));
+        co_return RetryReservation{.refusal = QStringLiteral("vault_capacity_storage_unavailable")};
     case DownloadVaultPort::ReacquireOutcome::ownershipConflict:
-        co_return refuse(reacquired.code);
+        co_return RetryReservation{.refusal = reacquired.code};
     case DownloadVaultPort::ReacquireOutcome::capacityExceeded:
     case DownloadVaultPort::ReacquireOutcome::refused:
         break;
     }
-    co_return false;
+    co_return RetryReservation{};
 }
 
-QCoro::Task<> DownloadsNotifier::ingestCompletedVaultDownload(DownloadEntity row) {
-    const std::shared_ptr<DownloadVaultPort> vault = m_deps.vault;
-    const RuntimeLog log = m_deps.log;
+QCoro::Task<> VaultRouting::ingestCompleted(DownloadEntity row) {
+    const std::shared_ptr<DownloadVaultPort> vault = m_vault;
+    const RuntimeLog log = m_log;
     const auto write = [log](LogLevel level, const QString& line) {
         if (log)
             log(level, line);
     };
     // Made before the first suspension, at the frame's top level: GCC 12
     // released a weak pointer declared inside the block below twice across
-    // the co_await, freeing the vault under the notifier.
+    // the co_await, freeing the vault under its owner.
     const std::weak_ptr<DownloadVaultPort> touched = vault;
     const std::function<void()> touchVault = [touched] {
         if (const auto alive = touched.lock())
@@ -153,9 +156,9 @@ QCoro::Task<> DownloadsNotifier::ingestCompletedVaultDownload(DownloadEntity row
         write(LogLevel::error, QStringLiteral("Vault inbox ingestion failed: ") + LogError(failure).text());
 }
 
-QCoro::Task<> DownloadsNotifier::releaseFinalFailedVaultDownload(qint64 id) {
-    const std::shared_ptr<DownloadVaultPort> vault = m_deps.vault;
-    const RuntimeLog log = m_deps.log;
+QCoro::Task<> VaultRouting::releaseFinalFailed(qint64 id) {
+    const std::shared_ptr<DownloadVaultPort> vault = m_vault;
+    const RuntimeLog log = m_log;
     bool released = false;
     try {
         released = co_await vault->releaseAfterFinalStop(id);

@@ -1,6 +1,4 @@
-// The downloads notifier's side of stall detection: it feeds the watchdog its
-// samples, keeps it in line with the table and reports its stalls.
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/stall_tracking.h"
 
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/media_output/domain/media_output_progress.h"
@@ -25,33 +23,36 @@ std::set<qint64> toSet(const QSet<qint64>& ids) {
 
 } // namespace
 
-void DownloadsNotifier::attachStallWatchdog() {
-    DownloadStallWatchdog* watchdog = m_deps.stallWatchdog.get();
+StallTracking::StallTracking(Deps deps, const DownloadsState& state, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_state(state) {
+    DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
     if (!watchdog)
         return;
     watchdog->attach(
-        [this](const StallReport& report) { trackStall(QStringLiteral("download_recovered"), report); },
-        [this](const StallReport& report) { trackStall(QStringLiteral("download_stalled"), report); },
-        [this] { return stallSamples(); });
+        [this](const StallReport& stall) { report(QStringLiteral("download_recovered"), stall); },
+        [this](const StallReport& stall) { report(QStringLiteral("download_stalled"), stall); },
+        [this] { return samples(); });
     if (m_deps.progressRegistry)
         m_progressListener = m_deps.progressRegistry->addListener([watchdog] { watchdog->recheckVisible(); });
     if (m_deps.mediaOutputProgress)
-        m_encodeReportsConnection =
-            connect(m_deps.mediaOutputProgress.get(), &MediaOutputProgress::reportsChanged, this,
-                    [watchdog] { watchdog->recheckVisible(); });
+        connect(m_deps.mediaOutputProgress.get(), &MediaOutputProgress::reportsChanged, this,
+                [watchdog] { watchdog->recheckVisible(); });
 }
 
-void DownloadsNotifier::detachStallWatchdog() {
-    if (!m_deps.stallWatchdog)
+void StallTracking::stop() {
+    if (!m_deps.watchdog)
         return;
     if (m_deps.progressRegistry)
         m_deps.progressRegistry->removeListener(m_progressListener);
-    disconnect(m_encodeReportsConnection);
-    m_deps.stallWatchdog->detach();
+    if (m_deps.mediaOutputProgress)
+        disconnect(m_deps.mediaOutputProgress.get(), nullptr, this, nullptr);
+    m_deps.watchdog->detach();
 }
 
-void DownloadsNotifier::syncStallWatchdog(const QList<DownloadEntity>& next) {
-    DownloadStallWatchdog* watchdog = m_deps.stallWatchdog.get();
+void StallTracking::sync(const QList<DownloadEntity>& next) {
+    DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
     if (!watchdog)
         return;
     // Only the ids the watchdog knows can be forgotten or ended, so the
@@ -73,7 +74,7 @@ void DownloadsNotifier::syncStallWatchdog(const QList<DownloadEntity>& next) {
     watchdog->setActive(active);
 }
 
-std::vector<StallSample> DownloadsNotifier::stallSamples() const {
+std::vector<StallSample> StallTracking::samples() const {
     StallSampleSources sources;
     if (const std::shared_ptr<MediaOutputProgress> encode = m_deps.mediaOutputProgress) {
         sources.encodeProgress = [encode](qint64 id) -> std::optional<EncodeProgress> {
@@ -93,11 +94,11 @@ std::vector<StallSample> DownloadsNotifier::stallSamples() const {
         sources.youTubeRecoveryIds = toSet(m_deps.youTubeRecoveryIds());
     if (m_deps.gate)
         sources.awaitingOutputPermitIds = toSet(m_deps.gate->waitingOutputDownloadIds());
-    sources.awaitingSlotIds = toSet(state().waitingForSlotIds);
-    return stallSamplesFor(state().downloads, sources);
+    sources.awaitingSlotIds = toSet(m_state.waitingForSlotIds);
+    return stallSamplesFor(m_state.downloads, sources);
 }
 
-void DownloadsNotifier::trackStall(const QString& eventName, const StallReport& report) const {
+void StallTracking::report(const QString& eventName, const StallReport& report) const {
     QVariantMap properties{{QStringLiteral("download_key"), report.downloadKey},
                            {QStringLiteral("phase"), toString(report.phase)},
                            {QStringLiteral("stalled_ms"), report.stallDurationMs}};
