@@ -4,7 +4,7 @@
 // table, and completed rows whose file vanished are flagged.
 #include "features/downloads/presentation/downloads_notifier.h"
 
-#include "core/services/network/platform_network_monitor.h"
+#include "core/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
