@@ -2,7 +2,6 @@
 
 #include "app/app_provider_observer.h"
 #include "app/app_startup_service.h"
-#include "app/browser_request_binding.h"
 #include "app/in_app_browser_cookies_binding.h"
 #include "core/binaries/tool_providers.h"
 #include "core/errors/app_exception.h"
@@ -90,8 +89,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
         overrides.push_back(std::move(support));
     overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(subtitlesSkippedReporterOverride());
-    for (ProviderOverride& vault : browserVaultOverrides())
-        overrides.push_back(std::move(vault));
     for (ProviderOverride& vault : downloadVaultOverrides())
         overrides.push_back(std::move(vault));
     overrides.push_back(inAppBrowserCookiesOverride());

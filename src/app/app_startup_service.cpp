@@ -22,8 +22,6 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
-#include "core/services/network/connectivity_service.h"
-#include "core/services/network/platform_network_monitor.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
@@ -152,12 +150,6 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 {
     std::vector<ProviderOverride> overrides;
     overrides.push_back(backendEndpointProvider.overrideWithValue(endpoint));
-    overrides.push_back(networkMonitorServiceProvider.overrideWith([](ProviderRef&) {
-        return std::shared_ptr<NetworkMonitorService>(
-            std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>()));
-    }));
-    overrides.push_back(
-        deviceIdentityProvider.overrideWith([](ProviderRef&) { return DeviceAuthSources::standard().identity(); }));
     return overrides;
 }
 

@@ -1,8 +1,11 @@
 #include "core/network/backend_providers.h"
 
 #include "core/config/brand_config.h"
+#include "core/network/connectivity_service.h"
 #include "core/network/error_reporter_service.h"
 #include "core/network/network_monitor_service.h"
+#include "core/network/platform_network_monitor.h"
+#include "core/network/standard_device_identity.h"
 #include "core/platform/clock.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
@@ -13,17 +16,7 @@
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/storage/preferences/preference_providers.h"
 
-#include <stdexcept>
-
 namespace korvel {
-
-namespace {
-template <class T>
-std::shared_ptr<T> notConfigured(ProviderRef& ref)
-{
-    throw std::logic_error(ref.self().name().toStdString() + " must be overridden by the process entry");
-}
-} // namespace
 
 const Provider<SecureCredentialStore> sealedCredentialStoreProvider(
     QStringLiteral("sealedCredentialStoreProvider"), [](ProviderRef& ref) {
@@ -38,11 +31,14 @@ const Provider<CredentialStore> secureCredentialStoreProvider(QStringLiteral("se
                                                                   return ref.readShared(sealedCredentialStoreProvider);
                                                               });
 
-const Provider<NetworkMonitorService> networkMonitorServiceProvider(QStringLiteral("networkMonitorServiceProvider"),
-                                                                    notConfigured<NetworkMonitorService>);
+const Provider<NetworkMonitorService> networkMonitorServiceProvider(
+    QStringLiteral("networkMonitorServiceProvider"), [](ProviderRef&) -> std::shared_ptr<NetworkMonitorService> {
+        return std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>());
+    });
 
-const Provider<DeviceIdentity> deviceIdentityProvider(QStringLiteral("deviceIdentityProvider"),
-                                                      notConfigured<DeviceIdentity>);
+const Provider<DeviceIdentity> deviceIdentityProvider(QStringLiteral("deviceIdentityProvider"), [](ProviderRef&) {
+    return std::make_shared<DeviceIdentity>(standardDeviceIdentity());
+});
 
 const Provider<ErrorReporterService> errorReporterServiceProvider(
     QStringLiteral("errorReporterServiceProvider"),

@@ -20,9 +20,9 @@ extern const Provider<SecureCredentialStore> sealedCredentialStoreProvider;
 // The credential store every reader shares; the sealed one unless a test
 // gives its own.
 extern const Provider<CredentialStore> secureCredentialStoreProvider;
-// Seams filled by the process entry with the services of their own areas;
-// reading one that was not overridden fails with a clear message.
+// What the operating system says about the network.
 extern const Provider<NetworkMonitorService> networkMonitorServiceProvider;
+// This machine's facts for the backend client's own re-registration.
 extern const Provider<DeviceIdentity> deviceIdentityProvider;
 // The reporter of this build reports nothing.
 extern const Provider<ErrorReporterService> errorReporterServiceProvider;

@@ -1,7 +1,6 @@
 #include "core/services/backend/device_auth_service.h"
 
 #include "core/config/app_constants.h"
-#include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
@@ -11,12 +10,11 @@
 #include "core/services/secret_storage/credential_store.h"
 #include "core/network/device_registration_gate.h"
 #include "core/services/backend/diagnostic_scrubber.h"
-#include "core/services/backend/hardware_fingerprint_service.h"
+#include "core/network/standard_device_identity.h"
 #include "core/services/backend/telemetry_consent.h"
 #include "core/utils/async/detach.h"
 
 #include <QPointer>
-#include <QSysInfo>
 #include <QUuid>
 
 namespace korvel {
@@ -51,25 +49,13 @@ bool isNetworkError(const std::exception_ptr& error)
 
 DeviceAuthSources DeviceAuthSources::standard()
 {
-    const QString brand = BrandConfig::current().id();
-    const QString osVersion = QSysInfo::prettyProductName();
-    return {[brand] { return HardwareFingerprintService::generateFingerprint(brand); },
-            [osVersion] { return HardwareFingerprintService::generateHashedLegacyFingerprint(osVersion); },
-            osVersion,
-            AppConstants::version(),
-            brand,
+    const DeviceIdentity device = standardDeviceIdentity();
+    return {device.currentFingerprint,
+            device.hashedLegacyFingerprint,
+            device.osVersion,
+            device.appVersion,
+            device.brand,
             [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); }};
-}
-
-DeviceIdentity DeviceAuthSources::identity() const
-{
-    DeviceIdentity identity;
-    identity.currentFingerprint = strongFingerprint;
-    identity.hashedLegacyFingerprint = legacyFingerprint;
-    identity.osVersion = osVersion;
-    identity.appVersion = appVersion;
-    identity.brand = brand;
-    return identity;
 }
 
 DeviceAuthService::DeviceAuthService(std::shared_ptr<BackendClient> client, std::shared_ptr<CredentialStore> credentials,

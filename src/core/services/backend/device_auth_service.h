@@ -25,8 +25,6 @@ struct DeviceAuthSources {
     QString brand;
     std::function<QString()> installId;
     static DeviceAuthSources standard();
-    // The same facts for the backend client's own re-registration.
-    DeviceIdentity identity() const;
 };
 
 // Registers the device with the maker's backend once, reports the progress

@@ -1,6 +1,6 @@
 #include "core/services/network/network_reachability_service.h"
 
-#include "core/services/network/platform_network_monitor.h"
+#include "core/network/platform_network_monitor.h"
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/copied.h"
 #include "core/utils/async/detach.h"

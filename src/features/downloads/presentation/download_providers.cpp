@@ -69,7 +69,7 @@
 #include "features/download_runtime/data/files/batch_file_operations_service.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/network/network_reachability_service.h"
-#include "core/services/network/platform_network_monitor.h"
+#include "core/network/platform_network_monitor.h"
 #include "core/services/notifications/notification_center_service.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"

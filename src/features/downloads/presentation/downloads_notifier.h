@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
-#include "core/services/network/connectivity_service.h"
+#include "core/network/connectivity_service.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"

@@ -1,6 +1,6 @@
 #include "features/downloads/presentation/network_waits.h"
 
-#include "core/services/network/platform_network_monitor.h"
+#include "core/network/platform_network_monitor.h"
 #include "core/utils/async/detach.h"
 
 #include <algorithm>

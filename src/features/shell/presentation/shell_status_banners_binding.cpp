@@ -4,7 +4,7 @@
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/network/connectivity_service.h"
+#include "core/network/connectivity_service.h"
 #include "features/downloads/presentation/download_providers.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "backend_fixture.h"
 #include "core/services/backend/device_auth_service.h"
-#include "core/services/backend/hardware_fingerprint_service.h"
+#include "core/network/hardware_fingerprint_service.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "core/services/network/network_reachability_service.h"
-#include "core/services/network/platform_network_monitor.h"
+#include "core/network/platform_network_monitor.h"
 #include "core/services/network/user_agent_service.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"

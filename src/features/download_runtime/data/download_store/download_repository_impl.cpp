@@ -2,6 +2,7 @@
 
 #include "core/database/database_errors.h"
 #include "core/logging/app_logger.h"
+#include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider_container.h"
@@ -12,6 +13,7 @@
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
+#include "features/download_runtime/data/download_store/sealed_browser_requests.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 
 #include <QCoroSignal>
@@ -158,13 +160,14 @@ const Provider<DownloadInternetReachability>
                                          [](ProviderRef&) { return std::make_shared<DownloadInternetReachability>(); });
 
 const Provider<std::shared_ptr<BrowserDirectRequestVault>>
-    browserDirectRequestVaultProvider(QStringLiteral("browserDirectRequestVaultProvider"), [](ProviderRef&) {
-        return std::shared_ptr<BrowserDirectRequestVault>();
+    browserDirectRequestVaultProvider(QStringLiteral("browserDirectRequestVaultProvider"), [](ProviderRef& ref) {
+        return downloadBrowserRequests(ref.readShared(sealedBrowserRequestsProvider), ref.readShared(clockProvider));
     });
 
 const Provider<std::shared_ptr<browser::BrowserSessionCookieVault>>
-    browserSessionCookieVaultProvider(QStringLiteral("browserSessionCookieVaultProvider"), [](ProviderRef&) {
-        return std::shared_ptr<browser::BrowserSessionCookieVault>();
+    browserSessionCookieVaultProvider(QStringLiteral("browserSessionCookieVaultProvider"), [](ProviderRef& ref) {
+        return std::make_shared<browser::BrowserSessionCookieVault>(ref.readShared(secureCredentialStoreProvider),
+                                                                    ref.readShared(clockProvider));
     });
 
 const Provider<DownloadVaultRules> downloadVaultRulesProvider(QStringLiteral("downloadVaultRulesProvider"), [](ProviderRef&) {

@@ -208,11 +208,11 @@ struct DownloadInternetReachability {
 };
 extern const Provider<DownloadInternetReachability> downloadInternetReachabilityProvider;
 
-// The request contexts the companion browser kept per download; the process
-// entry binds the browser's vault, and without one no row has a context.
+// The request contexts the companion browser kept per download, sealed in
+// the process's credential store; a null vault means no row has a context.
 extern const Provider<std::shared_ptr<BrowserDirectRequestVault>> browserDirectRequestVaultProvider;
-// The session credentials the companion browser kept per browser intent; the
-// process entry binds the sealed vault, and without one no intent has any.
+// The session credentials the companion browser kept per browser intent,
+// sealed in the same store; a null vault means no intent has any.
 extern const Provider<std::shared_ptr<browser::BrowserSessionCookieVault>> browserSessionCookieVaultProvider;
 
 // The vault's rules for downloads saved into its inbox, and the release of a

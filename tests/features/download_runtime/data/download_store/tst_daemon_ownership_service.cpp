@@ -2,6 +2,7 @@
 #include "bridge/engine_lib_api.h"
 #include "core/providers/app/app_providers.h"
 #include "core/database/database_provider.h"
+#include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/daemon_ownership_rules.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
@@ -11,6 +12,7 @@
 #include "repository_test_support.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
+#include "support/memory_secrets.h"
 #include "support/task_wait.h"
 #include "support/test_latch.h"
 #include "support/test_registry.h"
@@ -474,6 +476,7 @@ private Q_SLOTS:
         StoreFixture store;
         {
             ProviderContainer off({databaseProvider.overrideWithShared(store.db),
+                                   secureCredentialStoreProvider.overrideWithShared(std::make_shared<MemorySecrets>()),
                                    timerSourceProvider.overrideWithShared(std::make_shared<ImmediateTimerSource>())});
             const auto repository = off.readShared(downloadRepositoryProvider);
             QVERIFY(!off.exists(daemonDownloadOwnershipServiceProvider));
@@ -486,6 +489,7 @@ private Q_SLOTS:
         ProviderContainer on({databaseProvider.overrideWithShared(f.db),
                               daemonDirectEngineEnabledProvider.overrideWithShared(std::make_shared<bool>(true)),
                               daemonDownloadOwnershipServiceProvider.overrideWithShared(f.service),
+                              secureCredentialStoreProvider.overrideWithShared(std::make_shared<MemorySecrets>()),
                               timerSourceProvider.overrideWithShared(f.timers)});
         on.readShared(downloadRepositoryProvider);
         QTRY_VERIFY(f.service->isProjecting());

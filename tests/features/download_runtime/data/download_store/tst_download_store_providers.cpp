@@ -1,7 +1,9 @@
 #include "core/database/database_provider.h"
+#include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "repository_test_support.h"
+#include "support/memory_secrets.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -17,6 +19,7 @@ private Q_SLOTS:
         StoreFixture f;
         ProviderContainer container(
             {databaseProvider.overrideWithShared(f.db),
+             secureCredentialStoreProvider.overrideWithShared(std::make_shared<MemorySecrets>()),
              timerSourceProvider.overrideWithShared(std::make_shared<ImmediateTimerSource>())});
         const auto repository = container.readShared(downloadRepositoryProvider);
         QCOMPARE(container.readShared(downloadRepositoryProvider), repository);
@@ -50,6 +53,7 @@ private Q_SLOTS:
         }};
         ProviderContainer container(
             {databaseProvider.overrideWithShared(f.db),
+             secureCredentialStoreProvider.overrideWithShared(std::make_shared<MemorySecrets>()),
              timerSourceProvider.overrideWithShared(std::make_shared<ImmediateTimerSource>()),
              downloadInternetReachabilityProvider.overrideWithValue(reachability)});
         const auto repository = container.readShared(downloadRepositoryProvider);

@@ -1,4 +1,4 @@
-#include "core/services/network/connectivity_service.h"
+#include "core/network/connectivity_service.h"
 
 #include <QNetworkInformation>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "core/services/backend/hardware_fingerprint_service.h"
+#include "core/network/hardware_fingerprint_service.h"
 
 #include "core/crypto/sha256.h"
 #include "core/logging/app_logger.h"

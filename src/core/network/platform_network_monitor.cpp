@@ -1,4 +1,4 @@
-#include "core/services/network/platform_network_monitor.h"
+#include "core/network/platform_network_monitor.h"
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/network_monitor_service.h"
-#include "core/services/network/connectivity_service.h"
+#include "core/network/connectivity_service.h"
 
 #include <memory>
 #include <optional>
