@@ -381,11 +381,12 @@ private Q_SLOTS:
         QVERIFY(v.shell->quitting());
     }
 
-    void settingsIsAPlaceholderDestination()
+    void settingsOpensTheSettingsScreen()
     {
         ShellView v({1280, 800}, true);
         v.shell->handleNavigationTap(1000);
-        QTRY_VERIFY(v.has(QStringLiteral("placeholder-destination-1000")));
+        QTRY_VERIFY(v.has(QStringLiteral("settings_screen")));
+        QVERIFY(!v.has(QStringLiteral("placeholder-destination-1000")));
         QVERIFY(!v.find(QStringLiteral("home-screen-placeholder"))->isVisible());
         QVERIFY(v.find(QStringLiteral("rail-item-1000"))->property("selected").toBool());
         v.shoot(QStringLiteral("settings_dark"));

@@ -5,6 +5,7 @@ import Korvel.Ui
 import Korvel.Ui.Core
 import Korvel.L10n
 import Korvel.Shell
+import Korvel.Settings
 
 // The main window's shell: the rail beside the top strip over the content,
 // one destination at a time over a home screen that lives as long as the
@@ -169,7 +170,8 @@ Item {
                                 required property int modelData
                                 width: switcher.width
                                 height: switcher.height
-                                sourceComponent: scaffold.shell.showsDownloadsHistoryScreen(modelData)
+                                sourceComponent: modelData === 1000 ? settingsDestination
+                                                 : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                                  ? scaffold.historyComponent : placeholderDestination
                                 Component.onCompleted: switchIn.restart()
                             }
@@ -365,6 +367,12 @@ Item {
         PlaceholderDestination {
             index: scaffold.destination
             title: scaffold.shell.appDestinationSemanticLabel(scaffold.destination)
+        }
+    }
+    Component {
+        id: settingsDestination
+        SettingsScreen {
+            services: scaffold.shell.settingsScreen
         }
     }
     Component {

@@ -27,6 +27,7 @@
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_screen_services.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/presentation/self_update_port.h"
@@ -162,6 +163,15 @@ void AppScaffoldState::showDownloadDetail(qint64 downloadId)
                                     [downloadId](const DownloadEntity& download) { return download.id == downloadId; });
     if (found != downloads.cend())
         m_rightPanel->showDetail(*found);
+}
+
+SettingsScreenServices* AppScaffoldState::settingsScreen()
+{
+    if (!m_settingsScreen)
+        m_settingsScreen = new SettingsScreenServices(m_container.readShared(settingsProvider),
+                                                      m_container.readShared(settingsInitialSectionProvider),
+                                                      m_timers, this);
+    return m_settingsScreen;
 }
 
 void AppScaffoldState::setStatusBanners(std::unique_ptr<ShellStatusBanners> banners)

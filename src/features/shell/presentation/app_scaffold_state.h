@@ -39,6 +39,7 @@ class NavigationNotifier;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class ProviderContainer;
+class SettingsScreenServices;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class TimerSource;
@@ -75,6 +76,8 @@ class AppScaffoldState : public QObject {
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
     // The app-wide status banners under the content; none until the start-up gives them.
     Q_PROPERTY(korvel::AppGlobalBannerModel* statusBanners READ statusBanners CONSTANT)
+    // What the settings destination's screen is built from.
+    Q_PROPERTY(korvel::SettingsScreenServices* settingsScreen READ settingsScreen CONSTANT)
 public:
     // Every port is required: a missing one throws std::invalid_argument naming it.
     AppScaffoldState(ProviderContainer& container, ShellPorts ports, QObject* parent = nullptr);
@@ -86,6 +89,7 @@ public:
     // Set by the start-up before the views exist.
     void setStatusBanners(std::unique_ptr<ShellStatusBanners> banners);
     AppGlobalBannerModel* statusBanners() const { return m_statusBanners ? m_statusBanners->model() : nullptr; }
+    SettingsScreenServices* settingsScreen();
 
     int destination() const;
     RightPanelNotifier* rightPanel() const { return m_rightPanel.get(); }
@@ -292,6 +296,7 @@ private:
     std::shared_ptr<RightPanelNotifier> m_rightPanel;
     std::shared_ptr<DownloadsNotifier> m_downloads;
     std::shared_ptr<TimerSource> m_timers;
+    SettingsScreenServices* m_settingsScreen = nullptr;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<DownloadSchedulerService> m_scheduler;
     // Opens once start-up recovery of source executions has run.

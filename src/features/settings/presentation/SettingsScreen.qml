@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Korvel.Theme
+import Korvel.Ui
+import Korvel.L10n
+import Korvel.Settings
+
+// The settings destination: the sidebar of sections beside the selected
+// section's page, with the saved notice floating over the page.
+Item {
+    id: screen
+    objectName: "settings_screen"
+    required property SettingsScreenServices services
+    readonly property SettingsScreenController controller: services.openScreen()
+    readonly property SettingsSavedIndicator indicator: services.savedIndicator()
+    property bool requestTaken: false
+
+    // The result list goes as the search ends, the chosen item with it.
+    function openResult(index: int) {
+        controller.chooseResult(index)
+        search.text = ""
+        page.contentY = 0
+    }
+
+    // Another screen's section request is read once the new screen is drawn.
+    Connections {
+        target: screen.Window.window
+        enabled: !screen.requestTaken
+        function onFrameSwapped() {
+            screen.requestTaken = true
+            screen.controller.takeRequest()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.roles.background
+    }
+
+    Rectangle {
+        id: sidebar
+        objectName: "settings_section_index"
+        width: 240
+        height: parent.height
+        color: Theme.roles.background
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 12
+
+            Text {
+                text: L10n.tr.text("settings.title")
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.type.titleMedium.font.pixelSize
+                font.weight: Font.Bold
+                color: Theme.roles.text
+            }
+
+            TextField {
+                id: search
+                objectName: "settings_search_field"
+                width: parent.width
+                height: 40
+                placeholderText: L10n.tr.text("common.search")
+                font.family: Theme.fontFamily
+                leftPadding: 32
+                color: Theme.roles.text
+                placeholderTextColor: Theme.roles.textMuted
+                onTextChanged: screen.controller.query = text
+                background: Rectangle {
+                    color: Theme.roles.surface2
+                    radius: Theme.radius.card
+                    border.width: 1
+                    border.color: search.activeFocus ? Theme.roles.focus : Theme.roles.border
+                    AppIcon {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "search"
+                        size: 16
+                        color: Theme.roles.textMuted
+                    }
+                }
+            }
+
+            ListView {
+                id: sectionList
+                objectName: "settings_section_list"
+                width: parent.width
+                height: parent.height - y
+                visible: !screen.controller.searching
+                spacing: 4
+                focus: true
+                activeFocusOnTab: true
+                model: screen.controller.sections
+                Keys.onPressed: event => {
+                    event.accepted = screen.controller.handleKey(event.key, event.isAutoRepeat)
+                    if (event.accepted)
+                        page.contentY = 0
+                }
+                // Delegates reach the screen by id: the linter of Qt 6.4 cannot
+                // follow an id into a component.
+                // qmllint disable unqualified
+                delegate: SettingsSidebarItem {
+                    required property var modelData
+                    required property int index
+                    width: sectionList.width
+                    objectName: "settings_section_" + modelData.name
+                    icon: modelData.icon
+                    label: L10n.tr.text(modelData.labelKey)
+                    selected: screen.controller.section === index
+                    focused: sectionList.activeFocus && selected
+                    onActivated: {
+                        if (screen.controller.selectSection(index))
+                            page.contentY = 0
+                    }
+                }
+                // qmllint enable unqualified
+            }
+
+            Column {
+                objectName: "settings_search_empty"
+                width: parent.width
+                visible: screen.controller.searching && screen.controller.results.length === 0
+                spacing: 12
+                topPadding: 24
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "search_off"
+                    size: 28
+                    color: Theme.roles.textSecondary
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: L10n.tr.text("settingsSearch.noResults")
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.type.labelSmall.font.pixelSize
+                    color: Theme.roles.textSecondary
+                }
+            }
+
+            ListView {
+                id: resultList
+                objectName: "settings_search_results"
+                width: parent.width
+                height: parent.height - y
+                visible: screen.controller.searching && screen.controller.results.length > 0
+                clip: true
+                spacing: 4
+                model: screen.controller.results
+                // qmllint disable unqualified
+                delegate: SettingsSearchResultItem {
+                    required property var modelData
+                    required property int index
+                    width: resultList.width
+                    objectName: "settings_search_result_" + modelData.section + "_" + modelData.label
+                    label: modelData.label
+                    sectionLabel: modelData.sectionLabel
+                    icon: modelData.icon
+                    query: screen.controller.query
+                    selected: modelData.section === screen.controller.sectionName
+                    onActivated: screen.openResult(index)
+                }
+                // qmllint enable unqualified
+            }
+        }
+    }
+
+    Rectangle {
+        x: sidebar.width
+        width: 1
+        height: parent.height
+        color: Theme.roles.border
+    }
+
+    Flickable {
+        id: page
+        objectName: "settings_page"
+        x: sidebar.width + 1
+        width: parent.width - x
+        height: parent.height
+        clip: true
+        contentWidth: width
+        contentHeight: pageLoader.height + 24 + 48
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: AppScrollBar {}
+
+        Loader {
+            id: pageLoader
+            objectName: "settings_page_" + screen.controller.sectionName
+            y: 24
+            width: Math.min(980, page.width - 48)
+            x: (page.width - width) / 2
+            sourceComponent: {
+                switch (screen.controller.sectionName) {
+                case "general": return generalPage
+                case "downloads": return downloadsPage
+                default: return pendingPage
+                }
+            }
+        }
+    }
+
+    SettingsSavedNotice {
+        anchors.top: page.top
+        anchors.topMargin: 16
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        indicator: screen.indicator
+    }
+
+    // The pages reach the screen by id, as the delegates above.
+    // qmllint disable unqualified
+    Component {
+        id: generalPage
+        SettingsGeneralSection {
+            settings: screen.services.settings
+        }
+    }
+    Component {
+        id: downloadsPage
+        SettingsDownloadsSection {
+            settings: screen.services.settings
+        }
+    }
+    // Sections whose rows come later show their title alone.
+    Component {
+        id: pendingPage
+        SettingsSectionTitle {
+            text: L10n.tr.text(screen.controller.sections[screen.controller.section].labelKey)
+        }
+    }
+    // qmllint enable unqualified
+}

@@ -1,0 +1,55 @@
+#include "features/settings/presentation/settings_search_delegate.h"
+
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+struct IndexEntry {
+    SettingsSection section;
+    const char* labelKey;
+};
+
+// Only what the pages show today: the index never offers a setting its page
+// lacks, so entries join here as their rows are built.
+constexpr IndexEntry entries[] = {
+    {SettingsSection::general, "settings.enableNotifications"},
+    {SettingsSection::downloads, "settings.concurrentDownloads"},
+    {SettingsSection::downloads, "settings.autoStartDownloads"},
+    {SettingsSection::downloads, "settings.autoClipboardDetection"},
+    {SettingsSection::downloads, "bandwidth.title"},
+    {SettingsSection::downloads, "settingsFormatPreferences.forceRemux"},
+};
+} // namespace
+
+SettingsSearchDelegate::SettingsSearchDelegate(TextLookup text)
+    : m_text(std::move(text))
+{
+    if (!m_text)
+        throw std::invalid_argument("SettingsSearchDelegate needs a text lookup");
+}
+
+QList<SettingsSearchResult> SettingsSearchDelegate::buildIndex() const
+{
+    QList<SettingsSearchResult> index;
+    for (const IndexEntry& entry : entries)
+        index.append({entry.section, m_text(QString::fromLatin1(entry.labelKey)), m_text(labelKey(entry.section))});
+    return index;
+}
+
+QList<SettingsSearchResult> SettingsSearchDelegate::search(const QString& query)
+{
+    const QString wanted = query.toLower().trimmed();
+    if (wanted.isEmpty())
+        return {};
+    if (!m_index)
+        m_index = buildIndex();
+    QList<SettingsSearchResult> found;
+    for (const SettingsSearchResult& entry : *m_index) {
+        if (entry.label.toLower().contains(wanted) || entry.sectionLabel.toLower().contains(wanted))
+            found.append(entry);
+    }
+    return found;
+}
+
+} // namespace korvel

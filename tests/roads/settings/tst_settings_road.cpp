@@ -1,0 +1,70 @@
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <csignal>
+
+using namespace korvel::test;
+
+// A person opens the settings with Ctrl+comma, goes to Downloads and lowers
+// the number of parallel downloads: the preference file holds the new count
+// at once, and a kill -9 right after loses nothing.
+class SettingsRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // In the main window at the size it opens with (1152x720): the
+    // sidebar's Downloads entry and the stepper's minus button.
+    static constexpr QPoint downloadsEntry{360, 216};
+    static constexpr QPoint stepperMinus{1023, 171};
+
+    QString preferencesFile() const {
+        return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+    }
+    // The stored count of parallel downloads; -1 while none is stored.
+    int storedConcurrency() const {
+        QFile file(preferencesFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        static const QRegularExpression count(QStringLiteral("\"settings_max_concurrent_downloads\"\\s*:\\s*(\\d+)"));
+        const QRegularExpressionMatch match = count.match(QString::fromUtf8(file.readAll()));
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ROAD_STEP(prepareSuite()); }
+    void cleanup() { finishRoad(); }
+
+    void lowerConcurrencyFromTheSettingsScreen() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QImage before = windowPicture();
+        m_display->key(QStringLiteral("ctrl+comma"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
+                 "Ctrl+comma opened nothing");
+        saveShot(QStringLiteral("settings-opened"));
+
+        before = windowPicture();
+        m_display->click(m_app->at(downloadsEntry.x(), downloadsEntry.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
+                 "the Downloads entry showed no other page");
+        saveShot(QStringLiteral("settings-downloads"));
+
+        m_display->click(m_app->at(stepperMinus.x(), stepperMinus.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return storedConcurrency() == 2; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("stored count: %1").arg(storedConcurrency())));
+        saveShot(QStringLiteral("settings-two-at-once"));
+
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QCOMPARE(storedConcurrency(), 2);
+    }
+};
+
+KORVEL_TEST_CLASS(SettingsRoadTest);
+
+#include "tst_settings_road.moc"
