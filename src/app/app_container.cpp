@@ -4,11 +4,7 @@
 #include "app/app_startup_service.h"
 #include "app/browser_request_binding.h"
 #include "app/in_app_browser_cookies_binding.h"
-#include "app/preference_credential_preferences.h"
-#include "core/auth/native_cookie_extractor.h"
-#include "core/auth/site_domains.h"
 #include "core/binaries/tool_providers.h"
-#include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
@@ -22,48 +18,23 @@
 #include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/providers/application_service_providers.h"
-#include "core/services/secret_storage/secret_file_store.h"
-#include "core/services/secret_storage/secure_credential_store.h"
-#include "core/services/web_view/web_view_environment_service.h"
-#include "core/services/web_view/web_view_providers.h"
 #include "core/storage/preferences/preference_store.h"
-#include "core/ui/app_file_picker_provider.h"
-#include "core/ui/app_snack_bar.h"
-#include "core/ui/main_window_host.h"
-#include "features/command_bar/presentation/library_root_prompter.h"
-#include "features/media_output/data/h264_hardware_encoder.h"
-#include "features/media_output/data/media_output_providers.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/home/presentation/download_history_handoff.h"
-#include "features/home/presentation/download_history_providers.h"
-#include "features/home/presentation/home_screen_prompter.h"
-#include "features/library/presentation/library_providers.h"
-#include "features/playlists/presentation/youtube_playlist_providers.h"
+#include "features/home/wiring/home_prompter_overrides.h"
 #include "features/settings/data/policy_telemetry_consent.h"
 #include "features/settings/data/sealed_secret_store.h"
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/telemetry_policy.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/site_sign_in/presentation/platform_login_dialog.h"
-#include "features/source_browse/presentation/picker/source_picker_host.h"
-#include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
 #include "features/vault/download_binding/download_vault_binding.h"
 
 #include <QDir>
-#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace korvel {
 namespace {
-
-QCoro::Task<> synchronizeDownloadHistoryWith(std::shared_ptr<DownloadHistoryHandoffService> handoff)
-{
-    auto syncing = handoff->synchronize();
-    co_await std::move(syncing);
-}
 
 // Where the tools go when there is no support folder: a folder made for this
 // run inside this user's private temporary folder, else the session's runtime
@@ -99,60 +70,6 @@ std::shared_ptr<BackendErrorReporter> makeBackendErrorReporter(const std::shared
             target->setEnabled(policy->crashReportsEnabled());
     });
     return reporter;
-}
-
-// The site sign-in over the window; a completed sign-in runs `signedIn`.
-QCoro::Task<bool> openSiteSignIn(QPointer<QQuickWindow> window, PlatformLoginDialogOptions options, QString platform,
-                                 QString loginUrl, bool explainFirst, std::function<void()> signedIn)
-{
-    if (!window)
-        co_return false;
-    auto showing = showPlatformLoginDialog(window, std::move(platform), std::move(loginUrl), explainFirst,
-                                           std::move(options));
-    const bool done = co_await std::move(showing);
-    if (done && signedIn)
-        signedIn();
-    co_return done;
-}
-
-
-// A source picker the home flows asked for, over the main window.
-QCoro::Task<> openHomeSourcePicker(ProviderContainer& container, QPointer<QObject> view,
-                                   HomeScreenPrompter::SourcePickerRequest request,
-                                   std::weak_ptr<HomeScreenPrompter> prompter)
-{
-    using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
-    SourcePickerModel::Opening opening;
-    opening.input = request.url;
-    opening.surface = request.surface == Surface::channel  ? SourcePickerSurface::channel
-                      : request.surface == Surface::author ? SourcePickerSurface::author
-                                                           : SourcePickerSurface::search;
-    opening.initialResult = std::move(request.initialResult);
-    opening.initialTikTokOptions = std::move(request.profile);
-    const std::shared_ptr<HomeDownloadController> home = container.readShared(homeDownloadControllerProvider);
-    const std::weak_ptr<HomeDownloadController> weakHome = home;
-    SourcePickerHost host;
-    host.factory = [weakHome]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
-        const std::shared_ptr<HomeDownloadController> live = weakHome.lock();
-        if (!live)
-            co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
-        auto reading = live->readSourceProbeFactory();
-        co_return co_await std::move(reading);
-    };
-    host.invalidateFactory = [weakHome] {
-        if (const std::shared_ptr<HomeDownloadController> live = weakHome.lock())
-            live->invalidateSourceProbeFactory();
-    };
-    host.signIn = [prompter](VideoPlatform platform, QString loginUrl) -> QCoro::Task<bool> {
-        const std::shared_ptr<HomeScreenPrompter> live = prompter.lock();
-        if (!live)
-            co_return false;
-        auto signingIn = live->showPlatformLoginDialog(platform, std::move(loginUrl), false);
-        co_return co_await std::move(signingIn);
-    };
-    auto showing =
-        runSourcePicker(container, std::move(view), std::move(opening), std::move(request.accept), std::move(host));
-    co_await std::move(showing);
 }
 
 } // namespace
@@ -195,94 +112,20 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
         };
         return environment;
     }));
-    // Secrets are sealed under the support folder's "secrets"; settings and the
-    // backend client share the one credential store.
-    auto credentials = std::make_shared<SecureCredentialStore>(
-        std::make_shared<PreferenceCredentialPreferences>(inputs.preferences),
-        SecretFileStore::forCurrentUser(inputs.paths, BrandConfig::current().applicationId(), {}));
-    overrides.push_back(settingsSecretStoreProvider.overrideWith(
-        [credentials](ProviderRef&) { return std::shared_ptr<SecretStore>(std::make_shared<SealedSecretStore>(credentials)); }));
-    overrides.push_back(secureCredentialStoreProvider.overrideWith(
-        [credentials](ProviderRef&) { return std::shared_ptr<CredentialStore>(credentials); }));
+    // Settings keep their secrets in the process's one sealed credential store.
+    overrides.push_back(settingsSecretStoreProvider.overrideWith([](ProviderRef& ref) {
+        return std::shared_ptr<SecretStore>(
+            std::make_shared<SealedSecretStore>(ref.readShared(sealedCredentialStoreProvider)));
+    }));
     overrides.push_back(translationServiceProvider.overrideWithShared(inputs.translations));
-    // The home flows' toasts go to the window's snack bar.
-    overrides.push_back(homeScreenPrompterProvider.overrideWith([timers = inputs.timers, clock = inputs.clock](ProviderRef& ref) {
-        ProviderContainer& container = ref.container();
-        const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-        auto snackBar = [window] { return window->snackBar(); };
-        auto prompter =
-            std::make_shared<HomeScreenPrompter>(snackBar, &HomeScreenPrompter::applicationClipboardText);
-        prompter->setLoginDialogOpener([&container, window, timers, clock, snackBar](QString platform, QString loginUrl, bool explainFirst) {
-            PlatformLoginDialogOptions options;
-            options.environment = container.readShared(webViewEnvironmentServiceProvider);
-            const std::shared_ptr<NativeCookieExtractor> extractor = container.readShared(nativeCookieExtractorProvider);
-            options.services.readCookies = [extractor](QString domain) {
-                return extractor->getCookiesForDomain(std::move(domain));
-            };
-            options.services.pages = SignInPages(extractor->domains());
-            options.services.timers = timers;
-            options.services.clock = clock;
-            options.services.toast = [snackBar](bool warning, QString text) {
-                if (AppSnackBar* bar = snackBar())
-                    bar->show(warning ? AppSnackBar::Warning : AppSnackBar::Success, text);
-            };
-            // The sites' sign-in overview reads the store again.
-            auto signedIn = [&container] { container.invalidate(allPlatformCookiesProvider); };
-            return openSiteSignIn(window->window(), std::move(options), std::move(platform),
-                                  std::move(loginUrl), explainFirst, std::move(signedIn));
-        });
-        const std::weak_ptr<HomeScreenPrompter> weakPrompter = prompter;
-        prompter->setPlaylistSheetOpener(
-            [&container, window, weakPrompter](QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) {
-                YouTubePlaylistSheetHost host;
-                host.accept = std::move(accept);
-                host.signIn = [weakPrompter] { return HomeScreenPrompter::signInToYouTube(weakPrompter); };
-                return runYouTubePlaylistSheet(container, window->window(), std::move(url),
-                                               deferPrimaryAnalysis, std::move(host));
-            });
-        prompter->setSourcePickerOpener([&container, window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
-            return openHomeSourcePicker(container, window->window(), std::move(request),
-                                        weakPrompter);
-        });
-        return prompter;
-    }));
-    overrides.push_back(homeDownloadPrompterProvider.overrideWith([](ProviderRef& ref) {
-        return std::shared_ptr<HomeDownloadPrompter>(ref.readShared(homeScreenPrompterProvider));
-    }));
-    overrides.push_back(downloadHistoryHandoffProvider.overrideWith([](ProviderRef& ref) {
-        ProviderContainer& container = ref.container();
-        auto handoff = std::make_shared<DownloadHistoryHandoffService>(
-            ref.readShared(filterProvider), [&container] { return container.readShared(downloadHistoryControllerProvider); },
-            BrandConfig::current().brand());
-        return std::make_shared<DownloadHistoryHandoff>([handoff] { return synchronizeDownloadHistoryWith(handoff); });
-    }));
-    // The Library Root questions are asked over the main window.
-    overrides.push_back(libraryRootPrompterProvider.overrideWith([](ProviderRef& ref) {
-        const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-        QmlLibraryRootPrompter::Deps deps;
-        deps.view = [window]() -> QPointer<QObject> { return window->window(); };
-        deps.files = ref.readShared(appFilePickerProvider);
-        deps.showMessage = [window](const QString& text) {
-            if (AppSnackBar* bar = window->snackBar())
-                bar->show(AppSnackBar::Warning, text);
-        };
-        return std::shared_ptr<LibraryRootPrompter>(std::make_shared<QmlLibraryRootPrompter>(std::move(deps)));
-    }));
+    for (ProviderOverride& prompter : homePrompterOverrides())
+        overrides.push_back(std::move(prompter));
     overrides.push_back(errorReporterServiceProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<ErrorReporterService>(makeBackendErrorReporter(ref.readShared(telemetryConsentProvider)));
     }));
     overrides.push_back(telemetryConsentProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<TelemetryConsent>(
             std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider)));
-    }));
-    overrides.push_back(engineKillSwitchHoldersProvider.overrideWith([](ProviderRef& ref) {
-        EngineKillSwitches::Holders holders = coreKillSwitchHolders(ref);
-        std::weak_ptr<H264HardwareEncoder> encoder = ref.watchShared(h264HardwareEncoderProvider);
-        holders.gpuEncodeOff = [encoder](bool on) {
-            if (const auto held = encoder.lock())
-                held->applySwitch(on);
-        };
-        return holders;
     }));
     auto container = std::make_unique<ProviderContainer>(std::move(overrides), observer);
     try {

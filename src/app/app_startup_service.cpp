@@ -25,6 +25,7 @@
 #include "core/services/network/connectivity_service.h"
 #include "core/services/network/platform_network_monitor.h"
 #include "core/services/providers/application_service_providers.h"
+#include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "core/services/startup/startup_service.h"
 #include "core/storage/preferences/preference_providers.h"

@@ -38,7 +38,7 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/presentation/self_update_port.h"
-#include "features/shell/presentation/shell_services.h"
+#include "features/shell/wiring/shell_container_ports.h"
 #include "features/shell/presentation/shell_tray.h"
 #include "features/shell/presentation/shell_window.h"
 #include "features/shell/presentation/update_ready_surfaces.h"
@@ -154,7 +154,7 @@ void DesktopIntegration::bindConversionNotices()
         };
 }
 
-void DesktopIntegration::prepareShellServices(ShellServices& services)
+std::shared_ptr<ShellNotifications> DesktopIntegration::prepareShellNotifications()
 {
     m_notifications = m_options.container->readShared(notificationServiceProvider);
     bindConversionNotices();
@@ -173,14 +173,7 @@ void DesktopIntegration::prepareShellServices(ShellServices& services)
         appLogger().warning(QStringLiteral("Update: the self-update could not be set up"),
                             LogError(std::current_exception()));
     }
-
-    QPointer<DesktopIntegration> self(this);
-    services.notify = [self](QString title, QString body) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto showing = self->m_notifications->show(std::move(title), std::move(body));
-        co_await std::move(showing);
-    };
+    return notificationsFromContainer(*m_options.container);
 }
 
 // The self-update on this desktop: the auto-update notifier's ready package

@@ -28,7 +28,7 @@ class UpdateReadySurfaces;
 class ProviderContainer;
 class TrayService;
 class WindowService;
-struct ShellServices;
+class ShellNotifications;
 struct StartupHooks;
 
 // The desktop around the main window on Linux: the window's saved geometry,
@@ -52,8 +52,8 @@ public:
     ~DesktopIntegration() override;
 
     // Before the first frame: notifications and the update notifier, and
-    // the shell's hooks into them.
-    void prepareShellServices(ShellServices& services);
+    // the shell's notifications over them.
+    std::shared_ptr<ShellNotifications> prepareShellNotifications();
     // Sizes, places and (unless hidden) shows the window.
     void attachWindow(QQuickWindow* window, bool startHidden);
     // After the first frame: tray, shortcuts, platform events and the
@@ -65,7 +65,7 @@ public:
     void fillStartupHooks(StartupHooks& hooks);
 
     // The self-update and the update-ready surfaces the shell is built with;
-    // made after prepareShellServices.
+    // made after prepareShellNotifications.
     std::shared_ptr<SelfUpdatePort> selfUpdate();
     std::shared_ptr<UpdateReadySurfaces> updateReadySurfaces();
     // The main window and the tray as the shell drives them.

@@ -24,7 +24,6 @@
 #include "core/platform/session_end_signals.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/analytics/analytics_service.h"
 #include "core/services/diagnostics/crash_proof_finder.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/diagnostics_providers.h"
@@ -37,44 +36,39 @@
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/stale_temp_sweeper.h"
-#include "features/conversion/data/conversion_providers.h"
-#include "features/conversion/data/conversion_queue_notifier.h"
-#include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/wiring/conversion_shell_port.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/home/presentation/batch_selection_notifier.h"
-#include "features/executions/data/execution_engine.h"
-#include "features/executions/wiring/execution_engine_providers.h"
 #include "features/home/presentation/home_screen_state.h"
+#include "features/home/wiring/home_batch_selection.h"
+#include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/hardware_decode_push.h"
 #include "features/playback_state/player_manager.h"
+#include "features/playback_state/player_state_providers.h"
+#include "features/playback_state/shared_playback_values.h"
 #include "core/platform/desktop/display_sleep_inhibitor.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
-#include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/player/wiring/playback_video_surfaces.h"
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/shell/presentation/app_scaffold_state.h"
-#include "features/shell/presentation/live_downloads_query.h"
-#include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/shell_pausable_work.h"
-#include "features/shell/presentation/shell_conversions.h"
-#include "features/shell/presentation/shell_process_end.h"
-#include "features/shell/presentation/shell_video_surfaces.h"
+#include "features/shell/presentation/shell_download_work.h"
+#include "features/shell/presentation/shell_notifications.h"
+#include "features/shell/wiring/shell_container_ports.h"
 #include "features/shell/presentation/shell_status_banners_binding.h"
 #include "features/support/domain/support_report.h"
 #include "features/support/presentation/contact_support_dialog.h"
@@ -88,7 +82,6 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 
 // The views' modules are compiled in; their types register as the engine imports them.
 Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
@@ -112,13 +105,6 @@ namespace korvel {
 
 namespace {
 
-// Work the shell counts as a running conversion: every job not yet ended.
-bool conversionStillUnfinished(ConversionStatus status)
-{
-    return status != ConversionStatus::completed && status != ConversionStatus::failed
-        && status != ConversionStatus::cancelled;
-}
-
 // What a support report tells about this installation and its settings.
 SupportReport installationReport(const SettingsState& settings)
 {
@@ -133,110 +119,6 @@ SupportReport installationReport(const SettingsState& settings)
 
 // Ends the process at once, skipping every other clean-up.
 [[noreturn]] void hardExitProcess() { hardExit(0); }
-
-// The end of this process: analytics and the database of the container,
-// the session marker's stamp and the immediate exit.
-class ContainerProcessEnd final : public ShellProcessEnd {
-public:
-    explicit ContainerProcessEnd(ProviderContainer* container)
-        : m_container(container)
-    {
-    }
-
-    QCoro::Task<> flushAnalytics() override
-    {
-        auto flushing = m_container->read(analyticsServiceProvider).flush();
-        co_await std::move(flushing);
-    }
-    QCoro::Task<> closeDatabase() override
-    {
-        if (!m_container->exists(databaseProvider))
-            co_return;
-        auto closing = m_container->read(databaseProvider).close();
-        co_await std::move(closing);
-    }
-    void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
-    void exitNow() override { hardExitProcess(); }
-
-private:
-    ProviderContainer* m_container;
-};
-
-// The conversion queue and its stored jobs, read from the container as
-// each question comes.
-class QueueConversions final : public ShellConversions {
-public:
-    explicit QueueConversions(ProviderContainer* container)
-        : m_container(container)
-    {
-    }
-
-    int unfinished() const override
-    {
-        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
-        return int(std::count_if(jobs.cbegin(), jobs.cend(),
-                                 [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
-    }
-    QCoro::Task<int> readUnfinished() override
-    {
-        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
-        co_return co_await std::move(counting);
-    }
-    void watch(QObject* context, std::function<void()> onChange) override
-    {
-        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
-                         std::move(onChange));
-    }
-
-private:
-    ProviderContainer* m_container;
-};
-
-// The players' video windows as the shell drives them; none once the
-// playback has gone.
-class PlaybackVideoSurfaces final : public ShellVideoSurfaces {
-public:
-    explicit PlaybackVideoSurfaces(QPointer<DesktopPlayback> playback)
-        : m_playback(std::move(playback))
-    {
-    }
-
-    QCoro::Task<> togglePip() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto toggling = playback->togglePip();
-            co_await std::move(toggling);
-        }
-    }
-    QCoro::Task<> endPipSession() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto ending = playback->endPipSession();
-            co_await std::move(ending);
-        }
-    }
-    QCoro::Task<> closePipForQuit() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto closing = playback->closePipForQuit();
-            co_await std::move(closing);
-        }
-    }
-    QCoro::Task<> quiesce() override
-    {
-        const QPointer<DesktopPlayback> playback = m_playback;
-        if (playback) {
-            auto quiescing = playback->quiesceVideoSurfaces();
-            co_await std::move(quiescing);
-        }
-    }
-
-private:
-    QPointer<DesktopPlayback> m_playback;
-};
 
 } // namespace
 
@@ -343,7 +225,8 @@ void RootView::load()
         auto routing = playback->routeToActiveOverlay(std::move(download));
         co_return co_await std::move(routing);
     };
-    m_home = new HomeScreenState(*m_container, std::move(homeServices), m_gate);
+    m_home = new HomeScreenState(*m_container, m_container->readShared(homeScreenPrompterProvider),
+                                 std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);
     m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
     attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
@@ -378,26 +261,22 @@ void RootView::load()
 
 void RootView::createShell()
 {
-    ShellServices services;
-    services.readLiveDownloads = [this]() -> QCoro::Task<QList<DownloadEntity>> {
-        auto reading = readLiveDownloads(m_container->read(databaseProvider));
-        co_return co_await std::move(reading);
-    };
-    services.activeNativeDownloads = [this] {
-        return m_container->read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
-    };
-    bindShellDownloadWork(services, m_container->readShared(downloadsNotifierProvider));
+    std::shared_ptr<ShellDownloadWork> downloadWork = downloadWorkFromContainer(*m_container);
     m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
                                         m_options.arguments, m_options.singleInstance != nullptr},
                                        m_engine.get());
     createPlayback();
-    bindCaptureIntake(services);
-    m_desktop->prepareShellServices(services);
+    std::shared_ptr<ShellNotifications> notifications = m_desktop->prepareShellNotifications();
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
-                     ShellPausableWork::fromContainer(*m_container), std::make_shared<PlaybackVideoSurfaces>(m_playback),
-                     m_desktop->shellWindow(), std::make_shared<ContainerProcessEnd>(m_container),
-                     std::make_shared<QueueConversions>(m_container), m_desktop->shellTray()};
-    m_shell = new AppScaffoldState(*m_container, std::move(services), std::move(ports), m_engine.get());
+                     ShellPausableWork::fromContainer(*m_container), videoSurfacesOf(m_playback),
+                     m_desktop->shellWindow(), processEndFromContainer(*m_container),
+                     conversionsFromContainer(*m_container), m_desktop->shellTray()};
+    ports.notifications = std::move(notifications);
+    ports.nativeEngine = nativeEngineFromContainer(*m_container);
+    ports.downloadWork = std::move(downloadWork);
+    ports.executionRuns = executionRunsFromContainer(*m_container);
+    ports.batchSelection = homeBatchSelection(*m_container);
+    m_shell = new AppScaffoldState(*m_container, std::move(ports), m_engine.get());
     m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.
@@ -407,41 +286,6 @@ void RootView::createShell()
         SessionMarker::instance().stampEnded(QStringLiteral("session_end:") + reason);
         detach(m_shell->quitForSessionEnd(), m_shell);
     });
-}
-
-// The capture popup's requests and the durable executions the shell resumes
-// reach the home screen and the players.
-void RootView::bindCaptureIntake(ShellServices& services)
-{
-    services.homeCaptureDownload = [](QObject* home, CaptureDownloadRequest request,
-                                      ProxyRouteSnapshot route) -> QCoro::Task<> {
-        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
-            auto handing = screen->handleCaptureDownloadRequest(std::move(request), route);
-            co_await std::move(handing);
-        }
-    };
-    services.homeCapturePlaylistOpen = [](QObject* home, QString url) -> QCoro::Task<> {
-        if (QPointer<HomeScreenState> screen = qobject_cast<HomeScreenState*>(home)) {
-            auto opening = screen->handleCapturePlaylistOpen(std::move(url));
-            co_await std::move(opening);
-        }
-    };
-    services.homeRunPlaylistExecution = [this](QObject*, QString executionId) {
-        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
-        detach(engine->runPlaylistExecution(std::move(executionId)), engine.get());
-    };
-    services.homeResumePlaylistExecutions = [this](QObject*) {
-        const std::shared_ptr<ExecutionEngine> engine = m_container->readShared(executionEngineProvider);
-        detach(engine->resumePlaylistExecutions(), engine.get());
-    };
-    services.clearBatchSelection = [this] { m_container->read(batchSelectionProvider).clear(); };
-    const std::shared_ptr<PlaylistSheetOpenCount> sheets = m_container->readShared(playlistSheetOpenCountProvider);
-    services.openPlaylistSheets = [sheets] { return sheets->count(); };
-    services.proxyResolver = settingsProxySnapshot(m_container->readShared(settingsProvider));
-    services.openExpandedPlayer = [this](const DownloadEntity& download) {
-        if (m_playback)
-            m_playback->openPlayerScreen(download);
-    };
 }
 
 // The floating video, the full player and the picture-in-picture window.
@@ -457,7 +301,11 @@ void RootView::createPlayback()
     const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
     options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
     options.registry = m_container->readShared(playerManagerProvider);
+    pushHardwareDecodeChanges(*decoding, *options.registry, m_options.timers);
     options.session = m_container->readShared(playbackSurfaceSessionProvider);
+    options.videoState = m_container->readShared(miniVideoPlayerStateProvider);
+    options.audioState = m_container->readShared(miniPlayerStateProvider);
+    options.playback = SharedPlaybackValues::of(*m_container);
     const std::shared_ptr<SettingsNotifier> settings = m_container->readShared(settingsProvider);
     options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());

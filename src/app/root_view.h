@@ -27,7 +27,6 @@ class PathService;
 class ProviderContainer;
 class StartupProfiler;
 class StartupService;
-struct ShellServices;
 
 // What the root view is built from; the sequence that makes it outlives it.
 struct RootViewInputs {
@@ -67,7 +66,6 @@ public:
 private:
     void createShell();
     void createPlayback();
-    void bindCaptureIntake(ShellServices& services);
     void onFirstFrame();
     QCoro::Task<> registerUrlScheme();
     // Judges how the earlier runs ended, once the first frame is up.

@@ -6,6 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 #include "app_fixture.h"
@@ -88,16 +89,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((field = findItem(window, QStringLiteral("home-url-field"))) != nullptr, 30000);
         // While the home screen lives, a YouTube playlist opens the playlist
         // sheet, whose submission its execution runner accepts.
-        QVERIFY(!startup.container()->readShared(homeDownloadControllerProvider)->services().executions.expired());
+        const auto home = startup.container()->readShared(homeDownloadControllerProvider);
+        QVERIFY(home->acceptsExecutions());
         // The source pickers' browse adapters are bound over the real tools: a channel is one they list.
-        const auto probeFactory = startup.container()->readShared(homeDownloadControllerProvider)->services().sourceProbeFactory;
-        QVERIFY(probeFactory);
-        const std::shared_ptr<SourceProbeCoordinatorFactory> factory = waitTask(probeFactory());
+        SourceProbes& probes = home->sourceProbes();
+        const std::shared_ptr<SourceProbeCoordinatorFactory> factory = waitTask(probes.factory());
         QVERIFY(factory);
         QVERIFY(factory->supportsHint(factory->classify(QStringLiteral("https://www.youtube.com/@name"))));
         // Signing in from a picker rebuilds the adapters, with empty pagers and caches.
-        startup.container()->readShared(homeDownloadControllerProvider)->services().invalidateSourceProbeFactory();
-        const std::shared_ptr<SourceProbeCoordinatorFactory> rebuilt = waitTask(probeFactory());
+        probes.invalidate();
+        const std::shared_ptr<SourceProbeCoordinatorFactory> rebuilt = waitTask(probes.factory());
         QVERIFY(rebuilt && rebuilt != factory);
         const QString url = m_server.baseUrl() + QStringLiteral("/clip.mp4");
         typeUrlAndEnter(window, field, url);

@@ -12,6 +12,7 @@
 #include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/providers/application_service_providers.h"
+#include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "core/services/startup/startup_service.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"

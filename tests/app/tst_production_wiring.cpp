@@ -1,7 +1,9 @@
 #include "app/startup_sequence.h"
 #include "app_fixture.h"
+#include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/secret_storage/secure_credential_store.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -14,6 +16,7 @@
 #include "features/following/presentation/following_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/library/presentation/library_providers.h"
+#include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
 #include "support/test_registry.h"
@@ -86,7 +89,14 @@ private Q_SLOTS:
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(c.readShared(libraryRootPrompterProvider));
         });
+        QTest::newRow("encoder kill switch") << PortCheck([](ProviderContainer& c) {
+            return bool(c.read(engineKillSwitchHoldersProvider).gpuEncodeOff);
+        });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
+        // Settings, the browser vaults and the backend share the one sealed store.
+        QTest::newRow("one credential store") << PortCheck([](ProviderContainer& c) {
+            return &c.read(secureCredentialStoreProvider) == &c.read(sealedCredentialStoreProvider);
+        });
     }
     void everyPortIsBound()
     {
@@ -115,8 +125,6 @@ private Q_SLOTS:
         } catch (const std::exception& failure) {
             hole = QString::fromUtf8(failure.what());
         }
-        // The preparation steps still come from the home screen's runner.
-        QEXPECT_FAIL("sourcePreparationStepsProvider", "bound to the home screen's runner at start-up", Continue);
         QVERIFY2(hole.isEmpty(), qPrintable(provider->name() + u": "_s + hole));
     }
 };

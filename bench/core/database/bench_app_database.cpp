@@ -6,6 +6,7 @@
 #include "core/database/history_expressions.h"
 #include "core/database/sqlite_connection.h"
 #include "core/platform/clock.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -98,7 +99,7 @@ void BM_ProgressCheckpoint(benchmark::State& state)
     for (auto _ : state) {
         // Each write is its own transaction, as a running download's checkpoint is.
         ++bytes;
-        inTransaction(*f.connection, [&] { f.session->checkpointDownloadProgress(1 + (bytes % kRows), bytes, 1000); });
+        inTransaction(*f.connection, [&] { DownloadSql::checkpointDownloadProgress(*f.session, 1 + (bytes % kRows), bytes, 1000); });
     }
     state.counters["writes_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -115,7 +116,7 @@ void BM_ProgressCheckpointAwaited(benchmark::State& state)
             for (int i = 0; i < kBatch; ++i) {
                 const qint64 value = ++bytes;
                 co_await f.app->run([value](DatabaseSession& s) {
-                    s.transaction([&] { s.checkpointDownloadProgress(1 + (value % kRows), value, 1000); });
+                    s.transaction([&] { DownloadSql::checkpointDownloadProgress(s, 1 + (value % kRows), value, 1000); });
                 });
             }
         }());

@@ -2,25 +2,12 @@
 
 #include "core/binaries/tool_preferences.h"
 #include "core/utils/bounded_json.h"
+#include "core/utils/json_fields.h"
 
 namespace korvel {
 
 namespace {
 const QString historyKey = QStringLiteral("binary_update_history");
-
-QString text(const Json& object, const char* key)
-{
-    if (!object.contains(key) || !object[key].is_string())
-        throw std::runtime_error(std::string("bad field ") + key);
-    return QString::fromStdString(object[key].get<std::string>());
-}
-
-std::optional<QString> optionalText(const Json& object, const char* key)
-{
-    if (!object.contains(key) || !object[key].is_string())
-        return std::nullopt;
-    return QString::fromStdString(object[key].get<std::string>());
-}
 } // namespace
 
 BinaryUpdateRecord BinaryUpdateRecord::fromJson(const Json& object)
@@ -28,17 +15,19 @@ BinaryUpdateRecord BinaryUpdateRecord::fromJson(const Json& object)
     if (!object.is_object() || !object.contains("success") || !object["success"].is_boolean())
         throw std::runtime_error("bad record");
     BinaryUpdateRecord record;
-    record.id = text(object, "id");
-    record.timestamp = QDateTime::fromString(text(object, "timestamp"), Qt::ISODateWithMs);
+    record.id = JsonFields::requiredText(object, "id");
+    record.timestamp =
+        QDateTime::fromString(JsonFields::requiredText(object, "timestamp"), Qt::ISODateWithMs);
     if (!record.timestamp.isValid())
         throw std::runtime_error("bad timestamp");
     record.success = object["success"].get<bool>();
-    record.binaryType = binaryTypeFromId(optionalText(object, "binaryType").value_or(QString())).value_or(BinaryType::ytDlp);
-    record.oldVersion = optionalText(object, "oldVersion");
-    record.newVersion = optionalText(object, "newVersion");
-    if (auto code = optionalText(object, "errorCode"))
+    record.binaryType = binaryTypeFromId(JsonLenient::optionalText(object, "binaryType").value_or(QString()))
+                            .value_or(BinaryType::ytDlp);
+    record.oldVersion = JsonLenient::optionalText(object, "oldVersion");
+    record.newVersion = JsonLenient::optionalText(object, "newVersion");
+    if (auto code = JsonLenient::optionalText(object, "errorCode"))
         record.errorCode = binaryUpdateErrorCodeFromString(*code);
-    record.errorDetail = optionalText(object, "errorDetail");
+    record.errorDetail = JsonLenient::optionalText(object, "errorDetail");
     return record;
 }
 

@@ -1,12 +1,12 @@
 #include "core/binaries/managed_tools_manifest.h"
 
-#include "core/platform/clock.h"
-#include "core/utils/files/durable_file.h"
-#include "core/utils/files/file_system_exception.h"
 #include "core/binaries/tool_archive.h"
 #include "core/logging/app_logger.h"
-#include "core/utils/json.h"
+#include "core/platform/clock.h"
 #include "core/utils/bounded_json.h"
+#include "core/utils/files/durable_file.h"
+#include "core/utils/files/file_system_exception.h"
+#include "core/utils/json_fields.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,13 +68,6 @@ bool isDigest(const Json& value)
     return value.is_string() && pattern.match(QString::fromStdString(value.get<std::string>())).hasMatch();
 }
 
-bool isNonEmptyString(const Json& object, const char* key)
-{
-    return object.contains(key) && object[key].is_string() && !object[key].get<std::string>().empty();
-}
-
-QString textOf(const Json& object, const char* key) { return QString::fromStdString(object[key].get<std::string>()); }
-
 bool isRetriedStatus(int status) { return status == 408 || status == 429 || status >= 500; }
 
 // A status refusal that the fetch may try again.
@@ -133,21 +126,22 @@ namespace {
 void readOneDirEntry(const Json& element, const ToolsCatalogOrigin& origin, ManagedToolsParse& result)
 {
     const QString fileName = QString::fromLatin1(oneDirFileName);
-    const bool shaped = isNonEmptyString(element, "version") && element.contains("filename")
-        && element["filename"] == oneDirFileName && element.contains("url") && element["url"].is_string()
-        && element.contains("sha256_after_signing") && isDigest(element["sha256_after_signing"])
-        && element.contains("size") && element["size"].is_number_integer()
-        && element["size"].get<qint64>() >= minimumBytes(BinaryType::ytDlp);
-    const QUrl url = shaped ? QUrl(textOf(element, "url"), QUrl::StrictMode) : QUrl();
+    const bool shaped = JsonLenient::nonEmptyText(element, "version") && element.contains("filename") &&
+                        element["filename"] == oneDirFileName && element.contains("url") &&
+                        element["url"].is_string() && element.contains("sha256_after_signing") &&
+                        isDigest(element["sha256_after_signing"]) && element.contains("size") &&
+                        element["size"].is_number_integer() &&
+                        element["size"].get<qint64>() >= minimumBytes(BinaryType::ytDlp);
+    const QUrl url = shaped ? QUrl(JsonLenient::textOr(element, "url"), QUrl::StrictMode) : QUrl();
     if (!shaped || !origin.allows(url) || !lastSegmentIs(url, fileName)) {
         result.oneDirProblem = QStringLiteral("Invalid managed %1 one-dir entry").arg(binaryId(BinaryType::ytDlp));
         return;
     }
     BinaryInfo info;
     info.type = BinaryType::ytDlp;
-    info.version = textOf(element, "version");
+    info.version = JsonLenient::textOr(element, "version");
     info.url = url.toString();
-    info.sha256AfterSigning = textOf(element, "sha256_after_signing");
+    info.sha256AfterSigning = JsonLenient::textOr(element, "sha256_after_signing");
     info.size = element["size"].get<qint64>();
     info.isArchive = true;
     info.bundleExecutable = executableName(BinaryType::ytDlp);
@@ -183,31 +177,32 @@ ManagedToolsParse ManagedToolsManifest::parseEntries(const QByteArray& text, con
                 readOneDirEntry(element, origin, result);
             continue;
         }
-        const auto type = binaryTypeFromId(textOf(element, "id"));
+        const auto type = binaryTypeFromId(JsonLenient::textOr(element, "id"));
         if (!type || decided(*type))
             continue;
         const CatalogFacts facts = catalogFacts(*type);
         const QString id = binaryId(*type);
         const QString fileName = QString::fromLatin1(facts.fileName);
-        const bool entryValid = isNonEmptyString(element, "version") && element.contains("filename")
-            && element["filename"] == facts.fileName && element.contains("url") && element["url"].is_string()
-            && element.contains("sha256_after_signing") && isDigest(element["sha256_after_signing"])
-            && element.contains("size") && element["size"].is_number_integer()
-            && element["size"].get<qint64>() >= minimumBytes(*type);
+        const bool entryValid =
+            JsonLenient::nonEmptyText(element, "version") && element.contains("filename") &&
+            element["filename"] == facts.fileName && element.contains("url") && element["url"].is_string() &&
+            element.contains("sha256_after_signing") && isDigest(element["sha256_after_signing"]) &&
+            element.contains("size") && element["size"].is_number_integer() &&
+            element["size"].get<qint64>() >= minimumBytes(*type);
         if (!entryValid) {
             result.problems.emplace_back(*type, QStringLiteral("Invalid managed %1 entry").arg(id));
             continue;
         }
-        const QUrl url(textOf(element, "url"), QUrl::StrictMode);
+        const QUrl url(JsonLenient::textOr(element, "url"), QUrl::StrictMode);
         if (!origin.allows(url) || !lastSegmentIs(url, fileName)) {
             result.problems.emplace_back(*type, QStringLiteral("Invalid managed %1 URL").arg(id));
             continue;
         }
         BinaryInfo info;
         info.type = *type;
-        info.version = textOf(element, "version");
+        info.version = JsonLenient::textOr(element, "version");
         info.url = url.toString();
-        info.sha256AfterSigning = textOf(element, "sha256_after_signing");
+        info.sha256AfterSigning = JsonLenient::textOr(element, "sha256_after_signing");
         info.size = element["size"].get<qint64>();
         info.isArchive = facts.isArchive;
         if (facts.archiveEntry)

@@ -54,6 +54,21 @@ public:
     virtual bool offersLibraryDestinations() const { return false; }
     // The batch import takes mixed links and sources as one draft instead of a list of URLs.
     virtual bool usesMixedBatchImport() const { return false; }
+    // Where downloads are proposed on the picker: Downloads itself, or the
+    // product's own folder inside it.
+    virtual bool picksInsideProductFolder() const { return true; }
+    // yt-dlp is asked to bypass geographic restrictions when the user turns it on.
+    virtual bool offersGeoBypass() const { return true; }
+    // The download filter has a playlist tab; a brand with library playlists
+    // keeps them there instead.
+    virtual bool filtersPlaylistsAmongDownloads() const { return true; }
+    // The download manager reads as a paged history: rows lead with their
+    // source and carry no tint while active, tabs are scopes (all, active,
+    // needing attention), the search stays open. The playlist library keeps
+    // the classic list.
+    virtual bool listsDownloadsAsHistory() const { return false; }
+    // The update banner carries the product's logo while nothing is pending.
+    virtual bool showsLogoOnUpdateBanner() const { return false; }
     QString uriScheme() const { return id(); }
     // Where users download the application again.
     virtual QString websiteUrl() const = 0;
@@ -79,6 +94,8 @@ public:
     }
     std::optional<QString> firstLaunchDownloadSubfolder() const override { return std::nullopt; }
     CornerRadii cornerRadii() const override { return {3, 3, 3}; }
+    bool picksInsideProductFolder() const override { return false; }
+    bool showsLogoOnUpdateBanner() const override { return true; }
 };
 
 class MurelloBrand final : public BrandConfig {
@@ -126,6 +143,9 @@ public:
     bool offersFollowingDestination() const override { return true; }
     bool offersLibraryDestinations() const override { return true; }
     bool usesMixedBatchImport() const override { return true; }
+    bool offersGeoBypass() const override { return false; }
+    bool filtersPlaylistsAmongDownloads() const override { return false; }
+    bool listsDownloadsAsHistory() const override { return true; }
 };
 
 } // namespace korvel

@@ -82,33 +82,4 @@ std::optional<TableRow> DatabaseSession::singleRow(const QString& table, const Q
     return found.front();
 }
 
-std::optional<QString> DatabaseSession::getSetting(const QString& key)
-{
-    const auto row = singleRow(QStringLiteral("app_settings"), QStringLiteral("key = ?1"), {key});
-    return row ? std::optional(row->text(QStringLiteral("value"))) : std::nullopt;
-}
-
-void DatabaseSession::setSetting(const QString& key, const QString& value)
-{
-    Companion setting(AppSchema::table(QStringLiteral("app_settings")));
-    setting.set(QStringLiteral("key"), key).set(QStringLiteral("value"), value);
-    insert(setting, QStringLiteral("ON CONFLICT (\"key\") DO UPDATE SET \"value\" = excluded.\"value\""));
-}
-
-qint64 DatabaseSession::deleteSetting(const QString& key)
-{
-    return remove(QStringLiteral("app_settings"), QStringLiteral("key = ?1"), {key});
-}
-
-void DatabaseSession::ensureVaultCapacityLockRow()
-{
-    m_db.write(TableChange::insert, QStringLiteral("vault_capacity_locks"), QStringLiteral("INSERT OR IGNORE INTO vault_capacity_locks (id) VALUES (1)"));
-}
-
-void DatabaseSession::acquireVaultCapacityWriteLock()
-{
-    ensureVaultCapacityLockRow();
-    m_db.write(TableChange::update, QStringLiteral("vault_capacity_locks"), QStringLiteral("UPDATE vault_capacity_locks SET revision = revision + 1 WHERE id = 1"));
-}
-
 } // namespace korvel

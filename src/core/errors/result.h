@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <concepts>
 #include <exception>
+#include <functional>
 #include <type_traits>
 #include <variant>
 
@@ -124,16 +125,54 @@ auto runCatchingSync(F&& action) -> Result<std::invoke_result_t<F>>
     }
 }
 
-template <class T>
-QCoro::Task<Result<T>> runCatching(std::function<QCoro::Task<T>()> action)
+namespace detail {
+template <class T> struct CaughtValue {
+    using type = T;
+};
+// A result can hold std::monostate although a task cannot.
+template <> struct CaughtValue<void> {
+    using type = std::monostate;
+};
+// What awaiting an A gives: a task's value, or an awaiter's await_resume().
+template <class A> struct AwaitedValue {
+    using type = std::decay_t<decltype(std::declval<A&>().await_resume())>;
+};
+template <class T> struct AwaitedValue<QCoro::Task<T>> {
+    using type = T;
+};
+} // namespace detail
+
+template <class T> using Caught = Result<typename detail::CaughtValue<T>::type>;
+template <class A> using CaughtOf = Caught<typename detail::AwaitedValue<A>::type>;
+
+// Awaits a task (or any awaiter) and hands on its value or what it threw, so
+// the caller can act on a failure with further awaits, which a catch block
+// cannot hold. Work without a value succeeds with std::monostate. Exceptions
+// keep their type; a thrown value that is no exception becomes a
+// PlainException carrying its text.
+template <class A>
+QCoro::Task<CaughtOf<A>> caught(A awaitable)
 {
+    using R = CaughtOf<A>;
     std::exception_ptr failure;
     try {
-        co_return Result<T>::success(co_await action());
+        if constexpr (std::is_void_v<typename detail::AwaitedValue<A>::type>) {
+            co_await std::move(awaitable);
+            co_return R::success(std::monostate{});
+        } else {
+            co_return R::success(co_await std::move(awaitable));
+        }
     } catch (...) {
         failure = detail::captureCurrentAsException();
     }
-    co_return Result<T>::failure(failure);
+    co_return R::failure(failure);
+}
+
+// caught() over the task the action starts; the action lives until it ends.
+template <class T>
+QCoro::Task<Caught<T>> runCatching(std::function<QCoro::Task<T>()> action)
+{
+    co_return co_await caught(action());
 }
 
 } // namespace korvel

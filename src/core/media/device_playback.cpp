@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/media/playback_preferences.h"
 #include "core/utils/async/copied.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_helper.h"
 
@@ -164,9 +164,9 @@ std::optional<DevicePlaybackSupport> DevicePlayback::lastFromPreferences() const
     const Json stored = parseJsonLenient(text->toUtf8());
     if (!stored.is_object() || !stored.contains("os") || stored["os"] != m_env.systemVersion.toStdString())
         return std::nullopt;
-    auto flag = [&](const char* key) { return stored.contains(key) && stored[key] == true; };
-    return DevicePlaybackSupport{flag("mf"), flag("vp9_player"), flag("av1_player"), flag("vp9_gpu"),
-                                 flag("av1_gpu_8k")};
+    using JsonLenient::isTrue;
+    return DevicePlaybackSupport{isTrue(stored, "mf"), isTrue(stored, "vp9_player"), isTrue(stored, "av1_player"),
+                                 isTrue(stored, "vp9_gpu"), isTrue(stored, "av1_gpu_8k")};
 }
 
 void DevicePlayback::store(const DevicePlaybackSupport& snapshot) {

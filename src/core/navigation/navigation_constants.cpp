@@ -4,14 +4,14 @@ namespace korvel {
 
 int NavigationConstants::resolveAvailableDestination(int index, const BrandConfig& brand)
 {
-    if (index == Destination::explore && brand.brand() != Brand::ostrane)
+    if (index == Destination::explore && !exploreEnabled(brand))
         return Destination::home;
     if (index == Destination::following && !exploreEnabled(brand) && !followingEnabled(brand))
         return Destination::home;
     if (index == Destination::retired)
         return Destination::home;
     if ((index == Destination::libraryFolders || index == Destination::libraryPlaylists)
-        && brand.brand() != Brand::dunvale)
+        && !brand.offersLibraryDestinations())
         return Destination::home;
     return index;
 }

@@ -33,14 +33,6 @@ QList<QSslCertificate> trustedCertificates(const BackendEndpoint& endpoint)
     return certificates;
 }
 
-const Json* member(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 AppException mapTransportError(const TransportError& error)
 {
     switch (error.kind()) {
@@ -52,16 +44,12 @@ AppException mapTransportError(const TransportError& error)
         const int status = error.response() ? error.response()->statusCode : 0;
         const Json body = error.response() ? error.response()->body : Json();
         const QString generic = u"Server error ("_s + QString::number(status) + u")"_s;
-        if (const Json* envelopeError = member(body, "error"); envelopeError && envelopeError->is_object()) {
-            const Json* message = member(*envelopeError, "message");
-            const Json* code = member(*envelopeError, "code");
-            return AppException::network(message && message->is_string() ? jsonString(*message) : u"Server error"_s,
-                                         status, code ? *code : Json());
-        }
-        if (const Json* data = member(body, "data"); data && data->is_object()) {
-            if (const Json* reason = member(*data, "reason"); reason && reason->is_string())
-                return AppException::network(generic, status, *reason);
-        }
+        if (const Json* envelopeError = JsonLenient::optionalObject(body, "error"))
+            return AppException::network(JsonLenient::textOr(*envelopeError, "message", u"Server error"_s),
+                                         status, JsonLenient::memberOrNull(*envelopeError, "code"));
+        if (const Json* reason = JsonLenient::member(JsonLenient::memberOrNull(body, "data"), "reason");
+            reason && reason->is_string())
+            return AppException::network(generic, status, *reason);
         return AppException::network(generic, status);
     }
     case TransportErrorKind::connectionError:
@@ -288,13 +276,14 @@ Json BackendClient::unwrap(const HttpRequest& request, const HttpResponse& respo
         const auto data = body.find("data");
         return data == body.end() ? Json() : *data;
     }
-    const Json* error = member(body, "error");
+    const Json* error = JsonLenient::member(body, "error");
     if (error && !error->is_object())
         throw JsonFieldTypeError(u"The envelope's error is not an object"_s);
-    const Json* message = error ? member(*error, "message") : nullptr;
+    const Json* message = error ? JsonLenient::member(*error, "message") : nullptr;
     if (message && !message->is_string())
         throw JsonFieldTypeError(u"The envelope's error message is not text"_s);
-    const Json code = error && member(*error, "code") ? *member(*error, "code") : Json();
+    const Json code =
+        error && JsonLenient::member(*error, "code") ? *JsonLenient::member(*error, "code") : Json();
     reportEnvelopeError(request, response, error ? *error : Json());
     const QString fallback = withData ? u"Unknown error"_s : u"Request failed"_s;
     throw AppException::network(message ? jsonString(*message) : fallback, response.statusCode,
@@ -305,8 +294,8 @@ void BackendClient::reportEnvelopeError(const HttpRequest& request, const HttpRe
 {
     if (request.flag("_sentryInternal"))
         return;
-    const Json* message = member(error, "message");
-    const Json* code = member(error, "code");
+    const Json* message = JsonLenient::member(error, "message");
+    const Json* code = JsonLenient::member(error, "code");
     Json metadata = httpMetadata(request, response.statusCode);
     metadata["http.envelope_error_code"] = code ? *code : Json();
     metadata["http.envelope_error_message"] = message ? *message : Json();
@@ -388,8 +377,8 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
     {
         const auto turn = co_await m_authErrors->enter();
         const auto& response = error.response();
-        const Json* envelopeError = response ? member(response->body, "error") : nullptr;
-        const Json* code = envelopeError ? member(*envelopeError, "code") : nullptr;
+        const Json* envelopeError = response ? JsonLenient::member(response->body, "error") : nullptr;
+        const Json* code = envelopeError ? JsonLenient::member(*envelopeError, "code") : nullptr;
         const bool refusedKey = response && response->statusCode == 401 && !error.request().flag("_sentryInternal")
                                 && response->body.is_object() && (!envelopeError || envelopeError->is_object())
                                 && code && code->is_string() && isRecoverableApiKeyErrorCode(jsonString(*code));
@@ -500,16 +489,16 @@ QCoro::Task<bool> BackendClient::performReRegistration()
     const Json& body = response.body;
     const auto success = body.is_object() ? body.find("success") : body.end();
     if (!body.is_object() || success == body.end() || !success->is_boolean() || !success->get<bool>()) {
-        const Json* error = member(body, "error");
-        const QString detail = error && error->is_object() && member(*error, "message")
-                                   ? valueText(*member(*error, "message"))
+        const Json* error = JsonLenient::member(body, "error");
+        const QString detail = error && error->is_object() && JsonLenient::member(*error, "message")
+                                   ? valueText(*JsonLenient::member(*error, "message"))
                                    : valueText(body);
         appLogger().warning(u"Re-registration response not successful: "_s + detail);
         co_return false;
     }
-    const Json* data = member(body, "data");
-    const Json* apiKey = data ? member(*data, "api_key") : nullptr;
-    const Json* deviceId = data ? member(*data, "device_id") : nullptr;
+    const Json* data = JsonLenient::member(body, "data");
+    const Json* apiKey = data ? JsonLenient::member(*data, "api_key") : nullptr;
+    const Json* deviceId = data ? JsonLenient::member(*data, "device_id") : nullptr;
     if (!apiKey || !apiKey->is_string() || jsonString(*apiKey).isEmpty() || !deviceId || !deviceId->is_string()) {
         appLogger().warning(u"Re-registration response missing api_key or device_id"_s);
         co_return false;

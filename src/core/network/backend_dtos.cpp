@@ -157,17 +157,6 @@ MessageResponse MessageResponse::fromJson(const Json& json)
     return m;
 }
 
-namespace {
-template <class T>
-std::optional<QList<T>> optionalObjectList(const Json& json, const char* key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    return objectList<T>(requireArray(*it, key), [](const Json& e) { return T::fromJson(e); });
-}
-} // namespace
-
 TicketResponse TicketResponse::fromJson(const Json& json)
 {
     requireObject(json, "ticket");
@@ -179,7 +168,8 @@ TicketResponse TicketResponse::fromJson(const Json& json)
     t.status = textOr(json, "status", u"open"_s);
     for (const char* key : {"priority", "ai_session_id", "created_at", "updated_at"})
         checkText(json, key);
-    t.messages = optionalObjectList<MessageResponse>(json, "messages");
+    if (const Json* messages = optionalArray(json, "messages"))
+        t.messages = objectList<MessageResponse>(*messages, MessageResponse::fromJson);
     return t;
 }
 
@@ -217,7 +207,8 @@ SessionResponse SessionResponse::fromJson(const Json& json)
     s.status = textOr(json, "status", u"active"_s);
     s.createdAt = textOr(json, "created_at", QString());
     checkText(json, "updated_at");
-    s.messages = optionalObjectList<ChatMessageResponse>(json, "messages");
+    if (const Json* messages = optionalArray(json, "messages"))
+        s.messages = objectList<ChatMessageResponse>(*messages, ChatMessageResponse::fromJson);
     return s;
 }
 

@@ -1,10 +1,17 @@
 #include "core/network/backend_providers.h"
 
-#include "core/services/secret_storage/credential_store.h"
+#include "core/config/brand_config.h"
 #include "core/network/error_reporter_service.h"
 #include "core/network/network_monitor_service.h"
 #include "core/platform/clock.h"
+#include "core/platform/path_service.h"
+#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/secret_storage/credential_store.h"
+#include "core/services/secret_storage/preference_credential_preferences.h"
+#include "core/services/secret_storage/secret_file_store.h"
+#include "core/services/secret_storage/secure_credential_store.h"
+#include "core/storage/preferences/preference_providers.h"
 
 #include <stdexcept>
 
@@ -18,8 +25,18 @@ std::shared_ptr<T> notConfigured(ProviderRef& ref)
 }
 } // namespace
 
+const Provider<SecureCredentialStore> sealedCredentialStoreProvider(
+    QStringLiteral("sealedCredentialStoreProvider"), [](ProviderRef& ref) {
+        return std::make_shared<SecureCredentialStore>(
+            std::make_shared<PreferenceCredentialPreferences>(ref.readShared(sharedPreferencesProvider)),
+            SecretFileStore::forCurrentUser(ref.readShared(pathServiceProvider),
+                                            BrandConfig::current().applicationId(), {}));
+    });
+
 const Provider<CredentialStore> secureCredentialStoreProvider(QStringLiteral("secureCredentialStoreProvider"),
-                                                              notConfigured<CredentialStore>);
+                                                              [](ProviderRef& ref) -> std::shared_ptr<CredentialStore> {
+                                                                  return ref.readShared(sealedCredentialStoreProvider);
+                                                              });
 
 const Provider<NetworkMonitorService> networkMonitorServiceProvider(QStringLiteral("networkMonitorServiceProvider"),
                                                                     notConfigured<NetworkMonitorService>);

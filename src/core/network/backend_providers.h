@@ -12,10 +12,16 @@ namespace korvel {
 class CredentialStore;
 class ErrorReporterService;
 class NetworkMonitorService;
+class SecureCredentialStore;
 
+// The process's credential store: its flags in the preference store, its
+// secrets sealed under the support folder's "secrets".
+extern const Provider<SecureCredentialStore> sealedCredentialStoreProvider;
+// The credential store every reader shares; the sealed one unless a test
+// gives its own.
+extern const Provider<CredentialStore> secureCredentialStoreProvider;
 // Seams filled by the process entry with the services of their own areas;
 // reading one that was not overridden fails with a clear message.
-extern const Provider<CredentialStore> secureCredentialStoreProvider;
 extern const Provider<NetworkMonitorService> networkMonitorServiceProvider;
 extern const Provider<DeviceIdentity> deviceIdentityProvider;
 // The reporter of this build reports nothing.

@@ -72,7 +72,7 @@ std::optional<QString> ProxySnapshotResolver::operator()()
 QStringList ytdlpGeoBypassArgs(const std::optional<QString>& country, bool enabled, Brand brand)
 {
     static const QRegularExpression twoLetters(u"^[A-Z]{2}$"_s);
-    if (!enabled || brand == Brand::dunvale)
+    if (!enabled || !BrandConfig::resolve(brand).offersGeoBypass())
         return {};
     const QString code = country.value_or(QString()).trimmed().toUpper();
     if (twoLetters.match(code).hasMatch())

@@ -12,58 +12,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const Json* present(const Json& json, const char* key)
-{
-    const auto it = json.find(key);
-    return it == json.end() || it->is_null() ? nullptr : &*it;
-}
-
-qint64 integer(const Json& json, const char* key)
-{
-    const Json* value = present(json, key);
-    if (!value)
-        return 0;
-    if (!value->is_number())
-        throw JsonFieldTypeError(QStringLiteral("member \"%1\" is not a number").arg(QLatin1String(key)));
-    return value->is_number_integer() ? value->get<qint64>() : qint64(std::trunc(value->get<double>()));
-}
-
-bool boolean(const Json& json, const char* key)
-{
-    return optionalBool(json, key).value_or(false);
-}
-
-std::optional<QString> nonEmpty(const Json& json, const char* key)
-{
-    const Json* value = present(json, key);
-    if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
-        return std::nullopt;
-    return jsonString(*value);
-}
-
-std::optional<QDateTime> time(const Json& json, const char* key)
-{
-    const auto text = nonEmpty(json, key);
-    if (!text)
-        return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
+std::optional<QDateTime> utcTime(const std::optional<QString>& text) {
+    const QDateTime parsed = text ? QDateTime::fromString(*text, Qt::ISODateWithMs) : QDateTime();
     if (!parsed.isValid())
         return std::nullopt;
     return parsed.toUTC();
-}
-
-template <class T, class F>
-QList<T> recordList(const Json& json, const char* key, F parse)
-{
-    QList<T> out;
-    const Json* value = present(json, key);
-    if (!value)
-        return out;
-    for (const Json& element : requireArray(*value, key)) {
-        if (element.is_object())
-            out.append(parse(element));
-    }
-    return out;
 }
 
 QString isoUtc(const QDateTime& dateTime)
@@ -81,12 +34,14 @@ SupportWindowDto SupportWindowDto::fromJson(const Json& json)
 IncidentFixDto IncidentFixDto::fromJson(const Json& json, const QDateTime& now)
 {
     return {textOr(json, "platform", QString()), textOr(json, "engine_min", QString()),
-            nonEmpty(json, "python_min"), time(json, "at").value_or(now)};
+            JsonLenient::nonEmptyText(json, "python_min"),
+            utcTime(JsonLenient::nonEmptyText(json, "at")).value_or(now)};
 }
 
 IncidentCorrectionDto IncidentCorrectionDto::fromJson(const Json& json)
 {
-    return {integer(json, "rev"), textOr(json, "field", QString()), textOr(json, "was", QString())};
+    return {optionalWholeNumber(json, "rev").value_or(0), textOr(json, "field", QString()),
+            textOr(json, "was", QString())};
 }
 
 bool IncidentDto::isFinished() const
@@ -98,28 +53,32 @@ IncidentDto IncidentDto::fromJson(const Json& json, const QDateTime& now)
 {
     IncidentDto i;
     i.id = textOr(json, "id", QString());
-    i.rev = integer(json, "rev");
+    i.rev = optionalWholeNumber(json, "rev").value_or(0);
     i.site = textOr(json, "site", QString());
     i.errorCode = textOr(json, "error_code", QString());
     i.state = textOr(json, "state", u"investigating"_s);
     i.cause = textOr(json, "cause", QString());
     i.advice = textOr(json, "advice", QString());
-    i.signInUnlikely = boolean(json, "sign_in_unlikely");
-    i.band = integer(json, "band");
-    i.publishedAt = time(json, "published_at").value_or(now);
-    i.lastUpdateAt = time(json, "last_update_at").value_or(now);
-    i.reopenedAt = time(json, "reopened_at");
-    i.fixed = recordList<IncidentFixDto>(json, "fixed", [&](const Json& e) { return IncidentFixDto::fromJson(e, now); });
-    i.corrections = recordList<IncidentCorrectionDto>(json, "corrections", IncidentCorrectionDto::fromJson);
+    i.signInUnlikely = optionalBool(json, "sign_in_unlikely").value_or(false);
+    i.band = optionalWholeNumber(json, "band").value_or(0);
+    i.publishedAt = utcTime(JsonLenient::nonEmptyText(json, "published_at")).value_or(now);
+    i.lastUpdateAt = utcTime(JsonLenient::nonEmptyText(json, "last_update_at")).value_or(now);
+    i.reopenedAt = utcTime(JsonLenient::nonEmptyText(json, "reopened_at"));
+    i.fixed = JsonLenient::objectList<IncidentFixDto>(
+        arrayOrEmpty(json, "fixed"), [&](const Json& e) { return IncidentFixDto::fromJson(e, now); });
+    i.corrections = JsonLenient::objectList<IncidentCorrectionDto>(arrayOrEmpty(json, "corrections"),
+                                                                   IncidentCorrectionDto::fromJson);
     return i;
 }
 
 IncidentFeedDto IncidentFeedDto::fromJson(const Json& json, const QDateTime& now)
 {
     IncidentFeedDto feed;
-    feed.supportHoursUtc = recordList<SupportWindowDto>(json, "support_hours_utc", SupportWindowDto::fromJson);
+    feed.supportHoursUtc = JsonLenient::objectList<SupportWindowDto>(arrayOrEmpty(json, "support_hours_utc"),
+                                                                     SupportWindowDto::fromJson);
     feed.supportHoursUtc.removeIf([](const SupportWindowDto& w) { return w.start.isEmpty() || w.end.isEmpty(); });
-    feed.incidents = recordList<IncidentDto>(json, "incidents", [&](const Json& e) { return IncidentDto::fromJson(e, now); });
+    feed.incidents = JsonLenient::objectList<IncidentDto>(
+        arrayOrEmpty(json, "incidents"), [&](const Json& e) { return IncidentDto::fromJson(e, now); });
     return feed;
 }
 
@@ -129,13 +88,13 @@ DeviceCardDto DeviceCardDto::fromJson(const Json& json)
     c.site = textOr(json, "site", QString());
     c.errorCode = textOr(json, "error_code", QString());
     c.phase = optionalText(json, "phase");
-    c.failedCount = integer(json, "failed_count");
-    c.firstFailedAt = time(json, "first_failed_at");
-    c.lastFailedAt = time(json, "last_failed_at");
+    c.failedCount = optionalWholeNumber(json, "failed_count").value_or(0);
+    c.firstFailedAt = utcTime(JsonLenient::nonEmptyText(json, "first_failed_at"));
+    c.lastFailedAt = utcTime(JsonLenient::nonEmptyText(json, "last_failed_at"));
     c.appVersion = optionalText(json, "app_version");
     c.engineVersion = optionalText(json, "engine_version");
     c.os = optionalText(json, "os");
-    c.proxyInUse = boolean(json, "proxy_in_use");
+    c.proxyInUse = optionalBool(json, "proxy_in_use").value_or(false);
     c.videoTitle = optionalText(json, "video_title");
     return c;
 }
@@ -172,12 +131,12 @@ ConversationMessageDto ConversationMessageDto::fromJson(const Json& json, const 
     ConversationMessageDto m;
     m.id = textOr(json, "id", QString());
     m.author = textOr(json, "author", u"system"_s);
-    m.authorName = nonEmpty(json, "author_name");
+    m.authorName = JsonLenient::nonEmptyText(json, "author_name");
     m.kind = textOr(json, "kind", u"text"_s);
     m.content = textOr(json, "content", QString());
-    if (const Json* card = present(json, "card"); card && card->is_object())
+    if (const Json* card = JsonLenient::optionalObject(json, "card"))
         m.card = DeviceCardDto::fromJson(*card);
-    m.createdAt = time(json, "created_at").value_or(now);
+    m.createdAt = utcTime(JsonLenient::nonEmptyText(json, "created_at")).value_or(now);
     return m;
 }
 
@@ -185,18 +144,24 @@ ConversationThreadDto ConversationThreadDto::fromJson(const Json& json, const QD
 {
     ConversationThreadDto t;
     t.id = textOr(json, "id", QString());
-    t.incidentId = nonEmpty(json, "incident_id");
-    t.linkReason = nonEmpty(json, "link_reason");
-    t.createdAt = time(json, "created_at").value_or(now);
-    t.messages = recordList<ConversationMessageDto>(
-        json, "messages", [&](const Json& e) { return ConversationMessageDto::fromJson(e, now); });
+    t.incidentId = JsonLenient::nonEmptyText(json, "incident_id");
+    t.linkReason = JsonLenient::nonEmptyText(json, "link_reason");
+    t.createdAt = utcTime(JsonLenient::nonEmptyText(json, "created_at")).value_or(now);
+    t.messages =
+        JsonLenient::objectList<ConversationMessageDto>(arrayOrEmpty(json, "messages"), [&](const Json& e) {
+            return ConversationMessageDto::fromJson(e, now);
+        });
     return t;
 }
 
 MyIdeaDto MyIdeaDto::fromJson(const Json& json)
 {
-    return {textOr(json, "words", QString()), textOr(json, "ladder", u"received"_s), nonEmpty(json, "not_planned"),
-            nonEmpty(json, "shipped_in"),       boolean(json, "grouped"),                 integer(json, "people_band")};
+    return {textOr(json, "words", QString()),
+            textOr(json, "ladder", u"received"_s),
+            JsonLenient::nonEmptyText(json, "not_planned"),
+            JsonLenient::nonEmptyText(json, "shipped_in"),
+            optionalBool(json, "grouped").value_or(false),
+            optionalWholeNumber(json, "people_band").value_or(0)};
 }
 
 QString clipToServerLimit(const QString& text, int limit)

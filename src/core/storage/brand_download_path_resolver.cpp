@@ -69,7 +69,7 @@ QString BrandDownloadPathResolver::resolveFirstLaunchDefault() const
 QString BrandDownloadPathResolver::resolvePickerDefault() const
 {
     const QString base = platformDefaultFolder();
-    if (m_brand.brand() == Brand::korvel)
+    if (!m_brand.picksInsideProductFolder())
         return base;
     return QDir(base).filePath(m_brand.displayName());
 }

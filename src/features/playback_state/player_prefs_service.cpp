@@ -5,7 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/url/safe_uri.h"
 
 #include <QCryptographicHash>
@@ -23,42 +23,21 @@ bool isTrackingParameter(const QString& name)
     return names.contains(name) || name.startsWith(QLatin1String("utm_"));
 }
 
-double realField(const Json& json, const char* name, double fallback)
-{
-    const auto found = json.find(name);
-    if (found == json.end())
-        return fallback;
-    if (!found->is_number())
-        throw std::runtime_error(std::string(name) + " is not a number");
-    return found->get<double>();
-}
-
-std::optional<QString> textField(const Json& json, const char* name)
-{
-    const auto found = json.find(name);
-    if (found == json.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_string())
-        throw std::runtime_error(std::string(name) + " is not a text");
-    return toQString(found->get<std::string>());
-}
-
 PlayerPrefs decodePrefs(const QString& text)
 {
     const Json json = parseJsonLenient(text.toUtf8());
     if (!json.is_object())
         throw std::runtime_error("not a JSON object");
+    // A null number is corrupt, a null track is no track.
+    constexpr JsonNull number = JsonNull::wrongType;
     PlayerPrefs prefs;
-    prefs.speed = realField(json, "speed", prefs.speed);
-    prefs.volume = realField(json, "volume", prefs.volume);
-    prefs.subtitleTrackId = textField(json, "subtitleTrackId");
-    prefs.audioTrackId = textField(json, "audioTrackId");
-    prefs.subtitleFontSize = realField(json, "subtitleFontSize", prefs.subtitleFontSize);
-    if (const auto delay = json.find("subtitleDelay"); delay != json.end()) {
-        if (!delay->is_number_integer())
-            throw std::runtime_error("subtitleDelay is not a whole number");
-        prefs.subtitleDelayMs = delay->get<qint64>();
-    }
+    prefs.speed = JsonFields::optionalNumber(json, "speed", number).value_or(prefs.speed);
+    prefs.volume = JsonFields::optionalNumber(json, "volume", number).value_or(prefs.volume);
+    prefs.subtitleTrackId = JsonFields::optionalText(json, "subtitleTrackId");
+    prefs.audioTrackId = JsonFields::optionalText(json, "audioTrackId");
+    prefs.subtitleFontSize =
+        JsonFields::optionalNumber(json, "subtitleFontSize", number).value_or(prefs.subtitleFontSize);
+    prefs.subtitleDelayMs = JsonFields::optionalInteger(json, "subtitleDelay", number).value_or(prefs.subtitleDelayMs);
     return prefs;
 }
 

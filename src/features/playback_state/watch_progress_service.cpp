@@ -6,11 +6,10 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace korvel {
 
@@ -23,16 +22,6 @@ constexpr qint64 dayMs = 24LL * 3600 * 1000;
 constexpr qint64 keptDays = 31;
 
 QString keyOf(qint64 downloadId) { return keyPrefix + QString::number(downloadId); }
-
-std::optional<qint64> integerField(const Json& object, const char* name)
-{
-    const auto found = object.find(name);
-    if (found == object.end() || !found->is_number_integer())
-        return std::nullopt;
-    if (found->is_number_unsigned() && found->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return found->get<qint64>();
-}
 
 struct StoredEntry {
     WatchProgress progress;
@@ -53,15 +42,15 @@ std::optional<StoredEntry> decodeEntry(const PreferenceStore& preferences, const
     const Json json = parseJsonLenient(text->toUtf8());
     if (!json.is_object())
         return std::nullopt;
-    const auto position = integerField(json, "positionMs");
-    const auto duration = integerField(json, "durationMs");
-    const auto updatedAt = integerField(json, "updatedAt");
+    const auto position = JsonLenient::optionalInteger(json, "positionMs");
+    const auto duration = JsonLenient::optionalInteger(json, "durationMs");
+    const auto updatedAt = JsonLenient::optionalInteger(json, "updatedAt");
     if (position && duration && updatedAt)
         return StoredEntry{{*position, *duration}, updatedAt};
     if (json.contains("positionMs") || json.contains("durationMs") || json.contains("updatedAt"))
         return std::nullopt;
-    const auto legacyPosition = integerField(json, "position_ms");
-    const auto legacyDuration = integerField(json, "duration_ms");
+    const auto legacyPosition = JsonLenient::optionalInteger(json, "position_ms");
+    const auto legacyDuration = JsonLenient::optionalInteger(json, "duration_ms");
     if (legacyPosition && legacyDuration)
         return StoredEntry{{*legacyPosition, *legacyDuration}, std::nullopt};
     return std::nullopt;

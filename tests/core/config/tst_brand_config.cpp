@@ -52,6 +52,36 @@ private Q_SLOTS:
         QVERIFY(BrandConfig::current().brand() == Brand::korvel);
     }
 
+    // What each product offers, one row per brand: the checks elsewhere ask
+    // these, never the brand itself.
+    void capabilities_data()
+    {
+        QTest::addColumn<int>("brand");
+        QTest::addColumn<bool>("explore");
+        QTest::addColumn<bool>("library");
+        QTest::addColumn<bool>("productFolder");
+        QTest::addColumn<bool>("geoBypass");
+        QTest::addColumn<bool>("playlistFilter");
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<bool>("bannerLogo");
+        QTest::newRow("korvel") << int(Brand::korvel) << false << false << false << true << true << false << true;
+        QTest::newRow("murello") << int(Brand::murello) << false << false << true << true << true << false << false;
+        QTest::newRow("ostrane") << int(Brand::ostrane) << true << false << true << true << true << false << false;
+        QTest::newRow("dunvale") << int(Brand::dunvale) << false << true << true << false << false << true << false;
+    }
+    void capabilities()
+    {
+        QFETCH(int, brand);
+        const BrandConfig& config = BrandConfig::resolve(Brand(brand));
+        QTEST(config.offersExplore(), "explore");
+        QTEST(config.offersLibraryDestinations(), "library");
+        QTEST(config.picksInsideProductFolder(), "productFolder");
+        QTEST(config.offersGeoBypass(), "geoBypass");
+        QTEST(config.filtersPlaylistsAmongDownloads(), "playlistFilter");
+        QTEST(config.listsDownloadsAsHistory(), "history");
+        QTEST(config.showsLogoOnUpdateBanner(), "bannerLogo");
+    }
+
     void buildInfoSha_data()
     {
         QTest::addColumn<QString>("sha");

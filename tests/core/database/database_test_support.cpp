@@ -49,7 +49,7 @@ QString createFreshFile(const QString& folder, const QString& name)
 {
     const QString path = QDir(folder).filePath(name);
     AppDatabase db(path);
-    runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("probe")); });
+    runDatabaseJob(db, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("probe")); });
     QCoro::waitFor(db.close());
     return path;
 }
@@ -62,6 +62,35 @@ Companion downloadInsert(const QString& url, const QString& status)
         .set(QStringLiteral("save_path"), QStringLiteral("/media"))
         .set(QStringLiteral("status"), status);
     return c;
+}
+
+std::optional<QString> readSetting(DatabaseSession& session, const QString& key)
+{
+    const auto found = session.connection().select(QStringLiteral("SELECT value FROM app_settings WHERE key = ?1"), {key});
+    return found.empty() ? std::nullopt : std::optional(found.front().at(0).toText());
+}
+
+void writeSetting(DatabaseSession& session, const QString& key, const QString& value)
+{
+    session.connection().write(TableChange::insert, QStringLiteral("app_settings"),
+                               QStringLiteral("INSERT OR REPLACE INTO app_settings (key, value) VALUES (?1, ?2)"), {key, value});
+}
+
+qint64 insertDownloadRow(DatabaseSession& session, const Companion& download)
+{
+    return session.transaction([&] {
+        const qint64 id = session.insert(download);
+        const QString mediaItemId = QStringLiteral("media_download_%1").arg(id);
+        auto& c = session.connection();
+        c.execute(QStringLiteral("INSERT INTO media_items (id, created_at, updated_at) SELECT ?1, created_at, updated_at FROM downloads WHERE id = ?2"),
+                  {mediaItemId, id});
+        c.execute(QStringLiteral("UPDATE downloads SET media_item_id = ?1 WHERE id = ?2"), {mediaItemId, id});
+        c.execute(QStringLiteral("INSERT INTO physical_assets (id, media_item_id, path, filename, size_bytes, availability, created_at, updated_at) "
+                                 "SELECT ?1, ?2, save_path, filename, total_bytes, CASE status WHEN 'completed' THEN 'available' ELSE 'pending' END, "
+                                 "created_at, updated_at FROM downloads WHERE id = ?3"),
+                  {QStringLiteral("asset_download_%1").arg(id), mediaItemId, id});
+        return id;
+    });
 }
 
 } // namespace korvel::testing

@@ -49,5 +49,12 @@ QString createFreshFile(const QString& folder, const QString& name = QStringLite
 
 // Rows of a download inserted with only its required values (and any extras).
 Companion downloadInsert(const QString& url, const QString& status = QStringLiteral("queued"));
+// A key of the settings table, read and written in plain statements.
+std::optional<QString> readSetting(DatabaseSession& session, const QString& key);
+void writeSetting(DatabaseSession& session, const QString& key, const QString& value);
+
+// Inserts a downloads row with its media item and physical asset, the way
+// the application files a new download, in plain statements.
+qint64 insertDownloadRow(DatabaseSession& session, const Companion& download);
 
 } // namespace korvel::testing

@@ -104,7 +104,7 @@ private Q_SLOTS:
         const QString legacy = createFreshFile(m_documents, QStringLiteral("korvel.db"));
         auto paths = std::make_shared<LegacyPaths>(m_support, m_dir->path(), m_documents);
         auto db = openDatabaseConnection(paths, QStringLiteral("korvel"), {});
-        runDatabaseJob(*db, [](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
+        runDatabaseJob(*db, [](DatabaseSession& s) { writeSetting(s, QStringLiteral("k"), QStringLiteral("v")); });
         QCoreApplication::processEvents();
         QCoro::waitFor(db->close());
         DatabaseOpenObserver::setTagSink({});

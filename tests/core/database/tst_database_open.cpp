@@ -26,7 +26,7 @@ int openFailureCode(const QString& path)
 {
     AppDatabase db(path);
     try {
-        runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
+        runDatabaseJob(db, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("k")); });
     } catch (const SqliteException& e) {
         return e.primaryCode();
     }
@@ -71,20 +71,6 @@ private Q_SLOTS:
         QCOMPARE(pragmas, (QStringList{"wal", "exclusive", "1", "5000", "45", "1", "0", "0"}));
     }
 
-    void settingsRoundTrip()
-    {
-        QTemporaryDir dir;
-        AppDatabase db(QDir(dir.path()).filePath(QStringLiteral("k.db")));
-        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("missing")); }), std::optional<QString>());
-        runDatabaseJob(db, [](DatabaseSession& s) {
-            s.setSetting(QStringLiteral("a"), QStringLiteral("1"));
-            s.setSetting(QStringLiteral("a"), QStringLiteral("2"));
-        });
-        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("a")); }), std::optional(QStringLiteral("2")));
-        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.deleteSetting(QStringLiteral("nope")); }), 0);
-        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.deleteSetting(QStringLiteral("a")); }), 1);
-    }
-
     void badFilesFailAndStayUntouched_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -124,7 +110,7 @@ private Q_SLOTS:
         std::optional<QString> watched;
         int watchFailures = 0;
         const auto watch = db.watch<std::optional<QString>>(
-            TableSet{QStringLiteral("app_settings")}, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("w")); },
+            TableSet{QStringLiteral("app_settings")}, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("w")); },
             [&](const std::optional<QString>& value) { watched = value.value_or(QStringLiteral("none")); },
             [&](std::exception_ptr) { ++watchFailures; });
         QTRY_COMPARE(watchFailures, 1);
@@ -141,10 +127,10 @@ private Q_SLOTS:
         // A watch that met the damaged file reads the new one.
         QTRY_COMPARE(watched, std::optional<QString>(QStringLiteral("none")));
         runDatabaseJob(db, [](DatabaseSession& s) {
-            s.setSetting(QStringLiteral("k"), QStringLiteral("v"));
+            writeSetting(s, QStringLiteral("k"), QStringLiteral("v"));
             return 0;
         });
-        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }),
+        QCOMPARE(runDatabaseJob(db, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("k")); }),
                  std::optional<QString>(QStringLiteral("v")));
         // A sound database is never set aside.
         QVERIFY_THROWS_EXCEPTION(DatabaseStateError, waitTask(db.setAsideAndStartFresh()));
@@ -157,7 +143,7 @@ private Q_SLOTS:
         writeFile(path, QByteArray("garbage").repeated(1000));
         AppDatabase db(path);
         for (int attempt = 0; attempt < 2; ++attempt)
-            QVERIFY_THROWS_EXCEPTION(SqliteException, runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }));
+            QVERIFY_THROWS_EXCEPTION(SqliteException, runDatabaseJob(db, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("k")); }));
     }
 
     // A file held by another process fails the open with SQLITE_BUSY, but
@@ -170,7 +156,7 @@ private Q_SLOTS:
         holder->select(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
         holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
         AppDatabase db(path, std::chrono::milliseconds(50));
-        const auto read = [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); };
+        const auto read = [](DatabaseSession& s) { return readSetting(s, QStringLiteral("k")); };
         try {
             runDatabaseJob(db, read);
             QFAIL("the open went through a held file");
@@ -299,7 +285,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         AppDatabase db(QDir(dir.path()).filePath(QStringLiteral("k.db")));
         QCoro::waitFor(db.close());
-        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(db, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("k")); }));
     }
 };
 

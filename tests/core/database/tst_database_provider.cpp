@@ -22,8 +22,8 @@ private Q_SLOTS:
         ProviderContainer container({pathServiceProvider.overrideWithShared(paths)});
         AppDatabase& db = container.read(databaseProvider);
         QVERIFY(!QFileInfo::exists(dir.filePath("support")));
-        testing::runDatabaseJob(db, [](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
-        QCOMPARE(testing::runDatabaseJob(db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); }),
+        testing::runDatabaseJob(db, [](DatabaseSession& s) { writeSetting(s, QStringLiteral("k"), QStringLiteral("v")); });
+        QCOMPARE(testing::runDatabaseJob(db, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("k")); }),
                  std::optional<QString>(QStringLiteral("v")));
         QCOMPARE(db.openedVersion(), AppDatabase::kSchemaVersion);
         QStringList files;
@@ -44,7 +44,7 @@ private Q_SLOTS:
         const std::shared_ptr<AppDatabase> db = container->readShared(databaseProvider);
         auto written = std::make_shared<bool>(false);
         auto writing = [](std::shared_ptr<AppDatabase> on, std::shared_ptr<bool> done) -> QCoro::Task<> {
-            auto call = on->run([](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
+            auto call = on->run([](DatabaseSession& s) { writeSetting(s, QStringLiteral("k"), QStringLiteral("v")); });
             co_await std::move(call);
             *done = true;
         }(db, written);
@@ -52,7 +52,7 @@ private Q_SLOTS:
         container.reset();
         QVERIFY(QDir(dir.filePath("support")).removeRecursively());
         try {
-            testing::runDatabaseJob(*db, [](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
+            testing::runDatabaseJob(*db, [](DatabaseSession& s) { return readSetting(s, QStringLiteral("k")); });
             QFAIL("a statement ran after the container was disposed");
         } catch (const DatabaseStateError& e) {
             QCOMPARE(e.code(), QStringLiteral("database_closed"));

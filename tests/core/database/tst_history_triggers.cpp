@@ -58,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, update);
         QFETCH(Counters, delta);
         const Counters moved = runDatabaseJob(m_temp->db, [update](DatabaseSession& s) {
-            const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading")));
+            const qint64 id = insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading")));
             const Counters before = counters(s.connection());
             s.connection().execute(QStringLiteral("UPDATE downloads SET %1 WHERE id = ?1").arg(update), {id});
             return minus(counters(s.connection()), before);
@@ -72,7 +72,7 @@ private Q_SLOTS:
             Companion c = downloadInsert(QStringLiteral("https://x/1"));
             c.set(QStringLiteral("is_vaulted"), true);
             const Counters before = counters(s.connection());
-            const qint64 id = s.insertDownload(c);
+            const qint64 id = insertDownloadRow(s, c);
             const Counters afterInsert = minus(counters(s.connection()), before);
             s.connection().execute(QStringLiteral("UPDATE downloads SET is_vaulted = 0 WHERE id = ?1"), {id});
             return afterInsert + minus(counters(s.connection()), before);
@@ -99,9 +99,9 @@ private Q_SLOTS:
     void tagsCountOnlyForVisibleDownloads()
     {
         const Counters moved = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            const qint64 shown = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
-            const qint64 hidden = s.insertDownload(downloadInsert(QStringLiteral("https://x/2")));
-            s.hideDownloadFromHistory(hidden, false);
+            const qint64 shown = insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1")));
+            const qint64 hidden = insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/2")));
+            s.connection().execute(QStringLiteral("UPDATE downloads SET history_visible = 0 WHERE id = ?1"), {hidden});
             const Counters before = counters(s.connection());
             tag(s, hidden);
             const Counters onHidden = minus(counters(s.connection()), before);
@@ -127,7 +127,7 @@ private Q_SLOTS:
             Companion c = downloadInsert(QStringLiteral("https://x/1"));
             if (!playlistId.isEmpty())
                 c.set(QStringLiteral("playlist_id"), playlistId);
-            const qint64 id = s.insertDownload(c);
+            const qint64 id = insertDownloadRow(s, c);
             return std::pair(id, s.connection().scalar(QStringLiteral("SELECT %1 FROM downloads WHERE id = ?1").arg(HistoryExpressions::entryKey()), {id}).toText());
         });
         QCOMPARE(actual, key.contains(QStringLiteral("%1")) ? key.arg(id, 20, 10, QLatin1Char('0')) : key);
@@ -157,7 +157,7 @@ private Q_SLOTS:
     void creationRunsAgainWithoutChange()
     {
         runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
+            insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1")));
         });
         const QString path = m_temp->path();
         QCoro::waitFor(m_temp->db.close());

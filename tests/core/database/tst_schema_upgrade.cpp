@@ -68,7 +68,7 @@ private Q_SLOTS:
         buildFileAtVersion(path, version);
         {
             AppDatabase db(path);
-            const auto downloads = runDatabaseJob(db, [](DatabaseSession& s) { return s.getAllDownloads(); });
+            const auto downloads = runDatabaseJob(db, [](DatabaseSession& s) { return s.rows(QStringLiteral("downloads"), QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1")); });
             QCOMPARE(int(downloads.size()), 2);
             QCoro::waitFor(db.close());
         }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         const QString path = createFreshFile(m_folder.path(), QStringLiteral("newer.db"));
         SqliteConnection::open(path, SqliteConnection::Mode::readWrite)->execute(QStringLiteral("PRAGMA user_version = 46"));
         AppDatabase db(path);
-        runDatabaseJob(db, [](DatabaseSession& s) { s.setSetting(QStringLiteral("k"), QStringLiteral("v")); });
+        runDatabaseJob(db, [](DatabaseSession& s) { writeSetting(s, QStringLiteral("k"), QStringLiteral("v")); });
         QCOMPARE(db.openedVersion(), 46);
         QCoro::waitFor(db.close());
         QCOMPARE(userVersion(path), 46);
@@ -109,7 +109,7 @@ private Q_SLOTS:
             raw->execute(QStringLiteral("ALTER TABLE user_playlist_items RENAME TO user_playlist_items_v27"));
         }
         AppDatabase db(path);
-        runDatabaseJob(db, [](DatabaseSession& s) { return s.getAllDownloads(); });
+        runDatabaseJob(db, [](DatabaseSession& s) { return s.rows(QStringLiteral("downloads"), QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1")); });
         const auto assigned = runDatabaseJob(db, [](DatabaseSession& s) {
             return s.connection().scalar(QStringLiteral("SELECT media_item_id FROM library_collection_assignments WHERE collection_id = 'col_1'")).toText();
         });

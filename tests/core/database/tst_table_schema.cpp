@@ -32,7 +32,7 @@ private Q_SLOTS:
         Companion c(AppSchema::table(QStringLiteral("downloads")));
         c.set(QStringLiteral("url"), QStringLiteral("u")).set(QStringLiteral("filename"), QStringLiteral("f")).set(QStringLiteral("save_path"), QStringLiteral("/s"));
         try {
-            runDatabaseJob(m_temp->db, [c](DatabaseSession& s) { return s.insertDownload(c); });
+            runDatabaseJob(m_temp->db, [c](DatabaseSession& s) { return insertDownloadRow(s, c); });
             QFAIL("insert without status was accepted");
         } catch (const InvalidDataException& e) {
             QVERIFY(e.message().startsWith(QStringLiteral("Sorry, DownloadsCompanion(id: Value.absent(), url: Value(u)")));
@@ -54,8 +54,8 @@ private Q_SLOTS:
     void insertDefaults()
     {
         const auto row = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
-            return *s.getDownloadById(id);
+            const qint64 id = insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1")));
+            return *s.singleRow(QStringLiteral("downloads"), QStringLiteral("id = ?1"), {id});
         });
         QCOMPARE(row.integer(QStringLiteral("total_bytes")), 0);
         QCOMPARE(row.text(QStringLiteral("platform")), QStringLiteral("unknown"));
@@ -86,14 +86,14 @@ private Q_SLOTS:
     void constraintsRefuseBadRows()
     {
         QFETCH(QString, sql);
-        runDatabaseJob(m_temp->db, [](DatabaseSession& s) { s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        runDatabaseJob(m_temp->db, [](DatabaseSession& s) { insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1"))); });
         QVERIFY_THROWS_EXCEPTION(SqliteException, runDatabaseJob(m_temp->db, [sql](DatabaseSession& s) { s.connection().execute(sql); }));
     }
 
     void deletingDownloadCascadesAndNulls()
     {
         const auto counts = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x/1")));
+            const qint64 id = insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1")));
             auto& c = s.connection();
             c.execute(QStringLiteral("INSERT INTO library_collections (id, name, name_key) VALUES ('col', 'C', 'c')"));
             c.execute(QStringLiteral("INSERT INTO library_collection_assignments (media_item_id, download_id, collection_id) VALUES (?1, ?2, 'col')"),

@@ -24,11 +24,11 @@ private Q_SLOTS:
     {
         QList<int> counts;
         auto watch = m_temp->db.watch<int>({QStringLiteral("downloads")},
-                                      [](DatabaseSession& s) { return int(s.getAllDownloads().size()); },
+                                      [](DatabaseSession& s) { return int(s.rows(QStringLiteral("downloads"), QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1")).size()); },
                                       [&](const int& n) { counts << n; });
         settle(m_temp->db);
         QCOMPARE(counts, QList<int>{0});
-        runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1"))); });
         settle(m_temp->db);
         QCOMPARE(counts, (QList<int>{0, 1}));
 
@@ -36,7 +36,7 @@ private Q_SLOTS:
         try {
             runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
                 s.transaction([&] {
-                    s.insertDownload(downloadInsert(QStringLiteral("https://x/2")));
+                    insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/2")));
                     throw std::runtime_error("abort");
                 });
             });
@@ -46,20 +46,26 @@ private Q_SLOTS:
         QCOMPARE(counts, (QList<int>{0, 1}));
     }
 
-    void progressCheckpointRerunsNoWatch()
+    void unannouncedWriteRerunsNoWatch()
     {
-        const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading"))); });
+        const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1"), QStringLiteral("downloading"))); });
         QList<qint64> seen;
         auto watch = m_temp->db.watch<qint64>({QStringLiteral("downloads")},
-                                         [id](DatabaseSession& s) { return s.getDownloadById(id)->integer(QStringLiteral("downloaded_bytes")); },
+                                         [id](DatabaseSession& s) { return s.singleRow(QStringLiteral("downloads"), QStringLiteral("id = ?1"), {id})->integer(QStringLiteral("downloaded_bytes")); },
                                          [&](const qint64& bytes) { seen << bytes; });
         settle(m_temp->db);
         const int runs = watch->runCount();
-        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.checkpointDownloadProgress(id, 500, 10); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
+            s.connection().execute(QStringLiteral("UPDATE downloads SET downloaded_bytes = 500 WHERE id = ?1"), {id});
+        });
         settle(m_temp->db);
         QCOMPARE(watch->runCount(), runs);
         QCOMPARE(seen, QList<qint64>{0});
-        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { s.updateDownloadProgress(id, 600, 10); });
+        runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
+            Companion progress(AppSchema::table(QStringLiteral("downloads")));
+            progress.set(QStringLiteral("downloaded_bytes"), 600);
+            s.update(progress, QStringLiteral("id = ?1"), {id});
+        });
         settle(m_temp->db);
         QCOMPARE(seen, (QList<qint64>{0, 600}));
     }
@@ -75,7 +81,7 @@ private Q_SLOTS:
     void parentDeletesReachChildWatches()
     {
         QFETCH(QString, child);
-        const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return s.insertDownload(downloadInsert(QStringLiteral("https://x/1"))); });
+        const qint64 id = runDatabaseJob(m_temp->db, [](DatabaseSession& s) { return insertDownloadRow(s, downloadInsert(QStringLiteral("https://x/1"))); });
         QSignalSpy changes(&m_temp->db, &AppDatabase::tablesChanged);
         runDatabaseJob(m_temp->db, [id](DatabaseSession& s) {
             s.remove(QStringLiteral("media_items"), QStringLiteral("id = ?1"), {QStringLiteral("media_download_%1").arg(id)});

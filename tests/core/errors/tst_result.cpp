@@ -82,6 +82,28 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(runCatching<int>([]() -> QCoro::Task<int> { co_return 5; })).dataOrThrow(), 5);
     }
 
+    // A failure keeps the thrown type, so a caller can tell a storage error
+    // from a constraint; a task without a value succeeds with std::monostate.
+    void caughtHandsOnTheValueOrTheError()
+    {
+        auto failing = []() -> QCoro::Task<int> {
+            throw AppException::storage(QStringLiteral("disk"));
+            co_return 1;
+        };
+        const Caught<int> failed = QCoro::waitFor(caught(failing()));
+        QVERIFY_THROWS_EXCEPTION(AppException, failed.dataOrThrow());
+
+        auto silent = []() -> QCoro::Task<void> { co_return; };
+        QCOMPARE(QCoro::waitFor(caught(silent())), Caught<void>::success(std::monostate{}));
+
+        auto throwsText = []() -> QCoro::Task<void> {
+            throw QStringLiteral("no exception");
+            co_return;
+        };
+        const Caught<void> plain = QCoro::waitFor(caught(throwsText()));
+        QVERIFY_THROWS_EXCEPTION(PlainException, plain.dataOrThrow());
+    }
+
     void appExceptionTextForms_data()
     {
         QTest::addColumn<QString>("text");

@@ -20,8 +20,8 @@ private Q_SLOTS:
         auto preferences = std::make_shared<MemoryPreferences>();
         const QString key = QStringLiteral("backend_api_key");
         {
-            SecureCredentialStore sealed(preferences, files.store);
-            CredentialStore& store = sealed;
+            const auto sealed = std::make_shared<SecureCredentialStore>(preferences, files.store);
+            CredentialStore& store = *sealed;
             waitTask(store.write(key, QStringLiteral("k-123")));
             QCOMPARE(waitTask(store.read(key)), QStringLiteral("k-123"));
         }
@@ -30,8 +30,8 @@ private Q_SLOTS:
         QVERIFY(!onDisk.isEmpty());
         QVERIFY(!onDisk.contains("k-123"));
 
-        SecureCredentialStore sealedAgain(preferences, files.store);
-        CredentialStore& reopened = sealedAgain;
+        const auto sealedAgain = std::make_shared<SecureCredentialStore>(preferences, files.store);
+        CredentialStore& reopened = *sealedAgain;
         QCOMPARE(waitTask(reopened.read(key)), QStringLiteral("k-123"));
         waitTask(reopened.remove(key));
         QCOMPARE(waitTask(reopened.read(key)), std::nullopt);
@@ -43,8 +43,8 @@ private Q_SLOTS:
         auto preferences = std::make_shared<MemoryPreferences>();
         preferences->values.insert(QStringLiteral("device_id"), QStringLiteral("old"));
         preferences->failRemovals = true;
-        SecureCredentialStore sealed(preferences, files.store);
-        CredentialStore& store = sealed;
+        const auto sealed = std::make_shared<SecureCredentialStore>(preferences, files.store);
+        CredentialStore& store = *sealed;
         waitTask(store.write(QStringLiteral("device_id"), QStringLiteral("new")));
         QCOMPARE(waitTask(store.read(QStringLiteral("device_id"))), QStringLiteral("new"));
     }

@@ -363,7 +363,7 @@ private Q_SLOTS:
     void aPopupDownloadReachesItsFileWithoutTheHomeScreen()
     {
         QHash<QString, VideoInfo> remembered;
-        HomeRoad road([&remembered](HomeDownloadServices& services) {
+        HomeRoad road([&remembered](FakeIntakePorts& services) {
             services.cachedExtraction = [&remembered](QString url) {
                 return remembered.contains(url) ? std::optional(remembered.value(url)) : std::nullopt;
             };

@@ -120,7 +120,7 @@ private Q_SLOTS:
 
     void batchDialogWithoutUrlsIgnoresCtrlEnterAndLowersTen()
     {
-        waitTask(m_fx->settings->updateMaxConcurrentDownloads(10));
+        waitTask(m_fx->settings->set(Settings::maxConcurrentDownloads, 10));
         auto view = host(true);
         QVERIFY(view);
         auto shown = BatchImportDialogModel::show(view->rootObject(), m_fx->intake, m_fx->settings, QString(), {});

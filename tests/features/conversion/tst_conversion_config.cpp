@@ -61,28 +61,46 @@ private Q_SLOTS:
         QCOMPARE(ConversionConfig::fromJsonString(config.toJsonString()), config);
     }
 
-    // Nothing is partly built from a stored value of the wrong shape.
+    // Nothing is partly built from a stored value of the wrong shape; a value
+    // of the wrong type is named by its path in the conversion's own error.
     void refusing_data() {
         QTest::addColumn<QString>("json");
-        QTest::newRow("real crf") << u"{\"crf\":18.0}"_qs;
-        QTest::newRow("half trim") << u"{\"trim\":{\"startMs\":1000}}"_qs;
-        QTest::newRow("text flag") << u"{\"twoPass\":\"yes\"}"_qs;
-        QTest::newRow("number text") << u"{\"lutPath\":3}"_qs;
-        QTest::newRow("list of numbers") << u"{\"concatFiles\":[1]}"_qs;
-        QTest::newRow("metadata number") << u"{\"metadata\":{\"a\":1}}"_qs;
-        QTest::newRow("blur without size") << u"{\"blurRegion\":{\"x\":1,\"y\":1}}"_qs;
-        QTest::newRow("pip without path") << u"{\"pipConfig\":{}}"_qs;
-        QTest::newRow("split without paths") << u"{\"splitScreen\":{\"layout\":\"grid\"}}"_qs;
-        QTest::newRow("track not an object") << u"{\"subtitleTracks\":[1]}"_qs;
-        QTest::newRow("crop of texts") << u"{\"crop\":{\"x\":\"0\",\"y\":0,\"width\":1,\"height\":1}}"_qs;
-        QTest::newRow("beyond a double") << u"{\"speed\":1e400}"_qs;
-        QTest::newRow("beyond an integer") << u"{\"crf\":18446744073709551615}"_qs;
-        QTest::newRow("array") << u"[1]"_qs;
-        QTest::newRow("not json") << u"{"_qs;
+        QTest::addColumn<QString>("named");
+        QTest::newRow("real crf") << u"{\"crf\":18.0}"_qs << u"crf"_qs;
+        QTest::newRow("half trim") << u"{\"trim\":{\"startMs\":1000}}"_qs << u"trim.endMs"_qs;
+        QTest::newRow("text flag") << u"{\"twoPass\":\"yes\"}"_qs << u"twoPass"_qs;
+        QTest::newRow("number text") << u"{\"lutPath\":3}"_qs << u"lutPath"_qs;
+        QTest::newRow("list of numbers") << u"{\"concatFiles\":[1]}"_qs << u"concatFiles"_qs;
+        QTest::newRow("metadata number") << u"{\"metadata\":{\"a\":1}}"_qs << u"metadata"_qs;
+        QTest::newRow("blur without size") << u"{\"blurRegion\":{\"x\":1,\"y\":1}}"_qs << u"blurRegion.width"_qs;
+        QTest::newRow("pip without path") << u"{\"pipConfig\":{}}"_qs << u"pipConfig.overlayPath"_qs;
+        QTest::newRow("pip of a null path") << u"{\"pipConfig\":{\"overlayPath\":null}}"_qs
+                                            << u"pipConfig.overlayPath"_qs;
+        QTest::newRow("split without paths") << u"{\"splitScreen\":{\"layout\":\"grid\"}}"_qs
+                                             << u"splitScreen.filePaths"_qs;
+        QTest::newRow("track not an object") << u"{\"subtitleTracks\":[1]}"_qs << u"subtitleTracks"_qs;
+        QTest::newRow("track title a number") << u"{\"subtitleTracks\":[{\"title\":2}]}"_qs
+                                              << u"subtitleTracks.title"_qs;
+        QTest::newRow("crop of texts") << u"{\"crop\":{\"x\":\"0\",\"y\":0,\"width\":1,\"height\":1}}"_qs
+                                       << u"crop.x"_qs;
+        QTest::newRow("beyond an integer") << u"{\"crf\":18446744073709551615}"_qs << u"crf"_qs;
+        QTest::newRow("array") << u"[1]"_qs << u"(configuration)"_qs;
+        QTest::newRow("beyond a double") << u"{\"speed\":1e400}"_qs << QString();
+        QTest::newRow("not json") << u"{"_qs << QString();
     }
     void refusing() {
         QFETCH(QString, json);
-        QVERIFY_THROWS_EXCEPTION(std::exception, ConversionConfig::fromJsonString(json));
+        QFETCH(QString, named);
+        if (named.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, ConversionConfig::fromJsonString(json));
+            return;
+        }
+        try {
+            ConversionConfig::fromJsonString(json);
+            QFAIL("read a value of the wrong type");
+        } catch (const ConversionConfigTypeError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).endsWith(u": "_qs + named), error.what());
+        }
     }
 
     void writesOnlySetFieldsInFieldOrder() {

@@ -5,6 +5,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/data/execution_engine.h"
+#include "features/executions/data/execution_organizer.h"
 #include "features/home/presentation/home_execution_notices.h"
 #include "features/executions/domain/pending_hero_choices.h"
 #include "features/library/data/library_destination_resolver.h"
@@ -16,6 +17,7 @@
 #include "features/source_execution/domain/source_preparation_coordinator.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
 #include "home_real_road.h"
+#include "organize_as_it_stands.h"
 #include "support/database_job.h"
 #include "support/task_wait.h"
 
@@ -83,7 +85,18 @@ struct LibraryStandIn {
 // The home road on real parts with the execution engine over the same
 // database file. Extraction answers from `scripted` when a URL is listed
 // there; any other URL goes to the real yt-dlp.
-struct ExecutionRoad {
+// The engine's parts are the road's own: the preparation coordinator over
+// the engine's steps, a listing of whole playlists that always fails (410),
+// offline previews, three parallel downloads and the organisation step that
+// takes an execution as it stands.
+struct ExecutionRoad final : ExecutionParts,
+                             ExecutionDownloads,
+                             ExecutionMedia,
+                             ExecutionNotifications,
+                             ExecutionOrganization,
+                             LaunchAtLoginNotice {
+    using Adjust = std::function<void(ExecutionRoad&, ExecutionEngine::Ports&)>;
+
     QHash<QString, VideoInfo> scripted;
     // Scripted extraction failures by URL, with the extractor's error text.
     QHash<QString, QString> failures;
@@ -94,6 +107,12 @@ struct ExecutionRoad {
     QList<qint64> resumedLive;
     bool liveResumes = false;
     int published = 0;
+    // Stores the picked sources; none refuses them.
+    std::function<std::shared_ptr<SourceExecutionCommandService>(std::function<void(QString)>)> commands;
+    // The first listings fail as they do while the tools are not ready.
+    int enumeratorFailures = 0;
+    int enumerations = 0;
+    bool launchesAtLogin = false;
     // What each listing of a whole playlist saw of the gate, before it answers.
     std::function<QCoro::Task<>()> whileListing;
     std::unique_ptr<HomeRoad> road;
@@ -101,9 +120,8 @@ struct ExecutionRoad {
     std::shared_ptr<SourceExecutionRepository> sources;
     std::shared_ptr<ExecutionEngine> runner;
 
-    explicit ExecutionRoad(const std::function<void(ExecutionEngine::Deps&)>& adjust = {},
-                           const std::function<void(HomeDownloadServices&)>& services = {}) {
-        road = std::make_unique<HomeRoad>([this, services](HomeDownloadServices& s) {
+    explicit ExecutionRoad(const Adjust& adjust = {}, const std::function<void(FakeIntakePorts&)>& services = {}) {
+        road = std::make_unique<HomeRoad>([this, services](FakeIntakePorts& s) {
             const auto real = s.extractVideoInfo;
             s.extractVideoInfo = [this, real](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
                 extracted << request.url;
@@ -124,53 +142,21 @@ struct ExecutionRoad {
         });
         repo = std::make_shared<PlaylistExecutionRepository>(road->run.database);
         sources = std::make_shared<SourceExecutionRepository>(road->run.database);
-        ExecutionEngine::Deps deps;
-        deps.repository = repo;
-        deps.sourceRepository = sources;
-        deps.gate = road->run.gate;
-        deps.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
-        deps.clock = std::make_shared<SystemClock>();
-        deps.createSourcePreparationCoordinator = [this] {
-            const std::shared_ptr<ExecutionPreparationSteps> steps = runner->preparationSteps();
-            SourcePreparationCoordinator::Dependencies coordinator;
-            coordinator.errorSink = [this](const QString& label, std::exception_ptr) {
-                preparationErrors << label;
-            };
-            coordinator.permitPool = std::make_shared<SourcePreparationPermitPool>(2);
-            coordinator.step = [steps](QString id) { return steps->prepareOne(std::move(id)); };
-            coordinator.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
-            coordinator.gate = road->run.gate;
-            return std::make_shared<SourcePreparationCoordinator>(std::move(coordinator));
-        };
-        deps.createEnumerator = [this]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
-            co_return std::make_shared<const PlaylistExecutionEnumerator>(
-                [this](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
-                    if (whileListing) {
-                        auto during = whileListing();
-                        co_await std::move(during);
-                    }
-                    co_return Result<PlaylistListing>::failure(
-                        PlainException(u"Playlist fetch failed: 410"_s));
-                });
-        };
-        deps.publishPendingNotifications = [this]() -> QCoro::Task<void> {
-            ++published;
-            co_return;
-        };
-        const std::shared_ptr<DownloadsNotifier> downloads = road->downloads;
-        deps.cancelDownload = [downloads](qint64 id) { return downloads->cancelDownload(id); };
-        deps.resumeDeferredLiveDownload = [this](qint64 id) -> QCoro::Task<bool> {
-            resumedLive << id;
-            co_return liveResumes;
-        };
-        deps.fetchPreview = [](QString) -> QCoro::Task<VideoPreview> {
-            throw std::runtime_error("offline");
-            co_return VideoPreview{};
-        };
-        deps.maxConcurrentDownloads = [] { return 3; };
+        ExecutionEngine::Ports ports;
+        ports.repository = repo;
+        ports.sourceRepository = sources;
+        ports.gate = road->run.gate;
+        ports.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
+        ports.clock = std::make_shared<SystemClock>();
+        ports.parts = own<ExecutionParts>();
+        ports.downloads = own<ExecutionDownloads>();
+        ports.media = own<ExecutionMedia>();
+        ports.notifications = own<ExecutionNotifications>();
+        ports.organization = own<ExecutionOrganization>();
+        ports.launchAtLogin = own<LaunchAtLoginNotice>();
         if (adjust)
-            adjust(deps);
-        runner = std::make_shared<ExecutionEngine>(std::move(deps));
+            adjust(*this, ports);
+        runner = std::make_shared<ExecutionEngine>(std::move(ports));
         // The toasts and the URL field as the home screen shows them.
         bindExecutionNotices(*runner, runner.get(), road->prompter, road->controller);
     }
@@ -189,6 +175,64 @@ struct ExecutionRoad {
     }
     ExecutionRoad(const ExecutionRoad&) = delete;
     ExecutionRoad& operator=(const ExecutionRoad&) = delete;
+
+    std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override {
+        const std::shared_ptr<ExecutionPreparationSteps> steps = runner->preparationSteps();
+        SourcePreparationCoordinator::Dependencies coordinator;
+        coordinator.errorSink = [this](const QString& label, std::exception_ptr) { preparationErrors << label; };
+        coordinator.permitPool = std::make_shared<SourcePreparationPermitPool>(2);
+        coordinator.step = [steps](QString id) { return steps->prepareOne(std::move(id)); };
+        coordinator.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
+        coordinator.gate = road->run.gate;
+        return std::make_shared<SourcePreparationCoordinator>(std::move(coordinator));
+    }
+    QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override {
+        if (++enumerations <= enumeratorFailures)
+            throw PlainException(u"yt-dlp binary not found"_s);
+        co_return std::make_shared<const PlaylistExecutionEnumerator>(
+            [this](QString, int, int) -> QCoro::Task<Result<PlaylistListing>> {
+                if (whileListing) {
+                    auto during = whileListing();
+                    co_await std::move(during);
+                }
+                co_return Result<PlaylistListing>::failure(PlainException(u"Playlist fetch failed: 410"_s));
+            });
+    }
+    std::shared_ptr<SourceExecutionCommandService> commandService(std::function<void(QString)> wake) override {
+        if (!commands)
+            throw std::logic_error("No source execution service is bound");
+        return commands(std::move(wake));
+    }
+    QCoro::Task<bool> cancel(qint64 downloadId) override { return road->downloads->cancelDownload(downloadId); }
+    QCoro::Task<std::optional<bool>> pause(qint64) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<bool>> resume(qint64) override { co_return std::nullopt; }
+    QCoro::Task<bool> resumeDeferredLive(qint64 downloadId) override {
+        resumedLive << downloadId;
+        co_return liveResumes;
+    }
+    int maxConcurrent() const override { return 3; }
+    QCoro::Task<VideoPreview> preview(QString) override {
+        throw std::runtime_error("offline");
+        co_return VideoPreview{};
+    }
+    QCoro::Task<void> recordExtraction(QString, VideoInfo) override { co_return; }
+    QCoro::Task<void> publishPending() override {
+        ++published;
+        co_return;
+    }
+    QCoro::Task<PlaylistExecutionSession> ensurePlaylistExecutionOrganization(PlaylistExecutionSession session) override {
+        auto organizing = organizeAsItStands(repo, sources, std::move(session));
+        co_return co_await std::move(organizing);
+    }
+    QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session) override {
+        auto ensure = [this](PlaylistExecutionSession organized) {
+            return ensurePlaylistExecutionOrganization(std::move(organized));
+        };
+        auto preparing = ExecutionOrganizer::prepareThrough(ensure, sources, {}, std::move(session));
+        co_return co_await std::move(preparing);
+    }
+    QCoro::Task<bool> enabled() override { co_return launchesAtLogin; }
+    void openStartupSettings() override {}
 
     SqlValue scalar(const QString& statement, const SqlArgs& args = {}) {
         return runDatabaseJob(*road->run.database, [statement, args](DatabaseSession& s) {
@@ -249,6 +293,13 @@ struct ExecutionRoad {
     }
     PlaylistExecutionItem itemOf(const QString& id, int position = 0) {
         return waitTask(repo->getItemsPage(id, 100, 0)).value(position);
+    }
+
+private:
+    // One of the road's own ports; the road outlives its engine.
+    template <class Port>
+    std::shared_ptr<Port> own() {
+        return std::shared_ptr<Port>(std::shared_ptr<Port>{}, static_cast<Port*>(this));
     }
 };
 

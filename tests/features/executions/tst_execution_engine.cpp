@@ -18,6 +18,9 @@ using namespace korvel::test;
 
 Q_DECLARE_METATYPE(SourceKind)
 Q_DECLARE_METATYPE(VideoPlatform)
+// Leaves one required part of the engine unbound.
+using UnbindPart = std::function<void(ExecutionEngine::Ports&)>;
+Q_DECLARE_METATYPE(UnbindPart)
 
 namespace {
 
@@ -49,9 +52,9 @@ struct SourceSide {
     bool refuses = false;
     bool launchesAtLogin = true;
 
-    void bind(ExecutionEngine::Deps& deps) {
-        const std::shared_ptr<SourceExecutionRepository> repository = deps.sourceRepository;
-        deps.sourceExecutionCommandService = [this, repository](std::function<void(QString)>) {
+    void bind(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+        const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
+        road.commands = [this, repository](std::function<void(QString)>) {
             SourceExecutionCommandService::Deps service;
             service.repository = repository;
             service.onCommitted = [this](QString executionId) { stored << executionId; };
@@ -62,8 +65,8 @@ struct SourceSide {
             };
             return std::make_shared<SourceExecutionCommandService>(std::move(service));
         };
-        deps.launchAtLoginEnabled = [this]() -> QCoro::Task<bool> { co_return launchesAtLogin; };
-        deps.productName = u"Korvel"_s;
+        road.launchesAtLogin = launchesAtLogin;
+        ports.productName = u"Korvel"_s;
     }
 };
 
@@ -106,25 +109,31 @@ private Q_SLOTS:
     // An engine cannot be built with a required part unbound, and says which.
     void refusesToBeBuiltWithoutARequiredPart_data() {
         QTest::addColumn<QString>("missing");
-        QTest::newRow("executions") << u"PlaylistExecutionRepository"_s;
-        QTest::newRow("sources") << u"SourceExecutionRepository"_s;
-        QTest::newRow("submitter") << u"DownloadSubmitter"_s;
-        QTest::newRow("clock") << u"Clock"_s;
+        QTest::addColumn<UnbindPart>("unbind");
+        const QList<std::pair<QString, UnbindPart>> parts = {
+            {u"PlaylistExecutionRepository"_s, [](ExecutionEngine::Ports& p) { p.repository.reset(); }},
+            {u"SourceExecutionRepository"_s, [](ExecutionEngine::Ports& p) { p.sourceRepository.reset(); }},
+            {u"DownloadSubmitter"_s, [](ExecutionEngine::Ports& p) { p.submitter.reset(); }},
+            {u"Clock"_s, [](ExecutionEngine::Ports& p) { p.clock.reset(); }},
+            {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
+            {u"ExecutionParts"_s, [](ExecutionEngine::Ports& p) { p.parts.reset(); }},
+            {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
+            {u"ExecutionMedia"_s, [](ExecutionEngine::Ports& p) { p.media.reset(); }},
+            {u"ExecutionNotifications"_s, [](ExecutionEngine::Ports& p) { p.notifications.reset(); }},
+            {u"ExecutionOrganization"_s, [](ExecutionEngine::Ports& p) { p.organization.reset(); }},
+            {u"LaunchAtLoginNotice"_s, [](ExecutionEngine::Ports& p) { p.launchAtLogin.reset(); }},
+        };
+        for (const auto& [name, unbind] : parts)
+            QTest::newRow(qPrintable(name)) << name << unbind;
     }
 
     void refusesToBeBuiltWithoutARequiredPart() {
         QFETCH(QString, missing);
+        QFETCH(UnbindPart, unbind);
         std::optional<QString> refused;
-        ExecutionRoad road([&missing, &refused](ExecutionEngine::Deps& deps) {
-            ExecutionEngine::Deps lacking = deps;
-            if (missing == u"PlaylistExecutionRepository"_s)
-                lacking.repository.reset();
-            if (missing == u"SourceExecutionRepository"_s)
-                lacking.sourceRepository.reset();
-            if (missing == u"DownloadSubmitter"_s)
-                lacking.submitter.reset();
-            if (missing == u"Clock"_s)
-                lacking.clock.reset();
+        ExecutionRoad road([&unbind, &refused](ExecutionRoad&, ExecutionEngine::Ports& ports) {
+            ExecutionEngine::Ports lacking = ports;
+            unbind(lacking);
             try {
                 ExecutionEngine engine(std::move(lacking));
             } catch (const std::invalid_argument& error) {
@@ -209,7 +218,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         LibraryStandIn library;
         library.confirms = confirms;
-        ExecutionRoad road({}, [&library](HomeDownloadServices& s) { s.library = library.services; });
+        ExecutionRoad road({}, [&library](FakeIntakePorts& s) { s.library = library.services; });
         unmatched(road, {u"aaaaaaaaaaa"_s});
         library.bind(road.road->run.database);
         QString expected = library.root.path();
@@ -297,17 +306,7 @@ private Q_SLOTS:
     // Coordinators that could not be made (the tools were not ready yet) are
     // made again by the next run instead of failing every run after.
     void aFailedStartOfTheCoordinatorsIsTriedAgain() {
-        int attempts = 0;
-        ExecutionRoad road([&attempts](ExecutionEngine::Deps& deps) {
-            const auto made = deps.createEnumerator;
-            deps.createEnumerator =
-                [made, &attempts]() -> QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> {
-                if (++attempts == 1)
-                    throw PlainException(u"yt-dlp binary not found"_s);
-                auto making = made();
-                co_return co_await std::move(making);
-            };
-        });
+        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports&) { road.enumeratorFailures = 1; });
         unmatched(road, {u"aaaaaaaaaaa"_s});
         waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
             submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
@@ -315,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(failureOf(road.runner->runPlaylistExecution(u"e1"_s)));
         QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
         waitTask(road.runner->runPlaylistExecution(u"e1"_s));
-        QCOMPARE(attempts, 2);
+        QCOMPARE(road.enumerations, 2);
         QCOMPARE(road.item(u"state"_s, u"e1"_s, u"aaaaaaaaaaa"_s), u"failed"_s);
     }
 
@@ -349,7 +348,7 @@ private Q_SLOTS:
         QFETCH(SourceKind, kind);
         QFETCH(bool, hero);
         SourceSide side;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
         road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
         SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s, u"b"_s, u"a"_s});
         s.preset.saveLocation = u"  /media/picked  "_s;
@@ -375,7 +374,7 @@ private Q_SLOTS:
     // under the batch's id, and each one is handed on to run.
     void aPlannedBatchIsStoredThroughTheRunner() {
         SourceSide side;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
         const QString batchId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         BatchAcceptancePlan plan;
         for (const QStringList& ids : {QStringList{u"a"_s, u"b"_s}, QStringList{u"c"_s}}) {
@@ -429,8 +428,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, playerPlaylist);
         SourceSide side;
         LibraryStandIn library;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); },
-                           [&library](HomeDownloadServices& s) { s.library = library.services; });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); },
+                           [&library](FakeIntakePorts& s) { s.library = library.services; });
         library.bind(road.road->run.database);
         SourceBrowseDownloadSubmission s = picked(kind, {u"a"_s});
         s.result.platform = platform;
@@ -464,7 +463,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         SourceSide side;
         side.launchesAtLogin = launchesAtLogin;
-        ExecutionRoad road([&side](ExecutionEngine::Deps& deps) { side.bind(deps); });
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
         SourceBrowseDownloadSubmission live = picked(SourceKind::channel, {u"live"_s});
         live.selection[0].liveStatus = u"is_upcoming"_s;
         live.selection[0].stableIdentity = true;
@@ -487,9 +486,9 @@ private Q_SLOTS:
         QFETCH(bool, bound);
         SourceSide side;
         side.refuses = true;
-        ExecutionRoad road([&side, bound](ExecutionEngine::Deps& deps) {
+        ExecutionRoad road([&side, bound](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
             if (bound)
-                side.bind(deps);
+                side.bind(road, ports);
         });
         road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
 
@@ -509,9 +508,8 @@ private Q_SLOTS:
         QFile touch(file);
         QVERIFY(touch.open(QIODevice::WriteOnly));
         touch.close();
-        ExecutionRoad road([](ExecutionEngine::Deps& deps) {
-            deps.sourceExecutionCommandService = [repository = deps.sourceRepository,
-                                                  gate = deps.gate](std::function<void(QString)> wake) {
+        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+            road.commands = [repository = ports.sourceRepository, gate = ports.gate](std::function<void(QString)> wake) {
                 return createSourceExecutionCommandService(repository, gate, std::move(wake));
             };
         });

@@ -394,7 +394,7 @@ private Q_SLOTS:
     // execution's collection, which then stays and is no longer provisional.
     void aStartKeepsTheExecutionsProvisionalCollection() {
         LibraryStandIn library;
-        ExecutionRoad road({}, [&library](HomeDownloadServices& s) { s.library = library.services; });
+        ExecutionRoad road({}, [&library](FakeIntakePorts& s) { s.library = library.services; });
         library.bind(road.road->run.database);
         const std::shared_ptr<LibraryRepository> collections = library.services->repository;
         const LibraryCollection made =

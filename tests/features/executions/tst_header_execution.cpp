@@ -25,10 +25,10 @@ QString headerWatchUrl() {
 // The runner stores executions through the app's command service over the
 // road's database and gate, and the header hands its starts to the runner,
 // as the home screen binds them.
-void bindHeaderExecutions(ExecutionEngine::Deps& deps) {
-    const std::shared_ptr<SourceExecutionRepository> repository = deps.sourceRepository;
-    const std::shared_ptr<ProcessWorkAdmissionGate> gate = deps.gate;
-    deps.sourceExecutionCommandService = [repository, gate](std::function<void(QString)> wake) {
+void bindHeaderExecutions(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
+    const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
+    const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
+    road.commands = [repository, gate](std::function<void(QString)> wake) {
         return createSourceExecutionCommandService(repository, gate, std::move(wake));
     };
 }
@@ -65,7 +65,7 @@ private Q_SLOTS:
     // real yt-dlp; the site is the loopback server, which serves its video.
     void aHeaderStartOfOneVideoEndsAsAFile() {
         const QString served = clipUrl();
-        ExecutionRoad road(bindHeaderExecutions, [served](HomeDownloadServices& s) {
+        ExecutionRoad road(bindHeaderExecutions, [served](FakeIntakePorts& s) {
             const auto site = s.extractVideoInfo;
             s.extractVideoInfo = [site, served](ExtractionRequest request) {
                 if (request.url == headerWatchUrl())
@@ -112,7 +112,7 @@ private Q_SLOTS:
     // before anything is stored, and the user is told the folder is a file.
     void aDestinationThatIsAFileStoresNothing() {
         LibraryStandIn library;
-        ExecutionRoad road(bindHeaderExecutions, [&library](HomeDownloadServices& s) { s.library = library.services; });
+        ExecutionRoad road(bindHeaderExecutions, [&library](FakeIntakePorts& s) { s.library = library.services; });
         library.bind(road.road->run.database);
         const QString file = QDir(library.root.path()).filePath(u"not-a-folder"_s);
         QFile touch(file);

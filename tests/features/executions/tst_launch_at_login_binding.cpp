@@ -3,7 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "features/auto_launch/domain/auto_launch_service.h"
 #include "features/auto_launch/presentation/auto_launch_providers.h"
-#include "features/executions/wiring/execution_engine_providers.h"
+#include "features/executions/wiring/execution_app_ports.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -43,13 +43,12 @@ private Q_SLOTS:
             autoLaunchServiceProvider.overrideWithShared(registration),
             desktopAutoLaunchPlatformProvider.overrideWithValue(DesktopAutoLaunchPlatform::linuxDesktop),
         });
-        ExecutionEngine::Deps deps;
-        bindLaunchAtLogin(deps, container);
+        AppLaunchAtLoginNotice notice(container);
         QCOMPARE(registration->reads, 0);
-        QVERIFY(!waitTask(deps.launchAtLoginEnabled()));
+        QVERIFY(!waitTask(notice.enabled()));
         registration->registered = true;
-        QVERIFY(waitTask(deps.launchAtLoginEnabled()));
-        deps.openStartupSettings();
+        QVERIFY(waitTask(notice.enabled()));
+        notice.openStartupSettings();
         QCOMPARE(container.read(navigationProvider).index(), Destination::settings);
         container.dispose();
     }

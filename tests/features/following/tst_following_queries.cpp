@@ -1,5 +1,6 @@
 #include "database_test_support.h"
 
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/following/data/following_item_queries.h"
 #include "features/following/data/following_queries.h"
 #include "support/test_registry.h"
@@ -49,7 +50,7 @@ private Q_SLOTS:
                             c.scalar(QStringLiteral("SELECT read_state || (seen_at = discovered_at) FROM subscription_discovered_items WHERE remote_media_id = 'b'")).toText(),
                             c.scalar(QStringLiteral("SELECT has_new_videos FROM subscribed_channels WHERE id = ?1"), {source}).toText()};
             // Items linked to a download are never pruned.
-            const qint64 download = s.insertDownload(downloadInsert(QStringLiteral("https://v/a")));
+            const qint64 download = DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://v/a")));
             c.execute(QStringLiteral("UPDATE subscription_discovered_items SET download_id = ?1 WHERE remote_media_id = 'a'"), {download});
             std::vector<SubscriptionDiscoveryCandidate> many;
             for (int i = 0; i < 600; ++i)
@@ -83,7 +84,7 @@ private Q_SLOTS:
             follow(s, QStringLiteral("UC1"));
             const auto rows = FollowingSql::reconcileSubscriptionDiscovery(s, {candidate(QStringLiteral("a"), true)}, QStringLiteral("UC1"), s.now(), {}, {}, {}, {}, {});
             const qint64 item = rows.front().integer(QStringLiteral("id"));
-            const qint64 download = s.insertDownload(downloadInsert(QStringLiteral("https://v/a")));
+            const qint64 download = DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://v/a")));
             QStringList out;
             out << QString::number(FollowingSql::completeSubscriptionAdmission(s, download, item)) << admission(s, item);
             out << QString::number(FollowingSql::tryBeginSubscriptionAdmission(s, item)) << QString::number(FollowingSql::tryBeginSubscriptionAdmission(s, item));

@@ -142,6 +142,10 @@ private Q_SLOTS:
         QTest::newRow("version 2") << R"({"schemaVersion":2,"presetId":"p","preset":{"a":1},"destinationPath":"/d"})";
         QTest::newRow("preset text") << R"({"schemaVersion":1,"presetId":"p","preset":"x","destinationPath":"/d"})";
         QTest::newRow("numeric id") << R"({"schemaVersion":1,"presetId":3,"preset":{"a":1},"destinationPath":"/d"})";
+        QTest::newRow("null collection")
+            << R"({"schemaVersion":1,"presetId":"p","preset":{"a":1},"destinationPath":"/d","collectionId":null})";
+        QTest::newRow("real version")
+            << R"({"schemaVersion":1.0,"presetId":"p","preset":{"a":1},"destinationPath":"/d"})";
         QTest::newRow("invalid") << R"({"schemaVersion":1,"presetId":"p","preset":{"a":1},"destinationPath":"d"})";
         QTest::newRow("not json") << "{";
         QTest::newRow("blank") << "  ";

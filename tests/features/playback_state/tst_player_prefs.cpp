@@ -65,7 +65,8 @@ private Q_SLOTS:
         QCOMPARE(waitTask(service.getPrefs(url + QStringLiteral("?si=x"))), std::optional(prefs));
     }
 
-    // Whole numbers read as reals; what has the wrong type is removed.
+    // Whole numbers read as reals; what has the wrong type is removed, a null
+    // number too, while a null track is no track.
     void storedPrefsAreReadStrictly_data()
     {
         QTest::addColumn<QString>("stored");
@@ -76,6 +77,9 @@ private Q_SLOTS:
         QTest::newRow("speed as text") << QStringLiteral(R"({"speed":"fast"})") << std::optional<double>();
         QTest::newRow("track as number") << QStringLiteral(R"({"audioTrackId":2})") << std::optional<double>();
         QTest::newRow("real delay") << QStringLiteral(R"({"subtitleDelay":1.5})") << std::optional<double>();
+        QTest::newRow("null speed") << QStringLiteral(R"({"speed":null})") << std::optional<double>();
+        QTest::newRow("null delay") << QStringLiteral(R"({"subtitleDelay":null})") << std::optional<double>();
+        QTest::newRow("null track") << QStringLiteral(R"({"speed":3,"audioTrackId":null})") << std::optional(3.0);
         QTest::newRow("array") << QStringLiteral("[]") << std::optional<double>();
     }
     void storedPrefsAreReadStrictly()

@@ -49,6 +49,12 @@ struct PlaybackFixture {
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
     std::shared_ptr<PlayerManager> registry = std::make_shared<PlayerManager>(timers);
     std::shared_ptr<PlaybackSurfaceSessionNotifier> session = std::make_shared<PlaybackSurfaceSessionNotifier>();
+    std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState =
+        std::make_shared<StateCell<std::optional<MiniVideoPlayerState>>>();
+    std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState =
+        std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
+    SharedPlaybackValues shared;
+    std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
     std::shared_ptr<WatchProgressService> progress =
         std::make_shared<WatchProgressService>(preferences.store, std::make_shared<SystemClock>(),
                                                [this](qint64 id) { watched.append(id); });
@@ -64,6 +70,10 @@ struct PlaybackFixture {
                                          [timers = timers]() { return timers->delay(Microseconds(0)); }};
         options.registry = registry;
         options.session = session;
+        options.videoState = videoState;
+        options.audioState = audioState;
+        options.playback = shared;
+        options.resumeInterval = resumeInterval;
         options.queue = queue;
         options.progress = progress;
         options.positions = positions;
@@ -72,7 +82,8 @@ struct PlaybackFixture {
         return options;
     }
 
-    PlaybackFixture()
+    explicit PlaybackFixture(std::chrono::milliseconds resumeEvery = std::chrono::seconds(5))
+        : resumeInterval(resumeEvery)
     {
         const QString file = folder.filePath(QStringLiteral("Overlays.qml"));
         QFile out(file);

@@ -294,6 +294,29 @@ private Q_SLOTS:
         QCOMPARE(app.registered(QStringLiteral("audio_8")).get(), app.screen()->player());
     }
 
+    // The screen publishes where the song stands and keeps the volume and
+    // speed the other surfaces left; its controls change them for all.
+    void theScreenSharesWhatPlays()
+    {
+        AudioScreenFixture app;
+        app.shared.volume->set(0.4);
+        app.shared.speed->set(1.5);
+        QVERIFY(app.openFresh(songDownload()));
+        AudioPlayerScreenState* screen = app.screen();
+        QCOMPARE(app.shared.currentMedia->state(), std::optional(playerSong()));
+        QCOMPARE(screen->volume(), 0.4);
+        QCOMPARE(screen->speed(), 1.5);
+        QTRY_VERIFY(app.shared.duration->state().count() > 5000);
+        QTRY_VERIFY(app.shared.position->state().count() > 300);
+        QCOMPARE(screen->position(), double(app.shared.position->state().count()));
+        QSignalSpy volume(screen, &AudioPlayerScreenState::volumeChanged);
+        screen->changeVolume(0.8);
+        QCOMPARE(app.shared.volume->state(), 0.8);
+        QCOMPARE(volume.size(), 1);
+        app.shared.speed->set(1.25);
+        QCOMPARE(screen->speed(), 1.25);
+    }
+
     // A drag of the timeline seeks by keyframes; its release lands exactly.
     void aDragOfTheTimelineLandsWhereItIsLetGo()
     {

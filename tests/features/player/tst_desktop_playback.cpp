@@ -202,6 +202,78 @@ private Q_SLOTS:
         QVERIFY(app.progress->downloadIdsWithProgress().contains(7));
     }
 
+    // A playing floating player stores its resume point as it goes, so a
+    // kill loses only the last moments; a paused one writes nothing more.
+    void aPlayingFloatingPlayerStoresItsResumePoint_data()
+    {
+        QTest::addColumn<bool>("audio");
+        QTest::newRow("video") << false;
+        QTest::newRow("audio") << true;
+    }
+    void aPlayingFloatingPlayerStoresItsResumePoint()
+    {
+        QFETCH(bool, audio);
+        PlaybackFixture app(std::chrono::milliseconds(200));
+        const DownloadEntity download = audio ? songDownload() : clipDownload();
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(download)), PlaybackSurfaceRouteOutcome::routed);
+        const std::shared_ptr<PipPlayer> player = audio ? app.audioPlayer() : app.hostPlayer();
+        QTRY_VERIFY(player->playing());
+        waitTask(player->seek(3000));
+        QTRY_VERIFY(app.resumeAt(download.id) >= 3000);
+        waitTask(player->pause());
+        waitTask(app.preferences.store->remove(QStringLiteral("watch_progress_%1").arg(download.id)));
+        QTest::qWait(600);
+        QCOMPARE(app.resumeAt(download.id), std::nullopt);
+    }
+
+    // The floating players keep their state in the cells every surface
+    // shares: what one writes, the other surfaces draw, and the host lets go
+    // of the players there when it goes.
+    void theFloatingPlayersShareTheirState()
+    {
+        auto app = std::make_unique<PlaybackFixture>();
+        QCOMPARE(waitTask(app->playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QVERIFY(app->videoState->state() && app->videoState->state()->player == app->hostPlayer());
+        QTRY_VERIFY(app->miniShown());
+        app->videoState->set(std::nullopt);
+        QTRY_VERIFY(!app->miniShown());
+        QCOMPARE(waitTask(app->playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QVERIFY(app->audioState->state() && app->audioState->state()->download.id == songDownload().id);
+        const auto videoState = app->videoState;
+        const auto audioState = app->audioState;
+        app.reset();
+        QVERIFY(!videoState->state() && !audioState->state());
+    }
+
+    // Each file the floating players start becomes what plays now for every
+    // surface, where it stands; a disposed player counts as nothing playing.
+    void aRoutedFilePublishesWhatPlaysNow()
+    {
+        PlaybackFixture app;
+        waitTask(app.preferences.store->setString(QStringLiteral("watch_progress_7"),
+                                                  QStringLiteral(R"({"positionMs":2500,"durationMs":6000,"updatedAt":0})")));
+        app.shared.speed->set(2.0);
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(app.shared.currentMedia->state(), std::optional(playerClip()));
+        QVERIFY2(qAbs(app.shared.position->state().count() - 2500) < 800,
+                 qPrintable(QString::number(app.shared.position->state().count())));
+        QVERIFY(app.shared.duration->state().count() > 5000);
+        QCOMPARE(app.shared.volume->state(), 1.0);
+        QCOMPARE(app.shared.speed->state(), 1.0);
+        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(app.shared.currentMedia->state(), std::optional(playerSong()));
+
+        auto gone = silentPlayer();
+        waitTask(gone->open(playerClip()));
+        waitTask(gone->setVolume(40));
+        gone->dispose();
+        app.shared.copyFrom(*gone, playerClip());
+        QCOMPARE(app.shared.position->state().count(), 0);
+        QCOMPARE(app.shared.duration->state().count(), 0);
+        QCOMPARE(app.shared.volume->state(), 1.0);
+        QCOMPARE(app.shared.speed->state(), 1.0);
+    }
+
     // While the window plays, the queue moves on inside it; back in the app
     // the floating video shows the item the window ended on.
     void theWindowPlaysTheNextQueuedItem()

@@ -1,4 +1,7 @@
 #include "core/errors/app_exception.h"
+#include "core/storage/preferences/memory_store_fixture.h"
+#include "features/playback_state/hardware_decode_push.h"
+#include "features/playback_state/player_manager.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/mpv_video_renderer.h"
 #include "features/player/presentation/mpv_video_item.h"
@@ -148,22 +151,31 @@ private Q_SLOTS:
         QVERIFY(player->durationMs() > 0);
     }
 
-    // The window that owns a player can close while a file still opens: the
-    // open ends with the player, it never waits on.
-    void aPlayerDestroyedMidOpenEndsTheOpen()
+    // The window that owns a player can close while a call still waits on
+    // libmpv: the call ends with the player, it never waits on.
+    void aPlayerDestroyedMidCallEndsTheCall_data()
     {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("open") << true;
+        QTest::newRow("property write") << false;
+    }
+
+    void aPlayerDestroyedMidCallEndsTheCall()
+    {
+        QFETCH(bool, opening);
         auto player = silentPlayer();
         std::exception_ptr failure;
         bool ended = false;
-        auto opening = [](QCoro::Task<> open, std::exception_ptr& failure, bool& ended) -> QCoro::Task<> {
+        auto awaiting = [](auto call, std::exception_ptr& failure, bool& ended) -> QCoro::Task<> {
             try {
-                co_await std::move(open);
+                (void)co_await std::move(call);
             } catch (...) {
                 failure = std::current_exception();
             }
             ended = true;
         };
-        auto running = opening(player->open(playerClip()), failure, ended);
+        auto running = opening ? awaiting(player->open(playerClip()), failure, ended)
+                               : awaiting(player->setPropertyAsync("pause", "yes"), failure, ended);
         player.reset();
         QTRY_VERIFY(ended);
         QCOMPARE(errorText(failure), QStringLiteral("Player has been disposed"));
@@ -179,18 +191,28 @@ private Q_SLOTS:
         QCOMPARE(player->property("osc"), std::optional(QStringLiteral("no")));
     }
 
-    void theDecodingSwitchReachesALivePlayer()
+    // Flipping the setting reaches the player that plays now, not only the
+    // next one; a disposed player in the registry is skipped, not failed.
+    void theDecodingSwitchReachesAPlayingPlayer()
     {
+        MemoryStore preferences = makeMemoryStore();
+        HardwareDecodeNotifier decoding(preferences.store);
+        auto timers = std::make_shared<QtTimerSource>();
+        PlayerManager registry(timers);
+        pushHardwareDecodeChanges(decoding, registry, timers);
         auto player = silentPlayer();
-        QtTimerSource timers;
-        waitTask(PlayerHardwareDecodeService::apply(*player, false, timers));
-        QCOMPARE(player->property("hwdec"), std::optional(QStringLiteral("no")));
+        auto gone = silentPlayer();
+        registry.registerPlayer(QStringLiteral("pip_video_1"), player);
+        registry.registerPlayer(QStringLiteral("mini_audio_2"), gone);
+        gone->dispose();
         waitTask(player->open(playerClip()));
-        waitTask(PlayerHardwareDecodeService::apply(*player, true, timers));
+        waitTask(player->play());
         QCOMPARE(player->property("hwdec"), std::optional(QStringLiteral("auto-safe")));
-        player->dispose();
-        // A disposed player is skipped, not failed.
-        waitTask(PlayerHardwareDecodeService::apply(*player, false, timers));
+        waitTask(decoding.set(false));
+        QTRY_COMPARE(player->property("hwdec"), std::optional(QStringLiteral("no")));
+        QVERIFY(player->playing());
+        waitTask(decoding.set(true));
+        QTRY_COMPARE(player->property("hwdec"), std::optional(QStringLiteral("auto-safe")));
     }
 
     void itsStreamsFollowTheFile()

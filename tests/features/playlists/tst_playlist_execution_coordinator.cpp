@@ -13,9 +13,9 @@ using namespace korvel::test;
 using State = PlaylistExecutionState;
 using ItemState = PlaylistExecutionItemState;
 using Outcome = PlaylistMaterializationOutcome;
-using Step = SourcePreparationStepOutcome;
+using Step = PlaylistPreparationStep;
 
-Q_DECLARE_METATYPE(SourcePreparationStepOutcome)
+Q_DECLARE_METATYPE(PlaylistPreparationStep)
 
 namespace {
 

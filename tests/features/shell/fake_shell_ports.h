@@ -1,7 +1,16 @@
 #pragma once
 
+#include "core/providers/provider_container.h"
+#include "core/utils/process/latch.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/shell/presentation/self_update_port.h"
+#include "features/shell/presentation/shell_batch_selection.h"
 #include "features/shell/presentation/shell_conversions.h"
+#include "features/shell/presentation/shell_download_work.h"
+#include "features/shell/presentation/shell_execution_runs.h"
+#include "features/shell/presentation/shell_native_engine.h"
+#include "features/shell/presentation/shell_notifications.h"
 #include "features/shell/presentation/shell_pausable_work.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_ports.h"
@@ -58,14 +67,16 @@ struct FakeUpdateReadySurfaces final : UpdateReadySurfaces {
 };
 
 // Video surfaces that tell `note` of each call: "toggle pip", "end pip",
-// "close pip" and "quiesce video".
+// "close pip" and "quiesce video"; the full players opened are kept.
 struct FakeVideoSurfaces final : ShellVideoSurfaces {
     std::function<void(const QString&)> note = [](const QString&) {};
+    QList<qint64> playersOpened;
 
     QCoro::Task<> togglePip() override { return noted(QStringLiteral("toggle pip")); }
     QCoro::Task<> endPipSession() override { return noted(QStringLiteral("end pip")); }
     QCoro::Task<> closePipForQuit() override { return noted(QStringLiteral("close pip")); }
     QCoro::Task<> quiesce() override { return noted(QStringLiteral("quiesce video")); }
+    void openPlayerScreen(const DownloadEntity& download) override { playersOpened << download.id; }
 
 private:
     QCoro::Task<> noted(QString step)
@@ -132,8 +143,74 @@ struct FakeConversions final : ShellConversions {
     void watch(QObject*, std::function<void()> onChange) override { changed = std::move(onChange); }
 };
 
-// The ports of a shell under test: the given stand-ins, and the process's own
-// pausable work over `container`.
+// Notifications that tell `note` of each one: "notify <body>".
+struct FakeNotifications final : ShellNotifications {
+    std::function<void(const QString&)> note = [](const QString&) {};
+
+    QCoro::Task<> notify(QString, QString body) override
+    {
+        note(QStringLiteral("notify ") + body);
+        co_return;
+    }
+};
+
+// A native engine with `active` downloads of its own that stops in time.
+struct FakeNativeEngine final : ShellNativeEngine {
+    int active = 0;
+    int shutdowns = 0;
+
+    QCoro::Task<int> activeDownloads() override { co_return active; }
+    QCoro::Task<bool> shutdown() override
+    {
+        ++shutdowns;
+        co_return true;
+    }
+};
+
+// The downloads' due work: each start of the due downloads is counted and
+// waits while `dueHold` is set; the stored running rows are the listed ones.
+struct FakeDownloadWork final : ShellDownloadWork {
+    explicit FakeDownloadWork(ProviderContainer& container)
+        : m_container(container)
+    {
+    }
+
+    int dueStarts = 0;
+    std::shared_ptr<Latch> dueHold;
+    std::optional<qint64> earliestAt;
+
+    QCoro::Task<QList<DownloadEntity>> readLiveDownloads() override
+    {
+        co_return m_container.read(downloadsNotifierProvider).state().downloads;
+    }
+    QCoro::Task<> startDueScheduledDownloads() override
+    {
+        ++dueStarts;
+        if (const std::shared_ptr<Latch> hold = dueHold)
+            co_await hold->wait();
+    }
+    std::optional<qint64> earliestScheduledDownloadAt() override { return earliestAt; }
+
+private:
+    ProviderContainer& m_container;
+};
+
+// Source execution runs, noted as "run <id>" and "resume".
+struct FakeExecutionRuns final : ShellExecutionRuns {
+    QStringList calls;
+
+    void run(QString executionId) override { calls << QStringLiteral("run ") + executionId; }
+    void resumeRecovered() override { calls << QStringLiteral("resume"); }
+};
+
+struct FakeBatchSelection final : ShellBatchSelection {
+    int clears = 0;
+
+    void clear() override { ++clears; }
+};
+
+// The ports of a shell under test: the given stand-ins, quiet ones for the
+// rest, and the process's own pausable work over `container`.
 inline ShellPorts testShellPorts(ProviderContainer& container,
                                  std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>(),
                                  std::shared_ptr<FakeUpdateReadySurfaces> ready = std::make_shared<FakeUpdateReadySurfaces>(),
@@ -143,8 +220,19 @@ inline ShellPorts testShellPorts(ProviderContainer& container,
                                  std::shared_ptr<ShellConversions> conversions = std::make_shared<FakeConversions>(),
                                  std::shared_ptr<ShellTray> tray = std::make_shared<FakeShellTray>())
 {
-    return {std::move(update), std::move(ready), ShellPausableWork::fromContainer(container), std::move(video),
-            std::move(window), std::move(end),   std::move(conversions),                       std::move(tray)};
+    return {std::move(update),
+            std::move(ready),
+            ShellPausableWork::fromContainer(container),
+            std::move(video),
+            std::move(window),
+            std::move(end),
+            std::move(conversions),
+            std::move(tray),
+            std::make_shared<FakeNotifications>(),
+            std::make_shared<FakeNativeEngine>(),
+            std::make_shared<FakeDownloadWork>(container),
+            std::make_shared<FakeExecutionRuns>(),
+            std::make_shared<FakeBatchSelection>()};
 }
 
 } // namespace korvel::test

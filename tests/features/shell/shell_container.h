@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -15,6 +16,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 #include "features/url_intake/presentation/fake_cookie_leases.h"
+#include "features/url_intake/presentation/fake_intake_ports.h"
 #include "notifier_fixture.h"
 #include "support/own_temporary_folder.h"
 
@@ -50,7 +52,7 @@ struct ShellContainer {
             timerSourceProvider.overrideWithShared(timers),
             downloadQueueStoreProvider.overrideWithShared(store),
             downloadLauncherProvider.overrideWithShared(launcher),
-            homeDownloadControllerProvider.overrideWith([this](ProviderRef&) { return offlineHomeFlow(); }),
+            homeDownloadControllerProvider.overrideWith([this](ProviderRef& ref) { return offlineHomeFlow(ref); }),
             databaseProvider.overrideWithShared(executions.db),
             sourceLiveMetadataProbeProvider.overrideWith([this](ProviderRef&) {
                 return std::make_shared<YtDlpLiveMetadataProbe>([this](QString url, int) -> QCoro::Task<YtDlpVideoInfo> {
@@ -106,20 +108,20 @@ struct ShellContainer {
         }
     };
 
-    std::shared_ptr<HomeDownloadController> offlineHomeFlow() const
+    std::shared_ptr<HomeDownloadController> offlineHomeFlow(ProviderRef& ref) const
     {
-        HomeDownloadServices services;
+        FakeIntakePorts services;
         services.extractVideoInfo = [](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
             VideoInfo media;
             media.url = request.url;
             co_return Result<VideoInfo>::success(media);
         };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers, clock);
-        const auto prompter = std::make_shared<HomeDownloadPrompter>();
-        return std::make_shared<HomeDownloadController>(
-            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<OfflineStarter>(),
-                                           std::make_shared<FakeCookieLeases>(), prompter),
-            prompter);
+        services.downloads = ref.readShared(downloadsNotifierProvider);
+        services.breaker = ref.readShared(circuitBreakerProvider);
+        services.timers = timers;
+        return services.controller(std::make_shared<OfflineStarter>(), std::make_shared<FakeCookieLeases>(),
+                                   std::make_shared<HomeDownloadPrompter>());
     }
 };
 

@@ -32,11 +32,16 @@ using namespace korvel::test;
 namespace {
 
 // Stands in for the home screen: records the operations the shell calls.
+// Capture hand-overs are noted as "start <url>" and, once `release` (if
+// any) opens, "done <url>"; playlists as "playlist <url>".
 class FakeHomeScreen final : public QObject, public HomeCommands {
     Q_OBJECT
     Q_INTERFACES(korvel::HomeCommands)
 public:
     QStringList calls;
+    QStringList handed;
+    std::vector<CaptureDownloadRequest> requests;
+    std::shared_ptr<Latch> release;
     void focusUrl() override { calls << QStringLiteral("focusUrl"); }
     void focusSearch() override { calls << QStringLiteral("focusSearch"); }
     void resetDownloadManagerNavigation() override { calls << QStringLiteral("reset"); }
@@ -51,6 +56,20 @@ public:
     {
         calls << QStringLiteral("link %1 %2").arg(url, quality).trimmed();
     }
+    QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot) override
+    {
+        const QString url = request.preview.rawUrl;
+        handed << QStringLiteral("start ") + url;
+        requests.push_back(std::move(request));
+        if (const std::shared_ptr<Latch> gate = release)
+            co_await gate->wait();
+        handed << QStringLiteral("done ") + url;
+    }
+    QCoro::Task<> handleCapturePlaylistOpen(QString url) override
+    {
+        handed << QStringLiteral("playlist ") + url;
+        co_return;
+    }
 };
 
 // What the shell asked of the window, the tray and the session.
@@ -58,11 +77,8 @@ struct Recorded {
     QStringList steps;
     QStringList stamps;
     int exits = 0;
-    int nativeDownloads = 0;
     std::shared_ptr<Latch> databaseClose;
     bool databaseClosed = false;
-    std::shared_ptr<Latch> dueWork;
-    int ticks = 0;
     // The conversion queue and the self-update, as their watches report them.
     std::shared_ptr<FakeConversions> conversions = std::make_shared<FakeConversions>();
     std::shared_ptr<FakeSelfUpdate> update = std::make_shared<FakeSelfUpdate>();
@@ -75,8 +91,12 @@ struct Recorded {
     }();
     std::shared_ptr<FakeVideoSurfaces> video = std::make_shared<FakeVideoSurfaces>();
     std::shared_ptr<FakeShellWindow> window = std::make_shared<FakeShellWindow>();
-    // The shell's ports over `container`, the video surfaces, the window and
-    // the process's end noting into the steps.
+    std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>();
+    std::shared_ptr<FakeNativeEngine> engine = std::make_shared<FakeNativeEngine>();
+    // The due downloads' starts, over the container the ports are made for.
+    std::shared_ptr<FakeDownloadWork> downloads;
+    // The shell's ports over `container`, the video surfaces, the window, the
+    // notifications and the process's end noting into the steps.
     ShellPorts portsOver(ProviderContainer& container);
     // What the tray's restart entry was set to, in order.
     QStringList trayActions() const { return ready->steps.filter(QStringLiteral("tray ")); }
@@ -118,24 +138,15 @@ ShellPorts Recorded::portsOver(ProviderContainer& container)
     video->note = [this](const QString& step) { steps << step; };
     window->note = video->note;
     tray->note = video->note;
-    return testShellPorts(container, update, ready, video, window, std::make_shared<RecordedProcessEnd>(*this),
-                          conversions, tray);
-}
-
-ShellServices servicesFor(const std::shared_ptr<Recorded>& r)
-{
-    ShellServices s;
-    s.notify = [r](QString, QString body) -> QCoro::Task<> {
-        r->steps << QStringLiteral("notify ") + body;
-        co_return;
-    };
-    s.activeNativeDownloads = [r]() -> QCoro::Task<int> { co_return r->nativeDownloads; };
-    s.startDueScheduledDownloads = [r]() -> QCoro::Task<> {
-        ++r->ticks;
-        if (r->dueWork)
-            co_await r->dueWork->wait();
-    };
-    return s;
+    notifications->note = video->note;
+    ShellPorts ports = testShellPorts(container, update, ready, video, window,
+                                      std::make_shared<RecordedProcessEnd>(*this), conversions, tray);
+    ports.notifications = notifications;
+    ports.nativeEngine = engine;
+    if (!downloads)
+        downloads = std::make_shared<FakeDownloadWork>(container);
+    ports.downloadWork = downloads;
+    return ports;
 }
 
 // A shell over a container with the downloads table in memory.
@@ -149,7 +160,7 @@ struct ShellFixture : ShellContainer {
         : ShellContainer(std::move(rows), std::move(settings))
         , recorded(std::move(given))
     {
-        shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->portsOver(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, recorded->portsOver(*container));
         shell->setHomeState(&home);
         shell->start();
     }
@@ -194,46 +205,20 @@ CaptureDownloadRequest captureRequestFor(const QString& url, bool direct, const 
 }
 
 // A shell whose home screen takes capture requests, one after another,
-// each held open until `release` opens.
+// each held open until the home screen's `release` opens.
 struct CaptureShellFixture : ShellFixture {
     std::shared_ptr<CapturePopupStandIn> popup = std::make_shared<CapturePopupStandIn>();
-    QStringList handed;
-    std::vector<CaptureDownloadRequest> requests;
-    std::shared_ptr<Latch> release;
-    QList<qint64> expanded;
-    PlaylistSheetOpenCount sheets;
+    PlaylistSheetOpenCount& sheets = container->read(playlistSheetOpenCountProvider);
     // The loaded view, which is not the state the hand-overs reach, as in the app.
     QObject view;
-    QList<QObject*> handedTo;
 
     explicit CaptureShellFixture(QList<DownloadEntity> rows = {}) : ShellFixture(std::move(rows))
     {
         container->read(floatingWindowProvider).window = popup;
-        shell = std::make_unique<AppScaffoldState>(*container, services(), recorded->portsOver(*container));
+        shell = std::make_unique<AppScaffoldState>(*container, recorded->portsOver(*container));
         shell->setHomeState(&home);
         shell->start();
         shell->setHomeScreen(&view);
-    }
-    ShellServices services()
-    {
-        ShellServices s = servicesFor(recorded);
-        s.homeCaptureDownload = [this](QObject* state, CaptureDownloadRequest request,
-                                       ProxyRouteSnapshot) -> QCoro::Task<> {
-            handedTo << state;
-            handed << QStringLiteral("start ") + request.preview.rawUrl;
-            requests.push_back(request);
-            if (const std::shared_ptr<Latch> gate = release)
-                co_await gate->wait();
-            handed << QStringLiteral("done ") + request.preview.rawUrl;
-        };
-        s.homeCapturePlaylistOpen = [this](QObject* state, QString url) -> QCoro::Task<> {
-            handedTo << state;
-            handed << QStringLiteral("playlist ") + url;
-            co_return;
-        };
-        s.openExpandedPlayer = [this](const DownloadEntity& download) { expanded << download.id; };
-        s.openPlaylistSheets = [this] { return sheets.count(); };
-        return s;
     }
     void put(CaptureDownloadRequest request) { container->read(pendingCaptureDownloadProvider).put(std::move(request)); }
 };
@@ -329,6 +314,7 @@ private Q_SLOTS:
         QCOMPARE(f.recorded->exits, 1);
         f.recorded->steps.removeAll(QStringLiteral("tray 0 0"));
         QCOMPARE(f.recorded->steps, (QStringList{"close pip", "save window", "analytics", "database"}));
+        QCOMPARE(f.recorded->engine->shutdowns, 1);
         // Once quitting, a later request only logs.
         waitTask(f.shell->quit(QStringLiteral("keyboard shortcut")));
         QCOMPARE(f.recorded->exits, 1);
@@ -549,42 +535,42 @@ private Q_SLOTS:
             explicit ConnectedShell(std::shared_ptr<ConnectivityService> connectivity)
                 : ShellContainer({}, {}, {downloadConnectivityProvider.overrideWithShared(std::move(connectivity))})
             {
-                shell = std::make_unique<AppScaffoldState>(*container, servicesFor(recorded), recorded->portsOver(*container));
+                shell = std::make_unique<AppScaffoldState>(*container, recorded->portsOver(*container));
                 shell->start();
             }
             ~ConnectedShell() { shell.reset(); }
         } f(connectivity);
         QVERIFY(f.settleDueWork(*f.shell));
-        const int before = f.recorded->ticks;
+        const int before = f.recorded->downloads->dueStarts;
         connectivity->send({ConnectionKind::none});
         QVERIFY(f.settleDueWork(*f.shell));
-        QCOMPARE(f.recorded->ticks, before);
+        QCOMPARE(f.recorded->downloads->dueStarts, before);
         connectivity->send({ConnectionKind::wifi});
-        QVERIFY(f.driveDueWorkUntil([&f, before] { return f.recorded->ticks == before + 1; }));
+        QVERIFY(f.driveDueWorkUntil([&f, before] { return f.recorded->downloads->dueStarts == before + 1; }));
         connectivity->send({ConnectionKind::wifi, ConnectionKind::vpn});
         QVERIFY(f.settleDueWork(*f.shell));
-        QCOMPARE(f.recorded->ticks, before + 1);
+        QCOMPARE(f.recorded->downloads->dueStarts, before + 1);
     }
 
     void wakesDuringATickCoalesceIntoOneMoreTick()
     {
         ShellFixture f;
         QVERIFY(f.settleDueWork(*f.shell));
-        const int before = f.recorded->ticks;
+        const int before = f.recorded->downloads->dueStarts;
         QVERIFY(before >= 1);
-        f.recorded->dueWork = std::make_shared<Latch>();
+        f.recorded->downloads->dueHold = std::make_shared<Latch>();
         f.shell->onApplicationResumed();
-        QVERIFY(f.driveDueWorkUntil([&f, before] { return f.recorded->ticks == before + 1; }));
+        QVERIFY(f.driveDueWorkUntil([&f, before] { return f.recorded->downloads->dueStarts == before + 1; }));
         for (int i = 0; i < 50; ++i)
             f.shell->onApplicationResumed();
-        auto running = f.recorded->dueWork;
-        f.recorded->dueWork.reset();
+        auto running = f.recorded->downloads->dueHold;
+        f.recorded->downloads->dueHold.reset();
         running->open();
         QVERIFY(f.settleDueWork(*f.shell));
-        QCOMPARE(f.recorded->ticks, before + 2);
+        QCOMPARE(f.recorded->downloads->dueStarts, before + 2);
         f.timers->advance(std::chrono::seconds(1));
         QVERIFY(f.settleDueWork(*f.shell));
-        QCOMPARE(f.recorded->ticks, before + 2);
+        QCOMPARE(f.recorded->downloads->dueStarts, before + 2);
     }
 
     void progressTicksRunNoListenerOverTheList()
@@ -700,27 +686,25 @@ private Q_SLOTS:
     {
         CaptureShellFixture f;
         f.shell->handleNavigationTap(Destination::settings);
-        f.release = std::make_shared<Latch>();
+        f.home.release = std::make_shared<Latch>();
         ActivePresetController& presets = f.container->read(activePresetProvider);
         const QString before = presets.state().currentConfig.id;
         f.put(captureRequestFor(QStringLiteral("https://example.com/a"), false, QStringLiteral("a")));
         f.put(captureRequestFor(QStringLiteral("https://example.com/b"), false, QStringLiteral("b")));
         QVERIFY(!f.container->read(pendingCaptureDownloadProvider).value());
-        QTRY_COMPARE(f.handed, QStringList{QStringLiteral("start https://example.com/a")});
+        QTRY_COMPARE(f.home.handed, QStringList{QStringLiteral("start https://example.com/a")});
         QCOMPARE(f.shell->destination(), int(Destination::home));
         QCOMPARE(f.popup->steps, QStringList{QStringLiteral("hide popup")});
         QVERIFY(f.recorded->steps.contains(QStringLiteral("show")));
         QVERIFY(f.recorded->steps.contains(QStringLiteral("end pip")));
-        f.release->open();
-        QTRY_COMPARE(f.handed.size(), 4);
-        QCOMPARE(f.handed, (QStringList{QStringLiteral("start https://example.com/a"), QStringLiteral("done https://example.com/a"),
+        f.home.release->open();
+        QTRY_COMPARE(f.home.handed.size(), 4);
+        QCOMPARE(f.home.handed, (QStringList{QStringLiteral("start https://example.com/a"), QStringLiteral("done https://example.com/a"),
                                         QStringLiteral("start https://example.com/b"), QStringLiteral("done https://example.com/b")}));
-        for (const CaptureDownloadRequest& request : f.requests) {
+        for (const CaptureDownloadRequest& request : f.home.requests) {
             QVERIFY(request.presetSnapshot && request.presetSnapshot->activePreset);
             QCOMPARE(request.presetSnapshot->activePreset->id, before);
         }
-        // They reach the home screen's state, not its view.
-        QCOMPARE(f.handedTo, (QList<QObject*>{&f.home, &f.home}));
     }
 
     // A popup that does not hide within 800 ms holds nothing up; a direct
@@ -745,7 +729,7 @@ private Q_SLOTS:
         // The next request goes on, to the home screen that is there by now.
         f.shell->setHomeScreen(&f.view);
         f.put(captureRequestFor(QStringLiteral("https://example.com/b"), false, QStringLiteral("b")));
-        QTRY_COMPARE(f.handed.size(), 2);
+        QTRY_COMPARE(f.home.handed.size(), 2);
         QCOMPARE(f.popup->results.size(), size_t(1));
     }
 
@@ -755,7 +739,7 @@ private Q_SLOTS:
         CaptureTextMailbox& open = f.container->read(pendingCaptureOpenInAppProvider);
         const QString playlist = QStringLiteral("https://www.youtube.com/playlist?list=PL1234567890");
         open.put(playlist);
-        QTRY_COMPARE(f.handed, QStringList{QStringLiteral("playlist ") + playlist});
+        QTRY_COMPARE(f.home.handed, QStringList{QStringLiteral("playlist ") + playlist});
         QVERIFY(!open.value());
         // Anything else is the home screen's to take.
         const QString video = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
@@ -792,7 +776,7 @@ private Q_SLOTS:
         // No window: too narrow for the panel.
         waitTask(f.shell->handleCapturePlaySavedFile(folder.filePath(QStringLiteral("song.mp3"))));
         QCOMPARE(f.shell->destination(), int(Destination::home));
-        QTRY_COMPARE(f.expanded, QList<qint64>{4});
+        QTRY_COMPARE(f.recorded->video->playersOpened, QList<qint64>{4});
         QVERIFY(!f.shell->rightPanel()->state()->download);
     }
 
@@ -808,6 +792,12 @@ private Q_SLOTS:
         QTest::newRow("window") << 4 << QStringLiteral("main window");
         QTest::newRow("process end") << 5 << QStringLiteral("the process's end");
         QTest::newRow("conversions") << 6 << QStringLiteral("the conversion queue");
+        QTest::newRow("tray") << 7 << QStringLiteral("its tray");
+        QTest::newRow("notifications") << 8 << QStringLiteral("the desktop's notifications");
+        QTest::newRow("native engine") << 9 << QStringLiteral("the native engine");
+        QTest::newRow("download work") << 10 << QStringLiteral("the downloads' due work");
+        QTest::newRow("execution runs") << 11 << QStringLiteral("the source executions' runs");
+        QTest::newRow("batch selection") << 12 << QStringLiteral("the home list's batch selection");
     }
     void aMissingPortIsNamedAtConstruction()
     {
@@ -822,10 +812,16 @@ private Q_SLOTS:
         case 3: ports.video.reset(); break;
         case 4: ports.window.reset(); break;
         case 5: ports.processEnd.reset(); break;
-        default: ports.conversions.reset(); break;
+        case 6: ports.conversions.reset(); break;
+        case 7: ports.tray.reset(); break;
+        case 8: ports.notifications.reset(); break;
+        case 9: ports.nativeEngine.reset(); break;
+        case 10: ports.downloadWork.reset(); break;
+        case 11: ports.executionRuns.reset(); break;
+        default: ports.batchSelection.reset(); break;
         }
         try {
-            AppScaffoldState shell(*c.container, ShellServices{}, std::move(ports));
+            AppScaffoldState shell(*c.container, std::move(ports));
             QFAIL("the shell was built without a port");
         } catch (const std::invalid_argument& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
@@ -855,8 +851,7 @@ private Q_SLOTS:
         WebsiteDownloadDeepLinkMailbox& links = f.container->read(pendingWebsiteDownloadDeepLinkProvider);
         const auto unusable = [] { return WebsiteDownloadDeepLinkRequest::fromUri(Uri::parse(QStringLiteral("korvel://download?url=notalink"))); };
         links.put(unusable());
-        f.shell = std::make_unique<AppScaffoldState>(*f.container, servicesFor(f.recorded),
-                                                     f.recorded->portsOver(*f.container));
+        f.shell = std::make_unique<AppScaffoldState>(*f.container, f.recorded->portsOver(*f.container));
         f.shell->setHomeState(&f.home);
         f.shell->setHomeScreen(&f.home);
         f.shell->start();
@@ -893,12 +888,12 @@ private Q_SLOTS:
         const QString playlist = QStringLiteral("https://www.youtube.com/playlist?list=PL1234567890");
         PlaylistSheetOpenCount::Lease sheet = f.sheets.open();
         open.put(playlist);
-        QTRY_COMPARE(f.handed.size(), 1);
+        QTRY_COMPARE(f.home.handed.size(), 1);
         QCOMPARE(f.shell->destination(), int(Destination::settings));
         sheet.reset();
         QCOMPARE(f.sheets.count(), 0);
         open.put(playlist);
-        QTRY_COMPARE(f.handed.size(), 2);
+        QTRY_COMPARE(f.home.handed.size(), 2);
         QCOMPARE(f.shell->destination(), int(Destination::home));
     }
 };

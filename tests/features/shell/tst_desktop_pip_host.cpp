@@ -125,8 +125,6 @@ DownloadEntity clip(qint64 id)
     return row;
 }
 
-QCoro::Task<> noWait() { co_return; }
-
 // A host over a floating video of clip 7 playing at 12 s.
 struct Fixture {
     QStringList log;
@@ -140,68 +138,7 @@ struct Fixture {
     PlaybackSurfaceRouteOutcome outcome = PlaybackSurfaceRouteOutcome::routed;
     std::unique_ptr<DesktopPipHost> host;
 
-    Fixture()
-    {
-        window->log = &log;
-        hostPlayer->log = freshPlayer->log = &log;
-        hostPlayer->name = QStringLiteral("host");
-        freshPlayer->name = QStringLiteral("fresh");
-        hostPlayer->position = 12000;
-        hostPlayer->isPlaying = true;
-        floating = MiniVideoPlayerState{hostPlayer, clip(7), QStringLiteral("7"), 0, std::nullopt};
-        DesktopPipHostServices s;
-        s.floatingVideo = [this] { return floating; };
-        s.setFloatingVideo = [this](std::optional<MiniVideoPlayerState> state) {
-            floating = std::move(state);
-            log << (floating ? QStringLiteral("floating %1").arg(floating->pipSessionId.value_or(QStringLiteral("unbound")))
-                             : QStringLiteral("floating none"));
-        };
-        const auto kindName = [](PlaybackSurfaceKind kind) {
-            switch (kind) {
-            case PlaybackSurfaceKind::miniPlayer: return QStringLiteral("mini");
-            case PlaybackSurfaceKind::pictureInPicture: return QStringLiteral("pip");
-            case PlaybackSurfaceKind::expanded: return QStringLiteral("expanded");
-            }
-            return QString();
-        };
-        s.claimSurface = [this, kindName](PlaybackSurfaceKind kind, const QString& key) {
-            log << QStringLiteral("claim %1 %2").arg(kindName(kind), key);
-        };
-        s.releaseSurface = [this, kindName](PlaybackSurfaceKind kind, const QString& key) {
-            log << QStringLiteral("release %1 %2").arg(kindName(kind), key);
-        };
-        s.createPlayer = [this] { return std::shared_ptr<PipPlayer>(freshPlayer); };
-        s.registerPlayer = [this](const QString& name, std::shared_ptr<PipPlayer>) { log << QStringLiteral("register ") + name; };
-        s.unregisterPlayer = [this](const QString& name) { log << QStringLiteral("unregister ") + name; };
-        s.disposePlayer = [this](const QString& name) { log << QStringLiteral("dispose ") + name; };
-        s.dispose = [this](PipPlayer& player) { log << static_cast<FakePipPlayer&>(player).name + QStringLiteral(" disposed"); };
-        s.showMainWindow = [this]() -> QCoro::Task<> {
-            log << QStringLiteral("show window");
-            co_return;
-        };
-        s.endOfFrame = [this]() -> QCoro::Task<> {
-            log << QStringLiteral("frame");
-            if (duringFrame)
-                duringFrame();
-            co_return;
-        };
-        s.wait = [](std::chrono::milliseconds) { return noWait(); };
-        s.closeMiniVideoPlayer = [this](MiniVideoPlayerState) -> QCoro::Task<> {
-            log << QStringLiteral("close overlay");
-            co_return;
-        };
-        s.openPlayerScreen = [this](MiniVideoPlayerState state, bool playing) -> QCoro::Task<> {
-            log << QStringLiteral("player screen %1 %2").arg(state.startPositionMs).arg(playing);
-            co_return;
-        };
-        s.queue.markPlaybackEnded = [this](qint64 id) { log << QStringLiteral("ended %1").arg(id); };
-        s.queue.nextInQueue = [this] { return std::exchange(next, std::nullopt); };
-        s.queue.routeToActiveOverlay = [this](DownloadEntity row) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
-            log << QStringLiteral("route %1").arg(row.id);
-            co_return outcome;
-        };
-        host = std::make_unique<DesktopPipHost>(window, std::move(s));
-    }
+    Fixture();
 
     void bindSession()
     {
@@ -219,6 +156,142 @@ struct Fixture {
         return state;
     }
 };
+
+QString surfaceName(PlaybackSurfaceKind kind)
+{
+    switch (kind) {
+    case PlaybackSurfaceKind::miniPlayer: return QStringLiteral("mini");
+    case PlaybackSurfaceKind::pictureInPicture: return QStringLiteral("pip");
+    case PlaybackSurfaceKind::expanded: return QStringLiteral("expanded");
+    case PlaybackSurfaceKind::rightPanel: return QStringLiteral("right");
+    }
+    return QString();
+}
+
+// The fixture's floating video: each change and claim goes to the log.
+class FixtureVideo final : public PipFloatingVideo {
+public:
+    explicit FixtureVideo(Fixture& f)
+        : m_f(f)
+    {
+    }
+    std::optional<MiniVideoPlayerState> state() const override { return m_f.floating; }
+    void setState(std::optional<MiniVideoPlayerState> state) override
+    {
+        m_f.floating = std::move(state);
+        m_f.log << (m_f.floating
+                        ? QStringLiteral("floating %1").arg(m_f.floating->pipSessionId.value_or(QStringLiteral("unbound")))
+                        : QStringLiteral("floating none"));
+    }
+    void claimSurface(PlaybackSurfaceKind kind, const QString& key) override
+    {
+        m_f.log << QStringLiteral("claim %1 %2").arg(surfaceName(kind), key);
+    }
+    void releaseSurface(PlaybackSurfaceKind kind, const QString& key) override
+    {
+        m_f.log << QStringLiteral("release %1 %2").arg(surfaceName(kind), key);
+    }
+    QCoro::Task<> close(MiniVideoPlayerState) override
+    {
+        m_f.log << QStringLiteral("close overlay");
+        co_return;
+    }
+    QCoro::Task<> openPlayerScreen(MiniVideoPlayerState state, bool playing) override
+    {
+        m_f.log << QStringLiteral("player screen %1 %2").arg(state.startPositionMs).arg(playing);
+        co_return;
+    }
+
+private:
+    Fixture& m_f;
+};
+
+// The fixture's registry: hands out its fresh player.
+class FixturePlayers final : public PipPlayers {
+public:
+    explicit FixturePlayers(Fixture& f)
+        : m_f(f)
+    {
+    }
+    std::shared_ptr<PipPlayer> create() override { return m_f.freshPlayer; }
+    bool hardwareDecodeEnabled() const override { return false; }
+    void registerPlayer(const QString& name, std::shared_ptr<PipPlayer>) override
+    {
+        m_f.log << QStringLiteral("register ") + name;
+    }
+    void unregisterPlayer(const QString& name) override { m_f.log << QStringLiteral("unregister ") + name; }
+    void disposePlayer(const QString& name) override { m_f.log << QStringLiteral("dispose ") + name; }
+    void dispose(PipPlayer& player) override
+    {
+        m_f.log << static_cast<FakePipPlayer&>(player).name + QStringLiteral(" disposed");
+    }
+
+private:
+    Fixture& m_f;
+};
+
+// The fixture's main window: frames run what the test put in between.
+class FixtureMainWindow final : public PipMainWindow {
+public:
+    explicit FixtureMainWindow(Fixture& f)
+        : m_f(f)
+    {
+    }
+    QCoro::Task<> show() override
+    {
+        m_f.log << QStringLiteral("show window");
+        co_return;
+    }
+    QCoro::Task<> endOfFrame() override
+    {
+        m_f.log << QStringLiteral("frame");
+        if (m_f.duringFrame)
+            m_f.duringFrame();
+        co_return;
+    }
+    QCoro::Task<> wait(std::chrono::milliseconds) override { co_return; }
+
+private:
+    Fixture& m_f;
+};
+
+// The fixture's queue: one next download at most, routed as told.
+class FixtureQueue final : public OverlayPlayQueue {
+public:
+    explicit FixtureQueue(Fixture& f)
+        : m_f(f)
+    {
+    }
+    void markPlaybackEnded(qint64 id) override { m_f.log << QStringLiteral("ended %1").arg(id); }
+    std::optional<DownloadEntity> next() override { return std::exchange(m_f.next, std::nullopt); }
+    std::optional<qint64> currentId() const override { return std::nullopt; }
+    QList<qint64> queuedIds() const override { return {}; }
+    void restoreIndex(int) override {}
+    QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity row) override
+    {
+        m_f.log << QStringLiteral("route %1").arg(row.id);
+        co_return m_f.outcome;
+    }
+    void saveResumePoint(qint64, qint64, qint64) override {}
+
+private:
+    Fixture& m_f;
+};
+
+Fixture::Fixture()
+{
+    window->log = &log;
+    hostPlayer->log = freshPlayer->log = &log;
+    hostPlayer->name = QStringLiteral("host");
+    freshPlayer->name = QStringLiteral("fresh");
+    hostPlayer->position = 12000;
+    hostPlayer->isPlaying = true;
+    floating = MiniVideoPlayerState{hostPlayer, clip(7), QStringLiteral("7"), 0, std::nullopt};
+    host = std::make_unique<DesktopPipHost>(window, std::make_shared<FixtureVideo>(*this),
+                                            std::make_shared<FixturePlayers>(*this),
+                                            std::make_shared<FixtureMainWindow>(*this),
+                                            std::make_shared<FixtureQueue>(*this));
+}
 
 } // namespace
 
@@ -387,6 +460,34 @@ private Q_SLOTS:
         Fixture f;
         waitTask(selectDesktopPipTracks(f.freshPlayer, PipTrack{id, isUri}, PipTrack{}));
         QCOMPARE(f.log.first(), selected);
+    }
+
+    // A port left out fails where the host is built, naming the one missing.
+    void aMissingPortFailsAtConstruction_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("window") << 0 << QStringLiteral("DesktopPipWindow");
+        QTest::newRow("floating video") << 1 << QStringLiteral("PipFloatingVideo");
+        QTest::newRow("players") << 2 << QStringLiteral("PipPlayers");
+        QTest::newRow("main window") << 3 << QStringLiteral("PipMainWindow");
+        QTest::newRow("queue") << 4 << QStringLiteral("OverlayPlayQueue");
+    }
+    void aMissingPortFailsAtConstruction()
+    {
+        QFETCH(int, missing);
+        QFETCH(QString, name);
+        Fixture f;
+        const auto given = [missing](int port, auto value) { return port == missing ? nullptr : value; };
+        try {
+            DesktopPipHost host(given(0, f.window), given(1, std::make_shared<FixtureVideo>(f)),
+                                given(2, std::make_shared<FixturePlayers>(f)),
+                                given(3, std::make_shared<FixtureMainWindow>(f)),
+                                given(4, std::make_shared<FixtureQueue>(f)));
+            QFAIL("the host was built without a port");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(name), error.what());
+        }
     }
 };
 

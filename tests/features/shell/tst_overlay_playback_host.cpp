@@ -48,39 +48,7 @@ struct OverlayFixture {
     bool movedByUser = false;
     std::unique_ptr<OverlayPlaybackHost> host;
 
-    OverlayFixture()
-    {
-        OverlayPlaybackServices s;
-        s.markPlaybackEnded = [this](qint64 id) { log << QStringLiteral("ended %1").arg(id); };
-        s.nextInQueue = [this]() -> std::optional<DownloadEntity> {
-            if (current + 1 >= queue.size())
-                return std::nullopt;
-            ++current;
-            return download(queue[current]);
-        };
-        s.queueCurrentId = [this]() -> std::optional<qint64> { return queue.value(current); };
-        s.queuedIds = [this] { return queue; };
-        s.restoreQueueIndex = [this](int index) {
-            current = index;
-            log << QStringLiteral("restored %1").arg(index);
-        };
-        s.routeToActiveOverlay = [this](DownloadEntity next) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
-            log << QStringLiteral("route %1").arg(next.id);
-            if (movedByUser)
-                current = 3;
-            co_return outcome;
-        };
-        s.saveResumePoint = [this](qint64 id, qint64 position, qint64) {
-            log << QStringLiteral("resume %1 at %2").arg(id).arg(position);
-        };
-        s.clearOverlayState = [this] { log << QStringLiteral("cleared"); };
-        s.waitForUnmount = [this]() -> QCoro::Task<> {
-            log << QStringLiteral("unmounted");
-            co_return;
-        };
-        s.disposePlayer = [this](const QString& key) { log << QStringLiteral("disposed ") + key; };
-        host = std::make_unique<OverlayPlaybackHost>(QStringLiteral("video"), std::move(s));
-    }
+    OverlayFixture();
 
     std::shared_ptr<FakePlayer> show(qint64 id)
     {
@@ -90,6 +58,69 @@ struct OverlayFixture {
         return player;
     }
 };
+
+// The fixture's queue: advances through its ids and routes as told.
+class OverlayQueue final : public OverlayPlayQueue {
+public:
+    explicit OverlayQueue(OverlayFixture& f)
+        : m_f(f)
+    {
+    }
+    void markPlaybackEnded(qint64 id) override { m_f.log << QStringLiteral("ended %1").arg(id); }
+    std::optional<DownloadEntity> next() override
+    {
+        if (m_f.current + 1 >= m_f.queue.size())
+            return std::nullopt;
+        ++m_f.current;
+        return download(m_f.queue[m_f.current]);
+    }
+    std::optional<qint64> currentId() const override { return m_f.queue.value(m_f.current); }
+    QList<qint64> queuedIds() const override { return m_f.queue; }
+    void restoreIndex(int index) override
+    {
+        m_f.current = index;
+        m_f.log << QStringLiteral("restored %1").arg(index);
+    }
+    QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity next) override
+    {
+        m_f.log << QStringLiteral("route %1").arg(next.id);
+        if (m_f.movedByUser)
+            m_f.current = 3;
+        co_return m_f.outcome;
+    }
+    void saveResumePoint(qint64 id, qint64 position, qint64) override
+    {
+        m_f.log << QStringLiteral("resume %1 at %2").arg(id).arg(position);
+    }
+
+private:
+    OverlayFixture& m_f;
+};
+
+// The fixture's view: records each step of a close.
+class OverlayView final : public OverlaySurface {
+public:
+    explicit OverlayView(QStringList& log)
+        : m_log(log)
+    {
+    }
+    void clear() override { m_log << QStringLiteral("cleared"); }
+    QCoro::Task<> waitForUnmount() override
+    {
+        m_log << QStringLiteral("unmounted");
+        co_return;
+    }
+    void disposePlayer(const QString& key) override { m_log << QStringLiteral("disposed ") + key; }
+
+private:
+    QStringList& m_log;
+};
+
+OverlayFixture::OverlayFixture()
+    : host(std::make_unique<OverlayPlaybackHost>(QStringLiteral("video"), std::make_shared<OverlayQueue>(*this),
+                                                 std::make_shared<OverlayView>(log)))
+{
+}
 
 } // namespace
 

@@ -3,9 +3,8 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/repository_queue_store.h"
-#include "features/shell/presentation/live_downloads_query.h"
-#include "features/shell/presentation/shell_download_bindings.h"
 #include "features/shell/presentation/update_work_pause.h"
+#include "features/shell/wiring/shell_container_ports.h"
 #include "shell_container.h"
 #include "shell_translations.h"
 #include "support/task_wait.h"
@@ -61,8 +60,8 @@ private:
     std::shared_ptr<DownloadRepository> m_repository;
 };
 
-// A shell over the downloads as stored in a database file, with the shell's
-// download bindings of the application.
+// A shell over the downloads as stored in a database file, with the
+// application's own due work of the downloads.
 struct StoredDownloadsShell : ShellContainer {
     std::unique_ptr<AppScaffoldState> shell;
 
@@ -90,14 +89,12 @@ struct StoredDownloadsShell : ShellContainer {
 
     void start()
     {
-        ShellServices s;
-        bindShellDownloadWork(s, container->readShared(downloadsNotifierProvider));
-        const std::shared_ptr<AppDatabase> db = executions.db;
-        s.readLiveDownloads = [db]() { return readLiveDownloads(*db); };
         auto update = std::make_shared<FakeSelfUpdate>();
         update->authority = true;
         update->mandatory = true;
-        shell = std::make_unique<AppScaffoldState>(*container, std::move(s), testShellPorts(*container, update));
+        ShellPorts ports = testShellPorts(*container, update);
+        ports.downloadWork = downloadWorkFromContainer(*container);
+        shell = std::make_unique<AppScaffoldState>(*container, std::move(ports));
         shell->start();
     }
     // A running row, added once the downloads have settled what an earlier

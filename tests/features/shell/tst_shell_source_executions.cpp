@@ -47,37 +47,16 @@ const QString pauseJournalKey = QStringLiteral("app_update_install_paused_work_k
 // are in place.
 struct ExecutionShell : ShellContainer {
     QObject home;
-    QStringList homeCalls;
     QStringList tray;
-    int ticks = 0;
     int queueWakes = 0;
-    int nativeDownloads = -1;
-    std::optional<qint64> downloadDueAtMs;
+    std::shared_ptr<FakeDownloadWork> work = std::make_shared<FakeDownloadWork>(*container);
+    std::shared_ptr<FakeExecutionRuns> runs = std::make_shared<FakeExecutionRuns>();
+    std::shared_ptr<FakeNativeEngine> engine = std::make_shared<FakeNativeEngine>();
     std::unique_ptr<AppScaffoldState> shell;
 
     explicit ExecutionShell(QList<DownloadEntity> rows = {}) : ShellContainer(std::move(rows)) {}
     ~ExecutionShell() { shell.reset(); }
 
-    ShellServices services()
-    {
-        ShellServices s;
-        s.startDueScheduledDownloads = [this]() -> QCoro::Task<> {
-            ++ticks;
-            co_return;
-        };
-        s.earliestScheduledDownloadAt = [this] { return downloadDueAtMs; };
-        if (nativeDownloads >= 0)
-            s.activeNativeDownloads = [this]() -> QCoro::Task<int> { co_return nativeDownloads; };
-        s.homeRunPlaylistExecution = [this](QObject* on, QString id) {
-            QCOMPARE(on, &home);
-            homeCalls << QStringLiteral("run ") + id;
-        };
-        s.homeResumePlaylistExecutions = [this](QObject* on) {
-            QCOMPARE(on, &home);
-            homeCalls << QStringLiteral("resume");
-        };
-        return s;
-    }
     void start(bool withHome = true)
     {
         auto update = std::make_shared<FakeSelfUpdate>();
@@ -88,7 +67,10 @@ struct ExecutionShell : ShellContainer {
         counts->note = [this](const QString& step) { tray << step.section(QLatin1Char(' '), 1); };
         ports.tray = counts;
         ports.pausableWork = std::make_shared<CountedQueueWakes>(ports.pausableWork, queueWakes);
-        shell = std::make_unique<AppScaffoldState>(*container, services(), std::move(ports));
+        ports.downloadWork = work;
+        ports.executionRuns = runs;
+        ports.nativeEngine = engine;
+        shell = std::make_unique<AppScaffoldState>(*container, std::move(ports));
         if (withHome)
             shell->setHomeScreen(&home);
         shell->start();
@@ -161,14 +143,14 @@ private Q_SLOTS:
         QCOMPARE(f.executions.item(QStringLiteral("abnormal_death_count"), QStringLiteral("v-e1")), QStringLiteral("1"));
         QCOMPARE(f.executionToasts, QStringList{"source-execution-done"});
         if (!homeAtStart) {
-            QVERIFY(f.homeCalls.isEmpty());
+            QVERIFY(f.runs->calls.isEmpty());
             f.shell->setHomeScreen(&f.home);
         }
-        QTRY_COMPARE(f.homeCalls, QStringList{"resume"});
+        QTRY_COMPARE(f.runs->calls, QStringList{"resume"});
         // The first tick does not repeat what start-up did.
-        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.work->dueStarts >= 1; }));
         QVERIFY(f.settle());
-        QCOMPARE(f.homeCalls, QStringList{"resume"});
+        QCOMPARE(f.runs->calls, QStringList{"resume"});
         QCOMPARE(f.executions.item(QStringLiteral("abnormal_death_count"), QStringLiteral("v-e1")), QStringLiteral("1"));
     }
 
@@ -185,10 +167,10 @@ private Q_SLOTS:
         }
         // The first pass has its lease and waits; nothing due has run.
         QVERIFY(f.shell->dueWorkRunning());
-        QCOMPARE(f.ticks, 0);
+        QCOMPARE(f.work->dueStarts, 0);
         release->set_value();
         waitTask(std::move(busy));
-        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.work->dueStarts >= 1; }));
         QVERIFY(f.shell->sourceExecutionRecoveryEnded());
         QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("skeleton"));
     }
@@ -204,7 +186,7 @@ private Q_SLOTS:
         f.executions.write(QStringLiteral("playlist_execution_items"),
                            QStringLiteral("UPDATE playlist_execution_items SET state = 'extracting',"
                                           " runtime_owner_id = 'app-this' WHERE video_id = 'v1'"));
-        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.work->dueStarts >= 1; }));
         QVERIFY(f.settle());
         QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v1")), QStringLiteral("extracting"));
         QCOMPARE(f.executions.item(QStringLiteral("runtime_owner_id"), QStringLiteral("v1")), QStringLiteral("app-this"));
@@ -219,13 +201,13 @@ private Q_SLOTS:
         f.start();
         f.waitForRecovery();
         QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("extracting"));
-        QVERIFY(f.homeCalls.isEmpty());
+        QVERIFY(f.runs->calls.isEmpty());
         f.executions.sql(QStringLiteral("DROP TRIGGER refuse_recovery"));
         // Due work was not switched off, and its first pass repairs what start-up could not.
-        QVERIFY(f.driveDueWorkUntil([&f] { return f.ticks >= 1; }));
+        QVERIFY(f.driveDueWorkUntil([&f] { return f.work->dueStarts >= 1; }));
         QVERIFY(f.settle());
         QCOMPARE(f.executions.item(QStringLiteral("state"), QStringLiteral("v-e1")), QStringLiteral("skeleton"));
-        QCOMPARE(f.homeCalls, QStringList{"resume"});
+        QCOMPARE(f.runs->calls, QStringList{"resume"});
     }
 
     void dueLiveProbesHandTheirExecutionsToTheHomeScreen()
@@ -237,7 +219,7 @@ private Q_SLOTS:
         // Both run without time moving: a probe that leaves another due runs the next at once.
         QVERIFY(f.driveDueWorkUntil([&f] { return f.liveProbes.size() == 2; }));
         QVERIFY(f.settle());
-        QCOMPARE(f.homeCalls.filter(QStringLiteral("run ")), (QStringList{"run e1", "run e2"}));
+        QCOMPARE(f.runs->calls.filter(QStringLiteral("run ")), (QStringList{"run e1", "run e2"}));
     }
 
     void aNewLiveItemWakesTheScheduler()
@@ -245,12 +227,12 @@ private Q_SLOTS:
         ExecutionShell f;
         f.start();
         QVERIFY(f.settle());
-        QVERIFY(f.ticks >= 1);
+        QVERIFY(f.work->dueStarts >= 1);
         QVERIFY(f.liveProbes.isEmpty());
         f.addLiveWatch(QStringLiteral("e1"));
         QVERIFY(f.driveDueWorkUntil([&f] { return f.liveProbes.size() == 1; }));
         QVERIFY(f.settle());
-        QCOMPARE(f.homeCalls.filter(QStringLiteral("run ")), QStringList{"run e1"});
+        QCOMPARE(f.runs->calls.filter(QStringLiteral("run ")), QStringList{"run e1"});
     }
 
     void theSchedulerSleepsUntilTheEarlierDueTime_data()
@@ -272,17 +254,17 @@ private Q_SLOTS:
         if (probeIn >= 0)
             f.addLiveWatch(QStringLiteral("e1"), probeIn);
         if (downloadIn >= 0)
-            f.downloadDueAtMs = toMillisecondsSinceEpoch(f.clock->now()) + downloadIn * 1000;
+            f.work->earliestAt = toMillisecondsSinceEpoch(f.clock->now()) + downloadIn * 1000;
         f.start();
         QVERIFY(f.settle());
-        const int before = f.ticks;
+        const int before = f.work->dueStarts;
         QVERIFY(before >= 1);
         f.advance(std::chrono::seconds(wakesAfter - 1));
         QVERIFY(f.settle());
-        QCOMPARE(f.ticks, before);
+        QCOMPARE(f.work->dueStarts, before);
         f.advance(std::chrono::seconds(1));
         QVERIFY(f.settle());
-        QVERIFY(f.ticks > before);
+        QVERIFY(f.work->dueStarts > before);
     }
 
     void aClosedWorkGateHoldsTheTickFor30Seconds()
@@ -296,12 +278,12 @@ private Q_SLOTS:
         QVERIFY(f.settle());
         f.advance(std::chrono::seconds(29));
         QVERIFY(f.settle());
-        QCOMPARE(f.ticks, 0);
+        QCOMPARE(f.work->dueStarts, 0);
         QVERIFY(f.liveProbes.isEmpty());
         install->release();
         f.advance(std::chrono::seconds(1));
         QVERIFY(f.driveDueWorkUntil([&f] { return f.liveProbes.size() == 1; }));
-        QVERIFY(f.ticks >= 1);
+        QVERIFY(f.work->dueStarts >= 1);
     }
 
     // Three live downloads, two of them an active execution's, four in the
@@ -318,7 +300,7 @@ private Q_SLOTS:
                              {{QStringLiteral("download_id"), first}});
         f.executions.addItem(QStringLiteral("e1"), QStringLiteral("v2"), 1, QStringLiteral("downloading"),
                              {{QStringLiteral("download_id"), second}});
-        f.nativeDownloads = 4;
+        f.engine->active = 4;
         f.start();
         const ActiveWorkActivity activity = waitTask(f.shell->activeWorkActivity());
         QCOMPARE(activity.sourceExecutions, 1);

@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(m_opened, QStringList{"e1"});
 
         // With the settings' switch off, the next result is consumed unseen.
-        waitTask(m_container->read(settingsProvider).toggleNotifications());
+        waitTask(m_container->read(settingsProvider).set(Settings::notificationsEnabled, false));
         QVERIFY(!m_container->read(settingsProvider).state().notificationsEnabled);
         m_tables->addSession(QStringLiteral("e2"), QStringLiteral("failed"));
         m_tables->addItem(QStringLiteral("e2"), QStringLiteral("w1"), 0, QStringLiteral("failed"));

@@ -2,6 +2,7 @@
 
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/vault/data/vault_queries.h"
 #include "support/test_registry.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
@@ -36,12 +37,12 @@ private Q_SLOTS:
                 }
             };
             out << claimCode(QStringLiteral("move")) << claimCode(QStringLiteral("missing")) << claimCode(QStringLiteral("direct"));
-            const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x")));
+            const qint64 id = DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://x")));
             out << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id))
                 << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id)) << claimCode(QStringLiteral("direct"));
             MediaSql::insertMediaTag(s, QStringLiteral("media_download_%1").arg(id), QStringLiteral("t"));
             VaultSql::stripDownloadRowForVault(s, id, QStringLiteral("v2"));
-            const auto stub = *s.getDownloadById(id);
+            const auto stub = *DownloadSql::getDownloadById(s, id);
             out << stub.text(QStringLiteral("url")) << stub.text(QStringLiteral("filename")) << stub.text(QStringLiteral("is_vaulted"))
                 << QString::number(stub.optText(QStringLiteral("media_item_id")).has_value())
                 << c.scalar(QStringLiteral("SELECT COUNT(*) FROM download_tags")).toText()
@@ -70,6 +71,29 @@ private Q_SLOTS:
             return s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toInt();
         });
         QCOMPARE(left, 0);
+    }
+
+    void clearingRecurrenceReleasesBlockedReservation_data()
+    {
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("cleared") << true << "reserved";
+        QTest::newRow("kept") << false << "policyBlocked";
+    }
+
+    void clearingRecurrenceReleasesBlockedReservation()
+    {
+        QFETCH(bool, cleared);
+        QFETCH(QString, phase);
+        const auto result = runDatabaseJob(m_temp->db, [=](DatabaseSession& s) {
+            const qint64 id = DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://x")));
+            s.connection().execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind, phase, download_id) VALUES ('r', 'c', 'v', 'existingMove', 'policyBlocked', ?1), ('o', 'c2', 'v2', 'existingMove', 'policyBlocked', NULL)"), {id});
+            VaultSql::recurrenceRuleChanged(s, id, cleared);
+            return QStringList{s.connection().scalar(QStringLiteral("SELECT phase FROM vault_capacity_reservations WHERE id = 'r'")).toText(),
+                               s.connection().scalar(QStringLiteral("SELECT phase FROM vault_capacity_reservations WHERE id = 'o'")).toText(),
+                               s.connection().scalar(QStringLiteral("SELECT revision FROM vault_capacity_locks")).toText()};
+        });
+        QCOMPARE(result, (QStringList{phase, "policyBlocked", "1"}));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "core/services/app_update/auto_update_notifier.h"
 #include "core/services/app_update/release_server.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/json_fields.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -19,33 +20,6 @@ namespace {
 struct ManifestTypeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-const Json* member(const Json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key) || object[key].is_null())
-        return nullptr;
-    return &object[key];
-}
-
-std::optional<QString> textMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw ManifestTypeError(std::string("TypeError: ") + key);
-    return jsonString(*value);
-}
-
-std::optional<QString> platformText(const Json& object, const char* key, const std::string& platform)
-{
-    const Json* group = member(object, key);
-    if (!group)
-        return std::nullopt;
-    if (!group->is_object())
-        throw ManifestTypeError(std::string("TypeError: ") + key);
-    return textMember(*group, platform.c_str());
-}
 
 } // namespace
 
@@ -81,34 +55,32 @@ std::optional<QMap<QString, QString>> AppUpdateCheckService::parseChangelogs(con
 }
 
 UpdateCheckResponse AppUpdateCheckService::offerFromManifest(const Json& manifest, const QString& installed,
-                                                             const QString& platformKey)
-{
+                                                             const QString& platformKey) try {
     const std::string platform = platformKey.toStdString();
     UpdateCheckResponse offer;
     offer.updateAvailable = true;
     offer.authoritative = false;
-    offer.latestVersion = textMember(manifest, "version");
+    offer.latestVersion = JsonFields::optionalText(manifest, "version");
     offer.currentVersion = installed;
-    if (const Json* mandatory = member(manifest, "mandatory")) {
-        if (!mandatory->is_boolean())
-            throw ManifestTypeError("TypeError: mandatory");
-        offer.isMandatory = mandatory->get<bool>();
-    }
-    offer.releaseNotes = textMember(manifest, "changelog");
-    if (const Json* changelogs = member(manifest, "changelogs"))
+    if (const auto mandatory = JsonFields::optionalBool(manifest, "mandatory"))
+        offer.isMandatory = *mandatory;
+    offer.releaseNotes = JsonFields::optionalText(manifest, "changelog");
+    if (const Json* changelogs = JsonLenient::member(manifest, "changelogs"))
         offer.changelogs = parseChangelogs(*changelogs);
-    offer.downloadUrl = platformText(manifest, "downloads", platform);
-    offer.checksum = platformText(manifest, "checksums", platform);
-    if (const Json* sizes = member(manifest, "file_sizes")) {
-        if (!sizes->is_object())
-            throw ManifestTypeError("TypeError: file_sizes");
-        if (const Json* size = member(*sizes, platform.c_str())) {
+    const Json* downloads = JsonFields::optionalObject(manifest, "downloads");
+    offer.downloadUrl = downloads ? JsonFields::optionalText(*downloads, platform.c_str()) : std::nullopt;
+    const Json* checksums = JsonFields::optionalObject(manifest, "checksums");
+    offer.checksum = checksums ? JsonFields::optionalText(*checksums, platform.c_str()) : std::nullopt;
+    if (const Json* sizes = JsonFields::optionalObject(manifest, "file_sizes")) {
+        if (const Json* size = JsonLenient::member(*sizes, platform.c_str())) {
             if (!size->is_number())
                 throw ManifestTypeError("TypeError: file_sizes");
             offer.fileSize = static_cast<qint64>(size->get<double>());
         }
     }
     return offer;
+} catch (const JsonFieldTypeError& error) {
+    throw ManifestTypeError("TypeError: " + error.key().toStdString());
 }
 
 QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckService::performUpdateCheck()
@@ -170,7 +142,7 @@ QCoro::Task<AppUpdateCheckOutcome> AppUpdateCheckService::checkVersionJsonFallba
         const Json manifest = parseJsonLenient(reply->readAll());
         if (!manifest.is_object())
             throw ManifestTypeError("FormatException");
-        if (!member(manifest, "version")) {
+        if (!JsonLenient::member(manifest, "version")) {
             appLogger().warning(QStringLiteral("version.json fallback failed: no version field"));
             co_return AppUpdateCheckOutcome::failed;
         }

@@ -40,22 +40,6 @@ template <class T> BackendClient::Parse<T> recordOf()
     return [](const Json& data) { return T::fromJson(data); };
 }
 
-// The named array of a data object; absent or null is empty, elements that
-// are not objects are skipped.
-template <class T, class F> QList<T> namedList(const Json& data, const char* key, F parse)
-{
-    JsonFields::requireObject(data, "list answer");
-    QList<T> out;
-    const auto it = data.find(key);
-    if (it == data.end() || it->is_null())
-        return out;
-    for (const Json& element : JsonFields::requireArray(*it, key)) {
-        if (element.is_object())
-            out.append(parse(element));
-    }
-    return out;
-}
-
 bool nothing(const Json&)
 {
     return true;
@@ -255,8 +239,9 @@ QCoro::Task<Result<QList<ConversationThreadDto>>> BackendService::getConversatio
     const QDateTime now = toUtcDateTime(m_facts.clock->now());
     return catching<QList<ConversationThreadDto>>([client = m_client, now] {
         BackendClient::Parse<QList<ConversationThreadDto>> parse = [now](const Json& data) {
-            return namedList<ConversationThreadDto>(
-                data, "threads", [&](const Json& e) { return ConversationThreadDto::fromJson(e, now); });
+            return JsonLenient::objectList<ConversationThreadDto>(
+                JsonFields::arrayOrEmpty(JsonFields::requireObject(data, "list answer"), "threads"),
+                [&](const Json& e) { return ConversationThreadDto::fromJson(e, now); });
         };
         return client->get<QList<ConversationThreadDto>>(u"/conversation"_s, parse, {}, marked(true));
     });
@@ -301,7 +286,9 @@ QCoro::Task<Result<QList<MyIdeaDto>>> BackendService::listMyIdeas()
 {
     return catching<QList<MyIdeaDto>>([client = m_client] {
         BackendClient::Parse<QList<MyIdeaDto>> parse = [](const Json& data) {
-            return namedList<MyIdeaDto>(data, "ideas", &MyIdeaDto::fromJson);
+            return JsonLenient::objectList<MyIdeaDto>(
+                JsonFields::arrayOrEmpty(JsonFields::requireObject(data, "list answer"), "ideas"),
+                &MyIdeaDto::fromJson);
         };
         return client->get<QList<MyIdeaDto>>(u"/ideas/mine"_s, parse, {}, marked(true));
     });

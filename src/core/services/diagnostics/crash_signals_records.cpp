@@ -24,27 +24,6 @@ constexpr std::array<std::pair<ReceiptFinal, const char*>, 5> kFinals{{
     {ReceiptFinal::expired, "expired"},
 }};
 
-// Any stored value as text; the empty text when missing or null.
-QString textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    return it->is_string() ? jsonString(*it) : QString::fromStdString(it->dump());
-}
-
-bool isTrue(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<Instant> instantAt(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? std::nullopt : parseIsoInstant(*it);
-}
-
 } // namespace
 
 QString toWire(SessionOutcome outcome)
@@ -127,15 +106,15 @@ std::optional<SessionEndCard> SessionEndCard::fromJson(const Json& json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const auto shownAt = instantAt(json, "shown_at");
+    const auto shownAt = parseIsoInstant(JsonLenient::memberOrNull(json, "shown_at"));
     if (!shownAt)
         return std::nullopt;
     SessionEndCard card;
     card.shownAt = *shownAt;
-    card.crashAt = instantAt(json, "crash_at");
-    card.again = isTrue(json, "again");
-    card.dismissed = isTrue(json, "dismissed");
-    card.reportSent = isTrue(json, "sent");
+    card.crashAt = parseIsoInstant(JsonLenient::memberOrNull(json, "crash_at"));
+    card.again = JsonLenient::optionalBool(json, "again").value_or(false);
+    card.dismissed = JsonLenient::optionalBool(json, "dismissed").value_or(false);
+    card.reportSent = JsonLenient::optionalBool(json, "sent").value_or(false);
     if (const auto it = json.find("interrupted"); it != json.end() && !it->is_null()) {
         for (const Json& id : JsonFields::requireArray(*it, "interrupted")) {
             if (id.is_number())
@@ -166,21 +145,21 @@ std::optional<CrashReceipt> CrashReceipt::fromJson(const Json& json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const auto at = instantAt(json, "at");
+    const auto at = parseIsoInstant(JsonLenient::memberOrNull(json, "at"));
     const auto id = json.find("crash_id");
     if (!at || id == json.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
         return std::nullopt;
     CrashReceipt receipt;
     receipt.crashId = jsonString(*id);
-    receipt.groupId = textOf(json, "group_id");
+    receipt.groupId = JsonLenient::anyAsText(json, "group_id");
     receipt.at = *at;
-    receipt.version = textOf(json, "version");
-    receipt.build = textOf(json, "build");
-    const QString state = textOf(json, "state");
+    receipt.version = JsonLenient::anyAsText(json, "version");
+    receipt.build = JsonLenient::anyAsText(json, "build");
+    const QString state = JsonLenient::anyAsText(json, "state");
     receipt.state = state.isEmpty() ? QStringLiteral("open") : state;
-    receipt.fixedIn = textOf(json, "fixed_in");
-    receipt.finalReason = receiptFinalFromString(textOf(json, "final"));
-    receipt.finalAt = instantAt(json, "final_at");
+    receipt.fixedIn = JsonLenient::anyAsText(json, "fixed_in");
+    receipt.finalReason = receiptFinalFromString(JsonLenient::anyAsText(json, "final"));
+    receipt.finalAt = parseIsoInstant(JsonLenient::memberOrNull(json, "final_at"));
     return receipt;
 }
 
@@ -196,11 +175,12 @@ std::optional<SessionHistoryEntry> SessionHistoryEntry::fromJson(const Json& jso
 {
     if (!json.is_object())
         return std::nullopt;
-    const auto at = instantAt(json, "at");
-    const auto outcome = sessionOutcomeFromWire(textOf(json, "outcome"));
+    const auto at = parseIsoInstant(JsonLenient::memberOrNull(json, "at"));
+    const auto outcome = sessionOutcomeFromWire(JsonLenient::anyAsText(json, "outcome"));
     if (!at || !outcome)
         return std::nullopt;
-    return SessionHistoryEntry{textOf(json, "version"), textOf(json, "build"), *at, *outcome};
+    return SessionHistoryEntry{JsonLenient::anyAsText(json, "version"), JsonLenient::anyAsText(json, "build"),
+                               *at, *outcome};
 }
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "core/services/diagnostics/crash_signals_state.h"
 
 #include "core/storage/preferences/preference_store.h"
+#include "core/utils/json_fields.h"
 
 #include <algorithm>
 
@@ -8,16 +9,9 @@ namespace korvel {
 
 namespace {
 
-template <class T>
-QList<T> readList(const Json& json, const char* key)
-{
+template <class T> QList<T> readList(const Json& array) {
     QList<T> list;
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return list;
-    if (!it->is_array())
-        throw std::invalid_argument(std::string(key) + " is not a list");
-    for (const Json& element : *it) {
+    for (const Json& element : array) {
         if (auto record = T::fromJson(element))
             list << *record;
     }
@@ -90,8 +84,8 @@ CrashSignalsState CrashSignalsState::fromJson(const Json& json)
         return {};
     try {
         CrashSignalsState state;
-        state.receipts = readList<CrashReceipt>(json, "receipts");
-        state.sessions = readList<SessionHistoryEntry>(json, "sessions");
+        state.receipts = readList<CrashReceipt>(JsonFields::arrayOrEmpty(json, "receipts"));
+        state.sessions = readList<SessionHistoryEntry>(JsonFields::arrayOrEmpty(json, "sessions"));
         if (const auto it = json.find("completions"); it != json.end() && it->is_object()) {
             for (const auto& [version, count] : it->items()) {
                 if (count.is_number())

@@ -5,7 +5,7 @@
 #include "core/network/network_exceptions.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/diagnostics/crash_submission.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +19,6 @@ namespace {
 constexpr auto kPanicFolderName = "engine_panics";
 constexpr auto kRuntimeWord = "native_engine";
 constexpr auto kNoBacktrace = "The engine left no backtrace";
-
-std::optional<QString> textMember(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    return it->is_string() ? jsonString(*it) : QString::fromStdString(it->dump());
-}
 
 // Regular files of this user ending in ".json", by full path.
 QStringList panicFiles(const QString& folder)
@@ -78,18 +70,18 @@ EnginePanicReport EnginePanicReport::fromJson(const QString& text)
     const Json panic = parseJsonLenient(text.toUtf8());
     if (panic.is_discarded() || !panic.is_object())
         throw TextFormatException(QStringLiteral("The panic payload must be a JSON object"));
-    const auto message = textMember(panic, "message");
-    if (!message || message->isEmpty())
+    const QString message = JsonLenient::anyAsText(panic, "message");
+    if (message.isEmpty())
         throw TextFormatException(QStringLiteral("The panic payload has no message"));
     EnginePanicReport report;
-    report.message = *message;
-    const auto backtrace = textMember(panic, "backtrace");
-    report.backtrace = backtrace && !backtrace->isEmpty() ? *backtrace : QString::fromLatin1(kNoBacktrace);
-    if (const auto release = parseEnginePanicRelease(textMember(panic, "release"))) {
+    report.message = message;
+    const QString backtrace = JsonLenient::anyAsText(panic, "backtrace");
+    report.backtrace = !backtrace.isEmpty() ? backtrace : QString::fromLatin1(kNoBacktrace);
+    if (const auto release = parseEnginePanicRelease(JsonLenient::anyAsText(panic, "release"))) {
         report.appVersion = release->first;
         report.build = release->second;
     }
-    const QDateTime at = QDateTime::fromString(textMember(panic, "timestamp").value_or(QString()), Qt::ISODateWithMs);
+    const QDateTime at = QDateTime::fromString(JsonLenient::anyAsText(panic, "timestamp"), Qt::ISODateWithMs);
     if (at.isValid())
         report.timestamp = fromDateTime(at.toUTC());
     const Json metadata{{"runtime", kRuntimeWord}, {"recovered_from_disk", true}, {"panic", panic}};

@@ -1,6 +1,7 @@
 #include "core/services/notifications/app_notification.h"
 
 #include "core/utils/enum_names.h"
+#include "core/utils/json_fields.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
@@ -22,13 +23,6 @@ constexpr EnumNameTable<AppNotificationType, 12> kTypeNames{{
     "followingNewUpload",
     "appUpdateNotApplied",
 }};
-
-QString requiredText(const Json& json, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        throw std::invalid_argument(std::string("notification member \"") + key + "\" is not a text");
-    return toQString(it->get<std::string>());
-}
 
 } // namespace
 
@@ -83,10 +77,10 @@ AppNotification AppNotification::fromJson(const Json& json) {
     if (!json.is_object())
         throw std::invalid_argument("a notification is not an object");
     AppNotification entry;
-    entry.id = requiredText(json, "id");
-    entry.title = requiredText(json, "title");
-    entry.body = requiredText(json, "body");
-    const auto timestamp = parseLocalTimestamp(requiredText(json, "timestamp"));
+    entry.id = JsonFields::requiredText(json, "id");
+    entry.title = JsonFields::requiredText(json, "title");
+    entry.body = JsonFields::requiredText(json, "body");
+    const auto timestamp = parseLocalTimestamp(JsonFields::requiredText(json, "timestamp"));
     if (!timestamp)
         throw std::invalid_argument("a notification timestamp does not parse");
     entry.timestamp = *timestamp;

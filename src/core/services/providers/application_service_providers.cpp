@@ -156,8 +156,4 @@ EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref) {
     return holders;
 }
 
-const Provider<EngineKillSwitches::Holders>
-    engineKillSwitchHoldersProvider(QStringLiteral("engineKillSwitchHoldersProvider"),
-                                    [](ProviderRef& ref) { return coreKillSwitchHolders(ref); });
-
 } // namespace korvel

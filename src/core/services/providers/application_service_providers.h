@@ -45,10 +45,9 @@ extern const Provider<NotificationCenterService> notificationCenterServiceProvid
 // centre, the preferences and the timers.
 TicketPollService::Dependencies coreTicketPollDependencies(ProviderRef& ref);
 
-// Who is told of the engine kill switches when the flags arrive: the tools
-// and their signature check, and the kept device-codec switch. Start-up adds
-// the holders of the feature areas.
-extern const Provider<EngineKillSwitches::Holders> engineKillSwitchHoldersProvider;
+// The core's holders of the engine kill switches: the tools and their
+// signature check, and the kept device-codec switch. The provider of all the
+// holders lives with the media output, which adds its encoder's.
 EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref);
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/secret_storage/credential_preferences.h"
 #include "core/services/secret_storage/secret_file_store.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 
 #include <QSet>
@@ -196,13 +197,19 @@ QCoro::Task<std::optional<QString>> SecureCredentialStore::readKnown(QString key
 }
 
 QCoro::Task<> SecureCredentialStore::writeFile(QString key, QString value) {
+    const Lifetime life(this);
     co_await filesMigrated();
+    if (!life)
+        co_return;
     co_await m_files->write(key, value);
+    if (!life)
+        co_return;
     if (m_preferences->containsKey(key) && !m_preferences->remove(key))
         throw SecretStateException(QStringLiteral("Failed to remove fallback credential"));
 }
 
 QCoro::Task<> SecureCredentialStore::write(QString key, QString value) {
+    const Lifetime life(this);
     bool failed = false;
     try {
         co_await writeFile(key, std::move(value));
@@ -211,6 +218,8 @@ QCoro::Task<> SecureCredentialStore::write(QString key, QString value) {
         appLogger().warning(QStringLiteral("Secret file write failed for %1: %2")
                                 .arg(quoted(key), errorText(std::current_exception())));
     }
+    if (!life)
+        co_return;
     if (failed && m_breadcrumb) {
         try {
             Json data = Json::object();
@@ -226,19 +235,29 @@ QCoro::Task<> SecureCredentialStore::writeVerified(QString key, QString value) {
 }
 
 QCoro::Task<> SecureCredentialStore::remove(QString key) {
+    const Lifetime life(this);
     try {
         co_await filesMigrated();
+        if (!life)
+            co_return;
         co_await m_files->remove(key);
     } catch (...) {
         appLogger().debug(QStringLiteral("Secret file delete failed for %1: %2")
                               .arg(quoted(key), errorText(std::current_exception())));
     }
+    if (!life)
+        co_return;
     m_preferences->remove(key);
 }
 
 QCoro::Task<> SecureCredentialStore::removeVerified(QString key) {
+    const Lifetime life(this);
     co_await filesMigrated();
+    if (!life)
+        co_return;
     co_await m_files->remove(key);
+    if (!life)
+        co_return;
     if (!m_preferences->remove(key))
         throw SecretStateException(QStringLiteral("Failed to persist credential deletion"));
 }

@@ -18,7 +18,8 @@ class SecretFileStore;
 // Small secrets by key (the backend API key, the device id, ...). Every value
 // rests in a sealed secret file; a plain preference of the same key left by
 // an earlier version still answers until the key is written or deleted.
-class SecureCredentialStore final : public CredentialStore {
+class SecureCredentialStore final : public CredentialStore,
+                                    public std::enable_shared_from_this<SecureCredentialStore> {
 public:
     using Breadcrumb = std::function<void(const QString& message, const Json& data)>;
     using TelemetrySink = std::function<void(const QString& event, const Json& data)>;

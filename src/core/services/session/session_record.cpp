@@ -1,6 +1,6 @@
 #include "core/services/session/session_record.h"
 
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 
 #include <array>
 #include <stdexcept>
@@ -26,37 +26,11 @@ std::string isoText(Instant instant)
     return toUtcDateTime(instant).toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::optional<Instant> parseInstant(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(QString::fromStdString(it->get<std::string>()), Qt::ISODateWithMs);
+std::optional<Instant> parseInstant(const std::optional<QString>& text) {
+    const QDateTime parsed = text ? QDateTime::fromString(*text, Qt::ISODateWithMs) : QDateTime();
     if (!parsed.isValid())
         return std::nullopt;
     return fromDateTime(parsed.toUTC());
-}
-
-// Any JSON value as text, the empty text when missing.
-QString textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-// A text member, none when missing or null; anything else fails the read.
-std::optional<QString> strictText(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw std::invalid_argument(std::string("session record: \"") + key + "\" is not text");
-    return QString::fromStdString(it->get<std::string>());
 }
 
 } // namespace
@@ -103,7 +77,7 @@ std::optional<SessionRecord> SessionRecord::fromJson(const nlohmann::ordered_jso
 {
     if (!value.is_object())
         return std::nullopt;
-    const auto startedAt = parseInstant(value, "started_at");
+    const auto startedAt = parseInstant(JsonLenient::optionalText(value, "started_at"));
     const auto state = value.find("state");
     const auto pid = value.find("pid");
     if (!startedAt || state == value.end() || !state->is_string() || pid == value.end() || !pid->is_number())
@@ -111,14 +85,15 @@ std::optional<SessionRecord> SessionRecord::fromJson(const nlohmann::ordered_jso
     SessionRecord record;
     record.state = QString::fromStdString(state->get<std::string>());
     record.pid = pid->is_number_float() ? static_cast<qint64>(pid->get<double>()) : pid->get<qint64>();
-    record.version = textOf(value, "version");
-    record.build = textOf(value, "build");
+    record.version = JsonLenient::anyAsText(value, "version");
+    record.build = JsonLenient::anyAsText(value, "build");
     record.startedAt = *startedAt;
-    record.activity = sessionActivityFromWire(strictText(value, "activity").value_or(QString()));
-    record.reason = strictText(value, "reason");
-    record.updatedAt = parseInstant(value, "updated_at");
-    record.endedAt = parseInstant(value, "ended_at");
-    record.bootAt = parseInstant(value, "boot_at");
+    record.activity =
+        sessionActivityFromWire(JsonFields::optionalText(value, "activity").value_or(QString()));
+    record.reason = JsonFields::optionalText(value, "reason");
+    record.updatedAt = parseInstant(JsonLenient::optionalText(value, "updated_at"));
+    record.endedAt = parseInstant(JsonLenient::optionalText(value, "ended_at"));
+    record.bootAt = parseInstant(JsonLenient::optionalText(value, "boot_at"));
     return record;
 }
 

@@ -1,6 +1,7 @@
 #include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
 
 #include "core/services/youtube_snapshot/script_safe_json.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/url/safe_uri.h"
 
 #include <QRegularExpression>
@@ -17,22 +18,12 @@ bool isValidVideoId(const QString& id)
     return pattern.match(id).hasMatch();
 }
 
-bool nonEmptyList(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_array() && !it->empty();
-}
-
-bool nonEmptyText(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
-}
-
 bool hasPlayableStreamingData(const Json& streamingData)
 {
-    return nonEmptyList(streamingData, "formats") || nonEmptyList(streamingData, "adaptiveFormats")
-        || nonEmptyText(streamingData, "hlsManifestUrl") || nonEmptyText(streamingData, "dashManifestUrl");
+    return !JsonLenient::arrayOrEmpty(streamingData, "formats").empty() ||
+           !JsonLenient::arrayOrEmpty(streamingData, "adaptiveFormats").empty() ||
+           JsonLenient::nonEmptyText(streamingData, "hlsManifestUrl") ||
+           JsonLenient::nonEmptyText(streamingData, "dashManifestUrl");
 }
 
 // The capture document's text: the raw result, unquoted up to twice.

@@ -2,7 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/services/secret_storage/credential_store.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/url/web_origin.h"
 #include "features/browser/data/browser_header_json.h"
 #include "features/browser/data/browser_mutation_chain.h"
@@ -77,19 +77,8 @@ bool isCoherent(const HeaderMap& headers, const HeaderScopes& scopes, const QStr
     return !body && (!headers.isEmpty() || !scopes.isEmpty() || hasCookies);
 }
 
-Json optionalText(const std::optional<QString>& text) {
+Json textOrNull(const std::optional<QString>& text) {
     return text ? Json(toStdString(*text)) : Json(nullptr);
-}
-
-// Optional text members: absent or null is none; another type spoils the entry.
-bool readOptionalText(const Json& entry, const char* key, std::optional<QString>& out) {
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null())
-        return true;
-    if (!it->is_string())
-        return false;
-    out = jsonString(*it);
-    return true;
 }
 
 BrowserVaultIndex readDirectIndex(const std::optional<QString>& text) {
@@ -237,10 +226,10 @@ QCoro::Task<bool> BrowserDirectRequestVault::write(BrowserDirectRequest request)
     entry["url"] = toStdString(*safe);
     entry["headers"] = headersToJson(headers);
     entry["requestHeaderScopes"] = scopesToJson(scopes);
-    entry["cookies"] = optionalText(cookies);
-    entry["netscapeCookies"] = optionalText(netscape);
+    entry["cookies"] = textOrNull(cookies);
+    entry["netscapeCookies"] = textOrNull(netscape);
     entry["method"] = toStdString(method);
-    entry["bodyBase64"] = optionalText(body);
+    entry["bodyBase64"] = textOrNull(body);
     entry["originScopedHeaders"] = originScoped;
     const QString text = toQString(entry.dump());
     if (text.toUtf8().size() > kMaxEntryBytes)
@@ -360,13 +349,19 @@ std::optional<BrowserDirectRequestContext> BrowserDirectRequestVault::decode(con
     context.requestHeaderScopes = sanitizeRequestHeaderScopes(scopeEntries);
     if (context.requestHeaderScopes.size() != scopeEntries.size())
         return std::nullopt;
+    // Optional text members: absent or null is none; another type spoils the entry.
     std::optional<QString> cookies;
     std::optional<QString> netscape;
     std::optional<QString> method;
     std::optional<QString> body;
-    if (!readOptionalText(entry, "cookies", cookies) || !readOptionalText(entry, "netscapeCookies", netscape) ||
-        !readOptionalText(entry, "method", method) || !readOptionalText(entry, "bodyBase64", body))
+    try {
+        cookies = JsonFields::optionalText(entry, "cookies");
+        netscape = JsonFields::optionalText(entry, "netscapeCookies");
+        method = JsonFields::optionalText(entry, "method");
+        body = JsonFields::optionalText(entry, "bodyBase64");
+    } catch (const JsonFieldTypeError&) {
         return std::nullopt;
+    }
     context.cookies = sanitizeCookieHeader(cookies);
     context.netscapeCookies = sanitizeNetscapeCookies(netscape);
     if ((cookies && !context.cookies) || (netscape && !context.netscapeCookies))

@@ -2,7 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/services/secret_storage/credential_store.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "features/browser/data/browser_header_json.h"
 #include "features/browser/data/browser_mutation_chain.h"
 #include "features/browser/data/browser_vault_index.h"
@@ -64,13 +64,9 @@ DecodedCookieEntry decodeCookieEntry(const QString& text, qint64 nowMs) {
     const auto created = entry.find("createdAt");
     if (created == entry.end() || !created->is_number_integer())
         return {};
-    const auto optionalMember = [&entry](const char* key) {
-        const auto it = entry.find(key);
-        return it == entry.end() || it->is_null() ? Json() : *it;
-    };
-    const Json cookies = optionalMember("cookies");
-    const Json headers = optionalMember("sensitiveHeaders");
-    const Json scopes = optionalMember("requestHeaderScopes");
+    const Json& cookies = JsonLenient::memberOrNull(entry, "cookies");
+    const Json& headers = JsonLenient::memberOrNull(entry, "sensitiveHeaders");
+    const Json& scopes = JsonLenient::memberOrNull(entry, "requestHeaderScopes");
     if ((!cookies.is_null() && !cookies.is_string()) || (!headers.is_null() && !headers.is_object()) ||
         (!scopes.is_null() && !scopes.is_object()))
         return {};

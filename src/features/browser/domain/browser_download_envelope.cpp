@@ -1,5 +1,6 @@
 #include "features/browser/domain/browser_download_envelope.h"
 
+#include "core/utils/json_fields.h"
 #include "features/browser/domain/browser_format_error.h"
 
 #include <QRegularExpression>
@@ -24,11 +25,6 @@ constexpr qint64 kMaxTrimMs = 604'800'000;
 void require(bool condition, const char* code) {
     if (!condition)
         invalid(code);
-}
-
-bool isAbsent(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null();
 }
 
 // Every required key present, nothing outside the two sets.
@@ -60,13 +56,8 @@ bool isToken(const Json& value, qsizetype maxLength) {
 }
 
 bool isOptionalToken(const Json& object, const char* key, qsizetype maxLength) {
-    return isAbsent(object, key) || isToken(object[key], maxLength);
-}
-
-std::optional<QString> optionalText(const Json& object, const char* key) {
-    if (isAbsent(object, key))
-        return std::nullopt;
-    return jsonString(object[key]);
+    const Json* value = JsonLenient::member(object, key);
+    return !value || isToken(*value, maxLength);
 }
 
 bool isOpaqueId(const Json& value, const QString& prefix) {
@@ -78,12 +69,8 @@ bool isOpaqueId(const Json& value, const QString& prefix) {
 }
 
 bool isIntegerIn(const Json& value, qint64 low, qint64 high) {
-    if (!value.is_number_integer())
-        return false;
-    if (value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        return false;
-    const qint64 number = value.get<qint64>();
-    return number >= low && number <= high;
+    const std::optional<qint64> number = JsonFields::integerValue(value);
+    return number && *number >= low && *number <= high;
 }
 
 // A list of distinct items, each passing `accept`.
@@ -101,15 +88,6 @@ bool isDistinctList(const Json& value, int maxItems, Accept accept) {
         seen.insert(text);
     }
     return true;
-}
-
-QStringList texts(const Json& object, const char* key) {
-    QStringList list;
-    if (isAbsent(object, key))
-        return list;
-    for (const Json& item : object[key])
-        list << jsonString(item);
-    return list;
 }
 
 bool isWebUri(const Json& value, qsizetype maxLength) {
@@ -139,24 +117,23 @@ bool hasLineBreakOrNul(const QString& text) {
 
 // Absent, or text whose trimmed form is 1 to `maxLength` units on one line.
 bool isOptionalLine(const Json& object, const char* key, qsizetype maxLength) {
-    if (isAbsent(object, key))
+    const Json* value = JsonLenient::member(object, key);
+    if (!value)
         return true;
-    if (!object[key].is_string())
+    if (!value->is_string())
         return false;
-    const QString trimmed = jsonString(object[key]).trimmed();
+    const QString trimmed = jsonString(*value).trimmed();
     return !trimmed.isEmpty() && trimmed.size() <= maxLength && !hasLineBreakOrNul(trimmed);
 }
 
-std::optional<QString> trimmedText(const Json& object, const char* key) {
-    const auto text = optionalText(object, key);
+std::optional<QString> trimmed(const std::optional<QString>& text) {
     return text ? std::optional<QString>(text->trimmed()) : std::nullopt;
 }
 
-std::optional<QMap<QString, QString>> safeHeaders(const Json& object, const char* key) {
-    if (isAbsent(object, key))
+std::optional<QMap<QString, QString>> safeHeaders(const Json* headers) {
+    if (!headers)
         return QMap<QString, QString>{};
-    const Json& headers = object[key];
-    if (!headers.is_object() || int(headers.size()) > kMaxHeaders)
+    if (!headers->is_object() || int(headers->size()) > kMaxHeaders)
         return std::nullopt;
     static const QSet<QString> allowed = {
         QStringLiteral("accept"),          QStringLiteral("accept-language"),
@@ -171,7 +148,7 @@ std::optional<QMap<QString, QString>> safeHeaders(const Json& object, const char
         QStringLiteral("x-requested-with")};
     QMap<QString, QString> result;
     qsizetype total = 0;
-    for (const auto& [rawName, rawValue] : headers.items()) {
+    for (const auto& [rawName, rawValue] : headers->items()) {
         const QString name = toQString(rawName).toLower();
         if (!allowed.contains(name) || result.contains(name) || !rawValue.is_string())
             return std::nullopt;
@@ -225,7 +202,7 @@ BrowserDownloadSelection readSelection(const Json& intent) {
         require(selection.contains("videoOptionId") && isOpaqueId(selection["videoOptionId"], QStringLiteral("opt")),
                 "selection_policy_invalid");
     else
-        require(isAbsent(selection, "videoOptionId"), "selection_policy_invalid");
+        require(!JsonLenient::member(selection, "videoOptionId"), "selection_policy_invalid");
     static const QStringList containers = {QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("webm"),
                                            QStringLiteral("mp3"), QStringLiteral("m4a")};
     require(isToken(selection["container"], 16) && containers.contains(jsonString(selection["container"])),
@@ -237,8 +214,8 @@ BrowserDownloadSelection readSelection(const Json& intent) {
                 isOptionalToken(selection, "targetAudioCodec", 80),
             "selection_policy_invalid");
     result.operation = *operation;
-    result.targetVideoCodec = optionalText(selection, "targetVideoCodec");
-    result.targetAudioCodec = optionalText(selection, "targetAudioCodec");
+    result.targetVideoCodec = JsonLenient::optionalText(selection, "targetVideoCodec");
+    result.targetAudioCodec = JsonLenient::optionalText(selection, "targetAudioCodec");
     require(isDistinctList(selection["audioOptionIds"], 16, [](const Json& item) { return isToken(item, 80); }),
             "audio_options_invalid");
 
@@ -312,7 +289,7 @@ BrowserDownloadRecipe readRecipe(const Json& envelope, BrowserSelectionMode mode
     require(hasExactKeys(recipe, required, optional), "recipe_shape_invalid");
 
     BrowserDownloadRecipe result;
-    const auto headers = safeHeaders(recipe, "headers");
+    const auto headers = safeHeaders(JsonLenient::member(recipe, "headers"));
     require(headers.has_value(), "recipe_headers_invalid");
     result.headers = *headers;
     const auto kind = enumValue<BrowserRecipeKind>(
@@ -324,33 +301,36 @@ BrowserDownloadRecipe readRecipe(const Json& envelope, BrowserSelectionMode mode
     const auto token80 = [](const Json& item) { return isToken(item, 80); };
     const auto sourceUri = [](const Json& item) { return isWebUri(item, kMaxSourceUrl); };
     require(isOptionalToken(recipe, "videoFormatId", 80) &&
-                (isAbsent(recipe, "audioFormatIds") || isDistinctList(recipe["audioFormatIds"], 4, token80)) &&
+                (!JsonLenient::member(recipe, "audioFormatIds") ||
+                 isDistinctList(recipe["audioFormatIds"], 4, token80)) &&
                 isOptionalToken(recipe, "audioLanguage", 80) &&
-                (isAbsent(recipe, "audioSourceUrls") || isDistinctList(recipe["audioSourceUrls"], 4, sourceUri)) &&
+                (!JsonLenient::member(recipe, "audioSourceUrls") ||
+                 isDistinctList(recipe["audioSourceUrls"], 4, sourceUri)) &&
                 isOptionalToken(recipe, "videoCodec", 80) && isOptionalToken(recipe, "audioCodec", 80),
             "recipe_format_invalid");
-    result.videoFormatId = optionalText(recipe, "videoFormatId");
-    result.audioFormatIds = texts(recipe, "audioFormatIds");
-    result.audioLanguage = optionalText(recipe, "audioLanguage");
-    result.audioSourceUrls = texts(recipe, "audioSourceUrls");
-    result.videoCodec = optionalText(recipe, "videoCodec");
-    result.audioCodec = optionalText(recipe, "audioCodec");
+    result.videoFormatId = JsonLenient::optionalText(recipe, "videoFormatId");
+    result.audioFormatIds = JsonLenient::optionalTextList(recipe, "audioFormatIds").value_or(QStringList());
+    result.audioLanguage = JsonLenient::optionalText(recipe, "audioLanguage");
+    result.audioSourceUrls = JsonLenient::optionalTextList(recipe, "audioSourceUrls").value_or(QStringList());
+    result.videoCodec = JsonLenient::optionalText(recipe, "videoCodec");
+    result.audioCodec = JsonLenient::optionalText(recipe, "audioCodec");
 
-    require((isAbsent(recipe, "audioMimeType") || isMimeType(recipe["audioMimeType"])) &&
+    require((!JsonLenient::member(recipe, "audioMimeType") || isMimeType(recipe["audioMimeType"])) &&
                 isOptionalLine(recipe, "title", 512) && isOptionalLine(recipe, "qualityLabel", 80) &&
                 isWebUri(recipe["sourceUrl"], kMaxSourceUrl),
             "recipe_invalid");
-    result.audioMimeType = optionalText(recipe, "audioMimeType");
-    result.title = trimmedText(recipe, "title");
-    result.qualityLabel = trimmedText(recipe, "qualityLabel");
+    result.audioMimeType = JsonLenient::optionalText(recipe, "audioMimeType");
+    result.title = trimmed(JsonLenient::optionalText(recipe, "title"));
+    result.qualityLabel = trimmed(JsonLenient::optionalText(recipe, "qualityLabel"));
     result.sourceUrl = jsonString(recipe["sourceUrl"]);
 
-    const auto page = optionalText(recipe, "pageUrl");
+    const auto page = JsonLenient::optionalText(recipe, "pageUrl");
     if (page && !page->isEmpty()) {
         require(isWebUri(recipe["pageUrl"], kMaxPageUrl), "recipe_page_invalid");
         result.pageUrl = page;
     } else {
-        require(isAbsent(recipe, "pageUrl") || recipe["pageUrl"].is_string(), "recipe_page_invalid");
+        require(!JsonLenient::member(recipe, "pageUrl") || recipe["pageUrl"].is_string(),
+                "recipe_page_invalid");
     }
 
     checkKind(result, mode, selectionHasAudioOptions, recipeSchema);
@@ -430,7 +410,9 @@ BrowserDownloadEnvelope BrowserDownloadEnvelope::fromJson(const Json& envelope, 
                 matches(jsonString(compatibility["analyzerVersion"]), versionPattern) &&
                 isDistinctList(compatibility["requiredDownloaderCapabilities"], 32, token128),
             "recipe_compatibility_invalid");
-    result.requiredDownloaderCapabilities = texts(compatibility, "requiredDownloaderCapabilities");
+    result.requiredDownloaderCapabilities =
+        JsonLenient::optionalTextList(compatibility, "requiredDownloaderCapabilities")
+            .value_or(QStringList());
 
     result.recipe = readRecipe(envelope, result.selection.mode, !intent["selection"]["audioOptionIds"].empty(),
                                compatibility["recipeSchema"].get<qint64>());

@@ -1,5 +1,7 @@
 #include "features/capture/domain/capture_output_summary.h"
 
+#include "core/utils/json_fields.h"
+
 #include <algorithm>
 
 namespace korvel {
@@ -39,15 +41,9 @@ std::optional<CaptureOutputLine> CaptureOutputLine::fromWire(const Json& value)
 {
     if (!value.is_object())
         return std::nullopt;
-    const auto text = [&value](const char* key) -> std::optional<QString> {
-        const auto found = value.find(key);
-        if (found == value.end() || !found->is_string())
-            return std::nullopt;
-        return jsonString(*found);
-    };
-    const std::optional<QString> title = text("title");
-    const std::optional<QString> detail = text("detail");
-    const std::optional<QString> kindName = text("kind");
+    const std::optional<QString> title = JsonLenient::optionalText(value, "title");
+    const std::optional<QString> detail = JsonLenient::optionalText(value, "detail");
+    const std::optional<QString> kindName = JsonLenient::optionalText(value, "kind");
     const std::optional<CaptureOutputKind> kind = kindName ? captureOutputKindFromString(*kindName) : std::nullopt;
     if (!title || !detail || !kind)
         return std::nullopt;

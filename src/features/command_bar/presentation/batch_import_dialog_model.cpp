@@ -35,7 +35,7 @@ void BatchImportDialogModel::lowerSettingIfAbove()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            detach(m_settings->updateMaxConcurrentDownloads(B::kMaxConcurrency), this);
+            detach(m_settings->set(Settings::maxConcurrentDownloads, B::kMaxConcurrency), this);
             m_loweringPending = false;
         },
         Qt::QueuedConnection);
@@ -112,7 +112,7 @@ void BatchImportDialogModel::setConcurrency(int value)
 {
     const int clamped = B::shownConcurrency(value);
     if (clamped != m_settings->state().maxConcurrentDownloads)
-        detach(m_settings->updateMaxConcurrentDownloads(clamped), this);
+        detach(m_settings->set(Settings::maxConcurrentDownloads, clamped), this);
 }
 
 void BatchImportDialogModel::confirm()

@@ -1,6 +1,7 @@
 #include "features/conversion/domain/conversion_config.h"
 
 #include "core/utils/bounded_json.h"
+#include "core/utils/json_fields.h"
 
 #include <cmath>
 
@@ -213,74 +214,39 @@ struct ConversionJsonWriter {
     }
 };
 
-// Reading. `where` names the value in the error.
-
-qint64 integerOf(const Json& value, const QString& where) {
-    if (!value.is_number_integer() ||
-        (value.is_number_unsigned() && value.get<quint64>() > quint64(INT64_MAX)))
-        typeError(where);
-    return value.get<qint64>();
-}
-
-double realOf(const Json& value, const QString& where) {
-    if (!value.is_number())
-        typeError(where);
-    return value.get<double>();
-}
-
-QString textOf(const Json& value, const QString& where) {
-    if (!value.is_string())
-        typeError(where);
-    return QString::fromStdString(value.get<std::string>());
-}
-
-QStringList textsOf(const Json& value, const QString& where) {
-    if (!value.is_array())
-        typeError(where);
-    QStringList texts;
-    for (const Json& item : value)
-        texts.append(textOf(item, where));
-    return texts;
-}
-
-const Json* member(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
+// Reading. `where` names the value in the error; the shared strict readers
+// throw with it, and fromJson restates that as this format's own error.
 
 QString nested(const char* record, const char* key) {
     return QString::fromLatin1(record) + QLatin1Char('.') + QLatin1String(key);
 }
 
-qint64 requiredInteger(const Json& object, const char* record, const char* key) {
-    const Json* value = member(object, key);
-    if (!value)
-        typeError(nested(record, key));
-    return integerOf(*value, nested(record, key));
+// A member of a nested record that must be present; its fault is named by
+// the dotted path.
+qint64 recordInteger(const Json& object, const char* record, const char* key) {
+    return JsonFields::integer(JsonLenient::memberOrNull(object, key), nested(record, key));
 }
 
 template <class T, class Read>
 T optionalOr(const Json& object, const char* record, const char* key, T fallback, Read read) {
-    const Json* value = member(object, key);
+    const Json* value = JsonLenient::member(object, key);
     return value ? read(*value, nested(record, key)) : fallback;
 }
 
 void readInto(const Json& v, const QString& where, bool& out) {
-    if (!v.is_boolean())
-        typeError(where);
-    out = v.get<bool>();
+    out = JsonFields::boolean(v, where);
 }
 void readInto(const Json& v, const QString& where, qint64& out) {
-    out = integerOf(v, where);
+    out = JsonFields::integer(v, where);
 }
 void readInto(const Json& v, const QString& where, double& out) {
-    out = realOf(v, where);
+    out = JsonFields::number(v, where);
 }
 void readInto(const Json& v, const QString& where, QString& out) {
-    out = textOf(v, where);
+    out = JsonFields::text(v, where);
 }
 void readInto(const Json& v, const QString& where, QStringList& out) {
-    out = textsOf(v, where);
+    out = JsonFields::textList(v, where);
 }
 
 void readInto(const Json& v, const QString&, OutputFormat& out) {
@@ -311,85 +277,70 @@ void readInto(const Json& v, const QString&, WatermarkPosition& out) {
 }
 
 void readInto(const Json& v, const QString& where, ConversionMetadata& out) {
-    if (!v.is_object())
-        typeError(where);
-    for (auto it = v.begin(); it != v.end(); ++it)
-        out.append({QString::fromStdString(it.key()), textOf(it.value(), where)});
-}
-
-const Json& objectOf(const Json& v, const QString& where) {
-    if (!v.is_object())
-        typeError(where);
-    return v;
+    for (const auto& [key, value] : JsonFields::requireObject(v, where).items())
+        out.append({QString::fromStdString(key), JsonFields::text(value, where)});
 }
 
 void readInto(const Json& v, const QString& where, TrimRange& out) {
-    const Json& o = objectOf(v, where);
-    out = {requiredInteger(o, "trim", "startMs"), requiredInteger(o, "trim", "endMs")};
+    const Json& o = JsonFields::requireObject(v, where);
+    out = {recordInteger(o, "trim", "startMs"), recordInteger(o, "trim", "endMs")};
 }
 
 void readInto(const Json& v, const QString& where, CropConfig& out) {
-    const Json& o = objectOf(v, where);
-    out = {requiredInteger(o, "crop", "x"), requiredInteger(o, "crop", "y"),
-           requiredInteger(o, "crop", "width"), requiredInteger(o, "crop", "height")};
+    const Json& o = JsonFields::requireObject(v, where);
+    out = {recordInteger(o, "crop", "x"), recordInteger(o, "crop", "y"), recordInteger(o, "crop", "width"),
+           recordInteger(o, "crop", "height")};
 }
 
 void readInto(const Json& v, const QString& where, TextOverlayConfig& out) {
-    const Json& o = objectOf(v, where);
+    const Json& o = JsonFields::requireObject(v, where);
     const char* r = "textOverlayConfig";
-    out.position = optionalOr(o, r, "position", out.position, textOf);
-    out.fontSize = optionalOr(o, r, "fontSize", out.fontSize, integerOf);
-    out.fontColor = optionalOr(o, r, "fontColor", out.fontColor, textOf);
-    if (const Json* border = member(o, "borderColor"))
-        out.borderColor = textOf(*border, nested(r, "borderColor"));
-    out.borderWidth = optionalOr(o, r, "borderWidth", out.borderWidth, integerOf);
+    out.position = optionalOr(o, r, "position", out.position, JsonFields::text);
+    out.fontSize = optionalOr(o, r, "fontSize", out.fontSize, JsonFields::integer);
+    out.fontColor = optionalOr(o, r, "fontColor", out.fontColor, JsonFields::text);
+    if (const Json* border = JsonLenient::member(o, "borderColor"))
+        out.borderColor = JsonFields::text(*border, nested(r, "borderColor"));
+    out.borderWidth = optionalOr(o, r, "borderWidth", out.borderWidth, JsonFields::integer);
 }
 
 void readInto(const Json& v, const QString& where, BlurRegion& out) {
-    const Json& o = objectOf(v, where);
+    const Json& o = JsonFields::requireObject(v, where);
     const char* r = "blurRegion";
-    out.x = requiredInteger(o, r, "x");
-    out.y = requiredInteger(o, r, "y");
-    out.width = requiredInteger(o, r, "width");
-    out.height = requiredInteger(o, r, "height");
-    out.type = optionalOr(o, r, "type", out.type, textOf);
-    out.strength = optionalOr(o, r, "strength", out.strength, integerOf);
+    out.x = recordInteger(o, r, "x");
+    out.y = recordInteger(o, r, "y");
+    out.width = recordInteger(o, r, "width");
+    out.height = recordInteger(o, r, "height");
+    out.type = optionalOr(o, r, "type", out.type, JsonFields::text);
+    out.strength = optionalOr(o, r, "strength", out.strength, JsonFields::integer);
 }
 
 void readInto(const Json& v, const QString& where, PipConfig& out) {
-    const Json& o = objectOf(v, where);
+    const Json& o = JsonFields::requireObject(v, where);
     const char* r = "pipConfig";
-    const Json* path = member(o, "overlayPath");
-    if (!path)
-        typeError(nested(r, "overlayPath"));
-    out.overlayPath = textOf(*path, nested(r, "overlayPath"));
-    out.position = optionalOr(o, r, "position", out.position, textOf);
-    out.scale = optionalOr(o, r, "scale", out.scale, realOf);
+    out.overlayPath = JsonFields::text(JsonLenient::memberOrNull(o, "overlayPath"), nested(r, "overlayPath"));
+    out.position = optionalOr(o, r, "position", out.position, JsonFields::text);
+    out.scale = optionalOr(o, r, "scale", out.scale, JsonFields::number);
 }
 
 void readInto(const Json& v, const QString& where, SplitScreenConfig& out) {
-    const Json& o = objectOf(v, where);
-    const Json* paths = member(o, "filePaths");
-    if (!paths)
-        typeError(nested("splitScreen", "filePaths"));
-    out.filePaths = textsOf(*paths, nested("splitScreen", "filePaths"));
-    out.layout = optionalOr(o, "splitScreen", "layout", out.layout, textOf);
+    const Json& o = JsonFields::requireObject(v, where);
+    out.filePaths =
+        JsonFields::textList(JsonLenient::memberOrNull(o, "filePaths"), nested("splitScreen", "filePaths"));
+    out.layout = optionalOr(o, "splitScreen", "layout", out.layout, JsonFields::text);
 }
 
 void readInto(const Json& v, const QString& where, QList<SubtitleTrackSpec>& out) {
-    if (!v.is_array())
-        typeError(where);
     const char* r = "subtitleTracks";
-    for (const Json& item : v) {
-        const Json& o = objectOf(item, where);
+    for (const Json& item : JsonFields::requireArray(v, where)) {
+        const Json& o = JsonFields::requireObject(item, where);
         SubtitleTrackSpec track;
-        if (const Json* index = member(o, "sourceIndex"))
-            track.sourceIndex = integerOf(*index, nested(r, "sourceIndex"));
-        if (const Json* path = member(o, "filePath"))
-            track.filePath = textOf(*path, nested(r, "filePath"));
-        track.language = optionalOr(o, r, "language", track.language, textOf);
-        if (const Json* title = member(o, "title"))
-            track.title = textOf(*title, nested(r, "title"));
+        if (const Json* index = JsonLenient::member(o, "sourceIndex"))
+            track.sourceIndex = JsonFields::integer(*index, nested(r, "sourceIndex"));
+        if (const Json* path = JsonLenient::member(o, "filePath"))
+            track.filePath = JsonFields::text(*path, nested(r, "filePath"));
+        track.language = optionalOr(o, r, "language", track.language, JsonFields::text);
+        if (const Json* title = JsonLenient::member(o, "title"))
+            track.title = JsonFields::text(*title, nested(r, "title"));
         out.append(std::move(track));
     }
 }
@@ -397,11 +348,11 @@ void readInto(const Json& v, const QString& where, QList<SubtitleTrackSpec>& out
 struct ConversionJsonReader {
     const Json& in;
     template <class T> void operator()(const char* key, T& field) {
-        if (const Json* value = member(in, key))
+        if (const Json* value = JsonLenient::member(in, key))
             readInto(*value, QString::fromLatin1(key), field);
     }
     template <class T> void operator()(const char* key, std::optional<T>& field) {
-        if (const Json* value = member(in, key)) {
+        if (const Json* value = JsonLenient::member(in, key)) {
             T read{};
             readInto(*value, QString::fromLatin1(key), read);
             field = std::move(read);
@@ -459,7 +410,11 @@ ConversionConfig ConversionConfig::fromJson(const Json& object) {
     if (!object.is_object())
         typeError(QStringLiteral("(configuration)"));
     ConversionConfig config;
-    visitConversionFields(config, ConversionJsonReader{object});
+    try {
+        visitConversionFields(config, ConversionJsonReader{object});
+    } catch (const JsonFieldTypeError& error) {
+        typeError(error.key());
+    }
     return config;
 }
 

@@ -1,5 +1,7 @@
 #include "features/conversion/domain/media_info.h"
 
+#include "core/utils/json_fields.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -8,14 +10,6 @@
 namespace korvel {
 
 namespace {
-
-const Json& memberOf(const Json& object, const char* key) {
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto found = object.find(key);
-    return found == object.end() ? null : *found;
-}
 
 // ffprobe writes numbers as texts; either form is read.
 QString textForm(const Json& value) {
@@ -53,42 +47,45 @@ QString twoDigits(qint64 value) {
 MediaInfo MediaInfo::fromProbe(const Json& probe, const QString& path) {
     MediaInfo info;
     info.path = path;
-    const Json& format = memberOf(probe, "format");
-    const auto name = probeText(memberOf(format, "filename"));
+    const Json& format = JsonLenient::memberOrNull(probe, "format");
+    const auto name = probeText(JsonLenient::memberOrNull(format, "filename"));
     // A backslash is part of a Linux file name, not a separator.
     info.fileName = QFileInfo(name.value_or(path)).fileName();
     bool ok = false;
-    const qint64 size = textForm(memberOf(format, "size")).toLongLong(&ok);
+    const qint64 size = textForm(JsonLenient::memberOrNull(format, "size")).toLongLong(&ok);
     info.fileSize = ok ? size : 0;
-    if (const auto seconds = probeNumber(memberOf(format, "duration")); seconds && std::abs(*seconds) < 1e12)
+    if (const auto seconds = probeNumber(JsonLenient::memberOrNull(format, "duration"));
+        seconds && std::abs(*seconds) < 1e12)
         info.duration = std::chrono::milliseconds(std::llround(*seconds * 1000));
-    const Json& streams = memberOf(probe, "streams");
+    const Json& streams = JsonLenient::memberOrNull(probe, "streams");
     const Json* video = nullptr;
     const Json* audio = nullptr;
     if (streams.is_array()) {
         for (const Json& stream : streams) {
-            const auto type = probeText(memberOf(stream, "codec_type"));
+            const auto type = probeText(JsonLenient::memberOrNull(stream, "codec_type"));
             if (type == QStringLiteral("video") && !video &&
-                probeInteger(memberOf(memberOf(stream, "disposition"), "attached_pic")) != 1) {
+                probeInteger(JsonLenient::memberOrNull(JsonLenient::memberOrNull(stream, "disposition"),
+                                                       "attached_pic")) != 1) {
                 video = &stream;
             } else if (type == QStringLiteral("audio") && !audio) {
                 audio = &stream;
             } else if (type == QStringLiteral("subtitle")) {
-                if (const auto language = probeText(memberOf(memberOf(stream, "tags"), "language")))
+                if (const auto language = probeText(
+                        JsonLenient::memberOrNull(JsonLenient::memberOrNull(stream, "tags"), "language")))
                     info.subtitleLanguages.append(*language);
             }
         }
     }
     if (video) {
         info.hasVideo = true;
-        info.videoCodec = probeText(memberOf(*video, "codec_name"));
-        info.width = probeInteger(memberOf(*video, "width"));
-        info.height = probeInteger(memberOf(*video, "height"));
+        info.videoCodec = probeText(JsonLenient::memberOrNull(*video, "codec_name"));
+        info.width = probeInteger(JsonLenient::memberOrNull(*video, "width"));
+        info.height = probeInteger(JsonLenient::memberOrNull(*video, "height"));
     }
     if (audio) {
         info.hasAudio = true;
-        info.audioCodec = probeText(memberOf(*audio, "codec_name"));
-        info.channels = probeInteger(memberOf(*audio, "channels"));
+        info.audioCodec = probeText(JsonLenient::memberOrNull(*audio, "codec_name"));
+        info.channels = probeInteger(JsonLenient::memberOrNull(*audio, "channels"));
     }
     return info;
 }
@@ -169,26 +166,29 @@ bool TrimSourceFacts::highBitDepth(const QString& pixelFormat, const QString& tr
 }
 
 TrimSourceFacts TrimSourceFacts::fromProbe(const Json& probe, qint64 trimStartMs) {
-    const Json& streams = memberOf(probe, "streams");
+    const Json& streams = JsonLenient::memberOrNull(probe, "streams");
     static const Json empty = Json::object();
     const Json& stream =
         streams.is_array() && !streams.empty() && streams[0].is_object() ? streams[0] : empty;
     TrimSourceFacts facts;
-    facts.isHighBitDepth =
-        highBitDepth(textForm(memberOf(stream, "pix_fmt")), textForm(memberOf(stream, "color_transfer")));
-    std::optional<double> frame = frameSeconds(textForm(memberOf(stream, "avg_frame_rate")));
+    facts.isHighBitDepth = highBitDepth(textForm(JsonLenient::memberOrNull(stream, "pix_fmt")),
+                                        textForm(JsonLenient::memberOrNull(stream, "color_transfer")));
+    std::optional<double> frame = frameSeconds(textForm(JsonLenient::memberOrNull(stream, "avg_frame_rate")));
     if (!frame)
-        frame = frameSeconds(textForm(memberOf(stream, "r_frame_rate")));
-    const Json& packets = memberOf(probe, "packets");
+        frame = frameSeconds(textForm(JsonLenient::memberOrNull(stream, "r_frame_rate")));
+    const Json& packets = JsonLenient::memberOrNull(probe, "packets");
     if (!frame || !packets.is_array())
         return facts;
-    const double formatStart = probeNumber(memberOf(memberOf(probe, "format"), "start_time")).value_or(0.0);
+    const double formatStart =
+        probeNumber(JsonLenient::memberOrNull(JsonLenient::memberOrNull(probe, "format"), "start_time"))
+            .value_or(0.0);
     const double target = double(trimStartMs) / 1000.0;
     std::optional<double> nearest;
     for (const Json& packet : packets) {
-        if (!packet.is_object() || !textForm(memberOf(packet, "flags")).contains(QLatin1Char('K')))
+        if (!packet.is_object() ||
+            !textForm(JsonLenient::memberOrNull(packet, "flags")).contains(QLatin1Char('K')))
             continue;
-        const auto pts = probeNumber(memberOf(packet, "pts_time"));
+        const auto pts = probeNumber(JsonLenient::memberOrNull(packet, "pts_time"));
         if (!pts)
             continue;
         const double time = *pts - formatStart;

@@ -2,7 +2,7 @@
 
 #include "features/download_list/domain/history/download_history_execution_projection.h"
 #include "features/download_list/domain/history/download_history_page.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/download_list/domain/shared_optional.h"

@@ -145,7 +145,7 @@ std::optional<QString> thumbnailQualityBadge(const DownloadEntity& d) {
 
 QStringList metadataParts(const DownloadEntity& d, Brand brand) {
     QStringList parts;
-    if (brand == Brand::dunvale)
+    if (BrandConfig::resolve(brand).listsDownloadsAsHistory())
         parts << DownloadListHelpers::sourceDisplayName(d.platform.trimmed(), d.browserUrl());
     const bool extractionFailure = d.status == DownloadStatus::failed &&
                                    d.filename.toLower().endsWith(QStringLiteral(".url")) && !d.browserUrl().isEmpty();
@@ -176,13 +176,14 @@ DownloadRowView present(const DownloadEntity& d, const DownloadRowContext& c, co
     v.waitsForSlot = shown != d.status;
     v.title = displayTitle(d);
     v.statusColor = statusColor(p, shown);
-    const bool dunvale = c.brand == Brand::dunvale;
+    const bool historyRow = BrandConfig::resolve(c.brand).listsDownloadsAsHistory();
     const bool active = d.isActive();
     v.railVisible = shown != DownloadStatus::failed &&
                     (DownloadStatusX::isActive(shown) || shown == DownloadStatus::paused ||
                      shown == DownloadStatus::cancelled);
-    v.background = active && !dunvale ? DownloadListHelpers::withOpacity(statusContainerColor(p, d.status), p.dark ? 0.4 : 0.25)
-                                      : QColor(Qt::transparent);
+    v.background = active && !historyRow
+                       ? DownloadListHelpers::withOpacity(statusContainerColor(p, d.status), p.dark ? 0.4 : 0.25)
+                       : QColor(Qt::transparent);
     v.border = active ? DownloadListHelpers::withOpacity(v.statusColor, p.dark ? 0.25 : 0.15) : QColor(Qt::transparent);
     v.opacity = shown == DownloadStatus::cancelled ? 0.85 : 1.0;
 
@@ -214,13 +215,13 @@ DownloadRowView present(const DownloadEntity& d, const DownloadRowContext& c, co
     v.showsOpenFolder = filePresent;
     if (filePresent)
         v.studioTools = StudioTools::compatibleForPath(d.filename);
-    const int stopAndSave = c.offersStopAndSave ? (dunvale ? 52 : 42) : 0;
+    const int stopAndSave = c.offersStopAndSave ? (historyRow ? 52 : 42) : 0;
     // Below a text scale of 1.5 a labelled action is at most 204 wide, so the
     // lane is 250 whatever the label says.
-    v.actionLaneWidth = (dunvale ? 160 : std::max(250, labeledActionMaxWidth + 8 + 38)) + stopAndSave;
+    v.actionLaneWidth = (historyRow ? 160 : std::max(250, labeledActionMaxWidth + 8 + 38)) + stopAndSave;
 
     v.metadataText = metadataParts(d, c.brand).join(QStringLiteral("  ·  "));
-    v.showsCompletedCheck = !dunvale && filePresent;
+    v.showsCompletedCheck = !historyRow && filePresent;
     if (shown == DownloadStatus::failed && isDiskFull(d))
         v.diskFullTitle = diskFullTitle();
 
@@ -241,10 +242,10 @@ DownloadRowView present(const DownloadEntity& d, const DownloadRowContext& c, co
                          : shown == DownloadStatus::paused    ? 0.7
                                                               : 1.0;
     const QString platform = d.platform.trimmed().toLower();
-    if (!dunvale && !platform.isEmpty() && platform != QStringLiteral("unknown") &&
+    if (!historyRow && !platform.isEmpty() && platform != QStringLiteral("unknown") &&
         platform != QStringLiteral("youtube") && !FileUtils::isAudioFile(d.filename))
         v.platformBadge = platform;
-    if (dunvale && !c.compact)
+    if (historyRow && !c.compact)
         v.qualityBadge = thumbnailQualityBadge(d).value_or(QString());
     if (!c.compact)
         v.duration = d.formattedDuration();

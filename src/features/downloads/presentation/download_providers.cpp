@@ -148,10 +148,10 @@ class UseCaseDownloadCommands final : public DownloadCommandPort {
 public:
     UseCaseDownloadCommands(std::shared_ptr<DownloadRepository> repository,
                             std::shared_ptr<DownloadControlOperations> control, std::shared_ptr<AppDatabase> database,
-                            VaultReservationCheck isVaultReserved)
+                            std::shared_ptr<VaultReservationCheck> vaultReservations)
         : m_control(control)
         , m_database(std::move(database))
-        , m_isVaultReserved(std::move(isVaultReserved))
+        , m_vaultReservations(std::move(vaultReservations))
         , m_pause(repository, control, appText)
         , m_resume(repository, control, appText)
         , m_cancel(repository, control, appText)
@@ -179,14 +179,14 @@ public:
     QCoro::Task<DownloadBatchOutcome> moveFiles(QList<qint64> ids, QString folder) override {
         const auto database = m_database;
         const BatchResult result = co_await BatchFileOperationsService::moveFiles(std::move(ids), std::move(folder), *database,
-                                                                                   m_isVaultReserved);
+                                                                                   m_vaultReservations);
         co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
     }
     QCoro::Task<DownloadBatchOutcome> renameFiles(QList<qint64> ids, QString pattern) override {
         const auto database = m_database;
         const BatchResult result =
             co_await BatchFileOperationsService::renameFiles(std::move(ids), std::move(pattern), *database,
-                                                     m_isVaultReserved);
+                                                     m_vaultReservations);
         co_return DownloadBatchOutcome{result.succeeded, result.failed, result.errors};
     }
     // No player keeps resume positions yet.
@@ -201,7 +201,7 @@ private:
     }
     std::shared_ptr<DownloadControlOperations> m_control;
     std::shared_ptr<AppDatabase> m_database;
-    VaultReservationCheck m_isVaultReserved;
+    std::shared_ptr<VaultReservationCheck> m_vaultReservations;
     PauseDownloadUseCase m_pause;
     ResumeDownloadUseCase m_resume;
     CancelDownloadUseCase m_cancel;
@@ -521,7 +521,7 @@ const Provider<DownloadCommandPort> downloadCommandPortProvider(
         return std::make_shared<UseCaseDownloadCommands>(ref.watchShared(downloadRepositoryProvider),
                                                          ref.watchShared(downloadControlOperationsProvider),
                                                          ref.watchShared(databaseProvider),
-                                                         ref.watch(downloadVaultReservationsProvider).holds);
+                                                         ref.watchShared(vaultReservationCheckProvider));
     });
 
 const Provider<DownloadTransitionEffects> downloadTransitionEffectsProvider(
@@ -658,7 +658,7 @@ const Provider<FilterPersistenceService> filterPersistenceServiceProvider(
     });
 
 const Provider<FilterNotifier> filterProvider(QStringLiteral("filterProvider"), [](ProviderRef& ref) {
-    const bool playlistTab = BrandConfig::current().brand() != Brand::dunvale;
+    const bool playlistTab = BrandConfig::current().filtersPlaylistsAmongDownloads();
     return std::make_shared<FilterNotifier>(ref.watchShared(filterPersistenceServiceProvider), playlistTab);
 });
 

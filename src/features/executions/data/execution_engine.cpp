@@ -7,7 +7,6 @@
 #include "core/utils/json.h"
 #include "core/utils/required_port.h"
 #include "features/executions/data/execution_preparation_steps.h"
-#include "features/executions/data/execution_organizer.h"
 #include "features/executions/domain/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
@@ -30,7 +29,6 @@ namespace korvel {
 
 namespace {
 
-const QString kOrganizationReady = QStringLiteral("ready");
 // The most linked downloads an execution keeps unfinished beyond the parallel downloads.
 constexpr int kInFlightHeadroom = 2;
 constexpr int kInFlightParallelCap = 10;
@@ -41,38 +39,6 @@ QString newExecutionUuid() {
 
 QString presetJsonText(const FormatPresetExtended& preset) {
     return toQString(preset.toJson().dump());
-}
-
-// The organisation step of an execution that asks for no library folder and
-// no player playlist: claimed, then completed with what the session holds.
-QCoro::Task<PlaylistExecutionSession>
-organizeExecutionAsItStands(std::shared_ptr<PlaylistExecutionRepository> repository,
-                            std::shared_ptr<SourceExecutionRepository> sources,
-                            PlaylistExecutionSession session) {
-    auto reading = repository->getSession(session.id);
-    const std::optional<PlaylistExecutionSession> stored = co_await std::move(reading);
-    if (!stored)
-        throw std::logic_error("source_execution_missing");
-    if (stored->organizationState == kOrganizationReady)
-        co_return *stored;
-    auto claiming = sources->claimOrganizationPreparation(stored->id);
-    if (!co_await std::move(claiming)) {
-        auto rereading = repository->getSession(stored->id);
-        const std::optional<PlaylistExecutionSession> again = co_await std::move(rereading);
-        if (again && again->organizationState == kOrganizationReady)
-            co_return *again;
-        throw std::logic_error("organization_preparation_not_claimable");
-    }
-    auto completing = sources->completeOrganizationPreparation(stored->id, stored->resolvedCollectionId,
-                                                               stored->resolvedCollectionPath,
-                                                               stored->resolvedPlayerPlaylistId);
-    if (!co_await std::move(completing))
-        throw std::logic_error("organization_preparation_commit_rejected");
-    auto organized = repository->getSession(stored->id);
-    const std::optional<PlaylistExecutionSession> result = co_await std::move(organized);
-    if (!result)
-        throw std::logic_error("source_execution_missing");
-    co_return *result;
 }
 
 // What the user reads of a failed acceptance: a save folder that is a file
@@ -86,18 +52,6 @@ QString acceptanceFailureKey(const std::exception_ptr& error) {
     } catch (...) {
     }
     return QStringLiteral("mixedBatch.startSelectedFailed");
-}
-
-// A preview that fetched nothing fails, so the coordinator falls back to the listing.
-QCoro::Task<VideoPreview> previewOrFail(std::weak_ptr<DownloadSubmitter> submitter, QString url) {
-    const std::shared_ptr<DownloadSubmitter> owner = submitter.lock();
-    if (!owner)
-        throw std::runtime_error("No preview service");
-    auto fetching = owner->preview(std::move(url));
-    const std::optional<VideoPreview> preview = co_await std::move(fetching);
-    if (!preview)
-        throw std::runtime_error("No preview for the item");
-    co_return *preview;
 }
 
 // Disposes the coordinator once it exists; a failed creation left nothing to dispose.
@@ -115,44 +69,39 @@ QCoro::Task<> disposeOnceCreated(AsyncValue<std::shared_ptr<SourcePreparationCoo
 
 } // namespace
 
-ExecutionEngine::ExecutionEngine(Deps deps, QObject* parent)
+ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps))
+    , m_ports(std::move(ports))
     , m_heroChoices(std::make_shared<PendingHeroChoices>()) {
-    requiredPort(m_deps.repository, "ExecutionEngine", "PlaylistExecutionRepository");
-    requiredPort(m_deps.sourceRepository, "ExecutionEngine", "SourceExecutionRepository");
-    requiredPort(m_deps.submitter, "ExecutionEngine", "DownloadSubmitter");
-    requiredPort(m_deps.clock, "ExecutionEngine", "Clock");
-    if (!m_deps.ensurePlaylistExecutionOrganization) {
-        m_deps.ensurePlaylistExecutionOrganization =
-            [repository = m_deps.repository,
-             sources = m_deps.sourceRepository](PlaylistExecutionSession session) {
-                return organizeExecutionAsItStands(repository, sources, std::move(session));
-            };
-    }
-    if (!m_deps.preparePlaylistExecutionOrganization) {
-        m_deps.preparePlaylistExecutionOrganization = [ensure = m_deps.ensurePlaylistExecutionOrganization,
-                                                       sources = m_deps.sourceRepository](
-                                                          PlaylistExecutionSession session) {
-            return ExecutionOrganizer::prepareThrough(
-                ensure, sources, [](LogLevel, const QString& line) { appLogger().error(line); }, std::move(session));
-        };
-    }
-    if (!m_deps.fetchPreview) {
-        m_deps.fetchPreview = [submitter = std::weak_ptr<DownloadSubmitter>(m_deps.submitter)](QString url) {
-            return previewOrFail(submitter, std::move(url));
-        };
-    }
+    requiredPort(m_ports.repository, "ExecutionEngine", "PlaylistExecutionRepository");
+    requiredPort(m_ports.sourceRepository, "ExecutionEngine", "SourceExecutionRepository");
+    requiredPort(m_ports.gate, "ExecutionEngine", "ProcessWorkAdmissionGate");
+    requiredPort(m_ports.parts, "ExecutionEngine", "ExecutionParts");
+    requiredPort(m_ports.submitter, "ExecutionEngine", "DownloadSubmitter");
+    requiredPort(m_ports.clock, "ExecutionEngine", "Clock");
+    requiredPort(m_ports.downloads, "ExecutionEngine", "ExecutionDownloads");
+    requiredPort(m_ports.media, "ExecutionEngine", "ExecutionMedia");
+    requiredPort(m_ports.notifications, "ExecutionEngine", "ExecutionNotifications");
+    requiredPort(m_ports.organization, "ExecutionEngine", "ExecutionOrganization");
+    requiredPort(m_ports.launchAtLogin, "ExecutionEngine", "LaunchAtLoginNotice");
+    m_steps = std::make_shared<ExecutionPreparationSteps>(QPointer<ExecutionEngine>(this), m_ports.repository);
     const QPointer<ExecutionEngine> self(this);
     ExecutionItemMaterializer::Services materialization;
-    materialization.submitter = m_deps.submitter;
-    materialization.repository = m_deps.repository;
-    materialization.sourceRepository = m_deps.sourceRepository;
-    materialization.clock = m_deps.clock;
+    materialization.submitter = m_ports.submitter;
+    materialization.repository = m_ports.repository;
+    materialization.sourceRepository = m_ports.sourceRepository;
+    materialization.clock = m_ports.clock;
     materialization.heroChoices = m_heroChoices;
-    materialization.ensurePlaylistExecutionOrganization = m_deps.ensurePlaylistExecutionOrganization;
-    materialization.resumeDeferredLiveDownload = m_deps.resumeDeferredLiveDownload;
-    materialization.addExtraction = m_deps.addExtraction;
+    materialization.ensurePlaylistExecutionOrganization = [organization = m_ports.organization](
+                                                              PlaylistExecutionSession session) {
+        return organization->ensurePlaylistExecutionOrganization(std::move(session));
+    };
+    materialization.resumeDeferredLiveDownload = [downloads = m_ports.downloads](qint64 downloadId) {
+        return downloads->resumeDeferredLive(downloadId);
+    };
+    materialization.addExtraction = [media = m_ports.media](QString url, VideoInfo info) {
+        return media->recordExtraction(std::move(url), std::move(info));
+    };
     materialization.mounted = [self] { return self && self->mounted(); };
     m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization));
 }
@@ -206,13 +155,13 @@ QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubm
         if (submission.createFolder) {
             auto resolving = libraryDestination();
             destination = (co_await std::move(resolving)).second;
-        } else if (const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library();
+        } else if (const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
                    library && library->defaultCollectionId) {
             collectionId = library->defaultCollectionId();
         }
         if (!self)
             co_return false;
-        auto storing = m_deps.repository->accept(
+        auto storing = m_ports.repository->accept(
             playlistExecutionCommand(submission, executionId, collectionId, destination));
         co_await std::move(storing);
         if (!self)
@@ -221,7 +170,7 @@ QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubm
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         appLogger().error(QStringLiteral("[Playlist execution] Accept failed"), LogError(error));
-        failure = AppExceptionX::readableMessage(error, m_deps.submitter->translations());
+        failure = AppExceptionX::readableMessage(error, m_ports.submitter->translations());
     }
     if (failure) {
         if (self && mounted())
@@ -265,8 +214,8 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
         if (!self)
             co_return true;
         action = acceptance.requestedAction;
-        if (action == SourceExecutionRequestedAction::watchLive && m_deps.launchAtLoginEnabled) {
-            auto refreshing = m_deps.launchAtLoginEnabled();
+        if (action == SourceExecutionRequestedAction::watchLive) {
+            auto refreshing = m_ports.launchAtLogin->enabled();
             launchesAtLogin = co_await std::move(refreshing);
         }
     } catch (...) {
@@ -288,10 +237,8 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
 }
 
 std::shared_ptr<SourceExecutionCommandService> ExecutionEngine::wakingCommandService() {
-    if (!m_deps.sourceExecutionCommandService)
-        throw std::logic_error("No source execution service is bound");
     const QPointer<ExecutionEngine> self(this);
-    return m_deps.sourceExecutionCommandService([self](QString executionId) {
+    return m_ports.parts->commandService([self](QString executionId) {
         if (self)
             detach(self->wakeAfterCommit(std::move(executionId)), self);
     });
@@ -329,7 +276,7 @@ ExecutionEngine::sourceOrganizationRequest(SourceBrowseDownloadSubmission submis
     const QString saveLocation = submission.preset.saveLocation.value_or(QString()).trimmed();
     QString destination = saveLocation;
     if (destination.isEmpty())
-        destination = m_deps.submitter->currentSettings().downloadPath;
+        destination = m_ports.submitter->currentSettings().downloadPath;
     if (submission.createFolder || (saveLocation.isEmpty() && presetNeedsLibraryRoot())) {
         auto resolving = libraryDestination();
         destination = (co_await std::move(resolving)).second;
@@ -351,14 +298,10 @@ QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {
     const QPointer<ExecutionEngine> self(this);
     if (m_disposed)
         co_return;
-    AdmissionLease lease;
-    if (m_deps.gate) {
-        lease = m_deps.gate->tryAcquireWork();
-        if (!lease) {
-            appLogger().warning(
-                QStringLiteral("[Source execution] Run of %1 dropped: no work may start").arg(executionId));
-            co_return;
-        }
+    const AdmissionLease lease = m_ports.gate->tryAcquireWork();
+    if (!lease) {
+        appLogger().warning(QStringLiteral("[Source execution] Run of %1 dropped: no work may start").arg(executionId));
+        co_return;
     }
     // The lease goes back when the run ends, however it ends.
     auto getting = sourcePreparationCoordinator();
@@ -368,9 +311,9 @@ QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {
     coordinator->notify(executionId);
     auto idle = coordinator->whenIdle();
     co_await std::move(idle);
-    if (!self || m_disposed || !m_deps.publishPendingNotifications)
+    if (!self || m_disposed)
         co_return;
-    auto publishing = m_deps.publishPendingNotifications();
+    auto publishing = m_ports.notifications->publishPending();
     co_await std::move(publishing);
 }
 
@@ -378,7 +321,7 @@ QCoro::Task<> ExecutionEngine::resumePlaylistExecutions() {
     const QPointer<ExecutionEngine> self(this);
     if (m_disposed)
         co_return;
-    auto recovering = m_deps.repository->recoverInterruptedPreparation();
+    auto recovering = m_ports.repository->recoverInterruptedPreparation();
     co_await std::move(recovering);
     if (!self || m_disposed)
         co_return;
@@ -402,12 +345,6 @@ void ExecutionEngine::disposeSourcePreparationCoordinator() {
     detach(disposeOnceCreated(*m_sourceCoordinator), nullptr);
 }
 
-std::shared_ptr<ExecutionPreparationSteps> ExecutionEngine::preparationSteps() const {
-    if (!m_steps)
-        throw std::logic_error("The playlist execution coordinator does not exist yet");
-    return m_steps;
-}
-
 QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
 ExecutionEngine::sourcePreparationCoordinator() {
     // A creation that failed (the tools were not ready) is tried again by the next caller.
@@ -425,13 +362,13 @@ ExecutionEngine::playlistExecutionCoordinator() {
 
 QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
 ExecutionEngine::buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self) {
+    // The steps run through the playlist coordinator: it is there before they are.
     auto waiting = self->playlistExecutionCoordinator();
-    const std::shared_ptr<PlaylistExecutionCoordinator> playlists = co_await std::move(waiting);
+    co_await std::move(waiting);
     if (!self)
         throw std::logic_error("The execution engine went away");
-    self->m_steps = std::make_shared<ExecutionPreparationSteps>(playlists, self->m_deps.repository);
     std::shared_ptr<SourcePreparationCoordinator> coordinator =
-        self->m_deps.createSourcePreparationCoordinator();
+        self->m_ports.parts->preparationCoordinator();
     if (self->m_disposed)
         coordinator->dispose();
     co_return coordinator;
@@ -439,40 +376,41 @@ ExecutionEngine::buildSourcePreparationCoordinator(QPointer<ExecutionEngine> sel
 
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
 ExecutionEngine::buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self) {
-    auto enumerating = self->m_deps.createEnumerator();
+    auto enumerating = self->m_ports.parts->enumerator();
     const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(enumerating);
     if (!self)
         throw std::logic_error("The execution engine went away");
-    const Deps& deps = self->m_deps;
+    const Ports& ports = self->m_ports;
     PlaylistExecutionCoordinator::Deps coordinator;
-    coordinator.repository = deps.repository;
-    coordinator.workGate = deps.gate;
+    coordinator.repository = ports.repository;
+    coordinator.workGate = ports.gate;
     coordinator.enumerator = enumerator;
-    coordinator.fetchPreview = deps.fetchPreview;
-    coordinator.cancelDownload = deps.cancelDownload;
-    coordinator.pauseDownload = deps.pauseDownload;
-    coordinator.resumeDownload = deps.resumeDownload;
+    coordinator.fetchPreview = [media = ports.media](QString url) { return media->preview(std::move(url)); };
+    const std::shared_ptr<ExecutionDownloads> downloads = ports.downloads;
+    coordinator.cancelDownload = [downloads](qint64 downloadId) { return downloads->cancel(downloadId); };
+    coordinator.pauseDownload = [downloads](qint64 downloadId) { return downloads->pause(downloadId); };
+    coordinator.resumeDownload = [downloads](qint64 downloadId) { return downloads->resume(downloadId); };
     const std::shared_ptr<ExecutionItemMaterializer> materializer = self->m_materializer;
     coordinator.materializeItem = [materializer](PlaylistExecutionSession session, PlaylistExecutionItem item,
                                                  VideoPreview preview) {
         return materializer->materializePlaylistExecutionItem(std::move(session), std::move(item),
                                                               std::move(preview));
     };
-    coordinator.prepareOrganization = deps.preparePlaylistExecutionOrganization;
+    coordinator.prepareOrganization = [organization = ports.organization](PlaylistExecutionSession session) {
+        return organization->preparePlaylistExecutionOrganization(std::move(session));
+    };
     coordinator.onAwaitingChoice = [self](QString executionId) {
         if (self)
             Q_EMIT self->heroChoiceAwaited(executionId);
     };
-    const std::function<int()> parallel = deps.maxConcurrentDownloads;
-    coordinator.materializedInFlightLimit = [parallel] {
-        const int downloads = parallel ? parallel() : kInFlightParallelCap;
-        return std::min(downloads, kInFlightParallelCap) + kInFlightHeadroom;
+    coordinator.materializedInFlightLimit = [downloads] {
+        return std::min(downloads->maxConcurrent(), kInFlightParallelCap) + kInFlightHeadroom;
     };
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
 }
 
 QCoro::Task<std::pair<std::optional<QString>, QString>> ExecutionEngine::libraryDestination() {
-    const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library();
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
     if (!library || !library->libraryRoot || !library->repository)
         throw std::logic_error("No Library Root is available");
     const QString root = library->libraryRoot();
@@ -499,7 +437,7 @@ QCoro::Task<bool> ExecutionEngine::admitsAcceptance(bool asksForLibraryFolder) {
 }
 
 QCoro::Task<bool> ExecutionEngine::confirmLibraryRoot() {
-    const std::shared_ptr<HomeLibraryServices> library = m_deps.submitter->library();
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
     if (!library || !library->ensureRootConfirmed) {
         appLogger().warning(QStringLiteral("[Playlist execution] No Library Root to confirm"));
         co_return false;

@@ -2,12 +2,13 @@
 
 #include "core/providers/async_value.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
+#include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/data/playlist_execution_coordinator.h"
 #include "features/source_browse/domain/source_browse_submission.h"
-#include "features/executions/domain/source_execution_acceptance.h"
+#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -39,53 +40,26 @@ struct PlaylistExecutionSubmission;
 class ExecutionEngine final : public QObject, public ExecutionAcceptor {
     Q_OBJECT
 public:
-    using EnsureOrganization = ExecutionItemMaterializer::EnsureOrganization;
-    // A fresh command service that stores source executions and calls `wake`
-    // once per stored execution.
-    using CreateSourceExecutionCommandService = std::function<std::shared_ptr<SourceExecutionCommandService>(
-        std::function<void(QString executionId)> wake)>;
-
-    struct Deps {
+    // Every part is required: a missing one throws std::invalid_argument naming it.
+    struct Ports {
         std::shared_ptr<PlaylistExecutionRepository> repository;
         std::shared_ptr<SourceExecutionRepository> sourceRepository;
-        // None admits every run.
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
-        // The one preparation coordinator, over the steps this engine binds.
-        std::function<std::shared_ptr<SourcePreparationCoordinator>()> createSourcePreparationCoordinator;
-        std::function<QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>>()> createEnumerator;
-        std::function<QCoro::Task<void>()> publishPendingNotifications;
+        std::shared_ptr<ExecutionParts> parts;
         // Extracts, plans and starts the items; also the library of the brand.
         std::shared_ptr<DownloadSubmitter> submitter;
         std::shared_ptr<const Clock> clock;
-        std::function<QCoro::Task<bool>(qint64 downloadId)> cancelDownload;
-        PlaylistExecutionCoordinator::DownloadCommand pauseDownload;
-        PlaylistExecutionCoordinator::DownloadCommand resumeDownload;
-        std::function<QCoro::Task<bool>(qint64 downloadId)> resumeDeferredLiveDownload;
-        // A light preview of an item; a failure falls back to what the listing
-        // stored. By default the submitter's, failing when it fetched nothing.
-        std::function<QCoro::Task<VideoPreview>(QString url)> fetchPreview;
-        std::function<QCoro::Task<void>(QString url, VideoInfo info)> addExtraction;
-        std::function<int()> maxConcurrentDownloads;
+        std::shared_ptr<ExecutionDownloads> downloads;
+        std::shared_ptr<ExecutionMedia> media;
+        std::shared_ptr<ExecutionNotifications> notifications;
+        std::shared_ptr<ExecutionOrganization> organization;
+        std::shared_ptr<LaunchAtLoginNotice> launchAtLogin;
         // The brand keeps every download in a confirmed Library Root.
         bool requiresLibraryRoot = false;
-        // The organisation step; by default an execution without a library
-        // folder or player playlist is claimed and completed as it stands.
-        EnsureOrganization ensurePlaylistExecutionOrganization;
-        // The coordinator's organisation callback (false when the step failed
-        // and the session was set to need attention); by default built over
-        // the organisation step above.
-        std::function<QCoro::Task<bool>(PlaylistExecutionSession)> preparePlaylistExecutionOrganization;
-        // None refuses every picked source (logged and shown as a failed start).
-        CreateSourceExecutionCommandService sourceExecutionCommandService;
-        // Whether the app starts at login, read fresh; none counts as off.
-        std::function<QCoro::Task<bool>()> launchAtLoginEnabled;
-        std::function<void()> openStartupSettings;
         QString productName;
     };
 
-    // The repositories, the submitter and the clock are required: a missing
-    // one throws std::invalid_argument naming it.
-    explicit ExecutionEngine(Deps deps, QObject* parent = nullptr);
+    explicit ExecutionEngine(Ports ports, QObject* parent = nullptr);
     ~ExecutionEngine() override;
 
     // A playlist sheet's submission becomes a stored execution that starts
@@ -103,11 +77,9 @@ public:
     // Stores every execution of a planned mixed batch in one transaction the
     // same way, waking this engine for each.
     QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan);
-    // The live-watch notice's reading of launch at login and its way to the
-    // settings, for the other flows that show it.
-    const std::function<QCoro::Task<bool>()>& launchAtLoginEnabled() const { return m_deps.launchAtLoginEnabled; }
-    const std::function<void()>& openStartupSettings() const { return m_deps.openStartupSettings; }
-    const QString& productName() const { return m_deps.productName; }
+    // The live-watch notice, for the other flows that show it.
+    const std::shared_ptr<LaunchAtLoginNotice>& launchAtLogin() const { return m_ports.launchAtLogin; }
+    const QString& productName() const { return m_ports.productName; }
     // Completes once the preparation coordinator is idle; does nothing once
     // disposed or while the work admission gate grants no lease.
     QCoro::Task<> runPlaylistExecution(QString executionId);
@@ -119,9 +91,11 @@ public:
 
     // The pending choices of automatic single starts, by execution id.
     const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const { return m_heroChoices; }
-    // The steps the preparation coordinator runs; throws std::logic_error
-    // until the playlist execution coordinator exists.
-    std::shared_ptr<ExecutionPreparationSteps> preparationSteps() const;
+    // The steps the preparation coordinator runs.
+    std::shared_ptr<ExecutionPreparationSteps> preparationSteps() const { return m_steps; }
+    // The playlist execution coordinator, built on first use; a build that
+    // failed (the tools were not ready) is tried again by the next caller.
+    QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
     // Builds the command stored for a playlist submission.
     static PlaylistExecutionCommand playlistExecutionCommand(const PlaylistExecutionSubmission& submission,
                                                              QString executionId,
@@ -147,11 +121,10 @@ private:
     using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;
 
     bool mounted() const { return !m_disposed; }
-    // A command service whose commits wake this engine; throws when none is bound.
+    // A command service whose commits wake this engine.
     std::shared_ptr<SourceExecutionCommandService> wakingCommandService();
-    bool presetNeedsLibraryRoot() const { return m_deps.requiresLibraryRoot; }
+    bool presetNeedsLibraryRoot() const { return m_ports.requiresLibraryRoot; }
     QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> sourcePreparationCoordinator();
-    QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
     static QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
     buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self);
     static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
@@ -167,7 +140,7 @@ private:
     QCoro::Task<bool> admitsAcceptance(bool asksForLibraryFolder);
     QCoro::Task<bool> confirmLibraryRoot();
 
-    Deps m_deps;
+    Ports m_ports;
     std::shared_ptr<PendingHeroChoices> m_heroChoices;
     std::shared_ptr<ExecutionItemMaterializer> m_materializer;
     std::optional<CoordinatorValue> m_sourceCoordinator;

@@ -3,7 +3,7 @@
 #include "core/network/proxy_url.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
 #include "features/settings/domain/format_preset.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "features/download_model/domain/services/runtime_log.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/executions/data/execution_engine_ports.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -25,7 +26,8 @@ class AsyncValue;
 // store's claim keeps the step exclusive across runtimes; here one step per
 // execution runs at a time, and a successful one is remembered for the life
 // of the engine. A failed step removes what it created.
-class ExecutionOrganizer final : public std::enable_shared_from_this<ExecutionOrganizer> {
+class ExecutionOrganizer final : public ExecutionOrganization,
+                                 public std::enable_shared_from_this<ExecutionOrganizer> {
 public:
     struct Deps {
         std::shared_ptr<PlaylistExecutionRepository> executions;
@@ -40,18 +42,18 @@ public:
     };
 
     explicit ExecutionOrganizer(Deps deps);
-    ~ExecutionOrganizer();
+    ~ExecutionOrganizer() override;
 
     using EnsureStep = std::function<QCoro::Task<PlaylistExecutionSession>(PlaylistExecutionSession)>;
 
     // The coordinator's organisation callback: false (with the session set
     // to need attention) when the step failed.
-    QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session);
+    QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session) override;
     // The same callback over another organisation step.
     static QCoro::Task<bool> prepareThrough(EnsureStep ensure, std::shared_ptr<SourceExecutionRepository> sources,
                                             RuntimeLog log, PlaylistExecutionSession session);
     // The session once organised; fails with the step's error.
-    QCoro::Task<PlaylistExecutionSession> ensurePlaylistExecutionOrganization(PlaylistExecutionSession session);
+    QCoro::Task<PlaylistExecutionSession> ensurePlaylistExecutionOrganization(PlaylistExecutionSession session) override;
     // Removes what a failed step created, each half on its own; never throws.
     QCoro::Task<> rollbackExecutionOwnedOrganization(std::optional<QString> createdCollectionId,
                                                      std::optional<QString> libraryRoot,

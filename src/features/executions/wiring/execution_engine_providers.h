@@ -13,16 +13,13 @@ class SourcePreparationSteps;
 
 // The process's one execution engine over the application's services.
 extern const Provider<ExecutionEngine> executionEngineProvider;
-// The steps of the engine's playlist execution coordinator; reading them
-// before the engine made that coordinator throws.
+// The steps of the engine's playlist execution coordinator.
 extern const Provider<SourcePreparationSteps> sourcePreparationStepsProvider;
 // The engine's preparation coordinator over the steps above, the shared
 // permits and the work admission gate; failures are logged.
 std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container);
 
-// The parts of the container the engine works over, its organisation step aside.
-ExecutionEngine::Deps executionEngineDeps(ProviderContainer& container);
-// The live-watch notice's reading of launch at login, and its way to the settings.
-void bindLaunchAtLogin(ExecutionEngine::Deps& deps, ProviderContainer& container);
+// The parts of the container the engine works over.
+ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container);
 
 } // namespace korvel

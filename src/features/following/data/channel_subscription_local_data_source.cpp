@@ -4,6 +4,7 @@
 #include "features/following/data/following_item_queries.h"
 #include "features/following/data/following_queries.h"
 #include "features/following/data/following_watches.h"
+#include "features/settings/data/app_settings_queries.h"
 
 #include <stdexcept>
 
@@ -113,7 +114,7 @@ ChannelSubscriptionLocalDataSource::ChannelSubscriptionLocalDataSource(std::shar
 
 QCoro::Task<SubscriptionScanSchedule> ChannelSubscriptionLocalDataSource::getScanSchedule()
 {
-    auto pending = m_database->run([](DatabaseSession& s) { return s.getSetting(kScheduleKey); });
+    auto pending = m_database->run([](DatabaseSession& s) { return AppSettingsSql::getSetting(s, kScheduleKey); });
     const std::optional<QString> stored =
         co_await std::move(pending);
     co_return parseScanSchedule(stored);
@@ -124,7 +125,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::setScanSchedule(SubscriptionSc
     const std::optional<std::chrono::seconds> interval = scheduleInterval(schedule);
     const std::optional<qint64> seconds = interval ? std::optional<qint64>(interval->count()) : std::nullopt;
     auto pending = m_database->run([name = toString(schedule), seconds](DatabaseSession& s) {
-        s.setSetting(kScheduleKey, name);
+        AppSettingsSql::setSetting(s, kScheduleKey, name);
         FollowingSql::rescheduleActiveSubscriptions(s, seconds, s.now());
     });
     co_await std::move(pending);
@@ -168,7 +169,7 @@ QCoro::Task<> ChannelSubscriptionLocalDataSource::unsubscribe(QString channelId)
 {
     auto pending = m_database->run([channelId](DatabaseSession& s) {
         FollowingSql::unsubscribeFromChannel(s, channelId);
-        s.deleteSetting(backfillKey(channelId));
+        AppSettingsSql::deleteSetting(s, backfillKey(channelId));
     });
     co_await std::move(pending);
 }
@@ -227,14 +228,14 @@ ChannelSubscriptionLocalDataSource::reconcileDiscovery(Reconciliation r)
 
 QCoro::Task<> ChannelSubscriptionLocalDataSource::markPublishedDateBackfillCompleted(QString channelId)
 {
-    auto pending = m_database->run([channelId](DatabaseSession& s) { s.setSetting(backfillKey(channelId), u"1"_s); });
+    auto pending = m_database->run([channelId](DatabaseSession& s) { AppSettingsSql::setSetting(s, backfillKey(channelId), u"1"_s); });
     co_await std::move(pending);
 }
 
 QCoro::Task<bool> ChannelSubscriptionLocalDataSource::needsPublishedDateBackfill(QString channelId)
 {
     auto pending = m_database->run([channelId](DatabaseSession& s) {
-        if (s.getSetting(backfillKey(channelId)) == u"1"_s)
+        if (AppSettingsSql::getSetting(s, backfillKey(channelId)) == u"1"_s)
             return false;
         return FollowingSql::hasSubscriptionItemsMissingPublishedDate(s, channelId);
     });

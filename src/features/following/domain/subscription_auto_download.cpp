@@ -1,5 +1,7 @@
 #include "features/following/domain/subscription_auto_download.h"
 
+#include "core/utils/json_fields.h"
+
 namespace korvel {
 
 namespace {
@@ -16,17 +18,6 @@ bool hasNoTimeOfDay(const QDateTime& utc)
     return utc.time() == QTime(0, 0);
 }
 
-// A key that is absent reads as the fallback; one of another type fails the parse.
-std::optional<std::optional<QString>> optionalStringField(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end())
-        return std::optional<QString>();
-    if (!it->is_string())
-        return std::nullopt;
-    return std::optional<QString>(jsonString(*it));
-}
-
 } // namespace
 
 std::optional<SubscriptionAutoDownloadConfig> SubscriptionAutoDownloadConfig::tryParse(const std::optional<QString>& text)
@@ -36,21 +27,22 @@ std::optional<SubscriptionAutoDownloadConfig> SubscriptionAutoDownloadConfig::tr
     const Json json = parseJsonLenient(text->toUtf8());
     if (!json.is_object())
         return std::nullopt;
-    const auto version = json.find("schemaVersion");
-    const auto preset = json.find("preset");
-    if (version == json.end() || !version->is_number_integer() || version->get<qint64>() != 1 || preset == json.end()
-        || !preset->is_object())
+    // An absent text reads as empty; a present one, null included, must be a text.
+    constexpr JsonNull null = JsonNull::wrongType;
+    try {
+        const Json* preset = JsonFields::optionalObject(json, "preset", null);
+        if (JsonFields::requiredInteger(json, "schemaVersion") != 1 || !preset)
+            return std::nullopt;
+        const QString presetId = JsonFields::optionalText(json, "presetId", null).value_or(QString());
+        const QString destination = JsonFields::optionalText(json, "destinationPath", null).value_or(QString());
+        SubscriptionAutoDownloadConfig config{presetId, *preset, destination,
+                                              JsonFields::optionalText(json, "collectionId", null)};
+        if (config.validate())
+            return std::nullopt;
+        return config;
+    } catch (const JsonFieldTypeError&) {
         return std::nullopt;
-    const auto presetId = optionalStringField(json, "presetId");
-    const auto destination = optionalStringField(json, "destinationPath");
-    const auto collection = optionalStringField(json, "collectionId");
-    if (!presetId || !destination || !collection)
-        return std::nullopt;
-    SubscriptionAutoDownloadConfig config{presetId->value_or(QString()), *preset, destination->value_or(QString()),
-                                          *collection};
-    if (config.validate())
-        return std::nullopt;
-    return config;
+    }
 }
 
 QString SubscriptionAutoDownloadConfig::toJsonString() const

@@ -2,11 +2,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
-#include "core/database/sql_lists.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/home/data/download_history_sql.h"
-#include "features/executions/data/playlist_execution_rows.h"
+#include "features/playlists/data/playlist_execution_rows.h"
 #include "features/home/data/text_folding_function.h"
 
 #include <QHash>
@@ -78,12 +78,8 @@ SummaryRows loadSummaries(DatabaseSession& session, const SqlRows& rows)
 QHash<qint64, DownloadEntity> loadDownloadsByIds(DatabaseSession& session, const QList<qint64>& ids)
 {
     QHash<qint64, DownloadEntity> downloads;
-    forChunks(ids, 500, [&](const QList<qint64>& chunk) {
-        for (const TableRow& row : session.rows(QStringLiteral("downloads"),
-                                                QStringLiteral("WHERE id IN (%1)").arg(placeholders(1, int(chunk.size()))),
-                                                toArgs(chunk)))
-            downloads.insert(row.integer(QStringLiteral("id")), DownloadMapper::toDomain(row));
-    });
+    for (const TableRow& row : DownloadSql::getDownloadsByIds(session, ids))
+        downloads.insert(row.integer(QStringLiteral("id")), DownloadMapper::toDomain(row));
     return downloads;
 }
 

@@ -33,7 +33,7 @@ QList<DownloadManagerTab> downloadManagerTabs(Brand brand, const FilterState& fi
                                               const QMap<FilterTab, int>& counts, int downloadsCount)
 {
     const bool playlist = isPlaylistView(view, filter);
-    if (brand == Brand::dunvale) {
+    if (BrandConfig::resolve(brand).listsDownloadsAsHistory()) {
         if (playlist)
             return {{QStringLiteral("downloads.title"), 0, false, false, std::nullopt, std::nullopt}};
         const auto current = currentQuickScope(filter.statusFilters);

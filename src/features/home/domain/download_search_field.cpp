@@ -5,21 +5,22 @@ namespace korvel {
 DownloadSearchFieldConfig downloadSearchFieldConfig(Brand brand, bool playlistRoot, const QString& filterSearchText)
 {
     DownloadSearchFieldConfig config;
-    const bool dunvale = brand == Brand::dunvale;
+    const bool history = BrandConfig::resolve(brand).listsDownloadsAsHistory();
     config.hintKey = playlistRoot ? QStringLiteral("home.playlistSearchPlaceholder")
-                     : dunvale    ? QStringLiteral("common.search")
+                     : history    ? QStringLiteral("common.search")
                                   : QStringLiteral("home.searchPlaceholder");
-    config.alwaysExpanded = (dunvale && !playlistRoot) || !filterSearchText.isEmpty();
-    const bool narrow = brand == Brand::murello || dunvale;
+    config.alwaysExpanded = (history && !playlistRoot) || !filterSearchText.isEmpty();
+    const bool narrow = brand == Brand::murello || history;
     config.expandedWidth = narrow ? 210 : 320;
-    config.height = brand == Brand::murello ? 36 : dunvale ? 40 : 38;
+    config.height = brand == Brand::murello ? 36 : history ? 40 : 38;
     return config;
 }
 
 bool shouldPreserveDownloadSearchInOverflow(Brand brand, bool searchFocused, const QString& filterSearchText,
                                             bool playlistRoot)
 {
-    return searchFocused || !filterSearchText.isEmpty() || (brand == Brand::dunvale && !playlistRoot);
+    return searchFocused || !filterSearchText.isEmpty() ||
+           (BrandConfig::resolve(brand).listsDownloadsAsHistory() && !playlistRoot);
 }
 
 } // namespace korvel

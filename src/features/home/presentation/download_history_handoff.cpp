@@ -19,7 +19,7 @@ QCoro::Task<> DownloadHistoryHandoffService::synchronize() {
         m_filter->selectTab(int(FilterTab::all));
     if (m_filter->state().hasActiveFilters())
         m_filter->clearAllFilters();
-    if (m_brand != Brand::dunvale || !m_history)
+    if (!BrandConfig::resolve(m_brand).listsDownloadsAsHistory() || !m_history)
         co_return;
     const std::shared_ptr<DownloadHistoryController> history = m_history();
     auto refreshing = history->refresh();

@@ -14,7 +14,7 @@ namespace korvel {
 
 bool managerUsesPagedHistory(Brand brand, bool playlistView)
 {
-    return brand == Brand::dunvale && !playlistView;
+    return BrandConfig::resolve(brand).listsDownloadsAsHistory() && !playlistView;
 }
 
 DownloadHistoryQuery downloadHistoryQueryFor(const FilterState& filter, const QSet<qint64>& watchProgressDownloadIds,

@@ -16,7 +16,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/domain/home_library_ports.h"
 
 namespace korvel {
@@ -90,7 +90,7 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
     control.shownView = sources.shownView;
     control.feedback = sources.feedback;
     control.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
-    control.library = sources.controller->services().library;
+    control.library = sources.controller->road().library();
     if (control.library)
         control.chooseLibraryDestination = [library = control.library](QPointer<QObject> view,
                                                                        std::optional<QString> initial) {

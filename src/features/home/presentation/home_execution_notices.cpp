@@ -41,7 +41,8 @@ void bindExecutionNotices(ExecutionEngine& engine, const QObject* context,
                          prompter->actionToast(ToastKind::info, QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
                                                {{QStringLiteral("appName"), source->productName()}},
                                                QStringLiteral("floatingCapture.openSettings"),
-                                               source->openStartupSettings(), kLiveWatchPromptDuration);
+                                               [notice = source->launchAtLogin()] { notice->openStartupSettings(); },
+                                               kLiveWatchPromptDuration);
                      });
 }
 

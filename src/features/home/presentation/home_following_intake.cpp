@@ -6,6 +6,7 @@
 #include "core/utils/url/url_normalizer.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel {
 
@@ -129,7 +130,7 @@ QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admit(QString sourceUrl,
 QCoro::Task<std::optional<qint64>> HomeFollowingIntake::downloadIdFor(QString sourceUrl)
 {
     auto lookup = m_database->run([sourceUrl](DatabaseSession& s) -> std::optional<qint64> {
-        const std::optional<TableRow> row = s.getDownloadBySourceReference(sourceUrl);
+        const std::optional<TableRow> row = DownloadSql::getDownloadBySourceReference(s, sourceUrl);
         return row ? std::optional(row->integer(QStringLiteral("id"))) : std::nullopt;
     });
     co_return co_await std::move(lookup);

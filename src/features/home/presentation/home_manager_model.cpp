@@ -366,7 +366,7 @@ void HomeManagerModel::rebuildSelection()
 bool HomeManagerModel::dunvaleRow() const
 {
     // The playlist library keeps the classic row, with its create button.
-    return m_sources.brand == Brand::dunvale && !playlistView();
+    return BrandConfig::resolve(m_sources.brand).listsDownloadsAsHistory() && !playlistView();
 }
 
 QVariantList HomeManagerModel::historyOverflowEntries() const

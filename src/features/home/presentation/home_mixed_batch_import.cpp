@@ -33,15 +33,15 @@ using WeakHomeController = std::weak_ptr<HomeDownloadController>;
 std::shared_ptr<HomeLibraryServices> mixedBatchLibrary(const WeakHomeController& controller)
 {
     const auto owner = controller.lock();
-    return owner ? owner->services().library : nullptr;
+    return owner ? owner->road().library() : nullptr;
 }
 
 QCoro::Task<std::shared_ptr<BatchDraftSessionController>> createMixedBatchDraft(WeakHomeController controller)
 {
     const auto owner = controller.lock();
-    if (!owner || !owner->services().sourceProbeFactory)
+    if (!owner)
         throw std::runtime_error("Source analysis is not available");
-    auto reading = owner->services().sourceProbeFactory();
+    auto reading = owner->sourceProbes().factory();
     const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
     if (!factory)
         throw std::runtime_error("Source analysis is not available");
@@ -49,9 +49,9 @@ QCoro::Task<std::shared_ptr<BatchDraftSessionController>> createMixedBatchDraft(
     BatchDraftRoutingService routing([](const QString& text) { return classifier.classifySource(text); });
     YouTubeBatchPreview::FetchPreview fetch = [controller](QString url) -> QCoro::Task<std::optional<VideoPreview>> {
         const auto home = controller.lock();
-        if (!home || !home->services().fetchPreview)
+        if (!home)
             co_return std::nullopt;
-        auto fetching = home->services().fetchPreview(std::move(url));
+        auto fetching = home->road().preview(std::move(url));
         co_return co_await std::move(fetching);
     };
     const auto preview = std::make_shared<const YouTubeBatchPreview>(std::move(fetch));
@@ -172,8 +172,8 @@ MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(ProviderConta
     d.editAdvancedOptions = [view, presets, settings, pickFolder](FormatPresetExtended preset) {
         return AdvancedDefaultsModel::show(view, presets, settings, true, pickFolder, std::move(preset));
     };
-    if (const auto home = controller.lock(); home && home->services().tiktokDownloadProfile)
-        d.tiktokProfile = home->services().tiktokDownloadProfile().value_or(TikTokDownloadOptions{});
+    if (const auto home = controller.lock())
+        d.tiktokProfile = home->road().ports().settings->tiktokDownloadProfile().value_or(TikTokDownloadOptions{});
     d.appName = BrandConfig::current().displayName();
     return d;
 }

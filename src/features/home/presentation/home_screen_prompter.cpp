@@ -24,13 +24,6 @@ AppSnackBar::Kind snackKind(ToastKind kind)
 
 } // namespace
 
-const Provider<HomeScreenPrompter> homeScreenPrompterProvider(QStringLiteral("homeScreenPrompterProvider"),
-                                                              [](ProviderRef&) {
-                                                                  return std::make_shared<HomeScreenPrompter>(
-                                                                      HomeScreenPrompter::SnackBarSource(),
-                                                                      &HomeScreenPrompter::applicationClipboardText);
-                                                              });
-
 HomeScreenPrompter::HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent)
     : QObject(parent)
     , m_snackBar(std::move(snackBar))

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/ui/app_snack_bar.h"
-#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 
 #include <QObject>
 #include <functional>
@@ -94,10 +93,5 @@ private:
 
     QCoro::Task<> openSourcePicker(SourcePickerRequest request);
 };
-
-// The window's prompter; the start-up gives it the window's snack bar and
-// makes it the home flows' prompter. By default it shows no toasts and
-// reads the application clipboard.
-extern const Provider<HomeScreenPrompter> homeScreenPrompterProvider;
 
 } // namespace korvel

@@ -21,6 +21,7 @@
 #include "core/update/ytdlp_update_watch_provider.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/formatters.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
@@ -162,7 +163,7 @@ PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar
 // confirmation, with its dialogs, that a download into the library asks for.
 QCoro::Task<bool> confirmLibraryRootForHeader(std::shared_ptr<HomeDownloadController> controller)
 {
-    const std::shared_ptr<HomeLibraryServices> library = controller ? controller->services().library : nullptr;
+    const std::shared_ptr<HomeLibraryServices> library = controller ? controller->road().library() : nullptr;
     if (!library || !library->ensureRootConfirmed)
         co_return false;
     auto confirming = library->ensureRootConfirmed();
@@ -199,11 +200,12 @@ QCoro::Task<> signInToSourceAndRetry(std::shared_ptr<HomeScreenPrompter> prompte
 
 } // namespace
 
-HomeScreenState::HomeScreenState(ProviderContainer& container, Services services, QObject* parent)
+HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter,
+                                 Services services, QObject* parent)
     : QObject(parent)
     , m_container(container)
     , m_services(std::move(services))
-    , m_prompter(container.readShared(homeScreenPrompterProvider))
+    , m_prompter(requiredPort(std::move(prompter), "HomeScreenState", "HomeScreenPrompter"))
     , m_controller(container.readShared(homeDownloadControllerProvider))
     , m_downloads(container.readShared(downloadsNotifierProvider))
     , m_filter(container.readShared(filterProvider))
@@ -683,7 +685,7 @@ void HomeScreenState::syncDownloadViews()
 
 QString HomeScreenState::viewMode() const { return m_settings->state().downloadsViewMode; }
 
-void HomeScreenState::setViewMode(const QString& mode) { detach(m_settings->updateDownloadsViewMode(mode), this); }
+void HomeScreenState::setViewMode(const QString& mode) { detach(m_settings->set(Settings::downloadsViewMode, mode), this); }
 
 void HomeScreenState::setView(QObject* view)
 {
@@ -940,8 +942,9 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
                 return engine->acceptDurableSourceBatch(std::move(plan));
             };
         }
-        mixed.launchAtLoginEnabled = m_engine->launchAtLoginEnabled();
-        mixed.openStartupSettings = m_engine->openStartupSettings();
+        const std::shared_ptr<LaunchAtLoginNotice> launchAtLogin = m_engine->launchAtLogin();
+        mixed.launchAtLoginEnabled = [launchAtLogin] { return launchAtLogin->enabled(); };
+        mixed.openStartupSettings = [launchAtLogin] { launchAtLogin->openStartupSettings(); };
         auto mixedShowing = HomeMixedBatchImport::show(m_container, m_view, std::move(mixed), m_batchDraft);
         co_await std::move(mixedShowing);
         co_return;

@@ -20,7 +20,7 @@
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 #include "features/shell/presentation/home_commands.h"
-#include "features/executions/domain/source_execution_acceptance.h"
+#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 
@@ -103,7 +103,8 @@ public:
             acceptDurableSourceBatch;
     };
 
-    HomeScreenState(ProviderContainer& container, Services services, QObject* parent = nullptr);
+    HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter, Services services,
+                    QObject* parent = nullptr);
     ~HomeScreenState() override;
 
     HomeManagerModel* manager() const { return m_manager.get(); }
@@ -126,9 +127,9 @@ public:
     HomeDownloadController& controller() const { return *m_controller; }
     // The capture popup's download request: the URL goes into the field and
     // starts with the popup's preset; completes once its admission ended.
-    QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route);
+    QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route) override;
     // A captured playlist: into the field, then started.
-    QCoro::Task<> handleCapturePlaylistOpen(QString url);
+    QCoro::Task<> handleCapturePlaylistOpen(QString url) override;
     QObject* view() const { return m_view; }
     void setView(QObject* view);
 

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service.h"
 #include "core/services/app_update/update_state.h"
+#include "core/theme/app_radius.h"
 #include "core/ui/update_dialog_model.h"
 #include "features/crash_signals/presentation/update_fix_block_model.h"
 #include "features/home/presentation/self_update_link.h"
@@ -164,7 +165,8 @@ QString UpdateBannerModel::iconName() const
 
 bool UpdateBannerModel::showsBrandLogo() const
 {
-    return m_services.brand == Brand::korvel && effectiveStatus() == Idle && !isMandatory();
+    return BrandConfig::resolve(m_services.brand).showsLogoOnUpdateBanner() && effectiveStatus() == Idle &&
+           !isMandatory();
 }
 
 UpdateBannerModel::Action UpdateBannerModel::primaryAction() const
@@ -246,21 +248,12 @@ double UpdateBannerModel::progress() const
 
 double UpdateBannerModel::radius() const
 {
-    return m_services.brand == Brand::korvel ? 3 : 12;
+    return AppRadius::forBrand(m_services.brand).card;
 }
 
 double UpdateBannerModel::actionRadius() const
 {
-    switch (m_services.brand) {
-    case Brand::korvel:
-        return 3;
-    case Brand::murello:
-        return 999;
-    case Brand::ostrane:
-    case Brand::dunvale:
-        break;
-    }
-    return 10;
+    return AppRadius::forBrand(m_services.brand).button;
 }
 
 void UpdateBannerModel::sync()

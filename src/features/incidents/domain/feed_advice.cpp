@@ -1,6 +1,7 @@
 #include "features/incidents/domain/feed_advice.h"
 
 #include "core/update/app_version.h"
+#include "core/utils/json_fields.h"
 #include "features/support/domain/incident_rules.h"
 
 #include <QSet>
@@ -8,14 +9,6 @@
 namespace korvel {
 
 namespace {
-
-std::optional<QString> nonEmptyText(const Json& json, const char* key)
-{
-    const auto found = json.find(key);
-    if (found == json.end() || !found->is_string() || found->get<std::string>().empty())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
 
 // The default advice ids of the download error codes, and the two the feed
 // may name besides.
@@ -36,9 +29,9 @@ std::optional<FeedAdvice> FeedAdvice::tryParse(const Json& json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const auto platform = nonEmptyText(json, "platform");
-    const auto code = nonEmptyText(json, "error_code");
-    const auto id = nonEmptyText(json, "advice_id");
+    const auto platform = JsonLenient::nonEmptyText(json, "platform");
+    const auto code = JsonLenient::nonEmptyText(json, "error_code");
+    const auto id = JsonLenient::nonEmptyText(json, "advice_id");
     if (!platform || !code || !id)
         return std::nullopt;
     QString minimum;

@@ -6,6 +6,8 @@
 #include "core/utils/json.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/domain/library_path_policy.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/settings/data/app_settings_queries.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,12 +91,12 @@ void writeRootMoveRecord(DatabaseSession& s, const QString& oldRoot, const QStri
     record["oldRoot"] = oldRoot.toStdString();
     record["newRoot"] = newRoot.toStdString();
     record["phase"] = phase.toStdString();
-    s.setSetting(LibraryRootService::rootOperationKey, toQString(record.dump()));
+    AppSettingsSql::setSetting(s, LibraryRootService::rootOperationKey, toQString(record.dump()));
 }
 
 void clearRootMoveRecord(DatabaseSession& s)
 {
-    s.setSetting(LibraryRootService::rootOperationKey, QString());
+    AppSettingsSql::setSetting(s, LibraryRootService::rootOperationKey, QString());
 }
 
 bool isTerminalDownloadStatus(const QString& status)
@@ -110,7 +112,7 @@ bool libraryPathsIntersect(const QString& a, const QString& b)
 
 void refuseActiveLibraryDownloads(DatabaseSession& s, const QString& oldRoot, const QString& newRoot)
 {
-    for (const TableRow& row : s.getAllDownloads()) {
+    for (const TableRow& row : DownloadSql::getAllDownloads(s)) {
         const QString savePath = row.text(QStringLiteral("save_path")).trimmed();
         if (isTerminalDownloadStatus(row.text(QStringLiteral("status"))) || savePath.isEmpty())
             continue;
@@ -252,7 +254,7 @@ void switchLibraryRoot(DatabaseSession& s, const QString& oldRoot, const QString
 {
     refuseActiveLibraryDownloads(s, oldRoot, newRoot);
     rewriteLibraryRootPaths(s, oldRoot, newRoot);
-    s.setSetting(LibraryRootService::confirmedRootKey, LibraryRootService::identity(newRoot));
+    AppSettingsSql::setSetting(s, LibraryRootService::confirmedRootKey, LibraryRootService::identity(newRoot));
     clearRootMoveRecord(s);
 }
 
@@ -279,7 +281,7 @@ void copyLibraryRecorded(DatabaseSession& s, const QString& oldRoot, const QStri
 void finishPendingRootMove(DatabaseSession& s, const QString& target)
 {
     const QString pendingError = QStringLiteral("Finish the pending Library Root recovery first");
-    const Json record = parseJsonLenient(s.getSetting(LibraryRootService::rootOperationKey).value_or(QString()).toUtf8());
+    const Json record = parseJsonLenient(AppSettingsSql::getSetting(s, LibraryRootService::rootOperationKey).value_or(QString()).toUtf8());
     if (!record.is_object() || !record.contains("oldRoot") || !record.contains("newRoot") ||
         !record["oldRoot"].is_string() || !record["newRoot"].is_string())
         throw AppException::validation(pendingError);
@@ -314,7 +316,7 @@ void finishPendingRootMove(DatabaseSession& s, const QString& target)
 
 bool LibraryRootMove::isPending(DatabaseSession& s)
 {
-    return !s.getSetting(LibraryRootService::rootOperationKey).value_or(QString()).trimmed().isEmpty();
+    return !AppSettingsSql::getSetting(s, LibraryRootService::rootOperationKey).value_or(QString()).trimmed().isEmpty();
 }
 
 void LibraryRootMove::restoreDetachedAssets(DatabaseSession& s)
@@ -329,19 +331,19 @@ void LibraryRootMove::confirmRoot(DatabaseSession& s, const QString& folder, con
     LibraryPathPolicy::ensureCollectionDirectory(candidate);
     if (isPending(s))
         throw AppException::validation(QStringLiteral("Finish the pending Library Root recovery first"));
-    const std::optional<QString> stored = s.getSetting(LibraryRootService::confirmedRootKey);
+    const std::optional<QString> stored = AppSettingsSql::getSetting(s, LibraryRootService::confirmedRootKey);
     if (stored && *stored != LibraryRootService::identity(candidate) &&
         !s.rows(QStringLiteral("library_collections"), QStringLiteral("LIMIT 1")).empty())
         throw AppException::validation(QStringLiteral("Library Root cannot change while Collections exist"));
     refuseWhileLibraryRecoveryPending(s);
     verifyLibraryRootWritable(candidate);
-    s.setSetting(LibraryRootService::confirmedRootKey, LibraryRootService::identity(candidate));
+    AppSettingsSql::setSetting(s, LibraryRootService::confirmedRootKey, LibraryRootService::identity(candidate));
 }
 
 void LibraryRootMove::changeRoot(DatabaseSession& s, bool copy, const QString& folder,
                                  const std::optional<QString>& home)
 {
-    const std::optional<QString> current = s.getSetting(LibraryRootService::confirmedRootKey);
+    const std::optional<QString> current = AppSettingsSql::getSetting(s, LibraryRootService::confirmedRootKey);
     const QString target = requireLibraryRootCandidate(folder);
     refuseUnsafeLibraryRoot(current, target, home);
     if (isPending(s)) {
@@ -370,7 +372,7 @@ void LibraryRootMove::changeRoot(DatabaseSession& s, bool copy, const QString& f
         if (LibraryPathPolicy::isSameOrInside(*current, assetFile(asset)))
             oldAssets.push_back(asset);
     refreshRootAssetAvailability(s, oldAssets);
-    s.setSetting(LibraryRootService::confirmedRootKey, LibraryRootService::identity(target));
+    AppSettingsSql::setSetting(s, LibraryRootService::confirmedRootKey, LibraryRootService::identity(target));
     clearRootMoveRecord(s);
 }
 

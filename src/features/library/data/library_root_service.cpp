@@ -4,6 +4,7 @@
 #include "features/library/data/library_database_job.h"
 #include "features/library/data/library_root_move.h"
 #include "features/library/domain/library_path_policy.h"
+#include "features/settings/data/app_settings_queries.h"
 
 namespace korvel {
 
@@ -30,7 +31,7 @@ QCoro::Task<bool> LibraryRootService::isConfirmed(QString folder) const
         if (LibraryRootMove::isPending(s))
             return false;
         LibraryRootMove::restoreDetachedAssets(s);
-        const std::optional<QString> stored = s.getSetting(confirmedRootKey);
+        const std::optional<QString> stored = AppSettingsSql::getSetting(s, confirmedRootKey);
         return stored && *stored == identity(folder);
     };
     auto asking = runLibraryJob<bool>(m_database, std::move(job));
@@ -41,7 +42,7 @@ QCoro::Task<bool> LibraryRootService::isConfirmed(QString folder) const
 QCoro::Task<std::optional<QString>> LibraryRootService::confirmedRoot() const
 {
     auto reading = runLibraryJob<std::optional<QString>>(
-        m_database, [](DatabaseSession& s) { return s.getSetting(confirmedRootKey); });
+        m_database, [](DatabaseSession& s) { return AppSettingsSql::getSetting(s, confirmedRootKey); });
     const auto answer = co_await std::move(reading);
     co_return answer.isSuccess() ? answer.dataOrThrow() : std::nullopt;
 }

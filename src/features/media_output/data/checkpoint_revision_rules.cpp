@@ -1,5 +1,6 @@
 #include "features/media_output/data/checkpoint_revision_rules.h"
 
+#include "core/utils/json_fields.h"
 #include "features/media_output/data/checkpoint_fingerprints.h"
 #include "features/media_output/data/media_checkpoint_outcome.h"
 #include "features/media_output/domain/media_source_bundle.h"
@@ -10,20 +11,13 @@
 
 namespace korvel::CheckpointRevisionRules {
 
-bool isNullOrAbsent(const Json& revision, const char* key) {
-    return !revision.contains(key) || revision[key].is_null();
-}
-
-bool isTrue(const Json& revision, const char* key) {
-    return revision.contains(key) && revision[key].is_boolean() && revision[key].get<bool>();
-}
-
 Json listOrEmpty(const Json& revision, const char* key) {
-    return isNullOrAbsent(revision, key) ? Json::array() : revision[key];
+    const Json* list = JsonLenient::member(revision, key);
+    return list ? *list : Json::array();
 }
 
 const Json& workingSources(const Json& revision) {
-    return isNullOrAbsent(revision, "editedSources") ? revision["sources"] : revision["editedSources"];
+    return JsonLenient::member(revision, "editedSources") ? revision["editedSources"] : revision["sources"];
 }
 
 namespace {
@@ -90,7 +84,7 @@ void checkIndependentFinal(const Json& r, const MediaSourceBundle& collection) {
             expected.push_back(entry);
     }
     const Json& first = items[collection.assets().first().name.toStdString()];
-    if (!isNullOrAbsent(r, "activeItem") || !textsEqual(r["outputs"], expected) ||
+    if (JsonLenient::member(r, "activeItem") || !textsEqual(r["outputs"], expected) ||
         !textsEqual(r.value("outcome", Json()), first["outcome"]))
         fail("Independent final manifest differs from items");
 }
@@ -117,7 +111,7 @@ void checkIndependentHistory(const Json& r, const Json& p) {
         if (!byWriter)
             fail("Independent evidence changed outside its writer");
     }
-    if (!rActive.is_null() && rActive != pActive && !isTrue(p, "writersStopped"))
+    if (!rActive.is_null() && rActive != pActive && !JsonLenient::isTrue(p, "writersStopped"))
         fail("Previous independent writer is unsettled");
 }
 
@@ -132,8 +126,8 @@ void checkIndependent(const Json& r, const std::optional<Json>& p, const MediaSo
     if (v == 6) {
         if (!frozen.splitChaptersAfterEdit() || !r.contains("items") || !r["items"].is_object())
             fail("Invalid edited collection intent");
-        if (isNullOrAbsent(r, "editedBundle")) {
-            if (!r["items"].empty() || !isNullOrAbsent(r, "activeItem"))
+        if (!JsonLenient::member(r, "editedBundle")) {
+            if (!r["items"].empty() || JsonLenient::member(r, "activeItem"))
                 fail("Premature edited collection items");
             return;
         }
@@ -187,7 +181,7 @@ void checkIndependent(const Json& r, const std::optional<Json>& p, const MediaSo
     }
     if (stage(r) == kOutputVerified || stage(r) == kDeliveryPending || stage(r) == kDelivered)
         checkIndependentFinal(r, collection);
-    if (p && !(v == 6 && isNullOrAbsent(*p, "editedBundle"))) {
+    if (p && !(v == 6 && !JsonLenient::member(*p, "editedBundle"))) {
         checkIndependentHistory(r, *p);
         return;
     }
@@ -212,7 +206,7 @@ void checkEdits(const Json& r, const MediaSourceBundle& bundle) {
         !std::all_of(superseded.begin(), superseded.end(), CheckpointFingerprints::isValidList) ||
         (!superseded.empty() && version(r) != 4 && version(r) != 6))
         fail("Invalid superseded edit history");
-    const bool edited = !isNullOrAbsent(r, "editedBundle");
+    const bool edited = JsonLenient::member(r, "editedBundle");
     if (bundle.hasContentEdit() && !edited && stage(r) != kSourceReady && stage(r) != kProcessing)
         fail("Required content edit is missing");
     if (stage(r) == kEditReady && version(r) != 4 && version(r) != 6)
@@ -239,7 +233,7 @@ void checkEdits(const Json& r, const MediaSourceBundle& bundle) {
             }
             if (!valid)
                 fail("Invalid edited bundle");
-        } else if (stage(r) != kProcessing || superseded.empty() || !isNullOrAbsent(r, "editedSources") ||
+        } else if (stage(r) != kProcessing || superseded.empty() || JsonLenient::member(r, "editedSources") ||
                    !bundle.hasContentEdit()) {
             fail("Missing edited bundle without a local restart");
         }
@@ -253,7 +247,7 @@ void checkOutcome(const Json& r, const MediaSourceBundle& bundle) {
         return;
     }
     if (isEarlyStage(stage(r))) {
-        if (!isNullOrAbsent(r, "outcome"))
+        if (JsonLenient::member(r, "outcome"))
             fail("Premature media outcome");
         return;
     }
@@ -271,7 +265,7 @@ void checkOutcome(const Json& r, const MediaSourceBundle& bundle) {
             fail("Outcome does not match frozen intent or output");
         return;
     }
-    const bool edited = !isNullOrAbsent(r, "editedBundle");
+    const bool edited = JsonLenient::member(r, "editedBundle");
     const Json& working = edited ? r["editedSources"] : r["sources"];
     const MediaSourceBundle workingBundle = edited ? MediaSourceBundle::fromJson(r["editedBundle"]) : bundle;
     const bool kept = std::any_of(working.begin(), working.end(), [&](const Json& s) {
@@ -331,7 +325,7 @@ void checkDelivery(const Json& r) {
         }
         if (!valid)
             fail("Invalid delivery intent");
-    } else if (!isNullOrAbsent(r, "destination") || !names.empty()) {
+    } else if (JsonLenient::member(r, "destination") || !names.empty()) {
         fail("Premature delivery");
     }
 }
@@ -364,7 +358,8 @@ bool legalStageStep(const Json& p, const Json& r) {
     if (next.value(stage(p)).contains(stage(r)))
         return true;
     const bool retirementRepeat =
-        stage(r) == stage(p) && stage(p) != kDeliveryPending && !isTrue(p, "retired") && isTrue(r, "retired");
+        stage(r) == stage(p) && stage(p) != kDeliveryPending && !JsonLenient::isTrue(p, "retired") &&
+        JsonLenient::isTrue(r, "retired");
     const bool writersSettled = version(p) >= 3 && stage(p) == kOutputVerified &&
                                 stage(r) == kOutputVerified && p.contains("writersStopped") &&
                                 p["writersStopped"] == false;
@@ -374,25 +369,25 @@ bool legalStageStep(const Json& p, const Json& r) {
 void checkAgainst(const Json& r, const Json& p) {
     if (!legalVersionStep(p, r))
         fail("Invalid checkpoint version transition");
-    if (!legalStageStep(p, r) || (isTrue(p, "retired") && !isTrue(r, "retired")) ||
+    if (!legalStageStep(p, r) || (JsonLenient::isTrue(p, "retired") && !JsonLenient::isTrue(r, "retired")) ||
         r["bundle"] != p["bundle"] || r["sources"] != p["sources"])
         fail("Invalid checkpoint history");
-    const bool pEdited = !isNullOrAbsent(p, "editedBundle");
-    const bool rEdited = !isNullOrAbsent(r, "editedBundle");
+    const bool pEdited = JsonLenient::member(p, "editedBundle");
+    const bool rEdited = JsonLenient::member(r, "editedBundle");
     const bool discarded = pEdited && !rEdited;
     Json expected = listOrEmpty(p, "supersededEdits");
     if (discarded)
         expected.push_back(p["editedSources"]);
     if (!textsEqual(listOrEmpty(r, "supersededEdits"), expected) ||
-        (discarded && (stage(r) != kProcessing || !isTrue(p, "writersStopped") ||
-                       !isTrue(r, "writersStopped") || !isNullOrAbsent(r, "editedSources"))))
+        (discarded && (stage(r) != kProcessing || !JsonLenient::isTrue(p, "writersStopped") ||
+                       !JsonLenient::isTrue(r, "writersStopped") || JsonLenient::member(r, "editedSources"))))
         fail("Invalid local edit restart");
     if (pEdited && !discarded &&
         (!textsEqual(r["editedBundle"], p["editedBundle"]) ||
          !textsEqual(r["editedSources"], p["editedSources"])))
         fail("Edited sources changed");
     if (!pEdited && rEdited &&
-        (stage(p) != kProcessing || stage(r) != kEditReady || !isTrue(r, "writersStopped")))
+        (stage(p) != kProcessing || stage(r) != kEditReady || !JsonLenient::isTrue(r, "writersStopped")))
         fail("Premature edit handoff");
     const bool writersSettled = version(p) >= 3 && stage(p) == kOutputVerified &&
                                 stage(r) == kOutputVerified && p.contains("writersStopped") &&
@@ -442,7 +437,7 @@ void validate(const Json& r, int n, const std::optional<Json>& previous, qint64 
     checkFlagsAndScratch(r);
     checkDelivery(r);
     if (!previous) {
-        if (stage(r) != kSourceReady || !isNullOrAbsent(r, "editedBundle") ||
+        if (stage(r) != kSourceReady || JsonLenient::member(r, "editedBundle") ||
             !listOrEmpty(r, "supersededEdits").empty())
             fail("Missing source-ready state");
         return;

@@ -13,10 +13,9 @@ namespace CheckpointRevisionRules {
 
 bool isEarlyStage(const QString& stage);
 
-// Field readers that the checkpoint shares with its validator, so both read a
-// revision alike: an absent and a null field are the same.
-bool isNullOrAbsent(const Json& revision, const char* key);
-bool isTrue(const Json& revision, const char* key);
+// A history list that the checkpoint shares with its validator, so both read
+// it alike: absent and null are an empty list, any other value stays as
+// written and fails the comparisons a list would pass.
 Json listOrEmpty(const Json& revision, const char* key);
 // The edited sources once an edit recorded them, else the sources.
 const Json& workingSources(const Json& revision);

@@ -2,6 +2,7 @@
 
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/process/latch.h"
 #include "features/media_output/data/checkpoint_fingerprints.h"
 #include "features/media_output/data/checkpoint_journal_files.h"
@@ -81,8 +82,6 @@ QString stageOf(const Json& revision) {
     return jsonString(revision["stage"]);
 }
 
-using CheckpointRevisionRules::isNullOrAbsent;
-using CheckpointRevisionRules::isTrue;
 using CheckpointRevisionRules::listOrEmpty;
 using CheckpointRevisionRules::workingSources;
 
@@ -246,7 +245,7 @@ QCoro::Task<> MediaOutputCheckpoint::advance(Json current, QString stage, Json c
 QCoro::Task<Json> MediaOutputCheckpoint::required(std::set<QString> stages) {
     const std::optional<Json> latest = co_await read();
     if (!latest || !stages.count(stageOf(*latest)) ||
-        (isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered")))
+        (JsonLenient::isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered")))
         throw StateError(QStringLiteral("Invalid checkpoint transition"));
     co_return *latest;
 }
@@ -417,7 +416,7 @@ QCoro::Task<> MediaOutputCheckpoint::recordOutputs(QStringList names, MediaCheck
         throw StateError(QStringLiteral("Verified output is already finalized"));
     if (!base && verified) {
         const Json fresh = co_await CheckpointFingerprints::take(m_workspace, names);
-        if (isTrue(latest, "writersStopped") && fresh.dump() == latest["outputs"].dump() &&
+        if (JsonLenient::isTrue(latest, "writersStopped") && fresh.dump() == latest["outputs"].dump() &&
             outcomeJson.dump() == latest["outcome"].dump())
             co_return;
         throw StateError(QStringLiteral("Verified output cannot be replaced"));
@@ -451,7 +450,7 @@ QCoro::Task<> MediaOutputCheckpoint::confirmWritersStopped() {
     const std::optional<Json> latest = co_await read();
     if (!latest)
         throw StateError(QStringLiteral("Invalid checkpoint transition"));
-    if (isTrue(*latest, "writersStopped"))
+    if (JsonLenient::isTrue(*latest, "writersStopped"))
         co_return;
     Json changes = Json::object();
     changes["writersStopped"] = true;
@@ -461,7 +460,7 @@ QCoro::Task<> MediaOutputCheckpoint::confirmWritersStopped() {
 QCoro::Task<bool> MediaOutputCheckpoint::writersConfirmedStopped() {
     try {
         const std::optional<Json> latest = co_await read();
-        co_return latest&& isTrue(*latest, "writersStopped");
+        co_return latest&& JsonLenient::isTrue(*latest, "writersStopped");
     } catch (const std::exception&) {
         co_return false;
     }
@@ -471,7 +470,7 @@ QCoro::Task<> MediaOutputCheckpoint::beginDelivery(QString destination, QStringL
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("outputVerified"), QStringLiteral("deliveryPending")};
     const Json latest = co_await required(stages);
-    if (latest["version"].get<int>() >= 3 && !isTrue(latest, "writersStopped"))
+    if (latest["version"].get<int>() >= 3 && !JsonLenient::isTrue(latest, "writersStopped"))
         throw StateError(QStringLiteral("Media writers must stop before delivery"));
     const QString resolved = resolvedOrThrow(destination);
     if (stageOf(latest) == QStringLiteral("deliveryPending") && resolved != jsonString(latest["destination"]))
@@ -544,7 +543,7 @@ QCoro::Task<MediaRecovery> MediaOutputCheckpoint::recover(QString destination) {
         if (!latest)
             co_return MediaRecovery::absent;
         const QString stage = stageOf(*latest);
-        if (isTrue(*latest, "retired") && stage != QStringLiteral("delivered"))
+        if (JsonLenient::isTrue(*latest, "retired") && stage != QStringLiteral("delivered"))
             co_return MediaRecovery::reacquireSources;
         if (stage == QStringLiteral("outputVerified")) {
             const bool outputsIntact = co_await matches((*latest)["outputs"]);
@@ -577,7 +576,7 @@ QCoro::Task<MediaRecovery> MediaOutputCheckpoint::recover(QString destination) {
 QCoro::Task<bool> MediaOutputCheckpoint::recordsRetiredSources() {
     try {
         const std::optional<Json> latest = co_await read();
-        co_return latest&& isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered");
+        co_return latest&& JsonLenient::isTrue(*latest, "retired") && stageOf(*latest) != QStringLiteral("delivered");
     } catch (const std::exception&) {
         co_return false;
     }
@@ -586,8 +585,8 @@ QCoro::Task<bool> MediaOutputCheckpoint::recordsRetiredSources() {
 QCoro::Task<bool> MediaOutputCheckpoint::recordsFinishedDelivery() {
     try {
         const std::optional<Json> latest = co_await read();
-        co_return latest&& isTrue(*latest, "writersStopped") &&
-            (stageOf(*latest) == QStringLiteral("delivered") || isTrue(*latest, "retired"));
+        co_return latest&& JsonLenient::isTrue(*latest, "writersStopped") &&
+            (stageOf(*latest) == QStringLiteral("delivered") || JsonLenient::isTrue(*latest, "retired"));
     } catch (const std::exception&) {
         co_return false;
     }
@@ -599,9 +598,9 @@ QCoro::Task<> MediaOutputCheckpoint::recordEditedBundle(MediaSourceBundle edited
     const Json latest = co_await required(stages);
     const MediaSourceBundle frozen = MediaSourceBundle::fromJson(latest["bundle"]);
     const bool independent = edited.layout() == MediaSourceLayout::independent;
-    const bool handoff = isNullOrAbsent(latest, "editedBundle") && frozen.hasContentEdit() &&
+    const bool handoff = !JsonLenient::member(latest, "editedBundle") && frozen.hasContentEdit() &&
                          !edited.hasContentEdit() && frozen.splitChaptersAfterEdit() == independent &&
-                         isTrue(latest, "writersStopped") &&
+                         JsonLenient::isTrue(latest, "writersStopped") &&
                          frozen.request().toJson().dump() == edited.request().toJson().dump();
     const StateError invalid(QStringLiteral("Invalid content edit handoff"));
     if (!handoff)
@@ -642,13 +641,13 @@ QCoro::Task<> MediaOutputCheckpoint::recordEditedBundle(MediaSourceBundle edited
 QCoro::Task<bool> MediaOutputCheckpoint::restartDamagedEdit() {
     auto self = shared_from_this();
     const std::optional<Json> latest = co_await read();
-    if (!latest || isTrue(*latest, "retired") || isNullOrAbsent(*latest, "editedBundle"))
+    if (!latest || JsonLenient::isTrue(*latest, "retired") || !JsonLenient::member(*latest, "editedBundle"))
         co_return false;
     const QString stage = stageOf(*latest);
     if (stage != QStringLiteral("editReady") && stage != QStringLiteral("processing") &&
         stage != QStringLiteral("outputVerified"))
         co_return false;
-    if (!isTrue(*latest, "writersStopped"))
+    if (!JsonLenient::isTrue(*latest, "writersStopped"))
         throw StateError(QStringLiteral("Content edit writers have not settled"));
     const bool editIntact = co_await requiredSourcesMatch(*latest);
     if (editIntact)
@@ -691,7 +690,7 @@ QCoro::Task<> MediaOutputCheckpoint::beginIndependentItem(QString item) {
     bool known = false;
     for (const MediaSourceAsset& asset : bundle.assets())
         known = known || (asset.role == MediaAssetRole::media && asset.name == item);
-    if (version < 5 || !isTrue(latest, "writersStopped") || !known)
+    if (version < 5 || !JsonLenient::isTrue(latest, "writersStopped") || !known)
         throw StateError(QStringLiteral("Invalid independent item or unsettled writers"));
     const bool done = co_await itemDone(latest, item);
     if (done)
@@ -721,7 +720,7 @@ QCoro::Task<> MediaOutputCheckpoint::recordIndependentOutput(Json latest, QStrin
     if (items.contains(active)) {
         if (items[active].dump() == result.dump())
             co_return;
-        if (isTrue(latest, "writersStopped"))
+        if (JsonLenient::isTrue(latest, "writersStopped"))
             throw StateError(QStringLiteral("Settled independent output cannot be replaced"));
     }
     Json source;
@@ -745,7 +744,7 @@ QCoro::Task<MediaCheckpointOutcome> MediaOutputCheckpoint::finishIndependentOutp
     auto self = shared_from_this();
     std::set<QString> stages{QStringLiteral("processing"), QStringLiteral("sourceReady")};
     const Json latest = co_await required(stages);
-    if (latest["version"].get<int>() < 5 || !isTrue(latest, "writersStopped"))
+    if (latest["version"].get<int>() < 5 || !JsonLenient::isTrue(latest, "writersStopped"))
         throw StateError(QStringLiteral("Independent writers must settle before finalizing"));
     const MediaSourceBundle bundle = workingBundle(latest);
     QSet<QString> media;

@@ -18,14 +18,6 @@ constexpr EnumNameTable<MediaSourceFallbackReason, 4> kReasons{"unknownCodec", "
     throw JsonFieldTypeError(QStringLiteral("Unexpected JSON type for \"%1\" in a probed stream").arg(QLatin1String(key)));
 }
 
-const Json* field(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 std::optional<QString> knownText(const Json* value)
 {
     if (!value || !value->is_string())
@@ -69,35 +61,6 @@ std::optional<double> frameRate(const Json* value)
         return std::nullopt;
     const double rate = double(num) / double(den);
     return std::isfinite(rate) && rate > 0 ? std::optional<double>(rate) : std::nullopt;
-}
-
-std::optional<QString> strictText(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        typeError(key);
-    return QString::fromStdString(value->get<std::string>());
-}
-
-std::optional<qint64> strictInteger(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    const auto result = JsonFields::integerValue(*value);
-    if (!result)
-        typeError(key);
-    return result;
-}
-
-const Json* strictObject(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (value && !value->is_object())
-        typeError(key);
-    return value;
 }
 
 std::optional<qint64> sampleRateOf(const Json* value)
@@ -148,29 +111,27 @@ MediaOutputStream MediaOutputStream::fromJson(const Json& json)
     if (!json.is_object())
         throw JsonFieldTypeError(QStringLiteral("A probed stream is not an object"));
     MediaOutputStream s;
-    const auto index = JsonFields::integerValue(json.value("index", Json()));
-    if (!index || *index < std::numeric_limits<int>::min() || *index > std::numeric_limits<int>::max())
+    const qint64 index = JsonFields::requiredInteger(json, "index");
+    if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max())
         typeError("index");
-    s.index = static_cast<int>(*index);
-    s.codecType = strictText(json, "codec_type").value_or(QString());
-    s.codecName = strictText(json, "codec_name").value_or(QString());
-    s.pixelFormat = strictText(json, "pix_fmt");
-    s.channelLayout = strictText(json, "channel_layout");
-    s.width = strictInteger(json, "width");
-    s.height = strictInteger(json, "height");
-    s.channels = strictInteger(json, "channels");
-    const Json* disposition = strictObject(json, "disposition");
-    const Json* tags = strictObject(json, "tags");
-    const Json* sideData = field(json, "side_data_list");
-    if (sideData && !sideData->is_array())
-        typeError("side_data_list");
-    s.language = tags ? strictText(*tags, "language") : std::nullopt;
-    s.profile = knownText(field(json, "profile"));
-    s.level = integerAtLeast(field(json, "level"), 0);
-    s.codecTag = knownText(field(json, "codec_tag_string"));
-    s.averageFrameRate = frameRate(field(json, "avg_frame_rate"));
-    s.realFrameRate = frameRate(field(json, "r_frame_rate"));
-    s.frameCount = integerAtLeast(field(json, "nb_frames"), 0);
+    s.index = static_cast<int>(index);
+    s.codecType = JsonFields::optionalText(json, "codec_type").value_or(QString());
+    s.codecName = JsonFields::optionalText(json, "codec_name").value_or(QString());
+    s.pixelFormat = JsonFields::optionalText(json, "pix_fmt");
+    s.channelLayout = JsonFields::optionalText(json, "channel_layout");
+    s.width = JsonFields::optionalInteger(json, "width");
+    s.height = JsonFields::optionalInteger(json, "height");
+    s.channels = JsonFields::optionalInteger(json, "channels");
+    const Json* disposition = JsonFields::optionalObject(json, "disposition");
+    const Json* tags = JsonFields::optionalObject(json, "tags");
+    const Json* sideData = JsonFields::optionalArray(json, "side_data_list");
+    s.language = tags ? JsonFields::optionalText(*tags, "language") : std::nullopt;
+    s.profile = knownText(JsonLenient::member(json, "profile"));
+    s.level = integerAtLeast(JsonLenient::member(json, "level"), 0);
+    s.codecTag = knownText(JsonLenient::member(json, "codec_tag_string"));
+    s.averageFrameRate = frameRate(JsonLenient::member(json, "avg_frame_rate"));
+    s.realFrameRate = frameRate(JsonLenient::member(json, "r_frame_rate"));
+    s.frameCount = integerAtLeast(JsonLenient::member(json, "nb_frames"), 0);
     if (disposition) {
         std::set<QString> set;
         for (auto it = disposition->begin(); it != disposition->end(); ++it) {
@@ -182,7 +143,7 @@ MediaOutputStream MediaOutputStream::fromJson(const Json& json)
     }
     if (sideData) {
         for (const Json& entry : *sideData) {
-            const Json* rotation = field(entry, "rotation");
+            const Json* rotation = JsonLenient::member(entry, "rotation");
             if (rotation && rotation->is_number()) {
                 const double r = rotation->get<double>();
                 if (std::isfinite(r)) {
@@ -194,8 +155,8 @@ MediaOutputStream MediaOutputStream::fromJson(const Json& json)
         }
     }
     if (tags) {
-        const Json* title = field(*tags, "title");
-        const Json* handler = field(*tags, "handler_name");
+        const Json* title = JsonLenient::member(*tags, "title");
+        const Json* handler = JsonLenient::member(*tags, "handler_name");
         if (title && title->is_string() && !title->get<std::string>().empty()) {
             s.title = QString::fromStdString(title->get<std::string>());
         } else if (handler && handler->is_string()) {
@@ -206,10 +167,10 @@ MediaOutputStream MediaOutputStream::fromJson(const Json& json)
                 s.title = name;
         }
     }
-    s.sampleRate = sampleRateOf(field(json, "sample_rate"));
-    s.bitRate = integerAtLeast(field(json, "bit_rate"), 1);
+    s.sampleRate = sampleRateOf(JsonLenient::member(json, "sample_rate"));
+    s.bitRate = integerAtLeast(JsonLenient::member(json, "bit_rate"), 1);
     if (!s.bitRate && tags)
-        s.bitRate = integerAtLeast(field(*tags, "BPS"), 1);
+        s.bitRate = integerAtLeast(JsonLenient::member(*tags, "BPS"), 1);
     return s;
 }
 
@@ -233,10 +194,11 @@ bool MediaOutputStream::hasUnknownCodec() const
 MediaOutputChapter MediaOutputChapter::fromJson(const Json& json)
 {
     const auto number = [&](const char* key) {
-        return seconds(field(json, key)).value_or(std::numeric_limits<double>::quiet_NaN());
+        return seconds(JsonLenient::member(json, key)).value_or(std::numeric_limits<double>::quiet_NaN());
     };
-    const Json* tags = field(json, "tags");
-    return {number("start_time"), number("end_time"), tags ? knownText(field(*tags, "title")) : std::nullopt};
+    const Json* tags = JsonLenient::member(json, "tags");
+    return {number("start_time"), number("end_time"),
+            tags ? knownText(JsonLenient::member(*tags, "title")) : std::nullopt};
 }
 
 bool MediaOutputChapter::valid() const { return std::isfinite(start) && std::isfinite(end) && start >= 0 && start <= end; }
@@ -259,14 +221,13 @@ MediaOutputSource MediaOutputSource::fromFfprobeJson(const QString& path, const 
     MediaOutputSource source;
     source.path = path;
     source.decoderMessages = decoderMessages;
-    const Json* format = field(json, "format");
-    if (format && format->is_object()) {
-        source.formatName = knownText(field(*format, "format_name")).value_or(QString());
-        source.duration = seconds(field(*format, "duration"));
-        source.startTime = seconds(field(*format, "start_time"));
-        source.bitRate = integerAtLeast(field(*format, "bit_rate"), 1);
-        if (const Json* tags = field(*format, "tags"); tags && tags->is_object()) {
-            source.majorBrand = knownText(field(*tags, "major_brand"));
+    if (const Json* format = JsonLenient::optionalObject(json, "format")) {
+        source.formatName = knownText(JsonLenient::member(*format, "format_name")).value_or(QString());
+        source.duration = seconds(JsonLenient::member(*format, "duration"));
+        source.startTime = seconds(JsonLenient::member(*format, "start_time"));
+        source.bitRate = integerAtLeast(JsonLenient::member(*format, "bit_rate"), 1);
+        if (const Json* tags = JsonLenient::optionalObject(*format, "tags")) {
+            source.majorBrand = knownText(JsonLenient::member(*tags, "major_brand"));
             for (auto it = tags->begin(); it != tags->end(); ++it) {
                 const QString key = QString::fromStdString(it.key()).toLower();
                 if (mediaTagKeys().contains(key) && it.value().is_string())
@@ -274,13 +235,11 @@ MediaOutputSource MediaOutputSource::fromFfprobeJson(const QString& path, const 
             }
         }
     }
-    if (const Json* streams = field(json, "streams")) {
-        if (!streams->is_array())
-            typeError("streams");
+    if (const Json* streams = JsonFields::optionalArray(json, "streams")) {
         for (const Json& stream : *streams)
             source.streams.append(MediaOutputStream::fromJson(stream));
     }
-    if (const Json* chapters = field(json, "chapters"); chapters && chapters->is_array()) {
+    if (const Json* chapters = JsonLenient::optionalArray(json, "chapters")) {
         source.chapterCount = static_cast<int>(chapters->size());
         for (const Json& chapter : *chapters)
             source.chapters.append(MediaOutputChapter::fromJson(chapter));

@@ -65,14 +65,6 @@ Json chapterJson(const MediaOutputChapter& chapter)
     json["tags"] = std::move(tags);
     return json;
 }
-
-const Json& arrayAt(const Json& json, const char* key)
-{
-    const Json& value = JsonFields::required(json, key);
-    if (!value.is_array())
-        throw JsonFieldTypeError(QStringLiteral("Expected a list for \"%1\"").arg(QLatin1String(key)));
-    return value;
-}
 } // namespace
 
 QString toString(MediaSourceLayout value) { return enumName(kLayouts, value); }
@@ -306,10 +298,10 @@ MediaSourceBundle MediaSourceBundle::fromJson(const Json& json)
     Options options;
     options.schemaVersion = version;
     QList<MediaSourceAsset> assets;
-    for (const Json& a : arrayAt(json, "assets"))
+    for (const Json& a : JsonFields::requireArray(JsonFields::required(json, "assets"), "assets"))
         assets.append(MediaSourceAsset::fromJson(a));
     QList<MediaSelectedTrack> tracks;
-    for (const Json& t : arrayAt(json, "tracks"))
+    for (const Json& t : JsonFields::requireArray(JsonFields::required(json, "tracks"), "tracks"))
         tracks.append(MediaSelectedTrack::fromJson(t));
     const MediaOutputRequest request = MediaOutputRequest::fromJson(json["request"], version);
     QMap<QString, QString> tags;
@@ -333,12 +325,13 @@ MediaSourceBundle MediaSourceBundle::fromJson(const Json& json)
         if (!json["contentRange"].is_null())
             options.contentRange = MediaContentRange::fromJson(json["contentRange"]);
         if (json.contains("excludedRanges") && !json["excludedRanges"].is_null()) {
-            for (const Json& r : arrayAt(json, "excludedRanges"))
+            for (const Json& r :
+                 JsonFields::requireArray(JsonFields::required(json, "excludedRanges"), "excludedRanges"))
                 options.excludedRanges.append(MediaContentRange::fromJson(r));
         }
     }
     if (version >= 3) {
-        for (const Json& c : arrayAt(json, "chapters")) {
+        for (const Json& c : JsonFields::requireArray(JsonFields::required(json, "chapters"), "chapters")) {
             if (!c.is_object())
                 throw JsonFieldTypeError(QStringLiteral("Expected a chapter object"));
             options.chapters.append(MediaOutputChapter::fromJson(c));

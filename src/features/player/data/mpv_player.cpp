@@ -5,7 +5,6 @@
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_video_renderer.h"
 
-#include <QCoroSignal>
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
@@ -398,13 +397,21 @@ QCoro::Task<int> MpvPlayer::setPropertyAsync(QByteArray name, QByteArray value)
     const int status = mpv_set_property_async(live(), reply, name.constData(), MPV_FORMAT_STRING, &text);
     if (status < 0)
         co_return status;
-    for (;;) {
-        const std::tuple<quint64, int> answer = co_await qCoro(this, &MpvPlayer::propertyReplied);
-        if (!self || std::get<0>(answer) == 0)
-            throw StateError(QStringLiteral("Player has been disposed"));
-        if (std::get<0>(answer) == reply)
-            co_return std::get<1>(answer);
-    }
+    // As in open: the wait lives in this frame, so a player destroyed while
+    // libmpv still works on the write ends the call instead of stranding it.
+    Latch answered;
+    std::optional<int> answer;
+    connect(this, &MpvPlayer::propertyReplied, &answered, [&answered, &answer, reply](quint64 replied, int result) {
+        if (answered.isOpen() || (replied != reply && replied != 0))
+            return;
+        if (replied == reply)
+            answer = result;
+        answered.open();
+    });
+    co_await answered.wait();
+    if (!self || !answer)
+        throw StateError(QStringLiteral("Player has been disposed"));
+    co_return *answer;
 }
 
 QCoro::Task<> MpvPlayer::setHwdec(QString value)

@@ -54,6 +54,14 @@ void AudioPlayerScreenState::start()
     connect(m_fade.get(), &QVariantAnimation::valueChanged, this, &AudioPlayerScreenState::fadeChanged);
     // It rests at full opacity and only ever runs back from there.
     m_fade->setCurrentTime(m_fade->duration());
+    // The screen shows the shared values, whoever writes them.
+    const SharedPlaybackValues& shared = m_services.playback;
+    connect(shared.currentMedia.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::currentMediaChanged);
+    connect(shared.position.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::progressChanged);
+    connect(shared.duration.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::progressChanged);
+    connect(shared.buffering.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::bufferingChanged);
+    connect(shared.volume.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::volumeChanged);
+    connect(shared.speed.get(), &StateNotifierBase::stateChanged, this, &AudioPlayerScreenState::speedChanged);
     m_player = takeOver ? m_inputs.existingPlayer : m_services.createPlayer();
     m_services.registerPlayer(playerName(), m_player);
     subscribe();
@@ -76,8 +84,7 @@ void AudioPlayerScreenState::subscribe()
     connect(player, &MpvPlayer::bufferingChanged, this, [this](bool buffering) {
         if (!live())
             return;
-        m_buffering = buffering;
-        Q_EMIT bufferingChanged();
+        m_services.playback.buffering->set(buffering);
     });
 }
 
@@ -85,21 +92,15 @@ void AudioPlayerScreenState::onPosition()
 {
     if (!live())
         return;
-    bool changed = false;
     const qint64 position = m_player->cachedPositionMs();
     // Small steps are not worth a redraw of everything that shows the time.
     if (!m_lastPublishedMs || std::abs(position - *m_lastPublishedMs) >= 100) {
         m_lastPublishedMs = position;
-        m_positionMs = position;
-        changed = true;
+        m_services.playback.position->set(std::chrono::milliseconds(position));
     }
     const qint64 duration = m_player->cachedDurationMs();
-    if (duration > 0 && duration != m_durationMs) {
-        m_durationMs = duration;
-        changed = true;
-    }
-    if (changed)
-        Q_EMIT progressChanged();
+    if (duration > 0)
+        m_services.playback.duration->set(std::chrono::milliseconds(duration));
 }
 
 QCoro::Task<> AudioPlayerScreenState::afterFirstFrame(bool takeOver)
@@ -148,8 +149,7 @@ QCoro::Task<> AudioPlayerScreenState::loadAudio()
                 co_return;
         }
         syncProviders();
-        m_currentMedia = file;
-        Q_EMIT currentMediaChanged();
+        m_services.playback.currentMedia->set(file);
         appLogger().info(QStringLiteral("Audio loaded successfully: ") + m_inputs.download.filename);
         startLifecycleTracking();
     } catch (...) {
@@ -259,11 +259,10 @@ void AudioPlayerScreenState::syncProviders()
 {
     if (!live())
         return;
-    m_positionMs = readPosition();
+    m_services.playback.position->set(std::chrono::milliseconds(readPosition()));
     const qint64 duration = readDuration();
     if (duration > 0)
-        m_durationMs = duration;
-    Q_EMIT progressChanged();
+        m_services.playback.duration->set(std::chrono::milliseconds(duration));
 }
 
 qint64 AudioPlayerScreenState::readPosition() const
@@ -415,17 +414,16 @@ void AudioPlayerScreenState::scrub(double positionMs)
         m_player->seekKeyframe(std::llround(positionMs));
 }
 
-void AudioPlayerScreenState::seekForward() { seek(audioSeekForwardTarget(m_positionMs, m_durationMs)); }
+void AudioPlayerScreenState::seekForward() { seek(audioSeekForwardTarget(positionMs(), durationMs())); }
 
-void AudioPlayerScreenState::seekBackward() { seek(audioSeekBackwardTarget(m_positionMs)); }
+void AudioPlayerScreenState::seekBackward() { seek(audioSeekBackwardTarget(positionMs())); }
 
 void AudioPlayerScreenState::changeVolume(double volume)
 {
     if (m_disposed || !m_player || m_player->disposed())
         return;
     run([volume](MpvPlayer& player) { return player.setVolume(volume * 100.0); });
-    m_volume = volume;
-    Q_EMIT volumeChanged();
+    m_services.playback.volume->set(volume);
 }
 
 void AudioPlayerScreenState::changeSpeed(double speed)
@@ -433,25 +431,24 @@ void AudioPlayerScreenState::changeSpeed(double speed)
     if (m_disposed || !m_player || m_player->disposed())
         return;
     run([speed](MpvPlayer& player) { return player.setRate(speed); });
-    m_speed = speed;
-    Q_EMIT speedChanged();
+    m_services.playback.speed->set(speed);
 }
 
-void AudioPlayerScreenState::cycleSpeed() { changeSpeed(nextCycledSpeed(m_speed)); }
+void AudioPlayerScreenState::cycleSpeed() { changeSpeed(nextCycledSpeed(speed())); }
 
-QString AudioPlayerScreenState::speedBadge() const { return m_speed == 1.0 ? QString() : speedBadgeText(m_speed); }
+QString AudioPlayerScreenState::speedBadge() const { return speed() == 1.0 ? QString() : speedBadgeText(speed()); }
 
 void AudioPlayerScreenState::seekToChapter(double startSeconds) { seek(std::llround(startSeconds * 1000.0)); }
 
 void AudioPlayerScreenState::seekToNextChapter()
 {
-    if (const std::optional<double> start = PlayerChapterService::getNextChapterStart(m_inputs.download.chapters(), m_positionMs / 1000.0))
+    if (const std::optional<double> start = PlayerChapterService::getNextChapterStart(m_inputs.download.chapters(), positionMs() / 1000.0))
         seekToChapter(*start);
 }
 
 void AudioPlayerScreenState::seekToPreviousChapter()
 {
-    seekToChapter(previousChapterTarget(m_inputs.download.chapters(), m_positionMs / 1000.0));
+    seekToChapter(previousChapterTarget(m_inputs.download.chapters(), positionMs() / 1000.0));
 }
 
 void AudioPlayerScreenState::skipNext() { detach(skip(true), this); }
@@ -532,19 +529,19 @@ void AudioPlayerScreenState::handleKey(int key, const QString& text, int modifie
     case Qt::Key_L: seekForward(); return;
     case Qt::Key_N: seekToNextChapter(); return;
     case Qt::Key_P: seekToPreviousChapter(); return;
-    case Qt::Key_Up: changeVolume(std::clamp(m_volume + 0.1, 0.0, 1.0)); return;
-    case Qt::Key_Down: changeVolume(std::clamp(m_volume - 0.1, 0.0, 1.0)); return;
-    case Qt::Key_M: changeVolume(m_volume > 0 ? 0.0 : 1.0); return;
+    case Qt::Key_Up: changeVolume(std::clamp(volume() + 0.1, 0.0, 1.0)); return;
+    case Qt::Key_Down: changeVolume(std::clamp(volume() - 0.1, 0.0, 1.0)); return;
+    case Qt::Key_M: changeVolume(volume() > 0 ? 0.0 : 1.0); return;
     case Qt::Key_Escape: close(); return;
     default: break;
     }
     // "<" and ">" arrive as the comma and period keys with Shift on most layouts.
     if (text == QLatin1String("<") && (key == Qt::Key_Comma || key == Qt::Key_Less))
-        changeSpeed(PlayerSpeedService::decrease(m_speed));
+        changeSpeed(PlayerSpeedService::decrease(speed()));
     else if (text == QLatin1String(">") && (key == Qt::Key_Period || key == Qt::Key_Greater))
-        changeSpeed(PlayerSpeedService::increase(m_speed));
+        changeSpeed(PlayerSpeedService::increase(speed()));
     else if (key >= Qt::Key_0 && key <= Qt::Key_9 && (text.isEmpty() || text.at(0).isDigit()))
-        seek(audioDigitSeekTarget(text.isEmpty() ? 0 : text.at(0).digitValue(), m_durationMs));
+        seek(audioDigitSeekTarget(text.isEmpty() ? 0 : text.at(0).digitValue(), durationMs()));
 }
 
 void AudioPlayerScreenState::teardown()
@@ -601,7 +598,7 @@ QVariantList AudioPlayerScreenState::chapters() const
 int AudioPlayerScreenState::currentChapter() const
 {
     const QList<ChapterInfo> all = m_inputs.download.chapters();
-    const std::optional<ChapterInfo> current = PlayerChapterService::getCurrentChapter(all, m_positionMs / 1000.0);
+    const std::optional<ChapterInfo> current = PlayerChapterService::getCurrentChapter(all, positionMs() / 1000.0);
     return current ? int(all.indexOf(*current)) : -1;
 }
 

@@ -4,6 +4,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/playback_state/playback_surface.h"
+#include "features/playback_state/shared_playback_values.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -49,6 +50,9 @@ struct AudioPlayerScreenServices {
     // video player opens once this screen has closed.
     std::function<void(DownloadEntity download)> openAudio;
     std::function<void(DownloadEntity download)> openVideo;
+    // What the screen publishes while it has playback, and the volume and
+    // speed its controls share with the other surfaces.
+    SharedPlaybackValues playback;
 };
 
 // The full-window player of one finished audio download, over a player of
@@ -115,13 +119,13 @@ public:
     QString artwork() const;
     QString fallbackArtwork() const;
     QString loadError() const { return m_loadError.value_or(QString()); }
-    QString currentMedia() const { return m_currentMedia; }
-    double position() const { return double(m_positionMs); }
-    double duration() const { return double(m_durationMs); }
-    bool buffering() const { return m_buffering; }
+    QString currentMedia() const { return m_services.playback.currentMedia->state().value_or(QString()); }
+    double position() const { return double(positionMs()); }
+    double duration() const { return double(durationMs()); }
+    bool buffering() const { return m_services.playback.buffering->state(); }
     bool playing() const;
-    double volume() const { return m_volume; }
-    double speed() const { return m_speed; }
+    double volume() const { return m_services.playback.volume->state(); }
+    double speed() const { return m_services.playback.speed->state(); }
     QString speedBadge() const;
     bool hasPrevious() const;
     bool hasNext() const;
@@ -191,6 +195,9 @@ private:
     void onPosition();
     qint64 readPosition() const;
     qint64 readDuration() const;
+    // As last published to the shared values.
+    qint64 positionMs() const { return m_services.playback.position->state().count(); }
+    qint64 durationMs() const { return m_services.playback.duration->state().count(); }
     PlayerHandoffResult handoffResult() const;
     bool live() const { return !m_disposed && !m_closed; }
     QString path() const;
@@ -204,13 +211,7 @@ private:
     std::unique_ptr<TimerSource::Handle> m_progressTimer;
     QMetaObject::Connection m_completion;
     std::optional<QString> m_loadError;
-    QString m_currentMedia;
     std::optional<qint64> m_lastPublishedMs;
-    qint64 m_positionMs = 0;
-    qint64 m_durationMs = 0;
-    double m_volume = 1.0;
-    double m_speed = 1.0;
-    bool m_buffering = false;
     bool m_handedToMiniPlayer = false;
     bool m_openingMiniPlayer = false;
     bool m_completionHandled = false;

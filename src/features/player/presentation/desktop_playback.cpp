@@ -8,6 +8,7 @@
 #include "features/player/data/mpv_player.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
+#include "features/player/presentation/desktop_playback_ports.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/player/presentation/player_window_policy.h"
 #include "features/player/presentation/playback_surface_coordinator.h"
@@ -28,10 +29,9 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     auto freshPlayer = [createPlayer, hardwareDecode] { return createPlayer(hardwareDecode && hardwareDecode()); };
     const std::shared_ptr<PlaybackQueueNotifier> queue = m_options.queue;
     const std::shared_ptr<WatchProgressService> progress = m_options.progress;
-    const auto saveResume = [progress](qint64 downloadId, qint64 positionMs, qint64 durationMs) {
-        if (progress)
-            progress->savePosition(downloadId, positionMs, durationMs);
-    };
+    // What the floating video's host and the window's host share: the queue,
+    // its routing and the resume points.
+    const auto playQueue = std::make_shared<DesktopPlayQueue>(queue, progress, self);
 
     DesktopPipWindowService::Options window;
     window.createPlayer = createPlayer;
@@ -57,8 +57,8 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         if (self)
             detach(self->m_audioOverlay->close(), self.data());
     };
-    floating.saveResumePoint = [saveResume](const DownloadEntity& download, PipPlayer& player) {
-        saveOverlayResumePoint(saveResume, download.id, player);
+    floating.saveResumePoint = [playQueue](const DownloadEntity& download, PipPlayer& player) {
+        saveOverlayResumePoint(*playQueue, download.id, player);
     };
     floating.endOfFrame = m_options.endOfFrame;
     floating.positions = m_options.positions;
@@ -67,6 +67,10 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.timers = m_options.timers;
     floating.registry = m_options.registry;
     floating.session = m_options.session;
+    floating.videoState = m_options.videoState;
+    floating.audioState = m_options.audioState;
+    floating.playback = m_options.playback;
+    floating.resumeInterval = m_options.resumeInterval;
     floating.showError = m_options.showError;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     // Background audio holds while the picture-in-picture window runs.
@@ -88,107 +92,19 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     };
     m_coordinator = std::make_unique<PlaybackSurfaceCoordinator>(routing);
 
-    // What the floating video's host and the window's host share: the queue,
-    // its routing and the resume points.
-    OverlayPlaybackServices playback;
-    playback.markPlaybackEnded = [progress](qint64 downloadId) {
-        if (progress)
-            progress->onPlaybackEnd(downloadId);
-    };
-    playback.nextInQueue = [queue]() { return queue ? queue->next() : std::nullopt; };
-    playback.queueCurrentId = [queue]() { return queue ? queue->currentDownloadId() : std::nullopt; };
-    playback.queuedIds = [queue]() { return queue ? queue->downloadIds() : QList<qint64>(); };
-    playback.restoreQueueIndex = [queue](int index) {
-        if (queue)
-            queue->restoreCurrentIndex(index);
-    };
-    playback.routeToActiveOverlay = [self](DownloadEntity download) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
-        if (!self)
-            co_return PlaybackSurfaceRouteOutcome::unavailable;
-        auto routing = self->m_coordinator->routeToActiveOverlay(std::move(download), true);
-        co_return co_await std::move(routing);
-    };
-    playback.saveResumePoint = saveResume;
-    playback.clearOverlayState = [video] {
-        if (video)
-            video->setState(std::nullopt);
-    };
-    auto endOfFrame = m_options.endOfFrame;
-    playback.waitForUnmount = [endOfFrame]() -> QCoro::Task<> {
-        if (endOfFrame) {
-            auto frame = endOfFrame();
-            co_await std::move(frame);
-        }
-    };
-    playback.disposePlayer = [video](const QString& mediaKey) {
-        if (video)
-            video->disposePlayer(floatingVideoPlayerName(mediaKey));
-    };
-    m_overlay = std::make_unique<OverlayPlaybackHost>(QStringLiteral("video"), playback);
-
-    OverlayPlaybackServices audio = playback;
-    audio.clearOverlayState = [video] {
-        if (video)
-            video->setAudioState(std::nullopt);
-    };
-    audio.disposePlayer = [video](const QString& mediaKey) {
-        if (video)
-            video->disposePlayer(audioMiniPlayerName(mediaKey));
-    };
-    m_audioOverlay = std::make_unique<OverlayPlaybackHost>(QStringLiteral("audio"), audio);
-
-    DesktopPipHostServices services;
-    services.floatingVideo = [video]() -> std::optional<MiniVideoPlayerState> {
-        return video ? video->state() : std::nullopt;
-    };
-    services.setFloatingVideo = [video](std::optional<MiniVideoPlayerState> state) {
-        if (video)
-            video->setState(std::move(state));
-    };
-    services.claimSurface = [video](PlaybackSurfaceKind kind, const QString& key) {
-        if (video)
-            video->claimSurface(kind, key);
-    };
-    services.releaseSurface = [video](PlaybackSurfaceKind kind, const QString& key) {
-        if (video)
-            video->releaseSurface(kind, key);
-    };
-    services.createPlayer = freshPlayer;
-    services.registerPlayer = [video](const QString& name, std::shared_ptr<PipPlayer> player) {
-        if (video)
-            video->registerPlayer(name, std::move(player));
-    };
-    services.unregisterPlayer = [video](const QString& name) {
-        if (video)
-            video->unregisterPlayer(name);
-    };
-    services.disposePlayer = [video](const QString& name) {
-        if (video)
-            video->disposePlayer(name);
-    };
-    services.dispose = [](PipPlayer& player) {
-        if (auto* mpv = qobject_cast<MpvPlayer*>(&player))
-            mpv->dispose();
-    };
-    services.showMainWindow = m_options.showMainWindow;
-    services.endOfFrame = m_options.endOfFrame;
-    auto timers = m_options.timers;
-    services.wait = [timers](std::chrono::milliseconds delay) { return timers->delay(delay); };
-    services.hardwareDecodeEnabled = hardwareDecode;
-    services.closeMiniVideoPlayer = [self](MiniVideoPlayerState) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        auto closing = self->m_overlay->close();
-        co_await std::move(closing);
-    };
-    services.openPlayerScreen = [video](MiniVideoPlayerState state, bool playing) -> QCoro::Task<> {
-        if (!video)
-            co_return;
-        auto opening = video->openFullPlayer(std::move(state), playing);
-        co_await std::move(opening);
-    };
-    services.queue = playback;
-    m_host = std::make_unique<DesktopPipHost>(m_window, std::move(services));
+    using Overlay = FloatingOverlaySurface::Overlay;
+    m_overlay = std::make_unique<OverlayPlaybackHost>(
+        QStringLiteral("video"), playQueue,
+        std::make_shared<FloatingOverlaySurface>(video, Overlay::video, m_options.endOfFrame));
+    m_audioOverlay = std::make_unique<OverlayPlaybackHost>(
+        QStringLiteral("audio"), playQueue,
+        std::make_shared<FloatingOverlaySurface>(video, Overlay::audio, m_options.endOfFrame));
+    m_host = std::make_unique<DesktopPipHost>(
+        m_window, std::make_shared<FloatingPipVideo>(video, QPointer<OverlayPlaybackHost>(m_overlay.get())),
+        std::make_shared<FloatingPipPlayers>(video, createPlayer, hardwareDecode),
+        std::make_shared<DesktopPipMainWindow>(m_options.showMainWindow, m_options.endOfFrame,
+                                               m_options.timers),
+        playQueue);
 
     QPointer<DesktopPipHost> pipHost(m_host.get());
     m_window->onState = [pipHost](const DesktopPipPlaybackState& state) {

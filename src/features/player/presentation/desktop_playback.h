@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/network/state_cell.h"
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
+#include "features/playback_state/shared_playback_values.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -51,6 +53,13 @@ public:
         // The live players and who owns the current media.
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
+        // The floating video's and the audio mini player's shared states.
+        std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState;
+        std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
+        // What plays now, as every surface shares it.
+        SharedPlaybackValues playback;
+        // How often the playing floating players store their resume points.
+        std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
         // The user's background audio setting; the display kept awake while a video plays.
         std::function<bool()> backgroundAudioEnabled;
         std::shared_ptr<DisplaySleepInhibitor> displaySleep;

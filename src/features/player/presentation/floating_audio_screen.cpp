@@ -19,6 +19,7 @@ AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
     services.timers = m_services.timers;
     services.endOfFrame = m_services.endOfFrame;
     services.showError = m_services.showError;
+    services.playback = m_services.playback;
     services.registerPlayer = [self](const QString& name, std::shared_ptr<PipPlayer> player) {
         if (self)
             self->registerPlayer(name, std::move(player));
@@ -90,9 +91,9 @@ void FloatingVideoHost::closeAudioScreen()
 
 void FloatingVideoHost::expandAudio()
 {
-    if (!m_audio)
+    if (!audioState())
         return;
-    const MiniPlayerState audio = *m_audio;
+    const MiniPlayerState audio = *audioState();
     const std::shared_ptr<MpvPlayer> player = std::dynamic_pointer_cast<MpvPlayer>(audio.player);
     if (!player)
         return;

@@ -17,6 +17,8 @@ namespace {
 // The full-window video player's name in the registry.
 QString fullPlayerName(const QString& mediaKey) { return QStringLiteral("video_") + mediaKey; }
 
+QString pathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
+
 MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
 {
     return state ? qobject_cast<MpvPlayer*>(state->player.get()) : nullptr;
@@ -28,18 +30,37 @@ FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    connect(m_services.session.get(), &StateNotifierBase::stateChanged, this, [this] {
-        if (!m_holdChanged)
-            Q_EMIT changed();
-    });
+    if (!m_services.videoState)
+        m_services.videoState = std::make_shared<StateCell<std::optional<MiniVideoPlayerState>>>();
+    if (!m_services.audioState)
+        m_services.audioState = std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
+    // Another surface may write the shared states too: the views follow either.
+    const auto follow = [this](StateNotifierBase* source) {
+        connect(source, &StateNotifierBase::stateChanged, this, [this] {
+            if (!m_holdChanged)
+                Q_EMIT changed();
+        });
+    };
+    follow(m_services.session.get());
+    follow(m_services.videoState.get());
+    follow(m_services.audioState.get());
+    if (m_services.timers)
+        m_resumeTimer = m_services.timers->periodic(m_services.resumeInterval, [this] { saveWhilePlaying(); });
 }
 
 FloatingVideoHost::~FloatingVideoHost()
 {
     m_destroying = true;
+    if (m_resumeTimer)
+        m_resumeTimer->cancel();
     delete m_audioScreen.data();
-    // The views go with the engine first; the players are freed here.
+    // The views go with the engine first; the players are freed here, and
+    // the shared states, which outlive the host, let go of them.
     m_services.registry->disposeAll();
+    disconnect(m_services.videoState.get(), nullptr, this, nullptr);
+    disconnect(m_services.audioState.get(), nullptr, this, nullptr);
+    m_services.videoState->set(std::nullopt);
+    m_services.audioState->set(std::nullopt);
 }
 
 std::optional<std::pair<PlaybackSurfaceKind, QString>> FloatingVideoHost::surface() const
@@ -50,30 +71,30 @@ std::optional<std::pair<PlaybackSurfaceKind, QString>> FloatingVideoHost::surfac
     return std::make_pair(*session.kind, session.mediaKey);
 }
 
-MpvPlayer* FloatingVideoHost::player() const { return mpvOf(m_state); }
+MpvPlayer* FloatingVideoHost::player() const { return mpvOf(state()); }
 
 MpvPlayer* FloatingVideoHost::fullPlayer() const { return mpvOf(m_full); }
 
 MpvPlayer* FloatingVideoHost::audioPlayer() const
 {
-    return m_audio ? qobject_cast<MpvPlayer*>(m_audio->player.get()) : nullptr;
+    return audioState() ? qobject_cast<MpvPlayer*>(audioState()->player.get()) : nullptr;
 }
 
 QString FloatingVideoHost::audioFallbackThumbnail() const
 {
-    return m_audio ? m_audio->download.thumbnail.value_or(QString()) : QString();
+    return audioState() ? audioState()->download.thumbnail.value_or(QString()) : QString();
 }
 
 bool FloatingVideoHost::audioShown() const
 {
-    return m_audio && m_services.session->state().owns(PlaybackSurfaceKind::miniPlayer, m_audio->mediaKey);
+    return audioState() && m_services.session->state().owns(PlaybackSurfaceKind::miniPlayer, audioState()->mediaKey);
 }
 
 bool FloatingVideoHost::shown() const
 {
-    if (!m_state || !m_services.session->state().owns(PlaybackSurfaceKind::miniPlayer, m_state->mediaKey))
+    if (!state() || !m_services.session->state().owns(PlaybackSurfaceKind::miniPlayer, state()->mediaKey))
         return false;
-    return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(m_state->pipSessionId.has_value()));
+    return !(m_services.pipBlocksSurface && m_services.pipBlocksSurface(state()->pipSessionId.has_value()));
 }
 
 QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs,
@@ -81,7 +102,7 @@ QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEnt
 {
     QPointer<FloatingVideoHost> self(this);
     std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
-    auto opening = fresh->open(QDir(download.savePath).filePath(download.filename));
+    auto opening = fresh->open(pathOf(download));
     co_await std::move(opening);
     if (startMs > 0) {
         auto seeking = fresh->seek(startMs);
@@ -106,13 +127,14 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
     next.download = download;
     next.mediaKey = QString::number(download.id);
     next.startPositionMs = startMs;
-    const std::optional<MiniVideoPlayerState> previous = m_state;
+    const std::optional<MiniVideoPlayerState> previous = state();
     registerPlayer(floatingVideoPlayerName(next.mediaKey), fresh);
     claimSurface(PlaybackSurfaceKind::miniPlayer, next.mediaKey);
     setState(next);
     putAudioAway();
     if (previous && previous->player != fresh && previous->mediaKey != next.mediaKey)
         retire(floatingVideoPlayerName(previous->mediaKey), previous->download, previous->player);
+    m_services.playback.copyFrom(*fresh, pathOf(download));
     auto playing = fresh->play();
     co_await std::move(playing);
     co_return true;
@@ -131,7 +153,7 @@ QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 s
     next.download = download;
     next.mediaKey = QString::number(download.id);
     next.thumbnail = download.preferredThumbnail();
-    const std::optional<MiniPlayerState> previous = m_audio;
+    const std::optional<MiniPlayerState> previous = audioState();
     registerPlayer(audioMiniPlayerName(next.mediaKey), fresh);
     // Surface and state change together, so the card never blinks out between songs.
     m_holdChanged = true;
@@ -141,11 +163,12 @@ QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 s
     if (previous && previous->mediaKey != next.mediaKey)
         retire(audioMiniPlayerName(previous->mediaKey), previous->download, previous->player);
     // A floating video bound to the picture-in-picture window stays with it.
-    if (m_state && !m_state->pipSessionId) {
-        const MiniVideoPlayerState video = *m_state;
+    if (state() && !state()->pipSessionId) {
+        const MiniVideoPlayerState video = *state();
         setState(std::nullopt);
         retire(floatingVideoPlayerName(video.mediaKey), video.download, video.player);
     }
+    m_services.playback.copyFrom(*fresh, pathOf(download));
     auto playing = fresh->play();
     co_await std::move(playing);
     co_return true;
@@ -153,11 +176,22 @@ QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 s
 
 void FloatingVideoHost::putAudioAway()
 {
-    if (!m_audio)
+    if (!audioState())
         return;
-    const MiniPlayerState audio = *m_audio;
+    const MiniPlayerState audio = *audioState();
     setAudioState(std::nullopt);
     retire(audioMiniPlayerName(audio.mediaKey), audio.download, audio.player);
+}
+
+void FloatingVideoHost::saveWhilePlaying()
+{
+    if (!m_services.saveResumePoint)
+        return;
+    // A video in the picture-in-picture window is stored by the window's own state.
+    if (const std::optional<MiniVideoPlayerState>& video = state(); video && !video->pipSessionId && video->player->playing())
+        m_services.saveResumePoint(video->download, *video->player);
+    if (const std::optional<MiniPlayerState>& audio = audioState(); audio && audio->player->playing())
+        m_services.saveResumePoint(audio->download, *audio->player);
 }
 
 void FloatingVideoHost::retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player)
@@ -182,14 +216,12 @@ QCoro::Task<> FloatingVideoHost::disposeReplacedAfterFrame(QString name, std::sh
 
 void FloatingVideoHost::setState(std::optional<MiniVideoPlayerState> state)
 {
-    m_state = std::move(state);
-    Q_EMIT changed();
+    m_services.videoState->set(std::move(state));
 }
 
 void FloatingVideoHost::setAudioState(std::optional<MiniPlayerState> state)
 {
-    m_audio = std::move(state);
-    Q_EMIT changed();
+    m_services.audioState->set(std::move(state));
 }
 
 void FloatingVideoHost::claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey)
@@ -241,19 +273,19 @@ QCoro::Task<> FloatingVideoHost::pauseVideoPlayers()
 
 void FloatingVideoHost::enterPictureInPicture()
 {
-    if (m_state && !m_state->pipSessionId && m_services.enterPictureInPicture)
-        m_services.enterPictureInPicture(*m_state);
+    if (state() && !state()->pipSessionId && m_services.enterPictureInPicture)
+        m_services.enterPictureInPicture(*state());
 }
 
 void FloatingVideoHost::close()
 {
-    if (m_state && m_services.close)
+    if (state() && m_services.close)
         m_services.close();
 }
 
 void FloatingVideoHost::closeAudio()
 {
-    if (m_audio && m_services.closeAudio)
+    if (audioState() && m_services.closeAudio)
         m_services.closeAudio();
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/network/state_cell.h"
 #include "features/player/data/mpv_player.h"
 #include "features/playback_state/playback_surface.h"
+#include "features/playback_state/shared_playback_values.h"
 
 #include "features/player/presentation/audio_player_screen_state.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,6 +71,15 @@ public:
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
+        // The floating video's and the audio mini player's states, shared with
+        // every other surface; the host makes its own when none is given.
+        std::shared_ptr<StateCell<std::optional<MiniVideoPlayerState>>> videoState;
+        std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState;
+        // What plays now, taken over from each player the host starts.
+        SharedPlaybackValues playback;
+        // How often a playing floating player stores its resume point, so
+        // that a crash or a kill loses no more of it than that.
+        std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
         // An error toast.
         std::function<void(const QString& message)> showError;
     };
@@ -82,10 +94,10 @@ public:
     // The same for the audio mini player.
     QCoro::Task<bool> playAudio(DownloadEntity download, qint64 startMs = 0, std::function<bool()> stillWanted = {});
 
-    const std::optional<MiniVideoPlayerState>& state() const { return m_state; }
+    const std::optional<MiniVideoPlayerState>& state() const { return m_services.videoState->state(); }
     // A player that leaves the state stays registered until it is disposed.
     void setState(std::optional<MiniVideoPlayerState> state);
-    const std::optional<MiniPlayerState>& audioState() const { return m_audio; }
+    const std::optional<MiniPlayerState>& audioState() const { return m_services.audioState->state(); }
     void setAudioState(std::optional<MiniPlayerState> state);
     void claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
     void releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
@@ -110,13 +122,13 @@ public:
     PlayerManager& registry() const { return *m_services.registry; }
 
     MpvPlayer* player() const;
-    QString fileName() const { return m_state ? m_state->download.filename : QString(); }
+    QString fileName() const { return state() ? state()->download.filename : QString(); }
     bool shown() const;
     MpvPlayer* fullPlayer() const;
     QString fullPlayerFileName() const { return m_full ? m_full->download.filename : QString(); }
     MpvPlayer* audioPlayer() const;
-    QString audioFileName() const { return m_audio ? m_audio->download.filename : QString(); }
-    QString audioThumbnail() const { return m_audio ? m_audio->thumbnail.value_or(QString()) : QString(); }
+    QString audioFileName() const { return audioState() ? audioState()->download.filename : QString(); }
+    QString audioThumbnail() const { return audioState() ? audioState()->thumbnail.value_or(QString()) : QString(); }
     QString audioFallbackThumbnail() const;
     bool audioShown() const;
 
@@ -155,11 +167,12 @@ private:
     void putAudioAway();
     AudioPlayerScreenServices audioScreenServices();
     QCoro::Task<> releaseSurfaceAfterFrame(PlaybackSurfaceKind kind, QString mediaKey);
+    // Stores where each floating player that plays stands.
+    void saveWhilePlaying();
 
     Services m_services;
-    std::optional<MiniVideoPlayerState> m_state;
+    std::unique_ptr<TimerSource::Handle> m_resumeTimer;
     std::optional<MiniVideoPlayerState> m_full;
-    std::optional<MiniPlayerState> m_audio;
     // A child deleted later: a screen can close itself from inside its own handlers.
     QPointer<AudioPlayerScreenState> m_audioScreen;
     // Set while a change of surface waits for the state that goes with it.

@@ -1,8 +1,8 @@
 #include "features/playlists/data/playlist_execution_session_reads.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/playlists/data/playlist_execution_store.h"
 
 #include "core/database/database_session.h"
-#include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 
 namespace korvel::PlaylistExecutionStore {
@@ -14,19 +14,22 @@ using Intent = PlaylistExecutionControlIntent;
 const QString kNotTerminal =
     QStringLiteral("state NOT IN ('completed', 'completed_with_errors', 'needs_attention', 'cancelled', 'failed')");
 
-// Download statuses that contradict a control that reached the download.
-QString refusingStatuses(Intent intent)
+// Whether a download's status contradicts a control that reached it.
+bool refuses(Intent intent, const QString& status)
 {
     switch (intent) {
-    case Intent::pause:
-        return QStringLiteral("status IN ('pending', 'downloading', 'postProcessing', 'merging', 'remuxing',"
-                              " 'converting', 'waitingForNetwork')");
+    case Intent::pause: {
+        static const QStringList running{QStringLiteral("pending"), QStringLiteral("downloading"), QStringLiteral("postProcessing"),
+                                         QStringLiteral("merging"), QStringLiteral("remuxing"), QStringLiteral("converting"),
+                                         QStringLiteral("waitingForNetwork")};
+        return running.contains(status);
+    }
     case Intent::run:
-        return QStringLiteral("status IN ('paused', 'waitingForNetwork')");
+        return status == QLatin1String("paused") || status == QLatin1String("waitingForNetwork");
     case Intent::cancel:
         break;
     }
-    return QStringLiteral("status NOT IN ('completed', 'failed', 'cancelled')");
+    return status != QLatin1String("completed") && status != QLatin1String("failed") && status != QLatin1String("cancelled");
 }
 
 // The refused downloads still linked to the execution that still contradict the control.
@@ -38,14 +41,8 @@ qint64 countRefusing(DatabaseSession& db, const QString& executionId, const QLis
         if (linked.contains(id) && !ids.contains(id))
             ids << id;
     qint64 refusing = 0;
-    forChunks(ids, DatabaseSession::kIdChunk, [&](const QList<qint64>& chunk) {
-        SqlArgs args(chunk.cbegin(), chunk.cend());
-        refusing += db.connection()
-                        .scalar(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE id IN (%1) AND %2")
-                                    .arg(placeholders(1, int(chunk.size())), refusingStatuses(intent)),
-                                args)
-                        .toInt();
-    });
+    for (const TableRow& row : DownloadSql::getDownloadsByIds(db, ids))
+        refusing += refuses(intent, row.text(QStringLiteral("status"))) ? 1 : 0;
     return refusing;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using PreparedItemState = PlaylistExecutionItemState;
 using Outcome = PlaylistMaterializationOutcome;
-using Step = SourcePreparationStepOutcome;
+using Step = PlaylistPreparationStep;
 using SteeringIntent = PlaylistExecutionControlIntent;
 
 QString newPreparationUuid()
@@ -102,7 +102,7 @@ bool PlaylistExecutionCoordinator::gateClosed() const
     return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() || gate->updateRequired());
 }
 
-QCoro::Task<SourcePreparationStepOutcome> PlaylistExecutionCoordinator::prepareOne(QString executionId)
+QCoro::Task<PlaylistPreparationStep> PlaylistExecutionCoordinator::prepareOne(QString executionId)
 {
     // The step writes claims that must be settled, so it finishes even when
     // its owner lets go meanwhile.

@@ -3,7 +3,7 @@
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
-#include "features/source_execution/domain/source_preparation_step_outcome.h"
+#include "features/playlists/domain/playlist_preparation_step.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -50,7 +50,7 @@ public:
 
     // One preparation step. Item failures are stored on the item and a
     // failed enumeration on the session; a database error escapes.
-    QCoro::Task<SourcePreparationStepOutcome> prepareOne(QString executionId);
+    QCoro::Task<PlaylistPreparationStep> prepareOne(QString executionId);
 
     // "playlist-" and a UUID: the owner of every claim this coordinator takes.
     const QString& runtimeOwnerId() const { return m_runtimeOwnerId; }

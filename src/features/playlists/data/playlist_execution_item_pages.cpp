@@ -11,6 +11,7 @@
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/playlist_execution_session_reads.h"
 #include "features/playlists/data/playlist_execution_store.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QHash>
 #include <algorithm>
@@ -68,7 +69,7 @@ QStringList everyDownloadStatusName()
 QHash<qint64, QString> downloadStatusesOf(DatabaseSession& db, const QList<qint64>& ids)
 {
     QHash<qint64, QString> statuses;
-    for (const TableRow& row : db.getDownloadsByIdsAndStatuses(ids, everyDownloadStatusName()))
+    for (const TableRow& row : DownloadSql::getDownloadsByIdsAndStatuses(db, ids, everyDownloadStatusName()))
         statuses.insert(row.integer(QStringLiteral("id")), row.text(QStringLiteral("status")));
     return statuses;
 }
@@ -155,7 +156,7 @@ QList<DownloadEntity> getItemDeletionDownloads(DatabaseSession& db, const QStrin
             wanted << id;
     if (wanted.isEmpty())
         return out;
-    for (const TableRow& row : db.getDownloadsByIdsAndStatuses(wanted, everyDownloadStatusName())) {
+    for (const TableRow& row : DownloadSql::getDownloadsByIdsAndStatuses(db, wanted, everyDownloadStatusName())) {
         if (row.boolean(QStringLiteral("is_vaulted")))
             continue;
         DownloadEntity download = DownloadMapper::toDomain(row);

@@ -1,4 +1,4 @@
-#include "features/executions/data/playlist_execution_rows.h"
+#include "features/playlists/data/playlist_execution_rows.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_session_reads.h"
 #include "features/playlists/data/playlist_execution_store.h"

@@ -1,4 +1,4 @@
-#include "features/executions/data/playlist_execution_rows.h"
+#include "features/playlists/data/playlist_execution_rows.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
 
@@ -6,6 +6,7 @@
 #include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/utils/json.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QSet>
 
@@ -49,17 +50,10 @@ qint64 writeRetryItem(DatabaseSession& db, const QString& sql, const SqlArgs& ar
 QSet<qint64> downloadsPresent(DatabaseSession& db, const QList<qint64>& ids, const QStringList& statuses = {})
 {
     QSet<qint64> present;
-    if (!statuses.isEmpty()) {
-        for (const TableRow& row : db.getDownloadsByIdsAndStatuses(ids, statuses))
-            present.insert(row.integer(QStringLiteral("id")));
-        return present;
-    }
-    forChunks(ids, DatabaseSession::kIdChunk, [&](const QList<qint64>& chunk) {
-        for (const SqlRow& row : db.connection().select(
-                 QStringLiteral("SELECT id FROM downloads WHERE id IN (%1)").arg(placeholders(1, int(chunk.size()))),
-                 toArgs(chunk)))
-            present.insert(row.at(0).toInt());
-    });
+    const std::vector<TableRow> rows = statuses.isEmpty() ? DownloadSql::getDownloadsByIds(db, ids)
+                                                          : DownloadSql::getDownloadsByIdsAndStatuses(db, ids, statuses);
+    for (const TableRow& row : rows)
+        present.insert(row.integer(QStringLiteral("id")));
     return present;
 }
 

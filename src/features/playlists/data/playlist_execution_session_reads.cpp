@@ -1,7 +1,7 @@
 #include "features/playlists/data/playlist_execution_session_reads.h"
 
 #include "core/database/database_session.h"
-#include "features/executions/data/playlist_execution_rows.h"
+#include "features/playlists/data/playlist_execution_rows.h"
 
 namespace korvel {
 

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/provider.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QCoroTask>
 #include <QList>

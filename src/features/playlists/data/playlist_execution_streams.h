@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/network/state_cell.h"
 #include "core/providers/provider.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/playlists/domain/playlist_sheet_rules.h"
 
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
 
 #include <QSet>

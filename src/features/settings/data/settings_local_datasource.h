@@ -3,10 +3,10 @@
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
 #include "features/settings/domain/platform_quality_preference.h"
-#include "features/settings/domain/setting.h"
+#include "features/settings/domain/setting_codec.h"
+#include "features/settings/domain/settings_catalog.h"
 
 #include <QStringList>
-#include <map>
 #include <memory>
 #include <qcorotask.h>
 
@@ -18,9 +18,9 @@ class SecretStore;
 
 using PlatformPreferenceMap = std::vector<std::pair<VideoPlatform, PlatformQualityPreference>>;
 
-// Reads and writes the settings keys. Getters read the store's in-memory
-// view; a value of another type reads as absent (with a warning). Saves
-// answer whether the store accepted the write.
+// Reads and writes the settings keys. Reads take the store's in-memory view;
+// a value of another type reads as absent (with a warning). Saves answer
+// whether the store accepted the write.
 class SettingsLocalDatasource final {
 public:
     SettingsLocalDatasource(std::shared_ptr<RefusalSafePreferences> prefs,
@@ -29,126 +29,48 @@ public:
 
     RefusalSafePreferences& preferences() const { return *m_prefs; }
 
-    bool getMinimizeToTray() const;
-    std::optional<QString> getDownloadPath() const;
-    std::optional<int> getMaxConcurrentDownloads() const;
-    ThemeMode getThemeMode() const;
-    bool getAutoStartDownloads() const;
-    bool getAutoClipboardDetection() const;
-    bool getUsePlatformSubfolders() const;
-    bool getNotificationsEnabled() const;
-    QualityPreference getPreferredQuality() const;
-    std::optional<DownloadFileType> getDefaultDownloadFileType() const;
-    std::optional<DownloadQualityIntent> getDefaultDownloadQualityIntent() const;
-    std::optional<PortableQualityTarget> getDefaultDownloadQualityTarget() const;
+    // What the key holds when it holds a value of that kind; none otherwise.
+    OptionalPreference stored(const QString& key, SettingStorage storage) const;
+    // Writes the stored form of a setting (none removes the key); the proxy
+    // keys take their URLs' passwords to the secret store on the way.
+    QCoro::Task<bool> write(QString key, OptionalPreference value);
+
+    // The setting as its key holds it, or its absent value.
+    template <class T> T read(const Setting<T>& setting) const {
+        return decodeSetting(setting, stored(setting.key, setting.storage));
+    }
+    // None when the key holds nothing readable.
+    template <class T> std::optional<T> readIfStored(const Setting<T>& setting) const {
+        const OptionalPreference value = stored(setting.key, setting.storage);
+        return value ? SettingCodec<T>::decode(*value) : std::nullopt;
+    }
+    // Writes the value in its stored form, clamped where the setting clamps.
+    template <class T> QCoro::Task<bool> save(const Setting<T>& setting, std::type_identity_t<T> value) {
+        return write(setting.key, encodeSetting(setting, value));
+    }
+
+    // The readings that take more than the setting's own key.
+
     // Readable entries in stored order; an unreadable entry is left out
     // (and kept in the store by savePlatformPreference).
     PlatformPreferenceMap getPlatformPreferences() const;
+    // The stored type is checked, but the engine is fixed.
     DownloadEngine getDownloadEngine() const;
-    bool getEnableApiFallback() const;
-    bool getAutoUpdateYtdlp() const;
-    int getYtdlpTimeout() const;
-    bool getShowDownloadMethodBadge() const;
-    VideoCodecPreference getVideoCodecPreference() const;
-    AudioCodecPreference getAudioCodecPreference() const;
-    ContainerFormatPreference getContainerFormatPreference() const;
-    FpsPreference getFpsPreference() const;
-    int getMaxResolution() const;
-    bool getSubtitlesEnabled() const;
+    // Absent: the interface language when it is one of ours, else "en".
     QStringList getSubtitlesLanguages() const;
-    QString getSubtitlesFormat() const;
-    bool getEmbedSubtitles() const;
-    bool getIncludeAutoSubs() const;
-    bool getWriteThumbnail() const;
-    bool getEmbedThumbnail() const;
-    bool getEmbedMetadata() const;
-    bool getEmbedChapters() const;
-    bool getSponsorBlockEnabled() const;
-    QString getSponsorBlockAction() const;
-    QStringList getSponsorBlockCategories() const;
-    bool getForceRemux() const;
-    bool getTiktokRemoveWatermark() const;
     // With the password from the secret store put back.
     std::optional<QString> getProxyUrl() const;
-    bool getGeoBypass() const;
-    std::optional<QString> getGeoBypassCountry() const;
-    bool getArchiveEnabled() const;
-    std::optional<QString> getDateAfter() const;
-    std::optional<QString> getDateBefore() const;
-    std::optional<int> getMinDuration() const;
-    std::optional<int> getMaxDuration() const;
-    int getSocketTimeout() const;
-    int getMaxRetries() const;
-    int getHttpChunkSizeMb() const;
-    QString getFilenameTemplate() const;
+    // "list", "compact" or "grid"; any other text reads as "list".
     QString getDownloadsViewMode() const;
     QStringList getProxyList() const;
-    bool getAutoRetryEnabled() const;
-    int getMaxSegments() const;
-    bool getBackgroundAudioEnabled() const;
+    // Falls back to the older key.
     bool getSystemPipEnabled() const;
-    int getGlobalBandwidthLimit() const;
-    bool getWifiOnlyMode() const;
-    bool getAutoThrottle() const;
-    bool getAdaptiveSegments() const;
-    bool getNetworkAwareQueueReorder() const;
-    bool getQuietHoursEnabled() const;
+    // Minutes of the day; the older hour keys fill them when absent.
     int getQuietHoursStart() const;
     int getQuietHoursEnd() const;
-    int getQuietHoursBandwidthKbps() const;
-    PostDownloadAction getPostDownloadAction() const;
-    QString getPostDownloadTargetFolder() const;
 
-    QCoro::Task<bool> saveMinimizeToTray(bool value);
-    QCoro::Task<bool> saveDownloadPath(QString value);
-    QCoro::Task<bool> saveMaxConcurrentDownloads(int value);
-    QCoro::Task<bool> saveThemeMode(ThemeMode value);
-    QCoro::Task<bool> saveAutoStartDownloads(bool value);
-    QCoro::Task<bool> saveAutoClipboardDetection(bool value);
-    QCoro::Task<bool> saveUsePlatformSubfolders(bool value);
-    QCoro::Task<bool> saveNotificationsEnabled(bool value);
-    QCoro::Task<bool> saveDefaultDownloadFileType(DownloadFileType value);
-    QCoro::Task<bool> saveDefaultDownloadQualityIntent(DownloadQualityIntent value);
-    QCoro::Task<bool> saveDefaultDownloadQualityTarget(std::optional<PortableQualityTarget> value);
+    // Rewrites one platform's member of the stored object.
     QCoro::Task<bool> savePlatformPreference(VideoPlatform platform, PlatformQualityPreference preference);
-    QCoro::Task<bool> saveVideoCodecPreference(VideoCodecPreference value);
-    QCoro::Task<bool> saveAudioCodecPreference(AudioCodecPreference value);
-    QCoro::Task<bool> saveContainerFormatPreference(ContainerFormatPreference value);
-    QCoro::Task<bool> saveFpsPreference(FpsPreference value);
-    QCoro::Task<bool> saveMaxResolution(int value);
-    QCoro::Task<bool> saveSubtitlesEnabled(bool value);
-    QCoro::Task<bool> saveSubtitlesLanguages(QStringList value);
-    QCoro::Task<bool> saveSubtitlesFormat(QString value);
-    QCoro::Task<bool> saveEmbedSubtitles(bool value);
-    QCoro::Task<bool> saveIncludeAutoSubs(bool value);
-    QCoro::Task<bool> saveWriteThumbnail(bool value);
-    QCoro::Task<bool> saveEmbedThumbnail(bool value);
-    QCoro::Task<bool> saveEmbedMetadata(bool value);
-    QCoro::Task<bool> saveEmbedChapters(bool value);
-    QCoro::Task<bool> saveSponsorBlockEnabled(bool value);
-    QCoro::Task<bool> saveSponsorBlockAction(QString value);
-    QCoro::Task<bool> saveSponsorBlockCategories(QStringList value);
-    QCoro::Task<bool> saveForceRemux(bool value);
-    QCoro::Task<bool> saveTiktokRemoveWatermark(bool value);
-    // The password goes to the secret store, the URL without it to the
-    // preferences; false for an invalid URL.
-    QCoro::Task<bool> saveProxyUrl(std::optional<QString> value);
-    QCoro::Task<bool> saveGeoBypass(bool value);
-    QCoro::Task<bool> saveGeoBypassCountry(std::optional<QString> value);
-    QCoro::Task<bool> saveSocketTimeout(int value);
-    QCoro::Task<bool> saveMaxRetries(int value);
-    QCoro::Task<bool> saveHttpChunkSizeMb(int value);
-    QCoro::Task<bool> saveDownloadsViewMode(QString value);
-    QCoro::Task<bool> saveProxyList(QStringList value);
-    QCoro::Task<bool> saveBackgroundAudioEnabled(bool value);
-    QCoro::Task<bool> saveGlobalBandwidthLimit(int value);
-    QCoro::Task<bool> saveWifiOnlyMode(bool value);
-    QCoro::Task<bool> saveAdaptiveSegments(bool value);
-    QCoro::Task<bool> saveQuietHoursEnabled(bool value);
-    QCoro::Task<bool> saveQuietHoursStart(int value);
-    QCoro::Task<bool> saveQuietHoursEnd(int value);
-    QCoro::Task<bool> saveQuietHoursBandwidthKbps(int value);
-    QCoro::Task<bool> savePostDownloadAction(PostDownloadAction value);
 
     bool hasStoredSettings() const;
     QCoro::Task<bool> clearAll();
@@ -164,14 +86,10 @@ private:
     std::optional<bool> storedBool(const QString& key) const;
     std::optional<qint64> storedInt(const QString& key) const;
     std::optional<QStringList> storedList(const QString& key) const;
-    std::optional<int> readOptionalInt(const QString& key) const;
-    QString readText(const QString& key, const QString& absent) const;
-    // The stored value of a plain setting, or its absent value.
-    template <class T>
-    T value(const Setting<T>& setting) const;
-    template <class T>
-    QCoro::Task<bool> store(const Setting<T>& setting, T value);
-    QCoro::Task<bool> writeText(const QString& key, const QString& value);
+    // The password goes to the secret store, the URL without it to the
+    // preferences; false for an invalid URL.
+    QCoro::Task<bool> writeProxyUrl(std::optional<QString> value);
+    QCoro::Task<bool> writeProxyList(QStringList value);
     QCoro::Task<bool> writeProxyText(QString key, QString storedText, QStringList urls);
     static QCoro::Task<> moveClearPasswords(std::shared_ptr<RefusalSafePreferences> prefs,
                                             std::shared_ptr<ProxyCredentials> credentials);

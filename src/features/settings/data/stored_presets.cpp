@@ -23,10 +23,7 @@ std::optional<QString> storedListText(const PreferenceStore& store) {
     }
 }
 
-QString legacyValueText(const Json& record, const char* key) {
-    if (!record.contains(key))
-        return QStringLiteral("null");
-    const Json& value = record[key];
+QString legacyValueText(const Json& value) {
     if (value.is_string())
         return toQString(value.get<std::string>());
     if (value.is_number_integer())
@@ -89,7 +86,7 @@ QString legacyPresetId(const Json& record) {
     QStringList parts;
     for (const char* key :
          {"name", "maxResolution", "videoCodec", "audioCodec", "containerFormat", "fpsPreference"})
-        parts.append(legacyValueText(record, key));
+        parts.append(legacyValueText(JsonLenient::memberOrNull(record, key)));
     QString id = parts.join(QLatin1Char('_')).toLower();
     static const QRegularExpression other(QStringLiteral("[^a-z0-9]+"));
     static const QRegularExpression underscores(QStringLiteral("_+"));

@@ -4,12 +4,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <optional>
-#include <qcorotask.h>
 #include <type_traits>
 
 namespace korvel {
 
-class SettingsRepository;
 struct SettingsState;
 
 // How a setting's value is kept in the preference store.
@@ -25,7 +23,8 @@ template <class T> struct SettingStorageOf {
 template <class T> struct SettingStorageOf<std::optional<T>> : SettingStorageOf<T> {};
 } // namespace detail
 
-// What the notifier does with a number outside [min, max].
+// What a write does with a number outside [min, max]: the notifier ignores
+// or clamps the change, the store clamps what it is given.
 struct SettingBounds {
     enum class Outside { accept, ignore, clamp };
     int min = 0;
@@ -40,29 +39,49 @@ struct SettingBounds {
             return std::nullopt;
         return std::clamp(value, min, max);
     }
+    int clamped(int value) const { return outside == Outside::clamp ? std::clamp(value, min, max) : value; }
 };
 
-// One setting, declared once: its preference key, how a backup treats it,
-// the getter's answer when the key holds nothing, the field of the settings
-// state, the repository save, the bounds the notifier applies and the line it
-// logs after an accepted write. Reads as its key where a key is expected.
+// One setting, declared once: its preference key and how the value is kept
+// there, how a backup treats it, the answer when the key holds nothing, the
+// field of the settings state, whether a person can change it and how the
+// notifier treats such a change. Reads as its key where a key is expected.
 template <class T> struct Setting {
-    using Save = QCoro::Task<bool> (SettingsRepository::*)(T);
-    static constexpr SettingStorage storage = detail::SettingStorageOf<T>::value;
-
     QString key;
+    SettingStorage storage = detail::SettingStorageOf<T>::value;
     // Carried by a settings backup.
     bool portable = false;
     T absent{};
     T SettingsState::*field = nullptr;
-    Save save = nullptr;
+    // Written through the notifier; the others are only read (a restored
+    // backup may still set them).
+    bool writable = false;
+    // Shown once the store has accepted it instead of at once, so a refusal
+    // has nothing to take back.
+    bool shownAfterWrite = false;
+    // A change to the value the state already holds is no change at all.
+    bool unchangedIgnored = false;
     SettingBounds bounds{};
+    // The form to write of a value, or none when the value is not acceptable.
+    std::optional<T> (*normalize)(const T&) = nullptr;
     // Logged with the value after an accepted write; nothing when null.
     const char* savedLog = nullptr;
     // How the value reads in that line; the default form of its type when null.
     QString (*describe)(const T&) = nullptr;
 
     operator const QString&() const { return key; }
+
+    // The value to write for a requested change, or none when it is ignored.
+    std::optional<T> admit(const T& value) const {
+        if constexpr (std::is_same_v<T, int>) {
+            const std::optional<int> inBounds = bounds.admit(value);
+            if (!inBounds)
+                return std::nullopt;
+            return normalize ? normalize(*inBounds) : inBounds;
+        } else {
+            return normalize ? normalize(value) : std::optional<T>(value);
+        }
+    }
 };
 
 // A row of the settings key list, whatever the setting's type.
@@ -74,7 +93,7 @@ struct SettingRow {
     template <class T>
     SettingRow(const Setting<T>& setting)
         : key(setting.key)
-        , storage(Setting<T>::storage)
+        , storage(setting.storage)
         , portable(setting.portable) {}
 };
 

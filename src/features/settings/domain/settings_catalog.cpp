@@ -24,83 +24,27 @@ QString kilobytesPerSecond(const int& kbps) {
 QString countryOrAuto(const std::optional<QString>& country) {
     return country.value_or(QStringLiteral("auto"));
 }
+QString proxyConfigured(const std::optional<QString>& proxy) {
+    return proxy ? QStringLiteral("configured") : QStringLiteral("disabled");
+}
+QString entryCount(const QStringList& entries) {
+    return QString::number(entries.size()) + QStringLiteral(" entries");
+}
 } // namespace SettingText
 
-namespace Settings {
-
-const std::vector<SettingRow>& keyList() {
-    static const std::vector<SettingRow> rows{minimizeToTray,
-                                              downloadPath,
-                                              maxConcurrentDownloads,
-                                              themeMode,
-                                              autoStartDownloads,
-                                              autoClipboardDetection,
-                                              usePlatformSubfolders,
-                                              notificationsEnabled,
-                                              preferredQuality,
-                                              defaultDownloadFileType,
-                                              defaultDownloadQualityIntent,
-                                              defaultDownloadQualityTarget,
-                                              platformPreferences,
-                                              downloadEngine,
-                                              enableApiFallback,
-                                              autoUpdateYtdlp,
-                                              ytdlpTimeout,
-                                              showDownloadMethodBadge,
-                                              videoCodecPreference,
-                                              audioCodecPreference,
-                                              containerFormatPreference,
-                                              fpsPreference,
-                                              maxResolution,
-                                              subtitlesEnabled,
-                                              subtitlesLanguages,
-                                              subtitlesFormat,
-                                              embedSubtitles,
-                                              includeAutoSubs,
-                                              writeThumbnail,
-                                              embedThumbnail,
-                                              embedMetadata,
-                                              embedChapters,
-                                              sponsorBlockEnabled,
-                                              sponsorBlockAction,
-                                              sponsorBlockCategories,
-                                              forceRemux,
-                                              tiktokRemoveWatermark,
-                                              proxyUrl,
-                                              geoBypass,
-                                              geoBypassCountry,
-                                              archiveEnabled,
-                                              dateAfter,
-                                              dateBefore,
-                                              minDuration,
-                                              maxDuration,
-                                              socketTimeout,
-                                              maxRetries,
-                                              httpChunkSizeMb,
-                                              filenameTemplate,
-                                              customPostprocessorArgs,
-                                              downloadsViewMode,
-                                              proxyList,
-                                              autoRetryEnabled,
-                                              maxSegments,
-                                              backgroundAudioEnabled,
-                                              systemPipEnabled,
-                                              olderSystemPipEnabled,
-                                              globalBandwidthLimit,
-                                              wifiOnlyMode,
-                                              autoThrottle,
-                                              adaptiveSegments,
-                                              networkAwareQueueReorder,
-                                              quietHoursEnabled,
-                                              quietHoursStartHour,
-                                              quietHoursEndHour,
-                                              quietHoursStart,
-                                              quietHoursEnd,
-                                              quietHoursBandwidthKbps,
-                                              postDownloadAction,
-                                              postDownloadTargetFolder};
-    return rows;
+namespace SettingRule {
+std::optional<std::optional<QString>> proxyOrNone(const std::optional<QString>& url) {
+    using Admitted = std::optional<std::optional<QString>>;
+    if (!url || url->trimmed().isEmpty())
+        return Admitted(std::in_place, std::nullopt);
+    std::optional<QString> normalized = normalizeProxyUrl(url);
+    if (!normalized)
+        return std::nullopt;
+    return Admitted(std::in_place, std::move(normalized));
 }
+} // namespace SettingRule
+
+namespace Settings {
 
 const QStringList& all() {
     static const QStringList keys = [] {

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
-#include "features/settings/domain/setting.h"
-#include "features/settings/domain/settings_state.h"
+#include "features/settings/domain/settings_catalog.h"
+#include "features/settings/domain/settings_repository.h"
+#include "features/settings/domain/settings_texts.h"
+#include "features/settings/presentation/setting_writes_in_flight.h"
 
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <qcorotask.h>
 
 namespace korvel {
-
-class SettingsRepository;
 
 // Holds the user's settings. Every change is shown at once, written through
 // the repository and taken back when the store refuses or fails the write,
@@ -39,53 +40,20 @@ public:
     // Completes when the load started at construction has finished.
     QFuture<void> initialized() const { return m_initialized; }
 
-    QCoro::Task<bool> updateDownloadPath(QString path);
-    QCoro::Task<> updateMaxConcurrentDownloads(int value);
-    QCoro::Task<> updateThemeMode(ThemeMode mode);
-    QCoro::Task<> toggleAutoStartDownloads();
-    QCoro::Task<> updateAutoClipboardDetection(bool enabled);
-    QCoro::Task<> toggleAutoClipboardDetection();
-    QCoro::Task<> toggleUsePlatformSubfolders();
-    QCoro::Task<> toggleNotifications();
-    QCoro::Task<> setMinimizeToTray(bool value);
+    // The one write path: the setting's bounds and rules decide what is
+    // written, the change is shown and stored, and a refusal is taken back.
+    // Answers whether the store accepted the write; an ignored change
+    // answers false and touches nothing.
+    template <class T> QCoro::Task<bool> set(const Setting<T>& setting, std::type_identity_t<T> value);
+    // The write path for QML, by key. An unknown key, a setting nobody
+    // changes or a value of another type is refused with a warning and
+    // nothing is written; true when the write was started.
+    Q_INVOKABLE bool setValue(const QString& key, const QVariant& value);
+
+    // The default download selection: the three keys are written as one,
+    // each update after the one before it.
     QCoro::Task<> updateDefaultDownloadSelection(DownloadFileType fileType, DownloadQualityIntent intent,
                                                  std::optional<PortableQualityTarget> target);
-    QCoro::Task<> updateVideoCodecPreference(VideoCodecPreference value);
-    QCoro::Task<> updateAudioCodecPreference(AudioCodecPreference value);
-    QCoro::Task<> updateContainerFormatPreference(ContainerFormatPreference value);
-    QCoro::Task<> updateFpsPreference(FpsPreference value);
-    QCoro::Task<> updateMaxResolution(int value);
-    QCoro::Task<> toggleSubtitles();
-    QCoro::Task<> updateSubtitlesLanguages(QStringList languages);
-    QCoro::Task<> updateSubtitlesFormat(QString format);
-    QCoro::Task<> toggleEmbedSubtitles();
-    QCoro::Task<> toggleIncludeAutoSubs();
-    QCoro::Task<> toggleWriteThumbnail();
-    QCoro::Task<> toggleEmbedThumbnail();
-    QCoro::Task<> toggleEmbedMetadata();
-    QCoro::Task<> toggleEmbedChapters();
-    QCoro::Task<> toggleSponsorBlock();
-    QCoro::Task<> updateSponsorBlockAction(QString action);
-    QCoro::Task<> updateSponsorBlockCategories(QStringList categories);
-    QCoro::Task<> toggleForceRemux();
-    QCoro::Task<> toggleTiktokRemoveWatermark();
-    QCoro::Task<> updateProxyUrl(std::optional<QString> url);
-    QCoro::Task<> updateProxyList(QStringList entries);
-    QCoro::Task<> toggleGeoBypass();
-    QCoro::Task<> updateGeoBypassCountry(std::optional<QString> country);
-    QCoro::Task<> updateSocketTimeout(int seconds);
-    QCoro::Task<> updateMaxRetries(int value);
-    QCoro::Task<> updateHttpChunkSizeMb(int megabytes);
-    QCoro::Task<> updateDownloadsViewMode(QString mode);
-    QCoro::Task<> updatePostDownloadAction(PostDownloadAction action);
-    QCoro::Task<> toggleBackgroundAudioEnabled();
-    QCoro::Task<> updateGlobalBandwidthLimit(int kbps);
-    QCoro::Task<> updateWifiOnlyMode(bool value);
-    QCoro::Task<> updateAdaptiveSegments(bool value);
-    QCoro::Task<> updateQuietHoursEnabled(bool value);
-    QCoro::Task<> updateQuietHoursStart(int minute);
-    QCoro::Task<> updateQuietHoursEnd(int minute);
-    QCoro::Task<> updateQuietHoursBandwidthKbps(int kbps);
 
     // Removes every settings key and starts again from the defaults; throws
     // when the store refuses ("Storage refused the settings reset") or fails.
@@ -100,10 +68,17 @@ Q_SIGNALS:
 private:
     // Shows the value at once, writes it and takes it back when refused.
     template <class T> QCoro::Task<bool> persist(const Setting<T>& setting, T value);
-    // As persist, within the setting's bounds and with its log line.
-    template <class T> QCoro::Task<bool> change(const Setting<T>& setting, T value);
-    template <class T> void takeBack(T SettingsState::*field, const T& written, const T& previous);
-    QCoro::Task<> toggle(const Setting<bool>& setting);
+    // Writes the value and shows it only once accepted.
+    template <class T> QCoro::Task<bool> showOnceWritten(const Setting<T>& setting, T value);
+    template <class T> void show(T SettingsState::*field, const T& value) {
+        SettingsState next = state();
+        next.*field = value;
+        publish(std::move(next));
+    }
+    void applyProxy(const std::optional<QString>& proxy);
+    static void logSaved(const char* prefix, const QString& value);
+    static void logRefused();
+    static void logNotWritable(const QString& key);
     static QCoro::Task<> start(QPointer<SettingsNotifier> self, std::shared_ptr<QPromise<void>> done);
     QCoro::Task<> init();
     QCoro::Task<> resolveDownloadPath();
@@ -126,6 +101,108 @@ private:
     bool m_alive = true;
     QFuture<void> m_initialized;
     std::shared_ptr<QPromise<void>> m_pendingSelection;
+    SettingWritesInFlight m_inFlight;
 };
+
+// How a value reads in the log line of an accepted write.
+template <class T> QString describeSettingValue(const T& value) {
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_same_v<T, int>)
+        return QString::number(value);
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return QStringLiteral("[") + value.join(QStringLiteral(", ")) + u']';
+    else if constexpr (requires { displayName(value); })
+        return displayName(value);
+    else if constexpr (std::is_enum_v<T>)
+        return toString(value);
+    else if constexpr (std::is_convertible_v<T, QString>)
+        return value;
+    else
+        return QString();
+}
+
+template <class T>
+QCoro::Task<bool> SettingsNotifier::set(const Setting<T>& setting, std::type_identity_t<T> value) {
+    QPointer<SettingsNotifier> self(this);
+    if (!setting.writable || !setting.field) {
+        logNotWritable(setting.key);
+        co_return false;
+    }
+    const std::optional<T> admitted = setting.admit(value);
+    if (!admitted || (setting.unchangedIgnored && state().*setting.field == *admitted))
+        co_return false;
+    bool written = false;
+    if (setting.shownAfterWrite) {
+        auto writing = showOnceWritten(setting, *admitted);
+        written = co_await std::move(writing);
+    } else {
+        auto writing = persist(setting, *admitted);
+        written = co_await std::move(writing);
+    }
+    if (!written || !self)
+        co_return written;
+    if constexpr (std::is_same_v<T, std::optional<QString>>)
+        if (setting.key == Settings::proxyUrl.key)
+            applyProxy(*admitted);
+    if (setting.savedLog)
+        logSaved(setting.savedLog,
+                 setting.describe ? setting.describe(*admitted) : describeSettingValue(*admitted));
+    co_return true;
+}
+
+template <class T> QCoro::Task<bool> SettingsNotifier::persist(const Setting<T>& setting, T value) {
+    QPointer<SettingsNotifier> self(this);
+    const quint64 ticket = m_inFlight.begin(setting.key, state().*setting.field, value);
+    show(setting.field, value);
+
+    // The write finishes even when the notifier goes away meanwhile.
+    const std::shared_ptr<SettingsRepository> repository = m_repository;
+    bool written = false;
+    std::exception_ptr error;
+    try {
+        auto writing = repository->save(setting, value);
+        written = co_await std::move(writing);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (written) {
+        if (self) {
+            m_inFlight.accepted(setting.key, ticket);
+            if (m_alive)
+                bumpSaved();
+        }
+        co_return true;
+    }
+    if (!error)
+        logRefused();
+    if (self) {
+        const std::optional<T> back = m_inFlight.refused(setting.key, ticket, state().*setting.field);
+        if (m_alive) {
+            if (back)
+                show(setting.field, *back);
+            bumpSaveFailed();
+        }
+    }
+    if (error)
+        std::rethrow_exception(error);
+    co_return false;
+}
+
+template <class T> QCoro::Task<bool> SettingsNotifier::showOnceWritten(const Setting<T>& setting, T value) {
+    QPointer<SettingsNotifier> self(this);
+    const std::shared_ptr<SettingsRepository> repository = m_repository;
+    auto writing = repository->save(setting, value);
+    const bool written = co_await std::move(writing);
+    if (!self || !m_alive)
+        co_return written;
+    if (written) {
+        show(setting.field, value);
+        bumpSaved();
+    } else {
+        bumpSaveFailed();
+    }
+    co_return written;
+}
 
 } // namespace korvel

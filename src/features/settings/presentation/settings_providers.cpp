@@ -1,8 +1,8 @@
 #include "features/settings/presentation/settings_providers.h"
 
-#include "core/network/shared_http_client.h"
 #include "core/config/brand_config.h"
 #include "core/logging/app_logger.h"
+#include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/brand_download_path_resolver.h"
@@ -25,16 +25,23 @@
 namespace korvel {
 
 namespace {
-// A value picked out of the settings state, recomputed on every new state.
+// A value picked out of the settings state. A new state rebuilds it, and so
+// everything watching it, only when the picked value changed.
 template <class T>
 std::shared_ptr<T> selectFromSettings(ProviderRef& ref, T (*select)(const SettingsState&)) {
     SettingsNotifier& notifier = ref.watch(settingsProvider);
     ProviderContainer* container = &ref.container();
     const ProviderBase* self = &ref.self();
-    const auto connection = QObject::connect(&notifier, &StateNotifierBase::stateChanged, &notifier,
-                                             [container, self] { container->invalidate(*self); });
+    auto selected = std::make_shared<T>(select(notifier.state()));
+    const auto connection =
+        QObject::connect(&notifier, &StateNotifierBase::stateChanged, &notifier,
+                         [container, self, select, raw = &notifier, picked = std::weak_ptr<T>(selected)] {
+                             const std::shared_ptr<T> last = picked.lock();
+                             if (!last || *last != select(raw->state()))
+                                 container->invalidate(*self);
+                         });
     ref.onDispose([connection] { QObject::disconnect(connection); });
-    return std::make_shared<T>(select(notifier.state()));
+    return selected;
 }
 } // namespace
 
@@ -54,11 +61,10 @@ const Provider<SettingsNotifier::FolderResolver>
     });
 
 const Provider<SettingsNotifier::ProxyApplier>
-    appProxyApplierProvider(QStringLiteral("appProxyApplierProvider"),
-                            [](ProviderRef&) {
-                                return SettingsNotifier::ProxyApplier(
-                                    [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); });
-                            });
+    appProxyApplierProvider(QStringLiteral("appProxyApplierProvider"), [](ProviderRef&) {
+        return SettingsNotifier::ProxyApplier(
+            [](const std::optional<QString>& proxyUrl) { SharedHttpClient::useAppProxy(proxyUrl); });
+    });
 
 const Provider<SettingsLocalDatasource>
     settingsLocalDatasourceProvider(QStringLiteral("settingsLocalDatasourceProvider"), [](ProviderRef& ref) {
@@ -110,8 +116,8 @@ const Provider<QList<FormatPreset>>
 
 const Provider<ActivePresetController>
     activePresetProvider(QStringLiteral("activePresetProvider"), [](ProviderRef& ref) {
-        std::unique_ptr<ActivePresetController> controller =
-            ActivePresetController::restore(ref.watchShared(sharedPreferencesProvider), ref.read(availableExtendedPresetsProvider));
+        std::unique_ptr<ActivePresetController> controller = ActivePresetController::restore(
+            ref.watchShared(sharedPreferencesProvider), ref.read(availableExtendedPresetsProvider));
         ProviderContainer* container = &ref.container();
         ActivePresetController* raw = controller.get();
         // A new preset list reaches the controller, which falls back when its
@@ -125,12 +131,14 @@ const Provider<ActivePresetController>
 
 const Provider<PlatformPreferencesNotifier>
     platformPreferencesProvider(QStringLiteral("platformPreferencesProvider"), [](ProviderRef& ref) {
-        return std::make_unique<PlatformPreferencesNotifier>(ref.watchShared(settingsLocalDatasourceProvider));
+        return std::make_unique<PlatformPreferencesNotifier>(
+            ref.watchShared(settingsLocalDatasourceProvider));
     });
 
 const Provider<BrowserCookieImportService> browserCookieImportServiceProvider(
-    QStringLiteral("browserCookieImportServiceProvider"),
-    [](ProviderRef& ref) { return std::make_unique<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider)); });
+    QStringLiteral("browserCookieImportServiceProvider"), [](ProviderRef& ref) {
+        return std::make_unique<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider));
+    });
 
 const Provider<TelemetryPolicy> telemetryPolicyProvider(QStringLiteral("telemetryPolicyProvider"),
                                                         [](ProviderRef&) {

@@ -3,6 +3,8 @@
 // open, with the summary a live popup shows.
 #include "features/shell/presentation/app_scaffold_state.h"
 
+#include "features/shell/presentation/home_commands.h"
+#include "features/shell/presentation/shell_batch_selection.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
@@ -21,8 +23,10 @@
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/capture_dispatch.h"
@@ -174,8 +178,7 @@ QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest
 QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
 {
     QPointer<AppScaffoldState> self(this);
-    const ProxyRouteSnapshot route =
-        m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{};
+    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(m_container.readShared(settingsProvider)));
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
         m_container.readShared(captureDownloadCoordinatorProvider);
     const CaptureHomeRoute home = [self](CaptureDownloadRequest routed, ProxyRouteSnapshot proxy) -> QCoro::Task<> {
@@ -216,9 +219,10 @@ QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadReques
         appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for download request"));
         throw StateError(QStringLiteral("HomeScreen unavailable for capture request"));
     }
-    if (!m_services.homeCaptureDownload)
+    HomeCommands* commands = this->home();
+    if (!commands)
         co_return;
-    auto handing = m_services.homeCaptureDownload(homeState(), std::move(request), route);
+    auto handing = commands->handleCaptureDownloadRequest(std::move(request), route);
     co_await std::move(handing);
 }
 
@@ -232,7 +236,7 @@ QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
         if (!self)
             co_return;
         // An open playlist sheet keeps the user where they are.
-        if (!m_services.openPlaylistSheets || m_services.openPlaylistSheets() < 1) {
+        if (m_container.read(playlistSheetOpenCountProvider).count() < 1) {
             navigateToHome();
             auto frame = endOfFrame();
             co_await std::move(frame);
@@ -247,8 +251,8 @@ QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
             appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for playlist"));
             co_return;
         }
-        if (m_services.homeCapturePlaylistOpen) {
-            auto opening = m_services.homeCapturePlaylistOpen(homeState(), url);
+        if (HomeCommands* commands = this->home()) {
+            auto opening = commands->handleCapturePlaylistOpen(url);
             co_await std::move(opening);
         }
     } catch (...) {
@@ -299,8 +303,7 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
         co_return;
     const double width = m_window ? m_window->width() : 0;
     const bool panelFits = rightPanelFits(width);
-    if (m_services.clearBatchSelection)
-        m_services.clearBatchSelection();
+    m_ports.batchSelection->clear();
     m_navigation->navigateToTab(Destination::home);
     if (panelFits) {
         // The detail's own player plays it.
@@ -308,8 +311,8 @@ QCoro::Task<> AppScaffoldState::handleCapturePlaySavedFile(QString path)
         co_return;
     }
     scheduleAfterFrame([self, download] {
-        if (self && self->m_services.openExpandedPlayer)
-            self->m_services.openExpandedPlayer(download);
+        if (self)
+            self->m_ports.video->openPlayerScreen(download);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/process/latch.h"
+#include "features/shell/presentation/shell_execution_runs.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
@@ -93,33 +94,29 @@ QCoro::Task<> AppScaffoldState::publishPendingExecutionNotifications()
     co_await std::move(publishing);
 }
 
-void AppScaffoldState::onHomeScreenNowOrAfterFrame(std::function<void(QObject* home)> action)
+void AppScaffoldState::onHomeScreenNowOrAfterFrame(std::function<void()> action)
 {
     if (m_homeScreen) {
-        action(m_homeScreen);
+        action();
         return;
     }
     QPointer<AppScaffoldState> self(this);
     scheduleAfterFrame([self, action] {
         if (self && self->m_homeScreen)
-            action(self->m_homeScreen);
+            action();
     });
 }
 
 void AppScaffoldState::resumeAdmittedSourceExecution(const QString& executionId)
 {
-    const auto run = m_services.homeRunPlaylistExecution;
-    if (!run)
-        return;
-    onHomeScreenNowOrAfterFrame([run, executionId](QObject* home) { run(home, executionId); });
+    const std::shared_ptr<ShellExecutionRuns> runs = m_ports.executionRuns;
+    onHomeScreenNowOrAfterFrame([runs, executionId] { runs->run(executionId); });
 }
 
 void AppScaffoldState::resumeRecoveredSourceExecutions()
 {
-    const auto resume = m_services.homeResumePlaylistExecutions;
-    if (!resume)
-        return;
-    onHomeScreenNowOrAfterFrame([resume](QObject* home) { resume(home); });
+    const std::shared_ptr<ShellExecutionRuns> runs = m_ports.executionRuns;
+    onHomeScreenNowOrAfterFrame([runs] { runs->resumeRecovered(); });
 }
 
 } // namespace korvel

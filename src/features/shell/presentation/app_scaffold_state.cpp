@@ -31,6 +31,9 @@
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/presentation/self_update_port.h"
 #include "features/shell/presentation/shell_conversions.h"
+#include "features/shell/presentation/shell_download_work.h"
+#include "features/shell/presentation/shell_native_engine.h"
+#include "features/shell/presentation/shell_notifications.h"
 #include "features/shell/presentation/shell_process_end.h"
 #include "features/shell/presentation/shell_video_surfaces.h"
 #include "features/shell/presentation/shell_tray.h"
@@ -73,7 +76,13 @@ QVariantList railItems(const QList<RailDestination>& items)
     return list;
 }
 
-// The shell's own reading of dropped text until the batch import is bound.
+// What dropped text holds: its valid links, and whether it is exactly one
+// link with nothing else beside it.
+struct DroppedLinks {
+    QStringList valid;
+    bool cleanSingle = false;
+};
+
 DroppedLinks parseDroppedLinks(const QString& text)
 {
     DroppedLinks links;
@@ -119,11 +128,9 @@ bool isLiveDownload(const DownloadEntity& download)
     }
 }
 
-AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellServices services, ShellPorts ports,
-                                   QObject* parent)
+AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellPorts ports, QObject* parent)
     : QObject(parent)
     , m_container(container)
-    , m_services(std::move(services))
     , m_ports(std::move(ports))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
@@ -383,7 +390,7 @@ void AppScaffoldState::setSystemPrefersDark(std::optional<bool> prefersDark)
 
 void AppScaffoldState::switchTheme(bool dark)
 {
-    detach(m_container.read(settingsProvider).updateThemeMode(dark ? ThemeMode::dark : ThemeMode::light), this);
+    detach(m_container.read(settingsProvider).set(Settings::themeMode, dark ? ThemeMode::dark : ThemeMode::light), this);
 }
 
 QObject* AppScaffoldState::homeState() const
@@ -547,8 +554,7 @@ QCoro::Task<> AppScaffoldState::drop(QStringList items)
             Q_EMIT toastRequested(QStringLiteral("warning"), translated(QStringLiteral("homeBatchDownload.noValidUrls")), 0);
         co_return;
     }
-    const DroppedLinks links = m_services.parseDroppedLinks ? m_services.parseDroppedLinks(summary.text)
-                                                            : parseDroppedLinks(summary.text);
+    const DroppedLinks links = parseDroppedLinks(summary.text);
     navigateToHome();
     if (links.valid.isEmpty()) {
         Q_EMIT toastRequested(QStringLiteral("warning"), translated(QStringLiteral("homeBatchDownload.noValidUrls")), 0);
@@ -613,8 +619,8 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
     QPointer<AppScaffoldState> self(this);
     const int lastExecutions = m_lastActiveExecutionCount;
     QList<DownloadEntity> rows;
-    if (requireAuthoritative && m_services.readLiveDownloads) {
-        auto reading = m_services.readLiveDownloads();
+    if (requireAuthoritative) {
+        auto reading = m_ports.downloadWork->readLiveDownloads();
         rows = co_await std::move(reading);
         if (!self)
             co_return summarizeActiveWork(0, {}, lastExecutions, 0, 0, {});
@@ -631,20 +637,17 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
             ++unpausable;
     }
     int native = int(liveIds.size());
-    if (m_services.activeNativeDownloads) {
-        std::exception_ptr probeFailure;
-        try {
-            auto probe = boundedActivityProbe(m_services.activeNativeDownloads(), requireAuthoritative, m_timers);
-            native = co_await std::move(probe);
-        } catch (...) {
-            probeFailure = std::current_exception();
-        }
-        if (probeFailure && requireAuthoritative)
-            std::rethrow_exception(probeFailure);
-        if (probeFailure)
-            appLogger().warning(QStringLiteral("Could not read native active-download count: ")
-                                + errorText(probeFailure));
+    std::exception_ptr probeFailure;
+    try {
+        auto probe = boundedActivityProbe(m_ports.nativeEngine->activeDownloads(), requireAuthoritative, m_timers);
+        native = co_await std::move(probe);
+    } catch (...) {
+        probeFailure = std::current_exception();
     }
+    if (probeFailure && requireAuthoritative)
+        std::rethrow_exception(probeFailure);
+    if (probeFailure)
+        appLogger().warning(QStringLiteral("Could not read native active-download count: ") + errorText(probeFailure));
     if (!self)
         co_return summarizeActiveWork(0, liveIds, lastExecutions, 0, native, {});
     int conversions = m_ports.conversions->unfinished();
@@ -756,12 +759,10 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
                 co_return std::nullopt;
         }
     }
-    if (m_services.startDueScheduledDownloads) {
-        auto starting = m_services.startDueScheduledDownloads();
-        co_await std::move(starting);
-        if (!self)
-            co_return std::nullopt;
-    }
+    auto starting = m_ports.downloadWork->startDueScheduledDownloads();
+    co_await std::move(starting);
+    if (!self)
+        co_return std::nullopt;
     const std::shared_ptr<SourceLiveWatchProcessor> liveWatch = m_sourceLiveWatch;
     auto processing = liveWatch->processOneDue();
     const SourceLiveWatchProcessResult processed = co_await std::move(processing);
@@ -786,8 +787,7 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()
         if (didWork && *next <= m_clock->now())
             m_scheduler->wake();
     }
-    if (const std::optional<qint64> downloadAt =
-            m_services.earliestScheduledDownloadAt ? m_services.earliestScheduledDownloadAt() : std::nullopt) {
+    if (const std::optional<qint64> downloadAt = m_ports.downloadWork->earliestScheduledDownloadAt()) {
         const Instant at(std::chrono::duration_cast<Microseconds>(std::chrono::milliseconds(*downloadAt)));
         if (!next || at < *next)
             next = at;
@@ -814,8 +814,7 @@ void AppScaffoldState::setupDownloadTrayStatus()
             m_lastLiveDownloadCount = live;
             detach(refreshTrayStatus(), this);
         }
-        const std::optional<qint64> earliest =
-            m_services.earliestScheduledDownloadAt ? m_services.earliestScheduledDownloadAt() : std::nullopt;
+        const std::optional<qint64> earliest = m_ports.downloadWork->earliestScheduledDownloadAt();
         if (!m_earliestScheduledRead || earliest != m_lastEarliestScheduled) {
             const bool first = !m_earliestScheduledRead;
             m_earliestScheduledRead = true;
@@ -973,15 +972,14 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
 {
     QPointer<AppScaffoldState> self(this);
     appLogger().warning(QStringLiteral("Quit: stopping native Download Engine"));
-    if (m_services.shutdownNativeEngine) {
-        try {
-            auto stopping = m_services.shutdownNativeEngine();
-            if (!co_await std::move(stopping))
-                appLogger().warning(QStringLiteral("Quit: native Download Engine shutdown timed out"));
-        } catch (...) {
-            appLogger().warning(QStringLiteral("Quit: native Download Engine shutdown failed (")
-                                + errorText(std::current_exception()) + QLatin1Char(')'));
-        }
+    try {
+        auto stopping = m_ports.nativeEngine->shutdown();
+        const bool stopped = co_await std::move(stopping);
+        if (!stopped)
+            appLogger().warning(QStringLiteral("Quit: native Download Engine shutdown timed out"));
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Quit: native Download Engine shutdown failed (")
+                            + errorText(std::current_exception()) + QLatin1Char(')'));
     }
     appLogger().warning(QStringLiteral("Quit: closing desktop PiP"));
     if (self) {
@@ -1067,11 +1065,9 @@ QCoro::Task<> AppScaffoldState::closeWindow()
     if (!self || tasks <= 0 || m_backgroundNoticeShown)
         co_return;
     m_backgroundNoticeShown = true;
-    if (m_services.notify) {
-        auto notifying =
-            m_services.notify(backgroundNoticeTitle(), trPositional(QStringLiteral("tray.backgroundBody"), tasks));
-        co_await std::move(notifying);
-    }
+    auto notifying =
+        m_ports.notifications->notify(backgroundNoticeTitle(), trPositional(QStringLiteral("tray.backgroundBody"), tasks));
+    co_await std::move(notifying);
 }
 
 } // namespace korvel

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
 #include "core/platform/clock.h"
 #include "core/services/uri_scheme/website_download_deep_link.h"
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/services/work_admission/process_admission_lease.h"
 #include "core/services/work_admission/quit_work_handoff.h"
+#include "features/capture/domain/capture_download_request.h"
 #include "features/capture/domain/capture_request_queue.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/following/domain/following_auto_admission_slot.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/shell/presentation/shell_ports.h"
-#include "features/shell/presentation/shell_services.h"
 #include "features/shell/presentation/shell_status_banners.h"
 
 #include <QCoroTask>
@@ -75,7 +77,7 @@ class AppScaffoldState : public QObject {
     Q_PROPERTY(korvel::AppGlobalBannerModel* statusBanners READ statusBanners CONSTANT)
 public:
     // Every port is required: a missing one throws std::invalid_argument naming it.
-    AppScaffoldState(ProviderContainer& container, ShellServices services, ShellPorts ports, QObject* parent = nullptr);
+    AppScaffoldState(ProviderContainer& container, ShellPorts ports, QObject* parent = nullptr);
     ~AppScaffoldState() override;
 
     // Installs the listeners and starts the scheduler; the views call it once they exist.
@@ -269,9 +271,9 @@ private:
     // Repair, then the outbox, then the resume; failures reach the caller.
     QCoro::Task<> runSourceExecutionRecovery();
     QCoro::Task<> publishPendingExecutionNotifications();
-    // Runs the action on the home screen now, or after the next frame if the
-    // shell and the home screen are there then.
-    void onHomeScreenNowOrAfterFrame(std::function<void(QObject* home)> action);
+    // Runs the action now while the home screen is there, or after the next
+    // frame if the shell and the home screen are there then.
+    void onHomeScreenNowOrAfterFrame(std::function<void()> action);
     void setupDownloadTrayStatus();
     QCoro::Task<> refreshTrayStatus();
     QCoro::Task<QuitWorkCounts> measureQuitWork(bool admissionClosed);
@@ -285,7 +287,6 @@ private:
     ProcessWorkAdmissionGate* workGate();
 
     ProviderContainer& m_container;
-    ShellServices m_services;
     ShellPorts m_ports;
     std::shared_ptr<NavigationNotifier> m_navigation;
     std::shared_ptr<RightPanelNotifier> m_rightPanel;

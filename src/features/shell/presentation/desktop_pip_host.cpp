@@ -4,6 +4,8 @@
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
+#include "features/shell/presentation/overlay_playback_host.h"
 
 #include <QDir>
 
@@ -31,29 +33,16 @@ bool isStartupCancelled(const std::exception_ptr& failure)
 
 } // namespace
 
-DesktopPipHost::DesktopPipHost(std::shared_ptr<DesktopPipWindow> window, DesktopPipHostServices services,
-                               QObject* parent)
+DesktopPipHost::DesktopPipHost(std::shared_ptr<DesktopPipWindow> window, std::shared_ptr<PipFloatingVideo> video,
+                               std::shared_ptr<PipPlayers> players, std::shared_ptr<PipMainWindow> mainWindow,
+                               std::shared_ptr<OverlayPlayQueue> queue, QObject* parent)
     : QObject(parent)
-    , m_window(std::move(window))
-    , m_services(std::move(services))
+    , m_window(requiredPort(std::move(window), "DesktopPipHost", "DesktopPipWindow"))
+    , m_video(requiredPort(std::move(video), "DesktopPipHost", "PipFloatingVideo"))
+    , m_players(requiredPort(std::move(players), "DesktopPipHost", "PipPlayers"))
+    , m_mainWindow(requiredPort(std::move(mainWindow), "DesktopPipHost", "PipMainWindow"))
+    , m_queue(requiredPort(std::move(queue), "DesktopPipHost", "OverlayPlayQueue"))
 {
-}
-
-std::optional<MiniVideoPlayerState> DesktopPipHost::floatingVideo() const
-{
-    return m_services.floatingVideo ? m_services.floatingVideo() : std::nullopt;
-}
-
-void DesktopPipHost::setFloatingVideo(std::optional<MiniVideoPlayerState> state)
-{
-    if (m_services.setFloatingVideo)
-        m_services.setFloatingVideo(std::move(state));
-}
-
-void DesktopPipHost::claim(PlaybackSurfaceKind kind, const QString& mediaKey)
-{
-    if (m_services.claimSurface)
-        m_services.claimSurface(kind, mediaKey);
 }
 
 QCoro::Task<> DesktopPipHost::togglePip()
@@ -63,7 +52,7 @@ QCoro::Task<> DesktopPipHost::togglePip()
         co_await std::move(ending);
         co_return;
     }
-    const std::optional<MiniVideoPlayerState> state = floatingVideo();
+    const std::optional<MiniVideoPlayerState> state = m_video->state();
     if (state && !state->pipSessionId) {
         auto entering = beginEntry(*state);
         co_await std::move(entering);
@@ -83,7 +72,7 @@ DesktopPipLaunchRequest DesktopPipHost::createRequest(const MiniVideoPlayerState
     request.sessionId = m_window->createSessionId();
     request.sourcePath = sourcePathOf(state.download);
     request.fileName = state.download.filename;
-    request.hardwareDecode = m_services.hardwareDecodeEnabled && m_services.hardwareDecodeEnabled();
+    request.hardwareDecode = m_players->hardwareDecodeEnabled();
     request.labels = desktopPipLabels();
     return request;
 }
@@ -99,10 +88,10 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
         const DesktopPipLaunchRequest request = createRequest(state);
         wasPlaying = request.playing;
         m_entering = true;
-        claim(PlaybackSurfaceKind::pictureInPicture, state.mediaKey);
+        m_video->claimSurface(PlaybackSurfaceKind::pictureInPicture, state.mediaKey);
         MiniVideoPlayerState bound = state;
         bound.pipSessionId = request.sessionId;
-        setFloatingVideo(bound);
+        m_video->setState(bound);
         auto pausing = state.player->pause();
         co_await std::move(pausing);
         auto opening = m_window->open(request);
@@ -116,12 +105,12 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
         if (!isStartupCancelled(failure))
             appLogger().error(QStringLiteral("Desktop PiP entry failed"), LogError(failure));
         // Playback comes back into the floating video when it still holds this player.
-        const std::optional<MiniVideoPlayerState> current = floatingVideo();
+        const std::optional<MiniVideoPlayerState> current = m_video->state();
         if (current && current->player == state.player) {
-            claim(PlaybackSurfaceKind::miniPlayer, state.mediaKey);
+            m_video->claimSurface(PlaybackSurfaceKind::miniPlayer, state.mediaKey);
             MiniVideoPlayerState unbound = *current;
             unbound.pipSessionId.reset();
-            setFloatingVideo(unbound);
+            m_video->setState(unbound);
             if (wasPlaying)
                 detach(state.player->play(), this);
         }
@@ -141,24 +130,23 @@ void DesktopPipHost::handleState(const DesktopPipPlaybackState& state)
 
 QCoro::Task<> DesktopPipHost::advanceQueue(DesktopPipPlaybackState state)
 {
-    const std::optional<MiniVideoPlayerState> bound = floatingVideo();
+    const std::optional<MiniVideoPlayerState> bound = m_video->state();
     if (m_advancing || !boundTo(bound, state.sessionId))
         co_return;
     QPointer<DesktopPipHost> self(this);
     m_advancing = true;
-    const OverlayPlaybackServices& queue = m_services.queue;
-    const std::optional<qint64> previous = queue.queueCurrentId ? queue.queueCurrentId() : std::nullopt;
+    const std::shared_ptr<OverlayPlayQueue> queue = m_queue;
+    const std::optional<qint64> previous = queue->currentId();
     try {
-        if (queue.markPlaybackEnded)
-            queue.markPlaybackEnded(bound->download.id);
-        const std::optional<DownloadEntity> next = queue.nextInQueue ? queue.nextInQueue() : std::nullopt;
-        if (next && queue.routeToActiveOverlay) {
-            auto routing = queue.routeToActiveOverlay(*next);
+        queue->markPlaybackEnded(bound->download.id);
+        const std::optional<DownloadEntity> next = queue->next();
+        if (next) {
+            auto routing = queue->routeToActiveOverlay(*next);
             const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
             if (!self)
                 co_return;
             if (!routeTookPlace(outcome)) {
-                rollBackPlaybackQueue(queue, next->id, previous);
+                rollBackPlaybackQueue(*queue, next->id, previous);
                 appLogger().warning(QStringLiteral("Cannot advance desktop PiP queue to ") + next->filename
                                     + QStringLiteral(": ") + playbackSurfaceRouteOutcomeName(outcome));
             }
@@ -174,7 +162,8 @@ QCoro::Task<> DesktopPipHost::advanceQueue(DesktopPipPlaybackState state)
 
 QCoro::Task<> DesktopPipHost::applyStatePaused(std::shared_ptr<PipPlayer> player, DesktopPipPlaybackState state)
 {
-    const auto wait = m_services.wait;
+    const std::shared_ptr<PipMainWindow> mainWindow = m_mainWindow;
+    auto wait = [mainWindow](std::chrono::milliseconds delay) { return mainWindow->wait(delay); };
     auto volume = player->setVolume(state.volume);
     co_await std::move(volume);
     auto rate = player->setRate(state.rate);
@@ -202,18 +191,16 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
             appLogger().warning(QStringLiteral("Cannot snapshot retained desktop PiP tracks: ") + text);
     }
     try {
-        if (m_services.unregisterPlayer)
-            m_services.unregisterPlayer(floatingVideoPlayerName(bound.mediaKey));
-        if (m_services.dispose)
-            m_services.dispose(*bound.player);
+        m_players->unregisterPlayer(floatingVideoPlayerName(bound.mediaKey));
+        m_players->dispose(*bound.player);
     } catch (...) {
         const QString text = errorText(std::current_exception());
         if (!isDisposedPlayerError(text))
             appLogger().warning(QStringLiteral("Cannot dispose retained desktop PiP host player: ") + text);
     }
     QPointer<DesktopPipHost> self(this);
-    const DesktopPipHostServices services = m_services;
-    std::shared_ptr<PipPlayer> fresh = services.createPlayer();
+    const std::shared_ptr<PipPlayers> players = m_players;
+    std::shared_ptr<PipPlayer> fresh = players->create();
     std::exception_ptr failure;
     try {
         auto opening = fresh->open(sourcePathOf(bound.download));
@@ -224,17 +211,14 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
             throw StateError(QStringLiteral("The main window's player host is gone"));
         auto applying = applyStatePaused(fresh, state);
         co_await std::move(applying);
-        if (services.registerPlayer)
-            services.registerPlayer(floatingVideoPlayerName(bound.mediaKey), fresh);
+        players->registerPlayer(floatingVideoPlayerName(bound.mediaKey), fresh);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        if (services.dispose) {
-            try {
-                services.dispose(*fresh);
-            } catch (...) {
-            }
+        try {
+            players->dispose(*fresh);
+        } catch (...) {
         }
         std::rethrow_exception(failure);
     }
@@ -247,14 +231,11 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
 
 QCoro::Task<> DesktopPipHost::prepareMainWindow()
 {
-    if (m_services.showMainWindow) {
-        auto showing = m_services.showMainWindow();
-        co_await std::move(showing);
-    }
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
+    const std::shared_ptr<PipMainWindow> mainWindow = m_mainWindow;
+    auto showing = mainWindow->show();
+    co_await std::move(showing);
+    auto frame = mainWindow->endOfFrame();
+    co_await std::move(frame);
 }
 
 // The window is shown and drawn before the new player exists, and playback
@@ -270,18 +251,16 @@ QCoro::Task<> DesktopPipHost::restoreOverlay(MiniVideoPlayerState bound, Desktop
     MiniVideoPlayerState restored = co_await std::move(materializing);
     if (!self)
         co_return;
-    claim(PlaybackSurfaceKind::miniPlayer, restored.mediaKey);
+    m_video->claimSurface(PlaybackSurfaceKind::miniPlayer, restored.mediaKey);
     restored.startPositionMs = state.positionMs;
     restored.pipSessionId.reset();
-    setFloatingVideo(restored);
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
+    m_video->setState(restored);
+    auto frame = m_mainWindow->endOfFrame();
+    co_await std::move(frame);
     if (!self || !state.playing)
         co_return;
     // A new session may have taken the video meanwhile: its host player stays paused.
-    const std::optional<MiniVideoPlayerState> now = floatingVideo();
+    const std::optional<MiniVideoPlayerState> now = m_video->state();
     if (now && now->player == restored.player && !now->pipSessionId) {
         auto playing = restored.player->play();
         co_await std::move(playing);
@@ -300,18 +279,14 @@ QCoro::Task<> DesktopPipHost::openPlayer(MiniVideoPlayerState bound, DesktopPipP
     if (!self)
         co_return;
     // The player moves to the full player screen.
-    if (m_services.unregisterPlayer)
-        m_services.unregisterPlayer(floatingVideoPlayerName(restored.mediaKey));
-    claim(PlaybackSurfaceKind::expanded, restored.mediaKey);
-    setFloatingVideo(std::nullopt);
-    if (m_services.openPlayerScreen) {
-        auto opening = m_services.openPlayerScreen(restored, state.playing);
-        co_await std::move(opening);
-    }
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
+    m_players->unregisterPlayer(floatingVideoPlayerName(restored.mediaKey));
+    m_video->claimSurface(PlaybackSurfaceKind::expanded, restored.mediaKey);
+    m_video->setState(std::nullopt);
+    const std::shared_ptr<PipMainWindow> mainWindow = m_mainWindow;
+    auto opening = m_video->openPlayerScreen(restored, state.playing);
+    co_await std::move(opening);
+    auto frame = mainWindow->endOfFrame();
+    co_await std::move(frame);
 }
 
 QCoro::Task<> DesktopPipHost::handleEvent(DesktopPipEvent event)
@@ -319,7 +294,7 @@ QCoro::Task<> DesktopPipHost::handleEvent(DesktopPipEvent event)
     QPointer<DesktopPipHost> self(this);
     const std::shared_ptr<DesktopPipWindow> window = m_window;
     const QString sessionId = event.state.sessionId;
-    const std::optional<MiniVideoPlayerState> seen = floatingVideo();
+    const std::optional<MiniVideoPlayerState> seen = m_video->state();
     if (!boundTo(seen, sessionId)) {
         appLogger().warning(QStringLiteral("Ignoring stale desktop PiP terminal event: session=") + sessionId);
     } else {
@@ -329,8 +304,8 @@ QCoro::Task<> DesktopPipHost::handleEvent(DesktopPipEvent event)
             case DesktopPipExitAction::close: {
                 auto applying = applyStatePaused(seen->player, event.state);
                 co_await std::move(applying);
-                if (self && m_services.closeMiniVideoPlayer) {
-                    auto closing = m_services.closeMiniVideoPlayer(*seen);
+                if (self) {
+                    auto closing = m_video->close(*seen);
                     co_await std::move(closing);
                 }
                 break;
@@ -362,18 +337,16 @@ QCoro::Task<> DesktopPipHost::handleEvent(DesktopPipEvent event)
 
 QCoro::Task<> DesktopPipHost::discardFailedReturn(std::optional<MiniVideoPlayerState> seen, QString sessionId)
 {
-    if (!seen || !boundTo(floatingVideo(), sessionId))
+    if (!seen || !boundTo(m_video->state(), sessionId))
         co_return;
     QPointer<DesktopPipHost> self(this);
-    setFloatingVideo(std::nullopt);
-    if (m_services.releaseSurface)
-        m_services.releaseSurface(PlaybackSurfaceKind::pictureInPicture, seen->mediaKey);
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
-    if (self && m_services.disposePlayer)
-        m_services.disposePlayer(floatingVideoPlayerName(seen->mediaKey));
+    const std::shared_ptr<PipPlayers> players = m_players;
+    m_video->setState(std::nullopt);
+    m_video->releaseSurface(PlaybackSurfaceKind::pictureInPicture, seen->mediaKey);
+    auto frame = m_mainWindow->endOfFrame();
+    co_await std::move(frame);
+    if (self)
+        players->disposePlayer(floatingVideoPlayerName(seen->mediaKey));
 }
 
 } // namespace korvel

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/network/proxy_url.h"
+#include "features/capture/domain/capture_download_request.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +28,9 @@ public:
     virtual void handleWebsiteDownloadDeepLink(const QString& url, const QString& quality) = 0;
     virtual void pauseAllDownloads() = 0;
     virtual void resumeAllDownloads() = 0;
+    // The capture popup's hand-overs, each done once its start has ended.
+    virtual QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route) = 0;
+    virtual QCoro::Task<> handleCapturePlaylistOpen(QString url) = 0;
 };
 
 } // namespace korvel

@@ -3,22 +3,22 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 
 namespace korvel {
 
-void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advancedId, std::optional<qint64> previousId)
+void rollBackPlaybackQueue(OverlayPlayQueue& queue, qint64 advancedId, std::optional<qint64> previousId)
 {
-    if (!services.queuedIds || !services.restoreQueueIndex)
-        return;
-    const std::optional<qint64> current = services.queueCurrentId ? services.queueCurrentId() : std::nullopt;
-    if (const auto index = playbackQueueRollbackIndex(advancedId, current, services.queuedIds(), previousId))
-        services.restoreQueueIndex(*index);
+    if (const auto index = playbackQueueRollbackIndex(advancedId, queue.currentId(), queue.queuedIds(), previousId))
+        queue.restoreIndex(*index);
 }
 
-OverlayPlaybackHost::OverlayPlaybackHost(QString kind, OverlayPlaybackServices services, QObject* parent)
+OverlayPlaybackHost::OverlayPlaybackHost(QString kind, std::shared_ptr<OverlayPlayQueue> queue,
+                                         std::shared_ptr<OverlaySurface> surface, QObject* parent)
     : QObject(parent)
     , m_kind(std::move(kind))
-    , m_services(std::move(services))
+    , m_queue(requiredPort(std::move(queue), "OverlayPlaybackHost", "OverlayPlayQueue"))
+    , m_surface(requiredPort(std::move(surface), "OverlayPlaybackHost", "OverlaySurface"))
 {
 }
 
@@ -58,19 +58,19 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
         co_return;
     QPointer<OverlayPlaybackHost> self(this);
     m_advancing = true;
-    const std::optional<qint64> previous = m_services.queueCurrentId ? m_services.queueCurrentId() : std::nullopt;
+    const std::shared_ptr<OverlayPlayQueue> queue = m_queue;
+    const std::optional<qint64> previous = queue->currentId();
     std::optional<DownloadEntity> next;
     try {
-        if (m_services.markPlaybackEnded)
-            m_services.markPlaybackEnded(m_state->download.id);
-        next = m_services.nextInQueue ? m_services.nextInQueue() : std::nullopt;
-        if (next && m_services.routeToActiveOverlay) {
-            auto routing = m_services.routeToActiveOverlay(*next);
+        queue->markPlaybackEnded(m_state->download.id);
+        next = queue->next();
+        if (next) {
+            auto routing = queue->routeToActiveOverlay(*next);
             const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
             if (!self)
                 co_return;
             if (!routeTookPlace(outcome)) {
-                rollBackPlaybackQueue(m_services, next->id, previous);
+                rollBackPlaybackQueue(*queue, next->id, previous);
                 appLogger().warning(QStringLiteral("Cannot advance ") + m_kind
                                     + QStringLiteral(" overlay queue on the active surface: ") + next->filename
                                     + QStringLiteral(" outcome=") + playbackSurfaceRouteOutcomeName(outcome));
@@ -80,7 +80,7 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
         if (!self)
             co_return;
         if (next)
-            rollBackPlaybackQueue(m_services, next->id, previous);
+            rollBackPlaybackQueue(*queue, next->id, previous);
         appLogger().error(QStringLiteral("Cannot advance ") + m_kind + QStringLiteral(" overlay playback queue"),
                           LogError(std::current_exception()));
     }
@@ -88,13 +88,12 @@ QCoro::Task<> OverlayPlaybackHost::handleCompleted(OverlayPlayback completed)
         m_advancing = false;
 }
 
-void saveOverlayResumePoint(const std::function<void(qint64, qint64, qint64)>& save, qint64 downloadId,
-                            HostPlayer& player)
+void saveOverlayResumePoint(OverlayPlayQueue& queue, qint64 downloadId, HostPlayer& player)
 {
     try {
         const qint64 duration = player.durationMs();
-        if (duration > 0 && save)
-            save(downloadId, player.positionMs(), duration);
+        if (duration > 0)
+            queue.saveResumePoint(downloadId, player.positionMs(), duration);
     } catch (...) {
         // A disposed player has no resume point to give; nothing else is worth a warning here.
         const QString text = errorText(std::current_exception());
@@ -105,7 +104,7 @@ void saveOverlayResumePoint(const std::function<void(qint64, qint64, qint64)>& s
 
 void OverlayPlaybackHost::saveResumePoint(const OverlayPlayback& overlay)
 {
-    saveOverlayResumePoint(m_services.saveResumePoint, overlay.download.id, *overlay.player);
+    saveOverlayResumePoint(*m_queue, overlay.download.id, *overlay.player);
 }
 
 QCoro::Task<bool> OverlayPlaybackHost::close()
@@ -113,6 +112,7 @@ QCoro::Task<bool> OverlayPlaybackHost::close()
     if (!m_state)
         co_return false;
     QPointer<OverlayPlaybackHost> self(this);
+    const std::shared_ptr<OverlaySurface> surface = m_surface;
     const OverlayPlayback closing = *m_state;
     saveResumePoint(closing);
     try {
@@ -123,15 +123,11 @@ QCoro::Task<bool> OverlayPlaybackHost::close()
     if (!self)
         co_return false;
     // The view lets go of the player before the player goes.
-    if (m_services.clearOverlayState)
-        m_services.clearOverlayState();
+    surface->clear();
     setState(std::nullopt);
-    if (m_services.waitForUnmount) {
-        auto unmounting = m_services.waitForUnmount();
-        co_await std::move(unmounting);
-    }
-    if (m_services.disposePlayer)
-        m_services.disposePlayer(closing.mediaKey);
+    auto unmounting = surface->waitForUnmount();
+    co_await std::move(unmounting);
+    surface->disposePlayer(closing.mediaKey);
     co_return true;
 }
 

@@ -3,12 +3,12 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/shell/domain/player_completion_edge_gate.h"
+#include "features/shell/presentation/overlay_playback_ports.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,31 +22,12 @@ struct OverlayPlayback {
     QString mediaKey;
 };
 
-// The play queue, the surface coordinator and the watch progress, as the host
-// reaches them.
-struct OverlayPlaybackServices {
-    std::function<void(qint64 downloadId)> markPlaybackEnded;
-    // Advances with repeat and shuffle: the next download or none.
-    std::function<std::optional<DownloadEntity>()> nextInQueue;
-    std::function<std::optional<qint64>()> queueCurrentId;
-    std::function<QList<qint64>()> queuedIds;
-    std::function<void(int index)> restoreQueueIndex;
-    std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity download)> routeToActiveOverlay;
-    std::function<void(qint64 downloadId, qint64 positionMs, qint64 durationMs)> saveResumePoint;
-    // Clears the overlay's state, then (once it has left the view) unregisters
-    // and disposes its player.
-    std::function<void()> clearOverlayState;
-    std::function<QCoro::Task<>()> waitForUnmount;
-    std::function<void(const QString& mediaKey)> disposePlayer;
-};
-
 // Stores where `player` stands as the download's resume point when its
 // duration is known; a disposed player has none to give.
-void saveOverlayResumePoint(const std::function<void(qint64 downloadId, qint64 positionMs, qint64 durationMs)>& save,
-                            qint64 downloadId, HostPlayer& player);
+void saveOverlayResumePoint(OverlayPlayQueue& queue, qint64 downloadId, HostPlayer& player);
 
 // Puts the play queue back after an advance to `advancedId` could not play.
-void rollBackPlaybackQueue(const OverlayPlaybackServices& services, qint64 advancedId, std::optional<qint64> previousId);
+void rollBackPlaybackQueue(OverlayPlayQueue& queue, qint64 advancedId, std::optional<qint64> previousId);
 
 // Hosts one floating player (the audio mini player or the floating video):
 // follows its completions to advance the play queue, rolls the queue back
@@ -55,7 +36,8 @@ class OverlayPlaybackHost final : public QObject {
     Q_OBJECT
 public:
     // `kind` names the overlay in its log lines: "video" or "audio".
-    OverlayPlaybackHost(QString kind, OverlayPlaybackServices services, QObject* parent = nullptr);
+    OverlayPlaybackHost(QString kind, std::shared_ptr<OverlayPlayQueue> queue, std::shared_ptr<OverlaySurface> surface,
+                        QObject* parent = nullptr);
 
     // The overlay's current state (none when closed); a new player is bound again.
     void setState(std::optional<OverlayPlayback> state);
@@ -71,7 +53,8 @@ private:
     void saveResumePoint(const OverlayPlayback& overlay);
 
     QString m_kind;
-    OverlayPlaybackServices m_services;
+    std::shared_ptr<OverlayPlayQueue> m_queue;
+    std::shared_ptr<OverlaySurface> m_surface;
     std::optional<OverlayPlayback> m_state;
     PlayerCompletionEdgeGate m_gate;
     QMetaObject::Connection m_completion;

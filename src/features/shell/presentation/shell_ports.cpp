@@ -22,6 +22,16 @@ void ShellPorts::requireAll() const
         throw std::invalid_argument("the shell needs the conversion queue");
     if (!tray)
         throw std::invalid_argument("the shell needs its tray");
+    if (!notifications)
+        throw std::invalid_argument("the shell needs the desktop's notifications");
+    if (!nativeEngine)
+        throw std::invalid_argument("the shell needs the native engine");
+    if (!downloadWork)
+        throw std::invalid_argument("the shell needs the downloads' due work");
+    if (!executionRuns)
+        throw std::invalid_argument("the shell needs the source executions' runs");
+    if (!batchSelection)
+        throw std::invalid_argument("the shell needs the home list's batch selection");
 }
 
 } // namespace korvel

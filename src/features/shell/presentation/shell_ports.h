@@ -5,7 +5,12 @@
 namespace korvel {
 
 class SelfUpdatePort;
+class ShellBatchSelection;
 class ShellConversions;
+class ShellDownloadWork;
+class ShellExecutionRuns;
+class ShellNativeEngine;
+class ShellNotifications;
 class ShellVideoSurfaces;
 class ShellProcessEnd;
 class ShellTray;
@@ -24,6 +29,11 @@ struct ShellPorts {
     std::shared_ptr<ShellProcessEnd> processEnd;
     std::shared_ptr<ShellConversions> conversions;
     std::shared_ptr<ShellTray> tray;
+    std::shared_ptr<ShellNotifications> notifications;
+    std::shared_ptr<ShellNativeEngine> nativeEngine;
+    std::shared_ptr<ShellDownloadWork> downloadWork;
+    std::shared_ptr<ShellExecutionRuns> executionRuns;
+    std::shared_ptr<ShellBatchSelection> batchSelection;
 
     // Throws std::invalid_argument naming the first one missing.
     void requireAll() const;

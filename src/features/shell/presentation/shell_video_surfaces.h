@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_entity.h"
+
 #include <QCoroTask>
 
 namespace korvel {
@@ -19,6 +21,8 @@ public:
     virtual QCoro::Task<> closePipForQuit() = 0;
     // The system suspends: video surfaces close or pause; nothing resumes on wake.
     virtual QCoro::Task<> quiesce() = 0;
+    // The full-window player for a finished download.
+    virtual void openPlayerScreen(const DownloadEntity& download) = 0;
 };
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "features/source_browse/domain/tiktok_download_options.h"
 
+#include "core/utils/json_fields.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QRegularExpression>
@@ -25,15 +26,6 @@ bool isOutputsMap(const Json& value) {
     }
     const auto kind = value.find("kind");
     return kind != value.end() && jsonString(*kind) == "tiktok_outputs"_L1;
-}
-
-// Absent and null read as the fallback; another type is none.
-std::optional<bool> flag(const Json& object, const char* key, std::optional<bool> fallback) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return fallback;
-    }
-    return it->is_boolean() ? std::optional<bool>(it->get<bool>()) : std::nullopt;
 }
 
 bool isNumberedGalleryItem(const QString& locator) {
@@ -110,25 +102,28 @@ std::optional<TikTokDownloadOptions> TikTokDownloadOptions::tryFromJson(const Js
     if (!isOutputsMap(value)) {
         return std::nullopt;
     }
-    const auto hd = flag(value, "hdVideo", std::nullopt);
-    const auto sd = flag(value, "sdVideo", false);
-    const auto watermarked = flag(value, "watermarkedVideo", false);
-    const auto mp3 = flag(value, "mp3Audio", std::nullopt);
-    const auto photos = flag(value, "photos", std::nullopt);
-    if (!hd || !sd || !watermarked || !mp3 || !photos) {
+    // Every output flag but the two video variants must be given; a flag of
+    // another type refuses the document.
+    TikTokDownloadOptions options;
+    try {
+        const auto hd = JsonFields::optionalBool(value, "hdVideo");
+        const auto mp3 = JsonFields::optionalBool(value, "mp3Audio");
+        const auto photos = JsonFields::optionalBool(value, "photos");
+        if (!hd || !mp3 || !photos) {
+            return std::nullopt;
+        }
+        options.hdVideo = *hd;
+        options.sdVideo = JsonFields::optionalBool(value, "sdVideo").value_or(false);
+        options.watermarkedVideo = JsonFields::optionalBool(value, "watermarkedVideo").value_or(false);
+        options.mp3Audio = *mp3;
+        options.photos = *photos;
+    } catch (const JsonFieldTypeError&) {
         return std::nullopt;
     }
-    TikTokDownloadOptions options;
-    options.hdVideo = *hd;
-    options.sdVideo = *sd;
-    options.watermarkedVideo = *watermarked;
-    options.mp3Audio = *mp3;
-    options.photos = *photos;
     if (!options.hasAnyOutput()) {
         return std::nullopt;
     }
-    const auto location = value.find("saveLocation");
-    const QString folder = location != value.end() ? jsonString(*location).trimmed() : QString();
+    const QString folder = JsonLenient::textOr(value, "saveLocation").trimmed();
     options.saveLocation = folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
     const auto library = value.find("createLibraryFolder");
     // A malformed document is unreadable, not a default: get<bool> throws.

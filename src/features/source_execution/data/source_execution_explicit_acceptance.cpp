@@ -1,6 +1,6 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
-#include "features/executions/data/playlist_execution_rows.h"
+#include "features/playlists/data/playlist_execution_rows.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_execution_sql.h"
 #include "features/source_execution/domain/source_execution_acceptance_conflict.h"

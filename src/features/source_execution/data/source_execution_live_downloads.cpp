@@ -1,5 +1,7 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "core/utils/json_fields.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/source_execution/data/source_execution_outbox.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_execution_sql.h"
@@ -61,9 +63,9 @@ bool markStarted(DatabaseSession& db, qint64 downloadId, const QDateTime& starte
     const QString fingerprint = QStringLiteral("v1:liveStarted:") + item->mediaKey;
     Json document = SourceExecutionOutbox::decode(*stored);
     const Json entry = SourceExecutionOutbox::nested(document, "liveStarted");
-    const QString delivery = SourceExecutionOutbox::text(entry, "delivery");
-    if (SourceExecutionOutbox::text(entry, "fingerprint") == fingerprint
-        && (delivery == QLatin1String("pending") || delivery == QLatin1String("delivered")))
+    const QString delivery = JsonLenient::textOr(entry, "delivery");
+    if (JsonLenient::textOr(entry, "fingerprint") == fingerprint &&
+        (delivery == QLatin1String("pending") || delivery == QLatin1String("delivered")))
         return false;
     document["liveStarted"] = Json{{"fingerprint", fingerprint.toStdString()},
                                    {"delivery", "pending"},
@@ -84,7 +86,7 @@ bool requeueDeferred(DatabaseSession& db, qint64 downloadId, const QDateTime& no
     if (!item || !runnableOutbox(db, item->executionId))
         return false;
     auto& sql = db.connection();
-    if (sql.select(QStringLiteral("SELECT id FROM downloads WHERE id = ?"), {downloadId}).empty())
+    if (!DownloadSql::getDownloadById(db, downloadId))
         return false;
     const qint64 changed = sql.write(
         TableChange::update, kItems,
@@ -97,10 +99,7 @@ bool requeueDeferred(DatabaseSession& db, qint64 downloadId, const QDateTime& no
          downloadId});
     if (changed != 1)
         return false;
-    sql.write(TableChange::update, kDownloads,
-              QStringLiteral("UPDATE downloads SET status = 'paused', downloaded_bytes = 0, speed = 0, error_message = NULL,"
-                             " temp_dir_path = NULL, updated_at = ? WHERE id = ?"),
-              {now, downloadId});
+    DownloadSql::pauseForLiveRetry(db, downloadId, std::nullopt, now);
     sql.write(TableChange::update, kSessions,
               QStringLiteral("UPDATE playlist_execution_sessions SET state = CASE WHEN control_intent = 'pause' THEN state"
                              " ELSE 'active' END, notification_state_json = NULL, terminal_at = NULL, updated_at = ?"

@@ -1,5 +1,6 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "core/utils/json_fields.h"
 #include "features/source_execution/data/source_execution_outbox.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/source_execution_sql.h"
@@ -94,7 +95,7 @@ QList<SourceExecutionAggregateNotification> claimAggregates(DatabaseSession& db,
     for (const SqlRow& row : rows) {
         const QString executionId = row.at(0).toText();
         Json document = SourceExecutionOutbox::decode(row.at(3).optText());
-        if (SourceExecutionOutbox::isTrue(document, "legacyBaseline"))
+        if (JsonLenient::optionalBool(document, "legacyBaseline").value_or(false))
             continue;
         const std::optional<NotificationKind> kind = kindOfState(row.at(2).toText());
         const ItemCounts counts = aggregateItemCounts(db, executionId);
@@ -106,10 +107,10 @@ QList<SourceExecutionAggregateNotification> claimAggregates(DatabaseSession& db,
                                                 QString::number(counts.skipped), QString::number(counts.cancelled),
                                                 diskFull ? QStringLiteral("true") : QStringLiteral("false")}
                                         .join(QLatin1Char(':'));
-        const QString delivery = SourceExecutionOutbox::text(document, "delivery");
-        if (SourceExecutionOutbox::text(document, "fingerprint") == fingerprint
-            && (delivery == QLatin1String("delivered")
-                || (delivery == QLatin1String("pending") && SourceExecutionOutbox::text(document, "ownerId") == ownerId)))
+        const QString delivery = JsonLenient::textOr(document, "delivery");
+        if (JsonLenient::textOr(document, "fingerprint") == fingerprint &&
+            (delivery == QLatin1String("delivered") ||
+             (delivery == QLatin1String("pending") && JsonLenient::textOr(document, "ownerId") == ownerId)))
             continue;
         document.erase("legacyBaseline");
         document["fingerprint"] = fingerprint.toStdString();
@@ -134,8 +135,8 @@ QList<SourceExecutionAggregateNotification> claimLiveStarts(DatabaseSession& db,
         const QString executionId = row.at(0).toText();
         Json document = SourceExecutionOutbox::decode(row.at(4).optText());
         Json entry = SourceExecutionOutbox::nested(document, "liveStarted");
-        const bool wasFlagged = SourceExecutionOutbox::isTrue(document, "liveStartedPending");
-        if (SourceExecutionOutbox::text(entry, "delivery") != QLatin1String("pending")) {
+        const bool wasFlagged = JsonLenient::optionalBool(document, "liveStartedPending").value_or(false);
+        if (JsonLenient::textOr(entry, "delivery") != QLatin1String("pending")) {
             if (!wasFlagged)
                 continue;
             document["liveStartedPending"] = false;
@@ -143,20 +144,20 @@ QList<SourceExecutionAggregateNotification> claimLiveStarts(DatabaseSession& db,
             continue;
         }
         document["liveStartedPending"] = true;
-        const QString fingerprint = SourceExecutionOutbox::text(entry, "fingerprint");
+        const QString fingerprint = JsonLenient::textOr(entry, "fingerprint");
         if (isTerminalSessionState(row.at(2).toText())) {
             entry["delivery"] = "superseded";
             document["liveStarted"] = entry;
             document["liveStartedPending"] = false;
             writeOutbox(db, executionId, document);
-        } else if (SourceExecutionOutbox::text(entry, "ownerId") != ownerId && !fingerprint.isEmpty()) {
+        } else if (JsonLenient::textOr(entry, "ownerId") != ownerId && !fingerprint.isEmpty()) {
             entry["ownerId"] = ownerId.toStdString();
             document["liveStarted"] = entry;
             writeOutbox(db, executionId, document);
             claimed << SourceExecutionAggregateNotification{executionId, row.at(1).toText(), NotificationKind::liveStarted,
                                                             row.at(3).isNull() ? 0 : row.at(3).toInt(), 0, 0,
                                                             fingerprint, ownerId, false};
-        } else if (SourceExecutionOutbox::text(entry, "ownerId") != ownerId) {
+        } else if (JsonLenient::textOr(entry, "ownerId") != ownerId) {
             document["liveStartedPending"] = false;
             writeOutbox(db, executionId, document);
         } else if (!wasFlagged) {
@@ -175,9 +176,9 @@ bool markDelivered(DatabaseSession& db, const SourceExecutionAggregateNotificati
         return false;
     Json document = SourceExecutionOutbox::decode(rows.front().at(0).optText());
     const auto holdsClaim = [&notification](const Json& object) {
-        return SourceExecutionOutbox::text(object, "fingerprint") == notification.fingerprint
-            && SourceExecutionOutbox::text(object, "delivery") == QLatin1String("pending")
-            && SourceExecutionOutbox::text(object, "ownerId") == notification.ownerId;
+        return JsonLenient::textOr(object, "fingerprint") == notification.fingerprint &&
+               JsonLenient::textOr(object, "delivery") == QLatin1String("pending") &&
+               JsonLenient::textOr(object, "ownerId") == notification.ownerId;
     };
     if (notification.kind == NotificationKind::liveStarted) {
         if (!holdsClaim(SourceExecutionOutbox::nested(document, "liveStarted")))

@@ -1,5 +1,7 @@
 #include "features/source_execution/data/source_execution_outbox.h"
 
+#include "core/utils/json_fields.h"
+
 namespace korvel::SourceExecutionOutbox {
 
 Json decode(const std::optional<QString>& text)
@@ -12,25 +14,13 @@ Json decode(const std::optional<QString>& text)
 
 Json nested(const Json& document, const char* key)
 {
-    const auto it = document.find(key);
-    return it != document.end() && it->is_object() ? *it : Json::object();
+    const Json* value = JsonLenient::optionalObject(document, key);
+    return value ? *value : Json::object();
 }
 
 QString encode(const Json& document)
 {
     return QString::fromStdString(document.dump());
-}
-
-QString text(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : jsonString(*it);
-}
-
-bool isTrue(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
 } // namespace korvel::SourceExecutionOutbox

@@ -13,7 +13,5 @@ Json decode(const std::optional<QString>& text);
 // A nested value that is not an object reads as an empty object.
 Json nested(const Json& document, const char* key);
 QString encode(const Json& document);
-QString text(const Json& object, const char* key);
-bool isTrue(const Json& object, const char* key);
 
 } // namespace korvel::SourceExecutionOutbox

@@ -2,10 +2,10 @@
 
 #include "core/database/database_provider.h"
 #include "core/database/database_session.h"
-#include "core/database/sql_lists.h"
 #include "core/database/sqlite_connection.h"
 #include "core/providers/provider_container.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
 #include "features/source_execution/data/source_execution_sql.h"
@@ -101,10 +101,10 @@ void recoverStarvedLiveDownloads(DatabaseSession& db, const QDateTime& now, QStr
         const auto session = PlaylistExecutionStore::getSession(db, item.executionId);
         if (!session || session->controlIntent == PlaylistExecutionControlIntent::cancel || isTerminal(session->state))
             continue;
-        const SqlRows download = sql.select(QStringLiteral("SELECT downloaded_bytes, status FROM downloads WHERE id = ?"),
-                                            {*item.downloadId});
+        const std::optional<TableRow> download = DownloadSql::getDownloadById(db, *item.downloadId);
         const QStringList waiting{QStringLiteral("pending"), QStringLiteral("queued"), QStringLiteral("downloading")};
-        if (download.empty() || download.front().at(0).toInt() > 0 || !waiting.contains(download.front().at(1).toText()))
+        if (!download || download->integer(QStringLiteral("downloaded_bytes")) > 0
+            || !waiting.contains(download->text(QStringLiteral("status"))))
             continue;
         const qint64 deaths = item.deaths + 1;
         const bool parked = deaths >= kParkedAfterDeaths;
@@ -122,12 +122,10 @@ void recoverStarvedLiveDownloads(DatabaseSession& db, const QDateTime& now, QStr
         if (changed != 1)
             continue;
         noteTouched(touched, item.executionId);
-        sql.write(TableChange::update, QStringLiteral("downloads"),
-                  QStringLiteral("UPDATE downloads SET status = 'paused', speed = 0, temp_dir_path = NULL, error_message = ?,"
-                                 " updated_at = ? WHERE id = ?"),
-                  {parked ? SqlValue(DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::unknown, kRepeatedDeath))
-                          : SqlValue(),
-                   now, *item.downloadId});
+        DownloadSql::pauseForLiveRetry(
+            db, *item.downloadId,
+            parked ? std::optional(DownloadErrorCodeX::toStoredMessage(DownloadErrorCode::unknown, kRepeatedDeath)) : std::nullopt,
+            now);
         if (!parked)
             sql.write(TableChange::update, kSessions,
                       QStringLiteral("UPDATE playlist_execution_sessions SET state = CASE WHEN control_intent = 'pause'"
@@ -147,12 +145,8 @@ void settleUnobservedItems(DatabaseSession& db, const QDateTime& now, QStringLis
         if (!session || isTerminal(session->state))
             continue;
         QStringList statuses;
-        forChunks(item.downloadIds, DatabaseSession::kIdChunk, [&](const QList<qint64>& chunk) {
-            for (const SqlRow& row : sql.select(QStringLiteral("SELECT status FROM downloads WHERE id IN (%1)")
-                                                    .arg(placeholders(1, int(chunk.size()))),
-                                                SqlArgs(chunk.cbegin(), chunk.cend())))
-                statuses << row.at(0).toText();
-        });
+        for (const TableRow& row : DownloadSql::getDownloadsByIds(db, item.downloadIds))
+            statuses << row.text(QStringLiteral("status"));
         const QStringList ended{QStringLiteral("completed"), QStringLiteral("failed"), QStringLiteral("cancelled")};
         if (std::any_of(statuses.cbegin(), statuses.cend(), [&ended](const QString& s) { return !ended.contains(s); }))
             continue;

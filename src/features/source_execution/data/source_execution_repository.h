@@ -6,7 +6,7 @@
 #include "features/source_execution/domain/source_execution_aggregate_notification.h"
 #include "features/source_execution/domain/source_execution_control.h"
 #include "features/source_execution/domain/source_live_probe_claim.h"
-#include "features/executions/domain/source_execution_acceptance.h"
+#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QCoroTask>
 #include <QList>

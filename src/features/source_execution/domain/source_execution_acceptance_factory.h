@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/source_browse/domain/source_browse_submission.h"
-#include "features/executions/domain/source_execution_acceptance.h"
+#include "features/source_execution/domain/source_execution_acceptance.h"
 
 #include <QList>
 #include <QString>

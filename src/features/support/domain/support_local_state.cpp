@@ -1,5 +1,7 @@
 #include "features/support/domain/support_local_state.h"
 
+#include "core/utils/json_fields.h"
+
 #include <QDateTime>
 #include <algorithm>
 
@@ -24,39 +26,9 @@ void putOptionalText(Json& object, const char* key, const std::optional<QString>
         object[key] = toStdString(*text);
 }
 
-QString textAt(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : jsonString(*it);
-}
-
-std::optional<QString> optionalTextAt(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return jsonString(*it);
-}
-
-bool boolAt(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<Instant> instantAt(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(jsonString(*it), Qt::ISODateWithMs);
+std::optional<Instant> utcInstant(const std::optional<QString>& text) {
+    const QDateTime parsed = text ? QDateTime::fromString(*text, Qt::ISODateWithMs) : QDateTime();
     return parsed.isValid() ? std::optional(fromDateTime(parsed.toUTC())) : std::nullopt;
-}
-
-const Json* member(const Json& object, const char* key, bool (Json::*is)() const noexcept)
-{
-    const auto it = object.find(key);
-    return it != object.end() && ((*it).*is)() ? &*it : nullptr;
 }
 
 Json lineJson(const LocalLine& line)
@@ -69,12 +41,12 @@ Json lineJson(const LocalLine& line)
 
 std::optional<LocalLine> lineOf(const Json& json)
 {
-    const std::optional<Instant> at = instantAt(json, "at");
-    const QString id = textAt(json, "id");
+    const std::optional<Instant> at = utcInstant(JsonLenient::optionalText(json, "at"));
+    const QString id = JsonLenient::textOr(json, "id");
     if (!at || id.isEmpty())
         return std::nullopt;
-    LocalLine line{id, textAt(json, "kind"), *at, {}};
-    if (const Json* args = member(json, "args", &Json::is_object)) {
+    LocalLine line{id, JsonLenient::textOr(json, "kind"), *at, {}};
+    if (const Json* args = JsonLenient::optionalObject(json, "args")) {
         for (auto it = args->begin(); it != args->end(); ++it) {
             if (it->is_string())
                 line.args.insert(toQString(it.key()), jsonString(*it));
@@ -94,17 +66,17 @@ Json factsJson(const FailureFacts& facts)
 
 std::optional<FailureFacts> factsOf(const QString& id, const Json& json)
 {
-    const std::optional<Instant> at = instantAt(json, "at");
+    const std::optional<Instant> at = utcInstant(JsonLenient::optionalText(json, "at"));
     if (!at)
         return std::nullopt;
     return FailureFacts{id,
-                        textAt(json, "site"),
-                        textAt(json, "code"),
-                        optionalTextAt(json, "phase"),
+                        JsonLenient::textOr(json, "site"),
+                        JsonLenient::textOr(json, "code"),
+                        JsonLenient::optionalText(json, "phase"),
                         *at,
-                        optionalTextAt(json, "engine"),
-                        boolAt(json, "proxy"),
-                        boolAt(json, "reported")};
+                        JsonLenient::optionalText(json, "engine"),
+                        JsonLenient::optionalBool(json, "proxy").value_or(false),
+                        JsonLenient::optionalBool(json, "reported").value_or(false)};
 }
 
 Json flagJson(const TellMeFlag& flag)
@@ -119,18 +91,18 @@ Json flagJson(const TellMeFlag& flag)
 
 std::optional<TellMeFlag> flagOf(const Json& json)
 {
-    const std::optional<Instant> at = instantAt(json, "at");
-    const QString site = textAt(json, "site");
-    const QString code = textAt(json, "code");
+    const std::optional<Instant> at = utcInstant(JsonLenient::optionalText(json, "at"));
+    const QString site = JsonLenient::textOr(json, "site");
+    const QString code = JsonLenient::textOr(json, "code");
     if (!at || site.isEmpty() || code.isEmpty())
         return std::nullopt;
     return TellMeFlag{site,
                       code,
                       *at,
-                      optionalTextAt(json, "incident"),
-                      instantAt(json, "notified"),
-                      instantAt(json, "expired"),
-                      instantAt(json, "failedHere")};
+                      JsonLenient::optionalText(json, "incident"),
+                      utcInstant(JsonLenient::optionalText(json, "notified")),
+                      utcInstant(JsonLenient::optionalText(json, "expired")),
+                      utcInstant(JsonLenient::optionalText(json, "failedHere"))};
 }
 
 Json seenJson(const IncidentSeen& seen)
@@ -144,20 +116,21 @@ Json seenJson(const IncidentSeen& seen)
 
 std::optional<IncidentSeen> seenOf(const QString& id, const Json& json)
 {
-    const std::optional<Instant> at = instantAt(json, "at");
-    const Json* rev = member(json, "rev", &Json::is_number_integer);
+    const std::optional<Instant> at = utcInstant(JsonLenient::optionalText(json, "at"));
+    const std::optional<qint64> rev = JsonLenient::optionalInteger(json, "rev");
     if (!at || !rev)
         return std::nullopt;
-    return IncidentSeen{id, rev->get<qint64>(), textAt(json, "cause"), textAt(json, "advice"), boolAt(json, "signIn"),
+    return IncidentSeen{id,
+                        *rev,
+                        JsonLenient::textOr(json, "cause"),
+                        JsonLenient::textOr(json, "advice"),
+                        JsonLenient::optionalBool(json, "signIn").value_or(false),
                         *at};
 }
 
 // The readable records of an object keyed by id; the others are left out.
-template <class T, class Parse>
-QMap<QString, T> keyedRecords(const Json& json, const char* key, Parse parse)
-{
+template <class T, class Parse> QMap<QString, T> keyedRecords(const Json* map, Parse parse) {
     QMap<QString, T> records;
-    const Json* map = member(json, key, &Json::is_object);
     if (!map)
         return records;
     for (auto it = map->begin(); it != map->end(); ++it) {
@@ -231,7 +204,7 @@ SupportLocalState SupportLocalState::fromJson(const Json& json)
     SupportLocalState state;
     if (!json.is_object())
         return state;
-    if (const Json* list = member(json, "lines", &Json::is_array)) {
+    if (const Json* list = JsonLenient::optionalArray(json, "lines")) {
         for (const Json& item : *list) {
             if (!item.is_object())
                 continue;
@@ -239,8 +212,8 @@ SupportLocalState SupportLocalState::fromJson(const Json& json)
                 state.lines.append(*line);
         }
     }
-    state.facts = keyedRecords<FailureFacts>(json, "facts", factsOf);
-    if (const Json* list = member(json, "flags", &Json::is_array)) {
+    state.facts = keyedRecords<FailureFacts>(JsonLenient::optionalObject(json, "facts"), factsOf);
+    if (const Json* list = JsonLenient::optionalArray(json, "flags")) {
         for (const Json& item : *list) {
             if (!item.is_object())
                 continue;
@@ -248,14 +221,14 @@ SupportLocalState SupportLocalState::fromJson(const Json& json)
                 state.flags.append(*parsed);
         }
     }
-    state.seen = keyedRecords<IncidentSeen>(json, "seen", seenOf);
-    if (const Json* list = member(json, "mineDifferent", &Json::is_array)) {
+    state.seen = keyedRecords<IncidentSeen>(JsonLenient::optionalObject(json, "seen"), seenOf);
+    if (const Json* list = JsonLenient::optionalArray(json, "mineDifferent")) {
         for (const Json& item : *list) {
             if (item.is_string())
                 state.mineDifferent.insert(jsonString(item));
         }
     }
-    state.hasConversation = boolAt(json, "hasConversation");
+    state.hasConversation = JsonLenient::optionalBool(json, "hasConversation").value_or(false);
     state.cap();
     return state;
 }

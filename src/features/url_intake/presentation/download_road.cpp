@@ -5,7 +5,6 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
-#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
@@ -21,34 +20,44 @@ constexpr auto kBreakerStep = std::chrono::seconds(1);
 
 } // namespace
 
-DownloadRoad::DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
-                           std::shared_ptr<CookieLeases> cookies, std::shared_ptr<StartNotices> notices)
-    : m_services(std::move(services))
-    , m_starter(requiredPort(std::move(starter), "DownloadRoad", "DownloadStarter"))
-    , m_cookies(requiredPort(std::move(cookies), "DownloadRoad", "CookieLeases"))
-    , m_notices(requiredPort(std::move(notices), "DownloadRoad", "StartNotices")) {
-    if (!m_services.tr) {
-        // Keys stand for themselves, also where a neighbour translates through the lookup.
-        m_services.tr = [](const QString& key) { return key; };
-    }
-}
+DownloadRoad::DownloadRoad(DownloadRoadPorts ports) : m_ports(checked(std::move(ports))) {}
 
 DownloadRoad::~DownloadRoad() = default;
 
-void DownloadRoad::log(LogLevel level, const QString& line) const {
-    if (m_services.log) {
-        m_services.log(level, line);
-    }
+DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
+    constexpr const char* owner = "DownloadRoad";
+    ports.starter = requiredPort(std::move(ports.starter), owner, "DownloadStarter");
+    ports.cookies = requiredPort(std::move(ports.cookies), owner, "CookieLeases");
+    ports.notices = requiredPort(std::move(ports.notices), owner, "StartNotices");
+    ports.extraction = requiredPort(std::move(ports.extraction), owner, "ExtractionService");
+    ports.rows = requiredPort(std::move(ports.rows), owner, "DownloadRowCommands");
+    ports.settings = requiredPort(std::move(ports.settings), owner, "IntakeSettings");
+    ports.previews = requiredPort(std::move(ports.previews), owner, "MediaPreviews");
+    ports.reports = requiredPort(std::move(ports.reports), owner, "IntakeReports");
+    ports.texts = requiredPort(std::move(ports.texts), owner, "IntakeTexts");
+    ports.environment = requiredPort(std::move(ports.environment), owner, "DownloadEnvironment");
+    ports.catalogs = requiredPort(std::move(ports.catalogs), owner, "TikTokCatalogs");
+    ports.queue = requiredPort(std::move(ports.queue), owner, "DownloadQueue");
+    ports.breaker = requiredPort(std::move(ports.breaker), owner, "CircuitBreakerService");
+    ports.timers = requiredPort(std::move(ports.timers), owner, "TimerSource");
+    ports.playlistContexts = requiredPort(std::move(ports.playlistContexts), owner, "PlaylistContextHolder");
+    return ports;
 }
+
+TextLookup DownloadRoad::translations() const {
+    return [texts = m_ports.texts](const QString& key) { return texts->translate(key); };
+}
+
+void DownloadRoad::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
 void DownloadRoad::toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments) const {
     if (!m_disposed) {
-        m_notices->toast(kind, key, arguments);
+        m_ports.notices->toast(kind, key, arguments);
     }
 }
 
 QList<DownloadEntity> DownloadRoad::currentRows() const {
-    return m_services.downloads ? m_services.downloads->state().downloads : QList<DownloadEntity>{};
+    return m_ports.queue->rows();
 }
 
 ContinueTest DownloadRoad::stillMountedTest() const {
@@ -57,17 +66,15 @@ ContinueTest DownloadRoad::stillMountedTest() const {
 }
 
 SettingsState DownloadRoad::currentSettings() const {
-    return m_services.settings ? m_services.settings() : SettingsState{};
+    return m_ports.settings->settings();
 }
 
 ProxyRouteSnapshot DownloadRoad::currentProxyRoute() const {
-    return m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{};
+    return m_ports.settings->proxyRoute();
 }
 
 QCoro::Task<std::optional<VideoPreview>> DownloadRoad::preview(QString url) {
-    if (!m_services.fetchPreview)
-        co_return std::nullopt;
-    auto fetching = m_services.fetchPreview(std::move(url));
+    auto fetching = m_ports.previews->fetch(std::move(url));
     co_return co_await std::move(fetching);
 }
 
@@ -78,8 +85,8 @@ QCoro::Task<bool> DownloadRoad::waitForExtraction(QString url, ContinueTest canC
 
 QCoro::Task<Result<VideoInfo>> DownloadRoad::extract(ExtractionRequest request) {
     // Held first: the extraction may outlive this road.
-    const std::shared_ptr<CookieLeases> cookies = m_cookies;
-    const auto extractVideoInfo = m_services.extractVideoInfo;
+    const std::shared_ptr<CookieLeases> cookies = m_ports.cookies;
+    const std::shared_ptr<ExtractionService> extraction = m_ports.extraction;
     CookieLease lease;
     try {
         auto leasing = cookies->leaseFor(request.url);
@@ -94,7 +101,7 @@ QCoro::Task<Result<VideoInfo>> DownloadRoad::extract(ExtractionRequest request) 
     }
     request.cookiesFromBrowser = cookies->fromBrowser();
     request.cookiesFromBrowserFallbackChain = cookies->fromBrowserFallbackChain();
-    auto extracting = extractVideoInfo(std::move(request));
+    auto extracting = extraction->extract(std::move(request));
     co_return co_await std::move(extracting);
 }
 
@@ -116,7 +123,7 @@ ActivePresetState DownloadRoad::presetInForce(const std::optional<ActivePresetSt
     if (presetOverride) {
         return *presetOverride;
     }
-    return m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
+    return m_ports.settings->activePreset();
 }
 
 BatchDownloadPlan DownloadRoad::automaticPlan(const VideoInfo& info, const ContinueTest& canContinue,
@@ -217,19 +224,16 @@ DownloadRoad::outputCounter(const std::shared_ptr<OutputTally>& tally) {
 QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest canContinue,
                                                        std::function<void(QString, int)> onWaiting) {
     QPointer<DownloadRoad> self(this);
-    if (!m_services.breaker || !m_services.timers) {
-        co_return true;
-    }
     const QString key = PlatformDetector::circuitKey(url);
     const QString platformName =
-        VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), m_services.tr);
+        VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), translations());
     while (true) {
-        const CircuitBreakerState state = m_services.breaker->getState(key);
+        const CircuitBreakerState state = m_ports.breaker->getState(key);
         int hold = 0;
         if (state == CircuitBreakerState::open) {
-            hold = std::max(m_services.breaker->getRemainingCooldownSeconds(key), 1) + 1;
+            hold = std::max(m_ports.breaker->getRemainingCooldownSeconds(key), 1) + 1;
         } else if (state == CircuitBreakerState::halfOpen &&
-                   m_services.breaker->hasHalfOpenProbeInFlight(key)) {
+                   m_ports.breaker->hasHalfOpenProbeInFlight(key)) {
             hold = 5;
         }
         if (hold == 0) {
@@ -238,7 +242,7 @@ QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest
         if (onWaiting) {
             onWaiting(platformName, hold);
         }
-        auto waiting = m_services.timers->delay(Microseconds(kBreakerStep));
+        auto waiting = m_ports.timers->delay(Microseconds(kBreakerStep));
         co_await std::move(waiting);
         if (!self || m_disposed || !canContinueNow(canContinue)) {
             co_return false;
@@ -306,11 +310,11 @@ PlatformQualityPreference DownloadRoad::preferenceFromConfig(const DownloadConfi
 }
 
 QCoro::Task<> DownloadRoad::rememberPlatformChoice(VideoPlatform platform, DownloadConfig config) {
-    if (!m_services.savePlatformPreference || config.selectedQualities.isEmpty()) {
+    if (config.selectedQualities.isEmpty()) {
         co_return;
     }
     QPointer<DownloadRoad> self(this);
-    const QString platformName = VideoPlatformX::displayName(platform, m_services.tr);
+    const QString platformName = VideoPlatformX::displayName(platform, translations());
     const QString qualityText = config.selectedQualities.first().qualityText;
     auto saving = keepPlatformPreference(preferenceFromConfig(config, platform));
     const bool saved = co_await std::move(saving);
@@ -327,14 +331,14 @@ QCoro::Task<> DownloadRoad::rememberPlatformChoice(VideoPlatform platform, Downl
 }
 
 QCoro::Task<> DownloadRoad::saveOverridesAsDefaults(DownloadConfig config) {
-    if (!m_services.saveFormatDefaults || !config.hasOverrides()) {
+    if (!config.hasOverrides()) {
         co_return;
     }
     QPointer<DownloadRoad> self(this);
     bool held = false;
     bool failed = false;
     try {
-        auto saving = m_services.saveFormatDefaults(std::move(config));
+        auto saving = m_ports.settings->saveFormatDefaults(std::move(config));
         held = co_await std::move(saving);
     } catch (const std::exception&) {
         failed = true;
@@ -353,10 +357,10 @@ QCoro::Task<> DownloadRoad::saveOverridesAsDefaults(DownloadConfig config) {
 }
 
 QCoro::Task<bool> DownloadRoad::keepPlatformPreference(PlatformQualityPreference preference) {
-    const auto save = m_services.savePlatformPreference;
+    const std::shared_ptr<IntakeSettings> settings = m_ports.settings;
     bool kept = true;
     try {
-        auto saving = save(std::move(preference));
+        auto saving = settings->savePlatformPreference(std::move(preference));
         co_await std::move(saving);
     } catch (const std::exception&) {
         kept = false;

@@ -6,7 +6,19 @@
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/domain/start_notices.h"
-#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/domain/extraction_service.h"
+#include "features/url_intake/domain/download_environment.h"
+#include "features/url_intake/domain/download_queue.h"
+#include "features/url_intake/domain/home_library_ports.h"
+#include "features/url_intake/domain/intake_reports.h"
+#include "features/url_intake/domain/intake_texts.h"
+#include "features/url_intake/domain/media_previews.h"
+#include "features/url_intake/domain/tiktok_catalogs.h"
+#include "features/download_model/domain/entities/start_download_request.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/url_intake/presentation/download_row_commands.h"
+#include "features/url_intake/presentation/intake_settings.h"
 
 #include <QObject>
 #include <memory>
@@ -14,7 +26,31 @@
 
 namespace korvel {
 
+class CircuitBreakerService;
 class LibraryOrganizationScope;
+class PlaylistContextHolder;
+class TimerSource;
+
+// The collaborators of the download road. Every one is required but the
+// library, which only a brand that files downloads into it has.
+struct DownloadRoadPorts {
+    std::shared_ptr<DownloadStarter> starter;
+    std::shared_ptr<CookieLeases> cookies;
+    std::shared_ptr<StartNotices> notices;
+    std::shared_ptr<ExtractionService> extraction;
+    std::shared_ptr<DownloadRowCommands> rows;
+    std::shared_ptr<IntakeSettings> settings;
+    std::shared_ptr<MediaPreviews> previews;
+    std::shared_ptr<IntakeReports> reports;
+    std::shared_ptr<IntakeTexts> texts;
+    std::shared_ptr<DownloadEnvironment> environment;
+    std::shared_ptr<TikTokCatalogs> catalogs;
+    std::shared_ptr<DownloadQueue> queue;
+    std::shared_ptr<CircuitBreakerService> breaker;
+    std::shared_ptr<TimerSource> timers;
+    std::shared_ptr<PlaylistContextHolder> playlistContexts;
+    std::shared_ptr<HomeLibraryServices> library;
+};
 
 // Asked again before every expensive step of a start; false abandons it.
 using ContinueTest = std::function<bool()>;
@@ -36,25 +72,21 @@ struct HomeLibraryStartFolder {
 // Once disposed, every step after a wait ends as cancelled.
 class DownloadRoad final : public QObject, public DownloadSubmitter {
 public:
-    // The starter, the cookies and the notices are required: a missing one
-    // throws std::invalid_argument naming it.
-    DownloadRoad(HomeDownloadServices services, std::shared_ptr<DownloadStarter> starter,
-                 std::shared_ptr<CookieLeases> cookies, std::shared_ptr<StartNotices> notices);
+    // A missing required port throws std::invalid_argument naming it.
+    explicit DownloadRoad(DownloadRoadPorts ports);
     ~DownloadRoad() override;
 
     void dispose() { m_disposed = true; }
-    const HomeDownloadServices& services() const { return m_services; }
-    CookieLeases& cookies() const { return *m_cookies; }
+    const DownloadRoadPorts& ports() const { return m_ports; }
+    CookieLeases& cookies() const { return *m_ports.cookies; }
     QList<DownloadEntity> currentRows() const;
 
     bool isShutDown() const override { return m_disposed; }
     SettingsState currentSettings() const override;
     ProxyRouteSnapshot currentProxyRoute() const override;
-    TextLookup translations() const override { return m_services.tr; }
-    std::shared_ptr<HomeLibraryServices> library() const override { return m_services.library; }
-    std::shared_ptr<PlaylistContextHolder> playlistContexts() const override {
-        return m_services.playlistContext;
-    }
+    TextLookup translations() const override;
+    std::shared_ptr<HomeLibraryServices> library() const override { return m_ports.library; }
+    std::shared_ptr<PlaylistContextHolder> playlistContexts() const override { return m_ports.playlistContexts; }
 
     QCoro::Task<std::optional<VideoPreview>> preview(QString url) override;
     QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) override;
@@ -108,7 +140,7 @@ public:
     // `failure` and gives none.
     QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure);
     // Stops and purges downloads that a start left half done.
-    static QCoro::Task<> discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids);
+    static QCoro::Task<> discardStartedDownloads(std::shared_ptr<DownloadRowCommands> rows, QList<qint64> ids);
 
     // The platform choice a configuration that asks to be remembered saves,
     // and its write; false when the store refused it.
@@ -161,14 +193,13 @@ private:
     static StartNotices::Arguments partialArguments(int started, int total, int failed);
     static StartNotices::Arguments countArguments(int count);
     static StartNotices::Arguments messageArguments(const QString& message);
-    QString text(const QString& key) const { return m_services.tr(key); }
+    QString text(const QString& key) const { return m_ports.texts->translate(key); }
     void log(LogLevel level, const QString& line) const;
     void toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments = {}) const;
 
-    HomeDownloadServices m_services;
-    std::shared_ptr<DownloadStarter> m_starter;
-    std::shared_ptr<CookieLeases> m_cookies;
-    std::shared_ptr<StartNotices> m_notices;
+    static DownloadRoadPorts checked(DownloadRoadPorts ports);
+
+    DownloadRoadPorts m_ports;
     bool m_disposed = false;
 };
 

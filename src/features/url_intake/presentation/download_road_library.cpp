@@ -58,7 +58,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
                                         std::shared_ptr<LibraryOrganizationScope> scope) {
     using Answer = std::variant<HomeLibraryStartFolder, DownloadStartResult>;
     QPointer<DownloadRoad> self(this);
-    const std::shared_ptr<HomeLibraryServices> library = m_services.library;
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     auto confirming = library->ensureRootConfirmed();
     const bool confirmed = co_await std::move(confirming);
     if (!self || m_disposed || !confirmed)
@@ -126,7 +126,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
 }
 
 DownloadStartResult DownloadRoad::libraryStartFailure(const std::exception_ptr& error) {
-    const QString message = libraryFailureText(error, m_services.tr);
+    const QString message = libraryFailureText(error, translations());
     toast(ToastKind::error, message);
     return DownloadStartResult::failure(message);
 }
@@ -135,7 +135,7 @@ QCoro::Task<bool> DownloadRoad::startTikTokPostInLibraryFolder(
     VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
     ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue,
     std::optional<QString> basePathOverride, bool forceStartNow, TikTokDownloadOptions options) {
-    const std::shared_ptr<HomeLibraryServices> library = m_services.library;
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     TikTokPostLibraryRequest request;
     request.info = info;
     request.repository = library->repository;

@@ -10,8 +10,7 @@
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/extraction/domain/usecases/first_settled.h"
-#include "features/downloads/presentation/downloads_notifier.h"
-#include "features/url_intake/presentation/automatic_dispatch_hold.h"
+#include "features/url_intake/domain/automatic_dispatch_hold.h"
 
 #include <QPointer>
 
@@ -28,18 +27,15 @@ constexpr auto kSaveFolderCheckLimit = std::chrono::seconds(5);
 } // namespace
 
 QString DownloadRoad::resolveBatchDownloadBasePath() const {
-    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+    const SettingsState settings = m_ports.settings->settings();
     if (!settings.downloadPath.trimmed().isEmpty() && settings.downloadPath != unresolvedDownloadPath) {
         return settings.downloadPath;
     }
-    if (m_services.paths) {
-        return BrandDownloadPathResolver(BrandConfig::current(), *m_services.paths).platformDefaultFolder();
-    }
-    return BrandDownloadPathResolver(BrandConfig::current(), PlatformPathService()).platformDefaultFolder();
+    return BrandDownloadPathResolver(BrandConfig::current(), m_ports.environment->paths()).platformDefaultFolder();
 }
 
 QString DownloadRoad::downloadStartFailureMessage(const std::exception_ptr& error) const {
-    const QString message = AppExceptionX::readableMessage(error, m_services.tr);
+    const QString message = AppExceptionX::readableMessage(error, translations());
     const QString lower = message.toLower();
     if (lower.contains("sqlite"_L1) || lower.contains("database is locked"_L1) ||
         lower.contains("unable to open database file"_L1)) {
@@ -74,16 +70,12 @@ QCoro::Task<std::optional<QString>> DownloadRoad::prepareSaveFolder(QString fold
     const QString subfolder = DownloadPathSuggestionService::suggestSubdirectory(platform, mediaKind);
     auto creating = paths.resolveAndCreate(folder, subfolder, organise);
     const auto created = std::make_shared<AsyncValue<QString>>(std::move(creating));
-    if (m_services.timers) {
-        std::vector<std::shared_ptr<AsyncValue<QString>>> values{created};
-        auto waiting =
-            waitForFirstSettled(std::move(values), *m_services.timers, Microseconds(kSaveFolderCheckLimit));
-        const bool settled = co_await std::move(waiting);
-        if (!settled) {
-            log(LogLevel::warning,
-                u"Save folder could not be prepared: "_s + folder + u" (no answer in time)"_s);
-            co_return std::nullopt;
-        }
+    std::vector<std::shared_ptr<AsyncValue<QString>>> values{created};
+    auto waiting = waitForFirstSettled(std::move(values), *m_ports.timers, Microseconds(kSaveFolderCheckLimit));
+    const bool settled = co_await std::move(waiting);
+    if (!settled) {
+        log(LogLevel::warning, u"Save folder could not be prepared: "_s + folder + u" (no answer in time)"_s);
+        co_return std::nullopt;
     }
     auto joining = created->future();
     try {
@@ -95,7 +87,7 @@ QCoro::Task<std::optional<QString>> DownloadRoad::prepareSaveFolder(QString fold
 }
 
 QCoro::Task<CookieLease> DownloadRoad::leaseCookiesFor(QString url, LogLevel level, QString failure) {
-    const std::shared_ptr<CookieLeases> cookies = m_cookies;
+    const std::shared_ptr<CookieLeases> cookies = m_ports.cookies;
     QString error;
     try {
         auto leasing = cookies->leaseFor(std::move(url));
@@ -121,14 +113,14 @@ StartDownloadRequest DownloadRoad::startRequestFor(const VideoInfo& info, const 
     request.geoBypass = settings.geoBypass;
     request.geoBypassCountry = settings.geoBypassCountry;
     request.requireProcessTreeContainment = true;
-    request.speedLimitBytes = m_services.speedLimitBytes ? m_services.speedLimitBytes() : std::nullopt;
+    request.speedLimitBytes = m_ports.settings->speedLimitBytes();
     if (cookies) {
         request.cookiesFile = cookies->path();
         request.cookiesFileLease = cookies;
     } else {
-        request.cookiesFromBrowser = m_cookies->fromBrowser();
+        request.cookiesFromBrowser = m_ports.cookies->fromBrowser();
     }
-    request.cookiesFromBrowserFallbackChain = m_cookies->fromBrowserFallbackChain();
+    request.cookiesFromBrowserFallbackChain = m_ports.cookies->fromBrowserFallbackChain();
     const DownloadConfig c = config.value_or(DownloadConfig{});
     request.videoCodecPreference = c.videoCodecOverride.value_or(settings.videoCodecPreference);
     request.audioCodecPreference = c.audioCodecOverride.value_or(settings.audioCodecPreference);
@@ -197,8 +189,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     trackQualitySelected(quality, info);
     if (config &&
         (config->audioLanguagePolicy || config->subtitleLanguagePolicy || config->conversionFallback)) {
-        const std::optional<bool> ffmpeg =
-            m_services.ffmpegAvailable ? m_services.ffmpegAvailable() : std::nullopt;
+        const std::optional<bool> ffmpeg = m_ports.environment->ffmpegAvailable();
         const B1PolicyResolution resolution = B1PolicyResolver::resolve(
             info, *config, PolicySettings{settings.subtitlesEnabled, settings.containerFormatPreference},
             ffmpeg);
@@ -209,8 +200,8 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
         }
         config = resolution.config;
     }
-    if (settings.wifiOnlyMode && m_services.isWifi) {
-        auto asking = m_services.isWifi();
+    if (settings.wifiOnlyMode) {
+        auto asking = m_ports.environment->isWifi();
         const bool onWifi = co_await std::move(asking);
         if (!self || m_disposed || !canContinueNow(canContinue)) {
             co_return DownloadStartResult::cancellation();
@@ -231,7 +222,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
         folder = *baseOverride;
     }
     std::optional<LibraryFiling> filing;
-    if (m_services.library) {
+    if (m_ports.library) {
         auto resolving = resolveLibraryStartFolder(folder, configOverride, baseOverride, libraryScope);
         auto outcome = co_await std::move(resolving);
         if (!self || m_disposed) {
@@ -248,7 +239,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     }
     const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
     // Library folders are collections: no platform folders inside them.
-    const bool organise = settings.usePlatformSubfolders && !m_services.library &&
+    const bool organise = settings.usePlatformSubfolders && !m_ports.library &&
                           !BrandConfig::current().offersLibraryDestinations();
     auto preparing = prepareSaveFolder(folder, platform, quality.mediaType, organise);
     const std::optional<QString> saveFolder = co_await std::move(preparing);
@@ -279,7 +270,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);
-    auto starting = m_starter->start(std::move(request));
+    auto starting = m_ports.starter->start(std::move(request));
     const Result<DownloadEntity> result = co_await std::move(starting);
     if (result.isFailure()) {
         const QString message = downloadStartFailureMessage(result.exceptionOrNull());
@@ -308,18 +299,14 @@ DownloadRoad::noticeKeeper(const std::shared_ptr<std::optional<QString>>& notice
 }
 
 void DownloadRoad::trackQualitySelected(const Quality& quality, const VideoInfo& info) const {
-    if (m_services.track) {
-        m_services.track(u"quality_selected"_s, {{u"quality"_s, quality.qualityText},
-                                                 {u"platform"_s, info.platform.value_or(QString())}});
-    }
+    m_ports.reports->track(u"quality_selected"_s, {{u"quality"_s, quality.qualityText},
+                                                   {u"platform"_s, info.platform.value_or(QString())}});
 }
 
 void DownloadRoad::trackDownloadEntry(const DownloadEntity& row) const {
-    if (m_services.track) {
-        m_services.track(u"download_entry"_s,
-                         {{u"entry_point"_s, u"home"_s},
-                          {u"download_key"_s, row.platform + u":"_s + QString::number(row.id)}});
-    }
+    m_ports.reports->track(u"download_entry"_s,
+                           {{u"entry_point"_s, u"home"_s},
+                            {u"download_key"_s, row.platform + u":"_s + QString::number(row.id)}});
 }
 
 QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
@@ -330,7 +317,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     std::shared_ptr<LibraryOrganizationScope> libraryScope,
     std::optional<TikTokDownloadOptions> tiktokOptions) {
     QPointer<DownloadRoad> self(this);
-    if (m_services.library && tiktokOptions && tiktokOptions->createLibraryFolder &&
+    if (m_ports.library && tiktokOptions && tiktokOptions->createLibraryFolder &&
         config.selectedQualities.size() > 1 && !libraryScope) {
         auto organising =
             startTikTokPostInLibraryFolder(std::move(info), std::move(config), std::move(onOutput),
@@ -339,7 +326,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         co_return co_await std::move(organising);
     }
     const SettingsState effective =
-        settings ? *settings : (m_services.settings ? m_services.settings() : SettingsState{});
+        settings ? *settings : m_ports.settings->settings();
     if (config.selectedQualities.isEmpty()) {
         co_return false;
     }
@@ -355,12 +342,8 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     const QList<Quality> selection = config.selectedQualities;
     // A TikTok post's outputs are created before any of them runs, so the
     // queue does not start them one by one while the rest are still made.
-    const bool held = selection.size() > 1 && m_services.downloads && tiktok;
-    std::shared_ptr<DownloadsNotifier> holder;
-    if (held) {
-        holder = m_services.downloads;
-    }
-    AutomaticDispatchHold hold(std::move(holder));
+    const bool held = selection.size() > 1 && tiktok;
+    AutomaticDispatchHold hold(held ? m_ports.queue : nullptr);
     QList<qint64> heldIds;
     for (const Quality& quality : selection) {
         if (!canContinueNow(canContinue)) {
@@ -399,9 +382,9 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         co_return startedCount > 0;
     }
     if (held && forceStartNow) {
-        const std::shared_ptr<DownloadsNotifier> downloads = m_services.downloads;
+        const std::shared_ptr<DownloadQueue> queue = m_ports.queue;
         for (const qint64 id : heldIds) {
-            auto starting = downloads->startNow(id);
+            auto starting = queue->startNow(id);
             co_await std::move(starting);
             if (!self || m_disposed) {
                 co_return true;

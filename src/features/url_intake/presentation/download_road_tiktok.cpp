@@ -42,8 +42,8 @@ DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPre
     }
     const QString url = item.canonicalUrl;
     // The discard of a half-started post must run even when the screen went meanwhile.
-    const HomeDownloadServices services = m_services;
-    const std::shared_ptr<PlaylistContextHolder> contexts = services.playlistContext;
+    const DownloadRoadPorts ports = m_ports;
+    const std::shared_ptr<PlaylistContextHolder> contexts = ports.playlistContexts;
     const QStringList urls{url};
     QHash<QString, qint64> positions;
     positions.insert(url, item.position);
@@ -61,14 +61,12 @@ DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPre
     std::optional<PlaylistMaterializationResult> answer;
     std::exception_ptr error;
     try {
-        auto refreshing = m_services.refreshTikTokCatalog(url, proxyRoute.proxyUrl);
+        auto refreshing = ports.catalogs->refresh(url, proxyRoute.proxyUrl);
         const GalleryDlInfo catalog = co_await std::move(refreshing);
         if (!self || m_disposed) {
             co_return PlaylistMaterializationResult::cancelled();
         }
-        if (m_services.rememberResolvedInfo) {
-            m_services.rememberResolvedInfo(url, catalog, proxyRoute.proxyUrl);
-        }
+        ports.catalogs->remember(url, catalog, proxyRoute.proxyUrl);
         const QList<GalleryDlItem> chosen = TikTokCatalogOutputs::selectItems(catalog, stored->options);
         QList<Quality> qualities;
         for (const GalleryDlItem& output : chosen) {
@@ -80,10 +78,8 @@ DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPre
                 answer = PlaylistMaterializationResult::cancelled();
                 break;
             }
-            if (contexts) {
-                // One held note per output: each row of the post takes its own.
-                contexts->stampBatch(urls, session.downloadGroupId, positions, session.title);
-            }
+            // One held note per output: each row of the post takes its own.
+            contexts->stampBatch(urls, session.downloadGroupId, positions, session.title);
             const DownloadConfig config =
                 stored->preset ? buildConfigFromPreset(*stored->preset, quality) : plainOutputConfig(quality);
             auto starting = startDownloadWithQuality(info, quality, config, proxyRoute, settings, basePath,
@@ -107,34 +103,26 @@ DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPre
     } catch (...) {
         error = std::current_exception();
     }
-    if (contexts) {
-        contexts->clearForUrls(urls, session.downloadGroupId);
-    }
+    contexts->clearForUrls(urls, session.downloadGroupId);
     if (error) {
-        const QString readable = AppExceptionX::readableMessage(error, services.tr);
-        if (services.log) {
-            services.log(LogLevel::error,
-                         u"[TikTok source execution] "_s + item.videoId + u" failed: "_s + readable);
-        }
+        const QString readable = AppExceptionX::readableMessage(
+            error, [texts = ports.texts](const QString& key) { return texts->translate(key); });
+        ports.reports->log(LogLevel::error, u"[TikTok source execution] "_s + item.videoId + u" failed: "_s + readable);
         answer = PlaylistMaterializationResult::failed(readable);
     }
     if (answer->outcome != PlaylistMaterializationOutcome::queued) {
-        auto discarding = discardStartedDownloads(services, started);
+        auto discarding = discardStartedDownloads(ports.rows, started);
         co_await std::move(discarding);
     }
     co_return *answer;
 }
 
-QCoro::Task<> DownloadRoad::discardStartedDownloads(HomeDownloadServices services, QList<qint64> ids) {
+QCoro::Task<> DownloadRoad::discardStartedDownloads(std::shared_ptr<DownloadRowCommands> rows, QList<qint64> ids) {
     for (const qint64 id : ids) {
-        if (services.cancelDownload) {
-            auto cancelling = services.cancelDownload(id);
-            co_await std::move(cancelling);
-        }
-        if (services.purgeDownload) {
-            auto purging = services.purgeDownload(id);
-            co_await std::move(purging);
-        }
+        auto cancelling = rows->cancel(id);
+        co_await std::move(cancelling);
+        auto purging = rows->purge(id);
+        co_await std::move(purging);
     }
 }
 

@@ -11,20 +11,22 @@ namespace {
 
 using Write = std::function<QCoro::Task<>()>;
 
-template <class T, class Arg>
+template <class T> QCoro::Task<> write(SettingsNotifier* settings, const Setting<T>& setting, T value) {
+    co_await settings->set(setting, std::move(value));
+}
+
+template <class T>
 void writeIfSet(std::vector<Write>& writes, SettingsNotifier* settings, const std::optional<T>& value,
-                QCoro::Task<> (SettingsNotifier::*update)(Arg)) {
+                const Setting<T>& setting) {
     if (value) {
-        writes.push_back([settings, update, v = *value] { return (settings->*update)(v); });
+        writes.push_back([settings, &setting, v = *value] { return write(settings, setting, v); });
     }
 }
 
-void toggleIfChanged(std::vector<Write>& writes, SettingsNotifier* settings,
-                     const std::optional<bool>& wanted, bool current,
-                     QCoro::Task<> (SettingsNotifier::*toggle)()) {
-    if (wanted && *wanted != current) {
-        writes.push_back([settings, toggle] { return (settings->*toggle)(); });
-    }
+void writeIfChanged(std::vector<Write>& writes, SettingsNotifier* settings, const std::optional<bool>& wanted,
+                    const Setting<bool>& setting) {
+    if (wanted && *wanted != settings->state().*setting.field)
+        writeIfSet(writes, settings, wanted, setting);
 }
 
 // The writes in the order the settings take them; built outside the
@@ -37,31 +39,25 @@ std::vector<Write> writesFor(SettingsNotifier* settings, const DownloadConfig& c
             return settings->updateDefaultDownloadSelection(type, intent, target);
         });
     }
-    using S = SettingsNotifier;
-    writeIfSet(writes, settings, config.videoCodecOverride, &S::updateVideoCodecPreference);
-    writeIfSet(writes, settings, config.audioCodecOverride, &S::updateAudioCodecPreference);
-    writeIfSet(writes, settings, config.containerFormatOverride, &S::updateContainerFormatPreference);
-    writeIfSet(writes, settings, config.fpsOverride, &S::updateFpsPreference);
-    writeIfSet(writes, settings, config.maxResolutionOverride, &S::updateMaxResolution);
-    const SettingsState& current = settings->state();
-    toggleIfChanged(writes, settings, config.subtitlesEnabled, current.subtitlesEnabled, &S::toggleSubtitles);
-    toggleIfChanged(writes, settings, config.includeAutoSubs, current.includeAutoSubs,
-                    &S::toggleIncludeAutoSubs);
-    toggleIfChanged(writes, settings, config.embedSubtitles, current.embedSubtitles,
-                    &S::toggleEmbedSubtitles);
-    toggleIfChanged(writes, settings, config.writeThumbnail, current.writeThumbnail,
-                    &S::toggleWriteThumbnail);
-    toggleIfChanged(writes, settings, config.embedThumbnail, current.embedThumbnail,
-                    &S::toggleEmbedThumbnail);
-    toggleIfChanged(writes, settings, config.embedMetadata, current.embedMetadata, &S::toggleEmbedMetadata);
-    toggleIfChanged(writes, settings, config.embedChapters, current.embedChapters, &S::toggleEmbedChapters);
-    toggleIfChanged(writes, settings, config.sponsorBlockEnabled, current.sponsorBlockEnabled,
-                    &S::toggleSponsorBlock);
-    toggleIfChanged(writes, settings, config.forceRemux, current.forceRemux, &S::toggleForceRemux);
-    writeIfSet(writes, settings, config.subtitlesLanguages, &S::updateSubtitlesLanguages);
-    writeIfSet(writes, settings, config.subtitlesFormat, &S::updateSubtitlesFormat);
-    writeIfSet(writes, settings, config.sponsorBlockAction, &S::updateSponsorBlockAction);
-    writeIfSet(writes, settings, config.sponsorBlockCategories, &S::updateSponsorBlockCategories);
+    namespace S = Settings;
+    writeIfSet(writes, settings, config.videoCodecOverride, S::videoCodecPreference);
+    writeIfSet(writes, settings, config.audioCodecOverride, S::audioCodecPreference);
+    writeIfSet(writes, settings, config.containerFormatOverride, S::containerFormatPreference);
+    writeIfSet(writes, settings, config.fpsOverride, S::fpsPreference);
+    writeIfSet(writes, settings, config.maxResolutionOverride, S::maxResolution);
+    writeIfChanged(writes, settings, config.subtitlesEnabled, S::subtitlesEnabled);
+    writeIfChanged(writes, settings, config.includeAutoSubs, S::includeAutoSubs);
+    writeIfChanged(writes, settings, config.embedSubtitles, S::embedSubtitles);
+    writeIfChanged(writes, settings, config.writeThumbnail, S::writeThumbnail);
+    writeIfChanged(writes, settings, config.embedThumbnail, S::embedThumbnail);
+    writeIfChanged(writes, settings, config.embedMetadata, S::embedMetadata);
+    writeIfChanged(writes, settings, config.embedChapters, S::embedChapters);
+    writeIfChanged(writes, settings, config.sponsorBlockEnabled, S::sponsorBlockEnabled);
+    writeIfChanged(writes, settings, config.forceRemux, S::forceRemux);
+    writeIfSet(writes, settings, config.subtitlesLanguages, S::subtitlesLanguages);
+    writeIfSet(writes, settings, config.subtitlesFormat, S::subtitlesFormat);
+    writeIfSet(writes, settings, config.sponsorBlockAction, S::sponsorBlockAction);
+    writeIfSet(writes, settings, config.sponsorBlockCategories, S::sponsorBlockCategories);
     return writes;
 }
 

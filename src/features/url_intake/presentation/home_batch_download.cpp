@@ -78,7 +78,7 @@ QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision
 // ---- The batch -----------------------------------------------------------------------------------
 
 bool HomeDownloadController::batchMayGoOn(const QString& batchId) const {
-    return !m_disposed && m_services.downloads && m_services.downloads->isPlaylistSessionActive(batchId);
+    return !m_disposed && m_intake.downloads->isPlaylistSessionActive(batchId);
 }
 
 ContinueTest HomeDownloadController::batchContinueTest(const QString& batchId) {
@@ -89,7 +89,7 @@ QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::ext
                                                                                               SettingsState settings) {
     BatchExtraction extraction;
     extraction.url = url;
-    extraction.proxyRoute = (m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{});
+    extraction.proxyRoute = m_ports.settings->proxyRoute();
     ExtractionRequest request;
     request.url = url;
     auto leasing = m_road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
@@ -103,11 +103,11 @@ QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::ext
     request.cookiesFromBrowserFallbackChain = m_road->cookies().fromBrowserFallbackChain();
     request.proxyUrl = extraction.proxyRoute.proxyUrl;
     try {
-        auto extracting = m_services.extractVideoInfo(request);
+        auto extracting = m_ports.extraction->extract(request);
         Result<VideoInfo> result = co_await std::move(extracting);
         extraction.result = std::move(result);
     } catch (...) {
-        const QString message = AppExceptionX::readableMessage(std::current_exception(), m_services.tr);
+        const QString message = AppExceptionX::readableMessage(std::current_exception(), m_road->translations());
         log(LogLevel::error, u"❌ [Batch] Exception during extraction: "_s + url + u": "_s + message);
         extraction.result =
             Result<VideoInfo>::failure(AppException::download(u"Extraction failed: "_s + message, url));
@@ -126,11 +126,9 @@ void HomeDownloadController::updateBatchToast(const QString& toastId, const QStr
 
 void HomeDownloadController::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
                                        bool endSession) {
-    if (m_services.playlistContext) {
-        m_services.playlistContext->clearForUrls(urls, groupId);
-    }
-    if (endSession && m_services.downloads && m_services.downloads->isPlaylistSessionActive(batchId)) {
-        m_services.downloads->endPlaylistSession(batchId);
+    m_ports.playlistContexts->clearForUrls(urls, groupId);
+    if (endSession && m_intake.downloads->isPlaylistSessionActive(batchId)) {
+        m_intake.downloads->endPlaylistSession(batchId);
     }
     if (!m_disposed) {
         m_prompter->dismissToast();
@@ -148,7 +146,7 @@ std::function<void(QString, int)> HomeDownloadController::cooldownReporter(QStri
 }
 
 QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
-    if (urls.isEmpty() || m_disposed || !m_services.downloads) {
+    if (urls.isEmpty() || m_disposed) {
         co_return;
     }
     QPointer<HomeDownloadController> self(this);
@@ -158,7 +156,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
                                    .arg(urls.size())
                                    .arg(deduped.size()));
     }
-    const auto& active = m_services.downloads->state().activePlaylist;
+    const auto& active = m_intake.downloads->state().activePlaylist;
     if (active && active->isActive) {
         toast(ToastKind::warning, u"home.batchInProgress"_s);
         co_return;
@@ -168,7 +166,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     const QString groupId = DownloadGroupIds::batchDownloadGroupId(batchId);
     const QString toastId = u"batch_download_"_s + batchId;
     const int n = int(deduped.size());
-    if (!m_services.downloads->startPlaylistSession(batchId, n, groupId, title)) {
+    if (!m_intake.downloads->startPlaylistSession(batchId, n, groupId, title)) {
         toast(ToastKind::warning, u"home.batchInProgress"_s);
         co_return;
     }
@@ -176,10 +174,8 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     m_batchRunning = true;
     Q_EMIT busyChanged();
     const BatchRunGuard running(this);
-    if (m_services.playlistContext) {
-        m_services.playlistContext->stampBatch(deduped, groupId, positionsOf(deduped), title);
-    }
-    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+    m_ports.playlistContexts->stampBatch(deduped, groupId, positionsOf(deduped), title);
+    const SettingsState settings = m_ports.settings->settings();
     const ContinueTest mayGoOn = batchContinueTest(batchId);
     log(LogLevel::info, u"🎬 [Batch] Starting parallel extraction for %1 videos"_s.arg(n));
     m_prompter->progressToast(toastId, u"home.preparingBatch"_s, countOnly(n), 0);
@@ -227,7 +223,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         if (chunkStart + kExtractionChunk >= n) {
             break;
         }
-        auto pausing = m_services.timers->delay(Microseconds(kChunkPause));
+        auto pausing = m_ports.timers->delay(Microseconds(kChunkPause));
         co_await std::move(pausing);
     }
     log(LogLevel::info, u"✅ [Batch] Extraction complete: %1 results"_s.arg(results.size()));
@@ -238,7 +234,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     const QString batchBasePath = m_road->resolveBatchDownloadBasePath();
     const int r = int(results.size());
     if (!m_disposed) {
-        m_services.downloads->updatePlaylistPhase(batchId);
+        m_intake.downloads->updatePlaylistPhase(batchId);
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, 0, r, 0.5);
     }
     for (int k = 0; k < r; ++k) {
@@ -253,7 +249,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         item.url = extraction.url;
         item.proxyRoute = extraction.proxyRoute;
         if (extraction.result.isFailure()) {
-            item.errorMessage = AppExceptionX::readableMessage(extraction.result.exceptionOrNull(), m_services.tr);
+            item.errorMessage = AppExceptionX::readableMessage(extraction.result.exceptionOrNull(), m_road->translations());
             log(LogLevel::error, u"❌ [Batch] Failed %1/%2: %3"_s.arg(k + 1).arg(n).arg(*item.errorMessage));
             planned.append(std::move(item));
             continue;
@@ -261,9 +257,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         const VideoInfo info = extraction.result.dataOrThrow();
         item.info = info;
         log(LogLevel::info, u"✅ [Batch] Processing %1/%2: %3"_s.arg(k + 1).arg(n).arg(info.title));
-        if (m_services.rememberExtraction) {
-            m_services.rememberExtraction(extraction.url, info);
-        }
+        m_ports.extraction->remember(extraction.url, info);
         auto planning = planBatchItem(info, shared, n - k, mayGoOn);
         std::optional<PlannedItemPlan> itemPlan = co_await std::move(planning);
         if (!self) {
@@ -320,11 +314,9 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         }
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, i + 1, p, double(i + 1) / p * 0.3 + 0.7);
     }
-    if (m_services.playlistContext) {
-        m_services.playlistContext->clearForUrls(deduped, groupId);
-    }
-    const std::optional<PlaylistSession> session = m_services.downloads->state().activePlaylist;
-    m_services.downloads->endPlaylistSession(batchId);
+    m_ports.playlistContexts->clearForUrls(deduped, groupId);
+    const std::optional<PlaylistSession> session = m_intake.downloads->state().activePlaylist;
+    m_intake.downloads->endPlaylistSession(batchId);
     const int completed = session ? session->completed : 0;
     const int skipped = session ? session->skipped : 0;
     const int failed = session ? session->failed : 0;
@@ -342,12 +334,12 @@ HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared,
     if (!shared.made || !shared.quality) {
         const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
         const std::optional<PlatformQualityPreference> preference =
-            m_services.platformPreference ? m_services.platformPreference(platform) : std::nullopt;
+            m_ports.settings->platformPreference(platform);
         if (preference && canApplySavedChoice(info)) {
             const PlatformPreferenceResolution resolution =
                 resolveQualityForPlatformPreference(*preference, info.availableQualities);
             if (resolution.matched && resolution.quality) {
-                log(LogLevel::info, u"[Batch] Planned saved "_s + VideoPlatformX::displayName(platform, m_services.tr)
+                log(LogLevel::info, u"[Batch] Planned saved "_s + VideoPlatformX::displayName(platform, m_road->translations())
                                         + u" preference: "_s + resolution.quality->qualityText);
                 if (resolution.exactUnavailable) {
                     log(LogLevel::warning, u"[Batch] Saved preference fallback: exactUnavailable"_s);
@@ -370,7 +362,7 @@ HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared,
         co_return PlannedItemPlan{plan, std::nullopt};
     }
     std::optional<QualityFallbackResult> candidate;
-    const bool fallbackEnabled = !m_services.qualityFallbackEnabled || m_services.qualityFallbackEnabled();
+    const bool fallbackEnabled = m_ports.settings->qualityFallbackEnabled();
     if (fallbackEnabled) {
         candidate = QualityFallbackService::findBestMatch(*shared.quality, info.availableQualities);
     } else {
@@ -405,7 +397,7 @@ HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared,
 
 QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecision decision, QString batchId,
                                                               QString url) {
-    DownloadsNotifier& downloads = *m_services.downloads;
+    DownloadsNotifier& downloads = *m_intake.downloads;
     switch (decision.outcome) {
     case BatchDownloadOutcome::started: {
         if (!downloads.incrementPlaylistCompleted(batchId)) {
@@ -425,7 +417,7 @@ QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecis
         break;
     }
     std::optional<DownloadEntity> created;
-    if (!m_services.playlistContext || m_services.playlistContext->hasPendingUrl(url)) {
+    if (m_ports.playlistContexts->hasPendingUrl(url)) {
         auto recording =
             recordDownloadExtractionFailure(url, decision.failureMessage.value_or(text(u"downloadStatus.failed"_s)));
         created = co_await std::move(recording);
@@ -437,8 +429,8 @@ QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecis
     if (downloads.isPlaylistSessionActive(batchId)) {
         co_return downloads.incrementPlaylistFailed(batchId, createdId);
     }
-    if (createdId && m_services.deleteDownload) {
-        auto deleting = m_services.deleteDownload(*createdId);
+    if (createdId) {
+        auto deleting = m_ports.rows->remove(*createdId);
         co_await std::move(deleting);
     }
     co_return false;
@@ -473,10 +465,8 @@ HomeDownloadController::reuseForNextBatchItem(const std::optional<QString>& base
 
 QString HomeDownloadController::reportBatchQualityFallback(const QString& reason, const Quality& requested,
                                                            const Quality& resolved, const VideoInfo& info) {
-    if (m_services.notify) {
-        m_services.notify(u"qualityFallbackApplied"_s, text(u"qualityFallback.notificationTitle"_s),
-                          formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, info.title}, {u"reason"_s, reason}}));
-    }
+    m_ports.reports->notify(u"qualityFallbackApplied"_s, text(u"qualityFallback.notificationTitle"_s),
+                            formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, info.title}, {u"reason"_s, reason}}));
     log(LogLevel::info, u"[Batch] Quality fallback: "_s + reason);
     const QString why = formatted(u"configDialog.qualityFallbackWarning"_s,
                                   {{u"requested"_s, requested.qualityText},
@@ -486,9 +476,7 @@ QString HomeDownloadController::reportBatchQualityFallback(const QString& reason
 }
 
 void HomeDownloadController::trackBatchStarted(int total) const {
-    if (m_services.track) {
-        m_services.track(u"batch_download_started"_s, {{u"total"_s, total}});
-    }
+    m_ports.reports->track(u"batch_download_started"_s, {{u"total"_s, total}});
 }
 
 QHash<QString, qint64> HomeDownloadController::positionsOf(const QStringList& urls) {

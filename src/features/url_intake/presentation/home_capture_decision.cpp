@@ -69,23 +69,19 @@ void HomeDownloadController::maybeEmitDirectDownloadStarted(const CaptureOrigin&
     if (!result.started) {
         releaseCaptureRetrySuppression(origin.sourceUrl);
     }
-    const CapturePopupServices& capture = m_services.capturePopup;
-    if (capture.setActionResult) {
-        auto report = [](std::function<QCoro::Task<void>(PopupActionResult)> send, PopupActionResult sent,
-                         RuntimeLog warn) -> QCoro::Task<> {
-            try {
-                auto sending = send(std::move(sent));
-                co_await std::move(sending);
-            } catch (const std::exception&) {
-                if (warn) {
-                    warn(LogLevel::warning, u"[Capture] setActionResult after direct download failed"_s);
-                }
-            }
-        };
-        detach(report(capture.setActionResult, popup, m_services.log), this);
-    }
-    if (result.started && result.downloadId && capture.registerPopupOriginatedDownloadId) {
-        capture.registerPopupOriginatedDownloadId(popup.operationId.value_or(QString()), *result.downloadId);
+    const std::shared_ptr<CapturePopupReports> capture = m_intake.capturePopup;
+    auto report = [](std::shared_ptr<CapturePopupReports> popupReports, PopupActionResult sent,
+                     std::shared_ptr<IntakeReports> reports) -> QCoro::Task<> {
+        try {
+            auto sending = popupReports->setActionResult(std::move(sent));
+            co_await std::move(sending);
+        } catch (const std::exception&) {
+            reports->log(LogLevel::warning, u"[Capture] setActionResult after direct download failed"_s);
+        }
+    };
+    detach(report(capture, popup, m_ports.reports), this);
+    if (result.started && result.downloadId) {
+        capture->registerPopupOriginatedDownloadId(popup.operationId.value_or(QString()), *result.downloadId);
     }
 }
 
@@ -101,18 +97,15 @@ std::function<void(const DownloadStartResult&)> HomeDownloadController::configPo
         }
         if (result.started) {
             self->maybeEmitDirectDownloadStarted(origin, info, result);
-        } else if (self->m_services.capturePopup.registerPopupStartFailure) {
-            self->m_services.capturePopup.registerPopupStartFailure(origin.operationId.value_or(QString()));
+        } else {
+            self->m_intake.capturePopup->registerPopupStartFailure(origin.operationId.value_or(QString()));
         }
     };
 }
 
 void HomeDownloadController::releaseCaptureRetrySuppression(const QString& url) {
-    if (!m_services.capturePopup.allowDownloadRetry) {
-        return;
-    }
     try {
-        m_services.capturePopup.allowDownloadRetry(url);
+        m_intake.capturePopup->allowDownloadRetry(url);
     } catch (const std::exception&) {
         log(LogLevel::warning, u"[Capture] failed to release retry suppression for "_s + url);
     }
@@ -135,9 +128,9 @@ QCoro::Task<bool> HomeDownloadController::decideTikTok(VideoInfo info, FormatPre
         co_return co_await std::move(starting);
     }
     const std::optional<TikTokDownloadOptions> profile =
-        m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
+        m_ports.settings->tiktokDownloadProfile();
     TikTokDownloadOptions options = profile.value_or(TikTokDownloadOptions{});
-    if (m_services.library) {
+    if (m_ports.library) {
         // A library brand saves where its download destination now points.
         auto reading = readLibraryDownloadDestination();
         options.saveLocation = co_await std::move(reading);

@@ -66,42 +66,52 @@ std::optional<QString> nonBlank(const std::optional<QString>& text) {
 } // namespace
 
 HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> road,
-                                               std::shared_ptr<HomeDownloadPrompter> prompter, QObject* parent)
+                                               std::shared_ptr<HomeDownloadPrompter> prompter, HomeIntakePorts ports,
+                                               QObject* parent)
     : QObject(parent)
     , m_road(requiredPort(std::move(road), "HomeDownloadController", "DownloadRoad"))
-    , m_services(m_road->services())
-    , m_prompter(prompter ? std::move(prompter) : std::make_shared<HomeDownloadPrompter>())
-    , m_extraction(m_services.extraction)
-    , m_fieldError(m_services.urlFieldError ? m_services.urlFieldError : std::make_shared<UrlFieldErrorNotifier>()) {
+    , m_ports(m_road->ports())
+    , m_intake(checked(std::move(ports)))
+    , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "HomeDownloadPrompter"))
+    , m_extraction(m_intake.extraction)
+    , m_fieldError(m_intake.urlFieldError) {
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
     connect(m_extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
         Q_EMIT busyChanged();
         onExtractionStateChanged();
     });
-    if (m_services.downloads) {
-        connect(m_services.downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
-            // A handed-off request ends once its row is in the list.
-            m_extraction->completeHandoffIfMaterialized(currentRows());
-            Q_EMIT busyChanged();
-        });
-    }
+    connect(m_intake.downloads.get(), &StateNotifierBase::stateChanged, this, [this] {
+        // A handed-off request ends once its row is in the list.
+        m_extraction->completeHandoffIfMaterialized(currentRows());
+        Q_EMIT busyChanged();
+    });
 }
 
 HomeDownloadController::~HomeDownloadController() = default;
 
+HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
+    constexpr const char* owner = "HomeDownloadController";
+    ports.downloads = requiredPort(std::move(ports.downloads), owner, "DownloadsNotifier");
+    ports.extraction = requiredPort(std::move(ports.extraction), owner, "ExtractionNotifier");
+    ports.urlFieldError = requiredPort(std::move(ports.urlFieldError), owner, "UrlFieldErrorNotifier");
+    ports.sourceProbes = requiredPort(std::move(ports.sourceProbes), owner, "SourceProbes");
+    ports.capturePopup = requiredPort(std::move(ports.capturePopup), owner, "CapturePopupReports");
+    ports.handoff = requiredPort(std::move(ports.handoff), owner, "HistoryHandoff");
+    ports.playlistSheets = requiredPort(std::move(ports.playlistSheets), owner, "PlaylistSheetOpenCount");
+    return ports;
+}
+
 void HomeDownloadController::dispose() { m_disposed = true; }
 
 void HomeDownloadController::log(LogLevel level, const QString& line) const {
-    if (m_services.log) {
-        m_services.log(level, line);
-    }
+    m_ports.reports->log(level, line);
 }
 
-QString HomeDownloadController::text(const QString& key) const { return m_services.tr(key); }
+QString HomeDownloadController::text(const QString& key) const { return m_ports.texts->translate(key); }
 
 QString HomeDownloadController::formatted(const QString& key, const QMap<QString, QString>& arguments) const {
-    return m_services.format ? m_services.format(key, arguments) : text(key);
+    return m_ports.texts->format(key, arguments);
 }
 
 void HomeDownloadController::toast(ToastKind kind, const QString& key,
@@ -132,7 +142,7 @@ bool HomeDownloadController::isBusy() const {
     if (m_heroAdmission.isBusy() || m_extraction->state().isBusy() || m_batchRunning) {
         return true;
     }
-    const auto& session = m_services.downloads ? m_services.downloads->state().activePlaylist : std::nullopt;
+    const auto& session = m_intake.downloads ? m_intake.downloads->state().activePlaylist : std::nullopt;
     return session && session->isActive;
 }
 
@@ -172,7 +182,7 @@ QCoro::Task<> HomeDownloadController::headerStart() {
             co_return;
         }
         // A library brand saves into its library, which has checks of its own.
-        if (!m_services.library) {
+        if (!m_ports.library) {
             auto admitting = admitSaveFolder();
             const bool admitted = co_await std::move(admitting);
             if (!self || !admitted) {
@@ -181,9 +191,9 @@ QCoro::Task<> HomeDownloadController::headerStart() {
         }
     }
     const bool ostrane = BrandConfig::current().brand() == Brand::ostrane;
-    const bool manual = m_services.activePreset && m_services.activePreset().useManualMode;
+    const bool manual = m_ports.settings->activePreset().useManualMode;
     std::optional<QString> libraryFolder;
-    if (m_services.library && !manual) {
+    if (m_ports.library && !manual) {
         auto reading = readLibraryDownloadDestination();
         libraryFolder = co_await std::move(reading);
         if (!self || !libraryFolder) {
@@ -198,21 +208,21 @@ QCoro::Task<> HomeDownloadController::headerStart() {
         }
     }
     StartDownloadOptions options;
-    options.deferPlaylistPrimaryAnalysis = !ostrane && m_services.activePreset && !manual;
+    options.deferPlaylistPrimaryAnalysis = !ostrane && !manual;
     auto starting = startDownload(std::move(options));
     co_await std::move(starting);
 }
 
 QCoro::Task<bool> HomeDownloadController::handOverToSourceExecution(std::optional<QString> libraryFolder) {
     // Without an execution service (a host that binds none), single media takes the ordinary download flow.
-    if (m_services.executions.expired()) {
+    if (m_executions.expired()) {
         co_return false;
     }
     QPointer<HomeDownloadController> self(this);
-    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
-    const ActivePresetState preset = m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
+    const SettingsState settings = m_ports.settings->settings();
+    const ActivePresetState preset = m_ports.settings->activePreset();
     const std::optional<TikTokDownloadOptions> profile =
-        m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
+        m_ports.settings->tiktokDownloadProfile();
     const QString submitted = m_urlText;
     TikTokDownloadOptions options = profile.value_or(TikTokDownloadOptions{});
     if (libraryFolder) {
@@ -232,7 +242,7 @@ QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadS
                                                            QString submitted) {
     QPointer<HomeDownloadController> self(this);
     m_prompter->revealDownloadHistory();
-    const std::shared_ptr<ExecutionAcceptor> acceptor = m_services.executions.lock();
+    const std::shared_ptr<ExecutionAcceptor> acceptor = m_executions.lock();
     if (!acceptor) {
         co_return;
     }
@@ -249,13 +259,10 @@ QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadS
 }
 
 QCoro::Task<> HomeDownloadController::synchronizeHistoryForHandoff(QString failure) {
-    if (!m_services.synchronizeHistoryForHandoff) {
-        co_return;
-    }
     QPointer<HomeDownloadController> self(this);
     QString error;
     try {
-        auto syncing = m_services.synchronizeHistoryForHandoff();
+        auto syncing = m_intake.handoff->synchronize();
         co_await std::move(syncing);
     } catch (...) {
         error = errorText(std::current_exception());
@@ -317,7 +324,7 @@ QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options
     }
     case SmartInputType::playlist:
         // Without playlist executions a playlist is extracted like single media.
-        if (!m_services.executions.expired() &&
+        if (!m_executions.expired() &&
             PlatformDetector::detectPlatform(normalized) == VideoPlatform::youtube) {
             auto opening = openPlaylistSheet(normalized, options);
             co_await std::move(opening);
@@ -342,11 +349,9 @@ QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options
 QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownloadOptions options, bool background) {
     QPointer<HomeDownloadController> self(this);
     std::optional<VideoPreview> preview;
-    if (m_services.radarPreview) {
-        preview = m_services.radarPreview();
-        if (preview && !UrlNormalizer::same(preview->rawUrl, url)) {
-            preview.reset();
-        }
+    preview = m_ports.previews->radar();
+    if (preview && !UrlNormalizer::same(preview->rawUrl, url)) {
+        preview.reset();
     }
     QSet<qint64> baseline;
     for (const auto& row : currentRows()) {
@@ -375,19 +380,16 @@ QCoro::Task<> HomeDownloadController::runExtractionPath(QString url, StartDownlo
         detach(enrichProvisionalMetadata(url), this);
     }
     trackUrlPasted(url);
-    const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+    const SettingsState settings = m_ports.settings->settings();
     const ProxyRouteSnapshot route =
-        options.proxyRoute ? *options.proxyRoute : (m_services.proxyResolver ? captureProxyRoute(m_services.proxyResolver) : ProxyRouteSnapshot{});
+        options.proxyRoute ? *options.proxyRoute : m_ports.settings->proxyRoute();
     captureSubmissionSnapshot(url, settings, options.presetOverride, route, options.suppressInteractiveFallback);
 
     bool started = false;
     bool handedToExtractor = false;
     std::exception_ptr error;
     try {
-        std::optional<VideoInfo> cached;
-        if (m_services.cachedExtraction) {
-            cached = m_services.cachedExtraction(url);
-        }
+        std::optional<VideoInfo> cached = m_ports.extraction->cached(url);
         if (!cached) {
             auto leasing = m_road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Cookies] No cookies available for this URL: "_s);
             const CookieLease cookies = co_await std::move(leasing);
@@ -499,9 +501,7 @@ QString HomeDownloadController::analyticsPlatformLabel(const QString& url) {
 }
 
 void HomeDownloadController::trackUrlPasted(const QString& url) const {
-    if (m_services.track) {
-        m_services.track(u"url_pasted"_s, {{u"platform"_s, analyticsPlatformLabel(url)}});
-    }
+    m_ports.reports->track(u"url_pasted"_s, {{u"platform"_s, analyticsPlatformLabel(url)}});
 }
 
 HomeDownloadPrompter::Arguments HomeDownloadController::titleArguments(const QString& title) {
@@ -533,7 +533,7 @@ void HomeDownloadController::captureSubmissionSnapshot(const QString& url, const
                                                        bool suppressInteractiveFallback) {
     DownloadSubmissionSnapshot snapshot;
     snapshot.activePreset = presetOverride ? *presetOverride
-                                           : (m_services.activePreset ? m_services.activePreset() : ActivePresetState{});
+                                           : (m_ports.settings->activePreset());
     snapshot.settings = settings;
     snapshot.proxyRoute = route;
     snapshot.suppressInteractiveFallback = suppressInteractiveFallback;
@@ -549,8 +549,8 @@ DownloadSubmissionSnapshot HomeDownloadController::takeSubmissionSnapshot(const 
         }
     }
     DownloadSubmissionSnapshot fresh;
-    fresh.activePreset = m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
-    fresh.settings = m_services.settings ? m_services.settings() : SettingsState{};
+    fresh.activePreset = m_ports.settings->activePreset();
+    fresh.settings = m_ports.settings->settings();
     fresh.proxyRoute = route;
     return fresh;
 }
@@ -727,11 +727,8 @@ QString failureRowFilename(const QString& url) {
 QCoro::Task<std::optional<DownloadEntity>> HomeDownloadController::recordDownloadExtractionFailure(QString requestUrl,
                                                                                                    QString errorText) {
     QPointer<HomeDownloadController> self(this);
-    std::optional<VideoInfo> cached;
-    if (m_services.cachedExtraction) {
-        cached = m_services.cachedExtraction(requestUrl);
-    }
-    std::optional<VideoPreview> preview = m_services.radarPreview ? m_services.radarPreview() : std::nullopt;
+    const std::optional<VideoInfo> cached = m_ports.extraction->cached(requestUrl);
+    std::optional<VideoPreview> preview = m_ports.previews->radar();
     if (preview && !UrlNormalizer::same(preview->rawUrl, requestUrl)) {
         preview.reset();
     }
@@ -748,27 +745,25 @@ QCoro::Task<std::optional<DownloadEntity>> HomeDownloadController::recordDownloa
         uploader = nonBlank(uploaderOf(*cached));
     }
     std::optional<DownloadEntity> row;
-    if (m_services.createDownloadRow) {
-        NewDownload failed;
-        failed.url = requestUrl;
-        failed.sourceUrl = requestUrl;
-        failed.filename = failureRowFilename(requestUrl);
-        failed.savePath = m_road->resolveBatchDownloadBasePath();
-        failed.platform = name(PlatformDetector::detectPlatform(requestUrl));
-        failed.downloadMethod = u"ytdlp"_s;
-        failed.title = title;
-        failed.thumbnail = thumbnail;
-        failed.uploader = uploader;
-        failed.initialStatus = DownloadStatus::failed;
-        failed.errorMessage = DownloadErrorCodeX::toStoredMessage(DownloadErrorClassifier::classifyMessage(errorText),
-                                                                  errorText);
-        auto creating = m_services.createDownloadRow(std::move(failed));
-        const Result<DownloadEntity> created = co_await std::move(creating);
-        if (created.isSuccess()) {
-            row = created.dataOrThrow();
-        } else {
-            log(LogLevel::warning, u"Failed to record the extraction failure of "_s + requestUrl);
-        }
+    NewDownload failed;
+    failed.url = requestUrl;
+    failed.sourceUrl = requestUrl;
+    failed.filename = failureRowFilename(requestUrl);
+    failed.savePath = m_road->resolveBatchDownloadBasePath();
+    failed.platform = name(PlatformDetector::detectPlatform(requestUrl));
+    failed.downloadMethod = u"ytdlp"_s;
+    failed.title = title;
+    failed.thumbnail = thumbnail;
+    failed.uploader = uploader;
+    failed.initialStatus = DownloadStatus::failed;
+    failed.errorMessage = DownloadErrorCodeX::toStoredMessage(DownloadErrorClassifier::classifyMessage(errorText),
+                                                              errorText);
+    auto creating = m_ports.rows->create(std::move(failed));
+    const Result<DownloadEntity> created = co_await std::move(creating);
+    if (created.isSuccess()) {
+        row = created.dataOrThrow();
+    } else {
+        log(LogLevel::warning, u"Failed to record the extraction failure of "_s + requestUrl);
     }
     if (self && row) {
         auto syncing = synchronizeHistoryForHandoff(u"History refresh for a failure row failed: "_s);
@@ -798,12 +793,9 @@ QCoro::Task<> HomeDownloadController::backfillFailedDownloadMetadata(QList<Downl
             continue;
         }
         m_metadataBackfilledIds.insert(row.id);
-        if (!m_services.fetchPreview) {
-            continue;
-        }
         const QString url = nonBlank(row.sourceUrl).value_or(row.url.trimmed());
         try {
-            auto fetching = m_services.fetchPreview(url);
+            auto fetching = m_ports.previews->fetch(url);
             const std::optional<VideoPreview> preview = co_await std::move(fetching);
             if (self && preview && preview->hasFetchedMetadata) {
                 enrichFailedDownloadFromPreview(*preview);
@@ -816,9 +808,6 @@ QCoro::Task<> HomeDownloadController::backfillFailedDownloadMetadata(QList<Downl
 }
 
 void HomeDownloadController::enrichFailedDownloadFromPreview(const VideoPreview& preview) {
-    if (!m_services.enrichDownloadMetadata) {
-        return;
-    }
     for (const DownloadEntity& row : currentRows()) {
         const bool failedExtraction =
             row.status == DownloadStatus::failed && row.filename.toLower().endsWith(".url"_L1);
@@ -830,8 +819,8 @@ void HomeDownloadController::enrichFailedDownloadFromPreview(const VideoPreview&
             return nonBlank(current) ? std::nullopt : nonBlank(offered);
         };
         const auto title = usableMetadataTitle(row.title, row.browserUrl()) ? std::nullopt : nonBlank(preview.title);
-        detach(m_services.enrichDownloadMetadata(row.id, title, missing(row.thumbnail, preview.thumbnailUrl),
-                                                 missing(row.uploader, preview.uploader)),
+        detach(m_ports.rows->enrichMetadata(row.id, title, missing(row.thumbnail, preview.thumbnailUrl),
+                                            missing(row.uploader, preview.uploader)),
                this);
     }
 }

@@ -7,7 +7,10 @@
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/presentation/hero_download_admission.h"
 #include "features/url_intake/presentation/download_road.h"
-#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/url_intake/domain/capture_popup_reports.h"
+#include "features/url_intake/domain/history_handoff.h"
+#include "features/url_intake/domain/source_probes.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 
 #include <QHash>
@@ -19,7 +22,26 @@
 
 namespace korvel {
 
+class DownloadsNotifier;
+class ExecutionAcceptor;
 class LibraryOrganizationScope;
+class PlaylistSheetOpenCount;
+class UrlFieldErrorNotifier;
+
+// What the home flows need beyond the road they start through; every one is required.
+struct HomeIntakePorts {
+    // The process-wide downloads state: its rows and the batch sessions.
+    std::shared_ptr<DownloadsNotifier> downloads;
+    // The process-wide extraction state that single requests run through.
+    std::shared_ptr<ExtractionNotifier> extraction;
+    // The message under the URL field.
+    std::shared_ptr<UrlFieldErrorNotifier> urlFieldError;
+    std::shared_ptr<SourceProbes> sourceProbes;
+    std::shared_ptr<CapturePopupReports> capturePopup;
+    std::shared_ptr<HistoryHandoff> handoff;
+    // Counts the playlist sheet while it shows.
+    std::shared_ptr<PlaylistSheetOpenCount> playlistSheets;
+};
 
 // What was in force when a URL was submitted.
 struct DownloadSubmissionSnapshot {
@@ -52,23 +74,23 @@ class HomeDownloadController final : public QObject {
     Q_PROPERTY(QString urlFieldError READ urlFieldError NOTIFY urlFieldErrorChanged)
 
 public:
-    // The services are the road's own.
+    // A missing port throws std::invalid_argument naming it.
     HomeDownloadController(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                           QObject* parent = nullptr);
+                           HomeIntakePorts ports, QObject* parent = nullptr);
     ~HomeDownloadController() override;
 
     void dispose();
     bool isDisposed() const { return m_disposed; }
-    // The neighbours' services the flows run over, for the capture popup's
-    // background start, which extracts and starts the same way.
-    const HomeDownloadServices& services() const { return m_services; }
     // What every start of these flows goes through.
     DownloadRoad& road() const { return *m_road; }
+    // The source pickers' browse adapters, for the batch import's analysis.
+    SourceProbes& sourceProbes() const { return *m_intake.sourceProbes; }
     // The execution engine accepts playlist and source submissions; without
     // one, playlists are extracted like single media.
     void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) {
-        m_services.executions = std::move(executions);
+        m_executions = std::move(executions);
     }
+    bool acceptsExecutions() const { return !m_executions.expired(); }
 
     // The URL field.
     QString urlText() const { return m_urlText; }
@@ -304,8 +326,16 @@ private:
     void log(LogLevel level, const QString& line) const;
     void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
 
+    static HomeIntakePorts checked(HomeIntakePorts ports);
+
     std::shared_ptr<DownloadRoad> m_road;
-    HomeDownloadServices m_services;
+    // The road's own, which the flows read beside it.
+    DownloadRoadPorts m_ports;
+    HomeIntakePorts m_intake;
+    // Accepts playlist and source executions. While none is bound the header
+    // start takes the ordinary download flow and a playlist is extracted like
+    // single media.
+    std::weak_ptr<ExecutionAcceptor> m_executions;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     UrlClassifierService m_classifier;
     HeroDownloadAdmission m_heroAdmission;

@@ -17,7 +17,6 @@
 #include "features/download_model/domain/services/preset_quality_matcher.h"
 #include "features/url_intake/domain/preset_download_config.h"
 #include "features/url_intake/domain/quality_choice.h"
-#include "features/url_intake/presentation/automatic_dispatch_hold.h"
 
 #include <QDir>
 #include <QPointer>
@@ -87,7 +86,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     QPointer<HomeDownloadController> self(this);
     info = bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
     const DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
-    if (snapshot.suppressInteractiveFallback && m_services.library) {
+    if (snapshot.suppressInteractiveFallback && m_ports.library) {
         auto admitting = libraryAdmitsAutomaticStart(snapshot.settings);
         if (!co_await std::move(admitting) || !self) {
             co_return false;
@@ -161,10 +160,10 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
         }
     }
     const std::optional<PlatformQualityPreference> preference =
-        m_services.platformPreference ? m_services.platformPreference(platform) : std::nullopt;
+        m_ports.settings->platformPreference(platform);
     if (!manual && !blocked && preference && canApplySavedChoice(info)) {
         const PlatformPreferenceResolution resolution = resolveQualityForPlatformPreference(*preference, qualities);
-        const QString platformName = VideoPlatformX::displayName(platform, m_services.tr);
+        const QString platformName = VideoPlatformX::displayName(platform, m_road->translations());
         if (resolution.quality) {
             if (resolution.exactUnavailable) {
                 log(LogLevel::warning, u"Saved "_s + platformName + u" preference resolved to "_s

@@ -15,8 +15,12 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"
-#include "features/url_intake/presentation/home_download_ports.h"
+#include "features/settings/presentation/speed_limit_resolver.h"
 #include "features/url_intake/domain/home_library_ports.h"
+#include "features/url_intake/presentation/format_defaults_writer.h"
+#include "features/url_intake/presentation/intake_settings.h"
+#include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
 
 namespace korvel {
 
@@ -40,7 +44,7 @@ QCoro::Task<bool> saveDownloadPathWith(std::weak_ptr<SettingsNotifier> settings,
     if (!notifier) {
         co_return false;
     }
-    auto saving = notifier->updateDownloadPath(std::move(path));
+    auto saving = notifier->set(Settings::downloadPath, std::move(path));
     co_return co_await std::move(saving);
 }
 
@@ -60,42 +64,83 @@ QCoro::Task<bool> replaceSaveFolderWith(std::weak_ptr<SettingsNotifier> settings
     co_return co_await std::move(saving);
 }
 
+QCoro::Task<bool> saveFormatDefaultsWith(std::shared_ptr<SettingsNotifier> settings, DownloadConfig config) {
+    if (!settings) {
+        co_return false;
+    }
+    auto saving = saveFormatOverridesAsDefaults(std::move(settings), std::move(config));
+    co_return co_await std::move(saving);
+}
+
 QCoro::Task<> savePostDownloadActionWith(std::weak_ptr<SettingsNotifier> settings,
                                          PostDownloadAction action) {
     if (const auto notifier = settings.lock()) {
-        auto saving = notifier->updatePostDownloadAction(action);
+        auto saving = notifier->set(Settings::postDownloadAction, action);
         co_await std::move(saving);
     }
 }
 
 } // namespace
 
-void bindHomeIntakeSettings(HomeDownloadServices& services, ProviderContainer& container) {
-    const std::weak_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
-    const std::weak_ptr<ActivePresetController> preset = container.readShared(activePresetProvider);
-    const std::weak_ptr<PlatformPreferencesNotifier> preferences =
-        container.readShared(platformPreferencesProvider);
-    services.settings = [settings] {
-        const auto notifier = settings.lock();
+namespace {
+
+class ContainerIntakeSettings final : public IntakeSettings {
+public:
+    explicit ContainerIntakeSettings(ProviderContainer& container)
+        : m_container(container)
+        , m_settings(container.readShared(settingsProvider))
+        , m_preset(container.readShared(activePresetProvider))
+        , m_preferences(container.readShared(platformPreferencesProvider))
+        , m_proxy(settingsProxySnapshot(m_settings))
+        , m_clock(container.readShared(clockProvider))
+        , m_profile(container.readShared(tiktokDownloadProfileProvider)) {}
+
+    SettingsState settings() const override {
+        const auto notifier = m_settings.lock();
         return notifier ? notifier->state() : SettingsState{};
-    };
-    services.activePreset = [preset] {
-        const auto controller = preset.lock();
+    }
+    ActivePresetState activePreset() const override {
+        const auto controller = m_preset.lock();
         return controller ? controller->state() : ActivePresetState{};
-    };
-    services.platformPreference = [preferences](VideoPlatform platform) {
-        const auto notifier = preferences.lock();
+    }
+    std::optional<PlatformQualityPreference> platformPreference(VideoPlatform platform) const override {
+        const auto notifier = m_preferences.lock();
         return notifier ? notifier->getPreference(platform) : std::nullopt;
-    };
-    services.savePlatformPreference = [preferences](PlatformQualityPreference choice) {
-        return savePreferenceWith(preferences.lock(), std::move(choice));
-    };
-    services.proxyResolver = settingsProxySnapshot(settings);
-    services.qualityFallbackEnabled = [&container] { return container.read(qualityFallbackEnabledProvider); };
-    services.paths = container.readShared(pathServiceProvider);
-    services.replaceSaveFolder = [settings, preset](QString gone, QString chosen) {
-        return replaceSaveFolderWith(settings, preset, std::move(gone), std::move(chosen));
-    };
+    }
+    bool qualityFallbackEnabled() const override { return m_container.read(qualityFallbackEnabledProvider); }
+    QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) override {
+        return savePreferenceWith(m_preferences.lock(), std::move(choice));
+    }
+    QCoro::Task<bool> saveFormatDefaults(DownloadConfig config) override {
+        return saveFormatDefaultsWith(m_settings.lock(), std::move(config));
+    }
+    ProxyRouteSnapshot proxyRoute() const override { return captureProxyRoute(m_proxy); }
+    std::optional<qint64> speedLimitBytes() const override {
+        const auto notifier = m_settings.lock();
+        return notifier ? resolveSpeedLimitBytesAt(notifier->state(), *m_clock) : std::nullopt;
+    }
+    QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override {
+        return replaceSaveFolderWith(m_settings, m_preset, std::move(gone), std::move(chosen));
+    }
+    std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override {
+        const auto notifier = m_profile.lock();
+        return notifier ? std::optional(notifier->options()) : std::nullopt;
+    }
+
+private:
+    ProviderContainer& m_container;
+    std::weak_ptr<SettingsNotifier> m_settings;
+    std::weak_ptr<ActivePresetController> m_preset;
+    std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
+    ProxyResolver m_proxy;
+    std::shared_ptr<const Clock> m_clock;
+    std::weak_ptr<TikTokDownloadProfileNotifier> m_profile;
+};
+
+} // namespace
+
+std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& container) {
+    return std::make_shared<ContainerIntakeSettings>(container);
 }
 
 std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,

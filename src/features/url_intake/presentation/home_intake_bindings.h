@@ -4,15 +4,16 @@
 
 namespace korvel {
 
+class IntakeSettings;
 class ProviderContainer;
-struct HomeDownloadServices;
 struct HomeLibraryServices;
 
 // What the home flows read of the settings: the settings and the active
 // preset, the platform choices, the proxy of each operation (the next of a
 // configured rotation, else the single proxy setting), the quality fallback
-// switch and the system's folders. Every answer is read when asked.
-void bindHomeIntakeSettings(HomeDownloadServices& services, ProviderContainer& container);
+// switch, the speed limit and the TikTok profile. Every answer is read when
+// asked; the container outlives what it gives.
+std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& container);
 
 // The media library of a brand whose downloads are filed into it. Every
 // answer reads the container again, so a new root, default collection or

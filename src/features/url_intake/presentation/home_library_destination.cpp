@@ -11,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 QCoro::Task<bool> HomeDownloadController::libraryAdmitsAutomaticStart(SettingsState settings)
 {
     QPointer<HomeDownloadController> self(this);
-    const std::shared_ptr<HomeLibraryServices> library = m_services.library;
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     auto asking = library->isRootConfirmed();
     const bool confirmed = co_await std::move(asking);
     const bool staysInLibrary = settings.postDownloadAction != PostDownloadAction::moveToFolder &&
@@ -25,7 +25,7 @@ QCoro::Task<bool> HomeDownloadController::libraryAdmitsAutomaticStart(SettingsSt
 QCoro::Task<std::optional<QString>> HomeDownloadController::readLibraryDownloadDestination()
 {
     QPointer<HomeDownloadController> self(this);
-    const std::shared_ptr<HomeLibraryServices> library = m_services.library;
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     std::optional<QString> folder;
     std::optional<QString> failure;
     try {

@@ -38,11 +38,10 @@ QCoro::Task<> HomeDownloadController::editSavedPreference(VideoInfo info, VideoP
     QPointer<HomeDownloadController> self(this);
     auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
-    if (!self || m_disposed || !chosen || chosen->selectedQualities.isEmpty() ||
-        !m_services.savePlatformPreference) {
+    if (!self || m_disposed || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return;
     }
-    const QString platformName = VideoPlatformX::displayName(platform, m_services.tr);
+    const QString platformName = VideoPlatformX::displayName(platform, m_road->translations());
     const QString qualityText = chosen->selectedQualities.first().qualityText;
     auto saving = m_road->keepPlatformPreference(DownloadRoad::preferenceFromConfig(*chosen, platform));
     const bool saved = co_await std::move(saving);
@@ -75,8 +74,7 @@ QCoro::Task<> HomeDownloadController::editPresetDownload(VideoInfo info,
         }
     }
     if (replaced) {
-        const HomeDownloadServices services = m_services;
-        auto discarding = DownloadRoad::discardStartedDownloads(services, QList<qint64>{*replaced});
+        auto discarding = DownloadRoad::discardStartedDownloads(m_ports.rows, QList<qint64>{*replaced});
         co_await std::move(discarding);
         if (!self || m_disposed) {
             co_return;

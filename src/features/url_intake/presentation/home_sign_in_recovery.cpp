@@ -114,7 +114,7 @@ QCoro::Task<> HomeDownloadController::showLoginAndRetryDownloads(QString url, qi
 }
 
 void HomeDownloadController::retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids) {
-    if (m_disposed || !m_services.downloads) {
+    if (m_disposed) {
         return;
     }
     const QString wanted = UrlNormalizer::normalize(url);
@@ -138,7 +138,7 @@ void HomeDownloadController::retryFailedDownloadsAfterLogin(const QString& url, 
         log(LogLevel::info, u"🔁 [Auth] Auto-retrying failed download %1 (errorCode=%2) after auth flow captured fresh cookies for %3"_s
                                 .arg(row.id)
                                 .arg(toString(code), url));
-        detach(m_services.downloads->retryDownloadAccepted(row.id), this);
+        detach(m_intake.downloads->retryDownloadAccepted(row.id), this);
     }
 }
 

@@ -24,12 +24,12 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
 } // namespace
 
 std::optional<TikTokDownloadOptions> HomeDownloadController::tiktokProfile() const {
-    return m_services.tiktokDownloadProfile ? m_services.tiktokDownloadProfile() : std::nullopt;
+    return m_ports.settings->tiktokDownloadProfile();
 }
 
 HomeDownloadPrompter::PlaylistAccept HomeDownloadController::playlistAcceptor() const {
     // The sheet may hold it past the controller: it carries the service, never `this`.
-    return [executions = m_services.executions](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
+    return [executions = m_executions](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
         const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
         if (!acceptor) {
             co_return false;
@@ -41,7 +41,7 @@ HomeDownloadPrompter::PlaylistAccept HomeDownloadController::playlistAcceptor() 
 
 HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() const {
     // The dialogs may hold it past the controller: it carries the service, never `this`.
-    return [executions = m_services.executions](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
+    return [executions = m_executions](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
         const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
         if (!acceptor) {
             co_return false;
@@ -52,10 +52,10 @@ HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() cons
 }
 
 QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeDownloadController::readSourceProbeFactory() {
-    if (!m_services.sourceProbeFactory || m_services.executions.expired()) {
+    if (m_executions.expired()) {
         co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
     }
-    auto reading = m_services.sourceProbeFactory();
+    auto reading = m_intake.sourceProbes->factory();
     co_return co_await std::move(reading);
 }
 
@@ -143,7 +143,7 @@ QCoro::Task<bool> HomeDownloadController::openGenericMultiItemSourceIfNeeded(QSt
 
 QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownloadOptions options) {
     QPointer<HomeDownloadController> self(this);
-    PlaylistSheetOpenCount::Lease sheet = m_services.playlistSheets ? m_services.playlistSheets->open() : nullptr;
+    PlaylistSheetOpenCount::Lease sheet = m_intake.playlistSheets->open();
     auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis, playlistAcceptor());
     const std::optional<PlaylistSingleVideoChoice> single = co_await std::move(showing);
     sheet.reset();
@@ -151,8 +151,8 @@ QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownlo
         co_return;
     }
     const ActivePresetState state = ActivePresetState::automaticFor(single->preset);
-    if (options.deferPlaylistPrimaryAnalysis && !m_services.executions.expired()) {
-        const SettingsState settings = m_services.settings ? m_services.settings() : SettingsState{};
+    if (options.deferPlaylistPrimaryAnalysis && !m_executions.expired()) {
+        const SettingsState settings = m_ports.settings->settings();
         const std::optional<SourceBrowseDownloadSubmission> submission =
             heroAutoStartSubmission(m_classifier, settings.downloadPath, single->url, state);
         if (submission) {
@@ -200,14 +200,11 @@ QCoro::Task<> HomeDownloadController::runSearchSheet(QString text) {
 }
 
 QCoro::Task<> HomeDownloadController::enrichProvisionalMetadata(QString url) {
-    if (!m_services.fetchPreview) {
-        co_return;
-    }
     QPointer<HomeDownloadController> self(this);
     std::optional<VideoPreview> preview;
     QString failure;
     try {
-        auto fetching = m_services.fetchPreview(url);
+        auto fetching = m_ports.previews->fetch(url);
         preview = co_await std::move(fetching);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
@@ -227,8 +224,7 @@ QCoro::Task<> HomeDownloadController::enrichProvisionalMetadata(QString url) {
 }
 
 void HomeDownloadController::invalidateSourceProbeFactory() {
-    if (m_services.invalidateSourceProbeFactory)
-        m_services.invalidateSourceProbeFactory();
+    m_intake.sourceProbes->invalidate();
 }
 
 } // namespace korvel

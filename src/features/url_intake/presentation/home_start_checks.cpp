@@ -44,14 +44,13 @@ bool HomeDownloadController::refuseOverlongLink(const QString& link, bool backgr
 }
 
 QString HomeDownloadController::headerSaveFolder() const {
-    const ActivePresetState preset = m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
+    const ActivePresetState preset = m_ports.settings->activePreset();
     const QString own = preset.currentConfig.saveLocation.value_or(QString()).trimmed();
     return own.isEmpty() ? m_road->resolveBatchDownloadBasePath() : own;
 }
 
 bool HomeDownloadController::isDefaultSaveFolder(const QString& folder) const {
-    const PlatformPathService system;
-    const PathService& paths = m_services.paths ? *m_services.paths : static_cast<const PathService&>(system);
+    const PathService& paths = m_ports.environment->paths();
     const QString base = QDir::cleanPath(BrandDownloadPathResolver(BrandConfig::current(), paths).platformDefaultFolder());
     const QString wanted = QDir::cleanPath(folder);
     if (wanted == base) {
@@ -96,10 +95,6 @@ QCoro::Task<bool> HomeDownloadController::admitSaveFolder() {
 
 QCoro::Task<bool> HomeDownloadController::replaceGoneSaveFolder(QString gone) {
     QPointer<HomeDownloadController> self(this);
-    if (!m_services.replaceSaveFolder) {
-        refuseSaveFolder(gone, SaveFolderState::missing, u"no other folder can be kept"_s);
-        co_return false;
-    }
     const QString reason = saveFolderMessageKey(SaveFolderState::missing);
     log(LogLevel::warning, u"[Intake] The save folder is gone, asking for another: "_s + printablePath(gone));
     auto choosing = m_prompter->chooseSaveFolder(text(reason), nearestExistingFolder(gone));
@@ -120,7 +115,7 @@ QCoro::Task<bool> HomeDownloadController::replaceGoneSaveFolder(QString gone) {
         refuseSaveFolder(*chosen, state, QString());
         co_return false;
     }
-    auto keeping = m_services.replaceSaveFolder(gone, *chosen);
+    auto keeping = m_ports.settings->replaceSaveFolder(gone, *chosen);
     const bool kept = co_await std::move(keeping);
     if (!self || m_disposed) {
         co_return false;

@@ -2,8 +2,10 @@
 
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
+#include "core/errors/result.h"
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_queries.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QHash>
 #include <QSet>
@@ -30,16 +32,10 @@ bool isConstraintViolation(const std::exception_ptr& error) {
 QCoro::Task<VaultCapacityResult> lockedVaultReservation(std::shared_ptr<AppDatabase> database,
                                                         std::function<VaultCapacityResult(DatabaseSession&)> job,
                                                         std::optional<QString> constraintCode) {
-    std::exception_ptr failure;
-    VaultCapacityResult result;
-    try {
-        result = co_await database->transaction(std::move(job));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return result;
-    if (constraintCode && isConstraintViolation(failure))
+    const Caught<VaultCapacityResult> done = co_await caught(database->transaction(std::move(job)));
+    if (done.isSuccess())
+        co_return done.dataOrThrow();
+    if (constraintCode && isConstraintViolation(done.exceptionOrNull()))
         co_return VaultCapacityResult::conflict(*constraintCode);
     co_return VaultCapacityResult::storageUnavailable();
 }
@@ -196,7 +192,7 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::tryReserveDirect(QList
     }
     const UuidGenerator uuid = m_uuid;
     auto reserve = [=](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto stored = storedOwnedCommands(s, commands, [&leaseByCommand](const TableRow& row) {
             return row.text(QStringLiteral("kind")) == toString(VaultReservationKind::directDownload) &&
                    row.optText(QStringLiteral("lease_id")) == leaseByCommand.value(row.text(QStringLiteral("command_id"))) &&
@@ -229,7 +225,7 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
     }
     const UuidGenerator uuid = m_uuid;
     auto reserve = [=](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto stored = storedOwnedCommands(s, commands, [&downloadByCommand](const TableRow& row) {
             return row.text(QStringLiteral("kind")) == toString(VaultReservationKind::existingMove) &&
                    row.optInteger(QStringLiteral("download_id")) ==
@@ -242,7 +238,7 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
             if (stored->contains(command))
                 continue;
             const qint64 downloadId = downloadByCommand.value(command);
-            const auto download = s.getDownloadById(downloadId);
+            const auto download = DownloadSql::getDownloadById(s, downloadId);
             if (!download || download->boolean(QStringLiteral("is_vaulted")))
                 return VaultCapacityResult::conflict(QStringLiteral("move_source_unavailable"));
             if (VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId))
@@ -258,7 +254,7 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
 
 QCoro::Task<VaultCapacityResult> VaultCapacityRepository::reacquireDirectDownload(qint64 downloadId) {
     auto reacquire = [downloadId](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto row = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId);
         if (!row || row->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload))
             return VaultCapacityResult::conflict(QStringLiteral("direct_binding_missing"));
@@ -281,7 +277,7 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
                                                                                   QString reservationId) {
     const UuidGenerator uuid = m_uuid;
     auto adopt = [=](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         if (const auto bound = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId)) {
             if (bound->text(QStringLiteral("id")) != reservationId ||
                 bound->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload))
@@ -290,7 +286,7 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
         }
         if (VaultSql::getVaultCapacityReservationById(s, reservationId))
             return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_namespace_conflict"));
-        const auto download = s.getDownloadById(downloadId);
+        const auto download = DownloadSql::getDownloadById(s, downloadId);
         if (!download || download->boolean(QStringLiteral("is_vaulted")))
             return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_download_invalid"));
         Companion row = newReservationRow(reservationId, QStringLiteral("legacy-direct:") + QString::number(downloadId),
@@ -326,7 +322,7 @@ QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenFor
 
 QCoro::Task<bool> VaultCapacityRepository::markCommitting(qint64 downloadId, QString reservationId, QString vaultItemId) {
     auto mark = [=](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
         if (!row || row->optInteger(QStringLiteral("download_id")) != downloadId ||
             row->text(QStringLiteral("vault_item_id")) != vaultItemId ||
@@ -353,7 +349,7 @@ QCoro::Task<bool> VaultCapacityRepository::rollbackCommitting(QString reservatio
 
 QCoro::Task<bool> VaultCapacityRepository::markDirectReleasedAfterCleanup(qint64 downloadId, QString reservationId) {
     auto mark = [=](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto token = ownedDirectToken(s, downloadId, reservationId);
         if (!token || token->phase == VaultReservationPhase::committing)
             return false;
@@ -366,7 +362,7 @@ QCoro::Task<bool> VaultCapacityRepository::markDirectReleasedAfterCleanup(qint64
 
 QCoro::Task<bool> VaultCapacityRepository::markDirectCleanupRequired(qint64 downloadId, QString reservationId) {
     auto mark = [=](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto token = ownedDirectToken(s, downloadId, reservationId);
         if (!token || token->phase == VaultReservationPhase::released)
             return false;
@@ -377,7 +373,7 @@ QCoro::Task<bool> VaultCapacityRepository::markDirectCleanupRequired(qint64 down
 
 QCoro::Task<bool> VaultCapacityRepository::releaseUnboundDirectReservation(QString reservationId) {
     auto release = [reservationId](DatabaseSession& s) {
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
         if (!row)
             return true;

@@ -3,7 +3,7 @@
 #include "core/crypto/sha256.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "features/vault/data/vault_errors.h"
 
 #include <QFile>
@@ -76,22 +76,19 @@ QByteArray deriveKek(const QByteArray& secret, const QByteArray& salt, const Vau
     return kek;
 }
 
-std::optional<QByteArray> vaultBase64Member(const Json& object, const char* name) {
-    const auto it = object.find(name);
-    if (it == object.end() || !it->is_string())
+std::optional<QByteArray> vaultBase64(const std::optional<QString>& text) {
+    if (!text)
         return std::nullopt;
-    const QByteArray text = QByteArray::fromStdString(it->get<std::string>());
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(text->toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;
 }
 
-int vaultIntMember(const Json& object, const char* name) {
-    const auto it = object.find(name);
-    if (it == object.end() || !it->is_number_integer())
+int vaultInt(const std::optional<qint64>& value) {
+    if (!value)
         throw VaultCryptoException(QStringLiteral("bad_format"));
-    return it->get<int>();
+    return int(*value);
 }
 
 void putLe32(uchar* at, quint32 value) {
@@ -206,10 +203,12 @@ QByteArray SoftwareVaultCryptoService::unwrapMasterKey(const QByteArray& secret,
     if (version == object.end() || !version->is_number_integer() || version->get<int>() != 1 || kdf == object.end() ||
         !kdf->is_string() || kdf->get<std::string>() != "argon2id")
         throw VaultCryptoException(badFormat);
-    const VaultKdfParams params{vaultIntMember(object, "m"), vaultIntMember(object, "t"), vaultIntMember(object, "p")};
-    const auto salt = vaultBase64Member(object, "salt");
-    const auto nonce = vaultBase64Member(object, "nonce");
-    const auto sealed = vaultBase64Member(object, "wrapped");
+    const VaultKdfParams params{vaultInt(JsonLenient::optionalInteger(object, "m")),
+                                vaultInt(JsonLenient::optionalInteger(object, "t")),
+                                vaultInt(JsonLenient::optionalInteger(object, "p"))};
+    const auto salt = vaultBase64(JsonLenient::optionalText(object, "salt"));
+    const auto nonce = vaultBase64(JsonLenient::optionalText(object, "nonce"));
+    const auto sealed = vaultBase64(JsonLenient::optionalText(object, "wrapped"));
     if (!salt || !nonce || !sealed || salt->size() != kVaultSaltBytes || nonce->size() != kVaultNonceBytes ||
         sealed->size() < kVaultTagBytes)
         throw VaultCryptoException(badFormat);

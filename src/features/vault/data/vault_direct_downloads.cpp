@@ -6,6 +6,7 @@
 #include "core/utils/files/worker.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_path_resolver.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -104,7 +105,7 @@ QCoro::Task<bool> VaultDirectDownloadCleanupService::releaseAfterFinalStop(qint6
     const auto token = co_await capacity->tokenForDownload(downloadId);
     if (!token || token->kind != VaultReservationKind::directDownload || token->phase == VaultReservationPhase::released)
         co_return true;
-    auto readRow = [downloadId](DatabaseSession& s) { return s.getDownloadById(downloadId); };
+    auto readRow = [downloadId](DatabaseSession& s) { return DownloadSql::getDownloadById(s, downloadId); };
     const auto row = co_await database->run(std::move(readRow));
     if (!row)
         co_return false;

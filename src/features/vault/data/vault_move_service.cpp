@@ -11,6 +11,7 @@
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -144,7 +145,7 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::runMove(qint64 downloadId, QByte
 QCoro::Task<VaultResolution> VaultMoveService::resolveForConfirmation(qint64 downloadId) {
     const auto self = shared_from_this();
     auto read = [downloadId](DatabaseSession& s) {
-        return std::make_pair(s.getDownloadById(downloadId), EngineLinkSql::getDownloadEngineLink(s, downloadId).has_value());
+        return std::make_pair(DownloadSql::getDownloadById(s, downloadId), EngineLinkSql::getDownloadEngineLink(s, downloadId).has_value());
     };
     const auto [row, daemonOwned] = co_await m_deps.database->run(std::move(read));
     if (!row || row->text(QStringLiteral("status")) != QStringLiteral("completed") ||
@@ -166,7 +167,7 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
     if (resolution.isBlocked())
         co_return VaultMoveOutcome::blocked(resolution.blockers);
     auto readRow = [downloadId](DatabaseSession& s) {
-        return std::make_pair(s.getDownloadById(downloadId), MediaSql::getTagsForDownload(s, downloadId));
+        return std::make_pair(DownloadSql::getDownloadById(s, downloadId), MediaSql::getTagsForDownload(s, downloadId));
     };
     const auto [row, tags] = co_await m_deps.database->run(std::move(readRow));
     if (!row)

@@ -3,6 +3,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
 #include "core/database/sql_lists.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel::VaultSql {
 
@@ -10,6 +11,7 @@ namespace {
 const QString kVaultItems = QStringLiteral("vault_items");
 const QString kOperations = QStringLiteral("vault_operations");
 const QString kReservations = QStringLiteral("vault_capacity_reservations");
+const QString kLocks = QStringLiteral("vault_capacity_locks");
 } // namespace
 
 void insertVaultItem(DatabaseSession& session, const Companion& item) { session.insert(item); }
@@ -96,9 +98,26 @@ qint64 deleteVaultCapacityReservation(DatabaseSession& session, const QString& i
     return session.remove(kReservations, QStringLiteral("id = ?1"), {id});
 }
 
+void acquireVaultCapacityWriteLock(DatabaseSession& session)
+{
+    auto& c = session.connection();
+    c.write(TableChange::insert, kLocks, QStringLiteral("INSERT OR IGNORE INTO vault_capacity_locks (id) VALUES (1)"));
+    c.write(TableChange::update, kLocks, QStringLiteral("UPDATE vault_capacity_locks SET revision = revision + 1 WHERE id = 1"));
+}
+
+void recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool ruleCleared)
+{
+    acquireVaultCapacityWriteLock(session);
+    if (!ruleCleared)
+        return;
+    Companion reservation(AppSchema::table(kReservations));
+    reservation.set(QStringLiteral("phase"), QStringLiteral("reserved")).set(QStringLiteral("updated_at"), session.now());
+    session.update(reservation, QStringLiteral("download_id = ?1 AND phase = 'policyBlocked'"), {downloadId});
+}
+
 void claimDirectDownloadReservation(DatabaseSession& session, const QString& reservationId)
 {
-    session.acquireVaultCapacityWriteLock();
+    acquireVaultCapacityWriteLock(session);
     const auto reservation = getVaultCapacityReservationById(session, reservationId);
     if (!reservation || reservation->text(QStringLiteral("kind")) != QStringLiteral("directDownload")
         || reservation->text(QStringLiteral("phase")) != QStringLiteral("reserved") || reservation->optInteger(QStringLiteral("download_id")))
@@ -107,7 +126,7 @@ void claimDirectDownloadReservation(DatabaseSession& session, const QString& res
 
 void stripDownloadRowForVault(DatabaseSession& session, qint64 downloadId, const QString& vaultItemId)
 {
-    const auto row = session.getDownloadById(downloadId);
+    const auto row = DownloadSql::getDownloadById(session, downloadId);
     const std::optional<QString> mediaItemId = row ? row->optText(QStringLiteral("media_item_id")) : std::nullopt;
     Companion stub(AppSchema::table(QStringLiteral("downloads")));
     stub.set(QStringLiteral("url"), QStringLiteral("vault://") + vaultItemId)
@@ -125,7 +144,7 @@ void stripDownloadRowForVault(DatabaseSession& session, qint64 downloadId, const
         stub.set(QLatin1String(column), SqlValue());
     session.update(stub, QStringLiteral("id = ?1"), {downloadId});
     if (mediaItemId)
-        session.deleteMediaIdentity(*mediaItemId);
+        DownloadSql::deleteMediaIdentity(session, *mediaItemId);
     for (const char* table : {"download_tags", "user_playlist_items", "browser_intent_journal_entries"})
         session.remove(QLatin1String(table), QStringLiteral("download_id = ?1"), {downloadId});
 }
@@ -136,7 +155,7 @@ void resetVaultState(DatabaseSession& session, const QList<qint64>& downloadIds)
 {
     const QList<qint64> ids = distinct(downloadIds);
     session.transaction([&] {
-        session.acquireVaultCapacityWriteLock();
+        acquireVaultCapacityWriteLock(session);
         forChunks(ids, DatabaseSession::kIdChunk, [&](const QList<qint64>& chunk) {
             session.remove(QStringLiteral("browser_intent_journal_entries"), QStringLiteral("download_id IN (%1)").arg(placeholders(1, int(chunk.size()))), toArgs(chunk));
         });

@@ -24,6 +24,12 @@ qint64 updateVaultCapacityReservationPhase(DatabaseSession& session, const QStri
                                            const std::optional<QString>& expectedPhase = {});
 qint64 bindVaultCapacityReservation(DatabaseSession& session, const QString& id, qint64 downloadId);
 qint64 deleteVaultCapacityReservation(DatabaseSession& session, const QString& id);
+// Bumps the capacity lock's revision, so that every capacity decision
+// within one transaction sees the others' writes in order.
+void acquireVaultCapacityWriteLock(DatabaseSession& session);
+// Takes the capacity lock for a change of a download's recurrence rule; a
+// cleared rule gives back the reservation the recurrence policy blocked.
+void recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool ruleCleared);
 // Takes the capacity lock and throws a state error unless the reservation is
 // a direct download's that no row holds yet.
 void claimDirectDownloadReservation(DatabaseSession& session, const QString& reservationId);

@@ -11,6 +11,7 @@
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/data/vault_queries.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -188,7 +189,7 @@ QCoro::Task<> VaultReconciliationService::settleReservations() {
         const std::optional<qint64> downloadId = reservation.optInteger(QStringLiteral("download_id"));
         auto readState = [itemId, downloadId](DatabaseSession& s) {
             return std::make_pair(VaultSql::getVaultItemById(s, itemId).has_value(),
-                                  downloadId ? s.getDownloadById(*downloadId) : std::optional<TableRow>());
+                                  downloadId ? DownloadSql::getDownloadById(s, *downloadId) : std::optional<TableRow>());
         };
         const auto [itemExists, download] = co_await m_database->run(std::move(readState));
         if (itemExists) {

@@ -50,7 +50,7 @@ QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, QByteArray maste
     wipeVaultBytes(masterKey);
     auto commit = [=](DatabaseSession& s) {
         const QString mismatch = QStringLiteral("vault_commit_ownership_mismatch");
-        s.acquireVaultCapacityWriteLock();
+        VaultSql::acquireVaultCapacityWriteLock(s);
         const auto reservation = VaultSql::getVaultCapacityReservationById(s, reservationId);
         const auto operation = VaultSql::getVaultOperationById(s, operationId);
         if (!reservation || reservation->optInteger(QStringLiteral("download_id")) != item.downloadId ||

@@ -36,6 +36,23 @@ private:
     std::shared_ptr<vault::VaultDirectDownloadAdmission> m_rules;
 };
 
+// The vault's capacity reservations in a reserved insert and in the file operations.
+class VaultSqlReservations final : public DownloadVaultReservations, public VaultReservationCheck {
+public:
+    void claim(DatabaseSession& session, const QString& reservationId) override {
+        VaultSql::claimDirectDownloadReservation(session, reservationId);
+    }
+    bool bind(DatabaseSession& session, const QString& reservationId, qint64 downloadId) override {
+        return VaultSql::bindVaultCapacityReservation(session, reservationId, downloadId) == 1;
+    }
+    void recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool ruleCleared) override {
+        VaultSql::recurrenceRuleChanged(session, downloadId, ruleCleared);
+    }
+    bool holds(DatabaseSession& session, qint64 downloadId) override {
+        return VaultSql::getVaultCapacityReservationByDownloadId(session, downloadId).has_value();
+    }
+};
+
 } // namespace
 
 std::vector<ProviderOverride> downloadVaultOverrides() {
@@ -52,17 +69,9 @@ std::vector<ProviderOverride> downloadVaultOverrides() {
         };
         return rules;
     }));
-    overrides.push_back(downloadVaultReservationsProvider.overrideWith([](ProviderRef&) {
-        DownloadVaultReservations reservations;
-        reservations.claim = &VaultSql::claimDirectDownloadReservation;
-        reservations.bind = [](DatabaseSession& session, const QString& reservationId, qint64 downloadId) {
-            return VaultSql::bindVaultCapacityReservation(session, reservationId, downloadId) == 1;
-        };
-        reservations.holds = [](DatabaseSession& session, qint64 downloadId) {
-            return VaultSql::getVaultCapacityReservationByDownloadId(session, downloadId).has_value();
-        };
-        return reservations;
-    }));
+    const auto reservations = std::make_shared<VaultSqlReservations>();
+    overrides.push_back(downloadVaultReservationsProvider.overrideWithShared(reservations));
+    overrides.push_back(vaultReservationCheckProvider.overrideWithShared(reservations));
     overrides.push_back(downloadVaultProvider.overrideWith([](ProviderRef& ref) {
         vault::VaultDownloadPort::Services services;
         services.notifier = ref.watchShared(vault::vaultNotifierProvider);

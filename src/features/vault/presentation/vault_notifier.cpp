@@ -7,6 +7,7 @@
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,7 +138,7 @@ QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<QByteA
     const auto paths = m_deps.paths;
     const auto moves = m_deps.moves;
     const auto database = m_deps.database;
-    auto readCompleted = [](DatabaseSession& s) { return s.getDownloadsByStatus(QStringLiteral("completed")); };
+    auto readCompleted = [](DatabaseSession& s) { return DownloadSql::getDownloadsByStatus(s, QStringLiteral("completed")); };
     const std::vector<TableRow> rows = co_await database->run(std::move(readCompleted));
     for (const TableRow& row : rows) {
         const QString savePath = row.text(QStringLiteral("save_path"));

@@ -1,7 +1,7 @@
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
 
+#include "core/utils/json_fields.h"
 #include "core/utils/url/platform_detector.h"
-#include "core/utils/json.h"
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -44,38 +44,18 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-std::optional<QStringList> clientList(const Json& object, const char* key, const QSet<QString>& allowed)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array())
+// Distinct names from the allowed set, or none at all.
+std::optional<QStringList> allowedOnly(const std::optional<QStringList>& names,
+                                       const QSet<QString>& allowed) {
+    if (!names)
         return std::nullopt;
     QStringList clients;
-    for (const Json& element : *it) {
-        if (!element.is_string())
-            return std::nullopt;
-        const QString name = QString::fromStdString(element.get<std::string>());
+    for (const QString& name : *names) {
         if (!allowed.contains(name) || clients.contains(name))
             return std::nullopt;
         clients.append(name);
     }
     return clients;
-}
-
-std::optional<bool> boolean(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_boolean())
-        return std::nullopt;
-    return it->get<bool>();
-}
-
-// A JSON integer is a number written without a fraction part.
-std::optional<qint64> integer(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
-        return std::nullopt;
-    return it->get<qint64>();
 }
 
 std::optional<qint64> positive(std::optional<qint64> height)
@@ -108,14 +88,16 @@ std::optional<YouTubeAttemptPolicy> YouTubeAttemptPolicy::tryFromRemoteJson(YouT
     const Json value = parseJsonLenient(json.toUtf8());
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
-    const auto revision = integer(value, "revision");
-    const auto anonymousFirst = boolean(value, "anonymous_first");
-    const auto pot = boolean(value, "pot_when_authenticated");
+    const auto revision = JsonLenient::optionalInteger(value, "revision");
+    const auto anonymousFirst = JsonLenient::optionalBool(value, "anonymous_first");
+    const auto pot = JsonLenient::optionalBool(value, "pot_when_authenticated");
     std::optional<bool> hls = true;
     if (const auto it = value.find("hls_fallback_enabled"); it != value.end() && !it->is_null())
-        hls = boolean(value, "hls_fallback_enabled");
-    auto anonymous = clientList(value, "anonymous", allowedAnonymousClients());
-    const auto authenticated = clientList(value, "authenticated", allowedAuthenticatedClients());
+        hls = JsonLenient::optionalBool(value, "hls_fallback_enabled");
+    auto anonymous =
+        allowedOnly(JsonLenient::optionalTextList(value, "anonymous"), allowedAnonymousClients());
+    const auto authenticated =
+        allowedOnly(JsonLenient::optionalTextList(value, "authenticated"), allowedAuthenticatedClients());
     if (!revision || *revision < 1 || *revision > std::numeric_limits<int>::max() || !anonymousFirst || !pot ||
         !hls || !anonymous || !authenticated)
         return std::nullopt;

@@ -13,9 +13,9 @@ namespace {
 struct CredentialFixture : SecretStoreFixture {
     CredentialFixture()
         : preferences(std::make_shared<MemoryPreferences>())
-        , credentials(preferences, store, [this](const QString& message, const Json& data) {
-            breadcrumbs.emplace_back(message, data);
-        }) {}
+        , credentials(std::make_shared<SecureCredentialStore>(
+              preferences, store,
+              [this](const QString& message, const Json& data) { breadcrumbs.emplace_back(message, data); })) {}
 
     void writeLegacy(const QByteArray& json) {
         const QString path = dir.filePath(QStringLiteral("legacy.dat"));
@@ -26,7 +26,7 @@ struct CredentialFixture : SecretStoreFixture {
     }
 
     std::shared_ptr<MemoryPreferences> preferences;
-    SecureCredentialStore credentials;
+    std::shared_ptr<SecureCredentialStore> credentials;
     std::vector<std::pair<QString, Json>> breadcrumbs;
 };
 
@@ -42,25 +42,25 @@ private Q_SLOTS:
     void noLegacyFileFallsBackToPreference() {
         CredentialFixture f;
         f.preferences->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("plain"));
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("backend_api_key"))), QStringLiteral("plain"));
+        QCOMPARE(waitTask(f.credentials->read(QStringLiteral("backend_api_key"))), QStringLiteral("plain"));
         QCOMPARE(f.preferences->getBool(SecureCredentialStore::kMigratedFlag), true);
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("device_id"))), std::nullopt);
-        QVERIFY(waitTask(f.credentials.containsKey(QStringLiteral("backend_api_key"))));
+        QCOMPARE(waitTask(f.credentials->read(QStringLiteral("device_id"))), std::nullopt);
+        QVERIFY(waitTask(f.credentials->containsKey(QStringLiteral("backend_api_key"))));
     }
 
     void writeLeavesOnlyTheSealedFile() {
         CredentialFixture f;
         f.preferences->values.insert(QStringLiteral("device_id"), QStringLiteral("old"));
-        waitTask(f.credentials.write(QStringLiteral("device_id"), QStringLiteral("new")));
+        waitTask(f.credentials->write(QStringLiteral("device_id"), QStringLiteral("new")));
         QVERIFY(!f.preferences->containsKey(QStringLiteral("device_id")));
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("device_id"))), QStringLiteral("new"));
+        QCOMPARE(waitTask(f.credentials->read(QStringLiteral("device_id"))), QStringLiteral("new"));
     }
 
     void emptyFileValueFallsBack() {
         CredentialFixture f;
         waitTask(f.store->write(QStringLiteral("opensubtitles_api_key"), QString()));
         f.preferences->values.insert(QStringLiteral("opensubtitles_api_key"), QStringLiteral("pref"));
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("opensubtitles_api_key"))),
+        QCOMPARE(waitTask(f.credentials->read(QStringLiteral("opensubtitles_api_key"))),
                  QStringLiteral("pref"));
     }
 
@@ -68,21 +68,21 @@ private Q_SLOTS:
         CredentialFixture f;
         f.preferences->values.insert(QStringLiteral("device_id"), QStringLiteral("old"));
         f.preferences->failRemovals = true;
-        waitTask(f.credentials.write(QStringLiteral("device_id"), QStringLiteral("new")));
+        waitTask(f.credentials->write(QStringLiteral("device_id"), QStringLiteral("new")));
         QCOMPARE(f.breadcrumbs.size(), size_t(1));
         QCOMPARE(f.breadcrumbs[0].first, QStringLiteral("secure_credential_write_failed"));
         QCOMPARE(f.breadcrumbs[0].second.dump(), std::string(R"({"key_class":"backend"})"));
         try {
-            waitTask(f.credentials.writeVerified(QStringLiteral("device_id"), QStringLiteral("new")));
+            waitTask(f.credentials->writeVerified(QStringLiteral("device_id"), QStringLiteral("new")));
             QFAIL("expected a failure");
         } catch (const SecretStateException& error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to remove fallback credential"));
         }
         QVERIFY_THROWS_EXCEPTION(SecretStateException,
-                                 waitTask(f.credentials.removeVerified(QStringLiteral("device_id"))));
+                                 waitTask(f.credentials->removeVerified(QStringLiteral("device_id"))));
         f.preferences->failRemovals = false;
-        waitTask(f.credentials.remove(QStringLiteral("device_id")));
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("device_id"))), std::nullopt);
+        waitTask(f.credentials->remove(QStringLiteral("device_id")));
+        QCOMPARE(waitTask(f.credentials->read(QStringLiteral("device_id"))), std::nullopt);
     }
 
     void legacyMigrationSkipsForeignKeys() {
@@ -93,9 +93,9 @@ private Q_SLOTS:
         Events events;
         SecureCredentialStore::attachTelemetry(
             [&](const QString& name, const Json& data) { events.emplace_back(name, data); });
-        waitTask(f.credentials.migrateIfNeeded());
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("backend_api_key"))), QStringLiteral("api"));
-        QCOMPARE(waitTask(f.credentials.read(QStringLiteral("device_id"))), QStringLiteral("current"));
+        waitTask(f.credentials->migrateIfNeeded());
+        QCOMPARE(waitTask(f.credentials->read(QStringLiteral("backend_api_key"))), QStringLiteral("api"));
+        QCOMPARE(waitTask(f.credentials->read(QStringLiteral("device_id"))), QStringLiteral("current"));
         QCOMPARE(waitTask(f.store->read(QStringLiteral("korvel_browser_cookie_a"))), std::nullopt);
         QCOMPARE(waitTask(f.store->read(QStringLiteral("_kvl_secure_probe"))), std::nullopt);
         QCOMPARE(events.size(), size_t(1));
@@ -116,7 +116,7 @@ private Q_SLOTS:
         Events events;
         SecureCredentialStore::attachTelemetry(
             [&](const QString& name, const Json& data) { events.emplace_back(name, data); });
-        waitTask(f.credentials.migrateIfNeeded());
+        waitTask(f.credentials->migrateIfNeeded());
         QCOMPARE(events.at(0).second.dump(),
                  std::string(R"({"legacy":"unreadable","keys":0,"prefs_keys":0,"result":"ok"})"));
         QVERIFY(QFile::exists(path));
@@ -143,7 +143,7 @@ private Q_SLOTS:
         for (int i = 0; i < 25; ++i) {
             CredentialFixture f;
             f.preferences->values.insert(QStringLiteral("device_id"), QString::number(i));
-            waitTask(f.credentials.migrateIfNeeded());
+            waitTask(f.credentials->migrateIfNeeded());
         }
         Events events;
         SecureCredentialStore::attachTelemetry(

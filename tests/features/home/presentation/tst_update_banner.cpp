@@ -32,7 +32,8 @@ struct BannerFixture {
     bool analyticsThrows = false;
     std::unique_ptr<UpdateBannerModel> banner;
 
-    explicit BannerFixture(std::optional<UpdateCheckResponse> initial = {}, UpdateState state = {})
+    explicit BannerFixture(std::optional<UpdateCheckResponse> initial = {}, UpdateState state = {},
+                           Brand brand = Brand::korvel)
     {
         offer->set(std::move(initial));
         updates->current = std::move(state);
@@ -51,7 +52,7 @@ struct BannerFixture {
         services.languageCode = [] { return u"en"_s; };
         services.timers = timers;
         services.runningVersion = u"2.4.0"_s;
-        services.brand = Brand::korvel;
+        services.brand = brand;
         services.website = QUrl(u"https://korvel.app"_s);
         banner = std::make_unique<UpdateBannerModel>(std::move(services));
     }
@@ -177,6 +178,27 @@ private Q_SLOTS:
         QCOMPARE(f.banner->effectiveStatus() == UpdateBannerModel::Failed, errorColour);
         QCOMPARE(f.banner->showsBrandLogo(), state.status == UpdateStatus::idle && !mandatory);
         QCOMPARE(f.banner->isClickable(), state.status == UpdateStatus::idle);
+    }
+
+    // Each product shapes the banner: its corners, and whether its logo shows.
+    void eachBrandShapesTheBanner_data()
+    {
+        QTest::addColumn<int>("brand");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("actionRadius");
+        QTest::addColumn<bool>("logo");
+        QTest::newRow("korvel") << int(Brand::korvel) << 3.0 << 3.0 << true;
+        QTest::newRow("murello") << int(Brand::murello) << 12.0 << 999.0 << false;
+        QTest::newRow("ostrane") << int(Brand::ostrane) << 12.0 << 10.0 << false;
+        QTest::newRow("dunvale") << int(Brand::dunvale) << 12.0 << 10.0 << false;
+    }
+    void eachBrandShapesTheBanner()
+    {
+        QFETCH(int, brand);
+        BannerFixture f(offerOf(u"2.5.0"_s, false, true), {}, Brand(brand));
+        QTEST(f.banner->radius(), "radius");
+        QTEST(f.banner->actionRadius(), "actionRadius");
+        QTEST(f.banner->showsBrandLogo(), "logo");
     }
 
     void mandatoryUpdateStartsDownloadingOnceAfterTheFrame()

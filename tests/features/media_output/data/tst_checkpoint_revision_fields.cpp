@@ -1,3 +1,4 @@
+#include "core/utils/json_fields.h"
 #include "features/media_output/data/checkpoint_revision_rules.h"
 #include "support/test_registry.h"
 
@@ -5,8 +6,8 @@
 
 using namespace korvel;
 
-// The checkpoint and its validator read a revision's fields through these
-// alone, so a stored revision means the same to both.
+// The checkpoint and its validator read a revision's flags and lists alike,
+// so a stored revision means the same to both.
 class TestCheckpointRevisionFields : public QObject {
     Q_OBJECT
 
@@ -28,8 +29,8 @@ private Q_SLOTS:
         QFETCH(bool, isTrue);
         QFETCH(bool, nullOrAbsent);
         const Json parsed = Json::parse(revision.toStdString());
-        QCOMPARE(CheckpointRevisionRules::isTrue(parsed, "flag"), isTrue);
-        QCOMPARE(CheckpointRevisionRules::isNullOrAbsent(parsed, "flag"), nullOrAbsent);
+        QCOMPARE(JsonLenient::isTrue(parsed, "flag"), isTrue);
+        QCOMPARE(!JsonLenient::member(parsed, "flag"), nullOrAbsent);
     }
 
     void listsAndWorkingSources_data() {
@@ -43,6 +44,8 @@ private Q_SLOTS:
             << QByteArray(R"(["a"])");
         QTest::newRow("edited") << QByteArray(R"({"sources":["a"],"editedSources":["b"],"scratch":["s"]})")
                                 << QByteArray(R"(["s"])") << QByteArray(R"(["b"])");
+        QTest::newRow("a list of another type stays as written")
+            << QByteArray(R"({"sources":["a"],"scratch":"s"})") << QByteArray(R"("s")") << QByteArray(R"(["a"])");
         QTest::newRow("edited to nothing")
             << QByteArray(R"({"sources":["a"],"editedSources":[]})") << QByteArray("[]") << QByteArray("[]");
     }

@@ -53,6 +53,11 @@ private Q_SLOTS:
         QVERIFY(!m.store->containsKey(K::minimizeToTray));
         QVERIFY(!m.store->containsKey(K::activePresetId));
         QCOMPARE(m.store->getString(K::proxyUrl), QStringLiteral("http://h:1"));
+        // The list of proxies travels as one text of lines.
+        const auto proxies = restore(
+            *m.store, "{\"settings_proxy_list\": \"http://amy:pw@h2:2\\nhttp://h3:3\"}", {home.path()});
+        QCOMPARE(proxies.written, 1);
+        QCOMPARE(m.store->getString(K::proxyList), QStringLiteral("http://h2:2\nhttp://h3:3"));
         QCOMPARE(m.store->getStringList(K::sponsorBlockCategories)->size(), 2);
     }
 
@@ -64,7 +69,8 @@ private Q_SLOTS:
         QCOMPARE(keys.removeDuplicates(), 0);
         const auto portable = std::count_if(K::all().begin(), K::all().end(), &SettingsBackup::isPortable);
         QCOMPARE(portable, 51);
-        QVERIFY(SettingsBackup::isPortable(K::formatPresets) && SettingsBackup::isPortable(K::activePresetId));
+        QVERIFY(SettingsBackup::isPortable(K::formatPresets) &&
+                SettingsBackup::isPortable(K::activePresetId));
         for (const QString& local : {K::minimizeToTray.key, K::maxSegments.key, K::quietHoursStart.key,
                                      K::customPostprocessorArgs.key, K::cookieImportBrowser})
             QVERIFY2(!SettingsBackup::isPortable(local), qPrintable(local));
@@ -106,10 +112,11 @@ private Q_SLOTS:
         Json presets = Json::array();
         presets.push_back({{"id", "a"}, {"name", "Outside"}, {"saveLocation", "/etc/cron.d"}});
         presets.push_back({{"id", "b"}, {"name", "Inside"}, {"saveLocation", kept.toStdString()}});
-        presets.push_back({{"id", "c"}, {"name", "Escapes"}, {"saveLocation", (home.path() + "/../..").toStdString()}});
+        presets.push_back(
+            {{"id", "c"}, {"name", "Escapes"}, {"saveLocation", (home.path() + "/../..").toStdString()}});
         presets.push_back({{"id", "d"}, {"name", "None"}, {"saveLocation", nullptr}});
-        const std::string json = Json{{"format_presets", presets.dump()},
-                                      {"settings_download_path", "/var/spool"}}.dump();
+        const std::string json =
+            Json{{"format_presets", presets.dump()}, {"settings_download_path", "/var/spool"}}.dump();
         const auto result = restore(*m.store, json.c_str(), {home.path()});
         QCOMPARE(result.refusedFolders,
                  (QStringList{QStringLiteral("/etc/cron.d"), home.path() + QStringLiteral("/../.."),
@@ -125,8 +132,9 @@ private Q_SLOTS:
 
         // Presets that cannot be read cannot be checked: the current ones stay.
         auto unread = makeMemoryStore({{K::formatPresets, text("[]")}});
-        const auto refused = restore(*unread.store, Json{{"format_presets", R"({"saveLocation": "/etc"})"}}.dump().c_str(),
-                                     {home.path()});
+        const auto refused =
+            restore(*unread.store, Json{{"format_presets", R"({"saveLocation": "/etc"})"}}.dump().c_str(),
+                    {home.path()});
         QCOMPARE(refused.written, 0);
         QCOMPARE(unread.store->getString(K::formatPresets), QStringLiteral("[]"));
     }

@@ -16,13 +16,13 @@ private Q_SLOTS:
         DatasourceFixture f;
         const auto& ds = *f.datasource;
         QVERIFY(!ds.hasStoredSettings());
-        QVERIFY(ds.getMinimizeToTray());
-        QCOMPARE(ds.getDownloadPath(), std::nullopt);
-        QVERIFY(ds.getVideoCodecPreference() == VideoCodecPreference::auto_);
+        QVERIFY(ds.read(K::minimizeToTray));
+        QCOMPARE(ds.readIfStored(K::downloadPath), std::nullopt);
+        QVERIFY(ds.read(K::videoCodecPreference) == VideoCodecPreference::auto_);
         QCOMPARE(ds.getSubtitlesLanguages(), QStringList{QStringLiteral("en")});
         QCOMPARE(ds.getQuietHoursStart(), 1320);
         QCOMPARE(ds.getQuietHoursEnd(), 420);
-        QCOMPARE(ds.getFilenameTemplate(), QStringLiteral("%(title)s.%(ext)s"));
+        QCOMPARE(ds.read(K::filenameTemplate), QStringLiteral("%(title)s.%(ext)s"));
         QVERIFY(ds.getPlatformPreferences().empty());
         QCOMPARE(K::all().size(), 70);
     }
@@ -41,48 +41,48 @@ private Q_SLOTS:
         QVERIFY(ds.hasStoredSettings());
         QCOMPARE(ds.getQuietHoursStart(), 1380);
         QCOMPARE(ds.getQuietHoursEnd(), 1439);
-        QVERIFY(ds.getThemeMode() == ThemeMode::system);
+        QVERIFY(ds.read(K::themeMode) == ThemeMode::system);
         QCOMPARE(ds.getDownloadsViewMode(), QStringLiteral("list"));
         QVERIFY(ds.getDownloadEngine() == DownloadEngine::ytdlpOnly);
     }
 
     void mistypedValueReadsAsAbsent() {
         DatasourceFixture f({{K::minimizeToTray, text("yes")}, {K::maxRetries, text("7")}});
-        QVERIFY(f.datasource->getMinimizeToTray());
-        QCOMPARE(f.datasource->getMaxRetries(), 5);
+        QVERIFY(f.datasource->read(K::minimizeToTray));
+        QCOMPARE(f.datasource->read(K::maxRetries), 5);
     }
 
     void savesAndClamps() {
         DatasourceFixture f;
         auto& ds = *f.datasource;
-        QVERIFY(QCoro::waitFor(ds.saveQuietHoursStart(-5)));
+        QVERIFY(QCoro::waitFor(ds.save(K::quietHoursStart, -5)));
         QCOMPARE(f.store().getInt(K::quietHoursStart), 0);
-        QVERIFY(QCoro::waitFor(ds.saveGeoBypassCountry(QStringLiteral("DE"))));
-        QVERIFY(QCoro::waitFor(ds.saveGeoBypassCountry(QString())));
+        QVERIFY(QCoro::waitFor(ds.save(K::geoBypassCountry, QStringLiteral("DE"))));
+        QVERIFY(QCoro::waitFor(ds.save(K::geoBypassCountry, QString())));
         QVERIFY(!f.store().containsKey(K::geoBypassCountry));
-        QVERIFY(QCoro::waitFor(ds.saveDownloadsViewMode(QStringLiteral("tiles"))));
+        QVERIFY(QCoro::waitFor(ds.save(K::downloadsViewMode, QStringLiteral("tiles"))));
         QCOMPARE(f.store().getString(K::downloadsViewMode), QStringLiteral("tiles"));
         const PortableQualityTarget target720{.fileType = DownloadFileType::video, .targetHeight = 720};
-        QVERIFY(QCoro::waitFor(ds.saveDefaultDownloadQualityTarget(target720)));
-        QVERIFY(ds.getDefaultDownloadQualityTarget() == target720);
+        QVERIFY(QCoro::waitFor(ds.save(K::defaultDownloadQualityTarget, target720)));
+        QVERIFY(ds.read(K::defaultDownloadQualityTarget) == target720);
     }
 
     void proxyListRules() {
         DatasourceFixture f({{K::proxyList, text("http://a:1")}});
         auto& ds = *f.datasource;
-        QVERIFY(!QCoro::waitFor(ds.saveProxyList({QString(), QStringLiteral("nonsense")})));
+        QVERIFY(!QCoro::waitFor(ds.save(K::proxyList, {QString(), QStringLiteral("nonsense")})));
         QCOMPARE(f.store().getString(K::proxyList), QStringLiteral("http://a:1"));
-        QVERIFY(QCoro::waitFor(ds.saveProxyList({QStringLiteral("  "), QString()})));
+        QVERIFY(QCoro::waitFor(ds.save(K::proxyList, {QStringLiteral("  "), QString()})));
         QVERIFY(!f.store().containsKey(K::proxyList));
-        QVERIFY(!QCoro::waitFor(ds.saveProxyUrl(QStringLiteral("http://no-port"))));
+        QVERIFY(!QCoro::waitFor(ds.save(K::proxyUrl, QStringLiteral("http://no-port"))));
     }
 
     void proxyPasswordsNeverReachThePreferences() {
         DatasourceFixture f;
         auto& ds = *f.datasource;
-        QVERIFY(QCoro::waitFor(ds.saveProxyUrl(QStringLiteral(" http://bob:hunter2@proxy:8080 "))));
-        QVERIFY(QCoro::waitFor(
-            ds.saveProxyList({QStringLiteral("socks5://amy:pw@h2:1080"), QStringLiteral("http://h3:3")})));
+        QVERIFY(QCoro::waitFor(ds.save(K::proxyUrl, QStringLiteral(" http://bob:hunter2@proxy:8080 "))));
+        QVERIFY(QCoro::waitFor(ds.save(
+            K::proxyList, {QStringLiteral("socks5://amy:pw@h2:1080"), QStringLiteral("http://h3:3")})));
         QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://bob@proxy:8080"));
         QCOMPARE(f.store().getString(K::proxyList), QStringLiteral("socks5://amy@h2:1080\nhttp://h3:3"));
         QCOMPARE(ds.getProxyUrl(), QStringLiteral("http://bob:hunter2@proxy:8080"));
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCoro::waitFor(again.reload());
         QCOMPARE(again.getProxyUrl(), QStringLiteral("http://bob:hunter2@proxy:8080"));
         // Clearing the proxy forgets its password.
-        QVERIFY(QCoro::waitFor(ds.saveProxyUrl(std::nullopt)));
+        QVERIFY(QCoro::waitFor(ds.save(K::proxyUrl, std::nullopt)));
         QVERIFY(!f.secrets->values()
                      .value(QStringLiteral("settings_proxy_credentials"))
                      .contains(QStringLiteral("hunter2")));
@@ -109,7 +109,7 @@ private Q_SLOTS:
         DatasourceFixture f({{K::proxyUrl, text("http://h:1")}});
         f.secrets->setFailWrites(true);
         QVERIFY(failsWith<AppException>(
-            failureOf(f.datasource->saveProxyUrl(QStringLiteral("http://u:p@h2:2")))));
+            failureOf(f.datasource->save(K::proxyUrl, QStringLiteral("http://u:p@h2:2")))));
         QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://h:1"));
     }
 

@@ -1,18 +1,18 @@
+#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/builtin_presets.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/telemetry_policy.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/settings/presentation/speed_limit_resolver.h"
-#include "core/providers/app/app_providers.h"
-#include "support/manual_clock.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
+#include "support/manual_clock.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -32,6 +32,12 @@ ProviderContainer containerOver(const MemoryStore& m, const QString& folder) {
     return ProviderContainer({sharedPreferencesProvider.overrideWithShared(m.store),
                               firstLaunchFolderProvider.overrideWithValue([folder] { return folder; })});
 }
+SettingsNotifier& loadedSettings(ProviderContainer& container) {
+    SettingsNotifier& settings = container.read(settingsProvider);
+    QFuture<void> loaded = settings.initialized();
+    QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
+    return settings;
+}
 } // namespace
 
 class PresetsAndProvidersTest : public QObject {
@@ -45,9 +51,10 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(m.store->setInt(K::quietHoursBandwidthKbps, 500)));
         auto clock = std::make_shared<ManualClock>(fromDateTime(QDateTime(QDate(2026, 5, 1), QTime(23, 0))));
         QTemporaryDir dir;
-        ProviderContainer container({sharedPreferencesProvider.overrideWithShared(m.store),
-                                     firstLaunchFolderProvider.overrideWithValue([p = dir.path()] { return p; }),
-                                     clockProvider.overrideWithShared(clock)});
+        ProviderContainer container(
+            {sharedPreferencesProvider.overrideWithShared(m.store),
+             firstLaunchFolderProvider.overrideWithValue([p = dir.path()] { return p; }),
+             clockProvider.overrideWithShared(clock)});
         QTRY_COMPARE(resolveSpeedLimitBytesFor(container), std::optional<qint64>(500 * 1024));
         clock->set(fromDateTime(QDateTime(QDate(2026, 5, 1), QTime(12, 0))));
         QCOMPARE(resolveSpeedLimitBytesFor(container), std::nullopt);
@@ -111,7 +118,8 @@ private Q_SLOTS:
         QCoro::waitFor(controller->updateConfig(config));
         QCoro::waitFor(controller->setManualMode(true));
         const auto reopened = QCoro::waitFor(PreferenceStore::openInFolder(dir.path()));
-        const auto stored = Json::parse(reopened->getString(K::currentConfig).value_or(QString()).toStdString());
+        const auto stored =
+            Json::parse(reopened->getString(K::currentConfig).value_or(QString()).toStdString());
         QCOMPARE(stored["saveLocation"].get<std::string>(), config.saveLocation->toStdString());
         QCOMPARE(reopened->getBool(K::useManualMode), std::optional<bool>(true));
     }
@@ -166,14 +174,31 @@ private Q_SLOTS:
         QTemporaryDir dir;
         auto m = makeMemoryStore();
         ProviderContainer container = containerOver(m, dir.path());
-        auto& settings = container.read(settingsProvider);
-        QFuture<void> loaded = settings.initialized();
-        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
+        SettingsNotifier& settings = loadedSettings(container);
         QCOMPARE(container.read(downloadPathProvider), dir.path());
-        QCoro::waitFor(settings.updateThemeMode(ThemeMode::dark));
+        QCoro::waitFor(settings.set(K::themeMode, ThemeMode::dark));
         QVERIFY(container.read(themeModeProvider) == ThemeMode::dark);
-        QCoro::waitFor(settings.toggleUsePlatformSubfolders());
+        QCoro::waitFor(settings.set(K::usePlatformSubfolders, !settings.state().usePlatformSubfolders));
         QVERIFY(!container.read(usePlatformSubfoldersProvider));
+    }
+
+    void fieldProvidersRebuildOnlyWhenTheirValueChanges() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore();
+        ProviderContainer container = containerOver(m, dir.path());
+        SettingsNotifier& settings = loadedSettings(container);
+        container.read(downloadPathProvider);
+        container.read(themeModeProvider);
+        int pathDropped = 0;
+        int themeDropped = 0;
+        container.listen(downloadPathProvider, [&pathDropped] { ++pathDropped; });
+        container.listen(themeModeProvider, [&themeDropped] { ++themeDropped; });
+        QCoro::waitFor(settings.set(K::forceRemux, !settings.state().forceRemux));
+        QCoro::waitFor(settings.set(K::themeMode, ThemeMode::dark));
+        QCOMPARE(pathDropped, 0);
+        QCOMPARE(themeDropped, 1);
+        QVERIFY(container.read(themeModeProvider) == ThemeMode::dark);
+        QCOMPARE(container.read(downloadPathProvider), dir.path());
     }
 
     void notifierHeldPastInvalidationKeepsItsServices() {
@@ -186,7 +211,7 @@ private Q_SLOTS:
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
         container.invalidate(settingsLocalDatasourceProvider);
         QVERIFY(!container.exists(settingsProvider));
-        QCoro::waitFor(held->toggleForceRemux());
+        QCoro::waitFor(held->set(K::forceRemux, !held->state().forceRemux));
         QCOMPARE(m.store->getBool(K::forceRemux), true);
         QVERIFY(&container.read(settingsProvider) != held.get());
     }

@@ -18,6 +18,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/use_case_download_starter.h"
 #include "fake_cookie_leases.h"
+#include "fake_intake_ports.h"
 #include "recording_prompter.h"
 #include "run_fixture.h"
 #include "ytdlp_fixture.h"
@@ -65,7 +66,7 @@ struct HomeRoad {
 
     // `adjust` binds further services before the controller is built;
     // `cookies` is the web view's answer for every URL, none when it has none.
-    explicit HomeRoad(const std::function<void(HomeDownloadServices&)>& adjust = {},
+    explicit HomeRoad(const std::function<void(FakeIntakePorts&)>& adjust = {},
                       std::optional<QString> cookies = std::nullopt) {
         downloadFolder = QDir(run.dir.path()).filePath(u"Downloads"_s);
         // A person's download folder is there before a start; a gone one is asked about.
@@ -107,7 +108,7 @@ struct HomeRoad {
         deps.settings = [this] { return settings; };
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
 
-        HomeDownloadServices services;
+        FakeIntakePorts services;
         services.extractVideoInfo = [this](ExtractionRequest request) { return extractor->call(std::move(request)); };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, timers,
                                                                    std::make_shared<SystemClock>());
@@ -115,16 +116,15 @@ struct HomeRoad {
         services.createDownloadRow = [store = run.store](NewDownload row) { return store->createDownload(std::move(row)); };
         services.settings = [this] { return settings; };
         services.activePreset = [] { return defaultPreset(); };
-        services.breaker = deps.breaker;
+        // Only the road reads this one: nothing here opens it.
+        services.breaker = std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
         services.timers = timers;
         services.playlistContext = run.playlistContext;
         if (adjust) {
             adjust(services);
         }
-        controller = std::make_shared<HomeDownloadController>(
-            std::make_shared<DownloadRoad>(std::move(services), std::make_shared<UseCaseDownloadStarter>(run.useCase()),
-                                           webViewCookies(), prompter),
-            prompter);
+        controller =
+            services.controller(std::make_shared<UseCaseDownloadStarter>(run.useCase()), webViewCookies(), prompter);
     }
 
     // The web view's cookies through the lease family, as the app leases them.

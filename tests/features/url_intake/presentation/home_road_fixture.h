@@ -4,6 +4,7 @@
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "fake_cookie_leases.h"
+#include "fake_intake_ports.h"
 #include "notifier_fixture.h"
 #include "recording_prompter.h"
 #include "support/task_wait.h"
@@ -62,7 +63,7 @@ struct FakeRoad {
     qint64 nextId = 100;
 
     // `adjust` binds further services before the controller is built.
-    explicit FakeRoad(const std::function<void(HomeDownloadServices&)>& adjust = {}) {
+    explicit FakeRoad(const std::function<void(FakeIntakePorts&)>& adjust = {}) {
         preset.activePreset = defaultBuiltinPreset();
         preset.activePresetId = preset.activePreset.id;
         preset.currentConfig = preset.activePreset;
@@ -85,7 +86,7 @@ struct FakeRoad {
         deps.settings = [this] { return fixture.settings; };
         downloads = std::make_shared<DownloadsNotifier>(std::move(deps));
 
-        HomeDownloadServices services;
+        FakeIntakePorts services;
         services.extractVideoInfo = [this](ExtractionRequest request) { return extract(request.url); };
         services.extraction = std::make_shared<ExtractionNotifier>(services.extractVideoInfo, nullptr, fixture.timers,
                                                                    fixture.clock);
@@ -105,8 +106,7 @@ struct FakeRoad {
                 lease = CookieLeaseFile::create(leaseDir.filePath(u"leases"_s), *cookies);
             co_return lease;
         };
-        controller = std::make_shared<HomeDownloadController>(
-            std::make_shared<DownloadRoad>(std::move(services), starter, cookieLeases, prompter), prompter);
+        controller = services.controller(starter, cookieLeases, prompter);
     }
 
     // Puts the URL into the field and runs the header's start until it is idle.

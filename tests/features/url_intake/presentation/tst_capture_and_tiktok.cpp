@@ -50,7 +50,7 @@ struct PopupRecord {
     QList<QPair<QString, qint64>> originated;
     QStringList released;
 
-    void bind(HomeDownloadServices& services) {
+    void bind(FakeIntakePorts& services) {
         services.capturePopup.setActionResult = [this](PopupActionResult result) -> QCoro::Task<void> {
             results.append(result);
             co_return;
@@ -76,7 +76,7 @@ struct ExecutionRoad {
 
     ExecutionRoad() {
         catalog.category = u"tiktok"_s;
-        owned = std::make_unique<FakeRoad>([this](HomeDownloadServices& services) {
+        owned = std::make_unique<FakeRoad>([this](FakeIntakePorts& services) {
             services.refreshTikTokCatalog = [this](QString, std::optional<QString>) -> QCoro::Task<GalleryDlInfo> {
                 co_return catalog;
             };
@@ -133,7 +133,7 @@ private Q_SLOTS:
     // and the popup hears of it; the token serves that one decision only.
     void captureDirectDownloadStartsAndReports() {
         PopupRecord popup;
-        FakeRoad road([&popup](HomeDownloadServices& services) { popup.bind(services); });
+        FakeRoad road([&popup](FakeIntakePorts& services) { popup.bind(services); });
         road.fixture.settings.autoStartDownloads = false;
         const QString one = u"https://example.com/one.mp4"_s;
         const QString two = u"https://example.com/two.mp4"_s;
@@ -164,7 +164,7 @@ private Q_SLOTS:
     // A token for a URL that was canonicalised differently is an ordinary request.
     void mismatchedDirectTokenFallsThrough() {
         PopupRecord popup;
-        FakeRoad road([&popup](HomeDownloadServices& services) { popup.bind(services); });
+        FakeRoad road([&popup](FakeIntakePorts& services) { popup.bind(services); });
         road.fixture.settings.autoStartDownloads = false;
         const QString url = u"https://example.com/one.mp4"_s;
         road.media.insert(url, media(url, {quality(u"720p"_s)}));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         TikTokDownloadOptions profile;
         profile.photos = false;
         profile.mp3Audio = true;
-        FakeRoad road([profile](HomeDownloadServices& services) {
+        FakeRoad road([profile](FakeIntakePorts& services) {
             services.tiktokDownloadProfile = [profile] { return std::optional<TikTokDownloadOptions>(profile); };
         });
         road.media.insert(kPost, tiktokPost());
@@ -250,7 +250,7 @@ private Q_SLOTS:
         const auto executions = std::make_shared<RecordingExecutionAcceptor>();
         const QList<SourceBrowseDownloadSubmission>& accepted = executions->sources;
         bool synced = false;
-        FakeRoad road([&](HomeDownloadServices& services) {
+        FakeRoad road([&](FakeIntakePorts& services) {
             services.executions = executions;
             services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
                 synced = true;
@@ -298,7 +298,7 @@ private Q_SLOTS:
     // A sheet choice marked "remember" becomes the platform's saved choice.
     void rememberedChoiceIsSavedForThePlatform() {
         QList<PlatformQualityPreference> saved;
-        FakeRoad road([&saved](HomeDownloadServices& services) {
+        FakeRoad road([&saved](FakeIntakePorts& services) {
             services.savePlatformPreference = [&saved](PlatformQualityPreference choice) -> QCoro::Task<void> {
                 saved.append(choice);
                 co_return;

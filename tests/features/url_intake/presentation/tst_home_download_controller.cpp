@@ -15,6 +15,48 @@ using namespace korvel;
 using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// What a controller is built of; without `road` it is built without a road.
+struct Parts {
+    DownloadRoadPorts roadPorts;
+    HomeIntakePorts home;
+    std::shared_ptr<HomeDownloadPrompter> prompter;
+    bool road = true;
+};
+
+// Each required part by the name its absence is reported with, and how to leave it out.
+QMap<QString, std::function<void(Parts&)>> requiredParts() {
+    return {
+        {u"DownloadRoad"_s, [](Parts& p) { p.road = false; }},
+        {u"HomeDownloadPrompter"_s, [](Parts& p) { p.prompter.reset(); }},
+        {u"DownloadStarter"_s, [](Parts& p) { p.roadPorts.starter.reset(); }},
+        {u"CookieLeases"_s, [](Parts& p) { p.roadPorts.cookies.reset(); }},
+        {u"StartNotices"_s, [](Parts& p) { p.roadPorts.notices.reset(); }},
+        {u"ExtractionService"_s, [](Parts& p) { p.roadPorts.extraction.reset(); }},
+        {u"DownloadRowCommands"_s, [](Parts& p) { p.roadPorts.rows.reset(); }},
+        {u"IntakeSettings"_s, [](Parts& p) { p.roadPorts.settings.reset(); }},
+        {u"MediaPreviews"_s, [](Parts& p) { p.roadPorts.previews.reset(); }},
+        {u"IntakeReports"_s, [](Parts& p) { p.roadPorts.reports.reset(); }},
+        {u"IntakeTexts"_s, [](Parts& p) { p.roadPorts.texts.reset(); }},
+        {u"DownloadEnvironment"_s, [](Parts& p) { p.roadPorts.environment.reset(); }},
+        {u"TikTokCatalogs"_s, [](Parts& p) { p.roadPorts.catalogs.reset(); }},
+        {u"DownloadQueue"_s, [](Parts& p) { p.roadPorts.queue.reset(); }},
+        {u"CircuitBreakerService"_s, [](Parts& p) { p.roadPorts.breaker.reset(); }},
+        {u"TimerSource"_s, [](Parts& p) { p.roadPorts.timers.reset(); }},
+        {u"PlaylistContextHolder"_s, [](Parts& p) { p.roadPorts.playlistContexts.reset(); }},
+        {u"DownloadsNotifier"_s, [](Parts& p) { p.home.downloads.reset(); }},
+        {u"ExtractionNotifier"_s, [](Parts& p) { p.home.extraction.reset(); }},
+        {u"UrlFieldErrorNotifier"_s, [](Parts& p) { p.home.urlFieldError.reset(); }},
+        {u"SourceProbes"_s, [](Parts& p) { p.home.sourceProbes.reset(); }},
+        {u"CapturePopupReports"_s, [](Parts& p) { p.home.capturePopup.reset(); }},
+        {u"HistoryHandoff"_s, [](Parts& p) { p.home.handoff.reset(); }},
+        {u"PlaylistSheetOpenCount"_s, [](Parts& p) { p.home.playlistSheets.reset(); }},
+    };
+}
+
+} // namespace
+
 class HomeDownloadControllerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -44,23 +86,24 @@ private Q_SLOTS:
     // and say which part it was.
     void refusesToBeBuiltWithoutARequiredPart_data() {
         QTest::addColumn<QString>("missing");
-        QTest::newRow("road") << u"DownloadRoad"_s;
-        QTest::newRow("starter") << u"DownloadStarter"_s;
-        QTest::newRow("cookies") << u"CookieLeases"_s;
-        QTest::newRow("notices") << u"StartNotices"_s;
+        for (const QString& part : requiredParts().keys())
+            QTest::newRow(qPrintable(part)) << part;
     }
 
     void refusesToBeBuiltWithoutARequiredPart() {
         QFETCH(QString, missing);
-        const auto starter = missing == u"DownloadStarter"_s ? nullptr : std::make_shared<FakeStarter>();
-        const auto cookies = missing == u"CookieLeases"_s ? nullptr : std::make_shared<FakeCookieLeases>();
-        const auto notices = missing == u"StartNotices"_s ? nullptr : std::make_shared<RecordingPrompter>();
+        FakeRoad made;
+        Parts parts{made.controller->road().ports(), {}, made.prompter};
+        FakeIntakePorts fakes;
+        fakes.extraction = std::make_shared<ExtractionNotifier>(
+            [](ExtractionRequest) -> QCoro::Task<Result<VideoInfo>> { co_return Result<VideoInfo>::success({}); },
+            nullptr, made.fixture.timers, made.fixture.clock);
+        fakes.downloads = made.downloads;
+        parts.home = fakes.homePorts();
+        requiredParts().value(missing)(parts);
         try {
-            if (missing == u"DownloadRoad"_s) {
-                HomeDownloadController controller(nullptr, std::make_shared<RecordingPrompter>());
-            } else {
-                DownloadRoad road(HomeDownloadServices{}, starter, cookies, notices);
-            }
+            HomeDownloadController controller(parts.road ? std::make_shared<DownloadRoad>(parts.roadPorts) : nullptr,
+                                              parts.prompter, parts.home);
             QFAIL("built with a required part unbound");
         } catch (const std::invalid_argument& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
@@ -420,7 +463,7 @@ private Q_SLOTS:
         const QString url = u"https://example.com/clip.mp4"_s;
         const VideoInfo info = media(url, {quality(u"720p"_s), quality(u"1080p"_s)});
         int synced = 0;
-        FakeRoad f([&](HomeDownloadServices& services) {
+        FakeRoad f([&](FakeIntakePorts& services) {
             services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
                 ++synced;
                 co_return;

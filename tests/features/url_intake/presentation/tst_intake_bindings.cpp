@@ -11,7 +11,10 @@
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/url_intake/domain/download_environment.h"
+#include "features/url_intake/presentation/download_road_ports.h"
 #include "features/url_intake/presentation/home_intake_bindings.h"
+#include "features/url_intake/presentation/intake_settings.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
@@ -110,11 +113,11 @@ private Q_SLOTS:
         QFETCH(QString, single);
         QFETCH(QStringList, expected);
         BoundContainer bound;
-        waitTask(bound.settings().updateProxyUrl(single));
+        waitTask(bound.settings().set(Settings::proxyUrl, single));
         if (!rotation.isEmpty())
-            waitTask(bound.settings().updateProxyList(rotation));
+            waitTask(bound.settings().set(Settings::proxyList, rotation));
         FakeRoad road(
-            [&bound](HomeDownloadServices& services) { bindHomeIntakeSettings(services, *bound.container); });
+            [&bound](FakeIntakePorts& services) { services.settingsPort = containerIntakeSettings(*bound.container); });
         const QStringList urls{u"https://example.com/a.mp4"_s, u"https://example.com/b.mp4"_s};
         for (const QString& url : urls) {
             road.media.insert(url, media(url, {quality(u"720p"_s)}));
@@ -131,13 +134,12 @@ private Q_SLOTS:
     // write is seen once its writer has invalidated the provider.
     void theQualityFallbackSwitchIsReadWhenAsked() {
         BoundContainer bound;
-        HomeDownloadServices services;
-        bindHomeIntakeSettings(services, *bound.container);
-        QVERIFY(services.qualityFallbackEnabled());
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        QVERIFY(settings->qualityFallbackEnabled());
         QVERIFY(waitTask(bound.preferences.store->setBool(Settings::qualityFallbackEnabled.key, false)));
         bound.container->invalidate(qualityFallbackEnabledProvider);
-        QVERIFY(!services.qualityFallbackEnabled());
-        QCOMPARE(services.paths.get(), bound.paths.get());
+        QVERIFY(!settings->qualityFallbackEnabled());
+        QCOMPARE(&machineDownloadEnvironment(*bound.container)->paths(), bound.paths.get());
     }
 
     void anEmptyDownloadFolderFallsBackToTheSystemFolders_data() {
@@ -161,7 +163,7 @@ private Q_SLOTS:
         if (downloads)
             paths->downloads = dir.filePath(u"Downloads"_s);
         paths->documents = dir.filePath(u"Documents"_s);
-        FakeRoad road([paths](HomeDownloadServices& services) { services.paths = paths; });
+        FakeRoad road([paths](FakeIntakePorts& services) { services.paths = paths; });
         road.fixture.settings.downloadPath = setting ? dir.filePath(u"Chosen"_s) : QString();
         // A chosen folder is there; the system's folders are made on first use.
         if (setting)
@@ -188,7 +190,7 @@ private Q_SLOTS:
         BoundContainer bound;
         bound.prompter->confirm = confirm;
         const auto mounted = std::make_shared<bool>(true);
-        FakeRoad road([&bound, mounted](HomeDownloadServices& services) {
+        FakeRoad road([&bound, mounted](FakeIntakePorts& services) {
             services.library = homeLibraryServicesFor(*bound.container, mounted);
         });
         road.fixture.settings.downloadPath = bound.root;

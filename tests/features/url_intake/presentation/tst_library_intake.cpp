@@ -29,10 +29,10 @@ struct LibraryRoad {
     int confirmations = 0;
     std::unique_ptr<FakeRoad> road;
 
-    explicit LibraryRoad(const std::function<void(HomeDownloadServices&)>& adjust = {})
+    explicit LibraryRoad(const std::function<void(FakeIntakePorts&)>& adjust = {})
     {
         QDir().mkpath(root);
-        road = std::make_unique<FakeRoad>([this, adjust](HomeDownloadServices& services) {
+        road = std::make_unique<FakeRoad>([this, adjust](FakeIntakePorts& services) {
             auto library = std::make_shared<HomeLibraryServices>();
             library->libraryRoot = [this] { return root; };
             library->isRootConfirmed = [this] { return roots->isConfirmed(root); };
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         TikTokDownloadOptions profile;
         profile.sdVideo = true;
-        LibraryRoad library([profile](HomeDownloadServices& services) {
+        LibraryRoad library([profile](FakeIntakePorts& services) {
             services.tiktokDownloadProfile = [profile] { return std::optional<TikTokDownloadOptions>(profile); };
         });
         const LibraryCollection music = library.collection(u"Music"_s);

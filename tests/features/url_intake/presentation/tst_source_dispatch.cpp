@@ -1,5 +1,6 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
+#include "features/source_browse/domain/source_probe_coordinator_factory.h"
 #include "home_road_fixture.h"
 #include "recording_execution_acceptor.h"
 #include "support/test_registry.h"
@@ -61,7 +62,7 @@ struct SourceRoad {
     std::shared_ptr<PlaylistSheetOpenCount> sheets = std::make_shared<PlaylistSheetOpenCount>();
 
     explicit SourceRoad(bool bindFactory = true) {
-        road = std::make_unique<FakeRoad>([this, bindFactory](HomeDownloadServices& services) {
+        road = std::make_unique<FakeRoad>([this, bindFactory](FakeIntakePorts& services) {
             services.playlistSheets = sheets;
             if (bindFactory) {
                 const auto factory = std::make_shared<SourceProbeCoordinatorFactory>(
@@ -265,7 +266,7 @@ private Q_SLOTS:
     // A request without a clipboard preview fills its row from a light preview.
     void requestWithoutPreviewIsEnriched() {
         QStringList asked;
-        FakeRoad road([&asked](HomeDownloadServices& services) {
+        FakeRoad road([&asked](FakeIntakePorts& services) {
             services.fetchPreview = [&asked](QString url) -> QCoro::Task<std::optional<VideoPreview>> {
                 asked.append(url);
                 VideoPreview preview;

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QStringList warnings;
         QList<QPair<QString, QString>> replaced;
         FakeRoad* road = nullptr;
-        FakeRoad made([&](HomeDownloadServices& services) {
+        FakeRoad made([&](FakeIntakePorts& services) {
             services.paths = std::make_shared<DownloadsAt>(downloads);
             services.log = [&warnings](LogLevel level, const QString& line) {
                 if (level == LogLevel::warning)

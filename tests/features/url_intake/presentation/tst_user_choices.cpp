@@ -64,7 +64,7 @@ private Q_SLOTS:
         RealSettings settings;
         QVERIFY(settings.state().embedThumbnail);
         const SettingsState before = settings.state();
-        FakeRoad road([&settings](HomeDownloadServices& services) {
+        FakeRoad road([&settings](FakeIntakePorts& services) {
             const std::shared_ptr<SettingsNotifier> notifier = settings.notifier;
             services.saveFormatDefaults = [notifier](DownloadConfig config) {
                 return saveFormatOverridesAsDefaults(notifier, std::move(config));
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(bool, failureShown);
         QFETCH(int, calls);
         int asked = 0;
-        FakeRoad road([&](HomeDownloadServices& services) {
+        FakeRoad road([&](FakeIntakePorts& services) {
             services.saveFormatDefaults = [&asked, answer](DownloadConfig) -> QCoro::Task<bool> {
                 ++asked;
                 if (answer == "throws"_L1) {
@@ -164,7 +164,7 @@ private Q_SLOTS:
         PlatformQualityPreference remembered;
         remembered.platform = VideoPlatform::vimeo;
         remembered.qualityText = u"720p"_s;
-        FakeRoad road([&](HomeDownloadServices& services) {
+        FakeRoad road([&](FakeIntakePorts& services) {
             services.platformPreference = [remembered](VideoPlatform platform) {
                 return platform == VideoPlatform::vimeo ? std::optional(remembered) : std::nullopt;
             };
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(bool, finished);
         QList<qint64> cancelled;
         QList<qint64> purged;
-        FakeRoad road([&](HomeDownloadServices& services) {
+        FakeRoad road([&](FakeIntakePorts& services) {
             services.cancelDownload = [&cancelled](qint64 id) -> QCoro::Task<void> {
                 cancelled.append(id);
                 co_return;

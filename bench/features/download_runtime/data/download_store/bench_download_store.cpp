@@ -3,6 +3,7 @@
 // number of times the downloads watch re-ran per batch as a counter.
 #include "core/database/database_session.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +76,7 @@ void BM_StatusBatchInOneTransaction(benchmark::State& state) {
         const QString status = paused ? QStringLiteral("paused") : QStringLiteral("downloading");
         QCoro::waitFor(store.local->transaction([ids = store.ids, status](DatabaseSession& s) {
             for (const qint64 id : ids)
-                s.updateDownloadStatus(id, status, std::nullopt);
+                DownloadSql::updateDownloadStatus(s, id, status, std::nullopt);
         }));
         // Each batch is let through to the watch before the next one commits.
         store.settle();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_error_code.h"
-#include "features/executions/domain/playlist_execution_session.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QDateTime>
 #include <QVariantMap>

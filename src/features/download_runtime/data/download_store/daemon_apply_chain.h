@@ -1,9 +1,16 @@
 #pragma once
 
+#include "core/utils/process/latch.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace korvel {
 
@@ -17,6 +24,10 @@ public:
     using Step = std::function<QCoro::Task<>()>;
 
     void append(Step step);
+    // Runs `work` as a step after those already waiting and answers what it
+    // answers, or throws what it throws. Never from inside a step: that step
+    // would wait for one that can only start after it.
+    template <class T> QCoro::Task<T> run(std::function<QCoro::Task<T>()> work);
     bool isIdle() const { return !m_running; }
     // Completes once no step runs and none waits.
     QCoro::Task<> idle();
@@ -25,10 +36,44 @@ Q_SIGNALS:
     void drained();
 
 private:
+    // What a step run for a caller answered; a void step answers nothing but its end.
+    template <class T> struct Outcome {
+        std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
+        std::exception_ptr error;
+        Latch done;
+    };
+    template <class T>
+    static QCoro::Task<> settle(std::function<QCoro::Task<T>()> work, std::shared_ptr<Outcome<T>> outcome);
+
     QCoro::Task<> drain();
 
     std::deque<Step> m_steps;
     bool m_running = false;
 };
+
+template <class T> QCoro::Task<T> DaemonApplyChain::run(std::function<QCoro::Task<T>()> work) {
+    auto outcome = std::make_shared<Outcome<T>>();
+    append([work = std::move(work), outcome] { return settle(work, outcome); });
+    co_await outcome->done.wait();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*outcome->value);
+}
+
+template <class T>
+QCoro::Task<> DaemonApplyChain::settle(std::function<QCoro::Task<T>()> work,
+                                       std::shared_ptr<Outcome<T>> outcome) {
+    try {
+        auto working = work();
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(working);
+        else
+            outcome->value.emplace(co_await std::move(working));
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done.open();
+}
 
 } // namespace korvel

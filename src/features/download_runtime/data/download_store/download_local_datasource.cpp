@@ -12,6 +12,8 @@
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel {
 
@@ -26,12 +28,8 @@ QStringList statusNames(const QList<DownloadStatus>& statuses) {
     return names;
 }
 
-Companion downloadValues() {
-    return Companion(AppSchema::table(kDownloads));
-}
-
 Companion insertValues(const DownloadInsert& v) {
-    Companion row = downloadValues();
+    Companion row = DownloadSql::downloadValues();
     row.set(QStringLiteral("url"), v.url)
         .set(QStringLiteral("filename"), v.filename)
         .set(QStringLiteral("save_path"), v.savePath)
@@ -66,7 +64,7 @@ Companion insertValues(const DownloadInsert& v) {
 // Files the new row in its library collection; the collection's pending
 // "prepare" operations are dropped, since the collection now has a member.
 void assignToCollection(DatabaseSession& s, qint64 id, const QString& collectionId) {
-    const QString mediaItemId = s.mediaItemIdForDownload(id);
+    const QString mediaItemId = DownloadSql::mediaItemIdForDownload(s, id);
     const QDateTime at = s.now();
     Companion assignment(AppSchema::table(QStringLiteral("library_collection_assignments")));
     assignment.set(QStringLiteral("media_item_id"), mediaItemId)
@@ -82,27 +80,27 @@ void assignToCollection(DatabaseSession& s, qint64 id, const QString& collection
 
 // The new row and the vault's reservation for it commit together or not at all.
 qint64 insertReserved(DatabaseSession& s, const Companion& row, const QString& reservationId,
-                      const DownloadVaultReservations& vault) {
-    if (!vault.claim || !vault.bind)
+                      DownloadVaultReservations* vault) {
+    if (!vault)
         throw DatabaseStateError(QStringLiteral("vault_reservation_bind_rejected"));
     return s.transaction([&] {
-        vault.claim(s, reservationId);
-        const qint64 id = s.insertDownload(row);
-        if (!vault.bind(s, reservationId, id))
+        vault->claim(s, reservationId);
+        const qint64 id = DownloadSql::insertDownload(s, row);
+        if (!vault->bind(s, reservationId, id))
             throw DatabaseStateError(QStringLiteral("vault_reservation_bind_rejected"));
         return id;
     });
 }
 
-qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v, const DownloadVaultReservations& vault) {
+qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v, DownloadVaultReservations* vault) {
     const Companion row = insertValues(v);
     if (v.vaultReservationId)
         return insertReserved(s, row, *v.vaultReservationId, vault);
     const std::optional<QString> target = v.userPlaylistId ? v.userPlaylistId : v.newUserPlaylistId;
     if (!v.libraryCollectionId && !target)
-        return s.insertDownload(row);
+        return DownloadSql::insertDownload(s, row);
     return s.transaction([&] {
-        const qint64 id = s.insertDownload(row);
+        const qint64 id = DownloadSql::insertDownload(s, row);
         if (v.libraryCollectionId)
             assignToCollection(s, id, *v.libraryCollectionId);
         if (v.newUserPlaylistId) {
@@ -119,7 +117,7 @@ qint64 insertWithAttachments(DatabaseSession& s, const DownloadInsert& v, const 
 
 void writeColumn(DatabaseSession& s, qint64 id, const QString& column, const SqlValue& value,
                  bool touchUpdatedAt = true) {
-    Companion values = downloadValues();
+    Companion values = DownloadSql::downloadValues();
     values.set(column, value);
     if (touchUpdatedAt)
         values.set(QStringLiteral("updated_at"), s.now());
@@ -143,22 +141,22 @@ std::optional<QString> storedErrorForStatus(DownloadStatus status, const std::op
 }
 
 DownloadLocalDataSource::DownloadLocalDataSource(std::shared_ptr<AppDatabase> database,
-                                                 DownloadVaultReservations vaultReservations)
+                                                 std::shared_ptr<DownloadVaultReservations> vaultReservations)
     : m_db(std::move(database))
     , m_vaultReservations(std::move(vaultReservations)) {}
 
 QCoro::Task<qint64> DownloadLocalDataSource::insertDownload(DownloadInsert values) {
     return onWorker([values = std::move(values), vault = m_vaultReservations](DatabaseSession& s) {
-        return insertWithAttachments(s, values, vault);
+        return insertWithAttachments(s, values, vault.get());
     });
 }
 
 QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadById(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { return s.getDownloadById(id); });
+    return onWorker([id](DatabaseSession& s) { return DownloadSql::getDownloadById(s, id); });
 }
 
 QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getAllDownloads() {
-    return onWorker([](DatabaseSession& s) { return s.getAllDownloads(); });
+    return onWorker([](DatabaseSession& s) { return DownloadSql::getAllDownloads(s); });
 }
 
 AppDatabase::WatchHandle
@@ -176,7 +174,7 @@ DownloadLocalDataSource::watchAllDownloads(std::function<void(const std::vector<
 }
 
 QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsByStatus(DownloadStatus status) {
-    return onWorker([name = toString(status)](DatabaseSession& s) { return s.getDownloadsByStatus(name); });
+    return onWorker([name = toString(status)](DatabaseSession& s) { return DownloadSql::getDownloadsByStatus(s, name); });
 }
 
 QCoro::Task<std::vector<Download>>
@@ -233,7 +231,7 @@ QCoro::Task<QSet<qint64>> DownloadLocalDataSource::getDownloadIdsHeldByPausedExe
 QCoro::Task<> DownloadLocalDataSource::updateDownloadStatus(qint64 id, DownloadStatus status,
                                                             std::optional<QString> errorMessage) {
     return onWorker([id, name = toString(status), text = storedErrorForStatus(status, errorMessage)](
-                        DatabaseSession& s) { s.updateDownloadStatus(id, name, text); });
+                        DatabaseSession& s) { DownloadSql::updateDownloadStatus(s, id, name, text); });
 }
 
 QCoro::Task<bool> DownloadLocalDataSource::transitionDownloadStatusIfCurrent(
@@ -242,7 +240,7 @@ QCoro::Task<bool> DownloadLocalDataSource::transitionDownloadStatusIfCurrent(
     // An empty list answers false without a statement.
     return onWorker([id, names = statusNames(expected), name = toString(status),
                      text = storedErrorForStatus(status, errorMessage), resetProgress](DatabaseSession& s) {
-        return s.transitionDownloadStatusIfCurrent(id, names, name, text, resetProgress);
+        return DownloadSql::transitionDownloadStatusIfCurrent(s, id, names, name, text, resetProgress);
     });
 }
 
@@ -250,29 +248,29 @@ QCoro::Task<bool> DownloadLocalDataSource::completeDownloadIfActive(qint64 id, q
                                                                     qint64 totalBytes,
                                                                     std::optional<QString> filename) {
     return onWorker([=](DatabaseSession& s) {
-        return s.completeDownloadIfActive(id, downloadedBytes, totalBytes, filename);
+        return DownloadSql::completeDownloadIfActive(s, id, downloadedBytes, totalBytes, filename);
     });
 }
 
 QCoro::Task<> DownloadLocalDataSource::failDownload(qint64 id, QString errorText) {
     return inTransaction(
         [id, text = storedErrorForStatus(DownloadStatus::failed, errorText)](DatabaseSession& s) {
-            s.updateDownloadStatus(id, toString(DownloadStatus::failed), text);
+            DownloadSql::updateDownloadStatus(s, id, toString(DownloadStatus::failed), text);
         });
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateDownloadProgress(qint64 id, qint64 downloadedBytes,
                                                               qint64 speed) {
-    return onWorker([=](DatabaseSession& s) { s.updateDownloadProgress(id, downloadedBytes, speed); });
+    return onWorker([=](DatabaseSession& s) { DownloadSql::updateDownloadProgress(s, id, downloadedBytes, speed); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateDownloadProgressWithTotal(qint64 id, qint64 downloadedBytes,
                                                                        qint64 speed, qint64 totalBytes) {
     return inTransaction([=](DatabaseSession& s) {
-        const auto row = s.getDownloadById(id);
+        const auto row = DownloadSql::getDownloadById(s, id);
         if (row && totalBytes > 0 && row->integer(QStringLiteral("total_bytes")) != totalBytes)
             writeColumn(s, id, QStringLiteral("total_bytes"), totalBytes);
-        s.checkpointDownloadProgress(id, downloadedBytes, speed);
+        DownloadSql::checkpointDownloadProgress(s, id, downloadedBytes, speed);
     });
 }
 
@@ -283,7 +281,7 @@ QCoro::Task<> DownloadLocalDataSource::updateTotalBytes(qint64 id, qint64 totalB
 
 QCoro::Task<> DownloadLocalDataSource::resetTransferProgress(qint64 id) {
     return onWorker([id](DatabaseSession& s) {
-        Companion values = downloadValues();
+        Companion values = DownloadSql::downloadValues();
         values.set(QStringLiteral("total_bytes"), 0)
             .set(QStringLiteral("downloaded_bytes"), 0)
             .set(QStringLiteral("speed"), 0)
@@ -297,7 +295,7 @@ QCoro::Task<> DownloadLocalDataSource::updateDownloadMetadata(qint64 id, Downloa
         // Nothing given: nothing written, not even the update time.
         if (metadata.isEmpty())
             return;
-        Companion values = downloadValues();
+        Companion values = DownloadSql::downloadValues();
         const auto setGiven = [&](const char* column, const std::optional<QString>& value) {
             if (value)
                 values.set(QString::fromLatin1(column), *value);
@@ -329,31 +327,35 @@ QCoro::Task<> DownloadLocalDataSource::updateLocalThumbnailPath(qint64 id, std::
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateTempDirPath(qint64 id, std::optional<QString> path) {
-    return onWorker([id, path](DatabaseSession& s) { s.updateTempDirPath(id, path); });
+    return onWorker([id, path](DatabaseSession& s) { DownloadSql::updateTempDirPath(s, id, path); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateScheduledAt(qint64 id, std::optional<QDateTime> at) {
-    return onWorker([id, at](DatabaseSession& s) { s.updateScheduledAt(id, at); });
+    return onWorker([id, at](DatabaseSession& s) { DownloadSql::updateScheduledAt(s, id, at); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateRecurrenceRuleJson(qint64 id, std::optional<QString> ruleJson) {
-    return onWorker([id, ruleJson](DatabaseSession& s) { s.updateRecurrenceRuleJson(id, ruleJson); });
+    return inTransaction([id, ruleJson, vault = m_vaultReservations](DatabaseSession& s) {
+        if (vault)
+            vault->recurrenceRuleChanged(s, id, !ruleJson || ruleJson->isEmpty());
+        DownloadSql::updateRecurrenceRuleJson(s, id, ruleJson);
+    });
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateUrl(qint64 id, QString url) {
-    return onWorker([id, url](DatabaseSession& s) { s.updateUrl(id, url); });
+    return onWorker([id, url](DatabaseSession& s) { DownloadSql::updateUrl(s, id, url); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateIsWatched(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { s.updateIsWatched(id, true); });
+    return onWorker([id](DatabaseSession& s) { DownloadSql::updateIsWatched(s, id, true); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::incrementRetryCount(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { s.incrementRetryCount(id); });
+    return onWorker([id](DatabaseSession& s) { DownloadSql::incrementRetryCount(s, id); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::resetRetryCount(qint64 id) {
-    return onWorker([id](DatabaseSession& s) { s.resetRetryCount(id); });
+    return onWorker([id](DatabaseSession& s) { DownloadSql::resetRetryCount(s, id); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::updateLocation(qint64 id, QString filename, QString savePath) {
@@ -367,15 +369,15 @@ QCoro::Task<> DownloadLocalDataSource::saveUserNote(qint64 id, QString note) {
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::deleteFailedDownloads(QList<qint64> keepIds) {
-    return onWorker([keepIds](DatabaseSession& s) { return s.deleteFailedDownloads(keepIds); });
+    return onWorker([keepIds](DatabaseSession& s) { return DownloadSql::deleteFailedDownloads(s, keepIds); });
 }
 
 QCoro::Task<qint64> DownloadLocalDataSource::deleteCompletedDownloads() {
-    return onWorker([](DatabaseSession& s) { return s.deleteCompletedDownloads(); });
+    return onWorker([](DatabaseSession& s) { return DownloadSql::deleteCompletedDownloads(s); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::hideDownloadFromHistory(qint64 id, bool removeHistoryProjection) {
-    return onWorker([=](DatabaseSession& s) { s.hideDownloadFromHistory(id, removeHistoryProjection); });
+    return onWorker([=](DatabaseSession& s) { DownloadSql::hideDownloadFromHistory(s, id, removeHistoryProjection); });
 }
 
 QCoro::Task<> DownloadLocalDataSource::deleteDurableMediaAndDownload(qint64 id,
@@ -431,10 +433,10 @@ QCoro::Task<bool> DownloadLocalDataSource::projectDaemonDownload(DaemonDownloadP
         if (!link || link->integer(QStringLiteral("engine_revision")) != p.engineRevision)
             return false;
         const qint64 id = link->integer(QStringLiteral("download_id"));
-        s.updateDownloadProgress(id, p.downloadedBytes, p.speed);
+        DownloadSql::updateDownloadProgress(s, id, p.downloadedBytes, p.speed);
         if (p.totalBytes > 0)
             writeColumn(s, id, QStringLiteral("total_bytes"), p.totalBytes);
-        s.updateDownloadStatus(id, toString(p.status), storedErrorForStatus(p.status, p.errorMessage));
+        DownloadSql::updateDownloadStatus(s, id, toString(p.status), storedErrorForStatus(p.status, p.errorMessage));
         return true;
     });
 }
@@ -495,7 +497,7 @@ AppDatabase::WatchHandle DownloadLocalDataSource::watchUserPlaylistChanges(std::
 const Provider<DownloadLocalDataSource>
     downloadLocalDataSourceProvider(QStringLiteral("downloadLocalDataSourceProvider"), [](ProviderRef& ref) {
         return std::make_shared<DownloadLocalDataSource>(ref.watchShared(databaseProvider),
-                                                         ref.watch(downloadVaultReservationsProvider));
+                                                         ref.watchShared(downloadVaultReservationsProvider));
     });
 
 } // namespace korvel

@@ -5,7 +5,6 @@
 #include "core/database/table_schema.h"
 #include "core/providers/provider.h"
 #include "features/download_model/domain/entities/download_status.h"
-#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -18,6 +17,8 @@
 #include <vector>
 
 namespace korvel {
+
+class DownloadVaultReservations;
 
 // A downloads row as read from the database.
 using Download = TableRow;
@@ -87,7 +88,7 @@ struct DaemonDownloadProjection {
 class DownloadLocalDataSource final {
 public:
     explicit DownloadLocalDataSource(std::shared_ptr<AppDatabase> database,
-                                     DownloadVaultReservations vaultReservations = {});
+                                     std::shared_ptr<DownloadVaultReservations> vaultReservations = {});
 
     AppDatabase& database() { return *m_db; }
 
@@ -189,7 +190,8 @@ private:
     }
 
     std::shared_ptr<AppDatabase> m_db;
-    DownloadVaultReservations m_vaultReservations;
+    // Without one, every reserved insert is refused.
+    std::shared_ptr<DownloadVaultReservations> m_vaultReservations;
 };
 
 // The stored form of an error text written with a status: normalised to

@@ -1,24 +1,39 @@
 #pragma once
 
-#include "core/database/database_session.h"
 #include "core/providers/provider.h"
 
-#include <functional>
+#include <QString>
 
 namespace korvel {
 
-// The vault's capacity reservations as the downloads see them, asked on the
-// database worker. claim and bind run inside a reserved insert's transaction:
-// claim holds the vault's capacity lock and throws unless the reservation is
-// free for a direct download; bind files the new row under it and says
-// whether it did. holds says whether a reservation holds a row. The process
-// entry binds the vault; unbound, every reserved insert is refused and no row
-// is held.
-struct DownloadVaultReservations {
-    std::function<void(DatabaseSession&, const QString& reservationId)> claim;
-    std::function<bool(DatabaseSession&, const QString& reservationId, qint64 downloadId)> bind;
-    std::function<bool(DatabaseSession&, qint64 downloadId)> holds;
+class DatabaseSession;
+
+// The vault's capacity reservations as the downloads' writes see them, asked
+// on the database worker inside the write's transaction. The process entry
+// binds the vault; the default refuses every reserved insert and has no
+// reservation to give back.
+class DownloadVaultReservations {
+public:
+    virtual ~DownloadVaultReservations() = default;
+    // Holds the vault's capacity lock; throws unless the reservation is free
+    // for a direct download.
+    virtual void claim(DatabaseSession& session, const QString& reservationId) = 0;
+    // Files the new row under the reservation; false when it did not.
+    virtual bool bind(DatabaseSession& session, const QString& reservationId, qint64 downloadId) = 0;
+    // Runs in the transaction that writes a row's recurrence rule, before the
+    // row: holds the capacity lock, and a cleared rule gives back what the
+    // recurrence policy blocked.
+    virtual void recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool ruleCleared) = 0;
 };
 extern const Provider<DownloadVaultReservations> downloadVaultReservationsProvider;
+
+// Whether a vault capacity reservation holds a download's row, asked on the
+// database worker. The default holds no row.
+class VaultReservationCheck {
+public:
+    virtual ~VaultReservationCheck() = default;
+    virtual bool holds(DatabaseSession& session, qint64 downloadId) = 0;
+};
+extern const Provider<VaultReservationCheck> vaultReservationCheckProvider;
 
 } // namespace korvel

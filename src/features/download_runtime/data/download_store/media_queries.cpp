@@ -3,6 +3,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel::MediaSql {
 
@@ -32,8 +33,8 @@ void deleteDurableMediaAndDownload(DatabaseSession& session, qint64 downloadId, 
 {
     session.transaction([&] {
         if (removeHistoryProjection)
-            session.deleteItemProjectedExecutionsForDownloadIds({downloadId});
-        const auto row = session.getDownloadById(downloadId);
+            DownloadSql::deleteItemProjectedExecutionsForDownloadIds(session, {downloadId});
+        const auto row = DownloadSql::getDownloadById(session, downloadId);
         if (row)
             if (const auto mediaItemId = row->optText(QStringLiteral("media_item_id")))
                 session.remove(QStringLiteral("media_items"), QStringLiteral("id = ?1"), {*mediaItemId});
@@ -44,7 +45,7 @@ void deleteDurableMediaAndDownload(DatabaseSession& session, qint64 downloadId, 
 void updateDownloadAndMediaAssetLocation(DatabaseSession& session, qint64 downloadId, const QString& filename, const QString& savePath)
 {
     session.transaction([&] {
-        const auto row = session.getDownloadById(downloadId);
+        const auto row = DownloadSql::getDownloadById(session, downloadId);
         if (!row)
             throw DatabaseStateError(QStringLiteral("download_not_found"));
         const QDateTime at = session.now();
@@ -101,7 +102,7 @@ void saveUserNote(DatabaseSession& session, qint64 downloadId, const QString& no
         Companion download = values("downloads");
         download.set(QStringLiteral("user_note"), note).set(QStringLiteral("updated_at"), at);
         session.update(download, QStringLiteral("id = ?1"), {downloadId});
-        if (const auto mediaItemId = session.existingMediaItemIdForDownload(downloadId))
+        if (const auto mediaItemId = DownloadSql::existingMediaItemIdForDownload(session, downloadId))
             upsertNote(session, *mediaItemId, note, at);
     });
 }

@@ -12,6 +12,7 @@
 #include "features/download_runtime/data/download_store/daemon_ownership_rules.h"
 #include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel {
 
@@ -57,7 +58,7 @@ std::optional<qint64> adoptBrowserJobInSession(DatabaseSession& s, const NativeD
             .set(QStringLiteral("source_url"), job.url)
             .set(QStringLiteral("title"), path.basename)
             .set(QStringLiteral("url"), job.url);
-        id = s.insertDownload(values);
+        id = DownloadSql::insertDownload(s, values);
     }
     const auto link = EngineLinkSql::getDownloadEngineLink(s, *id);
     if (!link) {
@@ -96,7 +97,7 @@ QCoro::Task<> NativeDaemonOwnershipService::startProjection() {
 QCoro::Task<> NativeDaemonOwnershipService::applyProjection(NativeDownloadDaemonProjection projection) {
     auto self = shared_from_this();
     try {
-        auto applying = reconcileProjection(std::move(projection));
+        auto applying = reconcileInTurn(std::move(projection));
         co_await std::move(applying);
     } catch (const std::exception& e) {
         appLogger().error(QStringLiteral("[QZD] Failed to apply daemon projection: ") +
@@ -115,6 +116,12 @@ QCoro::Task<> NativeDaemonOwnershipService::dispose() {
 
 QCoro::Task<int>
 NativeDaemonOwnershipService::reconcileProjection(NativeDownloadDaemonProjection projection) {
+    auto self = shared_from_this();
+    auto reconciling = m_chain.run<int>([self, projection] { return self->reconcileInTurn(projection); });
+    co_return co_await std::move(reconciling);
+}
+
+QCoro::Task<int> NativeDaemonOwnershipService::reconcileInTurn(NativeDownloadDaemonProjection projection) {
     auto self = shared_from_this();
     int projected = 0;
     for (const NativeDownloadDaemonJob& job : std::as_const(projection.jobs)) {
@@ -218,9 +225,20 @@ NativeDaemonOwnershipService::claimAndCreateDirectJob(QString commandId, qint64 
     auto confirming = confirmOwnership(commandId, outcome.job.jobId, outcome.job.revision);
     if (!co_await std::move(confirming))
         throw StateError(QStringLiteral("Daemon ownership receipt conflicts with local state"));
-    auto projecting = projectJob(outcome.job);
+    auto projecting = m_chain.run<void>([self, job = outcome.job] { return self->projectCreated(job); });
     co_await std::move(projecting);
     co_return outcome;
+}
+
+QCoro::Task<> NativeDaemonOwnershipService::projectCreated(NativeDownloadDaemonJob job) {
+    auto self = shared_from_this();
+    // A link with a sequence already follows the feed, which carries the
+    // job on from there: the answer could only set the row back.
+    const auto link = co_await m_local->getDaemonOwnershipByJobId(job.jobId);
+    if (link && link->integer(kSequence) > 0)
+        co_return;
+    auto projecting = projectJob(std::move(job));
+    co_await std::move(projecting);
 }
 
 QCoro::Task<NativeDownloadDaemonCommandOutcome>

@@ -46,7 +46,8 @@ public:
 
     // Subscribes to the daemon's feed once; later calls find it subscribed.
     QCoro::Task<> startProjection();
-    // Binds and mirrors the projection's jobs; answers how many rows it wrote.
+    // Binds and mirrors the projection's jobs once every projection handed
+    // in before it is written; answers how many rows it wrote.
     QCoro::Task<int> reconcileProjection(NativeDownloadDaemonProjection projection);
     // Claims the row for the command, then asks the daemon to create the job.
     QCoro::Task<NativeDownloadDaemonCreateOutcome>
@@ -82,6 +83,11 @@ private:
     QCoro::Task<bool> confirmOwnership(QString commandId, QString jobId, qint64 revision);
     QCoro::Task<std::optional<DownloadEngineLink>> importBrowserJob(NativeDownloadDaemonJob job);
     QCoro::Task<> projectJob(NativeDownloadDaemonJob job);
+    // The create's answer, unless a snapshot of the feed got there first.
+    QCoro::Task<> projectCreated(NativeDownloadDaemonJob job);
+    // Only as a step of m_chain: a row's sequence check and its write must
+    // not interleave with another projection's.
+    QCoro::Task<int> reconcileInTurn(NativeDownloadDaemonProjection projection);
     QCoro::Task<> applyProjection(NativeDownloadDaemonProjection projection);
     // Whether the job reached a state that lets the library delete go on; sends
     // the command the state asks for.

@@ -3,6 +3,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_errors.h"
 #include "core/database/sql_lists.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel::UserPlaylistSql {
 
@@ -70,7 +71,7 @@ qint64 appendDownloads(DatabaseSession& s, const QList<qint64>& downloadIds, con
         return 0;
     qint64 position = nextPosition(s, playlistId);
     for (const qint64 id : kept)
-        insertMember(s, playlistId, s.mediaItemIdForDownload(id), id, position++);
+        insertMember(s, playlistId, DownloadSql::mediaItemIdForDownload(s, id), id, position++);
     touch(s, playlistId);
     return kept.size();
 }

@@ -8,6 +8,8 @@
 #include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/entities/sorting_rule.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +31,10 @@ struct Row {
     bool vaultReserved = false;
 };
 
-QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id, VaultReservationCheck isReserved)
+QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id, std::shared_ptr<VaultReservationCheck> reservations)
 {
-    auto reading = database.run([id, isReserved = std::move(isReserved)](DatabaseSession& session) -> std::optional<Row> {
-        const auto row = session.getDownloadById(id);
+    auto reading = database.run([id, reservations = std::move(reservations)](DatabaseSession& session) -> std::optional<Row> {
+        const auto row = DownloadSql::getDownloadById(session, id);
         if (!row)
             return std::nullopt;
         Row result{row->text(QStringLiteral("filename")),
@@ -42,7 +44,7 @@ QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id, VaultR
                    row->optText(QStringLiteral("uploader")).value_or(QString()),
                    row->optText(QStringLiteral("upload_date")).value_or(QString())};
         try {
-            result.vaultReserved = isReserved && isReserved(session, id);
+            result.vaultReserved = reservations->holds(session, id);
         } catch (...) {
             // A reservation that cannot be read counts as bound.
             result.vaultReserved = true;
@@ -159,12 +161,12 @@ void fail(BatchResult& result, const QString& line)
 // The row a move or rename may act on: none, with the reason recorded, when
 // it can't be read, is gone, belongs to the vault or is still in progress.
 QCoro::Task<std::optional<Row>> readMovableRow(AppDatabase& database, qint64 id, QString prefix, BatchResult& result,
-                                               VaultReservationCheck isReserved)
+                                               std::shared_ptr<VaultReservationCheck> reservations)
 {
     std::optional<Row> row;
     std::exception_ptr error;
     try {
-        auto reading = readRow(database, id, std::move(isReserved));
+        auto reading = readRow(database, id, std::move(reservations));
         row = co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
@@ -206,13 +208,13 @@ QString BatchFileOperationsService::applyPattern(const QString& pattern, const Q
 }
 
 QCoro::Task<BatchResult> BatchFileOperationsService::moveFiles(QList<qint64> downloadIds, QString targetFolder,
-                                                               AppDatabase& database, VaultReservationCheck isReserved)
+                                                               AppDatabase& database, std::shared_ptr<VaultReservationCheck> reservations)
 {
     QDir().mkpath(targetFolder);
     BatchResult result;
     for (const qint64 id : downloadIds) {
         const QString prefix = QStringLiteral("Move #%1").arg(id);
-        auto reading = readMovableRow(database, id, prefix, result, isReserved);
+        auto reading = readMovableRow(database, id, prefix, result, reservations);
         const std::optional<Row> row = co_await std::move(reading);
         if (!row)
             continue;
@@ -260,14 +262,14 @@ QCoro::Task<BatchResult> BatchFileOperationsService::moveFiles(QList<qint64> dow
 }
 
 QCoro::Task<BatchResult> BatchFileOperationsService::renameFiles(QList<qint64> downloadIds, QString pattern,
-                                                                 AppDatabase& database, VaultReservationCheck isReserved)
+                                                                 AppDatabase& database, std::shared_ptr<VaultReservationCheck> reservations)
 {
     BatchResult result;
     QSet<QString> claimed;
     for (qsizetype index = 0; index < downloadIds.size(); ++index) {
         const qint64 id = downloadIds[index];
         const QString prefix = QStringLiteral("Rename #%1").arg(id);
-        auto reading = readMovableRow(database, id, prefix, result, isReserved);
+        auto reading = readMovableRow(database, id, prefix, result, reservations);
         const std::optional<Row> row = co_await std::move(reading);
         if (!row)
             continue;

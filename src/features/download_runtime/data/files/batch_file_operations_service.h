@@ -4,16 +4,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <memory>
 
 namespace korvel {
 
 class AppDatabase;
-class DatabaseSession;
-
-// Whether a vault capacity reservation holds a download's row; asked on the
-// database worker. Without one, no row is held.
-using VaultReservationCheck = std::function<bool(DatabaseSession&, qint64 downloadId)>;
+class VaultReservationCheck;
 
 struct BatchResult {
     int succeeded = 0;
@@ -31,9 +27,9 @@ struct BatchResult {
 class BatchFileOperationsService final {
 public:
     static QCoro::Task<BatchResult> moveFiles(QList<qint64> downloadIds, QString targetFolder, AppDatabase& database,
-                                              VaultReservationCheck isReserved = {});
+                                              std::shared_ptr<VaultReservationCheck> reservations);
     static QCoro::Task<BatchResult> renameFiles(QList<qint64> downloadIds, QString pattern, AppDatabase& database,
-                                                VaultReservationCheck isReserved = {});
+                                                std::shared_ptr<VaultReservationCheck> reservations);
     // The new file stem, before cleaning.
     static QString applyPattern(const QString& pattern, const QString& filename, int position, const QString& title,
                                 const QString& uploadDate, const QString& uploader);

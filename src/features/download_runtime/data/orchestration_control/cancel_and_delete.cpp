@@ -8,7 +8,7 @@
 #include "features/download_runtime/data/orchestration_control/daemon_link_release.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
-#include "features/download_runtime/data/orchestration_control/unit_result.h"
+#include "core/errors/result.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +76,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::cancelDownload(qint64 id)
 {
     auto self = shared_from_this();
     std::function<QCoro::Task<>()> action = [self, id]() { return self->cancelAdmitted(id); };
-    auto run = runCatchingUnit(std::move(action));
+    auto run = runCatching<void>(std::move(action));
     co_return co_await std::move(run);
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::deleteDownload(qint64 id, b
     std::function<QCoro::Task<>()> action = [self, id, deleteFile, removeHistoryProjection]() {
         return self->deleteAdmitted(id, deleteFile, removeHistoryProjection);
     };
-    auto run = runCatchingUnit(std::move(action));
+    auto run = runCatching<void>(std::move(action));
     co_return co_await std::move(run);
 }
 

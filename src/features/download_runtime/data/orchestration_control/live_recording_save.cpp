@@ -9,7 +9,7 @@
 #include "features/download_runtime/data/download_store/download_store_steps.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
-#include "features/download_runtime/data/orchestration_control/unit_result.h"
+#include "core/errors/result.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 
@@ -82,7 +82,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::stopAndSaveDownload(qint64 
     std::function<QCoro::Task<>()> action = [self, id, saveFailure]() {
         return self->stopAndSaveAdmitted(id, saveFailure);
     };
-    auto run = runCatchingUnit(std::move(action));
+    auto run = runCatching<void>(std::move(action));
     const Result<Unit> result = co_await std::move(run);
     if (result.isSuccess() && *saveFailure) {
         co_return Result<Unit>::failure(std::make_exception_ptr(**saveFailure));

@@ -9,7 +9,7 @@
 #include "features/download_runtime/data/download_store/download_store_steps.h"
 #include "features/download_runtime/data/orchestration_control/daemon_direct_start.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
-#include "features/download_runtime/data/orchestration_control/unit_result.h"
+#include "core/errors/result.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 
 #include "core/utils/json.h"
@@ -74,7 +74,7 @@ QCoro::Task<Result<std::monostate>> NativeDirectDownloadRoute::startDownload(qin
     auto self = shared_from_this();
     std::function<QCoro::Task<Result<Unit>>()> admitted = [self, downloadId]() -> QCoro::Task<Result<Unit>> {
         std::function<QCoro::Task<>()> start = [self, downloadId]() { return self->startAdmitted(downloadId, std::nullopt, std::nullopt); };
-        auto run = runCatchingUnit(std::move(start));
+        auto run = runCatching<void>(std::move(start));
         co_return co_await std::move(run);
     };
     auto run = m_deps.repository->runWithWorkAdmission(std::move(admitted));

@@ -6,7 +6,7 @@
 #include "features/download_runtime/data/download_store/daemon_download_commands.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
-#include "features/download_runtime/data/orchestration_control/unit_result.h"
+#include "core/errors/result.h"
 
 namespace korvel {
 
@@ -25,7 +25,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::pauseDownload(qint64 id)
 {
     auto self = shared_from_this();
     std::function<QCoro::Task<>()> action = [self, id]() { return self->pauseAdmitted(id); };
-    auto run = runCatchingUnit(std::move(action));
+    auto run = runCatching<void>(std::move(action));
     co_return co_await std::move(run);
 }
 
@@ -116,7 +116,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::resumeAdmitted(qint64 id)
             if (!resumedInPlace)
                 co_await self->requeue(row);
         };
-        auto run = runCatchingUnit(std::move(resumeOrRequeue));
+        auto run = runCatching<void>(std::move(resumeOrRequeue));
         co_return co_await std::move(run);
     }
     if (row.status == DownloadStatus::paused) {
@@ -124,7 +124,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::resumeAdmitted(qint64 id)
             co_await self->m_deps.native->resumeDownload(self->m_deps.native->taskIdFor(row));
             co_await self->m_deps.repository->localDataSource().updateDownloadStatus(row.id, DownloadStatus::downloading);
         };
-        auto run = runCatchingUnit(std::move(resumeTask));
+        auto run = runCatching<void>(std::move(resumeTask));
         const auto resumed = co_await std::move(run);
         if (resumed.isSuccess() || !isMissingNativeDownload(resumed.exceptionOrNull()))
             co_return resumed;

@@ -17,7 +17,7 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 #include "features/download_runtime/data/orchestration_control/gallery_failure_message.h"
-#include "features/download_runtime/data/orchestration_control/unit_result.h"
+#include "core/errors/result.h"
 #include "features/download_runtime/data/orchestration_control/browser_recipe_restore.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 
@@ -107,7 +107,7 @@ QCoro::Task<Result<Unit>> DownloadControlOperations::retryDownload(qint64 id, bo
                                                options]() {
             return self->retryAdmitted(id, applyRetryBackoff, consumeRetryAttempt, plan, options);
         };
-        return runCatchingUnit(std::move(work));
+        return runCatching<void>(std::move(work));
     };
     auto run = m_deps.repository->runWithWorkAdmission(std::move(action));
     co_return co_await std::move(run);

@@ -6,7 +6,7 @@
 #include "features/download_runtime/data/download_store/download_store_steps.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
-#include "features/download_runtime/data/orchestration_control/unit_result.h"
+#include "core/errors/result.h"
 
 namespace korvel {
 
@@ -54,7 +54,7 @@ QCoro::Task<bool> DownloadControlOperations::canRestartStalledDownload(qint64 id
 QCoro::Task<Result<Unit>> DownloadControlOperations::stopStalledDownloadForRestart(qint64 id) {
     auto self = shared_from_this();
     std::function<QCoro::Task<>()> action = [self, id]() { return self->stopStalledAdmitted(id); };
-    auto run = runCatchingUnit(std::move(action));
+    auto run = runCatching<void>(std::move(action));
     co_return co_await std::move(run);
 }
 

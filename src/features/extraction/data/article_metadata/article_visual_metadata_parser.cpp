@@ -1,6 +1,6 @@
 #include "features/extraction/data/article_metadata/article_visual_metadata_parser.h"
 
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -79,13 +79,6 @@ bool isVideoObject(const Json& type)
            || text.endsWith(QStringLiteral("#videoobject"));
 }
 
-const Json& memberOf(const Json& object, const char* key)
-{
-    static const Json null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
 struct StructuredWalk {
     const QUrl& page;
     QList<StructuredArticleMediaCandidate> candidates;
@@ -117,16 +110,18 @@ struct StructuredWalk {
         }
         if (!node.is_object())
             return;
-        if (isVideoObject(memberOf(node, "@type"))) {
-            const auto content = resolvedWebUrl(firstString(memberOf(node, "contentUrl")));
+        if (isVideoObject(JsonLenient::memberOrNull(node, "@type"))) {
+            const auto content = resolvedWebUrl(firstString(JsonLenient::memberOrNull(node, "contentUrl")));
             if (content && !taken.contains(*content)) {
                 taken.insert(*content);
                 StructuredArticleMediaCandidate candidate;
                 candidate.contentUrl = *content;
-                candidate.name = nonEmpty(firstString(memberOf(node, "name")));
-                candidate.description = nonEmpty(firstString(memberOf(node, "description")));
-                candidate.thumbnailUrl = resolvedWebUrl(firstString(memberOf(node, "thumbnailUrl")));
-                candidate.duration = parseIso8601Duration(firstString(memberOf(node, "duration")));
+                candidate.name = nonEmpty(firstString(JsonLenient::memberOrNull(node, "name")));
+                candidate.description = nonEmpty(firstString(JsonLenient::memberOrNull(node, "description")));
+                candidate.thumbnailUrl =
+                    resolvedWebUrl(firstString(JsonLenient::memberOrNull(node, "thumbnailUrl")));
+                candidate.duration =
+                    parseIso8601Duration(firstString(JsonLenient::memberOrNull(node, "duration")));
                 candidates.append(candidate);
             }
         }

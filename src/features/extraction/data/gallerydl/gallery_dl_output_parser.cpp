@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/bounded_json.h"
+#include "core/utils/json_fields.h"
 
 #include <QUrl>
 #include <cmath>
@@ -21,7 +22,7 @@ QString textOf(const Json& value)
 std::optional<QString> firstNonEmpty(const Json& object, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys) {
-        const Json& value = member(object, key);
+        const Json& value = JsonLenient::memberOrNull(object, key);
         if (value.is_null() || value.is_object() || value.is_array())
             continue;
         const QString text = textOf(value).trimmed();
@@ -52,8 +53,8 @@ struct PageFields {
 
     void fillFrom(const Json& metadata)
     {
-        if (!category && !member(metadata, "category").is_null())
-            category = textOf(member(metadata, "category"));
+        if (!category && !JsonLenient::memberOrNull(metadata, "category").is_null())
+            category = textOf(JsonLenient::memberOrNull(metadata, "category"));
         if (!uploader)
             uploader = extractUploader(metadata);
         if (!description)
@@ -78,15 +79,6 @@ bool isTruthy(const Json& value)
 }
 
 } // namespace
-
-const Json& member(const Json& object, const char* key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
 
 QString scalarText(const Json& value)
 {
@@ -131,8 +123,9 @@ GalleryDlInfo parse(const QString& url, const QByteArray& output)
             page.fillFrom(metadata);
             if (!page.thumbnail)
                 page.thumbnail = extractThumbnail(metadata);
-            if (textOf(member(metadata, "category")).toLower() == QStringLiteral("tiktok")
-                && isTruthy(member(metadata, "isContentClassified")))
+            if (textOf(JsonLenient::memberOrNull(metadata, "category")).toLower() ==
+                    QStringLiteral("tiktok") &&
+                isTruthy(JsonLenient::memberOrNull(metadata, "isContentClassified")))
                 tiktokClassified = true;
         } else if (kind == 3 && message.size() >= 3 && message[2].is_object()) {
             const QString mediaUrl = message[1].is_string() ? textOf(message[1]) : QString();
@@ -141,32 +134,33 @@ GalleryDlInfo parse(const QString& url, const QByteArray& output)
             const Json& metadata = message[2];
             GalleryDlItem item;
             item.url = mediaUrl;
-            item.extension = member(metadata, "extension").is_null() ? guessExtension(mediaUrl)
-                                                                     : textOf(member(metadata, "extension"));
-            if (!member(metadata, "filename").is_null())
-                item.filename = textOf(member(metadata, "filename"));
+            item.extension = JsonLenient::memberOrNull(metadata, "extension").is_null()
+                                 ? guessExtension(mediaUrl)
+                                 : textOf(JsonLenient::memberOrNull(metadata, "extension"));
+            if (!JsonLenient::memberOrNull(metadata, "filename").is_null())
+                item.filename = textOf(JsonLenient::memberOrNull(metadata, "filename"));
             const auto dimension = [&metadata](const char* key) -> std::optional<int> {
-                const auto value = parseInt(member(metadata, key));
+                const auto value = parseInt(JsonLenient::memberOrNull(metadata, key));
                 if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
                     return std::nullopt;
                 return int(*value);
             };
             item.width = dimension("width");
             item.height = dimension("height");
-            item.filesize = parseInt(member(metadata, "filesize"));
+            item.filesize = parseInt(JsonLenient::memberOrNull(metadata, "filesize"));
             if (!item.filesize)
-                item.filesize = parseInt(member(metadata, "content_length"));
+                item.filesize = parseInt(JsonLenient::memberOrNull(metadata, "content_length"));
             page.fillFrom(metadata);
             static const QStringList imageExtensions{"jpg", "jpeg", "png", "webp", "gif"};
             if (!page.thumbnail && imageExtensions.contains(item.extension.toLower()))
                 page.thumbnail = mediaUrl;
             if (!page.thumbnail)
                 page.thumbnail = extractThumbnail(metadata);
-            const Json* headers = &member(metadata, "_http_headers");
+            const Json* headers = &JsonLenient::memberOrNull(metadata, "_http_headers");
             if (headers->is_null())
-                headers = &member(metadata, "http_headers");
+                headers = &JsonLenient::memberOrNull(metadata, "http_headers");
             if (headers->is_null())
-                headers = &member(metadata, "headers");
+                headers = &JsonLenient::memberOrNull(metadata, "headers");
             item.headers = parseHttpHeaders(*headers);
             item.index = int(items.size()) + 1;
             items.append(item);
@@ -191,7 +185,7 @@ GalleryDlInfo parse(const QString& url, const QByteArray& output)
     for (const Json& message : messages) {
         if (!message.is_array() || message.size() < 2 || message[0] != -1 || !message[1].is_object())
             continue;
-        const QString text = textOf(member(message[1], "message"));
+        const QString text = textOf(JsonLenient::memberOrNull(message[1], "message"));
         const QString lower = text.toLower();
         if (lower.contains(QStringLiteral("login")) || lower.contains(QStringLiteral("authentication"))
             || lower.contains(QStringLiteral("401")))
@@ -213,12 +207,12 @@ std::optional<QString> extractUploader(const Json& metadata)
 {
     if (auto name = firstNonEmpty(metadata, {"username", "uploader", "owner", "fullname"}))
         return name;
-    if (member(metadata, "user").is_string()) {
+    if (JsonLenient::memberOrNull(metadata, "user").is_string()) {
         if (auto name = firstNonEmpty(metadata, {"user"}))
             return name;
     }
     for (const char* key : {"user", "author"}) {
-        const Json& nested = member(metadata, key);
+        const Json& nested = JsonLenient::memberOrNull(metadata, key);
         if (nested.is_object()) {
             if (auto name = firstNonEmpty(nested, {"uniqueId", "username", "name", "nickname"}))
                 return name;
@@ -232,10 +226,10 @@ std::optional<QString> extractThumbnail(const Json& metadata)
     if (auto url = firstNonEmpty(metadata, {"display_url", "thumbnail_url", "thumbnail_src", "thumbnail", "cover",
                                             "originCover", "dynamicCover"}))
         return url;
-    const Json& images = member(metadata, "images");
+    const Json& images = JsonLenient::memberOrNull(metadata, "images");
     if (images.is_object()) {
         for (const char* key : {"orig", "originals", "original", "large", "medium", "small"}) {
-            if (auto url = imageObjectUrl(member(images, key)))
+            if (auto url = imageObjectUrl(JsonLenient::memberOrNull(images, key)))
                 return url;
         }
         for (const auto& [key, value] : images.items()) {
@@ -243,7 +237,7 @@ std::optional<QString> extractThumbnail(const Json& metadata)
                 return url;
         }
     }
-    const Json& video = member(metadata, "video");
+    const Json& video = JsonLenient::memberOrNull(metadata, "video");
     if (video.is_object())
         return firstNonEmpty(video, {"cover", "originCover", "dynamicCover"});
     return std::nullopt;
@@ -252,7 +246,7 @@ std::optional<QString> extractThumbnail(const Json& metadata)
 std::optional<QDateTime> extractUploadDate(const Json& metadata)
 {
     for (const char* key : {"date", "created_at", "createTime", "timestamp"}) {
-        if (auto date = parseDate(member(metadata, key)))
+        if (auto date = parseDate(JsonLenient::memberOrNull(metadata, key)))
             return date;
     }
     return std::nullopt;
@@ -291,9 +285,10 @@ std::optional<QDateTime> parseDate(const Json& value)
 
 std::optional<std::chrono::seconds> extractDuration(const Json& metadata)
 {
-    auto seconds = parseInt(member(metadata, "duration"));
-    if (!seconds && member(metadata, "video").is_object())
-        seconds = parseInt(member(member(metadata, "video"), "duration"));
+    auto seconds = parseInt(JsonLenient::memberOrNull(metadata, "duration"));
+    if (!seconds && JsonLenient::memberOrNull(metadata, "video").is_object())
+        seconds =
+            parseInt(JsonLenient::memberOrNull(JsonLenient::memberOrNull(metadata, "video"), "duration"));
     if (!seconds || *seconds < 0)
         return std::nullopt;
     return std::chrono::seconds(*seconds);

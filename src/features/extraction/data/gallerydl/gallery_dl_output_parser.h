@@ -28,8 +28,6 @@ namespace GalleryDlOutputParser {
 // Throws GalleryDlException or GalleryDlQueueRedirect.
 GalleryDlInfo parse(const QString& url, const QByteArray& output);
 
-// The member of an object, null when absent or when the value is no object.
-const Json& member(const Json& object, const char* key);
 // The text form of a scalar as gallery-dl would print it; empty for null,
 // lists and objects.
 QString scalarText(const Json& value);

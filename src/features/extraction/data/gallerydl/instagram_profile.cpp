@@ -1,9 +1,9 @@
 #include "features/extraction/data/gallerydl/instagram_profile.h"
 
-#include "core/utils/json.h"
+#include "core/utils/bounded_json.h"
+#include "core/utils/json_fields.h"
 #include "features/extraction/data/gallerydl/gallery_dl_errors.h"
 #include "features/extraction/data/gallerydl/gallery_dl_output_parser.h"
-#include "core/utils/bounded_json.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -24,9 +24,11 @@ std::optional<QString> nonEmpty(const QString& text)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
+// Scalars read as gallery-dl prints them, numbers too, which neither shared
+// JSON family does.
 std::optional<QString> nestedString(const Json& value, const char* key)
 {
-    return value.is_object() ? nonEmpty(scalarText(member(value, key))) : std::nullopt;
+    return nonEmpty(scalarText(JsonLenient::memberOrNull(value, key)));
 }
 
 std::optional<QString> firstOf(std::initializer_list<std::optional<QString>> values)
@@ -41,7 +43,7 @@ std::optional<QString> firstOf(std::initializer_list<std::optional<QString>> val
 std::optional<QString> firstNonEmptyString(const Json& record, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys) {
-        if (auto text = nonEmpty(scalarText(member(record, key))))
+        if (auto text = nonEmpty(scalarText(JsonLenient::memberOrNull(record, key))))
             return text;
     }
     return std::nullopt;
@@ -49,23 +51,26 @@ std::optional<QString> firstNonEmptyString(const Json& record, std::initializer_
 
 std::optional<QString> extractUsername(const Json& record)
 {
-    return firstOf({nonEmpty(scalarText(member(record, "username"))), nestedString(member(record, "owner"), "username"),
-                    nestedString(member(record, "user"), "username")});
+    return firstOf({nonEmpty(scalarText(JsonLenient::memberOrNull(record, "username"))),
+                    nestedString(JsonLenient::memberOrNull(record, "owner"), "username"),
+                    nestedString(JsonLenient::memberOrNull(record, "user"), "username")});
 }
 
 std::optional<QString> extractOwnerId(const Json& record)
 {
-    return firstOf({nonEmpty(scalarText(member(record, "owner_id"))), nestedString(member(record, "owner"), "id"),
-                    nestedString(member(record, "owner"), "pk"), nestedString(member(record, "user"), "id")});
+    return firstOf({nonEmpty(scalarText(JsonLenient::memberOrNull(record, "owner_id"))),
+                    nestedString(JsonLenient::memberOrNull(record, "owner"), "id"),
+                    nestedString(JsonLenient::memberOrNull(record, "owner"), "pk"),
+                    nestedString(JsonLenient::memberOrNull(record, "user"), "id")});
 }
 
 std::optional<QString> extractOwnerThumbnail(const Json& record)
 {
-    const Json& owner = member(record, "owner");
+    const Json& owner = JsonLenient::memberOrNull(record, "owner");
     if (auto picture = firstOf({nestedString(owner, "profile_pic_url"),
-                                nestedString(member(record, "user"), "profile_pic_url")}))
+                                nestedString(JsonLenient::memberOrNull(record, "user"), "profile_pic_url")}))
         return picture;
-    return nestedString(member(owner, "hd_profile_pic_url_info"), "url");
+    return nestedString(JsonLenient::memberOrNull(owner, "hd_profile_pic_url_info"), "url");
 }
 
 QStringList nonBlankSegments(const QUrl& url)
@@ -109,12 +114,12 @@ struct PostDraft {
         if (!shortcode) {
             shortcode = firstNonEmptyString(record, {"post_shortcode", "shortcode"});
             if (!shortcode)
-                shortcode = shortcodeFromUrl(scalarText(member(record, "post_url")));
+                shortcode = shortcodeFromUrl(scalarText(JsonLenient::memberOrNull(record, "post_url")));
         }
-        if (!mediaKind && !member(record, "type").is_null())
-            mediaKind = scalarText(member(record, "type"));
+        if (!mediaKind && !JsonLenient::memberOrNull(record, "type").is_null())
+            mediaKind = scalarText(JsonLenient::memberOrNull(record, "type"));
         if (!permalink) {
-            permalink = nonEmpty(scalarText(member(record, "post_url")));
+            permalink = nonEmpty(scalarText(JsonLenient::memberOrNull(record, "post_url")));
             if (!permalink)
                 permalink = permalinkFromShortcode(shortcode, mediaKind);
         }
@@ -123,16 +128,16 @@ struct PostDraft {
         if (!thumbnailUrl) {
             thumbnailUrl = extractThumbnail(record);
             static const QStringList images{"jpg", "jpeg", "png", "webp", "gif"};
-            if (!thumbnailUrl && fileUrl && !fileUrl->trimmed().isEmpty()
-                && images.contains(scalarText(member(record, "extension")).toLower()))
+            if (!thumbnailUrl && fileUrl && !fileUrl->trimmed().isEmpty() &&
+                images.contains(scalarText(JsonLenient::memberOrNull(record, "extension")).toLower()))
                 thumbnailUrl = imageUrl(*fileUrl);
         }
         if (!uploadDate)
             uploadDate = extractUploadDate(record);
         if (!duration) {
-            auto seconds = parseInt(member(record, "duration"));
+            auto seconds = parseInt(JsonLenient::memberOrNull(record, "duration"));
             if (!seconds)
-                seconds = parseInt(member(record, "video_duration"));
+                seconds = parseInt(JsonLenient::memberOrNull(record, "video_duration"));
             if (seconds && *seconds >= 0)
                 duration = std::chrono::seconds(*seconds);
         }
@@ -165,12 +170,12 @@ struct PostDraft {
 
 bool isInstagramRecord(const Json& record)
 {
-    return scalarText(member(record, "category")).toLower() == QStringLiteral("instagram");
+    return scalarText(JsonLenient::memberOrNull(record, "category")).toLower() == QStringLiteral("instagram");
 }
 
 [[noreturn]] void failOnErrorMessage(const Json& body)
 {
-    const QString text = scalarText(member(body, "message"));
+    const QString text = scalarText(JsonLenient::memberOrNull(body, "message"));
     if (GalleryDlErrors::asksForLogin(text))
         throw GalleryDlException(GalleryDlErrorType::loginRequired, QStringLiteral("Instagram login required: ") + text);
     throw GalleryDlException(GalleryDlErrorType::unknown, QStringLiteral("Instagram profile extraction failed: ") + text);
@@ -186,8 +191,9 @@ struct PageFacts {
         if (!ownerId)
             ownerId = extractOwnerId(record);
         if (!displayName) {
-            displayName = firstOf({nestedString(member(record, "owner"), "full_name"),
-                                   nonEmpty(scalarText(member(record, "fullname"))), extractUsername(record)});
+            displayName = firstOf({nestedString(JsonLenient::memberOrNull(record, "owner"), "full_name"),
+                                   nonEmpty(scalarText(JsonLenient::memberOrNull(record, "fullname"))),
+                                   extractUsername(record)});
             if (!displayName)
                 displayName = username;
         }

@@ -1,6 +1,6 @@
 #include "features/extraction/data/tiktok/tikwm_answer.h"
 
-#include "core/utils/json.h"
+#include "core/utils/json_fields.h"
 #include "features/extraction/data/gallerydl/gallery_dl_errors.h"
 #include "features/extraction/data/gallerydl/gallery_dl_output_parser.h"
 
@@ -19,7 +19,6 @@ namespace {
 // Dates past the year 9999 are no dates.
 constexpr qint64 kLatestSeconds = 253'402'300'799LL;
 
-using GalleryDlOutputParser::member;
 using GalleryDlOutputParser::scalarText;
 
 std::optional<QString> firstNonEmpty(std::initializer_list<std::reference_wrapper<const Json>> values)
@@ -47,9 +46,7 @@ class ItemList {
 public:
     ItemList(const Json& data, const TikwmEndpoint& endpoint)
         : m_endpoint(endpoint)
-        , m_postId(scalarText(member(data, "id")).trimmed())
-    {
-    }
+        , m_postId(scalarText(JsonLenient::memberOrNull(data, "id")).trimmed()) {}
 
     void add(const Candidate& candidate)
     {
@@ -85,25 +82,30 @@ TikTokVariantIdentity identity(TikTokMediaSelector selector, const QString& fiel
 
 void addVideos(ItemList& items, const Json& data)
 {
-    items.add({scalarText(member(data, "play")), QStringLiteral("No watermark"), QStringLiteral("no_watermark"),
-               QStringLiteral("mp4"), asInt(member(data, "size")),
+    items.add({scalarText(JsonLenient::memberOrNull(data, "play")), QStringLiteral("No watermark"),
+               QStringLiteral("no_watermark"), QStringLiteral("mp4"),
+               asInt(JsonLenient::memberOrNull(data, "size")),
                identity(TikTokMediaSelector::sdVideoNoWatermark, QStringLiteral("play"))});
-    items.add({scalarText(member(data, "hdplay")), QStringLiteral("HD - no watermark"), QStringLiteral("hd_no_watermark"),
-               QStringLiteral("mp4"), asInt(member(data, "hd_size")),
+    items.add({scalarText(JsonLenient::memberOrNull(data, "hdplay")), QStringLiteral("HD - no watermark"),
+               QStringLiteral("hd_no_watermark"), QStringLiteral("mp4"),
+               asInt(JsonLenient::memberOrNull(data, "hd_size")),
                identity(TikTokMediaSelector::hdVideoNoWatermark, QStringLiteral("hdplay"))});
-    items.add({scalarText(member(data, "wmplay")), QStringLiteral("With watermark"), QStringLiteral("watermark"),
-               QStringLiteral("mp4"), asInt(member(data, "wm_size")),
+    items.add({scalarText(JsonLenient::memberOrNull(data, "wmplay")), QStringLiteral("With watermark"),
+               QStringLiteral("watermark"), QStringLiteral("mp4"),
+               asInt(JsonLenient::memberOrNull(data, "wm_size")),
                identity(TikTokMediaSelector::videoWithWatermark, QStringLiteral("wmplay"))});
 }
 
 void addAudio(ItemList& items, const Json& data)
 {
-    const Json& musicInfo = member(data, "music_info");
-    const QString infoUrl = scalarText(member(musicInfo, "play")).trimmed();
-    const QString url = infoUrl.isEmpty() ? scalarText(member(data, "music")).trimmed() : infoUrl;
+    const Json& musicInfo = JsonLenient::memberOrNull(data, "music_info");
+    const QString infoUrl = scalarText(JsonLenient::memberOrNull(musicInfo, "play")).trimmed();
+    const QString url =
+        infoUrl.isEmpty() ? scalarText(JsonLenient::memberOrNull(data, "music")).trimmed() : infoUrl;
     const QString field = infoUrl.isEmpty() ? QStringLiteral("music") : QStringLiteral("music_info.play");
     items.add({url, QStringLiteral("Original audio"), QStringLiteral("audio"), QStringLiteral("mp3"),
-               asInt(member(musicInfo, "size")), identity(TikTokMediaSelector::originalAudio, field)});
+               asInt(JsonLenient::memberOrNull(musicInfo, "size")),
+               identity(TikTokMediaSelector::originalAudio, field)});
 }
 
 void addPhotos(ItemList& items, const Json& images)
@@ -122,22 +124,26 @@ GalleryDlInfo buildInfo(const Json& data, QList<GalleryDlItem> items, const QStr
                         const TikwmEndpoint& endpoint)
 {
     GalleryDlInfo info;
-    const Json& author = member(data, "author");
+    const Json& author = JsonLenient::memberOrNull(data, "author");
     if (author.is_object())
-        info.uploader = firstNonEmpty({member(author, "unique_id"), member(author, "nickname"), member(author, "name")});
-    const QString title = scalarText(member(data, "title")).trimmed();
+        info.uploader = firstNonEmpty({JsonLenient::memberOrNull(author, "unique_id"),
+                                       JsonLenient::memberOrNull(author, "nickname"),
+                                       JsonLenient::memberOrNull(author, "name")});
+    const QString title = scalarText(JsonLenient::memberOrNull(data, "title")).trimmed();
     if (!title.isEmpty()) {
         info.title = GalleryDlErrors::truncate(title, 200);
         info.description = title;
     } else {
         info.title = info.uploader ? QStringLiteral("TikTok by ") + *info.uploader : QStringLiteral("TikTok video");
     }
-    if (const auto cover =
-            firstNonEmpty({member(data, "cover"), member(data, "origin_cover"), member(data, "ai_dynamic_cover")}))
+    if (const auto cover = firstNonEmpty({JsonLenient::memberOrNull(data, "cover"),
+                                          JsonLenient::memberOrNull(data, "origin_cover"),
+                                          JsonLenient::memberOrNull(data, "ai_dynamic_cover")}))
         info.thumbnail = resolveHttpsUrl(*cover, endpoint.api);
-    if (const auto duration = asInt(member(data, "duration")); duration && *duration >= 0)
+    if (const auto duration = asInt(JsonLenient::memberOrNull(data, "duration")); duration && *duration >= 0)
         info.duration = std::chrono::seconds(*duration);
-    if (const auto created = asInt(member(data, "create_time")); created && *created > 0 && *created <= kLatestSeconds)
+    if (const auto created = asInt(JsonLenient::memberOrNull(data, "create_time"));
+        created && *created > 0 && *created <= kLatestSeconds)
         info.uploadDate = QDateTime::fromSecsSinceEpoch(*created, Qt::UTC);
     info.category = QStringLiteral("tiktok");
     info.url = postUrl;
@@ -160,15 +166,15 @@ GalleryDlInfo parse(const QByteArray& body, const QString& postUrl, const TikwmE
         throw TikwmException(QStringLiteral("TikWM returned invalid JSON"));
     if (!answer.is_object())
         throw TikwmException(QStringLiteral("TikWM returned invalid data"));
-    const Json& data = member(answer, "data");
-    if (!isSuccessCode(member(answer, "code")) || !data.is_object()) {
-        const QString message = scalarText(member(answer, "msg")).trimmed();
+    const Json& data = JsonLenient::memberOrNull(answer, "data");
+    if (!isSuccessCode(JsonLenient::memberOrNull(answer, "code")) || !data.is_object()) {
+        const QString message = scalarText(JsonLenient::memberOrNull(answer, "msg")).trimmed();
         if (message.isEmpty())
             throw TikwmException(QStringLiteral("TikWM found no downloadable media"));
         throw TikwmException(QStringLiteral("TikWM: ") + GalleryDlErrors::truncate(message, 160));
     }
     ItemList items(data, endpoint);
-    const Json& images = member(data, "images");
+    const Json& images = JsonLenient::memberOrNull(data, "images");
     const bool photoPost = images.is_array() && !images.empty();
     if (!photoPost)
         addVideos(items, data);

@@ -21,15 +21,6 @@ constexpr int kMaxBrowserItems = 96;
 constexpr int kOutputSchemaVersion = 6;
 const QString kBrowserItemsPrefix = QStringLiteral("browser-items:");
 
-// The reader's type rules: a present key of another type makes the plan unreadable.
-std::optional<QString> nullableText(const Json& object, const char* key) {
-    return JsonFields::optionalText(object, key);
-}
-
-bool nullableBool(const Json& object, const char* key) {
-    return JsonFields::optionalBool(object, key).value_or(false);
-}
-
 QList<GalleryPublishedOutput> readReceipts(const Json& object) {
     QList<GalleryPublishedOutput> receipts;
     const auto found = object.find("publishedOutputs");
@@ -89,15 +80,15 @@ std::optional<GalleryDownloadPlan> readPlan(const Json& json) {
     if (filename == json.end() || !filename->is_string() || jsonString(*filename).trimmed().isEmpty())
         return std::nullopt;
     plan.outputFilename = jsonString(*filename);
-    plan.range = nullableText(json, "range");
+    plan.range = JsonFields::optionalText(json, "range");
     const auto expected = json.find("expectedItemCount");
     const auto count = expected == json.end() ? std::nullopt : JsonFields::integerValue(*expected);
     if (!count || *count < 1 || *count > INT_MAX)
         return std::nullopt;
     plan.expectedItemCount = int(*count);
-    plan.imageOnly = nullableBool(json, "imageOnly");
-    plan.videoOnly = nullableBool(json, "videoOnly");
-    if (const auto audio = nullableText(json, "audioFormat")) {
+    plan.imageOnly = JsonFields::optionalBool(json, "imageOnly").value_or(false);
+    plan.videoOnly = JsonFields::optionalBool(json, "videoOnly").value_or(false);
+    if (const auto audio = JsonFields::optionalText(json, "audioFormat")) {
         plan.audioFormat = YtdlpFormatPlanning::normalizeAudioOutputFormat(audio);
         if (!plan.audioFormat)
             return std::nullopt;
@@ -109,7 +100,7 @@ std::optional<GalleryDownloadPlan> readPlan(const Json& json) {
     }
     plan.hasRecordedProxy = *version >= 2;
     if (plan.hasRecordedProxy)
-        plan.proxyUrl = nullableText(json, "proxyUrl");
+        plan.proxyUrl = JsonFields::optionalText(json, "proxyUrl");
     if (const auto limit = json.find("speedLimitBytes"); limit != json.end()) {
         const auto bytes = JsonFields::integerValue(*limit);
         if (bytes && *bytes >= 1)

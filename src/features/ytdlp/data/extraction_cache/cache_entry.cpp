@@ -1,6 +1,7 @@
 #include "features/ytdlp/data/extraction_cache/cache_entry.h"
 
 #include "core/config/build_constants.h"
+#include "core/utils/json_fields.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 
 #include <QUrl>
@@ -14,84 +15,10 @@ const QString kTikwmHost = QString::fromLatin1(build::kTikwmHost);
 
 Json text(const std::optional<QString>& value) { return value ? Json(toStdString(*value)) : Json(nullptr); }
 
-const Json* field(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-[[noreturn]] void wrongType(const char* key)
-{
-    throw FormatError(QStringLiteral("Cache entry member \"%1\" has the wrong type").arg(QLatin1String(key)));
-}
-
-std::optional<QString> optText(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        wrongType(key);
-    return toQString(value->get<std::string>());
-}
-
-QString textOr(const Json& object, const char* key, const QString& fallback = {})
-{
-    return optText(object, key).value_or(fallback);
-}
-
-std::optional<qint64> optInteger(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    wrongType(key);
-}
-
-std::optional<double> optReal(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number())
-        wrongType(key);
-    return value->get<double>();
-}
-
-std::optional<bool> optBool(const Json& object, const char* key)
-{
-    const Json* value = field(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_boolean())
-        wrongType(key);
-    return value->get<bool>();
-}
-
-const Json& list(const Json& object, const char* key)
-{
-    static const Json empty = Json::array();
-    const Json* value = field(object, key);
-    if (!value)
-        return empty;
-    if (!value->is_array())
-        wrongType(key);
-    return *value;
-}
-
-const Json& objectIn(const Json& value, const char* what)
-{
-    if (!value.is_object())
-        wrongType(what);
-    return value;
-}
-
 // ISO 8601 read leniently; none when it does not parse.
 std::optional<QDateTime> lenientDate(const Json& object, const char* key)
 {
-    const auto value = optText(object, key);
+    const auto value = JsonFields::optionalText(object, key);
     if (!value)
         return std::nullopt;
     QDateTime parsed = QDateTime::fromString(*value, Qt::ISODateWithMs);
@@ -100,7 +27,7 @@ std::optional<QDateTime> lenientDate(const Json& object, const char* key)
 
 Instant requiredTime(const Json& object, const char* key)
 {
-    const QString value = optText(object, key).value_or(QString());
+    const QString value = JsonFields::optionalText(object, key).value_or(QString());
     // Qt reads milliseconds only; three further digits carry the microseconds.
     const int dot = value.indexOf(QLatin1Char('.'));
     const bool hasMicros = dot >= 0 && value.size() >= dot + 7 && value.mid(dot + 4, 3).toInt() >= 0;
@@ -135,26 +62,26 @@ Json qualityJson(const Quality& q)
 
 MediaType mediaTypeOf(const Json& object)
 {
-    return mediaTypeFromString(textOr(object, "mediaType", QStringLiteral("video")));
+    return mediaTypeFromString(JsonFields::textOr(object, "mediaType", QStringLiteral("video")));
 }
 
 Quality qualityFrom(const Json& json)
 {
-    objectIn(json, "qualities");
+    JsonFields::requireObject(json, "qualities");
     Quality q;
-    q.qualityText = textOr(json, "qualityText");
-    q.size = textOr(json, "size");
-    q.encryptedUrl = textOr(json, "encryptedUrl");
+    q.qualityText = JsonFields::textOr(json, "qualityText");
+    q.size = JsonFields::textOr(json, "size");
+    q.encryptedUrl = JsonFields::textOr(json, "encryptedUrl");
     q.mediaType = mediaTypeOf(json);
-    q.isYouTube = optBool(json, "isYouTube");
-    q.conversionKey = optText(json, "conversionKey");
-    q.vcodec = optText(json, "vcodec");
-    q.acodec = optText(json, "acodec");
-    q.fps = optReal(json, "fps");
-    q.isVideoOnly = optBool(json, "isVideoOnly").value_or(false);
-    q.isAudioOnly = optBool(json, "isAudioOnly").value_or(false);
-    q.tbr = optReal(json, "tbr");
-    q.filesizeBytes = optInteger(json, "filesizeBytes");
+    q.isYouTube = JsonFields::optionalBool(json, "isYouTube");
+    q.conversionKey = JsonFields::optionalText(json, "conversionKey");
+    q.vcodec = JsonFields::optionalText(json, "vcodec");
+    q.acodec = JsonFields::optionalText(json, "acodec");
+    q.fps = JsonFields::optionalNumber(json, "fps");
+    q.isVideoOnly = JsonFields::optionalBool(json, "isVideoOnly").value_or(false);
+    q.isAudioOnly = JsonFields::optionalBool(json, "isAudioOnly").value_or(false);
+    q.tbr = JsonFields::optionalNumber(json, "tbr");
+    q.filesizeBytes = JsonFields::optionalInteger(json, "filesizeBytes");
     return q;
 }
 
@@ -172,10 +99,10 @@ Json subtitlesJson(const QList<SubtitleTrackInfo>& tracks)
 QList<SubtitleTrackInfo> subtitlesFrom(const Json& object, const char* key, bool automatic)
 {
     QList<SubtitleTrackInfo> tracks;
-    for (const Json& track : list(object, key)) {
-        objectIn(track, key);
-        tracks.append({textOr(track, "lang"), textOr(track, "langName"),
-                       optBool(track, "isAutoGenerated").value_or(automatic)});
+    for (const Json& track : JsonFields::arrayOrEmpty(object, key)) {
+        JsonFields::requireObject(track, key);
+        tracks.append({JsonFields::textOr(track, "lang"), JsonFields::textOr(track, "langName"),
+                       JsonFields::optionalBool(track, "isAutoGenerated").value_or(automatic)});
     }
     return tracks;
 }
@@ -189,8 +116,8 @@ Json receiptJson(const std::shared_ptr<const YouTubeExtractionReceipt>& receipt)
 
 std::shared_ptr<const YouTubeExtractionReceipt> receiptFrom(const Json& object)
 {
-    const Json* value = field(object, "youtubeExtractionReceipt");
-    if (!value || !value->is_object())
+    const Json* value = JsonLenient::optionalObject(object, "youtubeExtractionReceipt");
+    if (!value)
         return nullptr;
     std::optional<YouTubeExtractionReceipt> receipt = YouTubeExtractionReceipt::tryFromJson(*value);
     if (!receipt)
@@ -270,10 +197,10 @@ void refuseStale(const Json& json, const VideoInfo& info, qint64 version)
     if (version >= CacheEntry::kMetadataSchemaVersion)
         return;
     bool galleryLocator = false, video = false, image = false;
-    for (const Json& quality : list(json, "qualities")) {
-        const Json* locator = quality.is_object() ? field(quality, "encryptedUrl") : nullptr;
+    for (const Json& quality : JsonFields::arrayOrEmpty(json, "qualities")) {
+        const Json* locator = quality.is_object() ? JsonFields::member(quality, "encryptedUrl") : nullptr;
         galleryLocator |= locator && locator->is_string() && locator->get<std::string>().rfind("gallerydl:", 0) == 0;
-        const Json* type = quality.is_object() ? field(quality, "mediaType") : nullptr;
+        const Json* type = quality.is_object() ? JsonFields::member(quality, "mediaType") : nullptr;
         video |= type && *type == "video";
         image |= type && *type == "image";
     }
@@ -281,66 +208,73 @@ void refuseStale(const Json& json, const VideoInfo& info, qint64 version)
     if (galleryLocator && video && !image && genericTitles.contains(info.title.trimmed().toLower()))
         throw FormatError(QStringLiteral("Legacy gallery video metadata is incomplete"));
     static const QStringList genericExtractors{"", "generic", "html5", "unknown"};
-    const QString extractor = textOr(json, "extractor", textOr(json, "platform")).trimmed().toLower();
+    const QString extractor =
+        JsonFields::textOr(json, "extractor", JsonFields::textOr(json, "platform")).trimmed().toLower();
     if (info.downloadMethod == QStringLiteral("ytdlp") && genericExtractors.contains(extractor))
         throw FormatError(QStringLiteral("Legacy generic yt-dlp metadata needs structured re-extraction"));
 }
 
 VideoInfo videoInfoFrom(const Json& json)
 {
-    objectIn(json, "videoInfo");
+    JsonFields::requireObject(json, "videoInfo");
     VideoInfo info;
-    const qint64 version = optInteger(json, "metadataSchemaVersion").value_or(0);
-    info.url = textOr(json, "url");
-    info.resolvedMediaUrl = optText(json, "resolvedMediaUrl");
-    if (const Json* title = field(json, "title"))
+    const qint64 version = JsonFields::optionalInteger(json, "metadataSchemaVersion").value_or(0);
+    info.url = JsonFields::textOr(json, "url");
+    info.resolvedMediaUrl = JsonFields::optionalText(json, "resolvedMediaUrl");
+    if (const Json* title = JsonFields::member(json, "title"))
         info.title = title->is_string() ? toQString(title->get<std::string>()) : toQString(title->dump());
-    info.description = optText(json, "description");
-    info.thumbnail = optText(json, "thumbnail");
-    if (const auto seconds = optInteger(json, "duration"))
+    info.description = JsonFields::optionalText(json, "description");
+    info.thumbnail = JsonFields::optionalText(json, "thumbnail");
+    if (const auto seconds = JsonFields::optionalInteger(json, "duration"))
         info.duration = std::chrono::seconds(*seconds);
-    info.platform = textOr(json, "platform", QStringLiteral("unknown"));
-    info.uploader = optText(json, "uploader");
-    info.viewCount = optInteger(json, "viewCount");
+    info.platform = JsonFields::textOr(json, "platform", QStringLiteral("unknown"));
+    info.uploader = JsonFields::optionalText(json, "uploader");
+    info.viewCount = JsonFields::optionalInteger(json, "viewCount");
     info.uploadDate = lenientDate(json, "uploadDate");
-    info.extractor = optText(json, "extractor");
-    info.downloadMethod = textOr(json, "downloadMethod", QStringLiteral("unknown"));
-    if (const Json* author = field(json, "author")) {
-        objectIn(*author, "author");
-        info.author = Author{textOr(*author, "username"), optText(*author, "fullName"), optText(*author, "avatar")};
+    info.extractor = JsonFields::optionalText(json, "extractor");
+    info.downloadMethod = JsonFields::textOr(json, "downloadMethod", QStringLiteral("unknown"));
+    if (const Json* author = JsonFields::member(json, "author")) {
+        JsonFields::requireObject(*author, "author");
+        info.author =
+            Author{JsonFields::textOr(*author, "username"), JsonFields::optionalText(*author, "fullName"),
+                   JsonFields::optionalText(*author, "avatar")};
     }
-    for (const Json& quality : list(json, "qualities"))
+    for (const Json& quality : JsonFields::arrayOrEmpty(json, "qualities"))
         info.availableQualities.append(qualityFrom(quality));
-    if (field(json, "galleryItems")) {
+    if (JsonFields::member(json, "galleryItems")) {
         QList<GalleryItem> items;
-        for (const Json& item : list(json, "galleryItems")) {
-            objectIn(item, "galleryItems");
+        for (const Json& item : JsonFields::arrayOrEmpty(json, "galleryItems")) {
+            JsonFields::requireObject(item, "galleryItems");
             GalleryItem galleryItem;
-            galleryItem.id = optText(item, "id");
+            galleryItem.id = JsonFields::optionalText(item, "id");
             galleryItem.mediaType = mediaTypeOf(item);
-            galleryItem.thumbnail = optText(item, "thumbnail");
-            galleryItem.label = optText(item, "label");
-            for (const Json& resource : list(item, "resources")) {
-                objectIn(resource, "resources");
-                galleryItem.resources.append({optText(resource, "resolution"), textOr(resource, "encryptedUrl")});
+            galleryItem.thumbnail = JsonFields::optionalText(item, "thumbnail");
+            galleryItem.label = JsonFields::optionalText(item, "label");
+            for (const Json& resource : JsonFields::arrayOrEmpty(item, "resources")) {
+                JsonFields::requireObject(resource, "resources");
+                galleryItem.resources.append({JsonFields::optionalText(resource, "resolution"),
+                                              JsonFields::textOr(resource, "encryptedUrl")});
             }
             items.append(galleryItem);
         }
         info.galleryItems = items;
     }
-    for (const Json& chapter : list(json, "chapters")) {
-        objectIn(chapter, "chapters");
-        info.chapters.append({textOr(chapter, "title"), optReal(chapter, "startTime").value_or(0.0),
-                              optReal(chapter, "endTime").value_or(0.0)});
+    for (const Json& chapter : JsonFields::arrayOrEmpty(json, "chapters")) {
+        JsonFields::requireObject(chapter, "chapters");
+        info.chapters.append({JsonFields::textOr(chapter, "title"),
+                              JsonFields::optionalNumber(chapter, "startTime").value_or(0.0),
+                              JsonFields::optionalNumber(chapter, "endTime").value_or(0.0)});
     }
-    info.isLive = optBool(json, "isLive").value_or(false);
-    info.liveStatus = optText(json, "liveStatus");
+    info.isLive = JsonFields::optionalBool(json, "isLive").value_or(false);
+    info.liveStatus = JsonFields::optionalText(json, "liveStatus");
     info.releaseTimestamp = lenientDate(json, "releaseTimestamp");
-    info.availability = optText(json, "availability");
+    info.availability = JsonFields::optionalText(json, "availability");
     info.youtubeExtractionReceipt = receiptFrom(json);
-    for (const Json& track : list(json, "availableAudioTracks")) {
-        objectIn(track, "availableAudioTracks");
-        AudioTrack audio{textOr(track, "code"), optBool(track, "isOriginal").value_or(false), optReal(track, "bestAbr")};
+    for (const Json& track : JsonFields::arrayOrEmpty(json, "availableAudioTracks")) {
+        JsonFields::requireObject(track, "availableAudioTracks");
+        AudioTrack audio{JsonFields::textOr(track, "code"),
+                         JsonFields::optionalBool(track, "isOriginal").value_or(false),
+                         JsonFields::optionalNumber(track, "bestAbr")};
         if (!audio.code.isEmpty())
             info.availableAudioTracks.append(audio);
     }
@@ -379,20 +313,20 @@ Json CacheEntry::toJson() const
     return json;
 }
 
-CacheEntry CacheEntry::fromJson(const Json& json)
-{
-    objectIn(json, "entry");
-    const Json* info = field(json, "videoInfo");
+CacheEntry CacheEntry::fromJson(const Json& json) try {
+    JsonFields::requireObject(json, "entry");
+    const Json* info = JsonFields::member(json, "videoInfo");
     if (!info)
         throw FormatError(QStringLiteral("Cache entry has no videoInfo"));
     CacheEntry entry;
     entry.videoInfo = videoInfoFrom(*info);
     entry.extractedAt = requiredTime(json, "extractedAt");
     entry.lastAccessedAt = requiredTime(json, "lastAccessedAt");
-    entry.savedAt = field(json, "savedAt") ? requiredTime(json, "savedAt") : entry.extractedAt;
-    const Json* keep = field(json, "keepAfterDownload");
-    entry.keepAfterDownload = keep && keep->is_boolean() && keep->get<bool>();
+    entry.savedAt = JsonFields::member(json, "savedAt") ? requiredTime(json, "savedAt") : entry.extractedAt;
+    entry.keepAfterDownload = JsonLenient::optionalBool(json, "keepAfterDownload").value_or(false);
     return entry;
+} catch (const JsonFieldTypeError& error) {
+    throw FormatError(QStringLiteral("Cache entry member \"%1\" has the wrong type").arg(error.key()));
 }
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "features/ytdlp/data/recovery/youtube_download_identity.h"
 
 #include "core/utils/files/worker.h"
+#include "core/utils/json_fields.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,61 +14,45 @@ namespace korvel {
 
 namespace {
 
-// A value that breaks a rule makes the whole record invalid.
+// A value that breaks a rule, its JSON type included, makes the whole record
+// invalid.
 struct Invalid {};
 
-QString requiredText(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        throw Invalid{};
-    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+template <class Read> auto validOrNone(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const Invalid&) {
+    } catch (const JsonFieldTypeError&) {
+    }
+    return std::nullopt;
+}
+
+QString bounded(const QString& value) {
+    const QString text = value.trimmed();
     if (text.isEmpty() || text.size() > 256)
         throw Invalid{};
     return text;
 }
 
-bool absent(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null();
+std::optional<QString> bounded(const std::optional<QString>& value) {
+    return value ? std::optional(bounded(*value)) : std::nullopt;
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key)
-{
-    if (absent(object, key))
+// Whole numbers, written as integers or as reals without a fraction.
+std::optional<qint64> integral(const Json* value) {
+    if (!value)
         return std::nullopt;
-    return requiredText(object, key);
-}
-
-std::optional<qint64> optionalInteger(const Json& object, const char* key)
-{
-    if (absent(object, key))
-        return std::nullopt;
-    const Json& value = object.at(key);
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (!value.is_number_float())
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (!value->is_number_float())
         throw Invalid{};
-    const double real = value.get<double>();
+    const double real = value->get<double>();
     if (!std::isfinite(real) || real != std::trunc(real) || std::abs(real) > 9.0e15)
         throw Invalid{};
     return qint64(real);
 }
 
-std::optional<double> optionalReal(const Json& object, const char* key)
-{
-    if (absent(object, key))
-        return std::nullopt;
-    const Json& value = object.at(key);
-    if (!value.is_number() || !std::isfinite(value.get<double>()))
-        throw Invalid{};
-    return value.get<double>();
-}
-
-std::optional<qint64> optionalPositive(const Json& object, const char* key)
-{
-    const auto value = optionalInteger(object, key);
+std::optional<qint64> positive(std::optional<qint64> value) {
     if (value && *value < 1)
         throw Invalid{};
     return value;
@@ -148,46 +133,42 @@ std::optional<YouTubeSelectedFormatIdentity> YouTubeSelectedFormatIdentity::tryP
 {
     if (!object.is_object())
         return std::nullopt;
-    try {
+    return validOrNone([&]() -> std::optional<YouTubeSelectedFormatIdentity> {
         YouTubeSelectedFormatIdentity format;
-        format.formatId = requiredText(object, "format_id");
-        format.protocolFamily = familyOfProtocol(requiredText(object, "protocol"));
-        format.extension = requiredText(object, "ext").toLower();
-        format.videoCodec = requiredText(object, "vcodec").toLower();
-        format.audioCodec = requiredText(object, "acodec").toLower();
-        format.height = optionalInteger(object, "height");
-        format.fps = optionalReal(object, "fps");
-        format.language = optionalText(object, "language");
-        format.audioChannels = optionalInteger(object, "audio_channels");
-        format.exactBytes = optionalPositive(object, "filesize");
-        format.estimatedBytes = optionalPositive(object, "filesize_approx");
+        format.formatId = bounded(JsonFields::requiredText(object, "format_id"));
+        format.protocolFamily = familyOfProtocol(bounded(JsonFields::requiredText(object, "protocol")));
+        format.extension = bounded(JsonFields::requiredText(object, "ext")).toLower();
+        format.videoCodec = bounded(JsonFields::requiredText(object, "vcodec")).toLower();
+        format.audioCodec = bounded(JsonFields::requiredText(object, "acodec")).toLower();
+        format.height = integral(JsonFields::member(object, "height"));
+        format.fps = JsonFields::optionalNumber(object, "fps");
+        format.language = bounded(JsonFields::optionalText(object, "language"));
+        format.audioChannels = integral(JsonFields::member(object, "audio_channels"));
+        format.exactBytes = positive(integral(JsonFields::member(object, "filesize")));
+        format.estimatedBytes = positive(integral(JsonFields::member(object, "filesize_approx")));
         return format;
-    } catch (const Invalid&) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<YouTubeSelectedFormatIdentity> YouTubeSelectedFormatIdentity::tryFromJson(const Json& object)
 {
     if (!object.is_object())
         return std::nullopt;
-    try {
+    return validOrNone([&]() -> std::optional<YouTubeSelectedFormatIdentity> {
         YouTubeSelectedFormatIdentity format;
-        format.formatId = requiredText(object, "formatId");
-        format.protocolFamily = requiredText(object, "protocolFamily");
-        format.extension = requiredText(object, "extension");
-        format.videoCodec = requiredText(object, "videoCodec");
-        format.audioCodec = requiredText(object, "audioCodec");
-        format.height = optionalInteger(object, "height");
-        format.fps = optionalReal(object, "fps");
-        format.language = optionalText(object, "language");
-        format.audioChannels = optionalInteger(object, "audioChannels");
-        format.exactBytes = optionalPositive(object, "exactBytes");
-        format.estimatedBytes = optionalPositive(object, "estimatedBytes");
+        format.formatId = bounded(JsonFields::requiredText(object, "formatId"));
+        format.protocolFamily = bounded(JsonFields::requiredText(object, "protocolFamily"));
+        format.extension = bounded(JsonFields::requiredText(object, "extension"));
+        format.videoCodec = bounded(JsonFields::requiredText(object, "videoCodec"));
+        format.audioCodec = bounded(JsonFields::requiredText(object, "audioCodec"));
+        format.height = integral(JsonFields::member(object, "height"));
+        format.fps = JsonFields::optionalNumber(object, "fps");
+        format.language = bounded(JsonFields::optionalText(object, "language"));
+        format.audioChannels = integral(JsonFields::member(object, "audioChannels"));
+        format.exactBytes = positive(integral(JsonFields::member(object, "exactBytes")));
+        format.estimatedBytes = positive(integral(JsonFields::member(object, "estimatedBytes")));
         return format;
-    } catch (const Invalid&) {
-        return std::nullopt;
-    }
+    });
 }
 
 Json YouTubeSelectedFormatIdentity::toJson() const
@@ -262,24 +243,20 @@ std::optional<YouTubeDownloadIdentity> YouTubeDownloadIdentity::tryParseRecord(c
     const auto requested = record.find("requested");
     if (selected == record.end() || !selected->is_object() || requested == record.end() || !requested->is_array())
         return std::nullopt;
-    try {
-        const QString videoId = requiredText(*selected, "id");
+    return validOrNone([&]() -> std::optional<YouTubeDownloadIdentity> {
+        const QString videoId = bounded(JsonFields::requiredText(*selected, "id"));
         const Json formats = requested->empty() ? Json::array({*selected}) : *requested;
         return identityOf(videoId, formats, true);
-    } catch (const Invalid&) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<YouTubeDownloadIdentity> YouTubeDownloadIdentity::tryFromJson(const Json& object)
 {
     if (!object.is_object() || !object.contains("formats"))
         return std::nullopt;
-    try {
-        return identityOf(requiredText(object, "videoId"), object["formats"], false);
-    } catch (const Invalid&) {
-        return std::nullopt;
-    }
+    return validOrNone([&]() -> std::optional<YouTubeDownloadIdentity> {
+        return identityOf(bounded(JsonFields::requiredText(object, "videoId")), object["formats"], false);
+    });
 }
 
 Json YouTubeDownloadIdentity::toJson() const

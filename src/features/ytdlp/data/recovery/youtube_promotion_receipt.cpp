@@ -3,6 +3,7 @@
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/json_fields.h"
 #include "features/ytdlp/data/recovery/recovery_files.h"
 
 #include <QDir>
@@ -31,26 +32,16 @@ std::optional<Receipt> readFile(const QString& path, const QString& workspace) {
     const Json json = parseJsonLenient(*bytes);
     if (!json.is_object())
         return std::nullopt;
-    const auto field = [&](const char* key) -> const Json* {
-        const auto it = json.find(key);
-        return it == json.end() ? nullptr : &*it;
-    };
-    const Json* schema = field("schemaVersion");
-    const Json* operationId = field("operationId");
-    const Json* directory = field("tempDirectory");
-    const Json* output = field("outputDirectory");
-    const Json* entries = field("entries");
-    const Json* usedHls = field("usedHlsFallback");
-    const Json* hlsVideo = field("hlsVideoFallback");
-    if (!schema || !schema->is_number_integer() || schema->get<qint64>() != 1 || !operationId ||
-        !operationId->is_number_integer() ||
-        (operationId->is_number_unsigned() &&
-         operationId->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) ||
-        !directory || !directory->is_string() || !output || !output->is_string() || !entries ||
-        !entries->is_array() || !usedHls || !usedHls->is_boolean() || !hlsVideo || !hlsVideo->is_boolean())
+    const auto schema = JsonLenient::optionalInteger(json, "schemaVersion");
+    const auto operationId = JsonLenient::optionalInteger(json, "operationId");
+    const auto directory = JsonLenient::optionalText(json, "tempDirectory");
+    const auto output = JsonLenient::optionalText(json, "outputDirectory");
+    const Json* entries = JsonLenient::optionalArray(json, "entries");
+    const auto usedHls = JsonLenient::optionalBool(json, "usedHlsFallback");
+    const auto hlsVideo = JsonLenient::optionalBool(json, "hlsVideoFallback");
+    if (schema != 1 || !operationId || !directory || !output || !entries || !usedHls || !hlsVideo)
         return std::nullopt;
-    Receipt receipt{operationId->get<qint64>(), jsonString(*directory), jsonString(*output), {},
-                    usedHls->get<bool>(),       hlsVideo->get<bool>()};
+    Receipt receipt{*operationId, *directory, *output, {}, *usedHls, *hlsVideo};
     if (!RecoveryFiles::samePath(receipt.tempDirectory, workspace) || receipt.outputDirectory.isEmpty())
         return std::nullopt;
     for (const Json& element : *entries) {

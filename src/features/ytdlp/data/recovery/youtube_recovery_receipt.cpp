@@ -3,12 +3,12 @@
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
+#include "core/utils/json_fields.h"
 #include "features/ytdlp/data/recovery/recovery_files.h"
 
 #include <QDir>
 #include <QSet>
 #include <algorithm>
-#include <limits>
 
 namespace korvel {
 
@@ -20,21 +20,12 @@ using Attempt = YouTubeRecoveryAttemptReceipt;
 const QString kDirect = QStringLiteral("direct");
 const QString kHls = QStringLiteral("hls");
 
-std::optional<qint64> integerAtLeast(const Json& object, const char* key, qint64 minimum) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
-        return std::nullopt;
-    if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    const qint64 value = it->get<qint64>();
-    return value >= minimum ? std::optional<qint64>(value) : std::nullopt;
+std::optional<qint64> atLeast(std::optional<qint64> value, qint64 minimum) {
+    return value && *value >= minimum ? value : std::nullopt;
 }
 
-std::optional<QString> trimmedText(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    const QString text = jsonString(*it).trimmed();
+std::optional<QString> trimmedWord(const std::optional<QString>& value) {
+    const QString text = value.value_or(QString()).trimmed();
     return text.isEmpty() || text.size() > 256 ? std::nullopt : std::optional<QString>(text);
 }
 
@@ -63,8 +54,8 @@ bool sameOwner(const RecoveryReceipt& a, const RecoveryReceipt& b) {
 std::optional<RecoveryReceipt> receiptOf(const Json& json, const QString& workspace) {
     if (!json.is_object())
         return std::nullopt;
-    const auto schema = integerAtLeast(json, "schemaVersion", 0);
-    const auto operationId = integerAtLeast(json, "operationId", 0);
+    const auto schema = atLeast(JsonLenient::optionalInteger(json, "schemaVersion"), 0);
+    const auto operationId = atLeast(JsonLenient::optionalInteger(json, "operationId"), 0);
     const auto chain = json.find("recoveryChainId");
     const auto directory = json.find("tempDirectory");
     const auto attempts = json.find("attempts");
@@ -247,12 +238,12 @@ std::optional<YouTubeRecoveryAttemptReceipt> YouTubeRecoveryAttemptReceipt::tryF
     if (!json.is_object())
         return std::nullopt;
     Attempt attempt;
-    const auto index = integerAtLeast(json, "processAttemptIndex", 0);
-    const auto authMode = trimmedText(json, "authMode");
-    const auto revision = integerAtLeast(json, "policyRevision", 1);
-    const auto executionKey = trimmedText(json, "executionKey");
-    const auto engineRevision = trimmedText(json, "engineRevision");
-    const auto partialBytes = integerAtLeast(json, "partialBytes", 1);
+    const auto index = atLeast(JsonLenient::optionalInteger(json, "processAttemptIndex"), 0);
+    const auto authMode = trimmedWord(JsonLenient::optionalText(json, "authMode"));
+    const auto revision = atLeast(JsonLenient::optionalInteger(json, "policyRevision"), 1);
+    const auto executionKey = trimmedWord(JsonLenient::optionalText(json, "executionKey"));
+    const auto engineRevision = trimmedWord(JsonLenient::optionalText(json, "engineRevision"));
+    const auto partialBytes = atLeast(JsonLenient::optionalInteger(json, "partialBytes"), 1);
     const auto identity =
         json.contains("identity") ? YouTubeDownloadIdentity::tryFromJson(json["identity"]) : std::nullopt;
     if (!index || !authMode ||
@@ -266,7 +257,7 @@ std::optional<YouTubeRecoveryAttemptReceipt> YouTubeRecoveryAttemptReceipt::tryF
     attempt.engineRevision = *engineRevision;
     attempt.partialBytes = *partialBytes;
     attempt.identity = *identity;
-    attempt.transport = trimmedText(json, "transport").value_or(kDirect);
+    attempt.transport = trimmedWord(JsonLenient::optionalText(json, "transport")).value_or(kDirect);
     if (attempt.transport != kDirect && attempt.transport != kHls)
         return std::nullopt;
     const auto checkpoints = json.find("checkpoints");

@@ -21,6 +21,8 @@
 #include <QUuid>
 #include <QTest>
 #include <httplib.h>
+#include <functional>
+#include <utility>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -95,6 +97,20 @@ NativeDownloadDaemonJob jobOf(const QString& jobId, const QString& state, qint64
 NativeDownloadDaemonProjection projectionOf(QList<NativeDownloadDaemonJob> jobs, qint64 sequence) {
     return NativeDownloadDaemonProjection::reconcile({}, jobs, sequence);
 }
+
+// A clock that lets the test act at the first moment the service reads it.
+class InterruptingClock final : public Clock {
+public:
+    void onFirstRead(std::function<void()> act) { m_act = std::move(act); }
+    Instant now() const override {
+        if (const auto act = std::exchange(m_act, {}))
+            act();
+        return Instant(std::chrono::seconds(1'700'000'000));
+    }
+
+private:
+    mutable std::function<void()> m_act;
+};
 
 template <class F> QString thrownText(F&& run) {
     try {
@@ -256,6 +272,32 @@ private Q_SLOTS:
         KORVEL_COMPARE_ENUM(f.entity(id).status, DownloadStatus::failed);
         QCOMPARE(f.entity(id).errorMessage, std::optional<QString>("diskFull:diskFull"));
         QCOMPARE(f.entity(id).speed, qint64(0));
+    }
+
+    // A snapshot handed in while an older one is between its sequence check
+    // and its write (a job without a time of its own reads the clock there)
+    // waits for it, so the newer count is the one the row keeps.
+    void aNewerSnapshotIsWrittenAfterTheOlderOne() {
+        DaemonFixture f;
+        const qint64 id = boundRow(f, "job-race", 2);
+        const auto clock = std::make_shared<InterruptingClock>();
+        const auto service = std::make_shared<NativeDaemonOwnershipService>(f.local, f.native, f.timers, clock);
+        std::optional<QCoro::Task<int>> newer;
+        clock->onFirstRead([&] {
+            newer.emplace(service->reconcileProjection(
+                projectionOf({jobOf("job-race", "transferring", 2, 131'072, 12'000)}, 6)));
+            // More trips through the store than a whole reconcile takes: one
+            // that does not wait is written by now.
+            for (int trip = 0; trip < 12; ++trip)
+                waitTask(f.local->getDownloadById(id));
+        });
+        QCOMPARE(waitTask(service->reconcileProjection(
+                     projectionOf({jobOf("job-race", "transferring", 2, 16'384, 0)}, 5))),
+                 1);
+        QVERIFY(newer);
+        QCOMPARE(waitTask(std::move(*newer)), 1);
+        QCOMPARE(f.entity(id).downloadedBytes, qint64(131'072));
+        waitTask(service->dispose());
     }
 
     // A claimed row is created in the daemon and bound to its job; the job's

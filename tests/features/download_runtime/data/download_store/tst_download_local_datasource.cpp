@@ -1,4 +1,6 @@
 #include "features/download_runtime/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "store_test_support.h"
 #include "support/test_registry.h"
 
@@ -193,25 +195,42 @@ private Q_SLOTS:
         reserved.vaultReservationId = QStringLiteral("r1");
         QVERIFY(failureOf(f.local->insertDownload(f.withDefaults(reserved))));
 
-        QStringList calls;
-        bool bindTakes = false;
-        DownloadVaultReservations vault;
-        vault.claim = [&](DatabaseSession&, const QString& id) { calls << QStringLiteral("claim ") + id; };
-        vault.bind = [&](DatabaseSession& s, const QString& id, qint64 downloadId) {
-            calls << QStringLiteral("bind %1 %2 %3").arg(id).arg(downloadId).arg(s.mediaItemIdForDownload(downloadId));
-            return bindTakes;
+        // Records what the insert asks, inside its transaction.
+        struct RecordingVault final : DownloadVaultReservations {
+            QStringList calls;
+            bool bindTakes = false;
+            void claim(DatabaseSession&, const QString& id) override { calls << QStringLiteral("claim ") + id; }
+            bool bind(DatabaseSession& s, const QString& id, qint64 downloadId) override {
+                calls << QStringLiteral("bind %1 %2 %3").arg(id).arg(downloadId).arg(DownloadSql::mediaItemIdForDownload(s, downloadId));
+                return bindTakes;
+            }
+            void recurrenceRuleChanged(DatabaseSession& s, qint64 downloadId, bool cleared) override {
+                // Asked before the row changes, in the same transaction.
+                calls << QStringLiteral("rule %1 %2 %3")
+                             .arg(downloadId)
+                             .arg(cleared ? QStringLiteral("true") : QStringLiteral("false"))
+                             .arg(DownloadSql::getDownloadById(s, downloadId)->optText(QStringLiteral("recurrence_rule_json")).value_or("-"));
+            }
         };
+        const auto vault = std::make_shared<RecordingVault>();
         const auto local = std::make_shared<DownloadLocalDataSource>(f.db, vault);
         QVERIFY(failureOf(local->insertDownload(f.withDefaults(reserved))));
         QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM downloads")), 0);
         QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM media_items")), 0);
 
-        bindTakes = true;
+        vault->bindTakes = true;
         const qint64 id = waitTask(local->insertDownload(f.withDefaults(reserved)));
         QCOMPARE(f.integer(QStringLiteral("SELECT COUNT(*) FROM downloads")), 1);
-        QCOMPARE(calls.size(), 4);
-        QCOMPARE(calls.mid(2), (QStringList{QStringLiteral("claim r1"),
-                                            QStringLiteral("bind r1 %1 media_download_%1").arg(id)}));
+        QCOMPARE(vault->calls.size(), 4);
+        QCOMPARE(vault->calls.mid(2), (QStringList{QStringLiteral("claim r1"),
+                                                   QStringLiteral("bind r1 %1 media_download_%1").arg(id)}));
+
+        vault->calls.clear();
+        for (const std::optional<QString>& rule : {std::optional<QString>(QStringLiteral("{}")), std::optional<QString>(QStringLiteral("  ")),
+                                                   std::optional<QString>(), std::optional<QString>(QString())})
+            waitTask(local->updateRecurrenceRuleJson(id, rule));
+        QCOMPARE(vault->calls, (QStringList{QStringLiteral("rule %1 false -").arg(id), QStringLiteral("rule %1 false {}").arg(id),
+                                            QStringLiteral("rule %1 true   ").arg(id), QStringLiteral("rule %1 true -").arg(id)}));
     }
     void insertionFilesTheRowInItsCollection() {
         StoreFixture f;

@@ -227,7 +227,7 @@ private Q_SLOTS:
         const QString path = QDir(dir.path()).filePath(QStringLiteral("held.db"));
         test::waitTask([](QString file) -> QCoro::Task<> {
             AppDatabase first(file);
-            auto call = first.run([](DatabaseSession& s) { return s.getSetting(QStringLiteral("k")); });
+            auto call = first.run([](DatabaseSession& s) { return s.rows(QStringLiteral("app_settings")).size(); });
             co_await std::move(call);
         }(path));
         auto holder = SqliteConnection::open(path, SqliteConnection::Mode::readWrite);

@@ -1,4 +1,5 @@
 #include "core/database/database_session.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "repository_test_support.h"
 #include "support/test_registry.h"
 
@@ -39,7 +40,7 @@ private Q_SLOTS:
 
         waitTask(f.local->transaction([ids](DatabaseSession& s) {
             for (const qint64 id : ids)
-                s.updateDownloadStatus(id, QStringLiteral("paused"), std::nullopt);
+                DownloadSql::updateDownloadStatus(s, id, QStringLiteral("paused"), std::nullopt);
         }));
         QTRY_COMPARE(deliveries, 2);
         QCoreApplication::processEvents();

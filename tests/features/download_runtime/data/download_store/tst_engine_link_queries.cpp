@@ -1,5 +1,6 @@
 #include "database_test_support.h"
 
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/download_runtime/data/download_store/engine_link_queries.h"
 #include "support/test_registry.h"
 
@@ -17,7 +18,7 @@ private Q_SLOTS:
     void engineLinkCompareAndSet()
     {
         const auto results = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
-            const qint64 id = s.insertDownload(downloadInsert(QStringLiteral("https://x")));
+            const qint64 id = DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://x")));
             EngineLinkSql::prepareDownloadDaemonOwnership(s, QStringLiteral("cmd"), id);
             QList<int> out{EngineLinkSql::reconcileDownloadEngineLink(s, QStringLiteral("job"), 0, 0), EngineLinkSql::confirmDownloadDaemonOwnership(s, QStringLiteral("cmd"), QStringLiteral("job"), 2),
                            EngineLinkSql::confirmDownloadDaemonOwnership(s, QStringLiteral("cmd"), QStringLiteral("job"), 1), EngineLinkSql::confirmDownloadDaemonOwnership(s, QStringLiteral("cmd"), QStringLiteral("other"), 3),

@@ -3,6 +3,7 @@
 #include "core/database/database_errors.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/app_schema.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/download_runtime/data/download_store/download_tags_map.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
 #include "features/download_runtime/data/download_store/media_watches.h"
@@ -30,7 +31,7 @@ private Q_SLOTS:
         m_ids = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             QList<qint64> ids;
             for (int i = 0; i < 3; ++i)
-                ids << s.insertDownload(downloadInsert(QStringLiteral("https://x/%1").arg(i), QStringLiteral("completed")));
+                ids << DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://x/%1").arg(i), QStringLiteral("completed")));
             return ids;
         });
     }
@@ -61,7 +62,7 @@ private Q_SLOTS:
         runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { MediaSql::saveMediaNote(s, mediaOf(id), QString()); });
         settle(m_temp->db);
         QCOMPARE(notes, (QStringList{QString(), "first", QString()}));
-        QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("user_note")); }), QString());
+        QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return DownloadSql::getDownloadById(s, id)->text(QStringLiteral("user_note")); }), QString());
     }
 
     void deleteDownloadWithMediaTwice()
@@ -93,7 +94,7 @@ private Q_SLOTS:
         } catch (const DatabaseStateError& e) {
             QCOMPARE(e.code(), QStringLiteral("physical_asset_location_update_failed"));
         }
-        QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return s.getDownloadById(id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
+        QCOMPARE(runDatabaseJob(m_temp->db, [id](DatabaseSession& s) { return DownloadSql::getDownloadById(s, id)->text(QStringLiteral("filename")); }), QStringLiteral("file.mp4"));
         QVERIFY_THROWS_EXCEPTION(DatabaseStateError, runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
             MediaSql::relinkMediaAsset(s, QStringLiteral("f"), QStringLiteral("media_unknown"), QStringLiteral("/"), 1);
         }));
@@ -166,7 +167,7 @@ private Q_SLOTS:
                 .set("filename", "v.mp4")
                 .set("save_path", "/v")
                 .set("status", "completed");
-            return s.insertDownload(row);
+            return DownloadSql::insertDownload(s, row);
         });
         run([id](DatabaseSession& s) {
             Companion tag(AppSchema::table("download_tags"));

@@ -1,6 +1,8 @@
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
+#include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/data/files/batch_file_operations_service.h"
 #include "support/database_job.h"
 #include "support/task_wait.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +21,20 @@ using korvel::test::waitTask;
 
 namespace {
 
+// Reservations by row: held, or failing to be read.
+struct Reservations final : VaultReservationCheck {
+    QSet<qint64> held;
+    QSet<qint64> unreadable;
+    bool holds(DatabaseSession&, qint64 downloadId) override
+    {
+        if (unreadable.contains(downloadId))
+            throw std::runtime_error("reservation unreadable");
+        return held.contains(downloadId);
+    }
+};
+
 struct Library {
+    std::shared_ptr<Reservations> reservations = std::make_shared<Reservations>();
     QTemporaryDir dir;
     AppDatabase db{dir.filePath("k.db")};
 
@@ -44,14 +60,14 @@ struct Library {
                 c.set("title", title);
             if (!uploader.isEmpty())
                 c.set("uploader", uploader);
-            return s.insertDownload(c);
+            return DownloadSql::insertDownload(s, c);
         });
     }
 
     std::pair<QString, QString> location(qint64 id)
     {
         return run([id](DatabaseSession& s) {
-            const auto row = s.getDownloadById(id);
+            const auto row = DownloadSql::getDownloadById(s, id);
             return std::make_pair(row->text("save_path"), row->text("filename"));
         });
     }
@@ -75,7 +91,7 @@ private Q_SLOTS:
         QFile::copy(lib.path("x"), to + "/a (2).mp4");
         const qint64 a = lib.add(from, "a.mp4");
         const qint64 b = lib.add(from, "b.mp4");
-        const BatchResult result = waitTask(BatchFileOperationsService::moveFiles({a, 999, b}, to, lib.db));
+        const BatchResult result = waitTask(BatchFileOperationsService::moveFiles({a, 999, b}, to, lib.db, lib.reservations));
         QCOMPARE(result.succeeded, 2);
         QCOMPARE(result.failed, 1);
         QCOMPARE(result.errors, QStringList{"Download #999 not found"});
@@ -85,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(from + "/a.mp4"));
         QCOMPARE(result.toString(), "BatchResult(succeeded: 2, failed: 1)");
         // Moving into the folder it is in changes nothing on disk.
-        QCOMPARE(waitTask(BatchFileOperationsService::moveFiles({b}, to, lib.db)).succeeded, 1);
+        QCOMPARE(waitTask(BatchFileOperationsService::moveFiles({b}, to, lib.db, lib.reservations)).succeeded, 1);
         QVERIFY(QFile::exists(to + "/b.mp4"));
     }
 
@@ -96,12 +112,19 @@ private Q_SLOTS:
         const qint64 queued = lib.add(lib.path("in"), "q.mp4", "queued");
         const qint64 vault = lib.add(lib.path("data/Vault/Inbox"), "v.mp4");
         const qint64 failed = lib.add(lib.path("in"), "f.mp4", "failed");
-        const BatchResult result =
-            waitTask(BatchFileOperationsService::moveFiles({running, queued, vault, failed}, lib.path("out"), lib.db));
+        const qint64 reserved = lib.add(lib.path("in"), "s.mp4");
+        const qint64 unreadable = lib.add(lib.path("in"), "u.mp4");
+        lib.reservations->held = {reserved};
+        lib.reservations->unreadable = {unreadable};
+        const BatchResult result = waitTask(BatchFileOperationsService::moveFiles(
+            {running, queued, vault, reserved, unreadable, failed}, lib.path("out"), lib.db, lib.reservations));
         QCOMPARE(result.succeeded, 1);
         QCOMPARE(result.errors, (QStringList{QString("Move #%1: download_in_progress").arg(running),
                                              QString("Move #%1: download_in_progress").arg(queued),
-                                             QString("Move #%1: vault_bound_operation_unsupported").arg(vault)}));
+                                             QString("Move #%1: vault_bound_operation_unsupported").arg(vault),
+                                             QString("Move #%1: vault_bound_operation_unsupported").arg(reserved),
+                                             QString("Move #%1: vault_bound_operation_unsupported").arg(unreadable)}));
+        QVERIFY(QFile::exists(lib.path("in/s.mp4")));
         QCOMPARE(lib.location(running).first, lib.path("in"));
         QCOMPARE(lib.location(failed).first, lib.path("out")); // only its row changes
     }
@@ -115,7 +138,7 @@ private Q_SLOTS:
             s.connection().execute("UPDATE downloads SET media_item_id = 'ghost' WHERE id = ?1", {id});
             return true;
         });
-        const BatchResult result = waitTask(BatchFileOperationsService::moveFiles({id}, lib.path("out"), lib.db));
+        const BatchResult result = waitTask(BatchFileOperationsService::moveFiles({id}, lib.path("out"), lib.db, lib.reservations));
         QCOMPARE(result.failed, 1);
         QVERIFY(result.errors.first().startsWith(QString("Move #%1: ").arg(id)));
         QVERIFY(QFile::exists(lib.path("in/a.mp4")));
@@ -129,14 +152,14 @@ private Q_SLOTS:
         const QString in = lib.path("in");
         const qint64 first = lib.add(in, "1.mp4", "completed", "a:b");
         const qint64 second = lib.add(in, "2.mp4", "completed", "a:b");
-        QCOMPARE(waitTask(BatchFileOperationsService::renameFiles({first, second}, "{title} {index}", lib.db)).succeeded, 2);
+        QCOMPARE(waitTask(BatchFileOperationsService::renameFiles({first, second}, "{title} {index}", lib.db, lib.reservations)).succeeded, 2);
         QCOMPARE(lib.location(first).second, "a_b 1.mp4");
         QCOMPARE(lib.location(second).second, "a_b 2.mp4");
         QVERIFY(QFile::exists(in + "/a_b 2.mp4"));
 
         const qint64 third = lib.add(in, "3.webm");
         const qint64 fourth = lib.add(in, "4.webm");
-        QCOMPARE(waitTask(BatchFileOperationsService::renameFiles({third, fourth}, "{uploader}", lib.db)).succeeded, 2);
+        QCOMPARE(waitTask(BatchFileOperationsService::renameFiles({third, fourth}, "{uploader}", lib.db, lib.reservations)).succeeded, 2);
         QCOMPARE(lib.location(third).second, "unknown.webm");
         QCOMPARE(lib.location(fourth).second, "unknown (2).webm");
     }
@@ -156,7 +179,7 @@ private Q_SLOTS:
         Library lib;
         const QString in = lib.path("in");
         const qint64 id = lib.add(in, "noext", "completed", "t");
-        const BatchResult result = waitTask(BatchFileOperationsService::renameFiles({id}, pattern, lib.db));
+        const BatchResult result = waitTask(BatchFileOperationsService::renameFiles({id}, pattern, lib.db, lib.reservations));
         // Nothing but the database landed beside the folder.
         QCOMPARE(QDir(lib.path("")).entryList({"*"}, QDir::Files | QDir::Hidden).filter(QRegularExpression("^(?!k\\.db)")),
                  QStringList());

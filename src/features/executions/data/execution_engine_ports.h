@@ -1,0 +1,85 @@
+#pragma once
+
+#include "features/download_model/domain/entities/video_info.h"
+#include "features/download_model/domain/entities/video_preview.h"
+#include "features/download_model/domain/entities/playlist_execution_session.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class PlaylistExecutionEnumerator;
+class SourceExecutionCommandService;
+class SourcePreparationCoordinator;
+
+// What the engine builds when it first needs it.
+class ExecutionParts {
+public:
+    virtual ~ExecutionParts() = default;
+    // The one preparation coordinator, over the engine's steps.
+    virtual std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() = 0;
+    // The listing of playlist items; fails while the tools are not ready.
+    virtual QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() = 0;
+    // A fresh command service that stores source executions and calls `wake`
+    // once per stored execution.
+    virtual std::shared_ptr<SourceExecutionCommandService>
+    commandService(std::function<void(QString executionId)> wake) = 0;
+};
+
+// Commands on the downloads that executions started.
+class ExecutionDownloads {
+public:
+    virtual ~ExecutionDownloads() = default;
+    virtual QCoro::Task<bool> cancel(qint64 downloadId) = 0;
+    // None when the download is not known.
+    virtual QCoro::Task<std::optional<bool>> pause(qint64 downloadId) = 0;
+    virtual QCoro::Task<std::optional<bool>> resume(qint64 downloadId) = 0;
+    // Restarts a live download deferred at start-up; false when it did not.
+    virtual QCoro::Task<bool> resumeDeferredLive(qint64 downloadId) = 0;
+    // How many downloads run side by side.
+    virtual int maxConcurrent() const = 0;
+};
+
+// What executions read and keep of the media they start.
+class ExecutionMedia {
+public:
+    virtual ~ExecutionMedia() = default;
+    // A light preview of an item; a failure falls back to what the listing stored.
+    virtual QCoro::Task<VideoPreview> preview(QString url) = 0;
+    // Records an extraction in the extraction history.
+    virtual QCoro::Task<void> recordExtraction(QString url, VideoInfo info) = 0;
+};
+
+// The notices of finished source executions.
+class ExecutionNotifications {
+public:
+    virtual ~ExecutionNotifications() = default;
+    // Publishes the notifications that finished runs left pending.
+    virtual QCoro::Task<void> publishPending() = 0;
+};
+
+// The organisation step of an execution: its library folder and player playlist.
+class ExecutionOrganization {
+public:
+    virtual ~ExecutionOrganization() = default;
+    // The organised session; fails when the step failed.
+    virtual QCoro::Task<PlaylistExecutionSession> ensurePlaylistExecutionOrganization(PlaylistExecutionSession session) = 0;
+    // False when the step failed and the session was set to need attention.
+    virtual QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session) = 0;
+};
+
+// The live-watch notice: a watch needs the app running at login.
+class LaunchAtLoginNotice {
+public:
+    virtual ~LaunchAtLoginNotice() = default;
+    // Whether the app starts at login, read fresh.
+    virtual QCoro::Task<bool> enabled() = 0;
+    // Opens the settings that hold the launch-at-login switch.
+    virtual void openStartupSettings() = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "features/executions/data/execution_engine_ports.h"
+
+#include <memory>
+
+namespace korvel {
+
+class DownloadSubmitter;
+class DownloadsNotifier;
+class ExtractionHistoryNotifier;
+class ProviderContainer;
+class SettingsNotifier;
+
+// The engine's parts over the application's container, built when first read.
+class AppExecutionParts final : public ExecutionParts {
+public:
+    explicit AppExecutionParts(ProviderContainer& container) : m_container(container) {}
+
+    std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override;
+    QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override;
+    std::shared_ptr<SourceExecutionCommandService> commandService(std::function<void(QString)> wake) override;
+
+private:
+    ProviderContainer& m_container;
+};
+
+// The downloads state's commands and the settings' parallel downloads; a
+// command answers false once the state is gone.
+class AppExecutionDownloads final : public ExecutionDownloads {
+public:
+    AppExecutionDownloads(std::weak_ptr<DownloadsNotifier> downloads, std::weak_ptr<SettingsNotifier> settings)
+        : m_downloads(std::move(downloads))
+        , m_settings(std::move(settings)) {}
+
+    QCoro::Task<bool> cancel(qint64 downloadId) override;
+    QCoro::Task<std::optional<bool>> pause(qint64 downloadId) override;
+    QCoro::Task<std::optional<bool>> resume(qint64 downloadId) override;
+    QCoro::Task<bool> resumeDeferredLive(qint64 downloadId) override;
+    int maxConcurrent() const override;
+
+private:
+    std::weak_ptr<DownloadsNotifier> m_downloads;
+    std::weak_ptr<SettingsNotifier> m_settings;
+};
+
+// Previews through the submitter, failing when it fetched nothing, and the
+// extraction history.
+class AppExecutionMedia final : public ExecutionMedia {
+public:
+    AppExecutionMedia(std::weak_ptr<DownloadSubmitter> submitter, std::weak_ptr<ExtractionHistoryNotifier> history)
+        : m_submitter(std::move(submitter))
+        , m_history(std::move(history)) {}
+
+    QCoro::Task<VideoPreview> preview(QString url) override;
+    QCoro::Task<void> recordExtraction(QString url, VideoInfo info) override;
+
+private:
+    std::weak_ptr<DownloadSubmitter> m_submitter;
+    std::weak_ptr<ExtractionHistoryNotifier> m_history;
+};
+
+// The source executions' notification delivery, read when it publishes.
+class AppExecutionNotifications final : public ExecutionNotifications {
+public:
+    explicit AppExecutionNotifications(ProviderContainer& container) : m_container(container) {}
+
+    QCoro::Task<void> publishPending() override;
+
+private:
+    ProviderContainer& m_container;
+};
+
+// The registration of the app at login, read afresh on each question, and
+// the settings screen that holds its switch.
+class AppLaunchAtLoginNotice final : public LaunchAtLoginNotice {
+public:
+    explicit AppLaunchAtLoginNotice(ProviderContainer& container) : m_container(container) {}
+
+    QCoro::Task<bool> enabled() override;
+    void openStartupSettings() override;
+
+private:
+    ProviderContainer& m_container;
+};
+
+} // namespace korvel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/providers/provider_container.h"
+
+#include <vector>
+
+namespace korvel {
+
+// The home flows' questions over the main window: the downloads' prompter
+// (the home screen's own), the history hand-off and the Library Root questions.
+std::vector<ProviderOverride> homePrompterOverrides();
+
+} // namespace korvel

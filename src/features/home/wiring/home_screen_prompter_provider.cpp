@@ -1,0 +1,125 @@
+#include "features/home/wiring/home_screen_prompter_provider.h"
+
+#include "core/auth/native_cookie_extractor.h"
+#include "core/auth/site_domains.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_environment_service.h"
+#include "core/services/web_view/web_view_providers.h"
+#include "core/ui/app_snack_bar.h"
+#include "core/ui/main_window_host.h"
+#include "features/home/presentation/home_screen_prompter.h"
+#include "features/playlists/presentation/youtube_playlist_providers.h"
+#include "features/site_sign_in/presentation/platform_login_dialog.h"
+#include "features/source_browse/presentation/picker/source_picker_host.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
+
+#include <QQuickWindow>
+
+namespace korvel {
+namespace {
+
+// The site sign-in over the window; a completed sign-in runs `signedIn`.
+QCoro::Task<bool> openSiteSignIn(QPointer<QQuickWindow> window, PlatformLoginDialogOptions options,
+                                 QString platform, QString loginUrl, bool explainFirst,
+                                 std::function<void()> signedIn) {
+    if (!window)
+        co_return false;
+    auto showing = showPlatformLoginDialog(window, std::move(platform), std::move(loginUrl), explainFirst,
+                                           std::move(options));
+    const bool done = co_await std::move(showing);
+    if (done && signedIn)
+        signedIn();
+    co_return done;
+}
+
+// A source picker the home flows asked for, over the main window.
+QCoro::Task<> openHomeSourcePicker(ProviderContainer& container, QPointer<QObject> view,
+                                   HomeScreenPrompter::SourcePickerRequest request,
+                                   std::weak_ptr<HomeScreenPrompter> prompter) {
+    using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
+    SourcePickerModel::Opening opening;
+    opening.input = request.url;
+    opening.surface = request.surface == Surface::channel  ? SourcePickerSurface::channel
+                      : request.surface == Surface::author ? SourcePickerSurface::author
+                                                           : SourcePickerSurface::search;
+    opening.initialResult = std::move(request.initialResult);
+    opening.initialTikTokOptions = std::move(request.profile);
+    const std::shared_ptr<HomeDownloadController> home = container.readShared(homeDownloadControllerProvider);
+    const std::weak_ptr<HomeDownloadController> weakHome = home;
+    SourcePickerHost host;
+    host.factory = [weakHome]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
+        const std::shared_ptr<HomeDownloadController> live = weakHome.lock();
+        if (!live)
+            co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
+        auto reading = live->readSourceProbeFactory();
+        co_return co_await std::move(reading);
+    };
+    host.invalidateFactory = [weakHome] {
+        if (const std::shared_ptr<HomeDownloadController> live = weakHome.lock())
+            live->invalidateSourceProbeFactory();
+    };
+    host.signIn = [prompter](VideoPlatform platform, QString loginUrl) -> QCoro::Task<bool> {
+        const std::shared_ptr<HomeScreenPrompter> live = prompter.lock();
+        if (!live)
+            co_return false;
+        auto signingIn = live->showPlatformLoginDialog(platform, std::move(loginUrl), false);
+        co_return co_await std::move(signingIn);
+    };
+    auto showing = runSourcePicker(container, std::move(view), std::move(opening), std::move(request.accept),
+                                   std::move(host));
+    co_await std::move(showing);
+}
+
+} // namespace
+
+// The home flows' toasts go to the window's snack bar.
+const Provider<HomeScreenPrompter>
+    homeScreenPrompterProvider(QStringLiteral("homeScreenPrompterProvider"), [](ProviderRef& ref) {
+        ProviderContainer& container = ref.container();
+        const std::shared_ptr<TimerSource> timers = ref.readShared(timerSourceProvider);
+        const std::shared_ptr<const Clock> clock = ref.readShared(clockProvider);
+        const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
+        auto snackBar = [window] { return window->snackBar(); };
+        auto prompter =
+            std::make_shared<HomeScreenPrompter>(snackBar, &HomeScreenPrompter::applicationClipboardText);
+        prompter->setLoginDialogOpener([&container, window, timers, clock,
+                                        snackBar](QString platform, QString loginUrl, bool explainFirst) {
+            PlatformLoginDialogOptions options;
+            options.environment = container.readShared(webViewEnvironmentServiceProvider);
+            const std::shared_ptr<NativeCookieExtractor> extractor =
+                container.readShared(nativeCookieExtractorProvider);
+            options.services.readCookies = [extractor](QString domain) {
+                return extractor->getCookiesForDomain(std::move(domain));
+            };
+            options.services.pages = SignInPages(extractor->domains());
+            options.services.timers = timers;
+            options.services.clock = clock;
+            options.services.toast = [snackBar](bool warning, QString text) {
+                if (AppSnackBar* bar = snackBar())
+                    bar->show(warning ? AppSnackBar::Warning : AppSnackBar::Success, text);
+            };
+            // The sites' sign-in overview reads the store again.
+            auto signedIn = [&container] { container.invalidate(allPlatformCookiesProvider); };
+            return openSiteSignIn(window->window(), std::move(options), std::move(platform),
+                                  std::move(loginUrl), explainFirst, std::move(signedIn));
+        });
+        const std::weak_ptr<HomeScreenPrompter> weakPrompter = prompter;
+        prompter->setPlaylistSheetOpener(
+            [&container, window, weakPrompter](QString url, bool deferPrimaryAnalysis,
+                                               HomeDownloadPrompter::PlaylistAccept accept) {
+                YouTubePlaylistSheetHost host;
+                host.accept = std::move(accept);
+                host.signIn = [weakPrompter] { return HomeScreenPrompter::signInToYouTube(weakPrompter); };
+                return runYouTubePlaylistSheet(container, window->window(), std::move(url),
+                                               deferPrimaryAnalysis, std::move(host));
+            });
+        prompter->setSourcePickerOpener(
+            [&container, window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
+                return openHomeSourcePicker(container, window->window(), std::move(request), weakPrompter);
+            });
+        return prompter;
+    });
+
+} // namespace korvel

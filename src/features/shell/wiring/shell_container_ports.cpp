@@ -1,0 +1,179 @@
+#include "features/shell/wiring/shell_container_ports.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/platform/hard_exit.h"
+#include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/services/session/session_marker.h"
+#include "core/services/notifications/notification_service.h"
+#include "core/services/notifications/notification_service_provider.h"
+#include "core/utils/async/detach.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/executions/data/execution_engine.h"
+#include "features/executions/wiring/execution_engine_providers.h"
+#include "features/shell/presentation/live_downloads_query.h"
+#include "features/shell/presentation/shell_download_work.h"
+#include "features/shell/presentation/shell_execution_runs.h"
+#include "features/shell/presentation/shell_native_engine.h"
+#include "features/shell/presentation/shell_notifications.h"
+#include "features/shell/presentation/shell_process_end.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
+
+namespace korvel {
+
+namespace {
+
+class ServiceNotifications final : public ShellNotifications {
+public:
+    explicit ServiceNotifications(std::shared_ptr<NotificationService> service)
+        : m_service(std::move(service))
+    {
+    }
+
+    QCoro::Task<> notify(QString title, QString body) override
+    {
+        const std::shared_ptr<NotificationService> service = m_service;
+        auto showing = service->show(std::move(title), std::move(body));
+        co_await std::move(showing);
+    }
+
+private:
+    std::shared_ptr<NotificationService> m_service;
+};
+
+// The yt-dlp engine is read when asked: the shell exists before the first download.
+class YtDlpNativeEngine final : public ShellNativeEngine {
+public:
+    explicit YtDlpNativeEngine(ProviderContainer& container)
+        : m_container(container)
+    {
+    }
+
+    QCoro::Task<int> activeDownloads() override
+    {
+        return m_container.read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
+    }
+    QCoro::Task<bool> shutdown() override { return m_container.read(ytdlpDataSourceProvider).shutdownNativeYouTube(); }
+
+private:
+    ProviderContainer& m_container;
+};
+
+// The downloads' notifier for the scheduled starts, the database for the
+// running rows as stored.
+class NotifierDownloadWork final : public ShellDownloadWork {
+public:
+    NotifierDownloadWork(ProviderContainer& container, std::weak_ptr<DownloadsNotifier> downloads)
+        : m_container(container)
+        , m_downloads(std::move(downloads))
+    {
+    }
+
+    QCoro::Task<QList<DownloadEntity>> readLiveDownloads() override
+    {
+        auto reading = korvel::readLiveDownloads(m_container.read(databaseProvider));
+        co_return co_await std::move(reading);
+    }
+    QCoro::Task<> startDueScheduledDownloads() override
+    {
+        if (const std::shared_ptr<DownloadsNotifier> held = m_downloads.lock()) {
+            auto starting = held->checkAndStartScheduledDownloads();
+            co_await std::move(starting);
+        }
+    }
+    std::optional<qint64> earliestScheduledDownloadAt() override
+    {
+        const std::shared_ptr<DownloadsNotifier> held = m_downloads.lock();
+        const std::optional<Instant> at = held ? held->earliestScheduledDownloadAt() : std::nullopt;
+        if (!at)
+            return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch()).count();
+    }
+
+private:
+    ProviderContainer& m_container;
+    std::weak_ptr<DownloadsNotifier> m_downloads;
+};
+
+class EngineExecutionRuns final : public ShellExecutionRuns {
+public:
+    explicit EngineExecutionRuns(ProviderContainer& container)
+        : m_container(container)
+    {
+    }
+
+    void run(QString executionId) override
+    {
+        const std::shared_ptr<ExecutionEngine> engine = m_container.readShared(executionEngineProvider);
+        detach(engine->runPlaylistExecution(std::move(executionId)), engine.get());
+    }
+    void resumeRecovered() override
+    {
+        const std::shared_ptr<ExecutionEngine> engine = m_container.readShared(executionEngineProvider);
+        detach(engine->resumePlaylistExecutions(), engine.get());
+    }
+
+private:
+    ProviderContainer& m_container;
+};
+
+// The end of this process: analytics and the database of the container,
+// the session marker's stamp and the immediate exit.
+class ContainerProcessEnd final : public ShellProcessEnd {
+public:
+    explicit ContainerProcessEnd(ProviderContainer* container)
+        : m_container(container)
+    {
+    }
+
+    QCoro::Task<> flushAnalytics() override
+    {
+        auto flushing = m_container->read(analyticsServiceProvider).flush();
+        co_await std::move(flushing);
+    }
+    QCoro::Task<> closeDatabase() override
+    {
+        if (!m_container->exists(databaseProvider))
+            co_return;
+        auto closing = m_container->read(databaseProvider).close();
+        co_await std::move(closing);
+    }
+    void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
+    void exitNow() override { hardExit(0); }
+
+private:
+    ProviderContainer* m_container;
+};
+
+} // namespace
+
+std::shared_ptr<ShellNotifications> notificationsFromContainer(ProviderContainer& container)
+{
+    return std::make_shared<ServiceNotifications>(container.readShared(notificationServiceProvider));
+}
+
+std::shared_ptr<ShellNativeEngine> nativeEngineFromContainer(ProviderContainer& container)
+{
+    return std::make_shared<YtDlpNativeEngine>(container);
+}
+
+std::shared_ptr<ShellDownloadWork> downloadWorkFromContainer(ProviderContainer& container)
+{
+    return std::make_shared<NotifierDownloadWork>(container, container.readShared(downloadsNotifierProvider));
+}
+
+std::shared_ptr<ShellExecutionRuns> executionRunsFromContainer(ProviderContainer& container)
+{
+    return std::make_shared<EngineExecutionRuns>(container);
+}
+
+std::shared_ptr<ShellProcessEnd> processEndFromContainer(ProviderContainer& container)
+{
+    return std::make_shared<ContainerProcessEnd>(&container);
+}
+
+} // namespace korvel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+namespace korvel {
+
+class ProviderContainer;
+class ShellDownloadWork;
+class ShellExecutionRuns;
+class ShellNativeEngine;
+class ShellNotifications;
+class ShellProcessEnd;
+
+// The shell's ports over the application's own services. Those that read a
+// provider lazily keep the container, which outlives the shell.
+std::shared_ptr<ShellNotifications> notificationsFromContainer(ProviderContainer& container);
+std::shared_ptr<ShellNativeEngine> nativeEngineFromContainer(ProviderContainer& container);
+std::shared_ptr<ShellDownloadWork> downloadWorkFromContainer(ProviderContainer& container);
+std::shared_ptr<ShellExecutionRuns> executionRunsFromContainer(ProviderContainer& container);
+// Analytics flushed, the database closed, the session stamped, then the
+// immediate exit that skips every other clean-up.
+std::shared_ptr<ShellProcessEnd> processEndFromContainer(ProviderContainer& container);
+
+} // namespace korvel

@@ -1,0 +1,298 @@
+#include "features/url_intake/presentation/download_road_ports.h"
+
+#include "core/binaries/tool_availability_providers.h"
+#include "core/config/brand_config.h"
+#include "core/l10n/translation_lookups.h"
+#include "core/platform/path_service.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/network/connectivity_service.h"
+#include "core/services/network/platform_network_monitor.h"
+#include "core/services/notifications/notification_center_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/utils/async/detach.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/orchestration/start_download_use_case.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/download_use_case_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/url_intake/presentation/notifier_download_queue.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
+#include "features/downloads/presentation/gallery_download_providers.h"
+#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
+#include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/extraction/domain/usecases/extract_video_info_use_case.h"
+#include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/source_browse/presentation/source_browse_providers.h"
+#include "features/url_intake/presentation/clipboard_preview_coordinator.h"
+#include "features/url_intake/presentation/clipboard_radar_notifier.h"
+#include "features/url_intake/presentation/download_road.h"
+#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_intake_bindings.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/presentation/use_case_download_starter.h"
+#include "features/url_intake/presentation/web_view_cookie_leases.h"
+#include "features/ytdlp/data/extraction_cache/extraction_cache.h"
+
+namespace korvel {
+
+namespace {
+
+class CachedExtraction final : public ExtractionService {
+public:
+    CachedExtraction(std::shared_ptr<ExtractVideoInfoUseCase> extractor, std::shared_ptr<ExtractionCache> cache)
+        : m_extractor(std::move(extractor)), m_cache(std::move(cache)) {}
+
+    QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override {
+        return m_extractor->call(std::move(request));
+    }
+    std::optional<VideoInfo> cached(const QString& url) const override {
+        const std::optional<CacheEntry> entry = m_cache->getEntry(url);
+        return entry ? std::optional(entry->videoInfo) : std::nullopt;
+    }
+    void remember(QString url, VideoInfo info) override { detach(m_cache->set(std::move(url), std::move(info)), nullptr); }
+
+private:
+    std::shared_ptr<ExtractVideoInfoUseCase> m_extractor;
+    std::shared_ptr<ExtractionCache> m_cache;
+};
+
+class GalleryTikTokCatalogs final : public TikTokCatalogs {
+public:
+    GalleryTikTokCatalogs(std::shared_ptr<TikTokCatalogDataSource> catalogs, std::shared_ptr<GalleryDlDataSource> gallery)
+        : m_catalogs(std::move(catalogs)), m_gallery(std::move(gallery)) {}
+
+    QCoro::Task<GalleryDlInfo> refresh(QString url, std::optional<QString> proxyUrl) override {
+        return m_catalogs->refreshInfo(std::move(url), std::move(proxyUrl));
+    }
+    void remember(QString url, GalleryDlInfo catalog, std::optional<QString> proxyUrl) override {
+        m_gallery->rememberResolvedInfo(url, catalog, proxyUrl);
+    }
+
+private:
+    std::shared_ptr<TikTokCatalogDataSource> m_catalogs;
+    std::shared_ptr<GalleryDlDataSource> m_gallery;
+};
+
+// The commands go through the downloads state while it lives, so the list
+// follows; the rows a start writes itself go to the store.
+class StoreDownloadRows final : public DownloadRowCommands {
+public:
+    StoreDownloadRows(std::weak_ptr<DownloadsNotifier> downloads, std::shared_ptr<DownloadRepositoryImpl> repository)
+        : m_downloads(std::move(downloads)), m_repository(std::move(repository)) {}
+
+    QCoro::Task<Result<DownloadEntity>> create(NewDownload row) override {
+        return m_repository->createDownload(std::move(row));
+    }
+    QCoro::Task<void> remove(qint64 id) override { return deleteWith(m_downloads, id, false); }
+    QCoro::Task<void> cancel(qint64 id) override { return cancelWith(m_downloads, id); }
+    QCoro::Task<void> purge(qint64 id) override { return deleteWith(m_downloads, id, true); }
+    QCoro::Task<void> enrichMetadata(qint64 id, std::optional<QString> title, std::optional<QString> thumbnail,
+                                     std::optional<QString> uploader) override {
+        return enrichWith(m_repository, id, std::move(title), std::move(thumbnail), std::move(uploader));
+    }
+
+private:
+    static QCoro::Task<void> cancelWith(std::weak_ptr<DownloadsNotifier> downloads, qint64 id) {
+        if (const auto notifier = downloads.lock()) {
+            auto cancelling = notifier->cancelDownload(id);
+            co_await std::move(cancelling);
+        }
+    }
+    static QCoro::Task<void> deleteWith(std::weak_ptr<DownloadsNotifier> downloads, qint64 id, bool withFile) {
+        if (const auto notifier = downloads.lock()) {
+            auto deleting = notifier->deleteDownload(id, withFile);
+            co_await std::move(deleting);
+        }
+    }
+    static QCoro::Task<void> enrichWith(std::shared_ptr<DownloadRepositoryImpl> repository, qint64 id,
+                                        std::optional<QString> title, std::optional<QString> thumbnail,
+                                        std::optional<QString> uploader) {
+        auto writing = repository->updateDownloadMetadata(id, title, thumbnail, uploader);
+        co_await std::move(writing);
+    }
+
+    std::weak_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<DownloadRepositoryImpl> m_repository;
+};
+
+class ClipboardMediaPreviews final : public MediaPreviews {
+public:
+    ClipboardMediaPreviews(std::shared_ptr<ClipboardPreviewCoordinator> previews, std::weak_ptr<ClipboardRadarNotifier> radar)
+        : m_previews(std::move(previews)), m_radar(std::move(radar)) {}
+
+    QCoro::Task<std::optional<VideoPreview>> fetch(QString url) override { return fetchWith(m_previews, std::move(url)); }
+    std::optional<VideoPreview> radar() const override {
+        const auto notifier = m_radar.lock();
+        return notifier && notifier->state().hasRichInfo() ? notifier->state().preview : std::nullopt;
+    }
+
+private:
+    static QCoro::Task<std::optional<VideoPreview>> fetchWith(std::shared_ptr<ClipboardPreviewCoordinator> previews,
+                                                              QString url) {
+        auto resolving = previews->resolve(std::move(url));
+        const VideoPreview preview = co_await std::move(resolving);
+        co_return preview;
+    }
+
+    std::shared_ptr<ClipboardPreviewCoordinator> m_previews;
+    std::weak_ptr<ClipboardRadarNotifier> m_radar;
+};
+
+class AppIntakeReports final : public IntakeReports {
+public:
+    AppIntakeReports(std::weak_ptr<AnalyticsService> analytics, std::weak_ptr<NotificationCenterService> notifications)
+        : m_analytics(std::move(analytics)), m_notifications(std::move(notifications)) {}
+
+    void track(const QString& event, const QVariantMap& properties) override {
+        if (const auto service = m_analytics.lock()) {
+            service->track(event, properties);
+        }
+    }
+    void notify(const QString& type, const QString& title, const QString& body) override {
+        if (const auto center = m_notifications.lock()) {
+            center->add(appNotificationTypeFromString(type), title, body);
+        }
+    }
+    void log(LogLevel level, const QString& line) override { logDownloads(level, line); }
+
+private:
+    std::weak_ptr<AnalyticsService> m_analytics;
+    std::weak_ptr<NotificationCenterService> m_notifications;
+};
+
+class AppIntakeTexts final : public IntakeTexts {
+public:
+    QString translate(const QString& key) const override { return m_translate(key); }
+    QString format(const QString& key, const QMap<QString, QString>& arguments) const override {
+        return m_format(key, arguments);
+    }
+
+private:
+    TextLookup m_translate = l10n::translationLookup();
+    NamedTextLookup m_format = l10n::namedTranslationLookup();
+};
+
+// Asked anew on every use, never watched: the home screen keeps its
+// controller for its whole life, and a tool refresh (the first start's setup
+// installs the tools after the screen took it) must not dispose it.
+class MachineDownloadEnvironment final : public DownloadEnvironment {
+public:
+    MachineDownloadEnvironment(ProviderContainer& container, std::shared_ptr<const PathService> paths)
+        : m_container(container)
+        , m_paths(std::move(paths))
+        , m_network(std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>())) {}
+
+    QCoro::Task<bool> isWifi() override { return m_network->isWifi(); }
+    std::optional<bool> ffmpegAvailable() const override {
+        const AsyncValue<bool>& ffmpeg = m_container.read(binaryAvailableProvider(BinaryType::ffmpeg));
+        if (ffmpeg.error()) {
+            logDownloads(LogLevel::error, QStringLiteral("Home FFmpeg availability probe failed"));
+            return false;
+        }
+        return ffmpeg.value();
+    }
+    const PathService& paths() const override { return *m_paths; }
+
+private:
+    ProviderContainer& m_container;
+    std::shared_ptr<const PathService> m_paths;
+    std::shared_ptr<PlatformNetworkMonitor> m_network;
+};
+
+// Read anew on every use: signing in rebuilds the factory with fresh adapters.
+class ContainerSourceProbes final : public SourceProbes {
+public:
+    explicit ContainerSourceProbes(ProviderContainer& container) : m_container(container) {}
+
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> factory() override {
+        return readSourceProbeCoordinatorFactory(m_container);
+    }
+    void invalidate() override { m_container.invalidate(sourceProbeCoordinatorFactoryProvider); }
+
+private:
+    ProviderContainer& m_container;
+};
+
+// The capture popup hears of its direct downloads from its own coordinator,
+// which starts them; the home flows have nothing to add.
+class CoordinatorOwnedCapturePopup final : public CapturePopupReports {
+public:
+    QCoro::Task<void> setActionResult(PopupActionResult) override { co_return; }
+    void registerPopupOriginatedDownloadId(QString, qint64) override {}
+    void registerPopupStartFailure(QString) override {}
+    void allowDownloadRetry(QString) override {}
+};
+
+class BoundHistoryHandoff final : public HistoryHandoff {
+public:
+    explicit BoundHistoryHandoff(std::shared_ptr<DownloadHistoryHandoff> handoff) : m_handoff(std::move(handoff)) {}
+
+    QCoro::Task<void> synchronize() override { return synchronizeWith(m_handoff); }
+
+private:
+    static QCoro::Task<void> synchronizeWith(std::shared_ptr<DownloadHistoryHandoff> handoff) {
+        // The home screen binds its history; without one there is nothing to bring up to date.
+        if (*handoff) {
+            auto syncing = (*handoff)();
+            co_await std::move(syncing);
+        }
+    }
+
+    std::shared_ptr<DownloadHistoryHandoff> m_handoff;
+};
+
+} // namespace
+
+std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContainer& container) {
+    return std::make_shared<MachineDownloadEnvironment>(container, container.readShared(pathServiceProvider));
+}
+
+DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const bool> mounted) {
+    ProviderContainer& container = ref.container();
+    DownloadRoadPorts ports;
+    ports.starter = std::make_shared<UseCaseDownloadStarter>(ref.watchShared(startDownloadUseCaseProvider));
+    ports.cookies =
+        std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
+    ports.notices = ref.watchShared(homeDownloadPrompterProvider);
+    ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
+                                                          ref.readShared(extractionCacheProvider));
+    const std::shared_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
+    ports.queue = std::make_shared<NotifierDownloadQueue>(downloads);
+    ports.rows = std::make_shared<StoreDownloadRows>(downloads, ref.watchShared(downloadRepositoryProvider));
+    ports.settings = containerIntakeSettings(container);
+    ports.previews = std::make_shared<ClipboardMediaPreviews>(ref.readShared(clipboardPreviewCoordinatorProvider),
+                                                              ref.readShared(clipboardRadarProvider));
+    ports.reports = std::make_shared<AppIntakeReports>(ref.readShared(analyticsServiceProvider),
+                                                       ref.readShared(notificationCenterServiceProvider));
+    ports.texts = std::make_shared<AppIntakeTexts>();
+    ports.environment = machineDownloadEnvironment(container);
+    ports.catalogs = std::make_shared<GalleryTikTokCatalogs>(ref.readShared(tiktokCatalogDataSourceProvider),
+                                                             ref.readShared(galleryDlDataSourceProvider));
+    ports.breaker = ref.readShared(circuitBreakerProvider);
+    ports.timers = ref.readShared(timerSourceProvider);
+    ports.playlistContexts = ref.readShared(playlistContextHolderProvider);
+    if (BrandConfig::current().offersLibraryDestinations()) {
+        ports.library = homeLibraryServicesFor(container, std::move(mounted));
+    }
+    return ports;
+}
+
+HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
+    HomeIntakePorts ports;
+    ports.downloads = ref.watchShared(downloadsNotifierProvider);
+    ports.extraction = ref.watchShared(extractionProvider);
+    ports.urlFieldError = ref.watchShared(urlFieldErrorProvider);
+    ports.sourceProbes = std::make_shared<ContainerSourceProbes>(ref.container());
+    ports.capturePopup = std::make_shared<CoordinatorOwnedCapturePopup>();
+    ports.handoff = std::make_shared<BoundHistoryHandoff>(ref.readShared(downloadHistoryHandoffProvider));
+    ports.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
+    return ports;
+}
+
+} // namespace korvel

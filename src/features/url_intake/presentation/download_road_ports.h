@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+namespace korvel {
+
+class DownloadEnvironment;
+class ProviderContainer;
+class ProviderRef;
+struct DownloadRoadPorts;
+struct HomeIntakePorts;
+
+// The app's own collaborators of the download road, read from the container.
+// The Library Root questions of a brand that files downloads into its
+// library end once `mounted` turns false.
+DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const bool> mounted);
+// The network, the managed tools and the system's folders of this machine,
+// as the container gives them when asked.
+std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContainer& container);
+// The app's own collaborators of the home flows beside their road.
+HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref);
+
+} // namespace korvel

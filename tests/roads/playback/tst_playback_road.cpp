@@ -1,0 +1,179 @@
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <csignal>
+#include <httplib.h>
+
+using namespace korvel::test;
+
+namespace {
+
+// The clip's pictures, two a second, at the floating video's size: the
+// surface shows one of them whatever moment of the clip it plays.
+QList<QImage> referenceFrames(const QString& clip, const QString& folder, QSize size) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-i", clip, "-vf",
+                  QStringLiteral("fps=2,scale=%1:%2").arg(size.width()).arg(size.height()),
+                  QDir(folder).filePath(QStringLiteral("frame_%03d.png"))});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return {};
+    QList<QImage> frames;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("frame_*.png")}, QDir::Files, QDir::Name))
+        frames.append(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return frames;
+}
+
+// Mean difference of the two pictures' channels inside `area`, 0 to 1,
+// over every third pixel of every third line.
+double meanDifference(const QImage& left, const QImage& right, const QRect& area) {
+    qint64 sum = 0;
+    qint64 samples = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 3) {
+        const auto* a = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); x += 3) {
+            sum += qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) +
+                   qAbs(qBlue(a[x]) - qBlue(b[x]));
+            samples += 3;
+        }
+    }
+    return samples == 0 ? 1.0 : double(sum) / double(samples) / 255.0;
+}
+
+} // namespace
+
+// A downloaded clip played in the floating video of the built app: what the
+// surface shows is the clip's own picture, and a kill -9 while it plays
+// loses at most the last few seconds of the resume point.
+class PlaybackRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // The floating video's picture at the bottom right of the main window,
+    // above its control bar (16 px from the window's edges, 352x198).
+    static constexpr QSize surfaceSize{352, 198};
+    // The newest row's title in the download list.
+    static constexpr QPoint firstRow{536, 400};
+    // Inside the surface, clear of its rounded corners.
+    static constexpr QRect judged{QPoint(12, 12), QSize(352 - 24, 198 - 24)};
+    // The most the surface's picture may differ from the clip's own.
+    static constexpr double mostDifference = 0.03;
+    static constexpr int clipSeconds = 50;
+    static constexpr double killAt = 40.0;
+
+    QList<QImage> m_frames;
+
+    QString clipUrl() const { return m_server.baseUrl() + QStringLiteral("/play/testsrc.mp4"); }
+
+    QImage surfacePicture() const {
+        const QImage window = windowPicture();
+        if (window.isNull())
+            return {};
+        const QPoint corner(window.width() - 16 - surfaceSize.width(), window.height() - 16 - 40 - surfaceSize.height());
+        return window.copy(QRect(corner, surfaceSize)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The moment of the clip the surface shows, in seconds, and how far it
+    // is from the clip's picture there.
+    struct Shown {
+        double seconds = -1;
+        double difference = 1;
+    };
+    Shown shown() const {
+        const QImage picture = surfacePicture();
+        Shown best;
+        if (picture.size() != surfaceSize)
+            return best;
+        for (qsizetype i = 0; i < m_frames.size(); ++i) {
+            const double difference = meanDifference(picture, m_frames[i], judged);
+            if (difference < best.difference)
+                best = {double(i) / 2.0, difference};
+        }
+        return best;
+    }
+
+    // Waits until the surface shows the clip at `from` seconds or later.
+    Shown waitForClipAt(double from, int bound) {
+        Shown now;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                now = shown();
+                return now.difference < mostDifference && now.seconds >= from;
+            },
+            bound));
+        return now;
+    }
+
+    void openNewestRow() {
+        ROAD_STEP(waitForHomeScreen());
+        m_display->click(m_app->at(firstRow.x(), firstRow.y()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ROAD_STEP(prepareSuite());
+        const QString clip = m_work.filePath(QStringLiteral("testsrc.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      "testsrc2=size=640x360:rate=30", "-f", "lavfi", "-i", "sine=frequency=440", "-t",
+                      QString::number(clipSeconds), "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                      "yuv420p", "-c:a", "aac", "-shortest", clip});
+        QVERIFY2(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0, "ffmpeg could not make the clip");
+        const QString frames = m_work.filePath(QStringLiteral("frames"));
+        QVERIFY(QDir().mkpath(frames));
+        m_frames = referenceFrames(clip, frames, surfaceSize);
+        QVERIFY2(m_frames.size() >= clipSeconds * 2 - 1, "ffmpeg drew no frames of the clip");
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto body = std::make_shared<const std::string>(file.readAll().toStdString());
+        m_server.server().Get("/play/testsrc.mp4", [body](const httplib::Request& request, httplib::Response& response) {
+            clampRangesToBody(request, body->size());
+            response.set_content(*body, "video/mp4");
+        });
+        m_server.start();
+    }
+
+    void cleanup() { finishRoad(); }
+
+    // The person downloads the clip, opens its row and watches: the floating
+    // video shows the clip's pictures. At 0:40 the app is killed; after the
+    // restart the same row plays on from at most 5 s before that.
+    void playedClipResumesAfterAKill() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(clipUrl()));
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(openNewestRow());
+
+        const Shown first = waitForClipAt(0, roadBound(30000));
+        saveShot(QStringLiteral("playback-first-frame"));
+        QVERIFY2(first.difference < mostDifference,
+                 qPrintable(QStringLiteral("the surface never showed the clip (closest %1 % off at %2 s)")
+                                .arg(first.difference * 100).arg(first.seconds)));
+        QVERIFY2(first.seconds < 10, qPrintable(QStringLiteral("a fresh clip started at %1 s").arg(first.seconds)));
+
+        const Shown late = waitForClipAt(killAt, roadBound(90000));
+        QVERIFY2(late.seconds >= killAt && late.difference < mostDifference,
+                 qPrintable(QStringLiteral("the clip never reached 0:40 (last %1 s, %2 % off)")
+                                .arg(late.seconds).arg(late.difference * 100)));
+        saveShot(QStringLiteral("playback-before-kill"));
+        qInfo("killed at %.1f s of the clip (%.2f %% off its frame)", late.seconds, late.difference * 100);
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+
+        ROAD_STEP(startApp());
+        ROAD_STEP(openNewestRow());
+        const Shown resumed = waitForClipAt(0, roadBound(30000));
+        saveShot(QStringLiteral("playback-resumed"));
+        qInfo("resumed at %.1f s of the clip (%.2f %% off its frame)", resumed.seconds, resumed.difference * 100);
+        QVERIFY2(resumed.difference < mostDifference, "after the restart the surface never showed the clip");
+        // The first picture after the restart may be a moment into the play.
+        QVERIFY2(resumed.seconds >= late.seconds - 5 && resumed.seconds <= late.seconds + 3,
+                 qPrintable(QStringLiteral("killed at %1 s, resumed at %2 s").arg(late.seconds).arg(resumed.seconds)));
+    }
+};
+
+KORVEL_TEST_CLASS(PlaybackRoadTest);
+#include "tst_playback_road.moc"
