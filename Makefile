@@ -68,8 +68,8 @@ package: build
 # -Og) and holds no benchmarks. CI builds and runs the core and engine tests;
 # every program takes a cold build of about 37 minutes on 4 jobs of a busy
 # machine and some 11 GB of disk (cmake/sanitizers.cmake says what keeps it
-# small); every program outside the two road suites passes under it, and
-# the road suites have not yet had a sanitized run.
+# small). The road suites pass under it too, one at a time: sanitized, the
+# roads take about 4 minutes, the playback road 1.5 and kill_anywhere 7.
 asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \

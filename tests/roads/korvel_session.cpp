@@ -116,6 +116,14 @@ QProcessEnvironment RoadHome::environment() const {
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(m_root).filePath(QStringLiteral(".cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
     environment.insert(QStringLiteral("XDG_DOWNLOAD_DIR"), downloads());
+    // The programs the app starts hand their stderr to it, where a report
+    // would be read as a tool's output and never reach the road's log. A
+    // plain build ignores the variable.
+    QDir().mkpath(reportsFolder());
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("log_path=") +
+                           QDir(reportsFolder()).filePath(QStringLiteral("report")));
     return environment;
 }
 

@@ -34,6 +34,10 @@ public:
     QString databaseFile() const;
     // Every file below `folder`, hidden ones and leftovers of a transfer included.
     static QStringList filesIn(const QString& folder);
+    // Where the sanitized programs of the session write their AddressSanitizer
+    // and LeakSanitizer reports, one file a process; outside the home, so a
+    // reset or a restored home keeps them until the road has read them.
+    QString reportsFolder() const { return m_root + QStringLiteral("-reports"); }
     QProcessEnvironment environment() const;
 
 private:

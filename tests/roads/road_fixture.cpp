@@ -68,8 +68,7 @@ QString describe(const QList<DownloadRow>& rows) {
 }
 
 void RoadFixture::startApp(const QStringList& arguments, const QProcessEnvironment& environment) {
-    m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog,
-                                            m_work.filePath(QStringLiteral("%1.log").arg(currentRoad())));
+    m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog, roadLog());
     for (const QString& name : environment.keys())
         m_app->setEnvironment(name, environment.value(name));
     QVERIFY2(m_app->start(arguments),
@@ -303,7 +302,14 @@ void RoadFixture::finishRoad() {
         m_clipboard.kill();
         m_clipboard.waitForFinished();
     }
-    const QString report = sanitizerReportIn(m_work.filePath(road + QStringLiteral(".log")));
+    QStringList logs{roadLog()};
+    const QDir reports(m_home->reportsFolder());
+    for (const QString& name : reports.entryList(QDir::Files))
+        logs << reports.filePath(name);
+    const QString report = sanitizerReportIn(logs);
+    // The next road, or the next row of a table, answers for its own run only.
+    for (const QString& log : logs)
+        QFile::remove(log);
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 

@@ -107,6 +107,8 @@ protected:
 
     void saveShot(const QString& name) const;
     static QString currentRoad();
+    // What the app of the current road prints, every start of it appended.
+    QString roadLog() const { return m_work.filePath(currentRoad() + QStringLiteral(".log")); }
 
 private:
     // The picture the polls have agreed on, and since when.

@@ -4,8 +4,10 @@
 
 namespace korvel::test {
 
-QString sanitizerReportIn(const QString& log) {
-    QFile file(log);
+namespace {
+
+QString reportIn(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray all = file.readAll();
@@ -19,7 +21,16 @@ QString sanitizerReportIn(const QString& log) {
         return {};
     const qsizetype line = all.lastIndexOf('\n', first) + 1;
     // The report's head and first frames say what and where; the rest would bury the road's own output.
-    return QString::fromUtf8(all.mid(line, 8000));
+    return path + QStringLiteral(":\n") + QString::fromUtf8(all.mid(line, 8000));
+}
+
+} // namespace
+
+QString sanitizerReportIn(const QStringList& files) {
+    for (const QString& file : files)
+        if (QString report = reportIn(file); !report.isEmpty())
+            return report;
+    return {};
 }
 
 } // namespace korvel::test

@@ -418,8 +418,7 @@ private Q_SLOTS:
                                    releaseServer.baseUrl() + QString::fromStdString(packagePath),
                                    QByteArray::fromStdString(*package));
 
-        m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog,
-                                                m_work.filePath(QStringLiteral("release.log")));
+        m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog, roadLog());
         m_app->setProgram(program);
         m_app->setEnvironment(QStringLiteral("KORVEL_RELEASE_SERVER"), releaseServer.baseUrl());
         m_app->setEnvironment(QStringLiteral("KORVEL_RELEASE_CA"), certificate.certificatePath);

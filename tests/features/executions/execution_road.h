@@ -160,6 +160,21 @@ struct ExecutionRoad final : ExecutionParts,
         // The toasts and the URL field as the home screen shows them.
         bindExecutionNotices(*runner, runner.get(), road->prompter, road->controller);
     }
+    // A download's run goes on after its row reads completed (it retires its
+    // workspace and clears the row's note of it) and holds the engine until it
+    // ends. A run still waiting when the program's event loop stops never
+    // ends, and takes the whole road down with it as a leak.
+    ~ExecutionRoad() {
+        const std::weak_ptr<YtDlpRunEngine> engine = road->run.engine;
+        runner.reset();
+        sources.reset();
+        repo.reset();
+        road.reset();
+        if (!QTest::qWaitFor([&] { return engine.expired(); }, 60000))
+            qWarning("a download's run outlived its road");
+    }
+    ExecutionRoad(const ExecutionRoad&) = delete;
+    ExecutionRoad& operator=(const ExecutionRoad&) = delete;
 
     std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override {
         const std::shared_ptr<ExecutionPreparationSteps> steps = runner->preparationSteps();

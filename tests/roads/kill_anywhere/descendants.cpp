@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 
 namespace korvel::test {
 
@@ -13,37 +12,34 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The parent named in /proc/<pid>/stat, after the command name in brackets,
-// which may itself hold spaces and brackets.
-qint64 parentOf(const QByteArray& stat) {
-    const qsizetype close = stat.lastIndexOf(')');
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+// The children of every thread of `pid`: a child started from another thread
+// than the first is listed under that thread only.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QByteArray& child : readAll(tasks.filePath(task + QStringLiteral("/children"))).split(' '))
+            if (const qint64 id = child.trimmed().toLongLong(); id > 0)
+                children << id;
+    return children;
 }
 
 } // namespace
 
+// Walks down from the root rather than reading every process of the machine
+// for its parent: a step that runs for a few milliseconds (a metadata embed)
+// would end between two scans of a busy machine's whole process table.
 QList<Descendant> descendantsOf(qint64 root) {
-    QHash<qint64, qint64> parents;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = name.toLongLong(&number);
-        if (number)
-            parents.insert(pid, parentOf(readAll(proc.filePath(name + QStringLiteral("/stat")))));
-    }
     QList<Descendant> found;
-    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-        for (qint64 up = it.value(); up > 1; up = parents.value(up)) {
-            if (up != root)
-                continue;
-            Descendant child{it.key(), {}};
-            for (const QByteArray& part : readAll(QStringLiteral("/proc/%1/cmdline").arg(it.key())).split('\0'))
-                if (!part.isEmpty())
-                    child.arguments << QString::fromLocal8Bit(part);
-            found << child;
-            break;
-        }
+    QList<qint64> pending = childrenOf(root);
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeFirst();
+        Descendant child{pid, {}};
+        for (const QByteArray& part : readAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0'))
+            if (!part.isEmpty())
+                child.arguments << QString::fromLocal8Bit(part);
+        found << child;
+        pending << childrenOf(pid);
     }
     return found;
 }

@@ -82,6 +82,9 @@ class KillAnywhereTest : public RoadFixture {
     bool killDuringChild(const QStringList& parts, const QString& url) {
         QElapsedTimer since;
         since.start();
+        // The row is read now and then only: a read of the database between
+        // two looks at the children is time a short step ends in unseen.
+        qint64 rowReadAt = 0;
         while (since.elapsed() < roadBound(120000) && m_app->running()) {
             for (const Descendant& child : descendantsOf(m_app->pid())) {
                 const QString line = child.arguments.join(QLatin1Char(' '));
@@ -91,8 +94,11 @@ class KillAnywhereTest : public RoadFixture {
                     return true;
                 }
             }
-            if (findRow(url).status == QLatin1String("completed"))
-                return false;
+            if (since.elapsed() - rowReadAt >= 250) {
+                rowReadAt = since.elapsed();
+                if (findRow(url).status == QLatin1String("completed"))
+                    return false;
+            }
         }
         return false;
     }
