@@ -2,7 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
-#include "core/services/network/connectivity_service.h"
+#include "core/network/connectivity_service.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/services/runtime_log.h"
