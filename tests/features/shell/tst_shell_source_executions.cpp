@@ -8,6 +8,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <future>
@@ -79,7 +80,9 @@ struct ExecutionShell : ShellContainer {
     void waitForRecovery()
     {
         // Polled tightly: what recovery put off until the next frame must not run first.
-        for (int i = 0; i < 10000 && !shell->sourceExecutionRecoveryEnded(); ++i)
+        // Bounded by time, not by turns, so a slow machine waits as long as a fast one.
+        QDeadlineTimer deadline(30000);
+        while (!shell->sourceExecutionRecoveryEnded() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QVERIFY(shell->sourceExecutionRecoveryEnded());
     }
