@@ -55,6 +55,8 @@ struct PlaybackFixture {
         std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
     SharedPlaybackValues shared;
     std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
+    // The players' own timers; a test that drives time hands in manual ones.
+    std::shared_ptr<TimerSource> playbackTimers = timers;
     std::shared_ptr<WatchProgressService> progress =
         std::make_shared<WatchProgressService>(preferences.store, std::make_shared<SystemClock>(),
                                                [this](qint64 id) { watched.append(id); });
@@ -65,7 +67,7 @@ struct PlaybackFixture {
 
     DesktopPlayback::Options options()
     {
-        DesktopPlayback::Options options{timers, [](bool) { return silentPlayer(); }, [] { return false; },
+        DesktopPlayback::Options options{playbackTimers, [](bool) { return silentPlayer(); }, [] { return false; },
                                          []() -> QCoro::Task<> { co_return; },
                                          [timers = timers]() { return timers->delay(Microseconds(0)); }};
         options.registry = registry;
@@ -82,8 +84,10 @@ struct PlaybackFixture {
         return options;
     }
 
-    explicit PlaybackFixture(std::chrono::milliseconds resumeEvery = std::chrono::seconds(5))
+    explicit PlaybackFixture(std::chrono::milliseconds resumeEvery = std::chrono::seconds(5),
+                             std::shared_ptr<TimerSource> driven = nullptr)
         : resumeInterval(resumeEvery)
+        , playbackTimers(driven ? std::move(driven) : timers)
     {
         const QString file = folder.filePath(QStringLiteral("Overlays.qml"));
         QFile out(file);

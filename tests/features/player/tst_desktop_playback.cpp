@@ -11,6 +11,7 @@
 #include "features/player/presentation/pip_child_window.h"
 #include "features/shell/shell_translations.h"
 #include "playback_fixture.h"
+#include "support/manual_clock.h"
 #include "player_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -213,16 +214,21 @@ private Q_SLOTS:
     void aPlayingFloatingPlayerStoresItsResumePoint()
     {
         QFETCH(bool, audio);
-        PlaybackFixture app(std::chrono::milliseconds(200));
+        constexpr std::chrono::milliseconds every(200);
+        const auto time = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        PlaybackFixture app(every, time);
         const DownloadEntity download = audio ? songDownload() : clipDownload();
         QCOMPARE(waitTask(app.playback.routeToActiveOverlay(download)), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> player = audio ? app.audioPlayer() : app.hostPlayer();
         QTRY_VERIFY(player->playing());
         waitTask(player->seek(3000));
-        QTRY_VERIFY(app.resumeAt(download.id) >= 3000);
+        const auto tick = [&] { time->advance(every); };
+        QTRY_VERIFY((tick(), app.resumeAt(download.id) >= 3000));
         waitTask(player->pause());
         waitTask(app.preferences.store->remove(QStringLiteral("watch_progress_%1").arg(download.id)));
-        QTest::qWait(600);
+        for (int i = 0; i < 3; ++i)
+            tick();
+        QCoreApplication::processEvents();
         QCOMPARE(app.resumeAt(download.id), std::nullopt);
     }
 
