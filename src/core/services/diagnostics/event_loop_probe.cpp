@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -67,7 +68,14 @@ LoopWaitHistogram LoopWaitHistogram::fromJson(const QJsonObject& json) {
 }
 
 EventLoopProbe::EventLoopProbe(Sink sink, Now now, QObject* parent)
-    : QObject(parent), m_sink(std::move(sink)), m_now(std::move(now)), m_ticker(std::make_unique<QThread>()) {
+    : QObject(parent)
+    , m_sink(std::move(sink))
+    , m_now(std::move(now))
+    , m_ticker(std::make_unique<QThread>()) {
+    // Both are called from the probe's own threads, where an empty one would end the process.
+    if (!m_sink || !m_now)
+        throw std::invalid_argument(!m_sink ? "EventLoopProbe: the sink is required"
+                                            : "EventLoopProbe: the clock is required");
     m_writer.setMaxThreadCount(1);
     m_writes.setInterval(2000);
     connect(&m_writes, &QTimer::timeout, this, [this] { writeAside(); });

@@ -97,6 +97,25 @@ private Q_SLOTS:
 
     // A write held up as on a busy disk: the loop the probe measures goes on
     // taking its tasks meanwhile, and the last reading still follows it.
+    // The sink and the clock are called from the probe's own threads: an
+    // empty one is refused when the probe is built, naming it.
+    void aMissingPartIsRefused_data() {
+        QTest::addColumn<bool>("sink");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("sink") << false << QStringLiteral("sink");
+        QTest::newRow("clock") << true << QStringLiteral("clock");
+    }
+    void aMissingPartIsRefused() {
+        QFETCH(bool, sink);
+        QFETCH(QString, named);
+        try {
+            EventLoopProbe probe(sink ? EventLoopProbe::Sink([](const QByteArray&) {}) : EventLoopProbe::Sink(), {});
+            QFAIL("the probe was built");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+        }
+    }
+
     void aSlowWriteDoesNotHoldUpTheLoop() {
         std::atomic<bool> writing{false};
         std::atomic<bool> heldTheLoop{false};
