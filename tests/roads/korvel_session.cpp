@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <csignal>
@@ -155,17 +156,36 @@ bool KorvelProcess::start(const QStringList& arguments) {
         return false;
     m_pid = m_process.processId();
     m_window = 0;
-    if (!QTest::qWaitFor([&] { return !running() || (m_window = m_display.windowOf(m_pid)) != 0; },
+    if (!QTest::qWaitFor([&] { return !running() || (m_window = m_display.mainWindowOf(m_pid)) != 0; },
                          roadBound(60000)) ||
         !m_window)
         return false;
-    // The window keeps the size it chose; the test fixes where it is, so
-    // window coordinates are screen coordinates plus a known offset.
-    const QRect chosen = m_display.geometry(m_window);
-    m_display.place(m_window, QRect(QPoint(0, 0), chosen.size()));
-    if (!QTest::qWaitFor([&] { return m_display.geometry(m_window).topLeft() == QPoint(0, 0); },
-                         roadBound(10000)))
-        qWarning("the main window stayed at %d,%d", chosen.x(), chosen.y());
+    // A slow start maps the window before it takes its restored size; the
+    // road goes on once its main window keeps one place and size. The window
+    // keeps the size it chose; the test fixes where it is, so window
+    // coordinates are screen coordinates plus a known offset.
+    QRect chosen;
+    QElapsedTimer steady;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const qulonglong window = m_display.mainWindowOf(m_pid);
+            const QRect now = m_display.geometry(window);
+            if (window != m_window || now != chosen || now.isEmpty()) {
+                m_window = window ? window : m_window;
+                chosen = now;
+                steady.start();
+                return false;
+            }
+            return steady.elapsed() >= 300;
+        },
+        roadBound(10000));
+    if (!settled)
+        qWarning("the main window kept changing: %s", qPrintable(m_display.describeWindowsOf(m_pid)));
+    const QRect placed(QPoint(0, 0), chosen.size());
+    m_display.place(m_window, placed);
+    if (!QTest::qWaitFor([&] { return m_display.geometry(m_window) == placed; }, roadBound(10000)))
+        qWarning("the main window stayed at %d,%d %dx%d", chosen.x(), chosen.y(), chosen.width(),
+                 chosen.height());
     m_frame = m_display.geometry(m_window);
     // Without a window manager the keyboard follows the pointer's window.
     m_display.xdotool({QStringLiteral("mousemove"), QString::number(m_frame.center().x()),
@@ -188,6 +208,15 @@ QString KorvelProcess::logTail() const {
         return {};
     const QByteArray all = file.readAll();
     return QString::fromUtf8(all.right(3000));
+}
+
+QString processStateOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return QStringLiteral("gone");
+    // "pid (name) S ...": the name may hold blanks, so the state follows the last ')'.
+    const QByteArray line = stat.readAll();
+    return QString::fromLatin1(line.mid(line.lastIndexOf(')') + 2, 1));
 }
 
 int launchOnce(const RoadHome& home, const VirtualDisplay& display, const QString& busAddress,

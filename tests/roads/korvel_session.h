@@ -91,6 +91,10 @@ private:
     QRect m_frame;
 };
 
+// The scheduling state /proc shows for `pid` ("S", "T" for stopped, ...),
+// or "gone", for failure messages.
+QString processStateOf(qint64 pid);
+
 // A second launch of the program (a link opened on the desktop): it hands
 // its arguments to the running one and ends. Its exit code, or -1 when it
 // did not end within the bound.

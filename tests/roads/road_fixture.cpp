@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <csignal>
 
 namespace korvel::test {
@@ -151,7 +152,11 @@ QString RoadFixture::readClipboard() const {
 
 void RoadFixture::waitForHomeScreen() {
     QVERIFY2(QTest::qWaitFor([&] { return !isPlain(windowPicture().copy(urlField)); }, roadBound(120000)),
-             "the URL field never showed");
+             qPrintable(QStringLiteral("the URL field never showed in the window at %1,%2 %3x%4")
+                            .arg(m_app->frame().x())
+                            .arg(m_app->frame().y())
+                            .arg(m_app->frame().width())
+                            .arg(m_app->frame().height())));
 }
 
 void RoadFixture::pasteIntoUrlField(const QString& url) {
@@ -282,9 +287,18 @@ void RoadFixture::finishRoad() {
     const QString road = currentRoad();
     saveShot(road + QStringLiteral("-last"));
     if (QTest::currentTestFailed()) {
-        qWarning("%s: last state in %s/%s-last.png", qPrintable(road), qPrintable(m_shots), qPrintable(road));
-        if (m_app)
+        // A failed row of a table keeps its picture: the next row's would replace it.
+        QString failed = road + QStringLiteral("-failed");
+        if (const char* tag = QTest::currentDataTag())
+            failed += QLatin1Char('-') + QString::fromUtf8(tag).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        saveShot(failed);
+        qWarning("%s: the screen when it failed is in %s/%s.png", qPrintable(road), qPrintable(m_shots), qPrintable(failed));
+        if (m_app) {
+            qWarning("the app (%lld) is %s, the display server (%lld) %s; on the screen: %s", m_app->pid(),
+                     qPrintable(processStateOf(m_app->pid())), m_display->serverPid(),
+                     qPrintable(processStateOf(m_display->serverPid())), qPrintable(m_display->describeScreen()));
             qWarning("%s", qPrintable(m_app->logTail()));
+        }
         // The app's own log holds its warnings: a dropped or refused press says why there.
         const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
         for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {

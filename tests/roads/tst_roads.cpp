@@ -474,11 +474,11 @@ private Q_SLOTS:
         QVERIFY2(m_app->waitForExit(roadBound(30000)), "the old version did not end for the install");
         qint64 newPid = 0;
         QVERIFY2(QTest::qWaitFor([&] { return (newPid = processRunning(program)) != 0 && newPid != oldPid &&
-                                              m_display->windowOf(newPid) != 0; },
+                                              m_display->mainWindowOf(newPid) != 0; },
                                  roadBound(60000)),
                  "the new version did not start");
         const auto stopNew = qScopeGuard([newPid] { ::kill(pid_t(newPid), SIGTERM); });
-        const QRect newFrame = m_display->geometry(m_display->windowOf(newPid));
+        const QRect newFrame = m_display->geometry(m_display->mainWindowOf(newPid));
         QVERIFY(QTest::qWaitFor(
             [&] { return pictureSettled([&] { return m_display->grab().copy(newFrame); }); }, roadBound(60000)));
         saveShot(QStringLiteral("road7-new-version"));

@@ -1,5 +1,6 @@
 #include "virtual_display.h"
 
+#include <QFile>
 #include <QtEndian>
 
 namespace korvel::test {
@@ -108,12 +109,63 @@ void VirtualDisplay::click(QPoint at, int button) const {
              QStringLiteral("click"), QString::number(button)});
 }
 
-qulonglong VirtualDisplay::windowOf(qint64 pid) const {
+QList<qulonglong> VirtualDisplay::windowsOf(qint64 pid) const {
     const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                    QStringLiteral("--pid"), QString::number(pid)});
-    // The visible window of the app is its main window; its other windows
-    // (clipboard owner, tray) are never mapped.
-    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULongLong();
+    QList<qulonglong> windows;
+    for (const QString& line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows << line.toULongLong();
+    return windows;
+}
+
+qulonglong VirtualDisplay::mainWindowOf(qint64 pid) const {
+    qulonglong largest = 0;
+    qint64 largestArea = -1;
+    for (const qulonglong window : windowsOf(pid)) {
+        const QRect frame = geometry(window);
+        const qint64 area = qint64(frame.width()) * frame.height();
+        if (area > largestArea) {
+            largest = window;
+            largestArea = area;
+        }
+    }
+    return largest;
+}
+
+QString VirtualDisplay::describeWindowsOf(qint64 pid) const {
+    QStringList lines;
+    for (const qulonglong window : windowsOf(pid)) {
+        const QRect frame = geometry(window);
+        lines << QStringLiteral("window %1 at %2,%3 %4x%5")
+                     .arg(window)
+                     .arg(frame.x())
+                     .arg(frame.y())
+                     .arg(frame.width())
+                     .arg(frame.height());
+    }
+    return lines.isEmpty() ? QStringLiteral("no visible window") : lines.join(QLatin1String("; "));
+}
+
+QString VirtualDisplay::describeScreen() const {
+    QStringList lines;
+    const QString found =
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QString()});
+    for (const QString& id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRect frame = geometry(id.toULongLong());
+        const QString pid = xdotool({QStringLiteral("getwindowpid"), id});
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QString program = !pid.isEmpty() && command.open(QIODevice::ReadOnly)
+                                    ? QString::fromLocal8Bit(command.readAll().split('\0').value(0))
+                                    : QStringLiteral("?");
+        lines << QStringLiteral("window %1 at %2,%3 %4x%5 of %6 (%7)")
+                     .arg(id)
+                     .arg(frame.x())
+                     .arg(frame.y())
+                     .arg(frame.width())
+                     .arg(frame.height())
+                     .arg(pid.isEmpty() ? QStringLiteral("?") : pid, program);
+    }
+    return lines.isEmpty() ? QStringLiteral("no visible window") : lines.join(QLatin1String("; "));
 }
 
 QRect VirtualDisplay::geometry(qulonglong window) const {

@@ -24,6 +24,8 @@ public:
     const QString& name() const { return m_name; }
     // Why the display is missing, for the skip message.
     const QString& failure() const { return m_failure; }
+    // The X server's process, for failure messages.
+    qint64 serverPid() const { return m_server.processId(); }
 
     // xdotool with these arguments; its standard output, trimmed. A run that
     // fails or does not end within a few seconds gives an empty answer.
@@ -32,8 +34,15 @@ public:
     void key(const QString& chord) const;
     void type(const QString& text) const;
     void click(QPoint at, int button = 1) const;
-    // The visible top-level window of `pid`, or 0.
-    qulonglong windowOf(qint64 pid) const;
+    // The visible top-level windows of `pid`, in the server's stacking order.
+    QList<qulonglong> windowsOf(qint64 pid) const;
+    // The largest of them, the app's main window: a floating player or a
+    // popup of the app can be mapped beside it; 0 when none is.
+    qulonglong mainWindowOf(qint64 pid) const;
+    // Each visible window of `pid` and where it is, for failure messages.
+    QString describeWindowsOf(qint64 pid) const;
+    // Every visible window on the screen, its place and its process.
+    QString describeScreen() const;
     // The window's place and size on the screen; empty when it has none.
     QRect geometry(qulonglong window) const;
     // Puts the window at `rect` and gives it the input focus; there is no
