@@ -186,9 +186,11 @@ QCoro::Task<> NativeDirectDownloadRoute::poll(qint64 downloadId, QString taskId,
                                          QStringLiteral("Progress poll error: ") + errorText(read.exceptionOrNull())};
             if (value.status == QLatin1String("downloading")) {
                 const Instant now = m_deps.clock->now();
+                // The interval runs from the end of the last write: a write that
+                // waited in the database's queue must not bring the next one closer.
                 if (!lastWrite || now - *lastWrite >= kRowWriteInterval) {
                     co_await data.updateDownloadProgressWithTotal(downloadId, value.downloadedBytes, 0, value.totalBytes);
-                    lastWrite = now;
+                    lastWrite = m_deps.clock->now();
                 }
             } else if (value.status == QLatin1String("completed")) {
                 co_await complete(downloadId, taskId, workspace, value);
