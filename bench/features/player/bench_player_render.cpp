@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <clocale>
@@ -58,14 +59,19 @@ double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-bool waitUntil(const std::function<bool()>& condition, int limitMs)
+// Sleeps in the event loop between looks, every `lookMs`: a loop that only
+// polled would spin a core and count it as the player's CPU time.
+bool waitUntil(const std::function<bool()>& condition, int limitMs, int lookMs = 5)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.start(lookMs);
     while (!condition()) {
         if (timer.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -127,7 +133,8 @@ void BM_SeekLatency(benchmark::State& state)
             QCoro::waitFor(player->seek(target));
         else
             player->seekKeyframe(target);
-        waitUntil([&] { return player->videoController()->latestFrame().serial != before; }, 10000);
+        // Looked at every millisecond: the latency is a few dozen.
+        waitUntil([&] { return player->videoController()->latestFrame().serial != before; }, 10000, 1);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     state.SetLabel(korvel::renderPathName(player->videoController()->path()).toStdString());

@@ -2,6 +2,8 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <csignal>
 #include <httplib.h>
 
@@ -45,8 +47,9 @@ double meanDifference(const QImage& left, const QImage& right, const QRect& area
 } // namespace
 
 // A downloaded clip played in the floating video of the built app: what the
-// surface shows is the clip's own picture, and a kill -9 while it plays
-// loses at most the last few seconds of the resume point.
+// surface shows is the clip's own picture, a kill -9 while it plays loses
+// at most the last few seconds of the resume point, and leaving the window
+// does not stop it.
 class PlaybackRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -103,6 +106,47 @@ class PlaybackRoadTest : public RoadFixture {
             },
             bound));
         return now;
+    }
+
+    // Turns background audio off in the stored settings of a stopped app.
+    void turnBackgroundAudioOff() {
+        QFile file(QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")));
+        QVERIFY2(file.open(QIODevice::ReadOnly), "the app left no preferences file");
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QVERIFY2(root.value(QStringLiteral("values")).isObject(), "the preferences file holds no values");
+        QJsonObject values = root.value(QStringLiteral("values")).toObject();
+        values.insert(QStringLiteral("settings_background_audio_enabled"), false);
+        root.insert(QStringLiteral("values"), values);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QJsonDocument(root).toJson()) > 0);
+    }
+
+    // Another client's window, at the screen's top right corner, clear of
+    // the main window, takes the input focus; there is no window manager.
+    void focusAnotherWindow(QProcess& other) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display->name());
+        other.setProcessEnvironment(environment);
+        other.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("60x60+1216+0")});
+        QVERIFY2(other.waitForStarted(10000), "xlogo did not start");
+        QString window;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         window = m_display->xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--class"), QStringLiteral("xlogo")});
+                         return !window.isEmpty();
+                     },
+                     roadBound(10000)),
+                 "xlogo showed no window");
+        window = window.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         m_display->xdotool({QStringLiteral("windowfocus"), window});
+                         return m_display->xdotool({QStringLiteral("getwindowfocus")}) == window;
+                     },
+                     roadBound(10000)),
+                 "the other window never took the focus");
     }
 
     void openNewestRow() {
@@ -163,6 +207,7 @@ private Q_SLOTS:
         m_app->signal(SIGKILL);
         QVERIFY(m_app->waitForExit(roadBound(10000)));
 
+        ROAD_STEP(turnBackgroundAudioOff());
         ROAD_STEP(startApp());
         ROAD_STEP(openNewestRow());
         const Shown resumed = waitForClipAt(0, roadBound(30000));
@@ -172,6 +217,21 @@ private Q_SLOTS:
         // The first picture after the restart may be a moment into the play.
         QVERIFY2(resumed.seconds >= late.seconds - 5 && resumed.seconds <= late.seconds + 3,
                  qPrintable(QStringLiteral("killed at %1 s, resumed at %2 s").arg(late.seconds).arg(resumed.seconds)));
+
+        // The person turns to another window with background audio off: the
+        // floating video is a picture-in-picture player and plays on.
+        QProcess other;
+        ROAD_STEP(focusAnotherWindow(other));
+        const Shown left = waitForClipAt(0, roadBound(10000));
+        const Shown after = waitForClipAt(left.seconds + 2, roadBound(15000));
+        saveShot(QStringLiteral("playback-window-left"));
+        qInfo("window left at %.1f s of the clip (%.2f %% off), still playing at %.1f s (%.2f %% off)", left.seconds,
+              left.difference * 100, after.seconds, after.difference * 100);
+        other.kill();
+        other.waitForFinished(5000);
+        QVERIFY2(left.difference < mostDifference && after.seconds >= left.seconds + 2 && after.difference < mostDifference,
+                 qPrintable(QStringLiteral("the floating video stopped when the window was left (at %1 s, then %2 s)")
+                                .arg(left.seconds).arg(after.seconds)));
     }
 };
 
