@@ -1,5 +1,6 @@
 // The runner against the same ffmpeg command run bare, alternately in one
-// process: a remux and a transcode of a generated 60 s 1280x720 clip. The
+// process: a remux and a transcode of a generated 60 s 1280x720 clip, and a
+// remux of about 1 GiB of raw pictures. The
 // probe that finds the input's duration is timed on its own, as are the
 // hardware encoder probes of a process's first conversion.
 #include "features/conversion/conversion_engine_fixture.h"
@@ -19,6 +20,7 @@ namespace {
 struct RunnerBench {
     QTemporaryDir dir;
     QString clip;
+    QString big;
     std::shared_ptr<ConversionDatasource> datasource;
 
     RunnerBench() {
@@ -32,6 +34,17 @@ struct RunnerBench {
                         60);
         datasource = std::make_shared<ConversionDatasource>(conversionEngineServices(
             dir.path(), installedFfmpeg(), nullptr, std::make_shared<HwEncoderVerdicts>()));
+    }
+
+    // 26 s of raw 1280x720 pictures at 30 fps: 1.08e9 bytes to move, few frames to parse.
+    const QString& bigClip() {
+        if (big.isEmpty())
+            big = makeClip(dir.path(), QStringLiteral("big.mkv"),
+                           {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc2=size=1280x720:rate=30"), QStringLiteral("-c:v"),
+                            QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                           26);
+        return big;
     }
 
     static RunnerBench& shared() {
@@ -49,28 +62,29 @@ struct RunnerBench {
     }
 
     double throughRunner(const ConversionConfig& config, std::chrono::milliseconds duration,
-                         const QString& output) {
+                         const QString& input, const QString& output) {
         QElapsedTimer timer;
         timer.start();
         auto events = std::make_shared<ConversionEvents>(ConversionSink{});
-        waitTask(datasource->convert(config, duration, clip, QStringLiteral("bench"), output, events));
+        waitTask(datasource->convert(config, duration, input, QStringLiteral("bench"), output, events));
         return double(timer.nsecsElapsed()) / 1e9;
     }
 };
 
-void alternate(benchmark::State& state, const char* json) {
+void alternate(benchmark::State& state, const char* json, bool big) {
     RunnerBench& bench = RunnerBench::shared();
     const ConversionConfig config = ConversionConfig::fromJsonString(QString::fromUtf8(json));
+    const QString input = big ? bench.bigClip() : bench.clip;
     const QString output = QDir(bench.dir.path()).filePath(QStringLiteral("out.mkv"));
-    const std::chrono::milliseconds duration(60'000);
+    const std::chrono::milliseconds duration(big ? 26'000 : 60'000);
     // The first conversion probes the hardware encoders; that is measured apart.
-    bench.throughRunner(config, duration, output);
-    const QStringList bareArgs = FFmpegCommandBuilder().buildArgs(config, duration, bench.clip, output);
+    bench.throughRunner(config, duration, input, output);
+    const QStringList bareArgs = FFmpegCommandBuilder().buildArgs(config, duration, input, output);
     double bareTotal = 0;
     double runnerTotal = 0;
     for (auto _ : state) {
         bareTotal += bench.bare(bareArgs);
-        const double runner = bench.throughRunner(config, duration, output);
+        const double runner = bench.throughRunner(config, duration, input, output);
         runnerTotal += runner;
         state.SetIterationTime(runner);
     }
@@ -97,13 +111,19 @@ void hardwareProbes(benchmark::State& state) {
 } // namespace
 
 BENCHMARK_CAPTURE(alternate, remux_60s_720p,
-                  R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})")
+                  R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})", false)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
     alternate, transcode_60s_720p,
-    R"({"outputFormat":"mkv","videoCodec":"h264","encoderPreset":"veryfast","crf":23,"audioCodec":"aac","audioBitrate":192})")
+    R"({"outputFormat":"mkv","videoCodec":"h264","encoderPreset":"veryfast","crf":23,"audioCodec":"aac","audioBitrate":192})",
+    false)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(alternate, remux_1GiB, R"({"outputFormat":"mkv","videoCodec":"copy","audioCodec":"copy"})",
+                  true)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -77,6 +77,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<MediaInfo> probeFile(QString path) override { co_return MediaInfo{path}; }
+    QCoro::Task<std::optional<QString>> getOrExtractInputThumbnail(QString) override { co_return std::nullopt; }
     std::optional<QString> getJobLog(const QString& jobId) const override {
         return logs.contains(jobId) ? std::optional<QString>(logs.value(jobId).join(QLatin1Char('\n')))
                                     : std::nullopt;

@@ -50,6 +50,11 @@ private Q_SLOTS:
             << u"time=00:00:20.00 speed=1x"_qs << qint64(10000) << 1.0 << S(u"1x"_qs) << N() << N();
         QTest::newRow("exponent speed") << u"size=1kB time=00:00:30.00 speed=4.18e+03x"_qs << qint64(60000)
                                         << 0.5 << S(u"4.18e+03x"_qs) << N(7) << N(1024);
+        QTest::newRow("final line")
+            << u"frame=50 Lsize=     256kB time=00:00:02.00 bitrate=1.0kbits/s speed=3.5x"_qs << qint64(4000)
+            << 0.5 << S(u"3.5x"_qs) << N(571) << N(262144);
+        QTest::newRow("time unknown first") << u"time=N/A time=00:00:01.50 speed=1.5e"_qs << qint64(3000) << 0.5
+                                            << S() << N() << N();
         QTest::newRow("other unit") << u"size=2048KiB time=00:00:01.00"_qs << qint64(1000) << 1.0 << S()
                                     << N() << N();
     }

@@ -248,6 +248,8 @@ private Q_SLOTS:
                                     << kIn;
         QTest::newRow("fps 0") << u"{\"fps\":0}"_qs << kIn;
         QTest::newRow("relative input") << u"{}"_qs << u"-i.mp4"_qs;
+        QTest::newRow("NUL in a path") << u"{}"_qs << (u"/in"_qs + QChar(0) + u".mp4"_qs);
+        QTest::newRow("lone surrogate") << u"{}"_qs << (u"/in"_qs + QChar(0xDC00) + u".mp4"_qs);
         QTest::newRow("relative watermark")
             << u"{\"watermarkPath\":\"w.png\",\"watermarkPosition\":\"center\"}"_qs << kIn;
     }

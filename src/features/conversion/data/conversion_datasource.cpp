@@ -10,6 +10,7 @@
 #include "features/conversion/data/conversion_events.h"
 #include "features/conversion/data/conversion_process_runner.h"
 #include "features/conversion/data/hw_encoder_probe.h"
+#include "features/conversion/data/input_thumbnails.h"
 #include "features/conversion/domain/conversion_argument_error.h"
 #include "features/conversion/domain/hw_encoder_rewrite.h"
 
@@ -96,7 +97,8 @@ qint64 folderBytes(const QString& folder) {
 ConversionDatasource::ConversionDatasource(ConversionDatasourceServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_runner(std::make_unique<ConversionProcessRunner>(m_services.starter, m_services.gate)) {}
+    , m_runner(std::make_unique<ConversionProcessRunner>(m_services.starter, m_services.gate))
+    , m_inputThumbnails(std::make_unique<InputThumbnails>(m_services.tools, *m_runner, m_services.paths)) {}
 
 ConversionDatasource::~ConversionDatasource() = default;
 
@@ -414,6 +416,10 @@ QCoro::Task<MediaInfo> ConversionDatasource::probeMediaInfo(QString path, std::o
     if (!probe.is_object())
         throw PlainException(QStringLiteral("ffprobe output is not a JSON object"));
     co_return MediaInfo::fromProbe(probe, path);
+}
+
+QCoro::Task<std::optional<QString>> ConversionDatasource::getOrExtractInputThumbnail(QString inputPath) {
+    co_return co_await m_inputThumbnails->getOrExtract(inputPath);
 }
 
 QCoro::Task<TrimSourceFacts> ConversionDatasource::probeTrimSource(QString ffmpegPath, QString inputPath,

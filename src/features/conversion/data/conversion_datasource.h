@@ -17,6 +17,7 @@ class ConversionProcessRunner;
 class ConversionProcessStarter;
 class HwEncoderProbe;
 class HwEncoderVerdicts;
+class InputThumbnails;
 class PathService;
 class ProcessWorkAdmissionGate;
 
@@ -65,6 +66,8 @@ public:
     // Throws with the texts the failure classifier knows. With a job id
     // the probe is the job's child, which a cancel of the job stops.
     QCoro::Task<MediaInfo> probeMediaInfo(QString path, std::optional<QString> jobId = {});
+    // A small cached JPEG still of the input, none when it has none; never throws.
+    QCoro::Task<std::optional<QString>> getOrExtractInputThumbnail(QString inputPath);
     // Never throws but for a cancel; any problem gives the empty facts.
     QCoro::Task<TrimSourceFacts> probeTrimSource(QString ffmpegPath, QString inputPath, QString jobId,
                                                  TrimRange trim);
@@ -90,6 +93,7 @@ private:
     FFmpegCommandBuilder m_builder;
     std::unique_ptr<ConversionProcessRunner> m_runner;
     std::unique_ptr<HwEncoderProbe> m_hwEncoderProbe;
+    std::unique_ptr<InputThumbnails> m_inputThumbnails;
 };
 
 } // namespace korvel

@@ -13,6 +13,7 @@
 #include "features/conversion/data/conversion_process_runner.h"
 #include "features/conversion/data/conversion_repository_impl.h"
 #include "features/conversion/data/hw_encoder_probe.h"
+#include "features/conversion/data/probe_media_use_case.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -97,5 +98,11 @@ const Provider<ConversionQueueNotifier> conversionQueueProvider(
         services.processorCount = QThread::idealThreadCount();
         return std::make_shared<ConversionQueueNotifier>(std::move(services));
     });
+
+const Provider<ProbeMediaUseCase> probeMediaUseCaseProvider(QStringLiteral("probeMediaUseCaseProvider"),
+                                                            [](ProviderRef& ref) {
+                                                                return std::make_shared<ProbeMediaUseCase>(
+                                                                    ref.readShared(conversionRepositoryProvider));
+                                                            });
 
 } // namespace korvel

@@ -9,6 +9,7 @@ namespace korvel {
 
 class ConversionQueueNotifier;
 class ConversionRepository;
+class ProbeMediaUseCase;
 
 // Where the queue's system notifications go; the desktop integration binds
 // it, and without it the queue notifies nobody.
@@ -19,5 +20,6 @@ struct ConversionNotices {
 extern const Provider<ConversionNotices> conversionNoticesProvider;
 extern const Provider<ConversionRepository> conversionRepositoryProvider;
 extern const Provider<ConversionQueueNotifier> conversionQueueProvider;
+extern const Provider<ProbeMediaUseCase> probeMediaUseCaseProvider;
 
 } // namespace korvel

@@ -47,6 +47,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> extractThumbnail(QString inputPath, QString jobId,
                                                                  QString outputPath, double seconds) = 0;
     virtual QCoro::Task<MediaInfo> probeFile(QString path) = 0;
+    // A small still of the input for previews, none when there is none.
+    virtual QCoro::Task<std::optional<QString>> getOrExtractInputThumbnail(QString inputPath) = 0;
 
     virtual std::optional<QString> getJobLog(const QString& jobId) const = 0;
     virtual void appendJobLog(const QString& jobId, const QString& line) = 0;

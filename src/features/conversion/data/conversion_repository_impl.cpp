@@ -139,6 +139,11 @@ QCoro::Task<MediaInfo> ConversionRepositoryImpl::probeFile(QString path) {
     co_return co_await datasource->probeMediaInfo(path);
 }
 
+QCoro::Task<std::optional<QString>> ConversionRepositoryImpl::getOrExtractInputThumbnail(QString inputPath) {
+    const auto datasource = m_datasource;
+    co_return co_await datasource->getOrExtractInputThumbnail(inputPath);
+}
+
 std::optional<QString> ConversionRepositoryImpl::getJobLog(const QString& jobId) const {
     return m_datasource->runner().jobLog().text(jobId);
 }

@@ -44,6 +44,7 @@ public:
     QCoro::Task<std::optional<QString>> extractThumbnail(QString inputPath, QString jobId, QString outputPath,
                                                          double seconds) override;
     QCoro::Task<MediaInfo> probeFile(QString path) override;
+    QCoro::Task<std::optional<QString>> getOrExtractInputThumbnail(QString inputPath) override;
 
     std::optional<QString> getJobLog(const QString& jobId) const override;
     void appendJobLog(const QString& jobId, const QString& line) override;

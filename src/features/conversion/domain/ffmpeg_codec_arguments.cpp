@@ -3,6 +3,7 @@
 #include "features/conversion/domain/ffmpeg_number_format.h"
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 
 namespace korvel::ffmpeg_parts {
@@ -43,6 +44,10 @@ int cpuUsedFor(const QString& preset) {
 void checkPath(const QString& path, const char* name) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         refuse(name, QStringLiteral("Must be an absolute path"));
+    // A child gets its arguments as bytes: a NUL would cut the path short, and
+    // a text with no byte form (a lone surrogate) would reach another file.
+    if (path.contains(QChar(0)) || QFile::decodeName(QFile::encodeName(path)) != path)
+        refuse(name, QStringLiteral("Must be a path the file system can name"));
 }
 
 void checkConfig(const ConversionConfig& config) {
