@@ -12,7 +12,7 @@ class VaultPathResolver;
 class VaultReconciliationService;
 class VaultResetCoordinator;
 
-// The vault's one piece of work per start, before it can be unlocked: a
+// The vault's one job per start, before it can be unlocked: a
 // reset that a crash or a failure left pending is run again, otherwise the
 // journals are reconciled with the folders.
 class VaultStartupMaintenance final {
