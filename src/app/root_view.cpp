@@ -74,6 +74,9 @@
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/presentation/messages_panel_model.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
+#include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_startup_maintenance.h"
+#include "features/vault/presentation/vault_providers.h"
 
 #include <QCoroFuture>
 #include <QDesktopServices>
@@ -422,6 +425,16 @@ QCoro::Task<> RootView::runStartupService()
         appLogger().warning(QStringLiteral("Backend startup failed: ") + errorText(std::current_exception()));
         if (alive)
             m_profiler->mark(QStringLiteral("backend_startup_failed"));
+    }
+    if (!alive)
+        co_return;
+    // The vault state waits for the same run and reports a failure as locked.
+    try {
+        auto maintaining = m_container->read(vault::vaultStartupMaintenanceProvider).completion();
+        co_await std::move(maintaining);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Vault startup maintenance failed: ") +
+                            vault::scrubVaultError(std::current_exception()).code());
     }
 }
 

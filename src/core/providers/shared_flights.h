@@ -37,6 +37,28 @@ public:
     }
 
     bool isRunning(const QString& key) const { return m_flights->contains(key); }
+    // Ends once no operation runs, also those that started while it waited;
+    // their outcomes are not looked at.
+    QCoro::Task<> drain()
+    {
+        const auto flights = m_flights;
+        for (;;) {
+            std::shared_ptr<AsyncValue<T>> running;
+            for (const auto& flight : *flights) {
+                if (flight->isLoading()) {
+                    running = flight;
+                    break;
+                }
+            }
+            if (!running)
+                co_return;
+            try {
+                co_await running->future();
+            } catch (...) {
+                // The operation's own callers see how it ended.
+            }
+        }
+    }
     qsizetype size() const { return m_flights->size(); }
 
 private:

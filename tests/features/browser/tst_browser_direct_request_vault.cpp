@@ -257,6 +257,21 @@ private Q_SLOTS:
         QVERIFY(!f.read(9));
     }
 
+    void aVaultResetForgetsTheRequestOrSaysItCouldNot() {
+        VaultFixture f;
+        QVERIFY(f.write(getWithHeaders(9)));
+        QVERIFY(waitTask(f.vault->deleteForVaultReset(9)));
+        QVERIFY(!f.stored(9));
+        QVERIFY(!f.read(9));
+        QVERIFY(!f.secrets->values.value(BrowserDirectRequestVault::indexKey).contains("\"9\""));
+        QVERIFY(waitTask(f.vault->deleteForVaultReset(9)));
+        QVERIFY(!waitTask(f.vault->deleteForVaultReset(0)));
+
+        QVERIFY(f.write(getWithHeaders(9)));
+        f.secrets->failWrites = true;
+        QVERIFY(!waitTask(f.vault->deleteForVaultReset(9)));
+    }
+
     void cookieHeaders_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("lines");

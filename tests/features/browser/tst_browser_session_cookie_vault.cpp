@@ -162,6 +162,22 @@ private Q_SLOTS:
         QCOMPARE(f.read(intentA), std::nullopt);
     }
 
+    void aVaultResetForgetsTheIntentOrSaysItCouldNot() {
+        CookieVaultFixture f;
+        QVERIFY(f.writeHeader(intentA));
+        QVERIFY(waitTask(f.vault->deleteForVaultReset(intentA)));
+        QVERIFY(!f.stored(intentA));
+        QVERIFY(f.indexed().isEmpty());
+        QVERIFY(waitTask(f.vault->deleteForVaultReset(intentA)));
+        QVERIFY(!waitTask(f.vault->deleteForVaultReset(QStringLiteral("intent_XYZ"))));
+
+        // An index that cannot be rewritten still holds the intent: not done.
+        QVERIFY(f.writeHeader(intentA));
+        f.secrets->failWrites = true;
+        QVERIFY(!waitTask(f.vault->deleteForVaultReset(intentA)));
+        QCOMPARE(f.indexed(), QStringList{intentA});
+    }
+
     void writesThatWouldLoseSomethingStoreNothing_data() {
         QTest::addColumn<QString>("intent");
         QTest::addColumn<QString>("cookies");

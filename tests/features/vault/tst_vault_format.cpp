@@ -5,6 +5,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
+#include "support/unprivileged_rerun.h"
 #include "vault_test_support.h"
 
 #include <QCryptographicHash>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QTest>
 #include <sodium.h>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::vault;
@@ -129,6 +131,82 @@ private Q_SLOTS:
         QVERIFY(waitTask(f.paths->deleteReservationInbox(id)));
         QVERIFY(!QFileInfo::exists(f.paths->reservationInboxDir(id)));
         QVERIFY(waitTask(f.paths->deleteReservationInbox(id)));
+    }
+
+    void layoutFoldersArePrivate() {
+        VaultFixture f;
+        // A folder left wide open by an earlier version is narrowed.
+        QVERIFY(QDir().mkpath(f.paths->inboxDir()));
+        QVERIFY(QFile::setPermissions(f.paths->inboxDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                               QFile::ExeOther));
+        waitTask(f.paths->ensureLayout());
+        for (const QString& folder : {f.paths->root(), f.paths->objectsDir(), f.paths->tmpDir(), f.paths->inboxDir()})
+            QCOMPARE(vaultModeOf(folder), QStringLiteral("700"));
+    }
+
+    void rootThatIsNotTheUsersOwnIsRefused() {
+        VaultFixture f;
+        const QString elsewhere = f.path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(QFileInfo(f.paths->root()).path()));
+        QVERIFY(QFile::link(elsewhere, f.paths->root()));
+        QCOMPARE(vaultFailureCode(f.paths->ensureLayout()), QStringLiteral("service_unavailable"));
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QVERIFY(QFile::remove(f.paths->root()));
+
+        if (::geteuid() != 0)
+            return;
+        QVERIFY(QDir().mkpath(f.paths->root()));
+        QCOMPARE(::chown(QFile::encodeName(f.paths->root()).constData(), 65534, 65534), 0);
+        QCOMPARE(vaultFailureCode(f.paths->ensureLayout()), QStringLiteral("service_unavailable"));
+        QVERIFY(!QFileInfo::exists(f.paths->objectsDir()));
+    }
+
+    void resetMarker() {
+        VaultFixture f;
+        QVERIFY(!waitTask(f.paths->isResetPending()));
+        waitTask(f.paths->clearResetPending());
+        waitTask(f.paths->markResetPending());
+        QVERIFY(waitTask(f.paths->isResetPending()));
+        QCOMPARE(readFile(f.paths->resetPendingMarker()), QByteArray("v1"));
+        QCOMPARE(vaultModeOf(f.paths->resetPendingMarker()), QStringLiteral("600"));
+        QCOMPARE(vaultModeOf(f.paths->root()), QStringLiteral("700"));
+        waitTask(f.paths->clearResetPending());
+        QVERIFY(!waitTask(f.paths->isResetPending()));
+
+        // A folder in the marker's place keeps the reset pending and cannot be cleared.
+        writeFile(f.paths->resetPendingMarker() + QStringLiteral("/x"), "y");
+        QVERIFY(waitTask(f.paths->isResetPending()));
+        QCOMPARE(vaultFailureCode(f.paths->clearResetPending()), QStringLiteral("vault_reset_marker_cleanup_failed"));
+        QVERIFY(vaultFailureCode(f.paths->markResetPending()) != QStringLiteral("(none)"));
+    }
+
+    void payloadDeletionGoesOnPastAResistingEntry() {
+        KORVEL_RUN_UNPRIVILEGED();
+        VaultFixture f;
+        waitTask(f.paths->ensureLayout());
+        const QString id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        writeFile(f.paths->reservationInboxDir(id) + QStringLiteral("/clip.mp4"), "plain");
+        writeFile(f.paths->tmpObjectFile(QStringLiteral("a")), "t");
+        writeFile(f.paths->objectFile(QStringLiteral("b")), "o");
+        writeFile(f.paths->keyStoreFile(), "{}");
+        waitTask(f.paths->markResetPending());
+        const QString stuck = f.paths->objectsDir() + QStringLiteral("/stuck");
+        writeFile(stuck + QStringLiteral("/c.vlt"), "o");
+        QVERIFY(QFile::setPermissions(stuck, QFile::ReadOwner | QFile::ExeOwner));
+
+        QCOMPARE(vaultFailureCode(f.paths->deletePayloadForReset()), QStringLiteral("vault_reset_cleanup_incomplete"));
+        QVERIFY(QFile::setPermissions(stuck, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QDir(f.paths->inboxDir()).isEmpty());
+        QVERIFY(QDir(f.paths->tmpDir()).isEmpty());
+        QCOMPARE(QDir(f.paths->objectsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("stuck")});
+        QVERIFY(QFileInfo::exists(f.paths->keyStoreFile()));
+        QVERIFY(waitTask(f.paths->isResetPending()));
+
+        waitTask(f.paths->deletePayloadForReset());
+        QVERIFY(QDir(f.paths->objectsDir()).isEmpty());
     }
 
     void objectFileFormat_data() {

@@ -2,6 +2,7 @@
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_key_service.h"
 #include "support/manual_clock.h"
+#include "support/memory_secrets.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
 #include "vault_test_support.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
         const VaultSetupResult result = waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("long enough")));
         QVERIFY(f.keys->isConfigured());
         QVERIFY(f.keys->masterKey());
-        const QByteArray key = *f.keys->masterKey();
+        const QByteArray key(f.keys->masterKey()->constData(), 32);
         QVERIFY(!readFile(f.vault.paths->keyStoreFile()).contains(' '));
         QStringList members;
         const Json written = f.store();
@@ -82,12 +83,15 @@ private Q_SLOTS:
                                                              recoveryWrapped),
                  key);
 
-        // Locking zeroes the buffer that the unlocked state shares.
+        // Locking zeroes the buffer that the unlocked state shares, and every
+        // shallow copy of it.
         const std::shared_ptr<QByteArray> shared = f.keys->masterKey();
+        const QByteArray shallow = *shared;
         f.keys->lock();
         f.keys->lock();
         QVERIFY(!f.keys->masterKey());
         QCOMPARE(*shared, QByteArray(32, '\0'));
+        QCOMPARE(shallow, QByteArray(32, '\0'));
         QCOMPARE(*waitTask(f.keys->unlock(QStringLiteral("long enough"))), key);
     }
 
@@ -129,6 +133,20 @@ private Q_SLOTS:
         QVERIFY(g.store()["failedAttempts"] == 0);
     }
 
+    void pinModeNeedsAKeyring() {
+        // A credential store that has no keyring refuses the device secret.
+        VaultFixture vault;
+        const auto store = std::make_shared<MemorySecrets>();
+        const auto keys = std::make_shared<VaultKeyService>(
+            vault.paths, std::make_shared<CredentialVaultDeviceSecretStore>(store), std::make_shared<ManualClock>(),
+            kFastVaultKdf);
+        QVERIFY(!waitTask(keys->isPinModeAvailable()));
+        QCOMPARE(vaultSetupFailure(*keys, VaultUnlockMode::pin, QStringLiteral("2468")),
+                 QStringLiteral("secure_storage_unavailable"));
+        QVERIFY(store->values.isEmpty());
+        QVERIFY(!keys->isConfigured());
+    }
+
     void wrongSecretsAreThrottled() {
         KeyFixture f;
         waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
@@ -161,6 +179,21 @@ private Q_SLOTS:
         QVERIFY(f.store()["failedAttempts"] == 0);
         QVERIFY(f.store()["lastFailedAtMs"].is_null());
         QVERIFY(f.store()["extra"] == "kept");
+    }
+
+    void resetForgetsTheKeyStoreAndTheDeviceSecret() {
+        KeyFixture f;
+        waitTask(f.keys->reset());
+        waitTask(f.keys->setup(VaultUnlockMode::pin, QStringLiteral("2468")));
+        const std::shared_ptr<QByteArray> shared = f.keys->masterKey();
+        waitTask(f.keys->reset());
+        QCOMPARE(*shared, QByteArray(32, '\0'));
+        QVERIFY(!f.keys->masterKey());
+        QVERIFY(!f.keys->isConfigured());
+        QVERIFY(f.secrets->values.isEmpty());
+        // The vault can be set up anew.
+        QCOMPARE(vaultSetupFailure(*f.keys, VaultUnlockMode::passphrase, QStringLiteral("long enough")),
+                 QStringLiteral("set up"));
     }
 
     void countersWithoutATimeNeverThrottle() {

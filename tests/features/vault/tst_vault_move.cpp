@@ -24,6 +24,8 @@ struct MoveFixture {
     int encryptions = 0;
     bool truncateObjects = false;
     QStringList evicted;
+    // What the disk held each time the objects folder was flushed.
+    QStringList syncs;
     std::shared_ptr<VaultMoveService> moves;
 
     MoveFixture() {
@@ -41,6 +43,12 @@ struct MoveFixture {
             co_return result;
         };
         deps.evictImage = [this](QString url) { evicted << url; };
+        deps.syncFolder = [this](const QString& synced) {
+            syncs << QStringLiteral("%1: %2 objects, plain %3")
+                         .arg(QFileInfo(synced).fileName())
+                         .arg(QDir(synced).entryList(QDir::Files).size())
+                         .arg(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("clip.mp4"))) ? "kept" : "gone");
+        };
         moves = std::make_shared<VaultMoveService>(std::move(deps));
     }
 
@@ -82,6 +90,8 @@ private Q_SLOTS:
             waitTask(f.moves->moveToVault(id, f.key, [&steps](int done, int total) { steps.append({done, total}); }));
         QVERIFY(outcome.kind == VaultMoveOutcome::Kind::success);
         QVERIFY(steps == (QList<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+        // Every object has its name on the disk before the commit, and the plain files wait for it.
+        QCOMPARE(f.syncs, QStringList{QStringLiteral("objects: 4 objects, plain kept")});
 
         QCOMPARE(f.count(QStringLiteral("vault_items")), 1);
         QCOMPARE(f.vault.text(QStringLiteral("SELECT group_concat(role, ',') FROM (SELECT role FROM vault_objects ORDER BY rowid)")),
@@ -98,8 +108,10 @@ private Q_SLOTS:
         QCOMPARE(QDir(f.folder).entryList(QDir::Files), QStringList{QStringLiteral("Clip.webp")});
         QCOMPARE(f.objectFiles().size(), 4);
         bool found = false;
-        for (const QString& name : f.objectFiles())
+        for (const QString& name : f.objectFiles()) {
+            QCOMPARE(vaultModeOf(QDir(f.vault.paths->objectsDir()).filePath(name)), QStringLiteral("600"));
             found = found || decryptVaultObject(readFile(QDir(f.vault.paths->objectsDir()).filePath(name)), f.key) == media;
+        }
         QVERIFY(found);
         QVERIFY(QDir(f.vault.paths->tmpDir()).isEmpty());
         QCOMPARE(f.vault.integer(QStringLiteral("SELECT length(encrypted_metadata) > 49 FROM vault_items")), 1);

@@ -2,6 +2,7 @@
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/data/vault_repository.h"
+#include "support/app_log_capture.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
 #include "vault_test_support.h"
@@ -158,10 +159,15 @@ private Q_SLOTS:
     }
 
     void theInboxItselfCannotBeAdopted() {
+        AppLogCapture log;
         ReconcileFixture f;
-        f.vault.insertDownload(f.vault.paths->inboxDir(), QStringLiteral("clip.mp4"), QStringLiteral("queued"));
+        const qint64 id = f.vault.insertDownload(f.vault.paths->inboxDir(), QStringLiteral("clip.mp4"), QStringLiteral("queued"));
         f.operation(QStringLiteral("moveToVault"), false, QStringLiteral("{\"objects\":[]}"));
         QCOMPARE(f.failureOfRun(), QStringLiteral("legacy_vault_inbox_unadoptable"));
+        // Logged with the row and the code, never the path.
+        const QString text = log.text();
+        QCOMPARE(text.count(QStringLiteral("Vault inbox download %1 cannot be adopted: legacy_vault_inbox_unadoptable").arg(id)), 1);
+        QVERIFY(!text.contains(f.vault.paths->inboxDir()));
         // The operations wait for a start that can adopt.
         QCOMPARE(f.phaseOf(QStringLiteral("vault_operations"), QStringLiteral("op-1")), QStringLiteral("prepared"));
     }

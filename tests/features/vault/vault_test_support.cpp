@@ -3,13 +3,18 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
+#include "core/utils/files/file_system_exception.h"
 #include "features/vault/data/vault_crypto_service.h"
+#include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_reset_coordinator.h"
 #include "support/database_job.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <sodium.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace korvel::test {
 
@@ -69,6 +74,39 @@ QCoro::Task<> MemoryDeviceSecrets::write(QString key, QString value) {
 QCoro::Task<> MemoryDeviceSecrets::remove(QString key) {
     values.remove(key);
     co_return;
+}
+
+QString vaultFailureCode(const std::exception_ptr& error) {
+    if (!error)
+        return QStringLiteral("(none)");
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemException& e) {
+        return e.message();
+    } catch (const vault::VaultStateError& e) {
+        return e.code();
+    } catch (const vault::VaultSetupException& e) {
+        return e.code();
+    } catch (const vault::VaultAuthException& e) {
+        return e.code();
+    } catch (const vault::VaultCryptoException& e) {
+        return e.code();
+    } catch (const vault::VaultFormatError& e) {
+        return e.code();
+    } catch (const vault::VaultException& e) {
+        return e.code();
+    } catch (const vault::VaultResetException& e) {
+        return e.code();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QString vaultModeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    return QString::number(info.st_mode & 07777, 8);
 }
 
 QByteArray decryptVaultObject(const QByteArray& file, const QByteArray& masterKey) {

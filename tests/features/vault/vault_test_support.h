@@ -43,6 +43,14 @@ public:
 // The cheapest Argon2id the library accepts, so tests do not spend seconds per wrap.
 inline constexpr vault::VaultKdfParams kFastVaultKdf{8, 1, 1};
 
+// The code a vault failure carries: a vault exception's code, a file error's
+// message; "(none)" when nothing was thrown.
+QString vaultFailureCode(const std::exception_ptr& error);
+template <class T> QString vaultFailureCode(QCoro::Task<T> task) { return vaultFailureCode(failureOf(std::move(task))); }
+
+// The permission bits of a path, as `stat -c %a` shows them.
+QString vaultModeOf(const QString& path);
+
 // The plain bytes of an object file, opened with the master key; empty when a record fails to open.
 QByteArray decryptVaultObject(const QByteArray& file, const QByteArray& masterKey);
 

@@ -12,4 +12,12 @@ QCoro::Task<> CredentialStore::writeVerified(QString key, QString value)
         throw std::runtime_error("The credential was not stored: " + key.toStdString());
 }
 
+QCoro::Task<> CredentialStore::writeKeyringSealed(QString key, QString value)
+{
+    Q_UNUSED(key);
+    Q_UNUSED(value);
+    throw std::runtime_error("This credential store has no keyring");
+    co_return;
+}
+
 } // namespace korvel

@@ -17,6 +17,10 @@ public:
     // not stored. By default the value is read back and compared.
     virtual QCoro::Task<> writeVerified(QString key, QString value);
     virtual QCoro::Task<> remove(QString key) = 0;
+    // A verified write that is also refused unless the value is sealed under
+    // a key the desktop keyring keeps. None here: a store without a keyring
+    // refuses.
+    virtual QCoro::Task<> writeKeyringSealed(QString key, QString value);
 };
 
 } // namespace korvel

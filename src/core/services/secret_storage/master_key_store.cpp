@@ -111,6 +111,12 @@ QByteArray MasterKeySource::key() {
     return *m_key;
 }
 
+bool MasterKeySource::inKeyring() {
+    key();
+    std::lock_guard lock(m_mutex);
+    return m_inKeyring;
+}
+
 QByteArray MasterKeySource::resolve() {
     std::optional<QByteArray> fromFile;
     try {
@@ -135,13 +141,16 @@ QByteArray MasterKeySource::resolve() {
                 throw SecretKeyUnavailable(QString::fromUtf8(error.what()));
         }
     }
-    if (fromKeyring && fromKeyring->size() == kKeyBytes)
+    if (fromKeyring && fromKeyring->size() == kKeyBytes) {
+        m_inKeyring = true;
         return *fromKeyring;
+    }
     const QByteArray fresh = makeKey();
     if (keyringAnswers) {
         try {
             m_keyring->store(fresh);
             writePrivateFile(m_keyringMarkerPath, QByteArray("keyring\n"));
+            m_inKeyring = true;
             return fresh;
         } catch (const std::exception&) {
             // Falls through to the key file.

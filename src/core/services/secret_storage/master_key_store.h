@@ -48,6 +48,9 @@ public:
     MasterKeySource(std::unique_ptr<MasterKeyStore> keyring, QString keyFilePath, QString keyringMarkerPath);
     // Throws SecretKeyUnavailable when the key cannot be had now.
     QByteArray key();
+    // Whether the key rests in the keyring rather than in the key file;
+    // resolves the key first, so it throws as `key` does.
+    bool inKeyring();
 
 private:
     QByteArray resolve();
@@ -59,6 +62,7 @@ private:
     QString m_keyFilePath;
     QString m_keyringMarkerPath;
     std::optional<QByteArray> m_key;
+    bool m_inKeyring = false;
 };
 
 } // namespace korvel

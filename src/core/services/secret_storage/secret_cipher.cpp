@@ -28,6 +28,10 @@ const unsigned char* bytes(const QByteArray& data) {
 SodiumSecretCipher::SodiumSecretCipher(std::shared_ptr<MasterKeySource> keys)
     : m_keys(std::move(keys)) {}
 
+bool SodiumSecretCipher::keyInKeyring() {
+    return m_keys->inKeyring();
+}
+
 std::optional<QByteArray> SodiumSecretCipher::seal(const QByteArray& plain) {
     QByteArray key;
     try {

@@ -144,8 +144,10 @@ QCoro::Task<std::optional<QString>> SecretFileStore::read(QString key) {
 }
 
 QCoro::Task<> SecretFileStore::write(QString key, QString value, bool requireSealed) {
-    // Sealing is required whatever the caller asks: nothing is written in the clear.
-    Q_UNUSED(requireSealed);
+    // Every value is sealed whatever the caller asks; `requireSealed` asks
+    // more: a key kept by the keyring, not in a file beside the secrets.
+    if (requireSealed && !m_cipher->keyInKeyring())
+        throw SecretKeyUnavailable(QStringLiteral("the sealing key is not in the keyring"));
     std::function<QCoro::Task<>()> action = [this, key, value] { return writeNow(key, value); };
     co_await serial(std::move(action));
 }

@@ -51,6 +51,8 @@ public:
 
     // None when there is no file, or it was unreadable and has been moved aside.
     QCoro::Task<std::optional<QString>> read(QString key);
+    // `requireSealed`: refused (SecretKeyUnavailable) unless the sealing key
+    // rests in the desktop keyring.
     QCoro::Task<> write(QString key, QString value, bool requireSealed = false);
     QCoro::Task<> remove(QString key);
 

@@ -196,12 +196,12 @@ QCoro::Task<std::optional<QString>> SecureCredentialStore::readKnown(QString key
     throw SecretFileUnavailable(key, errorText(failure));
 }
 
-QCoro::Task<> SecureCredentialStore::writeFile(QString key, QString value) {
+QCoro::Task<> SecureCredentialStore::writeFile(QString key, QString value, bool requireSealed) {
     const Lifetime life(this);
     co_await filesMigrated();
     if (!life)
         co_return;
-    co_await m_files->write(key, value);
+    co_await m_files->write(key, value, requireSealed);
     if (!life)
         co_return;
     if (m_preferences->containsKey(key) && !m_preferences->remove(key))
@@ -232,6 +232,10 @@ QCoro::Task<> SecureCredentialStore::write(QString key, QString value) {
 
 QCoro::Task<> SecureCredentialStore::writeVerified(QString key, QString value) {
     co_await writeFile(std::move(key), std::move(value));
+}
+
+QCoro::Task<> SecureCredentialStore::writeKeyringSealed(QString key, QString value) {
+    co_await writeFile(std::move(key), std::move(value), true);
 }
 
 QCoro::Task<> SecureCredentialStore::remove(QString key) {

@@ -34,6 +34,7 @@ public:
     QCoro::Task<std::optional<QString>> readKnown(QString key);
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> writeVerified(QString key, QString value) override;
+    QCoro::Task<> writeKeyringSealed(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeVerified(QString key);
     QCoro::Task<bool> containsKey(QString key);
@@ -53,7 +54,7 @@ private:
     QCoro::Task<> copyFromPlugin();
     void reportMigration(bool ok, int copied, const QString& legacyState);
     QCoro::Task<std::optional<QString>> readOrThrow(QString key);
-    QCoro::Task<> writeFile(QString key, QString value);
+    QCoro::Task<> writeFile(QString key, QString value, bool requireSealed = false);
     static void emitEvent(const QString& name, const Json& data);
 
     std::shared_ptr<CredentialPreferences> m_preferences;

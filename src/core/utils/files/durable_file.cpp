@@ -116,4 +116,16 @@ void renameFileDurably(const QString& from, const QString& to)
     syncFolderOf(to);
 }
 
+void syncFolderDurably(const QString& folder)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        fail(QStringLiteral("Cannot open folder"), folder, "open", errno);
+    const int synced = ::fsync(dir);
+    const int error = errno;
+    ::close(dir);
+    if (synced != 0)
+        fail(QStringLiteral("Cannot flush folder"), folder, "fsync", error);
+}
+
 } // namespace korvel

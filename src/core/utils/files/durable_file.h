@@ -30,4 +30,8 @@ void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWrite
 // the folder so the new name survives a crash. Throws FileSystemException.
 void renameFileDurably(const QString& from, const QString& to);
 
+// Flushes a folder's entries to disk, so names made in it survive a crash.
+// Throws FileSystemException.
+void syncFolderDurably(const QString& folder);
+
 } // namespace korvel

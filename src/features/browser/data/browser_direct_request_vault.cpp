@@ -425,6 +425,16 @@ QCoro::Task<bool> BrowserDirectRequestVault::removeStep(qint64 id) {
     co_return true;
 }
 
+QCoro::Task<bool> BrowserDirectRequestVault::resetStep(qint64 id) {
+    auto self = shared_from_this();
+    forget(id);
+    auto deleting = deleteEntryForVaultReset(m_storage, {entryKey(id), indexKey, indexKeyOf(id), &readDirectIndex});
+    const bool gone = co_await std::move(deleting);
+    if (!gone)
+        appLogger().warning(QStringLiteral("Browser direct request reset cleanup failed"));
+    co_return gone;
+}
+
 QCoro::Task<std::optional<BrowserDirectRequestContext>> BrowserDirectRequestVault::consumeStep(qint64 id,
                                                                                                QString safe) {
     auto self = shared_from_this();
@@ -480,6 +490,15 @@ QCoro::Task<> BrowserDirectRequestVault::remove(qint64 downloadId) {
     std::function<QCoro::Task<bool>()> step = [self, downloadId] { return self->removeStep(downloadId); };
     auto removing = queued<bool>(std::move(step));
     co_await std::move(removing);
+}
+
+QCoro::Task<bool> BrowserDirectRequestVault::deleteForVaultReset(qint64 downloadId) {
+    if (downloadId < 1)
+        co_return false;
+    auto self = shared_from_this();
+    std::function<QCoro::Task<bool>()> step = [self, downloadId] { return self->resetStep(downloadId); };
+    auto resetting = queued<bool>(std::move(step));
+    co_return co_await std::move(resetting);
 }
 
 QCoro::Task<bool> BrowserDirectRequestVault::purgeStep() {

@@ -68,6 +68,9 @@ public:
     QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeOneShotPost(qint64 downloadId, QString url);
     // Never fails.
     QCoro::Task<> remove(qint64 downloadId);
+    // For a vault reset: true only once neither the entry nor its index line
+    // is left; false for an id below 1 or on any storage failure.
+    QCoro::Task<bool> deleteForVaultReset(qint64 downloadId);
     // Drops every entry older than a day, from the storage and from this
     // process's memory. Never fails.
     QCoro::Task<> purgeExpired();
@@ -85,6 +88,7 @@ private:
     QCoro::Task<bool> writeStep(qint64 id, QString entry, qint64 createdAtMs);
     QCoro::Task<std::optional<BrowserDirectRequestContext>> consumeStep(qint64 id, QString safeUrl);
     QCoro::Task<bool> removeStep(qint64 id);
+    QCoro::Task<bool> resetStep(qint64 id);
     QCoro::Task<bool> purgeStep();
     QCoro::Task<std::optional<Stored>> entryText(qint64 id);
     QCoro::Task<> dropFromIndex(qint64 id);

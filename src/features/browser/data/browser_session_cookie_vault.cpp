@@ -210,6 +210,24 @@ QCoro::Task<bool> BrowserSessionCookieVault::removeStep(QString intentId) {
     co_return true;
 }
 
+QCoro::Task<bool> BrowserSessionCookieVault::resetStep(QString intentId) {
+    auto self = shared_from_this();
+    auto deleting = deleteEntryForVaultReset(m_storage, {cookieEntryKey(intentId), indexKey, intentId, &readCookieIndex});
+    const bool gone = co_await std::move(deleting);
+    if (!gone)
+        appLogger().warning(QStringLiteral("Browser cookie reset cleanup failed"));
+    co_return gone;
+}
+
+QCoro::Task<bool> BrowserSessionCookieVault::deleteForVaultReset(QString intentId) {
+    if (!isBrowserIntentId(intentId))
+        co_return false;
+    auto self = shared_from_this();
+    std::function<QCoro::Task<bool>()> step = [self, intentId] { return self->resetStep(intentId); };
+    auto resetting = cookieVaultChain().run<bool>(std::move(step));
+    co_return co_await std::move(resetting);
+}
+
 QCoro::Task<> BrowserSessionCookieVault::remove(QString intentId) {
     if (!isBrowserIntentId(intentId))
         co_return;

@@ -42,12 +42,16 @@ public:
     QCoro::Task<std::optional<BrowserSessionCredentials>> readCredentials(QString intentId);
     // Never fails; does nothing for a text that is no intent id.
     QCoro::Task<> remove(QString intentId);
+    // For a vault reset: true only once neither the entry nor its index line
+    // is left; false for a text that is no intent id or on any storage failure.
+    QCoro::Task<bool> deleteForVaultReset(QString intentId);
     // Drops every entry written more than a day ago. Never fails.
     QCoro::Task<> purgeExpired();
 
 private:
     QCoro::Task<bool> writeStep(QString intentId, QString entry);
     QCoro::Task<bool> removeStep(QString intentId);
+    QCoro::Task<bool> resetStep(QString intentId);
     QCoro::Task<bool> purgeStep();
     QCoro::Task<> purgeIndex(BrowserVaultIndex& index, qint64 nowMs);
 

@@ -75,4 +75,21 @@ QCoro::Task<> dropEntriesWrittenBefore(BrowserVaultIndex& index, std::shared_ptr
     }
 }
 
+QCoro::Task<bool> deleteEntryForVaultReset(std::shared_ptr<CredentialStore> storage, BrowserVaultResetEntry entry) {
+    try {
+        co_await storage->remove(entry.entryKey);
+        auto entryReading = storage->read(entry.entryKey);
+        if (co_await std::move(entryReading))
+            co_return false;
+        auto reading = storage->read(entry.indexKey);
+        BrowserVaultIndex index = entry.readIndex(co_await std::move(reading));
+        if (index.erase(entry.indexLine))
+            co_await storage->writeVerified(entry.indexKey, index.text());
+        auto checking = storage->read(entry.indexKey);
+        co_return !entry.readIndex(co_await std::move(checking)).contains(entry.indexLine);
+    } catch (...) {
+    }
+    co_return false;
+}
+
 } // namespace korvel::browser

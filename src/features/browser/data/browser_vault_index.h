@@ -47,4 +47,15 @@ private:
 QCoro::Task<> dropEntriesWrittenBefore(BrowserVaultIndex& index, std::shared_ptr<CredentialStore> storage,
                                        QString keyPrefix, qint64 cutoffMs);
 
+// A browser vault's entry and its index line, deleted for a vault reset:
+// true only once neither is left in the storage; false, with nothing thrown,
+// on any storage failure.
+struct BrowserVaultResetEntry {
+    QString entryKey;
+    QString indexKey;
+    QString indexLine;
+    std::function<BrowserVaultIndex(const std::optional<QString>&)> readIndex;
+};
+QCoro::Task<bool> deleteEntryForVaultReset(std::shared_ptr<CredentialStore> storage, BrowserVaultResetEntry entry);
+
 } // namespace korvel::browser

@@ -7,6 +7,9 @@
 #include "features/vault/data/vault_errors.h"
 
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -111,8 +114,16 @@ QByteArray readVaultChunk(QFile& source) {
 } // namespace
 
 void wipeVaultBytes(QByteArray& bytes) {
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
+    if (bytes.isEmpty())
+        return;
+    // Not through data(): on a shared buffer it would detach and zero a fresh
+    // copy, leaving the key in the original. Every holder sees the zeros; a
+    // holder that must outlive the wipe takes a deep copy.
+    if (!bytes.data_ptr().isMutable()) {
+        bytes = QByteArray(); // borrowed or static bytes are not ours to write
+        return;
+    }
+    sodium_memzero(const_cast<char*>(bytes.constData()), size_t(bytes.size()));
 }
 
 QByteArray SoftwareVaultCryptoService::randomBytes(int count) {
@@ -245,9 +256,16 @@ VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destin
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throwVaultFileFailure(QStringLiteral("open"), in);
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A new private file: an entry already there, or a link in its place, fails the write.
+    const int fd = ::open(QFile::encodeName(destination).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw FileSystemException(QStringLiteral("open"), destination, osErrorFromErrno(QStringLiteral("open"), errno));
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throwVaultFileFailure(QStringLiteral("open"), out);
+    }
     const auto write = [&out](const QByteArray& bytes) {
         if (out.write(bytes) != bytes.size())
             throwVaultFileFailure(QStringLiteral("write"), out);
@@ -275,6 +293,9 @@ VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destin
     }
     if (!out.flush())
         throwVaultFileFailure(QStringLiteral("flush"), out);
+    // On the disk before the caller gives it its final name.
+    if (::fsync(fd) != 0)
+        throw FileSystemException(QStringLiteral("fsync"), destination, osErrorFromErrno(QStringLiteral("fsync"), errno));
     out.close();
     in.close();
     result.sha256 = QString::fromStdString(crypto::toHex(digest.finish()));

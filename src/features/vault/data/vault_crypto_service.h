@@ -37,8 +37,9 @@ public:
     // Throw VaultCryptoException "bad_format" / "wrong_key" on unwrap.
     static QByteArray wrapMasterKey(const QByteArray& masterKey, const VaultKdfParams& params, const QByteArray& secret);
     static QByteArray unwrapMasterKey(const QByteArray& secret, const QByteArray& wrapped);
-    // Streams the source into the destination (created or truncated); a file
-    // error throws FileSystemException and leaves the partial destination.
+    // Streams the source into a new destination (0600; an existing entry or a
+    // link there fails) and syncs it to disk; a file error throws
+    // FileSystemException and leaves the partial destination.
     static VaultEncryptResult encryptFile(const QString& destination, const QByteArray& masterKey, const QString& objectId,
                                           const QString& source);
     static QByteArray encryptMetadata(const QByteArray& masterKey, const QByteArray& plaintext);
@@ -59,7 +60,8 @@ public:
 QCoro::Task<VaultEncryptResult> encryptFileOnWorker(QString source, QString destination, QByteArray masterKey,
                                                     QString objectId);
 
-// Overwrites the bytes in place (the buffer stays allocated).
+// Overwrites the bytes in place (the buffer stays allocated), also for every
+// QByteArray that shares the buffer: a key must be deep-copied to survive it.
 void wipeVaultBytes(QByteArray& bytes);
 
 // Wipes a key buffer when the scope ends, however it ends.

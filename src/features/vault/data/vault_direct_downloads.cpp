@@ -79,16 +79,22 @@ VaultDirectDownloadCleanupService::VaultDirectDownloadCleanupService(std::shared
     , m_paths(std::move(paths))
     , m_workspaceRoot(std::move(workspaceRoot)) {}
 
+bool VaultDirectDownloadCleanupService::isOwnedTempDirectory(qint64 downloadId, const QString& tempDir,
+                                                             const QString& workspaceRoot) {
+    const QString folder = vaultNormalizedPath(tempDir);
+    const QString root = vaultNormalizedPath(workspaceRoot);
+    const QRegularExpression ownName(QStringLiteral("^%1_[0-9]{1,5}$").arg(downloadId));
+    return folder != root && vaultPathIsWithin(folder, root) && ownName.match(QFileInfo(folder).fileName()).hasMatch();
+}
+
 bool VaultDirectDownloadCleanupService::deleteOwnedTempDirectory(qint64 downloadId,
                                                                  const std::optional<QString>& tempDir,
                                                                  const QString& workspaceRoot) {
     if (!tempDir || tempDir->isEmpty())
         return true;
-    const QString folder = vaultNormalizedPath(*tempDir);
-    const QRegularExpression ownName(QStringLiteral("^%1_[0-9]{1,5}$").arg(downloadId));
-    if (!vaultPathIsWithin(folder, vaultNormalizedPath(workspaceRoot)) || folder == vaultNormalizedPath(workspaceRoot) ||
-        !ownName.match(QFileInfo(folder).fileName()).hasMatch())
+    if (!isOwnedTempDirectory(downloadId, *tempDir, workspaceRoot))
         return false;
+    const QString folder = vaultNormalizedPath(*tempDir);
     try {
         vaultRemoveTree(folder);
     } catch (const FileSystemException&) {

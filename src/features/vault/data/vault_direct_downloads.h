@@ -49,6 +49,8 @@ public:
 
     QCoro::Task<bool> releaseAfterFinalStop(qint64 downloadId);
 
+    // Whether the folder lies inside the workspace root and is named "<id>_<1 to 5 digits>".
+    static bool isOwnedTempDirectory(qint64 downloadId, const QString& tempDir, const QString& workspaceRoot);
     // Deletes the download's temporary folder when it is its own: inside the
     // workspace root and named "<id>_<1 to 5 digits>". True when none is left.
     static bool deleteOwnedTempDirectory(qint64 downloadId, const std::optional<QString>& tempDir,

@@ -5,6 +5,7 @@
 #include "core/utils/async/copied.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
+#include "core/utils/files/worker.h"
 #include "core/utils/json.h"
 #include "features/vault/data/vault_errors.h"
 
@@ -45,6 +46,20 @@ QByteArray vaultBase64Decoded(const Json& value) {
     return *decoded;
 }
 
+// Argon2id takes tens of milliseconds and 19 MiB: never on the UI thread.
+// The buffers are read in place from the awaiting frame, so no copy of a
+// secret is left for the pool to drop.
+QCoro::Task<QByteArray> wrapMasterKeyOnWorker(const QByteArray& masterKey, VaultKdfParams params,
+                                              const QByteArray& secret) {
+    auto wrap = [&masterKey, params, &secret] { return SoftwareVaultCryptoService::wrapMasterKey(masterKey, params, secret); };
+    co_return co_await runOnWorker(std::move(wrap));
+}
+
+QCoro::Task<QByteArray> unwrapMasterKeyOnWorker(const QByteArray& secret, const QByteArray& wrapped) {
+    auto unwrap = [&secret, &wrapped] { return SoftwareVaultCryptoService::unwrapMasterKey(secret, wrapped); };
+    co_return co_await runOnWorker(std::move(unwrap));
+}
+
 } // namespace
 
 QString toString(VaultUnlockMode mode) {
@@ -61,7 +76,7 @@ QCoro::Task<std::optional<QString>> CredentialVaultDeviceSecretStore::read(QStri
 
 QCoro::Task<> CredentialVaultDeviceSecretStore::write(QString key, QString value) {
     const auto store = m_store;
-    co_await store->writeVerified(key, value);
+    co_await store->writeKeyringSealed(key, value);
 }
 
 QCoro::Task<> CredentialVaultDeviceSecretStore::remove(QString key) {
@@ -135,12 +150,13 @@ QCoro::Task<VaultSetupResult> VaultKeyService::setup(VaultUnlockMode mode, QStri
     QByteArray masterKey = SoftwareVaultCryptoService::generateMasterKey();
     const VaultBytesWipe wipe(masterKey);
     QByteArray secretData = co_await secretBytes(mode, secret, true);
-    const QByteArray wrapped = SoftwareVaultCryptoService::wrapMasterKey(masterKey, m_params, secretData);
-    wipeVaultBytes(secretData);
+    const VaultBytesWipe wipeSecret(secretData);
+    const QByteArray wrapped = co_await wrapMasterKeyOnWorker(masterKey, m_params, secretData);
     VaultSetupResult result;
     result.recoveryCode = generateRecoveryCode();
-    const QByteArray recoveryWrapped =
-        SoftwareVaultCryptoService::wrapMasterKey(masterKey, m_params, normalizeRecoveryCode(result.recoveryCode).toUtf8());
+    QByteArray recoverySecret = normalizeRecoveryCode(result.recoveryCode).toUtf8();
+    const VaultBytesWipe wipeRecovery(recoverySecret);
+    const QByteArray recoveryWrapped = co_await wrapMasterKeyOnWorker(masterKey, m_params, recoverySecret);
     Json recovery = Json::object();
     recovery["type"] = "korvel.vault.recovery";
     recovery["v"] = 1;
@@ -179,12 +195,13 @@ QCoro::Task<std::shared_ptr<QByteArray>> VaultKeyService::unlock(QString secret)
     const VaultUnlockMode mode = modeName == "pin" ? VaultUnlockMode::pin : VaultUnlockMode::passphrase;
     QByteArray secretData = co_await secretBytes(mode, secret, false);
     const VaultBytesWipe wipe(secretData);
+    const QByteArray wrappedKey = vaultBase64Decoded(store.value("wrapped", Json()));
     QByteArray key;
     bool wrong = false;
     // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
     std::exception_ptr unusable;
     try {
-        key = SoftwareVaultCryptoService::unwrapMasterKey(secretData, vaultBase64Decoded(store.value("wrapped", Json())));
+        key = co_await unwrapMasterKeyOnWorker(secretData, wrappedKey);
     } catch (const VaultCryptoException& e) {
         if (e.code() != QStringLiteral("wrong_key"))
             unusable = std::current_exception();
@@ -217,6 +234,20 @@ void VaultKeyService::lock() {
     if (m_masterKey)
         wipeVaultBytes(*m_masterKey);
     m_masterKey.reset();
+}
+
+QCoro::Task<> VaultKeyService::reset() {
+    const auto self = shared_from_this();
+    lock();
+    const QString path = m_paths->keyStoreFile();
+    QFile store(path);
+    if (store.exists() && !store.remove())
+        throw FileSystemException(QStringLiteral("remove"), path, OsError{store.errorString(), 0});
+    try {
+        co_await m_secrets->remove(kDeviceSecretKey);
+    } catch (...) {
+        // A device secret that cannot be removed opens nothing without the key store.
+    }
 }
 
 int VaultKeyService::throttleSeconds(int failures) {

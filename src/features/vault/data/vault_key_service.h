@@ -37,7 +37,8 @@ public:
     virtual QCoro::Task<> remove(QString key) = 0;
 };
 
-// The device secret in the application's credential store.
+// The device secret in the application's credential store, sealed under a key
+// that the desktop keyring keeps; without such a keyring PIN mode is unavailable.
 class CredentialVaultDeviceSecretStore final : public VaultDeviceSecretStore {
 public:
     explicit CredentialVaultDeviceSecretStore(std::shared_ptr<CredentialStore> store);
@@ -69,6 +70,9 @@ public:
     QCoro::Task<std::shared_ptr<QByteArray>> unlock(QString secret);
     // Zeroes the key buffer (which the unlocked state shares) and forgets it.
     void lock();
+    // Locks, then deletes the key store (its error propagates) and the device
+    // secret (whose error is ignored): the vault needs setup again.
+    QCoro::Task<> reset();
     // The unlocked key; none while locked.
     std::shared_ptr<QByteArray> masterKey() const { return m_masterKey; }
 

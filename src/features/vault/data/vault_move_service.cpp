@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/errors/result.h"
+#include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
@@ -107,6 +108,8 @@ VaultMoveService::VaultMoveService(Deps deps)
         m_deps.encrypt = &encryptFileOnWorker;
     if (!m_deps.uuid)
         m_deps.uuid = &newVaultUuid;
+    if (!m_deps.syncFolder)
+        m_deps.syncFolder = &syncFolderDurably;
     const std::weak_ptr<AppDatabase> database = m_deps.database;
     VaultRelatedFileResolver::Io io;
     io.countConversionJobsLinkedTo = [database](qint64 downloadId, QString path) -> QCoro::Task<qint64> {
@@ -123,8 +126,20 @@ VaultMoveService::VaultMoveService(Deps deps)
 
 QCoro::Task<VaultMoveOutcome> VaultMoveService::moveToVault(qint64 downloadId, QByteArray masterKey, Progress progress) {
     const auto self = shared_from_this();
+    if (!m_accepting)
+        co_return VaultMoveOutcome::failed(QStringLiteral("vault_reset_in_progress"));
     auto start = [self, downloadId, masterKey, progress] { return self->runMove(downloadId, masterKey, progress); };
     co_return co_await m_inFlight.join(QString::number(downloadId), std::move(start));
+}
+
+QCoro::Task<> VaultMoveService::quiesceForReset() {
+    const auto self = shared_from_this();
+    m_accepting = false;
+    co_await m_inFlight.drain();
+}
+
+void VaultMoveService::resumeAfterReset() {
+    m_accepting = true;
 }
 
 QCoro::Task<VaultMoveOutcome> VaultMoveService::runMove(qint64 downloadId, QByteArray masterKey, Progress progress) {
@@ -238,6 +253,9 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
             if (progress)
                 progress(int(j + 1), int(resolution.files.size()));
         }
+        // The objects' names are on the disk before the commit counts on them.
+        auto syncing = [sync = m_deps.syncFolder, folder = m_deps.paths->objectsDir()] { sync(folder); };
+        co_await runOnWorker(std::move(syncing));
         co_await m_deps.repository->advanceOperation(operationId, VaultOperationPhase::objectsVerified);
         const VaultMetadata metadata = vaultMetadataOf(*row, tags, manifest, directory);
         if (!co_await capacity->markCommitting(downloadId, held.reservationId, held.vaultItemId))

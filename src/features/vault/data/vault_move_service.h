@@ -50,6 +50,9 @@ public:
         // encryptFileOnWorker unless replaced.
         Encryptor encrypt;
         std::function<QString()> uuid;
+        // Flushes a folder's entries to disk (syncFolderDurably unless
+        // replaced); called on a worker thread once the objects have their names.
+        std::function<void(const QString& folder)> syncFolder;
         // Drops a thumbnail URL from the image cache; optional.
         std::function<void(QString url)> evictImage;
     };
@@ -58,6 +61,10 @@ public:
 
     QCoro::Task<VaultMoveOutcome> moveToVault(qint64 downloadId, QByteArray masterKey, Progress progress);
     QCoro::Task<VaultResolution> resolveForConfirmation(qint64 downloadId);
+    // While a reset runs: new moves fail with "vault_reset_in_progress" and the
+    // running ones are waited for.
+    QCoro::Task<> quiesceForReset();
+    void resumeAfterReset();
 
 private:
     QCoro::Task<VaultMoveOutcome> runMove(qint64 downloadId, QByteArray masterKey, Progress progress);
@@ -66,6 +73,7 @@ private:
     Deps m_deps;
     VaultRelatedFileResolver m_files;
     SharedFlights<VaultMoveOutcome> m_inFlight;
+    bool m_accepting = true;
 };
 
 } // namespace korvel::vault

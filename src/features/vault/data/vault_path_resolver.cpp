@@ -1,6 +1,8 @@
 #include "features/vault/data/vault_path_resolver.h"
 
 #include "core/platform/path_service.h"
+#include "core/platform/private_folder.h"
+#include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "features/vault/data/vault_errors.h"
@@ -37,11 +39,29 @@ fs::path vaultFsPath(const QString& path) {
     throw FileSystemException(call, path, osErrorFromErrno(call, error.value()));
 }
 
-void ensureVaultFolder(const QString& folder) {
-    std::error_code error;
-    fs::create_directories(vaultFsPath(folder), error);
-    if (error)
-        throwVaultFileError(QStringLiteral("create_directories"), folder, error);
+// A folder only this user can enter (0700), with whatever parents it lacks.
+// A link, a file or another user's folder in its place is refused.
+void ensureVaultPrivateFolder(const QString& folder) {
+    switch (preparePrivateFolder(folder)) {
+    case PrivateFolderStatus::ready:
+        return;
+    case PrivateFolderStatus::notAFolder:
+    case PrivateFolderStatus::otherOwner:
+        throw VaultStateError(QStringLiteral("service_unavailable"));
+    case PrivateFolderStatus::cannotCreate:
+    case PrivateFolderStatus::cannotRestrict:
+        break;
+    }
+    throw FileSystemException(QStringLiteral("vault_folder_unavailable"), folder, OsError{});
+}
+
+// A failure that the reset relies on being raised: a code and no path.
+[[noreturn]] void throwVaultResetFileError(const char* code) {
+    throw FileSystemException(QString::fromLatin1(code), QString(), OsError{QString::fromLatin1(code), 0});
+}
+
+QStringList vaultFolderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 bool vaultEntryExists(const QString& path) {
@@ -98,6 +118,10 @@ QString VaultPathResolver::keyStoreFile() const {
     return QDir(m_root).filePath(QStringLiteral("keystore.json"));
 }
 
+QString VaultPathResolver::resetPendingMarker() const {
+    return QDir(m_root).filePath(QStringLiteral(".reset_pending"));
+}
+
 bool VaultPathResolver::isValidObjectId(const QString& id) {
     return vaultObjectIdPattern().match(id).hasMatch();
 }
@@ -126,9 +150,10 @@ QString VaultPathResolver::reservationInboxDir(const QString& reservationId) con
 
 QCoro::Task<> VaultPathResolver::ensureLayout() const {
     auto folders = std::array{objectsDir(), tmpDir(), inboxDir()};
-    auto create = [folders] {
+    auto create = [root = m_root, folders] {
+        ensureVaultPrivateFolder(root);
         for (const QString& folder : folders)
-            ensureVaultFolder(folder);
+            ensureVaultPrivateFolder(folder);
     };
     co_await runOnWorker(std::move(create));
 }
@@ -187,9 +212,7 @@ QCoro::Task<int> VaultPathResolver::sweepTmp() const {
         if (!QFileInfo(folder).isDir())
             return 0;
         int deleted = 0;
-        const QStringList entries =
-            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : entries) {
+        for (const QString& name : vaultFolderEntries(folder)) {
             try {
                 vaultRemoveTree(QDir(folder).filePath(name));
                 ++deleted;
@@ -199,6 +222,53 @@ QCoro::Task<int> VaultPathResolver::sweepTmp() const {
         return deleted;
     };
     co_return co_await runOnWorker(std::move(sweep));
+}
+
+QCoro::Task<> VaultPathResolver::markResetPending() const {
+    auto mark = [root = m_root, marker = resetPendingMarker()] {
+        ensureVaultPrivateFolder(root);
+        writeFileDurably(marker, QByteArrayLiteral("v1"), DurableWriteOptions{0600});
+        if (!QFileInfo(marker).isFile())
+            throwVaultResetFileError("vault_reset_marker_unavailable");
+    };
+    co_await runOnWorker(std::move(mark));
+}
+
+QCoro::Task<bool> VaultPathResolver::isResetPending() const {
+    // Any entry counts: a folder in the marker's place must not hide an unfinished reset.
+    auto exists = [marker = resetPendingMarker()] { return vaultEntryExists(marker); };
+    co_return co_await runOnWorker(std::move(exists));
+}
+
+QCoro::Task<> VaultPathResolver::clearResetPending() const {
+    auto clear = [marker = resetPendingMarker()] {
+        QFile::remove(marker);
+        if (vaultEntryExists(marker))
+            throwVaultResetFileError("vault_reset_marker_cleanup_failed");
+    };
+    co_await runOnWorker(std::move(clear));
+}
+
+QCoro::Task<> VaultPathResolver::deletePayloadForReset() const {
+    auto folders = std::array{inboxDir(), tmpDir(), objectsDir()};
+    auto remove = [folders] {
+        QStringList failures;
+        for (const QString& folder : folders) {
+            if (!QFileInfo(folder).isDir())
+                continue;
+            for (const QString& name : vaultFolderEntries(folder)) {
+                const QString entry = QDir(folder).filePath(name);
+                try {
+                    vaultRemoveTree(entry);
+                } catch (const FileSystemException&) {
+                    failures << entry;
+                }
+            }
+        }
+        if (!failures.isEmpty())
+            throwVaultResetFileError("vault_reset_cleanup_incomplete");
+    };
+    co_await runOnWorker(std::move(remove));
 }
 
 } // namespace korvel::vault

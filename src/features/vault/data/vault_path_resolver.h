@@ -15,6 +15,9 @@ namespace korvel::vault {
 //   <root>/tmp/<object id>.vlt.tmp       objects being written
 //   <root>/inbox/<reservation id>/       plain files of direct downloads
 //   <root>/keystore.json                 the wrapped master key
+//   <root>/.reset_pending                "v1" while a reset is unfinished
+// Every folder is private to the user (0700); a root that is a link or
+// belongs to someone else makes the layout fail with "service_unavailable".
 // Every other part of the vault asks here instead of joining paths itself.
 class VaultPathResolver final {
 public:
@@ -27,6 +30,7 @@ public:
     QString tmpDir() const;
     QString inboxDir() const;
     QString keyStoreFile() const;
+    QString resetPendingMarker() const;
 
     static bool isValidObjectId(const QString& id);
     static bool isValidReservationId(const QString& id);
@@ -36,7 +40,8 @@ public:
     // Throws VaultFormatError "invalid_vault_reservation_id"; keeps the id's letter case.
     QString reservationInboxDir(const QString& reservationId) const;
 
-    // Creates objects, tmp and inbox with their parents; throws FileSystemException.
+    // Creates objects, tmp and inbox with their parents; throws FileSystemException,
+    // or VaultStateError "service_unavailable" for a folder that is not the user's own.
     QCoro::Task<> ensureLayout() const;
     // True when the folder is gone afterwards; a file error gives false.
     QCoro::Task<bool> deleteReservationInbox(QString reservationId) const;
@@ -46,6 +51,17 @@ public:
     QCoro::Task<bool> isSecureReservationInboxPath(QString path, QString reservationId) const;
     // Empties tmp; answers the number of entries deleted. Entries that resist are skipped.
     QCoro::Task<int> sweepTmp() const;
+
+    // The reset marker. A marker that does not stick raises FileSystemException
+    // "vault_reset_marker_unavailable" (on marking) or
+    // "vault_reset_marker_cleanup_failed" (on clearing), without a path.
+    QCoro::Task<> markResetPending() const;
+    QCoro::Task<bool> isResetPending() const;
+    QCoro::Task<> clearResetPending() const;
+    // Empties inbox, tmp and objects, going on past entries that resist, and
+    // then raises FileSystemException "vault_reset_cleanup_incomplete" if any did.
+    // The folders, the key store and the marker stay.
+    QCoro::Task<> deletePayloadForReset() const;
 
 private:
     QString m_root;

@@ -1,6 +1,7 @@
 #include "features/vault/data/vault_reconciliation_service.h"
 
 #include "core/database/app_database.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/json.h"
@@ -75,13 +76,18 @@ QCoro::Task<> VaultReconciliationService::adoptLegacyInboxDownloads() {
         const QStringList segments = QDir(vaultNormalizedPath(inbox))
                                          .relativeFilePath(vaultNormalizedPath(savePath))
                                          .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        // Once per start, since the start-up stops here: the row and the reason, never its path.
+        const auto refuse = [id, &unadoptable] {
+            appLogger().warning(QStringLiteral("Vault inbox download %1 cannot be adopted: %2").arg(id).arg(unadoptable));
+            return VaultStateError(unadoptable);
+        };
         if (segments.isEmpty() || segments.first() == QStringLiteral(".") || segments.first() == QStringLiteral("..") ||
             !VaultPathResolver::isValidReservationId(segments.first()))
-            throw VaultStateError(unadoptable);
+            throw refuse();
         const QString reservationId = segments.first();
         const bool secure = co_await m_paths->isSecureReservationInboxPath(savePath, reservationId);
         if (!secure)
-            throw VaultStateError(unadoptable);
+            throw refuse();
         const VaultCapacityResult adopted =
             co_await m_capacity->adoptLegacyDirectDownload(id, !vaultScheduleIsBlank(download), reservationId);
         if (!adopted.isGranted())

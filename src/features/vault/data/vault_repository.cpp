@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/app_schema.h"
+#include "core/errors/result.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_errors.h"
@@ -80,7 +81,15 @@ QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, QByteArray maste
         if (VaultSql::deleteVaultCapacityReservation(s, reservationId) != 1)
             throw VaultStateError(QStringLiteral("vault_commit_reservation_missing"));
     };
-    co_await m_database->transaction(std::move(commit));
+    // The plain files go once this returns, so the commit must outlast a
+    // power cut, which the log's everyday NORMAL sync does not promise.
+    auto full = [](DatabaseSession& s) { s.connection().execute(QStringLiteral("PRAGMA synchronous = FULL")); };
+    co_await m_database->run(std::move(full));
+    const Caught<void> committed = co_await caught(m_database->transaction(std::move(commit)));
+    auto normal = [](DatabaseSession& s) { s.connection().execute(QStringLiteral("PRAGMA synchronous = NORMAL")); };
+    co_await m_database->run(std::move(normal));
+    if (committed.isFailure())
+        std::rethrow_exception(committed.exceptionOrNull());
 }
 
 } // namespace korvel::vault

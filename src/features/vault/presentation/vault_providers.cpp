@@ -11,6 +11,8 @@
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/data/vault_repository.h"
+#include "features/vault/data/vault_reset_coordinator.h"
+#include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_notifier.h"
 
 #include <QDir>
@@ -24,13 +26,14 @@ QString vaultDownloadWorkspaceRoot(ProviderRef& ref) {
         .filePath(brandName(BrandConfig::current().brand()) + QStringLiteral("_downloads"));
 }
 
-QCoro::Task<> prepareVaultFolders(std::shared_ptr<const VaultPathResolver> paths,
-                                  std::shared_ptr<VaultReconciliationService> reconciliation) {
-    auto laying = paths->ensureLayout();
-    co_await std::move(laying);
-    auto reconciling = reconciliation->runStartupReconciliation();
-    co_await std::move(reconciling);
-}
+// Without the downloads bound in, nothing can be stopped or forgotten, so a
+// reset that would have to stops at its first such step and stays pending.
+class UnboundVaultResetCleanup final : public VaultResetCleanup {
+public:
+    QCoro::Task<bool> stopDownload(qint64) override { co_return false; }
+    QCoro::Task<bool> forgetDirectRequest(qint64) override { co_return false; }
+    QCoro::Task<bool> forgetSessionCookies(QString) override { co_return false; }
+};
 } // namespace
 
 const Provider<VaultPathResolver> vaultPathsProvider(QStringLiteral("vaultPathsProvider"), [](ProviderRef& ref) {
@@ -84,6 +87,30 @@ const Provider<VaultReconciliationService>
             vaultDownloadWorkspaceRoot(ref));
     });
 
+const Provider<VaultResetCleanup> vaultResetCleanupProvider(
+    QStringLiteral("vaultResetCleanupProvider"),
+    [](ProviderRef&) -> std::shared_ptr<VaultResetCleanup> { return std::make_shared<UnboundVaultResetCleanup>(); });
+
+const Provider<VaultResetCoordinator>
+    vaultResetCoordinatorProvider(QStringLiteral("vaultResetCoordinatorProvider"), [](ProviderRef& ref) {
+        VaultResetCoordinator::Deps deps;
+        deps.database = ref.watchShared(databaseProvider);
+        deps.paths = ref.watchShared(vaultPathsProvider);
+        deps.keys = ref.watchShared(vaultKeyServiceProvider);
+        deps.moves = ref.watchShared(vaultMoveServiceProvider);
+        deps.reconciliation = ref.watchShared(vaultReconciliationServiceProvider);
+        deps.cleanup = ref.watchShared(vaultResetCleanupProvider);
+        deps.workspaceRoot = vaultDownloadWorkspaceRoot(ref);
+        return std::make_shared<VaultResetCoordinator>(std::move(deps));
+    });
+
+const Provider<VaultStartupMaintenance>
+    vaultStartupMaintenanceProvider(QStringLiteral("vaultStartupMaintenanceProvider"), [](ProviderRef& ref) {
+        return std::make_shared<VaultStartupMaintenance>(ref.watchShared(vaultPathsProvider),
+                                                         ref.watchShared(vaultReconciliationServiceProvider),
+                                                         ref.watchShared(vaultResetCoordinatorProvider));
+    });
+
 const Provider<VaultNotifier> vaultNotifierProvider(QStringLiteral("vaultNotifierProvider"), [](ProviderRef& ref) {
     VaultNotifier::Deps deps;
     deps.keys = ref.watchShared(vaultKeyServiceProvider);
@@ -92,9 +119,8 @@ const Provider<VaultNotifier> vaultNotifierProvider(QStringLiteral("vaultNotifie
     deps.database = ref.watchShared(databaseProvider);
     deps.timers = ref.readShared(timerSourceProvider);
     // The folders exist and the journals agree with them before anything can be unlocked or moved.
-    const std::shared_ptr<const VaultPathResolver> paths = deps.paths;
-    const std::shared_ptr<VaultReconciliationService> reconciliation = ref.watchShared(vaultReconciliationServiceProvider);
-    deps.maintenance = [paths, reconciliation] { return prepareVaultFolders(paths, reconciliation); };
+    const std::shared_ptr<VaultStartupMaintenance> maintenance = ref.watchShared(vaultStartupMaintenanceProvider);
+    deps.maintenance = [maintenance] { return maintenance->completion(); };
     return std::make_shared<VaultNotifier>(std::move(deps));
 });
 

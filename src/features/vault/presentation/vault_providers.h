@@ -13,6 +13,9 @@ class VaultNotifier;
 class VaultPathResolver;
 class VaultReconciliationService;
 class VaultRepository;
+class VaultResetCleanup;
+class VaultResetCoordinator;
+class VaultStartupMaintenance;
 
 // "Vault" in the application support folder.
 extern const Provider<VaultPathResolver> vaultPathsProvider;
@@ -23,6 +26,11 @@ extern const Provider<VaultMoveService> vaultMoveServiceProvider;
 extern const Provider<VaultDirectDownloadAdmission> vaultDirectDownloadAdmissionProvider;
 extern const Provider<VaultDirectDownloadCleanupService> vaultDirectDownloadCleanupProvider;
 extern const Provider<VaultReconciliationService> vaultReconciliationServiceProvider;
+// The downloads' side of a reset; the downloads binding supplies the real one.
+extern const Provider<VaultResetCleanup> vaultResetCleanupProvider;
+extern const Provider<VaultResetCoordinator> vaultResetCoordinatorProvider;
+// Run once per container: the pending reset, else the reconciliation.
+extern const Provider<VaultStartupMaintenance> vaultStartupMaintenanceProvider;
 extern const Provider<VaultNotifier> vaultNotifierProvider;
 
 } // namespace korvel::vault

@@ -184,9 +184,15 @@ private Q_SLOTS:
                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
         QVERIFY(!QFile::exists(f.keyringMarker()));
+        // A key in a file does not count as sealed for a write that demands the keyring.
+        QVERIFY_THROWS_EXCEPTION(SecretKeyUnavailable,
+                                 waitTask(f.store->write(QStringLiteral("pin"), QStringLiteral("s"), true)));
+        QVERIFY(!QFile::exists(f.fileOf(QStringLiteral("pin"))));
         // A later start with a working keyring keeps using the key file.
         SecretStoreFixture later(std::make_unique<FakeKeyring>(true), f.rootPath);
         QCOMPARE(waitTask(later.store->read(QStringLiteral("key"))), QStringLiteral("v"));
+        QVERIFY_THROWS_EXCEPTION(SecretKeyUnavailable,
+                                 waitTask(later.store->write(QStringLiteral("pin"), QStringLiteral("s"), true)));
     }
 
     void keyringHoldsTheKeyWhenItAnswers() {
@@ -196,6 +202,8 @@ private Q_SLOTS:
         QVERIFY(held->has_value());
         QVERIFY(!QFile::exists(f.keyFile()));
         QVERIFY(QFile::exists(f.keyringMarker()));
+        waitTask(f.store->write(QStringLiteral("pin"), QStringLiteral("s"), true));
+        QCOMPARE(waitTask(f.store->read(QStringLiteral("pin"))), QStringLiteral("s"));
 
         // The keyring locked at the next start: nothing is lost or replaced.
         SecretStoreFixture locked(std::make_unique<FakeKeyring>(false), f.rootPath);

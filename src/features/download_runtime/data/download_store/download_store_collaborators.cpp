@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace korvel {
 
@@ -13,10 +14,14 @@ AppException vaultRule(const char* code) {
 } // namespace
 
 bool looksLikeVaultInboxPath(const QString& path) {
-    const QStringList segments =
-        QDir::cleanPath(QDir::fromNativeSeparators(path)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // A backslash or a drive letter means a Windows path, whose separators are either slash.
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[/\\\\]"));
+    const bool windows = path.contains(QLatin1Char('\\')) || drive.match(path).hasMatch();
+    const QString unified = windows ? QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')) : path;
+    const QStringList segments = QDir::cleanPath(unified).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i + 1 < segments.size(); ++i)
-        if (segments[i] == QStringLiteral("vault") && segments[i + 1] == QStringLiteral("inbox"))
+        if (segments[i].compare(QLatin1String("vault"), Qt::CaseInsensitive) == 0 &&
+            segments[i + 1].compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -39,7 +39,8 @@ public:
     QCoro::Task<bool> hasDirectBinding(qint64 downloadId) override;
 };
 
-// True when the path has a "vault" segment directly followed by an "inbox" segment.
+// True when the path has a "vault" segment directly followed by an "inbox"
+// segment, in any letter case: a test of the text alone, not of the real inbox.
 bool looksLikeVaultInboxPath(const QString& path);
 
 // The request the companion browser made for a download: what a transfer

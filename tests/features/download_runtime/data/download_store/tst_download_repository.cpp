@@ -2,6 +2,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/browser/data/browser_session_cookie_vault.h"
+#include "features/download_runtime/data/download_store/download_store_collaborators.h"
 #include "features/download_runtime/data/download_store/download_store_steps.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "repository_test_support.h"
@@ -61,6 +62,23 @@ QCoro::Task<bool> reachable() {
 class DownloadRepositoryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void inboxPathByItsText_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inbox");
+        QTest::newRow("lower case") << "/home/u/.local/share/korvel/vault/inbox/r/clip.mp4" << true;
+        QTest::newRow("as the folder is named") << "/home/u/.local/share/korvel/Vault/Inbox/r" << true;
+        QTest::newRow("upper case inside") << "/x/VAULT/inbox/y" << true;
+        QTest::newRow("another drive") << "D:\\Backup\\Vault\\Inbox\\r\\clip.mp4" << true;
+        QTest::newRow("one segment") << "/home/u/vault-inbox/r" << false;
+        QTest::newRow("apart") << "/home/u/Vault/x/Inbox" << false;
+        QTest::newRow("stepped out") << "/home/u/Vault/Inbox/../Movies" << false;
+    }
+    void inboxPathByItsText() {
+        QFETCH(QString, path);
+        QFETCH(bool, inbox);
+        QCOMPARE(looksLikeVaultInboxPath(path), inbox);
+    }
+
     void createMakesTheFolderAndAPendingRow() {
         RepositoryFixture f;
         const QString folder = QDir(f.folder()).filePath(QStringLiteral("a/b"));

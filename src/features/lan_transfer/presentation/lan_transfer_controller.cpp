@@ -1,0 +1,108 @@
+#include "features/lan_transfer/presentation/lan_transfer_controller.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+LanTransferController::LanTransferController(std::shared_ptr<LanTransferService> service, QList<qint64> downloadIds,
+                                             std::shared_ptr<TimerSource> timers, QObject* parent)
+    : StateNotifier(LanTransferUiState{}, parent)
+    , m_service(std::move(service))
+    , m_downloadIds(std::move(downloadIds))
+    , m_timers(std::move(timers)) {}
+
+LanTransferController::~LanTransferController() {
+    dispose();
+}
+
+bool LanTransferController::stillShown(const QPointer<LanTransferController>& self, LanTransferService& service,
+                                       const std::optional<LanTransferSessionHandle>& session) {
+    if (self && !self->m_disposed)
+        return true;
+    // The dialog closed meanwhile: a session that started anyway is ended at once.
+    if (session)
+        detach(service.end(*session), nullptr);
+    return false;
+}
+
+QCoro::Task<> LanTransferController::start() {
+    QPointer<LanTransferController> self(this);
+    const auto service = m_service;
+    std::optional<LanTransferSessionHandle> session;
+    bool noSingleNetwork = false;
+    std::exception_ptr unexpected;
+    try {
+        session = co_await service->start(m_downloadIds);
+    } catch (const LanTransferNoSingleNetwork&) {
+        noSingleNetwork = true;
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (!stillShown(self, *service, session))
+        co_return;
+    if (noSingleNetwork) {
+        fail(kNoSingleNetworkText);
+        co_return;
+    }
+    if (unexpected) {
+        failUnexpected(unexpected);
+        co_return;
+    }
+    m_session = session;
+    co_await refresh();
+    if (!self || m_disposed || state().kind != LanTransferUiState::Kind::running || state().report.finished)
+        co_return;
+    m_poll = m_timers->periodic(kPollInterval, [self] {
+        if (self)
+            detach(self->refresh(), self.data());
+    });
+}
+
+QCoro::Task<> LanTransferController::refresh() {
+    QPointer<LanTransferController> self(this);
+    if (!m_session || m_disposed)
+        co_return;
+    const auto service = m_service;
+    std::optional<LanTransferState> report;
+    std::exception_ptr unexpected;
+    try {
+        report = co_await service->status(*m_session);
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (!self || m_disposed)
+        co_return;
+    if (unexpected) {
+        failUnexpected(unexpected);
+        co_return;
+    }
+    setState(LanTransferUiState::running(*report));
+    if (report->finished)
+        m_poll.reset();
+}
+
+void LanTransferController::fail(QString message) {
+    m_poll.reset();
+    if (!m_disposed)
+        setState(LanTransferUiState::failed(std::move(message)));
+}
+
+void LanTransferController::failUnexpected(const std::exception_ptr& error) {
+    appLogger().warning(QStringLiteral("[LanTransfer] session failed"), LogError(error));
+    fail(AppLocalizations::tr(QStringLiteral("deviceTransfer.failed")));
+}
+
+void LanTransferController::dispose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_poll.reset();
+    if (m_session)
+        detach(m_service->end(*std::exchange(m_session, std::nullopt)), nullptr);
+}
+
+} // namespace korvel

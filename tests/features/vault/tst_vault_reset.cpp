@@ -1,0 +1,210 @@
+#include "features/vault/data/vault_capacity_repository.h"
+#include "features/vault/data/vault_move_service.h"
+#include "features/vault/data/vault_reconciliation_service.h"
+#include "features/vault/data/vault_repository.h"
+#include "features/vault/data/vault_reset_coordinator.h"
+#include "features/vault/data/vault_startup_maintenance.h"
+#include "support/manual_clock.h"
+#include "support/test_files.h"
+#include "support/test_registry.h"
+#include "vault_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::vault;
+using namespace korvel::test;
+
+namespace {
+
+const QString kResetIntent = QStringLiteral("intent_0123456789abcdef01234567");
+const QString kResetReservation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+
+// Records what the reset asked of the downloads and answers as told.
+class RecordingResetCleanup final : public VaultResetCleanup {
+public:
+    QList<qint64> stopped;
+    QList<qint64> forgottenRequests;
+    QStringList forgottenIntents;
+    QSet<qint64> unstoppable;
+    bool secretsRefused = false;
+
+    QCoro::Task<bool> stopDownload(qint64 downloadId) override {
+        stopped << downloadId;
+        co_return !unstoppable.contains(downloadId);
+    }
+    QCoro::Task<bool> forgetDirectRequest(qint64 downloadId) override {
+        forgottenRequests << downloadId;
+        co_return !secretsRefused;
+    }
+    QCoro::Task<bool> forgetSessionCookies(QString intentId) override {
+        forgottenIntents << intentId;
+        co_return !secretsRefused;
+    }
+};
+
+struct ResetFixture {
+    VaultFixture vault;
+    QString workspaces = vault.path(QStringLiteral("tmp/korvel_downloads"));
+    std::shared_ptr<MemoryDeviceSecrets> secrets = std::make_shared<MemoryDeviceSecrets>();
+    std::shared_ptr<VaultKeyService> keys =
+        std::make_shared<VaultKeyService>(vault.paths, secrets, std::make_shared<ManualClock>(), kFastVaultKdf);
+    std::shared_ptr<VaultCapacityRepository> capacity = std::make_shared<VaultCapacityRepository>(vault.db);
+    std::shared_ptr<VaultRepository> repository = std::make_shared<VaultRepository>(vault.db);
+    std::shared_ptr<VaultMoveService> moves = makeMoves();
+    std::shared_ptr<VaultReconciliationService> reconciliation =
+        std::make_shared<VaultReconciliationService>(vault.db, repository, capacity, vault.paths, workspaces);
+    std::shared_ptr<RecordingResetCleanup> cleanup = std::make_shared<RecordingResetCleanup>();
+    std::shared_ptr<VaultResetCoordinator> coordinator = makeCoordinator();
+
+    std::shared_ptr<VaultMoveService> makeMoves() {
+        VaultMoveService::Deps deps;
+        deps.database = vault.db;
+        deps.repository = repository;
+        deps.capacity = capacity;
+        deps.paths = vault.paths;
+        return std::make_shared<VaultMoveService>(std::move(deps));
+    }
+    std::shared_ptr<VaultResetCoordinator> makeCoordinator() {
+        VaultResetCoordinator::Deps deps{vault.db, vault.paths, keys, moves, reconciliation, cleanup, workspaces};
+        return std::make_shared<VaultResetCoordinator>(std::move(deps));
+    }
+    QString reset() { return vaultFailureCode(coordinator->reset()); }
+
+    // A configured vault with one of each payload file.
+    void fill() {
+        waitTask(keys->setup(VaultUnlockMode::pin, QStringLiteral("2468")));
+        writeFile(vault.paths->objectFile(QStringLiteral("obj")), "o");
+        writeFile(vault.paths->tmpObjectFile(QStringLiteral("tmp")), "t");
+        writeFile(vault.paths->reservationInboxDir(kResetReservation) + QStringLiteral("/clip.mp4"), "plain");
+    }
+    qint64 vaultedRow(const std::optional<QString>& tempDir = {}) {
+        const qint64 id = vault.insertDownload(QString(), QStringLiteral("kept.mp4"));
+        vault.exec(QStringLiteral("UPDATE downloads SET is_vaulted = 1, temp_dir_path = ?2, browser_intent_id = ?3 WHERE id = ?1"),
+                   {id, SqlValue(tempDir), kResetIntent});
+        return id;
+    }
+    qint64 inboxRow(const QString& status) {
+        return vault.insertDownload(vault.paths->reservationInboxDir(kResetReservation), QStringLiteral("clip.mp4"), status);
+    }
+    qint64 count(const QString& sql) { return vault.integer(sql); }
+    QString moveCode() {
+        return waitTask(moves->moveToVault(999, QByteArray(32, 'k'), {})).code;
+    }
+};
+
+} // namespace
+
+class TstVaultReset : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void resetDestroysTheVaultAndOnlyTheVault() {
+        ResetFixture f;
+        f.fill();
+        const QString ownTemp = f.workspaces + QStringLiteral("/%1_1");
+        const qint64 vaulted = f.vaultedRow();
+        f.vault.exec(QStringLiteral("UPDATE downloads SET temp_dir_path = ?2 WHERE id = ?1"), {vaulted, ownTemp.arg(vaulted)});
+        writeFile(ownTemp.arg(vaulted) + QStringLiteral("/part"), "x");
+        const qint64 inbox = f.inboxRow(QStringLiteral("downloading"));
+        const qint64 direct = f.vault.insertDownload(f.vault.path(QStringLiteral("elsewhere")), QStringLiteral("d.mp4"),
+                                                     QStringLiteral("queued"));
+        f.vault.exec(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, kind, vault_item_id, download_id, phase) "
+                                    "VALUES ('7c9e6679-7425-40de-944b-e07fc1f90ae7', 'cmd', 'directDownload', 'item', ?1, 'ready')"),
+                     {direct});
+        const qint64 unrelated = f.vault.insertDownload(f.vault.path(QStringLiteral("Downloads")), QStringLiteral("u.mp4"));
+        const std::shared_ptr<QByteArray> key = f.keys->masterKey();
+
+        QCOMPARE(f.reset(), QStringLiteral("(none)"));
+        QCOMPARE(f.cleanup->stopped, (QList<qint64>{inbox, direct}));
+        QCOMPARE(f.cleanup->forgottenRequests, (QList<qint64>{vaulted, inbox, direct}));
+        QCOMPARE(f.cleanup->forgottenIntents, QStringList{kResetIntent});
+        QCOMPARE(*key, QByteArray(32, '\0'));
+        QVERIFY(!f.keys->isConfigured());
+        QVERIFY(f.secrets->values.isEmpty());
+        for (const QString& folder : {f.vault.paths->objectsDir(), f.vault.paths->tmpDir(), f.vault.paths->inboxDir()}) {
+            QVERIFY(QFileInfo(folder).isDir());
+            QVERIFY(QDir(folder).isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(ownTemp.arg(vaulted)));
+        QVERIFY(!waitTask(f.vault.paths->isResetPending()));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM vault_capacity_reservations")), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM downloads")), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT id FROM downloads")), unrelated);
+        QVERIFY(f.moveCode() != QStringLiteral("vault_reset_in_progress"));
+
+        // Again over a vault already gone: nothing left to stop, and it succeeds.
+        QCOMPARE(f.reset(), QStringLiteral("(none)"));
+    }
+
+    void aFailedStepLeavesTheResetPending_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("finished inbox row") << "finished" << "vault_reset_engine_stop_failed";
+        QTest::newRow("browser secrets") << "secrets" << "vault_reset_browser_secret_cleanup_failed";
+        QTest::newRow("temp folder not the row's own") << "temp" << "vault_reset_temp_ownership_invalid";
+    }
+    void aFailedStepLeavesTheResetPending() {
+        QFETCH(QString, cause);
+        QFETCH(QString, code);
+        ResetFixture f;
+        f.fill();
+        if (cause == QStringLiteral("finished"))
+            f.cleanup->unstoppable.insert(f.inboxRow(QStringLiteral("completed")));
+        if (cause == QStringLiteral("secrets")) {
+            f.vaultedRow();
+            f.cleanup->secretsRefused = true;
+        }
+        const QString outside = f.vault.path(QStringLiteral("outside/7_1"));
+        if (cause == QStringLiteral("temp")) {
+            writeFile(outside + QStringLiteral("/part"), "x");
+            f.vaultedRow(outside);
+        }
+
+        QCOMPARE(f.reset(), code);
+        QVERIFY(waitTask(f.vault.paths->isResetPending()));
+        QVERIFY(f.keys->isConfigured());
+        QVERIFY(!f.keys->masterKey());
+        QVERIFY(QFileInfo::exists(f.vault.paths->objectFile(QStringLiteral("obj"))));
+        QVERIFY(QFileInfo::exists(outside) == (cause == QStringLiteral("temp")));
+        QVERIFY(f.moveCode() != QStringLiteral("vault_reset_in_progress"));
+    }
+
+    void movesWaitOutAReset() {
+        ResetFixture f;
+        waitTask(f.moves->quiesceForReset());
+        QCOMPARE(f.moveCode(), QStringLiteral("vault_reset_in_progress"));
+        f.moves->resumeAfterReset();
+        QVERIFY(f.moveCode() != QStringLiteral("vault_reset_in_progress"));
+    }
+
+    void startupMaintenanceFinishesAPendingReset() {
+        ResetFixture f;
+        f.fill();
+        VaultStartupMaintenance reconcileOnly(f.vault.paths, f.reconciliation, f.coordinator);
+        waitTask(reconcileOnly.completion());
+        QVERIFY(f.keys->isConfigured());
+        QVERIFY(QFileInfo::exists(f.vault.paths->objectFile(QStringLiteral("obj"))));
+
+        // A reset that stopped half-way runs again at the next start.
+        f.cleanup->unstoppable.insert(f.inboxRow(QStringLiteral("completed")));
+        QCOMPARE(f.reset(), QStringLiteral("vault_reset_engine_stop_failed"));
+        VaultStartupMaintenance failing(f.vault.paths, f.reconciliation, f.coordinator);
+        QCOMPARE(vaultFailureCode(failing.completion()), QStringLiteral("vault_reset_engine_stop_failed"));
+        // Both readers share the one run's outcome.
+        f.cleanup->unstoppable.clear();
+        QCOMPARE(vaultFailureCode(failing.completion()), QStringLiteral("vault_reset_engine_stop_failed"));
+
+        VaultStartupMaintenance next(f.vault.paths, f.reconciliation, f.coordinator);
+        waitTask(next.completion());
+        QVERIFY(!f.keys->isConfigured());
+        QVERIFY(!waitTask(f.vault.paths->isResetPending()));
+        QVERIFY(QDir(f.vault.paths->objectsDir()).isEmpty());
+    }
+};
+
+KORVEL_TEST_CLASS(TstVaultReset);
+#include "tst_vault_reset.moc"
