@@ -48,11 +48,15 @@ struct RecordingLoaders {
             reached << u"instagram profile"_s;
             co_return Result<InstagramProfilePage>::failure(fail(u"profile"_s));
         };
-        loaders.loadChannelRange = [this,
-                                    fail](QString url, int, int,
-                                          std::optional<QString>) -> QCoro::Task<Result<ChannelRangeLoad>> {
-            reached << u"channel "_s + url;
+        loaders.channel.range = [this, fail](LegacyYouTubeChannelBrowseAdapter::Call call, int,
+                                             int) -> QCoro::Task<Result<ChannelRangeLoad>> {
+            reached << u"channel "_s + call.url;
             co_return Result<ChannelRangeLoad>::failure(fail(u"channel"_s));
+        };
+        loaders.searchPage = [this, fail](QString url, int, int,
+                                          std::optional<QString>) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
+            reached << u"search "_s + url;
+            co_return Result<QList<YouTubeSearchResult>>::failure(fail(u"search"_s));
         };
         loaders.refreshCookies = [](QString) -> QCoro::Task<std::shared_ptr<const CookieLeaseFile>> {
             co_return std::shared_ptr<const CookieLeaseFile>();
@@ -87,7 +91,10 @@ private Q_SLOTS:
             << u"https://news.example.org/story"_s
             << QStringList{u"article"_s, u"listing https://news.example.org/story from 1"_s, u"extraction"_s};
         QTest::newRow("vimeo video") << u"https://vimeo.com/12345"_s << QStringList{u"extraction"_s};
-        QTest::newRow("free text") << u"cats and dogs"_s << QStringList();
+        QTest::newRow("free text") << u"cats and dogs"_s
+                                   << QStringList{u"search https://www.youtube.com/results?search_query=cats%20and%20dogs"_s};
+        QTest::newRow("results page") << u"https://www.youtube.com/results?search_query=lofi"_s
+                                      << QStringList{u"search https://www.youtube.com/results?search_query=lofi"_s};
     }
     void inputsReachTheirAdapter() {
         QFETCH(QString, input);

@@ -27,6 +27,7 @@ struct FakeChannel {
         int startIndex = 0;
         int endIndex = 0;
         std::optional<QString> cookiesFile;
+        std::optional<QString> proxyUrl;
     };
     std::function<Result<ChannelRangeLoad>(const Call&)> answer;
     QList<Call> calls;
@@ -34,14 +35,30 @@ struct FakeChannel {
     bool hasCookies = false;
     int refreshes = 0;
 
+    std::function<Result<ChannelInfo>(const Call&)> metadata;
+    std::function<Result<QList<YouTubeSearchResult>>(const Call&)> playlists;
+
     std::shared_ptr<LegacyYouTubeChannelBrowseAdapter> adapter() {
+        using Loaded = LegacyYouTubeChannelBrowseAdapter::Call;
+        LegacyYouTubeChannelBrowseAdapter::Loaders loaders;
+        loaders.range = [this](Loaded loaded, int startIndex, int endIndex) -> QCoro::Task<Result<ChannelRangeLoad>> {
+            const Call call{loaded.url, startIndex, endIndex, loaded.cookiesFile, loaded.proxyUrl};
+            calls.append(call);
+            co_return answer(call);
+        };
+        loaders.metadata = [this](Loaded loaded) -> QCoro::Task<Result<ChannelInfo>> {
+            const Call call{loaded.url, 0, 0, loaded.cookiesFile, loaded.proxyUrl};
+            calls.append(call);
+            co_return metadata(call);
+        };
+        loaders.playlistsPage = [this](Loaded loaded, int startIndex,
+                                       int endIndex) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
+            const Call call{loaded.url, startIndex, endIndex, loaded.cookiesFile, loaded.proxyUrl};
+            calls.append(call);
+            co_return playlists(call);
+        };
         return std::make_shared<LegacyYouTubeChannelBrowseAdapter>(
-            [this](QString url, int startIndex, int endIndex,
-                   std::optional<QString> cookiesFile) -> QCoro::Task<Result<ChannelRangeLoad>> {
-                const Call call{url, startIndex, endIndex, cookiesFile};
-                calls.append(call);
-                co_return answer(call);
-            },
+            std::move(loaders),
             [this](QString) -> QCoro::Task<std::shared_ptr<const CookieLeaseFile>> {
                 ++refreshes;
                 if (!hasCookies)
@@ -207,13 +224,68 @@ private Q_SLOTS:
         }
     }
 
-    void channelPlaylistsTabFailsTyped() {
+    // The playlists tab lists only playlist rows, reads the channel once per
+    // chain of pages and retries a sign-in wall with cookies.
+    void channelPlaylistsTabListsPlaylists() {
         FakeChannel channel;
+        channel.hasCookies = true;
+        channel.metadata = [](const FakeChannel::Call&) {
+            ChannelInfo info;
+            info.id = u"UCchannel"_s;
+            info.title = u"The Channel"_s;
+            info.webpageUrl = kListedChannel;
+            return Result<ChannelInfo>::success(info);
+        };
+        channel.playlists = [](const FakeChannel::Call& call) {
+            if (!call.cookiesFile)
+                return Result<QList<YouTubeSearchResult>>::failure(PlainException(
+                    u"ERROR: Sign in to confirm your age. This video may be inappropriate for some users."_s));
+            QList<YouTubeSearchResult> rows;
+            for (int position = call.startIndex; position <= call.endIndex; ++position) {
+                YouTubeSearchResult row;
+                row.id = u"PL%1"_s.arg(position);
+                row.title = u"List %1"_s.arg(position);
+                row.url = u"https://www.youtube.com/playlist?list=PL%1"_s.arg(position);
+                if (position == 2)
+                    row.url = u"https://www.youtube.com/watch?v=video2"_s;
+                if (position == 3)
+                    row.url = u"https://www.youtube.com/@other"_s;
+                rows.append(row);
+            }
+            return Result<QList<YouTubeSearchResult>>::success(rows);
+        };
+        const auto adapter = channel.adapter();
         SourceBrowseRequest request = browseRequest(kListedChannel);
         request.hint.scopeOverride = SourceInputScope::playlists;
-        const Result<SourceBrowseResult> result = waitTask(channel.adapter()->probe(request));
-        QVERIFY(listedFailureKind(result.exceptionOrNull()) == SourceBrowseFailureKind::sourceUnavailable);
-        QVERIFY(channel.calls.isEmpty());
+        request.proxyUrl = u"http://127.0.0.1:3128"_s;
+        const Result<SourceBrowseResult> first = waitTask(adapter->probe(request));
+        QVERIFY(first.isSuccess());
+        const SourceBrowseResult& page = first.dataOrThrow();
+        QCOMPARE(page.page.entries.size(), 18);
+        QCOMPARE(page.page.entries.first().position, 1);
+        QCOMPARE(page.page.entries.at(1).position, 4);
+        QCOMPARE(toString(page.page.entries.first().kind), toString(SourceEntryKind::collection));
+        QCOMPARE(page.page.entries.first().publisher->name, u"The Channel"_s);
+        QCOMPARE(page.title, u"The Channel"_s);
+        QVERIFY(page.capabilities.contains(SourceCapability::openChild));
+        QVERIFY(!page.capabilities.contains(SourceCapability::select));
+        QVERIFY(page.page.nextCursor);
+        // Metadata, the refused listing, then the listing with cookies.
+        QCOMPARE(channel.calls.size(), 3);
+        QCOMPARE(channel.calls.at(1).url, u"https://www.youtube.com/@name/playlists"_s);
+        QCOMPARE(channel.calls.at(1).startIndex, 1);
+        QCOMPARE(channel.calls.at(1).endIndex, 21);
+        QVERIFY(channel.calls.at(2).cookiesFile);
+        for (const FakeChannel::Call& call : std::as_const(channel.calls))
+            QCOMPARE(call.proxyUrl, request.proxyUrl);
+
+        channel.calls.clear();
+        SourceBrowseRequest next = request;
+        next.pageNumber = 2;
+        next.cursor = page.page.nextCursor;
+        QVERIFY(waitTask(adapter->probe(next)).isSuccess());
+        QCOMPARE(channel.calls.first().url, u"https://www.youtube.com/@name/playlists"_s);
+        QCOMPARE(channel.calls.first().startIndex, 22);
     }
 
     void playlistPagesByItsCount_data() {
@@ -347,29 +419,84 @@ private Q_SLOTS:
         QVERIFY(!one.anchorReconciliation);
     }
 
-    void searchNeedsAQuery_data() {
+    void searchListsItsResultsPage_data() {
         QTest::addColumn<QString>("input");
-        QTest::addColumn<bool>("typed");
-        QTest::newRow("results url without query") << u"https://www.youtube.com/results?sp=EgIQAQ"_s << false;
-        QTest::newRow("free text") << u"cats and dogs"_s << true;
+        QTest::addColumn<std::optional<QString>>("searchText");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("results url without query")
+            << u"https://www.youtube.com/results?sp=EgIQAQ"_s << std::optional<QString>() << QString()
+            << u"A YouTube search query is required"_s;
+        QTest::newRow("free text") << u"cats and dogs"_s << std::optional<QString>()
+                                   << u"https://www.youtube.com/results?search_query=cats%20and%20dogs"_s
+                                   << QString();
         QTest::newRow("results url with query")
-            << u"https://www.youtube.com/results?search_query=cats"_s << true;
+            << u"https://www.youtube.com/results?search_query=cats"_s << std::optional<QString>()
+            << u"https://www.youtube.com/results?search_query=cats"_s << QString();
+        QTest::newRow("search text taken unchanged")
+            << u"lofi"_s << std::optional<QString>(u" lofi beats "_s)
+            << u"https://www.youtube.com/results?search_query=%20lofi%20beats%20"_s << QString();
+        QTest::newRow("text that looks like an option")
+            << u"--exec rm"_s << std::optional<QString>()
+            << u"https://www.youtube.com/results?search_query=--exec%20rm"_s << QString();
     }
-    void searchNeedsAQuery() {
+    void searchListsItsResultsPage() {
         QFETCH(QString, input);
-        QFETCH(bool, typed);
+        QFETCH(std::optional<QString>, searchText);
+        QFETCH(QString, listed);
+        QFETCH(QString, failure);
         SourceBrowseRequest request = browseRequest(input);
-        request.hint.searchText.reset();
+        request.hint.searchText = searchText;
         request.hint.inputKind = SourceInputKind::search;
-        LegacyYouTubeSearchBrowseAdapter adapter;
+        request.proxyUrl = u"http://127.0.0.1:3128"_s;
+        QStringList calls;
+        LegacyYouTubeSearchBrowseAdapter adapter(
+            [&calls](QString url, int startIndex, int endIndex,
+                     std::optional<QString> proxyUrl) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
+                calls << u"%1 %2-%3 %4"_s.arg(url).arg(startIndex).arg(endIndex).arg(proxyUrl.value_or(u"-"_s));
+                QList<YouTubeSearchResult> rows;
+                const QStringList urls{u"https://www.youtube.com/watch?v=a"_s, u"https://www.youtube.com/@chan"_s,
+                                       u"https://www.youtube.com/playlist?list=PLx"_s,
+                                       u"https://www.youtube.com/watch?v=a"_s};
+                for (int i = 0; i < urls.size(); ++i) {
+                    YouTubeSearchResult row;
+                    row.id = i == 3 ? u"r0"_s : u"r%1"_s.arg(i);
+                    row.url = urls.at(i);
+                    row.channel = u"Someone"_s;
+                    row.durationSeconds = i == 0 ? std::optional<qint64>(61) : std::nullopt;
+                    rows.append(row);
+                }
+                co_return Result<QList<YouTubeSearchResult>>::success(rows);
+            });
         QVERIFY(adapter.supports(request.hint));
         const Result<SourceBrowseResult> result = waitTask(adapter.probe(request));
-        QVERIFY(result.isFailure());
-        if (typed)
-            QVERIFY(listedFailureKind(result.exceptionOrNull()) ==
-                    SourceBrowseFailureKind::sourceUnavailable);
-        else
-            QCOMPARE(browseFailureMessage(result.exceptionOrNull()), u"A YouTube search query is required"_s);
+        if (!failure.isEmpty()) {
+            QCOMPARE(browseFailureMessage(result.exceptionOrNull()), failure);
+            QVERIFY(calls.isEmpty());
+            return;
+        }
+        QCOMPARE(calls, QStringList{listed + u" 1-21 http://127.0.0.1:3128"_s});
+        const SourceBrowseResult& page = result.dataOrThrow();
+        QCOMPARE(toString(page.kind), toString(SourceKind::search));
+        QCOMPARE(page.title, searchText.value_or(LegacyYouTubeSearchBrowseAdapter::searchQuery(input)));
+        QCOMPARE(page.page.hasMore, std::optional<bool>(false));
+        QCOMPARE(page.page.entries.size(), 3); // the repeated id is dropped
+        QCOMPARE(toString(page.page.entries.at(0).kind), toString(SourceEntryKind::media));
+        QCOMPARE(toString(page.page.entries.at(1).kind), toString(SourceEntryKind::publisher));
+        QCOMPARE(toString(page.page.entries.at(2).kind), toString(SourceEntryKind::collection));
+        QCOMPARE(page.page.entries.at(0).publisher->name, u"Someone"_s);
+        QVERIFY(page.capabilities.contains(SourceCapability::openChild));
+    }
+
+    void searchFailuresPassUnchanged() {
+        SourceBrowseRequest request = browseRequest(u"cats"_s);
+        request.hint.inputKind = SourceInputKind::search;
+        LegacyYouTubeSearchBrowseAdapter adapter(
+            [](QString, int, int, std::optional<QString>) -> QCoro::Task<Result<QList<YouTubeSearchResult>>> {
+                co_return Result<QList<YouTubeSearchResult>>::failure(PlainException(u"Search page failed: boom"_s));
+            });
+        QCOMPARE(browseFailureMessage(waitTask(adapter.probe(request)).exceptionOrNull()),
+                 u"Search page failed: boom"_s);
     }
 };
 

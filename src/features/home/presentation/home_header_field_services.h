@@ -7,14 +7,17 @@
 namespace korvel {
 
 class HomeSearchSuggestionsNotifier;
+class RecentSearchesNotifier;
 class UrlFieldErrorNotifier;
 
 // The URL field's suggestions and error line as the header reads them: the
-// intake's search suggestions and the field's error notifier.
+// intake's search suggestions, the stored recent searches and the field's
+// error notifier.
 class HomeHeaderFieldServices final : public HeaderFieldServices {
     Q_OBJECT
 public:
     HomeHeaderFieldServices(std::shared_ptr<HomeSearchSuggestionsNotifier> suggestions,
+                            std::shared_ptr<RecentSearchesNotifier> recent,
                             std::shared_ptr<UrlFieldErrorNotifier> fieldError, QObject* parent = nullptr);
 
     bool shouldFetchOnlineSuggestions(const QString& text, SmartInputType type) const override;
@@ -22,13 +25,13 @@ public:
     void clearSuggestions() override;
     QStringList suggestions() const override;
     bool suggestionsLoading() const override;
-    // No search is remembered yet, so there is nothing to offer.
-    QStringList recentSearches() const override { return {}; }
+    QStringList recentSearches() const override;
     std::optional<QString> fieldError() const override;
     void clearFieldError() override;
 
 private:
     std::shared_ptr<HomeSearchSuggestionsNotifier> m_suggestions;
+    std::shared_ptr<RecentSearchesNotifier> m_recent;
     std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
 };
 

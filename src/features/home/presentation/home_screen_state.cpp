@@ -71,6 +71,9 @@
 #include "features/home/presentation/home_execution_notices.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
+#include "features/youtube_search/data/youtube_suggest_service.h"
+#include "features/youtube_search/presentation/recent_searches_notifier.h"
+#include "features/youtube_search/presentation/youtube_search_providers.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
@@ -242,8 +245,11 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
 
     m_fieldServices = std::make_unique<HomeHeaderFieldServices>(
         std::make_shared<HomeSearchSuggestionsNotifier>(
-            [](QString) -> QCoro::Task<Result<QStringList>> { co_return Result<QStringList>::success({}); }, timers),
-        container.readShared(urlFieldErrorProvider));
+            [suggest = container.readShared(youtubeSuggestServiceProvider)](QString query) {
+                return suggest->getSuggestions(std::move(query));
+            },
+            timers),
+        container.readShared(recentSearchesProvider), container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(container.readShared(activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarSource(), files));

@@ -4,6 +4,7 @@
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/source_browse/data/browse_failure_text.h"
 #include "features/source_browse/data/source_entry_mapping.h"
+#include "features/source_browse/data/youtube_search_entry_mapping.h"
 #include "features/source_browse/domain/source_browse_exception.h"
 
 namespace korvel {
@@ -44,11 +45,26 @@ QString channelTabName(SourceInputScope scope) {
     return QStringLiteral("videos");
 }
 
+void fillChannel(SourceBrowseResult& result, const QString& input, const ChannelInfo& channel) {
+    result.platform = VideoPlatform::youtube;
+    result.kind = SourceKind::channel;
+    result.stability = SourceStability::dynamic;
+    result.sourceUrl = input;
+    result.title = channel.title;
+    result.canonicalId = SourceEntryValues::nonBlank(channel.id);
+    result.canonicalUrl = SourceEntryValues::nonBlank(channel.webpageUrl);
+    result.description = channel.description;
+    result.thumbnail = channel.thumbnail;
+    result.publisher = SourcePublisher{channel.title};
+}
+
+constexpr int kMaxRememberedChannels = 64;
+
 } // namespace
 
-LegacyYouTubeChannelBrowseAdapter::LegacyYouTubeChannelBrowseAdapter(RangeLoader loadRange,
+LegacyYouTubeChannelBrowseAdapter::LegacyYouTubeChannelBrowseAdapter(Loaders loaders,
                                                                      CookieRefresh refreshCookies)
-    : m_loadRange(std::move(loadRange))
+    : m_loaders(std::move(loaders))
     , m_refreshCookies(std::move(refreshCookies)) {}
 
 bool LegacyYouTubeChannelBrowseAdapter::supports(const SourceInputHint& hint) const {
@@ -61,10 +77,10 @@ QString LegacyYouTubeChannelBrowseAdapter::channelScopeUrl(const QString& input,
     return YouTubeChannelRepository::channelRootUrl(input) + QLatin1Char('/') + channelTabName(scope);
 }
 
-QCoro::Task<Result<ChannelRangeLoad>>
-LegacyYouTubeChannelBrowseAdapter::loadAnonymousFirst(QString url, int startIndex, int endIndex) {
-    auto anonymous = m_loadRange(url, startIndex, endIndex, std::nullopt);
-    Result<ChannelRangeLoad> result = co_await std::move(anonymous);
+template <class T>
+QCoro::Task<Result<T>> LegacyYouTubeChannelBrowseAdapter::loadAnonymousFirst(QString url, Load<T> load) {
+    auto anonymous = load(std::nullopt);
+    Result<T> result = co_await std::move(anonymous);
     if (result.isSuccess())
         co_return result;
     const QString message = BrowseFailureText::readableMessage(result.exceptionOrNull());
@@ -82,12 +98,12 @@ LegacyYouTubeChannelBrowseAdapter::loadAnonymousFirst(QString url, int startInde
         }
     }
     if (lease) {
-        auto signedIn = m_loadRange(url, startIndex, endIndex, lease->path());
-        Result<ChannelRangeLoad> retried = co_await std::move(signedIn);
+        auto signedIn = load(lease->path());
+        Result<T> retried = co_await std::move(signedIn);
         co_return retried;
     }
     if (ageRestricted)
-        co_return Result<ChannelRangeLoad>::failure(youtubeSignInRequired());
+        co_return Result<T>::failure(youtubeSignInRequired());
     co_return result;
 }
 
@@ -95,16 +111,16 @@ QCoro::Task<Result<SourceBrowseResult>>
 LegacyYouTubeChannelBrowseAdapter::probe(SourceBrowseRequest request) {
     const auto self = shared_from_this();
     const SourceInputScope scope = request.hint.scopeOverride;
-    if (scope == SourceInputScope::playlists) {
-        // A channel's playlists are listed through the YouTube search repository, which this build lacks.
-        co_return Result<SourceBrowseResult>::failure(
-            SourceBrowseException(SourceBrowseFailureKind::sourceUnavailable,
-                                  QStringLiteral("Listing a channel's playlists is not available yet.")));
-    }
+    if (scope == SourceInputScope::playlists)
+        co_return co_await probePlaylists(std::move(request));
     const QString scopeUrl = channelScopeUrl(request.hint.rawInput, scope);
     const RangeLoadWindow<PlaylistVideo> window =
         m_videoPager.open(request, QStringLiteral("channel:") + scopeUrl);
-    auto loading = loadAnonymousFirst(scopeUrl, window.loadStart, window.loadEnd);
+    const Load<ChannelRangeLoad> range = [loader = m_loaders.range, scopeUrl, proxy = request.proxyUrl,
+                                          window](std::optional<QString> cookies) {
+        return loader({scopeUrl, std::move(cookies), proxy}, window.loadStart, window.loadEnd);
+    };
+    auto loading = loadAnonymousFirst(scopeUrl, range);
     const Result<ChannelRangeLoad> loaded = co_await std::move(loading);
     if (loaded.isFailure())
         co_return Result<SourceBrowseResult>::failure(normalizedChannelFailure(loaded.exceptionOrNull()));
@@ -115,16 +131,7 @@ LegacyYouTubeChannelBrowseAdapter::probe(SourceBrowseRequest request) {
         window, load.videos, [](const PlaylistVideo& video) { return video.id; }, sourceMayContinue);
 
     SourceBrowseResult result;
-    result.platform = VideoPlatform::youtube;
-    result.kind = SourceKind::channel;
-    result.stability = SourceStability::dynamic;
-    result.sourceUrl = request.hint.rawInput;
-    result.title = load.channel.title;
-    result.canonicalId = SourceEntryValues::nonBlank(load.channel.id);
-    result.canonicalUrl = SourceEntryValues::nonBlank(load.channel.webpageUrl);
-    result.description = load.channel.description;
-    result.thumbnail = load.channel.thumbnail;
-    result.publisher = SourcePublisher{load.channel.title};
+    fillChannel(result, request.hint.rawInput, load.channel);
     result.page.entries = SourceEntryMapping::mapPositionedVideos(page.entries, result.publisher);
     result.page.pageNumber = request.pageNumber;
     result.page.pageSize = RangeLookaheadPager<PlaylistVideo>::kPageSize;
@@ -134,6 +141,89 @@ LegacyYouTubeChannelBrowseAdapter::probe(SourceBrowseRequest request) {
                            SourceCapability::unknownTotal, SourceCapability::authenticationRecovery};
     if (SourceEntryMapping::anySupportsLiveWatch(result.page.entries))
         result.capabilities.insert(SourceCapability::watchLive);
+    co_return Result<SourceBrowseResult>::success(std::move(result));
+}
+
+std::optional<ChannelInfo>
+LegacyYouTubeChannelBrowseAdapter::playlistMetadataForCursor(const std::optional<QString>& cursor) {
+    if (!cursor)
+        return std::nullopt;
+    for (qsizetype i = 0; i < m_playlistMetadataByCursor.size(); ++i) {
+        if (m_playlistMetadataByCursor.at(i).first == *cursor) {
+            m_playlistMetadataByCursor.move(i, m_playlistMetadataByCursor.size() - 1);
+            return m_playlistMetadataByCursor.last().second;
+        }
+    }
+    return std::nullopt;
+}
+
+void LegacyYouTubeChannelBrowseAdapter::rememberPlaylistMetadata(const std::optional<QString>& cursor,
+                                                                 const ChannelInfo& info) {
+    if (!cursor)
+        return;
+    m_playlistMetadataByCursor.append({*cursor, info});
+    while (m_playlistMetadataByCursor.size() > kMaxRememberedChannels)
+        m_playlistMetadataByCursor.removeFirst();
+}
+
+QCoro::Task<Result<SourceBrowseResult>>
+LegacyYouTubeChannelBrowseAdapter::probePlaylists(SourceBrowseRequest request) {
+    const auto self = shared_from_this();
+    const QString rootUrl = YouTubeChannelRepository::channelRootUrl(request.hint.rawInput);
+    std::optional<ChannelInfo> info = playlistMetadataForCursor(request.cursor);
+    if (!info) {
+        const Load<ChannelInfo> metadata = [loader = m_loaders.metadata, rootUrl,
+                                            proxy = request.proxyUrl](std::optional<QString> cookies) {
+            return loader({rootUrl, std::move(cookies), proxy});
+        };
+        auto loading = loadAnonymousFirst(rootUrl, metadata);
+        const Result<ChannelInfo> loaded = co_await std::move(loading);
+        if (loaded.isFailure())
+            co_return Result<SourceBrowseResult>::failure(normalizedChannelFailure(loaded.exceptionOrNull()));
+        info = loaded.dataOrThrow();
+    }
+    const QString playlistsUrl = rootUrl + QStringLiteral("/playlists");
+    const RangeLoadWindow<YouTubeSearchResult> window =
+        m_playlistPager.open(request, QStringLiteral("channel-playlists:") + playlistsUrl);
+    const Load<QList<YouTubeSearchResult>> playlistsPage = [loader = m_loaders.playlistsPage, playlistsUrl,
+                                                            proxy = request.proxyUrl,
+                                                            window](std::optional<QString> cookies) {
+        return loader({playlistsUrl, std::move(cookies), proxy}, window.loadStart, window.loadEnd);
+    };
+    auto listing = loadAnonymousFirst(playlistsUrl, playlistsPage);
+    const Result<QList<YouTubeSearchResult>> listed = co_await std::move(listing);
+    if (listed.isFailure())
+        co_return Result<SourceBrowseResult>::failure(normalizedChannelFailure(listed.exceptionOrNull()));
+    const RangePage<YouTubeSearchResult> page =
+        m_playlistPager.complete(window, listed.dataOrThrow(), [](const YouTubeSearchResult& r) { return r.id; });
+    rememberPlaylistMetadata(page.nextCursor, *info);
+
+    SourceBrowseResult result;
+    fillChannel(result, request.hint.rawInput, *info);
+    for (const PositionedValue<YouTubeSearchResult>& listedRow : page.entries) {
+        const YouTubeSearchResult& playlist = listedRow.value;
+        if (YouTubeSearchEntryMapping::entryKind(playlist) != SourceEntryKind::collection ||
+            playlist.id.trimmed().isEmpty())
+            continue;
+        SourceBrowseEntry entry;
+        entry.platform = VideoPlatform::youtube;
+        entry.kind = SourceEntryKind::collection;
+        entry.canonicalId = playlist.id;
+        entry.url = playlist.url;
+        entry.canonicalUrl = playlist.url;
+        entry.title = playlist.title;
+        entry.thumbnail = playlist.thumbnail;
+        entry.publisher = result.publisher;
+        entry.position = listedRow.position;
+        entry.availability = SourceEntryAvailability::unknown;
+        result.page.entries.append(std::move(entry));
+    }
+    result.page.pageNumber = request.pageNumber;
+    result.page.pageSize = RangeLookaheadPager<YouTubeSearchResult>::kPageSize;
+    result.page.nextCursor = page.nextCursor;
+    result.page.hasMore = page.hasMore;
+    result.capabilities = {SourceCapability::page, SourceCapability::openChild, SourceCapability::unknownTotal,
+                           SourceCapability::authenticationRecovery};
     co_return Result<SourceBrowseResult>::success(std::move(result));
 }
 

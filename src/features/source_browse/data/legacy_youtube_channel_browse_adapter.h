@@ -3,6 +3,7 @@
 #include "features/following/data/youtube_channel_repository.h"
 #include "features/source_browse/data/range_lookahead_pager.h"
 #include "features/source_browse/domain/source_browse_adapter.h"
+#include "features/youtube_search/domain/youtube_search_result.h"
 
 #include <functional>
 #include <memory>
@@ -11,20 +12,33 @@ namespace korvel {
 
 class CookieLeaseFile;
 
-// A YouTube channel's videos, shorts and streams tabs, page by page. A
-// listing refused for age, sign-in or membership is tried once more with
-// the signed-in browser's cookies.
+// A YouTube channel's videos, shorts, streams and playlists tabs, page by
+// page, through the request's proxy. A listing refused for age, sign-in or
+// membership is tried once more with the signed-in browser's cookies.
 class LegacyYouTubeChannelBrowseAdapter final
     : public SourceBrowseAdapter,
       public std::enable_shared_from_this<LegacyYouTubeChannelBrowseAdapter> {
 public:
-    // None keeps the repository's own cookie setting, which has none.
-    using RangeLoader = std::function<QCoro::Task<Result<ChannelRangeLoad>>(
-        QString url, int startIndex, int endIndex, std::optional<QString> cookiesFile)>;
+    // Cookies: none keeps the repository's own setting, which has none.
+    struct Call {
+        QString url;
+        std::optional<QString> cookiesFile;
+        std::optional<QString> proxyUrl;
+    };
+    using RangeLoader =
+        std::function<QCoro::Task<Result<ChannelRangeLoad>>(Call call, int startIndex, int endIndex)>;
+    using MetadataLoader = std::function<QCoro::Task<Result<ChannelInfo>>(Call call)>;
+    using PlaylistsPageLoader = std::function<QCoro::Task<Result<QList<YouTubeSearchResult>>>(
+        Call call, int startIndex, int endIndex)>;
+    struct Loaders {
+        RangeLoader range;
+        MetadataLoader metadata;
+        PlaylistsPageLoader playlistsPage;
+    };
     // A fresh cookie file for the URL's site, held while the retry reads it; null without cookies.
     using CookieRefresh = std::function<QCoro::Task<std::shared_ptr<const CookieLeaseFile>>(QString url)>;
 
-    LegacyYouTubeChannelBrowseAdapter(RangeLoader loadRange, CookieRefresh refreshCookies);
+    LegacyYouTubeChannelBrowseAdapter(Loaders loaders, CookieRefresh refreshCookies);
 
     bool supports(const SourceInputHint& hint) const override;
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override;
@@ -32,11 +46,19 @@ public:
     static QString channelScopeUrl(const QString& input, SourceInputScope scope);
 
 private:
-    QCoro::Task<Result<ChannelRangeLoad>> loadAnonymousFirst(QString url, int startIndex, int endIndex);
+    template <class T>
+    using Load = std::function<QCoro::Task<Result<T>>(std::optional<QString> cookiesFile)>;
+    template <class T>
+    QCoro::Task<Result<T>> loadAnonymousFirst(QString url, Load<T> load);
+    QCoro::Task<Result<SourceBrowseResult>> probePlaylists(SourceBrowseRequest request);
+    std::optional<ChannelInfo> playlistMetadataForCursor(const std::optional<QString>& cursor);
+    void rememberPlaylistMetadata(const std::optional<QString>& cursor, const ChannelInfo& info);
 
-    RangeLoader m_loadRange;
+    Loaders m_loaders;
     CookieRefresh m_refreshCookies;
     RangeLookaheadPager<PlaylistVideo> m_videoPager;
+    RangeLookaheadPager<YouTubeSearchResult> m_playlistPager;
+    QList<std::pair<QString, ChannelInfo>> m_playlistMetadataByCursor;
 };
 
 } // namespace korvel

@@ -16,9 +16,8 @@ SourceBrowseAdapters sourceBrowseAdaptersInRoutingOrder(const SourceBrowseLoader
                                                                      loaders.extractMedia);
     adapters << std::make_shared<LegacyInstagramAuthorBrowseAdapter>(loaders.loadInstagramProfile);
     adapters << std::make_shared<LegacyTikTokAuthorBrowseAdapter>(loaders.listPlaylist);
-    adapters << std::make_shared<LegacyYouTubeSearchBrowseAdapter>();
-    adapters << std::make_shared<LegacyYouTubeChannelBrowseAdapter>(loaders.loadChannelRange,
-                                                                    loaders.refreshCookies);
+    adapters << std::make_shared<LegacyYouTubeSearchBrowseAdapter>(loaders.searchPage);
+    adapters << std::make_shared<LegacyYouTubeChannelBrowseAdapter>(loaders.channel, loaders.refreshCookies);
     return adapters;
 }
 

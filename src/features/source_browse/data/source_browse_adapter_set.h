@@ -3,6 +3,7 @@
 #include "features/extraction/domain/extraction/article_visual_metadata.h"
 #include "features/source_browse/data/legacy_instagram_author_browse_adapter.h"
 #include "features/source_browse/data/legacy_youtube_channel_browse_adapter.h"
+#include "features/source_browse/data/legacy_youtube_search_browse_adapter.h"
 #include "features/source_browse/data/source_browse_loaders.h"
 #include "features/source_browse/data/tikwm_direct_media_browse_adapter.h"
 #include "features/source_browse/domain/source_probe_coordinator.h"
@@ -16,7 +17,8 @@ struct SourceBrowseLoaders {
     MediaInfoExtractor extractMedia;
     ArticleMetadataLoader loadArticleMetadata;
     LegacyInstagramAuthorBrowseAdapter::ProfilePageLoader loadInstagramProfile;
-    LegacyYouTubeChannelBrowseAdapter::RangeLoader loadChannelRange;
+    LegacyYouTubeChannelBrowseAdapter::Loaders channel;
+    YouTubeSearchPageLoader searchPage;
     LegacyYouTubeChannelBrowseAdapter::CookieRefresh refreshCookies;
 };
 

@@ -17,6 +17,7 @@
 #include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/source_browse/data/source_browse_adapter_set.h"
 #include "features/url_intake/domain/url_classifier_service.h"
+#include "features/youtube_search/presentation/youtube_search_providers.h"
 
 namespace korvel {
 
@@ -31,12 +32,27 @@ browseListPlaylist(std::shared_ptr<const YouTubePlaylistRepository> repository, 
     co_return co_await std::move(listing);
 }
 
-QCoro::Task<Result<ChannelRangeLoad>>
-browseListChannelRange(std::shared_ptr<const YouTubeChannelRepository> repository, QString url,
-                       int startIndex, int endIndex, std::optional<QString> cookiesFile) {
-    const YouTubeChannelRepository withCookies =
-        cookiesFile ? repository->copyWith(cookiesFile) : *repository;
-    auto listing = withCookies.getChannelRange(endIndex, startIndex, url);
+using ChannelCall = LegacyYouTubeChannelBrowseAdapter::Call;
+
+QCoro::Task<Result<ChannelRangeLoad>> browseListChannelRange(std::shared_ptr<const YouTubeChannelRepository> repository,
+                                                             ChannelCall call, int startIndex, int endIndex) {
+    const YouTubeChannelRepository withCookies = repository->copyWith(call.cookiesFile);
+    auto listing = withCookies.getChannelRange(endIndex, startIndex, call.url, call.proxyUrl);
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<Result<ChannelInfo>> browseChannelMetadata(std::shared_ptr<const YouTubeChannelRepository> repository,
+                                                       ChannelCall call) {
+    const YouTubeChannelRepository withCookies = repository->copyWith(call.cookiesFile);
+    auto reading = withCookies.getChannelMetadata(call.url, call.proxyUrl);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<Result<QList<YouTubeSearchResult>>>
+browseSearchPage(std::shared_ptr<const YouTubeSearchRepository> repository, ChannelCall call, int startIndex,
+                 int endIndex) {
+    const YouTubeSearchRepository withCookies = repository->copyWith(call.cookiesFile);
+    auto listing = withCookies.searchPage(call.url, startIndex, endIndex, call.proxyUrl);
     co_return co_await std::move(listing);
 }
 
@@ -104,9 +120,11 @@ struct SourceBrowseDependencies {
 
 QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>
 buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
-                        QCoro::Task<YouTubeChannelRepository> channels, SourceBrowseDependencies deps) {
+                        QCoro::Task<YouTubeChannelRepository> channels, QCoro::Task<YouTubeSearchRepository> searches,
+                        SourceBrowseDependencies deps) {
     YouTubePlaylistRepository playlistValue = co_await std::move(playlists);
     YouTubeChannelRepository channelValue = co_await std::move(channels);
+    const auto searchRepository = std::make_shared<const YouTubeSearchRepository>(co_await std::move(searches));
     const auto playlistRepository =
         std::make_shared<const YouTubePlaylistRepository>(std::move(playlistValue));
     const auto channelRepository = std::make_shared<const YouTubeChannelRepository>(std::move(channelValue));
@@ -129,10 +147,19 @@ buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
         return browseLoadInstagramProfile(container, gallery, browsers, std::move(url), startIndex, endIndex,
                                           std::move(proxyUrl));
     };
-    loaders.loadChannelRange = [channelRepository](QString url, int startIndex, int endIndex,
-                                                   std::optional<QString> cookiesFile) {
-        return browseListChannelRange(channelRepository, std::move(url), startIndex, endIndex,
-                                      std::move(cookiesFile));
+    loaders.channel.range = [channelRepository](ChannelCall call, int startIndex, int endIndex) {
+        return browseListChannelRange(channelRepository, std::move(call), startIndex, endIndex);
+    };
+    loaders.channel.metadata = [channelRepository](ChannelCall call) {
+        return browseChannelMetadata(channelRepository, std::move(call));
+    };
+    loaders.channel.playlistsPage = [searchRepository](ChannelCall call, int startIndex, int endIndex) {
+        return browseSearchPage(searchRepository, std::move(call), startIndex, endIndex);
+    };
+    loaders.searchPage = [searchRepository](QString url, int startIndex, int endIndex,
+                                            std::optional<QString> proxyUrl) {
+        return browseSearchPage(searchRepository, {std::move(url), std::nullopt, std::move(proxyUrl)}, startIndex,
+                                endIndex);
     };
     loaders.refreshCookies = [container](QString url) {
         return browseCookieLease(container, std::move(url), true);
@@ -151,6 +178,7 @@ const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
         QStringLiteral("sourceProbeCoordinatorFactoryProvider"), [](ProviderRef& ref) {
             auto playlists = ref.watch(youtubePlaylistRepositoryProvider).future();
             auto channels = ref.watch(youtubeChannelRepositoryProvider).future();
+            auto searches = ref.watch(youtubeSearchRepositoryProvider).future();
             SourceBrowseDependencies deps;
             deps.ytdlp = ref.watchShared(ytdlpDataSourceProvider);
             deps.gallery = ref.watchShared(galleryDlDataSourceProvider);
@@ -159,7 +187,8 @@ const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
             deps.proxyUrl = settingsProxySnapshot(ref.readShared(settingsProvider));
             deps.container = &ref.container();
             return AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>(
-                buildSourceProbeFactory(std::move(playlists), std::move(channels), std::move(deps)));
+                buildSourceProbeFactory(std::move(playlists), std::move(channels), std::move(searches),
+                                        std::move(deps)));
         });
 
 QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/platform/clock.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkRequest>
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace korvel {
+
+class TimerSource;
+
+struct BoundedHttpAnswer {
+    int status = 0;
+    QString reason;
+    // Read only for status 200.
+    QByteArray body;
+};
+
+struct BoundedHttpLimits {
+    qint64 maxBodyBytes = 2 << 20;
+    Microseconds timeLimit = std::chrono::seconds(3);
+    // The failure text when the time limit passes first.
+    QString timeoutMessage;
+};
+
+// One GET on a shared client within a time limit and a body budget. An answer
+// of another status ends at its head; a network failure, a body over the
+// budget and the time limit throw PlainException.
+QCoro::Task<BoundedHttpAnswer> boundedHttpGet(QNetworkAccessManager& client, TimerSource& timers,
+                                              QNetworkRequest request, BoundedHttpLimits limits);
+
+} // namespace korvel

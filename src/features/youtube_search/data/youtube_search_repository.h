@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/youtube_search/domain/youtube_search_result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class TimerSource;
+
+namespace bridge {
+class EngineLibApi;
+struct YouTubeSearchResultDto;
+} // namespace bridge
+
+// Finds YouTube videos and channels through the engine's search operations.
+// It keeps only its settings; every operation answers with a Result and
+// never throws.
+class YouTubeSearchRepository final {
+public:
+    struct Settings {
+        QString ytdlpPath;
+        std::optional<QString> cookiesFile;
+        std::optional<QString> jsRuntimePath;
+        // A private folder of this user: a proxy's credentials reach yt-dlp
+        // through a file in it, never its command line.
+        QString privateFolder;
+    };
+    using Engine = std::function<bridge::EngineLibApi&()>;
+
+    static constexpr std::chrono::seconds kTimeout{32};
+    static constexpr int kMaxPageSpan = 50;
+
+    YouTubeSearchRepository(Settings settings, Engine engine, std::shared_ptr<TimerSource> timers);
+
+    QCoro::Task<Result<QList<YouTubeSearchResult>>> search(QString query, int maxResults = 20,
+                                                           std::optional<QString> proxyUrl = {}) const;
+    QCoro::Task<Result<QList<YouTubeSearchResult>>> searchPage(QString sourceUrl, int startIndex, int endIndex,
+                                                               std::optional<QString> proxyUrl = {}) const;
+    QCoro::Task<Result<QList<YouTubeSearchResult>>> searchChannels(int maxResults, std::optional<QString> proxyUrl,
+                                                                   QString query) const;
+
+    static QList<YouTubeSearchResult> parseSearchOutput(const QString& output);
+    static YouTubeSearchResult mapNativeSearchDto(const bridge::YouTubeSearchResultDto& dto);
+    // The results page of a query limited to channels.
+    static QString channelResultsUrl(const QString& query);
+    // The results page of a query.
+    static QString resultsUrl(const QString& query);
+
+    // None keeps the current cookies file.
+    YouTubeSearchRepository copyWith(std::optional<QString> cookiesFile) const;
+    const Settings& settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
+    Engine m_engine;
+    std::shared_ptr<TimerSource> m_timers;
+};
+
+} // namespace korvel

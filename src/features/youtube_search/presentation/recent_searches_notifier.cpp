@@ -1,0 +1,71 @@
+#include "features/youtube_search/presentation/recent_searches_notifier.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/format/recent_searches_service.h"
+
+namespace korvel {
+
+RecentSearchesNotifier::RecentSearchesNotifier(ServiceSource service, QObject* parent)
+    : StateNotifier<RecentSearchesState>(RecentSearchesState{}, parent)
+    , m_source(std::move(service))
+{
+}
+
+QCoro::Task<std::shared_ptr<RecentSearchesService>> RecentSearchesNotifier::service()
+{
+    if (!m_service) {
+        const Lifetime life(this);
+        std::shared_ptr<RecentSearchesService> found = co_await m_source();
+        if (life)
+            m_service = found;
+        co_return found;
+    }
+    co_return m_service;
+}
+
+void RecentSearchesNotifier::publishError(const std::exception_ptr& error)
+{
+    setState(RecentSearchesState{false, {}, errorText(error)});
+}
+
+QCoro::Task<> RecentSearchesNotifier::load()
+{
+    co_await change([](RecentSearchesService&) -> QCoro::Task<> { co_return; });
+}
+
+QCoro::Task<> RecentSearchesNotifier::change(Change change)
+{
+    const Lifetime life(this);
+    std::exception_ptr failure;
+    QStringList terms;
+    try {
+        const std::shared_ptr<RecentSearchesService> found = co_await service();
+        co_await change(*found);
+        terms = found->getRecentSearches();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!life)
+        co_return;
+    if (failure)
+        co_return publishError(failure);
+    setState(RecentSearchesState{false, terms, std::nullopt});
+}
+
+QCoro::Task<> RecentSearchesNotifier::addSearch(QString term)
+{
+    co_await change([term](RecentSearchesService& s) { return s.addSearch(term); });
+}
+
+QCoro::Task<> RecentSearchesNotifier::removeSearch(QString term)
+{
+    co_await change([term](RecentSearchesService& s) { return s.removeSearch(term); });
+}
+
+QCoro::Task<> RecentSearchesNotifier::clearAll()
+{
+    co_await change([](RecentSearchesService& s) { return s.clearAll(); });
+}
+
+} // namespace korvel

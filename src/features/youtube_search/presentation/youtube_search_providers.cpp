@@ -1,0 +1,83 @@
+#include "features/youtube_search/presentation/youtube_search_providers.h"
+
+#include "bridge/engine_lib.h"
+#include "core/binaries/tool_availability_providers.h"
+#include "core/errors/app_exception.h"
+#include "core/network/shared_http_client.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/format/recent_searches_service.h"
+#include "features/youtube_search/data/preference_string_list_store.h"
+#include "features/youtube_search/data/youtube_suggest_service.h"
+#include "features/youtube_search/presentation/autocomplete_notifier.h"
+#include "features/youtube_search/presentation/recent_searches_notifier.h"
+
+namespace korvel {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+QCoro::Task<YouTubeSearchRepository> resolveSearchRepository(QCoro::Task<std::optional<QString>> ytdlp,
+                                                             QCoro::Task<std::optional<QString>> deno,
+                                                             std::shared_ptr<TimerSource> timers, QString privateFolder)
+{
+    const std::optional<QString> path = co_await std::move(ytdlp);
+    if (!path)
+        throw PlainException(u"yt-dlp binary not found"_s);
+    std::optional<QString> runtime;
+    try {
+        runtime = co_await std::move(deno);
+    } catch (...) {
+        // yt-dlp searches without a JavaScript runtime too.
+    }
+    co_return YouTubeSearchRepository({*path, std::nullopt, runtime, privateFolder},
+                                      []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
+}
+
+QCoro::Task<std::shared_ptr<RecentSearchesService>> readyService(std::shared_ptr<RecentSearchesService> service)
+{
+    co_return service;
+}
+
+} // namespace
+
+const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider(
+    u"youtubeSearchRepositoryProvider"_s, [](ProviderRef& ref) {
+        auto ytdlp = awaitBinaryPath(ref);
+        auto deno = awaitJsRuntimeForYtdlp(ref);
+        return AsyncValue<YouTubeSearchRepository>(
+            resolveSearchRepository(std::move(ytdlp), std::move(deno), ref.watchShared(timerSourceProvider),
+                                    ref.read(pathServiceProvider).temporaryDirectory()));
+    });
+
+const Provider<YouTubeSuggestService> youtubeSuggestServiceProvider(
+    u"youtubeSuggestServiceProvider"_s, [](ProviderRef& ref) {
+        return std::make_shared<YouTubeSuggestService>(SharedHttpClient::instance(), ref.watchShared(timerSourceProvider),
+                                                       YouTubeSuggestService::defaultOrigin());
+    });
+
+const Provider<AutocompleteNotifier> youtubeAutocompleteProvider(u"youtubeAutocompleteProvider"_s, [](ProviderRef& ref) {
+    return std::make_shared<AutocompleteNotifier>(
+        [service = ref.watchShared(youtubeSuggestServiceProvider)](QString text) {
+            return service->getSuggestions(std::move(text));
+        },
+        ref.watchShared(timerSourceProvider));
+});
+
+const Provider<RecentSearchesService> recentSearchesServiceProvider(
+    u"recentSearchesServiceProvider"_s, [](ProviderRef& ref) {
+        return std::make_shared<RecentSearchesService>(
+            std::make_shared<PreferenceStringListStore>(ref.watchShared(sharedPreferencesProvider)));
+    });
+
+const Provider<RecentSearchesNotifier> recentSearchesProvider(u"recentSearchesProvider"_s, [](ProviderRef& ref) {
+    auto notifier = std::make_shared<RecentSearchesNotifier>(
+        [service = ref.watchShared(recentSearchesServiceProvider)] { return readyService(service); });
+    detach(notifier->load(), notifier.get());
+    return notifier;
+});
+
+} // namespace korvel

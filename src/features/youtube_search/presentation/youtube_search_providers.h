@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "core/providers/provider.h"
+#include "features/youtube_search/data/youtube_search_repository.h"
+
+namespace korvel {
+
+class AutocompleteNotifier;
+class RecentSearchesNotifier;
+class RecentSearchesService;
+class YouTubeSuggestService;
+
+// Fails "yt-dlp binary not found" when no managed yt-dlp turns up.
+extern const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider;
+extern const Provider<YouTubeSuggestService> youtubeSuggestServiceProvider;
+// One suggestion state for every search field.
+extern const Provider<AutocompleteNotifier> youtubeAutocompleteProvider;
+extern const Provider<RecentSearchesService> recentSearchesServiceProvider;
+// Starts loading the list when it is first read.
+extern const Provider<RecentSearchesNotifier> recentSearchesProvider;
+
+} // namespace korvel

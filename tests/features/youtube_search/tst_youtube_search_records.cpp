@@ -1,0 +1,251 @@
+#include "core/utils/format/formatters.h"
+#include "core/platform/clock.h"
+#include "features/youtube_search/domain/channel_search_results.h"
+#include "features/youtube_search/domain/youtube_search_filters.h"
+#include "features/youtube_search/presentation/download_action_guard.h"
+#include "support/manual_clock.h"
+#include "features/youtube_search/domain/youtube_search_result.h"
+#include "support/english_translations.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+YouTubeSearchResult video(std::optional<qint64> duration, const QString& url = u"https://www.youtube.com/watch?v=abc"_s)
+{
+    YouTubeSearchResult result;
+    result.id = u"abc"_s;
+    result.url = url;
+    result.durationSeconds = duration;
+    return result;
+}
+
+Formatters englishFormatters()
+{
+    return Formatters(QLocale(u"en_US"_s), [](const QString& key, const QMap<QString, QString>&) { return key; },
+                      std::make_shared<SystemClock>());
+}
+
+} // namespace
+
+class YouTubeSearchRecordsTest : public QObject {
+    Q_OBJECT
+    test::EnglishTranslations m_english;
+
+private Q_SLOTS:
+    void channelOrNot_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("duration");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("channel");
+        QTest::newRow("handle, no length") << std::optional<qint64>(0) << u"https://www.youtube.com/@name"_s << true;
+        QTest::newRow("handle with a length") << std::optional<qint64>(212) << u"https://www.youtube.com/@name"_s << false;
+        QTest::newRow("channel id") << std::optional<qint64>() << u"https://www.youtube.com/channel/UC1"_s << true;
+        QTest::newRow("legacy user") << std::optional<qint64>() << u"https://www.youtube.com/user/x"_s << true;
+        QTest::newRow("custom") << std::optional<qint64>() << u"https://www.youtube.com/c/x"_s << true;
+        QTest::newRow("playlist") << std::optional<qint64>() << u"https://www.youtube.com/playlist?list=PL1"_s << false;
+    }
+    void channelOrNot()
+    {
+        QFETCH(std::optional<qint64>, duration);
+        QFETCH(QString, url);
+        QFETCH(bool, channel);
+        QCOMPARE(video(duration, url).isChannel(), channel);
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("absent") << std::optional<qint64>() << QString();
+        QTest::newRow("zero") << std::optional<qint64>(0) << u"00:00"_s;
+        QTest::newRow("59") << std::optional<qint64>(59) << u"00:59"_s;
+        QTest::newRow("247") << std::optional<qint64>(247) << u"04:07"_s;
+        QTest::newRow("hour") << std::optional<qint64>(3600) << u"1:00:00"_s;
+        QTest::newRow("1:02:05") << std::optional<qint64>(3725) << u"1:02:05"_s;
+        QTest::newRow("ten hours") << std::optional<qint64>(36000) << u"10:00:00"_s;
+    }
+    void durations()
+    {
+        QFETCH(std::optional<qint64>, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(video(seconds).formattedDuration(), text);
+    }
+
+    void viewCounts_data()
+    {
+        QTest::addColumn<qint64>("views");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("999") << qint64(999) << u"999 views"_s;
+        QTest::newRow("1000") << qint64(1000) << u"1.0K views"_s;
+        QTest::newRow("999999") << qint64(999'999) << u"1000.0K views"_s;
+        QTest::newRow("1.5 million") << qint64(1'500'000) << u"1.5M views"_s;
+        QTest::newRow("2.5 billion") << qint64(2'500'000'000) << u"2.5B views"_s;
+    }
+    void viewCounts()
+    {
+        QFETCH(qint64, views);
+        QFETCH(QString, text);
+        YouTubeSearchResult result = video(10);
+        result.viewCount = views;
+        QCOMPARE(result.formattedViewCount(), text);
+        QCOMPARE(video(10).formattedViewCount(), QString());
+    }
+
+    void uploadDates_data()
+    {
+        const QDateTime now(QDate(2026, 3, 29), QTime(12, 0));
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<QString>("text");
+        const auto back = [&now](int days) { return now.date().addDays(-days).toString(u"yyyyMMdd"_s); };
+        QTest::newRow("today") << now << back(0) << u"Today"_s;
+        QTest::newRow("one day") << now << back(1) << u"1 day ago"_s;
+        QTest::newRow("six days") << now << back(6) << u"6 days ago"_s;
+        QTest::newRow("two weeks") << now << back(14) << u"2 weeks ago"_s;
+        QTest::newRow("45 days") << now << back(45) << u"1 month ago"_s;
+        QTest::newRow("400 days") << now << back(400) << u"1 year ago"_s;
+        // Midnight to midnight across the spring change of clocks is still one day.
+        QTest::newRow("across a clock change") << QDateTime(QDate(2026, 3, 30), QTime(0, 30)) << u"20260329"_s
+                                               << u"1 day ago"_s;
+        QTest::newRow("future") << now << u"20260410"_s << u"Apr 10, 2026"_s;
+        QTest::newRow("not a date") << now << u"20261340"_s << u"20261340"_s;
+        QTest::newRow("hours ago in a sentence") << now << u"Streamed 2 hours ago"_s << u"2 h ago"_s;
+        QTest::newRow("seconds in capitals") << now << u"5 SECONDS AGO"_s << u"Just now"_s;
+        QTest::newRow("weeks") << now << u"3 weeks ago"_s << u"3 weeks ago"_s;
+        QTest::newRow("today in any case") << now << u" ToDaY "_s << u"Today"_s;
+        QTest::newRow("seven digits") << now << u"2026032"_s << u"2026032"_s;
+        QTest::newRow("other text") << now << u"Premiered"_s << u"Premiered"_s;
+        QTest::newRow("blank") << now << u"  "_s << QString();
+    }
+    void uploadDates()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, upload);
+        QFETCH(QString, text);
+        YouTubeSearchResult result = video(10);
+        result.uploadDate = upload;
+        QCOMPARE(result.formattedUploadDate(englishFormatters(), now), text);
+    }
+
+    void thumbnails_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("thumbnail");
+        QTest::addColumn<QString>("high");
+        QTest::newRow("youtube still")
+            << u"abc"_s << u"https://www.youtube.com/watch?v=abc"_s << u"https://i.ytimg.com/vi/abc/default.jpg"_s
+            << u"https://i.ytimg.com/vi/abc/mqdefault.jpg"_s;
+        QTest::newRow("other host") << u"abc"_s << u"https://www.youtube.com/watch?v=abc"_s
+                                    << u"https://cdn.example.com/a.jpg"_s << u"https://cdn.example.com/a.jpg"_s;
+        QTest::newRow("channel") << u"UC1"_s << u"https://www.youtube.com/channel/UC1"_s
+                                 << u"https://yt3.ggpht.com/a.jpg"_s << u"https://yt3.ggpht.com/a.jpg"_s;
+        QTest::newRow("no id") << QString() << u"https://www.youtube.com/watch?v="_s
+                               << u"https://i.ytimg.com/vi/x/default.jpg"_s << u"https://i.ytimg.com/vi/x/default.jpg"_s;
+        QTest::newRow("empty") << u"abc"_s << u"https://www.youtube.com/watch?v=abc"_s << QString() << QString();
+    }
+    void thumbnails()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, url);
+        QFETCH(QString, thumbnail);
+        QFETCH(QString, high);
+        YouTubeSearchResult result = video(10, url);
+        result.id = id;
+        result.thumbnail = thumbnail;
+        QCOMPARE(result.highQualityThumbnail().value_or(QString()), high);
+        if (high.contains(u"mqdefault"_s))
+            QCOMPARE(*result.maxResThumbnail(), u"https://i.ytimg.com/vi/abc/maxresdefault.jpg"_s);
+    }
+
+    void recordsCompareByValue()
+    {
+        YouTubeSearchResult a = video(10);
+        YouTubeSearchResult b = video(10);
+        QCOMPARE(qHash(a), qHash(b));
+        QVERIFY(a == b);
+        b.availability = u"public"_s;
+        QVERIFY(a != b);
+        QVERIFY(a.toString().startsWith(u"YouTubeSearchResult(id: abc, title: , channel: null"_s));
+
+        const YouTubeSearchFilters one = YouTubeSearchFilters().copyWith(SearchSortBy::viewCount, SearchDuration::long_);
+        const YouTubeSearchFilters two{SearchSortBy::viewCount, SearchDuration::long_, SearchUploadDate::anytime};
+        QVERIFY(one == two);
+        QCOMPARE(qHash(one), qHash(two));
+        QVERIFY(one.copyWith(std::nullopt).sortBy == SearchSortBy::viewCount);
+        QCOMPARE(label(SearchDuration::short_), u"Under 4 minutes"_s);
+        QCOMPARE(label(SearchUploadDate::thisWeek), u"This week"_s);
+        QCOMPARE(toString(SearchSortBy::uploadDate), u"SearchSortBy.uploadDate"_s);
+    }
+
+    void channelsAreGroupedOncePerChannel()
+    {
+        const auto row = [](QString id, QString url, std::optional<QString> channelId, std::optional<QString> channel,
+                            std::optional<QString> thumbnail, std::optional<qint64> duration) {
+            YouTubeSearchResult result;
+            result.id = id;
+            result.url = url;
+            result.channelId = channelId;
+            result.channel = channel;
+            result.thumbnail = thumbnail;
+            result.durationSeconds = duration;
+            return result;
+        };
+        const QList<YouTubeSearchResult> input{
+            row(u"v1"_s, u"https://www.youtube.com/watch?v=v1"_s, u"UCabc"_s, u" Maker "_s, {}, 30),
+            row(u"UCABC"_s, u"https://www.youtube.com/channel/UCABC"_s, u"UCABC"_s, u"Maker"_s, u"https://t/m"_s, {}),
+            row(u"v2"_s, u"https://www.youtube.com/watch?v=v2"_s, u"ucabc"_s, u"Maker"_s, {}, 40),
+            row(u"v3"_s, u"https://www.youtube.com/watch?v=v3"_s, {}, u"Nobody"_s, {}, 40),
+            row(u"v4"_s, u"https://www.youtube.com/watch?v=v4"_s, u"@handle"_s, u"Handle"_s, {}, 40),
+            row(u"x"_s, u"https://www.youtube.com/@Name/videos"_s, {}, {}, {}, {}),
+            row(u"fallback"_s, u"https://www.youtube.com/@"_s, {}, {}, {}, {}),
+            row(u"dup"_s, u"https://www.youtube.com/@name"_s, {}, {}, u"https://t/n"_s, {}),
+        };
+        const QList<YouTubeSearchResult> channels = channelSearchResults(input);
+        QStringList ids;
+        for (const YouTubeSearchResult& channel : channels)
+            ids << channel.id + u' ' + channel.url;
+        QCOMPARE(ids, (QStringList{u"UCABC https://www.youtube.com/channel/UCABC"_s,
+                                   u"@handle https://www.youtube.com/@handle"_s,
+                                   u"dup https://www.youtube.com/@name"_s,
+                                   u"fallback https://www.youtube.com/@"_s}));
+        QVERIFY(channelSearchResults({}).isEmpty());
+    }
+
+    void downloadGuardRefusesWithinItsWindow()
+    {
+        const auto timers = std::make_shared<test::ManualTimerSource>(std::make_shared<test::ManualClock>());
+        DownloadActionGuard guard(timers);
+        int runs = 0;
+        QList<bool> busy;
+        const auto record = [&busy](bool value) { busy << value; };
+        QVERIFY(guard.tryRun([&runs] { ++runs; }, record));
+        timers->advance(std::chrono::milliseconds(100));
+        QVERIFY(!guard.tryRun([&runs] { ++runs; }, record));
+        QCOMPARE(runs, 1);
+        QCOMPARE(busy, QList<bool>{true});
+        timers->advance(std::chrono::milliseconds(1900));
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QVERIFY(guard.tryRun([&runs] { ++runs; }, record));
+        QCOMPARE(runs, 2);
+
+        guard.dispose();
+        timers->advance(std::chrono::seconds(5));
+        QCOMPARE(busy, (QList<bool>{true, false, true}));
+
+        busy.clear();
+        DownloadActionGuard failing(timers);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 failing.tryRun([] { throw std::runtime_error("no"); }, record));
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QVERIFY(failing.tryRun([&runs] { ++runs; }, record));
+    }
+};
+
+KORVEL_TEST_CLASS(YouTubeSearchRecordsTest);
+#include "tst_youtube_search_records.moc"
