@@ -98,11 +98,18 @@ bool RoadFixture::pictureSettled(const std::function<QImage()>& picture) {
 }
 
 bool RoadFixture::isPlain(const QImage& image) {
-    const QRgb corner = image.pixel(image.width() / 2, image.height() / 2);
-    for (int y = 0; y < image.height(); y += 37)
-        for (int x = 0; x < image.width(); x += 41)
-            if (image.pixel(x, y) != corner)
+    // Every pixel counts: a line of text in a field covers a few rows only,
+    // and a sparse sample could miss it whole.
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    if (pixels.isNull())
+        return true;
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            if (row[x] != first)
                 return false;
+    }
     return true;
 }
 

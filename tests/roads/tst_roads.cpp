@@ -436,7 +436,9 @@ private Q_SLOTS:
         // bytes do not match: refused, nothing kept, the old version runs on.
         QTRY_VERIFY_WITH_TIMEOUT(manifestRequests.load() >= 1, roadBound(60000));
         const QRect banner = updateBanner;
-        QVERIFY2(QTest::qWaitFor([&] { return screenSettled() && !isPlain(windowPicture().copy(banner)); },
+        // The banner's button stands where the list's tabs leave empty space.
+        const QRect buttonFace(updateButton - QPoint(20, 10), QSize(40, 14));
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled() && !isPlain(windowPicture().copy(buttonFace)); },
                                  roadBound(30000)),
                  "no update banner came");
         saveShot(QStringLiteral("road7-offer"));
