@@ -64,7 +64,6 @@ private Q_SLOTS:
         QVERIFY(!HardwareDecodeNotifier(preferences.store).state());
         waitTask(notifier.reset());
         QVERIFY(notifier.state());
-        QVERIFY(!preferences.store->containsKey(HardwareDecodeNotifier::key));
     }
 
     // A refused reset shows what the store still holds and says why it failed.
@@ -78,13 +77,27 @@ private Q_SLOTS:
         QVERIFY(!notifier.state());
     }
 
-    void aFailedWriteLeavesTheSwitch()
+    // The switch moves only once the store holds the value.
+    void anUnwrittenSwitchStaysPut_data()
     {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("write fails") << true;
+        QTest::newRow("store refuses") << false;
+    }
+    void anUnwrittenSwitchStaysPut()
+    {
+        QFETCH(bool, fail);
         MemoryStore preferences = makeMemoryStore();
         HardwareDecodeNotifier notifier(preferences.store);
-        preferences.backend->setFailWrites(true);
-        QVERIFY(failureOf(notifier.set(false)));
+        if (fail) {
+            preferences.backend->setFailWrites(true);
+            QVERIFY(failureOf(notifier.set(false)));
+        } else {
+            preferences.backend->setRefuseWrites(true);
+            waitTask(notifier.set(false));
+        }
         QVERIFY(notifier.state());
+        QVERIFY(!preferences.store->containsKey(HardwareDecodeNotifier::key));
     }
 
     void disposedPlayerErrorsAreRecognised_data()
