@@ -7,17 +7,18 @@ import Korvel.Settings
 // Each shows its change at once; the browser stores it.
 Column {
     id: section
-    required property SearchEngineNotifier searchEngine
-    required property BrowserSwitchNotifier adBlock
-    required property BrowserSwitchNotifier popupBlock
-    required property BrowserSwitchNotifier mediaSniffing
-    required property BrowserSwitchNotifier httpsEnforcement
+    // The browser's notifiers: a SearchEngineNotifier and four BrowserSwitchNotifiers.
+    required property var searchEngine
+    required property var adBlock
+    required property var popupBlock
+    required property var mediaSniffing
+    required property var httpsEnforcement
     width: parent ? parent.width : 0
     spacing: 16
 
     component SwitchRow: SettingsRow {
         id: switchRow
-        required property BrowserSwitchNotifier source
+        required property var source
         tappable: true
         onTapped: source.flip()
         BrandSwitch {

@@ -11,7 +11,7 @@ Column {
     required property SettingsScreenServices services
     readonly property SettingsFilesFlow flow: services.openFilesPage(section)
     readonly property settingsState values: settings.state
-    readonly property bool rightToLeft: Qt.application.layoutDirection === Qt.RightToLeft
+    readonly property bool rightToLeft: L10n.rightToLeft
     width: parent ? parent.width : 0
     spacing: 16
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Korvel.Theme
 import Korvel.Ui
 

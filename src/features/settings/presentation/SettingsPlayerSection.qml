@@ -8,7 +8,8 @@ import Korvel.Settings
 Column {
     id: section
     required property SettingsNotifier settings
-    required property HardwareDecodeNotifier hardwareDecode
+    // A HardwareDecodeNotifier: its state and change().
+    required property var hardwareDecode
     readonly property settingsState values: settings.state
     width: parent ? parent.width : 0
     spacing: 16

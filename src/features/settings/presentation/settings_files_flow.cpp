@@ -5,10 +5,8 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/await_within.h"
 #include "core/utils/async/detach.h"
-#include "features/conversion/studio/studio_output_dir.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_notifier.h"
-#include "features/url_intake/domain/save_folder_picker.h"
 
 #include <QPointer>
 #include <stdexcept>
@@ -26,23 +24,23 @@ QString filesText(const char* key)
 } // namespace
 
 SettingsFilesFlow::SettingsFilesFlow(std::shared_ptr<SettingsNotifier> settings,
-                                     std::shared_ptr<StudioOutputDirNotifier> studio, SettingsFolderPorts ports,
+                                     StudioFolderPort studio, SettingsFolderPorts ports,
                                      QObject* parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_studio(std::move(studio))
     , m_ports(std::move(ports))
 {
-    if (!m_settings || !m_studio || !m_ports.pickFolder || !m_ports.canWrite || !m_ports.isFolder || !m_ports.timers)
+    if (!m_settings || !m_studio.dir || !m_studio.setDir || !m_studio.notifier || !m_ports.pickFolder || !m_ports.canWrite || !m_ports.isFolder || !m_ports.timers)
         throw std::invalid_argument("SettingsFilesFlow needs the settings, the studio folder, a picker, disk looks and timers");
-    connect(m_studio.get(), &StudioOutputDirNotifier::stateChanged, this, &SettingsFilesFlow::studioFolderChanged);
+    connect(m_studio.notifier.get(), SIGNAL(stateChanged()), this, SIGNAL(studioFolderChanged()));
 }
 
 SettingsFilesFlow::~SettingsFilesFlow() = default;
 
 QString SettingsFilesFlow::studioFolder() const
 {
-    return m_studio->dir();
+    return m_studio.dir();
 }
 
 QString SettingsFilesFlow::pathText(const QString& path, bool rightToLeft) const
@@ -80,11 +78,8 @@ QCoro::Task<std::optional<QString>> SettingsFilesFlow::pick(QString titleKey, QS
         }
         if (!self)
             co_return std::nullopt;
-        const QString title = AppLocalizations::tr(titleKey);
-        auto open = [picker = m_ports.pickFolder, title](std::optional<QString> at) {
-            return picker(title, std::move(at));
-        };
-        auto picking = SaveFolderPicker::openAtExistingFolder(start, std::move(open));
+        const auto picker = m_ports.pickFolder;
+        auto picking = picker(AppLocalizations::tr(titleKey), start);
         std::optional<QString> chosen = co_await std::move(picking);
         if (self)
             co_return chosen;
@@ -144,8 +139,8 @@ QCoro::Task<> SettingsFilesFlow::chooseStudioFolder()
     if (!self || !chosen)
         co_return;
     try {
-        const std::shared_ptr<StudioOutputDirNotifier> studio = m_studio;
-        auto saving = studio->setDir(*chosen);
+        const auto setDir = m_studio.setDir;
+        auto saving = setDir(*chosen);
         co_await std::move(saving);
     } catch (...) {
         if (self)

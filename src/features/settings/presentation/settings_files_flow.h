@@ -9,7 +9,6 @@
 namespace korvel {
 
 class SettingsNotifier;
-class StudioOutputDirNotifier;
 
 // The folder rows of the files page: what they show and the choice of a new
 // download or studio folder. Lives as long as the page; a choice whose page
@@ -21,8 +20,8 @@ class SettingsFilesFlow final : public QObject {
     QML_UNCREATABLE("Made for each files page by SettingsScreenServices")
     Q_PROPERTY(QString studioFolder READ studioFolder NOTIFY studioFolderChanged)
 public:
-    SettingsFilesFlow(std::shared_ptr<SettingsNotifier> settings, std::shared_ptr<StudioOutputDirNotifier> studio,
-                      SettingsFolderPorts ports, QObject* parent = nullptr);
+    SettingsFilesFlow(std::shared_ptr<SettingsNotifier> settings, StudioFolderPort studio, SettingsFolderPorts ports,
+                      QObject* parent = nullptr);
     ~SettingsFilesFlow() override;
 
     QString studioFolder() const;
@@ -52,7 +51,7 @@ private:
     void failed(const std::exception_ptr& error);
 
     std::shared_ptr<SettingsNotifier> m_settings;
-    std::shared_ptr<StudioOutputDirNotifier> m_studio;
+    StudioFolderPort m_studio;
     SettingsFolderPorts m_ports;
 };
 

@@ -8,9 +8,19 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace korvel {
 
 class TimerSource;
+
+// The studio's output folder as the files page reads and changes it; the
+// notifier emits stateChanged() whenever the folder changes. setDir may throw.
+struct StudioFolderPort {
+    std::function<QString()> dir;
+    std::function<QCoro::Task<>(QString)> setDir;
+    std::shared_ptr<QObject> notifier;
+};
 
 // What the files page needs of the desktop: the folder picker and two looks
 // at the disk, each run off the window's thread, and how long such a look

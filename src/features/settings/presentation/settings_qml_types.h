@@ -1,8 +1,5 @@
 #pragma once
 
-#include "features/browser/preferences/browser_switch.h"
-#include "features/browser/preferences/search_engine.h"
-#include "features/playback_state/hardware_decode.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"
 
@@ -23,28 +20,6 @@ struct SettingsStateForeign {
     Q_GADGET
     QML_FOREIGN(korvel::SettingsState)
     QML_VALUE_TYPE(settingsState)
-};
-
-// The values of other features that the pages show and change.
-struct HardwareDecodeNotifierForeign {
-    Q_GADGET
-    QML_FOREIGN(korvel::HardwareDecodeNotifier)
-    QML_NAMED_ELEMENT(HardwareDecodeNotifier)
-    QML_UNCREATABLE("Made by the container")
-};
-
-struct BrowserSwitchNotifierForeign {
-    Q_GADGET
-    QML_FOREIGN(korvel::BrowserSwitchNotifier)
-    QML_NAMED_ELEMENT(BrowserSwitchNotifier)
-    QML_UNCREATABLE("Made by the container")
-};
-
-struct SearchEngineNotifierForeign {
-    Q_GADGET
-    QML_FOREIGN(korvel::SearchEngineNotifier)
-    QML_NAMED_ELEMENT(SearchEngineNotifier)
-    QML_UNCREATABLE("Made by the container")
 };
 
 } // namespace korvel

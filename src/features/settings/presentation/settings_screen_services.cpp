@@ -3,7 +3,6 @@
 #include "core/l10n/app_localizations.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
-#include "features/conversion/studio/studio_output_dir.h"
 #include "features/playback_state/hardware_decode.h"
 #include "features/settings/presentation/settings_files_flow.h"
 #include "features/settings/presentation/settings_general_page.h"
@@ -27,7 +26,7 @@ SettingsScreenServices::SettingsScreenServices(std::shared_ptr<SettingsNotifier>
 {
     if (!m_settings || !m_request || !m_timers)
         throw std::invalid_argument("SettingsScreenServices needs the settings, the section request and timers");
-    if (!m_pages.hardwareDecode || !m_pages.studioFolder || !m_pages.searchEngine || !m_pages.adBlock ||
+    if (!m_pages.hardwareDecode || !m_pages.studioFolder.dir || !m_pages.searchEngine || !m_pages.adBlock ||
         !m_pages.popupBlock || !m_pages.mediaSniffing || !m_pages.httpsEnforcement || !m_pages.qualityFallback || !m_pages.sharing || !m_pages.clock)
         throw std::invalid_argument("SettingsScreenServices needs every value its pages show");
 }

@@ -18,7 +18,6 @@ class SettingsRevealWalk;
 class Clock;
 class TelemetrySwitchesNotifier;
 class SettingsQualityFallback;
-class StudioOutputDirNotifier;
 class SettingsSavedIndicator;
 class SettingsScreenController;
 class SettingsSectionRequest;
@@ -28,7 +27,7 @@ class TimerSource;
 // files page works with.
 struct SettingsPageSources {
     std::shared_ptr<HardwareDecodeNotifier> hardwareDecode;
-    std::shared_ptr<StudioOutputDirNotifier> studioFolder;
+    StudioFolderPort studioFolder;
     std::shared_ptr<SearchEngineNotifier> searchEngine;
     std::shared_ptr<BrowserSwitchNotifier> adBlock;
     std::shared_ptr<BrowserSwitchNotifier> popupBlock;

@@ -32,7 +32,6 @@
 #include "core/ui/app_file_picker_provider.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
-#include "features/conversion/studio/studio_output_dir.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/playback_state/hardware_decode.h"
 #include "features/settings/presentation/settings_quality_fallback.h"
@@ -181,7 +180,7 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
 {
     SettingsPageSources pages;
     pages.hardwareDecode = m_container.readShared(hardwareDecodeEnabledProvider);
-    pages.studioFolder = m_container.readShared(studioOutputDirProvider);
+    pages.studioFolder = m_ports.conversions->studioFolder();
     pages.searchEngine = m_container.readShared(selectedSearchEngineProvider);
     pages.adBlock = m_container.readShared(adBlockEnabledProvider);
     pages.popupBlock = m_container.readShared(popupBlockEnabledProvider);

@@ -58,6 +58,7 @@ struct SettingsScreenFixture {
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
     std::unique_ptr<SettingsScreenServices> services;
     SettingsPageSources pages;
+    std::shared_ptr<StudioOutputDirNotifier> studio;
     // What the picker answers, and the start folder it was last opened at.
     std::optional<QString> picked;
     bool pickerFails = false;
@@ -80,7 +81,10 @@ struct SettingsScreenFixture {
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
         const std::shared_ptr<PreferenceStore> shared = data.memory.store;
         pages.hardwareDecode = std::make_shared<HardwareDecodeNotifier>(shared);
-        pages.studioFolder = std::make_shared<StudioOutputDirNotifier>(shared);
+        studio = std::make_shared<StudioOutputDirNotifier>(shared);
+        pages.studioFolder = {.dir = [s = studio] { return s->dir(); },
+                              .setDir = [s = studio](QString dir) { return s->setDir(std::move(dir)); },
+                              .notifier = studio};
         pages.searchEngine = std::make_shared<SearchEngineNotifier>(shared);
         pages.adBlock = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_ad_block_enabled"_s);
         pages.popupBlock = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_popup_block_enabled"_s);

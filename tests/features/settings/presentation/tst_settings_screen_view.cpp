@@ -147,6 +147,7 @@ private Q_SLOTS:
         QVERIFY(view);
         QQuickItem* note = waitForItem(*view, u"notification_permission_note"_s);
         QTRY_VERIFY(note->isVisible());
+        QVERIFY(waitForStillWindow(view.get()));
         QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/settings_general_permission_note.png"_s));
         f.permission = NotificationPermissionStatus::granted;
         tap(*view, findItem(view->contentItem(), u"notification_settings_open"_s));
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.pickerOpened, opened + 1);
         QTRY_VERIFY2(f.store().getString(u"studio.output_dir"_s) == std::optional(chosen.path()),
                      qPrintable(f.store().getString(u"studio.output_dir"_s).value_or(u"(none)"_s) + u" / "_s +
-                                f.pages.studioFolder->dir()));
+                                f.studio->dir()));
     }
 
     // Both switches start on; hardware decoding moves only once stored.
