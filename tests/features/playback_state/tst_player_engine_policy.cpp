@@ -64,6 +64,7 @@ private Q_SLOTS:
         QVERIFY(!HardwareDecodeNotifier(preferences.store).state());
         waitTask(notifier.reset());
         QVERIFY(notifier.state());
+        QVERIFY(!preferences.store->containsKey(HardwareDecodeNotifier::key));
     }
 
     // A refused reset shows what the store still holds and says why it failed.
@@ -97,7 +98,6 @@ private Q_SLOTS:
             waitTask(notifier.set(false));
         }
         QVERIFY(notifier.state());
-        QVERIFY(!preferences.store->containsKey(HardwareDecodeNotifier::key));
     }
 
     void disposedPlayerErrorsAreRecognised_data()
