@@ -6,6 +6,7 @@
 #include "core/storage/preferences/preference_store.h"
 
 #include "core/utils/async/await_within.h"
+#include "core/utils/async/detach.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -75,10 +76,15 @@ bool HardwareDecodeNotifier::stored() const
 QCoro::Task<> HardwareDecodeNotifier::set(bool enabled)
 {
     QPointer<HardwareDecodeNotifier> self(this);
-    auto writing = m_preferences->setBool(key, enabled);
-    co_await std::move(writing);
-    if (self)
+    const std::shared_ptr<PreferenceStore> preferences = m_preferences;
+    auto writing = preferences->setBool(key, enabled);
+    if (co_await std::move(writing) && self)
         setState(enabled);
+}
+
+void HardwareDecodeNotifier::change(bool enabled)
+{
+    detach(set(enabled), this);
 }
 
 QCoro::Task<> HardwareDecodeNotifier::reset()

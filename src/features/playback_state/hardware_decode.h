@@ -51,13 +51,17 @@ struct PlayerHardwareDecodeService {
 // (on while absent).
 class HardwareDecodeNotifier final : public StateNotifier<bool> {
     Q_OBJECT
+    Q_PROPERTY(bool state READ state NOTIFY stateChanged)
 public:
     static const QString key;
 
     explicit HardwareDecodeNotifier(std::shared_ptr<PreferenceStore> preferences, QObject* parent = nullptr);
 
-    // A failing write reaches the caller and leaves the switch as it was.
+    // The switch moves once the store has taken the value; a refused or
+    // failing write leaves it as it was, and a failure reaches the caller.
     QCoro::Task<> set(bool enabled);
+    // The same, for a view that does not wait.
+    Q_INVOKABLE void change(bool enabled);
     // Back to the default. When the store refuses or fails, the switch shows
     // what the store still holds and the failure reaches the caller.
     QCoro::Task<> reset();

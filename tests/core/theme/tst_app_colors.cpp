@@ -130,6 +130,26 @@ private Q_SLOTS:
         QCOMPARE(dunvale.chip, 8.0);
         QCOMPARE(dunvale.checkbox, 2.0);
     }
+
+    // The corners the settings screen draws: cards (rows, notes, the
+    // stepper, the saved notice) and inputs (the inline dropdown).
+    void settingsRadiiPerBrand_data() {
+        QTest::addColumn<Brand>("brand");
+        QTest::addColumn<double>("card");
+        QTest::addColumn<double>("input");
+        QTest::newRow("korvel") << Brand::korvel << 3.0 << 3.0;
+        QTest::newRow("murello") << Brand::murello << 12.0 << 8.0;
+        QTest::newRow("ostrane") << Brand::ostrane << 12.0 << 10.0;
+        QTest::newRow("dunvale") << Brand::dunvale << 12.0 << 10.0;
+    }
+    void settingsRadiiPerBrand() {
+        QFETCH(Brand, brand);
+        QFETCH(double, card);
+        QFETCH(double, input);
+        const AppRadius radius = AppRadius::forBrand(brand);
+        QCOMPARE(radius.card, card);
+        QCOMPARE(radius.input, input);
+    }
 };
 
 KORVEL_TEST_CLASS(AppColorsTest);

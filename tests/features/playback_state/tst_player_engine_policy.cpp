@@ -78,12 +78,25 @@ private Q_SLOTS:
         QVERIFY(!notifier.state());
     }
 
-    void aFailedWriteLeavesTheSwitch()
+    // The switch moves only once the store holds the value.
+    void anUnwrittenSwitchStaysPut_data()
     {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("write fails") << true;
+        QTest::newRow("store refuses") << false;
+    }
+    void anUnwrittenSwitchStaysPut()
+    {
+        QFETCH(bool, fail);
         MemoryStore preferences = makeMemoryStore();
         HardwareDecodeNotifier notifier(preferences.store);
-        preferences.backend->setFailWrites(true);
-        QVERIFY(failureOf(notifier.set(false)));
+        if (fail) {
+            preferences.backend->setFailWrites(true);
+            QVERIFY(failureOf(notifier.set(false)));
+        } else {
+            preferences.backend->setRefuseWrites(true);
+            waitTask(notifier.set(false));
+        }
         QVERIFY(notifier.state());
     }
 

@@ -35,7 +35,6 @@ public:
                                       std::function<void(int index)> onAction, Action onClick = {});
     QCoro::Task<bool> showUpdateReady(Action open, Action restart);
     void dismissIdentified(const QString& identifier);
-    NotificationPermissionStatus checkPermission() const { return NotificationPermissionStatus::granted; }
 
     // Run before a notification's own click action: brings the window forward.
     Action onNotificationClick;

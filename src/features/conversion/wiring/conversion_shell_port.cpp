@@ -5,6 +5,7 @@
 #include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/domain/conversion_job.h"
+#include "features/conversion/studio/studio_output_dir.h"
 #include "features/shell/presentation/live_downloads_query.h"
 #include "features/shell/presentation/shell_conversions.h"
 
@@ -43,6 +44,14 @@ public:
     {
         QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
                          std::move(onChange));
+    }
+
+    StudioFolderPort studioFolder() override
+    {
+        const std::shared_ptr<StudioOutputDirNotifier> studio = m_container->readShared(studioOutputDirProvider);
+        return {.dir = [studio] { return studio->dir(); },
+                .setDir = [studio](QString dir) { return studio->setDir(std::move(dir)); },
+                .notifier = studio};
     }
 
 private:

@@ -9,6 +9,7 @@ import Korvel.Settings
 Column {
     id: section
     required property SettingsNotifier settings
+    required property SettingsQualityFallback qualityFallback
     readonly property settingsState values: settings.state
     // A stored count outside 1..10 shows clamped and is not rewritten.
     readonly property int shownConcurrency: Math.min(10, Math.max(1, values.maxConcurrentDownloads))
@@ -81,6 +82,19 @@ Column {
             BrandSwitch {
                 checked: section.values.autoClipboardDetection
                 onToggled: section.flip("settings_auto_clipboard_detection", section.values.autoClipboardDetection)
+            }
+        }
+        SettingsRowDivider {}
+        SettingsRow {
+            objectName: "quality_fallback_setting"
+            icon: "low_priority"
+            title: L10n.tr.text("qualityFallback.title")
+            subtitle: L10n.tr.text("qualityFallback.description")
+            tappable: true
+            onTapped: section.qualityFallback.flip()
+            BrandSwitch {
+                checked: section.qualityFallback.on
+                onToggled: section.qualityFallback.flip()
             }
         }
         SettingsRowDivider {}

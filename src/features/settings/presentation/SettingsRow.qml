@@ -11,6 +11,8 @@ Item {
     property string title
     property string subtitle
     property bool tappable: false
+    // Cut with an ellipsis after this many lines; 0 wraps without limit.
+    property int subtitleMaxLines: 0
     default property alias trailing: trailingSlot.data
     property alias below: belowSlot.data
     signal tapped()
@@ -78,6 +80,8 @@ Item {
                 font.pixelSize: Theme.type.bodySmall.font.pixelSize
                 color: Theme.roles.textMuted
                 wrapMode: Text.Wrap
+                maximumLineCount: row.subtitleMaxLines > 0 ? row.subtitleMaxLines : 100000
+                elide: row.subtitleMaxLines > 0 ? Text.ElideRight : Text.ElideNone
             }
         }
         Item {

@@ -14,13 +14,28 @@ Item {
     required property SettingsScreenServices services
     readonly property SettingsScreenController controller: services.openScreen()
     readonly property SettingsSavedIndicator indicator: services.savedIndicator()
+    readonly property SettingsRevealWalk reveal: services.revealWalk(screen)
     property bool requestTaken: false
+    // The setting whose name the next drawn page is searched for.
+    property string pendingReveal
 
-    // The result list goes as the search ends, the chosen item with it.
+    // The result list goes as the search ends, the chosen item with it; the
+    // setting is looked for once its page has been drawn.
     function openResult(index: int) {
+        pendingReveal = controller.results[index].label
         controller.chooseResult(index)
         search.text = ""
         page.contentY = 0
+    }
+
+    Connections {
+        target: screen.Window.window
+        enabled: screen.pendingReveal.length > 0
+        function onFrameSwapped() {
+            const label = screen.pendingReveal
+            screen.pendingReveal = ""
+            screen.reveal.reveal(pageLoader.item, page, label)
+        }
     }
 
     // Another screen's section request is read once the new screen is drawn.
@@ -187,6 +202,10 @@ Item {
         contentHeight: pageLoader.height + 24 + 48
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: AppScrollBar {}
+        onContentHeightChanged: screen.reveal.follow()
+        onHeightChanged: screen.reveal.follow()
+        // A drag, a flick or the wheel: the person scrolls from here on.
+        onMovementStarted: screen.reveal.drop()
 
         Loader {
             id: pageLoader
@@ -194,10 +213,22 @@ Item {
             y: 24
             width: Math.min(980, page.width - 48)
             x: (page.width - width) / 2
+            onLoaded: fadeIn.restart()
+            NumberAnimation {
+                id: fadeIn
+                target: pageLoader
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 200
+            }
             sourceComponent: {
                 switch (screen.controller.sectionName) {
                 case "general": return generalPage
                 case "downloads": return downloadsPage
+                case "files": return filesPage
+                case "player": return playerPage
+                case "browser": return browserPage
                 default: return pendingPage
                 }
             }
@@ -218,12 +249,39 @@ Item {
         id: generalPage
         SettingsGeneralSection {
             settings: screen.services.settings
+            services: screen.services
+            sharing: screen.services.sharing
         }
     }
     Component {
         id: downloadsPage
         SettingsDownloadsSection {
             settings: screen.services.settings
+            qualityFallback: screen.services.qualityFallback
+        }
+    }
+    Component {
+        id: filesPage
+        SettingsFilesSection {
+            settings: screen.services.settings
+            services: screen.services
+        }
+    }
+    Component {
+        id: playerPage
+        SettingsPlayerSection {
+            settings: screen.services.settings
+            hardwareDecode: screen.services.hardwareDecode
+        }
+    }
+    Component {
+        id: browserPage
+        SettingsBrowserSection {
+            searchEngine: screen.services.searchEngine
+            adBlock: screen.services.adBlock
+            popupBlock: screen.services.popupBlock
+            mediaSniffing: screen.services.mediaSniffing
+            httpsEnforcement: screen.services.httpsEnforcement
         }
     }
     // Sections whose rows come later show their title alone.

@@ -1,7 +1,14 @@
 #include "features/settings/presentation/settings_screen_services.h"
 
 #include "core/l10n/app_localizations.h"
+#include "features/browser/preferences/browser_switch.h"
+#include "features/browser/preferences/search_engine.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/settings/presentation/settings_files_flow.h"
+#include "features/settings/presentation/settings_general_page.h"
+#include "features/settings/presentation/settings_reveal_walk.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/settings_saved_indicator.h"
 #include "features/settings/presentation/settings_screen_controller.h"
 
@@ -9,14 +16,19 @@ namespace korvel {
 
 SettingsScreenServices::SettingsScreenServices(std::shared_ptr<SettingsNotifier> settings,
                                                std::shared_ptr<SettingsSectionRequest> request,
-                                               std::shared_ptr<TimerSource> timers, QObject* parent)
+                                               std::shared_ptr<TimerSource> timers, SettingsPageSources pages,
+                                               QObject* parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_request(std::move(request))
     , m_timers(std::move(timers))
+    , m_pages(std::move(pages))
 {
     if (!m_settings || !m_request || !m_timers)
         throw std::invalid_argument("SettingsScreenServices needs the settings, the section request and timers");
+    if (!m_pages.hardwareDecode || !m_pages.studioFolder.dir || !m_pages.searchEngine || !m_pages.adBlock ||
+        !m_pages.popupBlock || !m_pages.mediaSniffing || !m_pages.httpsEnforcement || !m_pages.qualityFallback || !m_pages.sharing || !m_pages.clock)
+        throw std::invalid_argument("SettingsScreenServices needs every value its pages show");
 }
 
 SettingsScreenServices::~SettingsScreenServices() = default;
@@ -30,6 +42,21 @@ SettingsScreenController* SettingsScreenServices::openScreen() const
 SettingsSavedIndicator* SettingsScreenServices::savedIndicator() const
 {
     return new SettingsSavedIndicator(m_settings, m_timers);
+}
+
+SettingsRevealWalk* SettingsScreenServices::revealWalk(QObject* owner) const
+{
+    return new SettingsRevealWalk(m_pages.clock, owner);
+}
+
+SettingsGeneralPage* SettingsScreenServices::openGeneralPage(QObject* owner) const
+{
+    return new SettingsGeneralPage(m_pages.general, m_timers, owner);
+}
+
+SettingsFilesFlow* SettingsScreenServices::openFilesPage(QObject* owner) const
+{
+    return new SettingsFilesFlow(m_settings, m_pages.studioFolder, m_pages.folders, owner);
 }
 
 } // namespace korvel

@@ -1,16 +1,45 @@
 #pragma once
 
+#include "features/settings/presentation/settings_folder_ports.h"
+#include "features/settings/presentation/settings_general_page.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace korvel {
 
+class BrowserSwitchNotifier;
+class HardwareDecodeNotifier;
+class SearchEngineNotifier;
+class SettingsFilesFlow;
 class SettingsNotifier;
+class SettingsRevealWalk;
+class Clock;
+class TelemetrySwitchesNotifier;
+class SettingsQualityFallback;
 class SettingsSavedIndicator;
 class SettingsScreenController;
 class SettingsSectionRequest;
 class TimerSource;
+
+// The values the pages show that other features own, and the desktop the
+// files page works with.
+struct SettingsPageSources {
+    std::shared_ptr<HardwareDecodeNotifier> hardwareDecode;
+    StudioFolderPort studioFolder;
+    std::shared_ptr<SearchEngineNotifier> searchEngine;
+    std::shared_ptr<BrowserSwitchNotifier> adBlock;
+    std::shared_ptr<BrowserSwitchNotifier> popupBlock;
+    std::shared_ptr<BrowserSwitchNotifier> mediaSniffing;
+    std::shared_ptr<BrowserSwitchNotifier> httpsEnforcement;
+    std::shared_ptr<SettingsQualityFallback> qualityFallback;
+    std::shared_ptr<TelemetrySwitchesNotifier> sharing;
+    SettingsGeneralSources general;
+    SettingsFolderPorts folders;
+    // How long a revealed setting is held in view is measured on this.
+    std::shared_ptr<const Clock> clock;
+};
 
 // What the settings screen needs from the container, held for as long as
 // the shell lives; each visit takes its own controller and saved indicator,
@@ -20,19 +49,40 @@ class SettingsScreenServices final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the shell")
     Q_PROPERTY(korvel::SettingsNotifier* settings READ settings CONSTANT)
+    Q_PROPERTY(korvel::HardwareDecodeNotifier* hardwareDecode READ hardwareDecode CONSTANT)
+    Q_PROPERTY(korvel::SettingsQualityFallback* qualityFallback READ qualityFallback CONSTANT)
+    Q_PROPERTY(korvel::TelemetrySwitchesNotifier* sharing READ sharing CONSTANT)
+    Q_PROPERTY(korvel::SearchEngineNotifier* searchEngine READ searchEngine CONSTANT)
+    Q_PROPERTY(korvel::BrowserSwitchNotifier* adBlock READ adBlock CONSTANT)
+    Q_PROPERTY(korvel::BrowserSwitchNotifier* popupBlock READ popupBlock CONSTANT)
+    Q_PROPERTY(korvel::BrowserSwitchNotifier* mediaSniffing READ mediaSniffing CONSTANT)
+    Q_PROPERTY(korvel::BrowserSwitchNotifier* httpsEnforcement READ httpsEnforcement CONSTANT)
 public:
     SettingsScreenServices(std::shared_ptr<SettingsNotifier> settings, std::shared_ptr<SettingsSectionRequest> request,
-                           std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
+                           std::shared_ptr<TimerSource> timers, SettingsPageSources pages, QObject* parent = nullptr);
     ~SettingsScreenServices() override;
 
     SettingsNotifier* settings() const { return m_settings.get(); }
+    HardwareDecodeNotifier* hardwareDecode() const { return m_pages.hardwareDecode.get(); }
+    SearchEngineNotifier* searchEngine() const { return m_pages.searchEngine.get(); }
+    SettingsQualityFallback* qualityFallback() const { return m_pages.qualityFallback.get(); }
+    TelemetrySwitchesNotifier* sharing() const { return m_pages.sharing.get(); }
+    BrowserSwitchNotifier* adBlock() const { return m_pages.adBlock.get(); }
+    BrowserSwitchNotifier* popupBlock() const { return m_pages.popupBlock.get(); }
+    BrowserSwitchNotifier* mediaSniffing() const { return m_pages.mediaSniffing.get(); }
+    BrowserSwitchNotifier* httpsEnforcement() const { return m_pages.httpsEnforcement.get(); }
     Q_INVOKABLE korvel::SettingsScreenController* openScreen() const;
     Q_INVOKABLE korvel::SettingsSavedIndicator* savedIndicator() const;
+    // Each lives as long as `owner`, the view it serves.
+    Q_INVOKABLE korvel::SettingsFilesFlow* openFilesPage(QObject* owner) const;
+    Q_INVOKABLE korvel::SettingsGeneralPage* openGeneralPage(QObject* owner) const;
+    Q_INVOKABLE korvel::SettingsRevealWalk* revealWalk(QObject* owner) const;
 
 private:
     std::shared_ptr<SettingsNotifier> m_settings;
     std::shared_ptr<SettingsSectionRequest> m_request;
     std::shared_ptr<TimerSource> m_timers;
+    SettingsPageSources m_pages;
 };
 
 } // namespace korvel

@@ -11,14 +11,26 @@ struct IndexEntry {
 };
 
 // Only what the pages show today: the index never offers a setting its page
-// lacks, so entries join here as their rows are built.
+// lacks, so entries join here as their rows are built. The floating capture
+// card and the advanced page's entries wait for their rows.
 constexpr IndexEntry entries[] = {
     {SettingsSection::general, "settings.enableNotifications"},
+    {SettingsSection::general, "signals.sends.crashReports"},
+    {SettingsSection::general, "signals.sends.usage"},
     {SettingsSection::downloads, "settings.concurrentDownloads"},
     {SettingsSection::downloads, "settings.autoStartDownloads"},
     {SettingsSection::downloads, "settings.autoClipboardDetection"},
     {SettingsSection::downloads, "bandwidth.title"},
+    {SettingsSection::downloads, "qualityFallback.title"},
     {SettingsSection::downloads, "settingsFormatPreferences.forceRemux"},
+    {SettingsSection::files, "settings.downloadLocation"},
+    {SettingsSection::files, "settingsFiles.subfoldersTitle"},
+    {SettingsSection::files, "settingsFiles.studioOutput"},
+    {SettingsSection::player, "settingsPlayer.hardwareDecodeTitle"},
+    {SettingsSection::player, "player.backgroundAudio"},
+    {SettingsSection::browser, "adBlock.toggle"},
+    {SettingsSection::browser, "popupBlocker.toggle"},
+    {SettingsSection::browser, "https.toggle"},
 };
 } // namespace
 

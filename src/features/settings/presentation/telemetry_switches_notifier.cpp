@@ -2,6 +2,7 @@
 
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/telemetry_policy.h"
+#include "core/utils/async/detach.h"
 
 namespace korvel {
 
@@ -24,6 +25,16 @@ QCoro::Task<> TelemetrySwitchesNotifier::setUsage(bool enabled) {
     m_policy->set(std::nullopt, enabled);
     const std::shared_ptr<TelemetryConsentStore> consents = m_consents;
     co_await consents->setUsageEnabled(enabled);
+}
+
+void TelemetrySwitchesNotifier::changeCrashReports(bool enabled)
+{
+    detach(setCrashReports(enabled), this);
+}
+
+void TelemetrySwitchesNotifier::changeUsage(bool enabled)
+{
+    detach(setUsage(enabled), this);
 }
 
 } // namespace korvel

@@ -171,6 +171,7 @@ Item {
                                 width: switcher.width
                                 height: switcher.height
                                 sourceComponent: modelData === 1000 ? settingsDestination
+                                                 : modelData === 1014 ? aboutDestination
                                                  : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                                  ? scaffold.historyComponent : placeholderDestination
                                 Component.onCompleted: switchIn.restart()
@@ -373,6 +374,15 @@ Item {
         id: settingsDestination
         SettingsScreen {
             services: scaffold.shell.settingsScreen
+        }
+    }
+    Component {
+        id: aboutDestination
+        DestinationPage {
+            title: L10n.tr.text("settingsSection.about")
+            AboutScreen {
+                anchors.fill: parent
+            }
         }
     }
     Component {

@@ -28,6 +28,17 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_screen_services.h"
+#include "core/ui/app_file_picker.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "features/browser/preferences/browser_switch.h"
+#include "features/browser/preferences/search_engine.h"
+#include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/settings/presentation/settings_quality_fallback.h"
+#include "features/settings/presentation/telemetry_switches_notifier.h"
+#include "features/auto_launch/presentation/auto_launch_controller.h"
+#include "features/auto_launch/presentation/auto_launch_providers.h"
+#include "core/services/notifications/notification_system_settings.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/shell/domain/shell_destinations.h"
 #include "features/shell/presentation/self_update_port.h"
@@ -165,12 +176,46 @@ void AppScaffoldState::showDownloadDetail(qint64 downloadId)
         m_rightPanel->showDetail(*found);
 }
 
+SettingsPageSources AppScaffoldState::settingsPageSources()
+{
+    SettingsPageSources pages;
+    pages.hardwareDecode = m_container.readShared(hardwareDecodeEnabledProvider);
+    pages.studioFolder = m_ports.conversions->studioFolder();
+    pages.searchEngine = m_container.readShared(selectedSearchEngineProvider);
+    pages.adBlock = m_container.readShared(adBlockEnabledProvider);
+    pages.popupBlock = m_container.readShared(popupBlockEnabledProvider);
+    pages.mediaSniffing = m_container.readShared(mediaSniffingEnabledProvider);
+    pages.httpsEnforcement = m_container.readShared(httpsEnforcementEnabledProvider);
+    ProviderContainer* container = &m_container;
+    pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
+        m_container.readShared(sharedPreferencesProvider),
+        [container] { return container->read(qualityFallbackEnabledProvider); },
+        [container] { container->invalidate(qualityFallbackEnabledProvider); });
+    pages.sharing = m_container.readShared(telemetrySwitchesProvider);
+    pages.clock = m_clock;
+    const auto notificationSettings =
+        std::make_shared<NotificationSystemSettings>(NotificationSystemSettings::forSession(m_timers));
+    pages.general.checkPermission = [notificationSettings] { return notificationSettings->checkPermission(); };
+    pages.general.openNotificationSettings = [notificationSettings] {
+        return notificationSettings->openSystemNotificationSettings();
+    };
+    pages.general.autoLaunch = m_container.readShared(autoLaunchControllerProvider);
+    pages.general.platform = m_container.read(desktopAutoLaunchPlatformProvider);
+    pages.folders = SettingsFolderPorts::onDisk(
+        m_timers, DownloadPathSuggestionService(BrandConfig::current().brand()).brandFolder());
+    const std::shared_ptr<AppFilePicker> files = m_container.readShared(appFilePickerProvider);
+    pages.folders.pickFolder = [files](QString title, std::optional<QString> start) {
+        return files->getDirectoryPath(std::move(title), std::move(start));
+    };
+    return pages;
+}
+
 SettingsScreenServices* AppScaffoldState::settingsScreen()
 {
     if (!m_settingsScreen)
         m_settingsScreen = new SettingsScreenServices(m_container.readShared(settingsProvider),
                                                       m_container.readShared(settingsInitialSectionProvider),
-                                                      m_timers, this);
+                                                      m_timers, settingsPageSources(), this);
     return m_settingsScreen;
 }
 

@@ -40,6 +40,7 @@ class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class ProviderContainer;
 class SettingsScreenServices;
+struct SettingsPageSources;
 class SourceExecutionRepository;
 class SourceLiveWatchProcessor;
 class TimerSource;
@@ -241,6 +242,7 @@ Q_SIGNALS:
                                bool overUpdateGate);
 
 private:
+    SettingsPageSources settingsPageSources();
     void onDestinationChanged();
     void setupCaptureDownloadListeners();
     // Brings the window forward; a failure is logged with `warning` and the route goes on.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/settings/presentation/settings_folder_ports.h"
+
 #include <QCoroTask>
 #include <functional>
 
@@ -19,6 +21,8 @@ public:
     virtual QCoro::Task<int> readUnfinished() = 0;
     // Calls `onChange` after every change of the queue, for as long as `context` lives.
     virtual void watch(QObject* context, std::function<void()> onChange) = 0;
+    // Where the studio writes, for the settings screen; empty where no studio runs.
+    virtual StudioFolderPort studioFolder() { return {}; }
 };
 
 } // namespace korvel

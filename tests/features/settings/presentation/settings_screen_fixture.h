@@ -3,7 +3,18 @@
 #include "core/config/brand_config.h"
 #include "features/settings/data/settings_fixture.h"
 #include "features/settings/data/settings_repository_impl.h"
+#include "features/auto_launch/domain/auto_launch_service.h"
+#include "features/auto_launch/presentation/auto_launch_controller.h"
+#include "features/browser/preferences/browser_switch.h"
+#include "features/settings/data/telemetry_consent_store.h"
+#include "features/settings/domain/telemetry_policy.h"
+#include "features/settings/presentation/telemetry_switches_notifier.h"
+#include "features/browser/preferences/search_engine.h"
+#include "features/conversion/studio/studio_output_dir.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/settings/presentation/settings_files_flow.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/settings_section.h"
 #include "support/manual_clock.h"
@@ -12,9 +23,32 @@
 #include <qcorofuture.h>
 
 namespace korvel::test {
+using namespace Qt::Literals::StringLiterals;
 
-// A loaded settings notifier over a memory store, the section request and
-// manual timers: what the settings screen takes from the container.
+// A launch-at-login registration in memory that refuses changes on request.
+class MemoryAutoLaunch final : public AutoLaunchService {
+public:
+    bool registered = false;
+    bool refuses = false;
+    QCoro::Task<> initialize(QString, QString, QString, QStringList) override { co_return; }
+    QCoro::Task<bool> isEnabled() override { co_return registered; }
+    QCoro::Task<bool> enable() override { co_return change(true); }
+    QCoro::Task<bool> disable() override { co_return change(false); }
+
+private:
+    bool change(bool on)
+    {
+        if (refuses)
+            return false;
+        registered = on;
+        return true;
+    }
+};
+
+// A loaded settings notifier over a memory store, the section request,
+// manual timers, the other features' values over the same store and a
+// folder picker that answers what the test says: what the settings screen
+// takes from the container.
 struct SettingsScreenFixture {
     QTemporaryDir downloads;
     DatasourceFixture data;
@@ -23,6 +57,18 @@ struct SettingsScreenFixture {
     std::shared_ptr<SettingsSectionRequest> request = std::make_shared<SettingsSectionRequest>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
     std::unique_ptr<SettingsScreenServices> services;
+    SettingsPageSources pages;
+    std::shared_ptr<StudioOutputDirNotifier> studio;
+    // What the picker answers, and the start folder it was last opened at.
+    std::optional<QString> picked;
+    bool pickerFails = false;
+    std::optional<QString> pickerStart;
+    int pickerOpened = 0;
+    int qualityFallbackReads = 0;
+    NotificationPermissionStatus permission = NotificationPermissionStatus::granted;
+    int permissionChecks = 0;
+    int settingsOpened = 0;
+    std::shared_ptr<MemoryAutoLaunch> autoLaunch = std::make_shared<MemoryAutoLaunch>();
 
     explicit SettingsScreenFixture(PreferenceEntries initial = {})
         : data(std::move(initial))
@@ -33,10 +79,49 @@ struct SettingsScreenFixture {
             [](const std::optional<QString>&) {});
         QFuture<void> loaded = notifier->initialized();
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
-        services = std::make_unique<SettingsScreenServices>(notifier, request, timers);
+        const std::shared_ptr<PreferenceStore> shared = data.memory.store;
+        pages.hardwareDecode = std::make_shared<HardwareDecodeNotifier>(shared);
+        studio = std::make_shared<StudioOutputDirNotifier>(shared);
+        pages.studioFolder = {.dir = [s = studio] { return s->dir(); },
+                              .setDir = [s = studio](QString dir) { return s->setDir(std::move(dir)); },
+                              .notifier = studio};
+        pages.searchEngine = std::make_shared<SearchEngineNotifier>(shared);
+        pages.adBlock = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_ad_block_enabled"_s);
+        pages.popupBlock = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_popup_block_enabled"_s);
+        pages.mediaSniffing = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_media_sniffing_enabled"_s);
+        pages.httpsEnforcement = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_https_enforcement_enabled"_s);
+        pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
+            shared, [shared] { return shared->getBool(u"quality_fallback_enabled"_s).value_or(true); },
+            [this] { ++qualityFallbackReads; });
+        pages.sharing = std::make_shared<TelemetrySwitchesNotifier>(std::make_shared<TelemetryPolicy>(),
+                                                                    std::make_shared<TelemetryConsentStore>(shared));
+        pages.general.checkPermission = [this]() -> QCoro::Task<NotificationPermissionStatus> {
+            ++permissionChecks;
+            co_return permission;
+        };
+        pages.general.openNotificationSettings = [this]() -> QCoro::Task<> {
+            ++settingsOpened;
+            co_return;
+        };
+        pages.general.autoLaunch = std::make_shared<AutoLaunchController>(
+            autoLaunch, AutoLaunchController::Target{true, u"Korvel"_s, u"/usr/bin/korvel"_s, u"korvel"_s});
+        pages.general.platform = DesktopAutoLaunchPlatform::linuxDesktop;
+        pages.clock = timers->clock();
+        pages.folders = SettingsFolderPorts::onDisk(timers, u"Korvel App Downloader"_s);
+        pages.folders.pickFolder = [this](QString, std::optional<QString> start) -> QCoro::Task<std::optional<QString>> {
+            ++pickerOpened;
+            pickerStart = start;
+            if (pickerFails)
+                throw std::runtime_error("no portal");
+            // A copy: the task takes what it is given.
+            std::optional<QString> answer = picked;
+            co_return answer;
+        };
+        services = std::make_unique<SettingsScreenServices>(notifier, request, timers, pages);
     }
     PreferenceStore& store() { return data.store(); }
     void refuseWrites(bool refuse) { data.memory.backend->setRefuseWrites(refuse); }
+    std::unique_ptr<SettingsFilesFlow> filesFlow() { return std::unique_ptr<SettingsFilesFlow>(services->openFilesPage(nullptr)); }
 };
 
 } // namespace korvel::test

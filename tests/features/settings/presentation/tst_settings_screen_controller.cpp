@@ -95,6 +95,38 @@ private Q_SLOTS:
         QVERIFY(!controller.searching());
     }
 
+    // Queries a person can type; labels read as their keys here.
+    void oddQueries_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("found");
+        QTest::newRow("capitals") << u"SETTINGS.ENABLE"_qs << 1;
+        QTest::newRow("spaces around") << u"  https.toggle  "_qs << 1;
+        QTest::newRow("a section's name") << u"settingsSection.filesStorage"_qs << 3;
+        QTest::newRow("dotted capital I") << u"\u0130"_qs << 0;
+        QTest::newRow("10,000 characters") << QString(10000, u'a') << 0;
+    }
+    void oddQueries()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, found);
+        SettingsScreenController controller(std::make_shared<SettingsSectionRequest>(), echo);
+        controller.setQuery(query);
+        QVERIFY(controller.searching());
+        QCOMPARE(controller.results().size(), found);
+    }
+
+    // A Turkish label is found by its own dotted capital.
+    void aDottedCapitalFindsItsOwnLabel()
+    {
+        SettingsScreenController controller(std::make_shared<SettingsSectionRequest>(), [](const QString& key) {
+            return key == u"settings.downloadLocation"_qs ? u"\u0130ndirme konumu"_qs : key;
+        });
+        controller.setQuery(u"\u0130ndir"_qs);
+        QCOMPARE(controller.results().size(), 1);
+        QCOMPARE(controller.results().first().toMap().value(u"section"_qs).toString(), u"files"_qs);
+    }
+
     void aChosenResultOpensItsSectionAndEndsTheSearch()
     {
         SettingsScreenController controller(std::make_shared<SettingsSectionRequest>(), echo);

@@ -4,7 +4,12 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
+#include "features/settings/presentation/settings_general_page.h"
+#include "features/settings/presentation/settings_screen_controller.h"
+
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <algorithm>
 #include <QTest>
 
 using namespace korvel;
@@ -44,6 +49,24 @@ void tap(QQuickView& view, QQuickItem* item, QPointF at = {})
 QQuickItem* child(QQuickItem* parent, const char* name)
 {
     return parent ? findItem(parent, QString::fromLatin1(name)) : nullptr;
+}
+
+// Whether a shown text under the item reads exactly `text`.
+bool showsText(QQuickItem* item, const QString& text)
+{
+    if (item->isVisible() && item->inherits("QQuickText") && item->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [&](QQuickItem* c) { return showsText(c, text); });
+}
+
+SettingsSection sectionNamed(const QString& name)
+{
+    for (int at = 0; at < 6; ++at) {
+        if (toString(SettingsSection(at)) == name)
+            return SettingsSection(at);
+    }
+    return SettingsSection::general;
 }
 } // namespace
 
@@ -114,6 +137,106 @@ private Q_SLOTS:
         QTRY_COMPARE(f.store().getBool(u"settings_force_remux"_s), std::optional(true));
     }
 
+    // Denied: the note sits under the notifications row; the desktop's
+    // settings open and the permission is read again 1 s later.
+    void thePermissionNoteGoesOnceAllowed()
+    {
+        SettingsScreenFixture f;
+        f.permission = NotificationPermissionStatus::denied;
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* note = waitForItem(*view, u"notification_permission_note"_s);
+        QTRY_VERIFY(note->isVisible());
+        QVERIFY(waitForStillWindow(view.get()));
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/settings_general_permission_note.png"_s));
+        f.permission = NotificationPermissionStatus::granted;
+        tap(*view, findItem(view->contentItem(), u"notification_settings_open"_s));
+        QTRY_COMPARE(f.settingsOpened, 1);
+        QCOMPARE(f.permissionChecks, 1);
+        f.timers->advance(std::chrono::milliseconds(999));
+        QCOMPARE(f.permissionChecks, 1);
+        f.timers->advance(std::chrono::milliseconds(1));
+        QTRY_VERIFY(!note->isVisible());
+        QCOMPARE(f.permissionChecks, 2);
+    }
+
+    void launchAtLoginAndSharingSwitches()
+    {
+        SettingsScreenFixture f;
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* row = waitForItem(*view, u"system_auto_launch_setting"_s);
+        QVERIFY(showsText(row, AppLocalizations::tr(u"floatingCapture.startAtLogin"_s, {}, {{u"appName"_s, AppLocalizations::appName()}})));
+        QTRY_VERIFY(!findItem(row, u"auto_launch_busy"_s)->isVisible());
+        tap(*view, row, QPointF(40, row->height() / 2));
+        QTRY_VERIFY(f.autoLaunch->registered);
+
+        f.autoLaunch->refuses = true;
+        QQuickItem* section = waitForItem(*view, u"settings_page_general"_s)->property("item").value<QQuickItem*>();
+        auto* page = section->property("page").value<SettingsGeneralPage*>();
+        QVERIFY(page);
+        QSignalSpy notices(page, &SettingsGeneralPage::notice);
+        tap(*view, row, QPointF(40, row->height() / 2));
+        QTRY_COMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().at(1).toString(), AppLocalizations::tr(u"floatingCapture.startupChangeFailed"_s));
+        QVERIFY(f.autoLaunch->registered);
+
+        QQuickItem* crash = waitForItem(*view, u"sharing_crash_reports"_s);
+        tap(*view, crash, QPointF(40, crash->height() / 2));
+        QTRY_VERIFY(!f.pages.sharing->state().crashReports);
+        QVERIFY(f.pages.sharing->state().usage);
+    }
+
+    // Written straight to the store with no saved notice; the downloads read
+    // the key again afterwards.
+    void qualityFallbackWritesDirectly()
+    {
+        SettingsScreenFixture f;
+        f.request->request(SettingsSection::downloads);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* row = waitForItem(*view, u"quality_fallback_setting"_s);
+        QVERIFY(f.pages.qualityFallback->on());
+        tap(*view, row, QPointF(40, row->height() / 2));
+        QTRY_COMPARE(f.store().getBool(u"quality_fallback_enabled"_s), std::optional(false));
+        QTRY_COMPARE(f.qualityFallbackReads, 1);
+        QVERIFY(!f.pages.qualityFallback->on());
+        QCOMPARE(waitForItem(*view, u"settings_saved_notice"_s)->opacity(), 0.0);
+    }
+
+    // Stored values out of range or of another type show within the
+    // controls' bounds and stay stored as they are until changed.
+    void oddStoredValuesShowClamped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("concurrency");
+        QTest::addColumn<double>("slider");
+        const QString count = u"settings_max_concurrent_downloads"_s;
+        const QString limit = u"settings_global_bandwidth_limit"_s;
+        QTest::newRow("concurrency 0") << count << QVariant(qint64(0)) << 1 << 0.0;
+        QTest::newRow("concurrency 15") << count << QVariant(qint64(15)) << 10 << 0.0;
+        QTest::newRow("concurrency abc") << count << QVariant(u"abc"_s) << 3 << 0.0;
+        QTest::newRow("bandwidth 20,000") << limit << QVariant(qint64(20000)) << 3 << 100.0;
+        QTest::newRow("bandwidth -5") << limit << QVariant(qint64(-5)) << 3 << 0.0;
+    }
+    void oddStoredValuesShowClamped()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(int, concurrency);
+        QFETCH(double, slider);
+        const PreferenceValue value = stored.typeId() == QMetaType::QString ? PreferenceValue(stored.toString())
+                                                                            : PreferenceValue(stored.toLongLong());
+        SettingsScreenFixture f({{key, value}});
+        f.request->request(SettingsSection::downloads);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QCOMPARE(waitForItem(*view, u"concurrent_downloads_stepper"_s)->property("value").toInt(), concurrency);
+        QCOMPARE(waitForItem(*view, u"bandwidth_slider"_s)->property("value").toDouble(), slider);
+        QVERIFY(f.store().get(key) == OptionalPreference(value));
+    }
+
     void theBandwidthTileShowsTheStepAndSavesOnRelease()
     {
         SettingsScreenFixture f({{u"settings_global_bandwidth_limit"_s, qint64(150)}});
@@ -154,27 +277,141 @@ private Q_SLOTS:
         QVERIFY(waitForItem(*view, u"settings_section_list"_s));
     }
 
+    // Every entry of the index names a setting its page shows: a query for
+    // a section's name finds all of that section's entries.
+    void theIndexOffersOnlyWhatPagesShow()
+    {
+        SettingsScreenFixture f;
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* field = waitForItem(*view, u"settings_search_field"_s);
+        auto* controller =
+            waitForItem(*view, u"settings_screen"_s)->property("controller").value<SettingsScreenController*>();
+        QVERIFY(controller);
+        int entries = 0;
+        for (const QVariant& each : controller->sections()) {
+            const QString sectionLabel = AppLocalizations::tr(each.toMap().value(u"labelKey"_s).toString());
+            field->setProperty("text", sectionLabel);
+            const QVariantList results = controller->results();
+            for (const QVariant& result : results) {
+                const QVariantMap found = result.toMap();
+                if (found.value(u"sectionLabel"_s).toString() != sectionLabel)
+                    continue;
+                ++entries;
+                controller->selectSection(int(sectionNamed(found.value(u"section"_s).toString())));
+                QQuickItem* page = waitForItem(*view, u"settings_page_"_s + found.value(u"section"_s).toString());
+                QVERIFY(page);
+                QVERIFY2(showsText(page, found.value(u"label"_s).toString()),
+                         qPrintable(found.value(u"label"_s).toString()));
+            }
+        }
+        QVERIFY(entries > 0);
+    }
+
+    void filesRowsChooseAFolderAndFlipSubfolders()
+    {
+        SettingsScreenFixture f;
+        QTemporaryDir chosen;
+        f.picked = chosen.path();
+        f.request->request(SettingsSection::files);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        tap(*view, waitForItem(*view, u"download_location_setting"_s));
+        QTRY_COMPARE(f.store().getString(u"settings_download_path"_s), std::optional(chosen.path()));
+        QTRY_VERIFY(showsText(view->contentItem(), chosen.path()));
+
+        QQuickItem* subfolders = waitForItem(*view, u"subfolders_setting"_s);
+        QVERIFY(showsText(subfolders, chosen.path() + u"/Korvel App Downloader/YouTube Videos"_s));
+        tap(*view, subfolders, QPointF(40, subfolders->height() / 2));
+        QTRY_COMPARE(f.store().getBool(u"settings_use_platform_subfolders"_s), std::optional(false));
+        QVERIFY(showsText(subfolders, AppLocalizations::tr(u"settingsFiles.subfoldersDesc"_s)));
+
+        QQuickItem* studio = waitForItem(*view, u"studio_output_setting"_s);
+        QVERIFY(showsText(studio, AppLocalizations::tr(u"settingsFiles.studioOutputDesc"_s)));
+        const int opened = f.pickerOpened;
+        tap(*view, studio, QPointF(40, studio->height() / 2));
+        QTRY_COMPARE(f.pickerOpened, opened + 1);
+        QTRY_VERIFY2(f.store().getString(u"studio.output_dir"_s) == std::optional(chosen.path()),
+                     qPrintable(f.store().getString(u"studio.output_dir"_s).value_or(u"(none)"_s) + u" / "_s +
+                                f.studio->dir()));
+    }
+
+    // Both switches start on; hardware decoding moves only once stored.
+    void playerSwitchesWriteTheirKeys()
+    {
+        SettingsScreenFixture f;
+        f.request->request(SettingsSection::player);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* decode = waitForItem(*view, u"hardware_decode_setting"_s);
+        QQuickItem* audio = waitForItem(*view, u"background_audio_setting"_s);
+        QVERIFY(f.pages.hardwareDecode->state());
+        QVERIFY(f.notifier->state().backgroundAudioEnabled);
+
+        f.refuseWrites(true);
+        tap(*view, decode, QPointF(40, decode->height() / 2));
+        QTest::qWait(50);
+        QVERIFY(f.pages.hardwareDecode->state());
+        f.refuseWrites(false);
+        tap(*view, decode, QPointF(40, decode->height() / 2));
+        QTRY_COMPARE(f.store().getBool(u"player.enableHardwareDecode"_s), std::optional(false));
+        QVERIFY(!f.pages.hardwareDecode->state());
+        tap(*view, decode, QPointF(40, decode->height() / 2));
+        QTRY_COMPARE(f.store().getBool(u"player.enableHardwareDecode"_s), std::optional(true));
+
+        tap(*view, audio, QPointF(40, audio->height() / 2));
+        QTRY_COMPARE(f.store().getBool(u"settings_background_audio_enabled"_s), std::optional(false));
+    }
+
+    void browserRowsFlipAndChooseTheEngine()
+    {
+        SettingsScreenFixture f({{u"browser_search_engine"_s, PreferenceValue(u"altavista"_s)}});
+        f.request->request(SettingsSection::browser);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* dropdown = waitForItem(*view, u"search_engine_dropdown"_s);
+        QCOMPARE(dropdown->property("currentLabel").toString(), u"Google"_s);
+        tap(*view, dropdown);
+        QQuickItem* bing = waitForItem(*view, u"search_engine_dropdown_bing"_s);
+        QVERIFY(bing);
+        tap(*view, bing);
+        QTRY_COMPARE(f.store().getString(u"browser_search_engine"_s), std::optional(u"bing"_s));
+        QCOMPARE(dropdown->property("currentLabel").toString(), u"Bing"_s);
+
+        for (const char* name : {"ad_block_setting", "popup_block_setting", "media_sniffing_setting",
+                                 "https_enforcement_setting"}) {
+            QQuickItem* row = waitForItem(*view, QString::fromLatin1(name));
+            tap(*view, row, QPointF(40, row->height() / 2));
+        }
+        for (const char* key : {"browser_ad_block_enabled", "browser_popup_block_enabled",
+                                "browser_media_sniffing_enabled", "browser_https_enforcement_enabled"})
+            QTRY_COMPARE(f.store().getBool(QString::fromLatin1(key)), std::optional(false));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<bool>("dark");
-        for (const char* section : {"general", "downloads"}) {
+        for (const char* section : {"general", "downloads", "files", "player", "browser"}) {
             QTest::addRow("%s light", section) << QString::fromLatin1(section) << false;
             QTest::addRow("%s dark", section) << QString::fromLatin1(section) << true;
         }
     }
+    // Run once more with QT_SCALE_FACTOR=1.5 for the scaled set.
     void screenshots()
     {
         QFETCH(QString, section);
         QFETCH(bool, dark);
         SettingsScreenFixture f;
-        f.request->request(section == u"general"_s ? SettingsSection::general : SettingsSection::downloads);
+        f.request->request(sectionNamed(section));
         auto view = openScreen(f);
         QVERIFY(view);
         view->rootObject()->setProperty("dark", dark);
         QVERIFY(waitForItem(*view, u"settings_page_"_s + section));
         QVERIFY(waitForStillWindow(view.get()));
-        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/settings_"_s + section +
+        const qreal scale = view->devicePixelRatio();
+        const QString scaled = scale == 1.0 ? QString() : u"_x"_s + QString::number(scale);
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/settings_"_s + section + scaled +
                                           (dark ? u"_dark.png"_s : u"_light.png"_s)));
     }
 };

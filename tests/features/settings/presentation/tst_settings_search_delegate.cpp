@@ -15,6 +15,7 @@ struct Texts {
                                   {u"settings.autoStartDownloads"_s, u"Start by itself"_s},
                                   {u"settings.autoClipboardDetection"_s, u"Clipboard links"_s},
                                   {u"bandwidth.title"_s, u"Bandwidth limit"_s},
+                                  {u"qualityFallback.title"_s, u"Quality fallback"_s},
                                   {u"settingsFormatPreferences.forceRemux"_s, u"Always remux"_s},
                                   {u"settingsSection.general"_s, u"General"_s},
                                   {u"settingsSection.downloads"_s, u"Downloads"_s}};
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QTest::newRow("a section's name") << u"downloads"_s
                                           << QStringList{u"Parallel downloads"_s, u"Start by itself"_s,
                                                          u"Clipboard links"_s, u"Bandwidth limit"_s,
-                                                         u"Always remux"_s};
+                                                         u"Quality fallback"_s, u"Always remux"_s};
         QTest::newRow("nothing") << u"zebra"_s << QStringList();
         QTest::newRow("very long") << QString(10000, u'x') << QStringList();
     }
