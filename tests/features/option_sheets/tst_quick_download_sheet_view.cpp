@@ -1,3 +1,4 @@
+#include "core/config/brand_config.h"
 #include "features/option_sheets/presentation/option_sheet_text.h"
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
 #include "support/english_translations.h"
@@ -152,6 +153,59 @@ private Q_SLOTS:
         QVERIFY(config);
         QCOMPARE(named(config->fileType), named(DownloadFileType::subtitle));
         QCOMPARE(config->qualityTarget->languageCode, QStringLiteral("en"));
+    }
+
+    // A library brand waits for its managed folder before a download can
+    // start, and commits a folder picked in the sheet before it closes.
+    void libraryDestinations() {
+        QuickDownloadSheetModel::Deps d = deps();
+        d.context.usesLibraryDestinations = BrandConfig::resolve(Brand::dunvale).offersLibraryDestinations();
+        QVERIFY(d.context.usesLibraryDestinations);
+        bool loads = false;
+        QStringList committed;
+        bool commits = false;
+        d.loadDestination = [&loads]() -> QCoro::Task<std::optional<QString>> {
+            if (!loads)
+                co_return std::nullopt;
+            co_return QStringLiteral("/library/Movies");
+        };
+        d.commitDestination = [&](QString folder) -> QCoro::Task<bool> {
+            committed << folder;
+            co_return commits;
+        };
+        QuickDownloadOpening opening;
+        opening.info = media();
+
+        QuickDownloadSheetModel failing(opening, d);
+        QVERIFY(!failing.canDownload());
+        waitTask(failing.start());
+        QVERIFY(failing.saveFolderFailed());
+        QVERIFY(!failing.canDownload());
+        QCOMPARE(m_toasts, QStringList{optionSheetText(QStringLiteral("home.advancedDefaults.saveLocationMissing"), {})});
+        QCOMPARE(failing.saveFolderText(), m_toasts.first());
+        failing.pickSaveFolder();
+        QTRY_VERIFY(failing.canDownload());
+        failing.download();
+        QTRY_COMPARE(committed, QStringList{QStringLiteral("/picked/folder")});
+        QTRY_VERIFY(!failing.submitting());
+        QVERIFY(!failing.isFinished()); // a refused commit keeps the sheet open
+        commits = true;
+        failing.download();
+        QTRY_VERIFY(failing.isFinished());
+        QCOMPARE(failing.result()->savePathOverride, QStringLiteral("/picked/folder"));
+
+        loads = true;
+        QuickDownloadSheetModel loaded(opening, d);
+        waitTask(loaded.start());
+        QVERIFY(loaded.canDownload());
+        QCOMPARE(loaded.saveFolderText(), QStringLiteral("/library/Movies"));
+        loaded.download();
+        QTRY_VERIFY(loaded.isFinished());
+        QCOMPARE(committed.size(), 2); // nothing picked here, nothing committed
+
+        // The other brands never wait for a destination.
+        d.context.usesLibraryDestinations = BrandConfig::resolve(Brand::korvel).offersLibraryDestinations();
+        QVERIFY(QuickDownloadSheetModel(opening, d).canDownload());
     }
 
     void unwritableFolderIsRefused() {

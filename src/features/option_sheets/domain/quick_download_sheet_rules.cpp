@@ -1,5 +1,6 @@
 #include "features/option_sheets/domain/quick_download_sheet_rules.h"
 
+#include "core/utils/files/file_utils.h"
 #include "features/download_model/domain/entities/engine_locator.h"
 #include "features/download_model/domain/services/delivered_audio_bitrates.h"
 #include "features/download_model/domain/services/quality_fallback_service.h"
@@ -331,14 +332,8 @@ bool spaceIsShort(const QuickDownloadSheetState& state) {
 }
 
 QString formatBytes(qint64 bytes) {
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 4) {
-        value /= 1024;
-        ++unit;
-    }
-    return QString::number(value, 'f', value >= 10 ? 1 : 2) + QLatin1Char(' ') + QLatin1String(units[unit]);
+    const FileUtils::ScaledBytes scaled = FileUtils::scaleBytes(bytes);
+    return QString::number(scaled.value, 'f', scaled.value >= 10 ? 1 : 2) + QLatin1Char(' ') + scaled.unit;
 }
 
 QString heightTag(int height) {
