@@ -2,6 +2,7 @@
 
 #include "core/binaries/tool_availability_providers.h"
 #include "core/config/brand_config.h"
+#include "core/errors/result.h"
 #include "core/l10n/translation_service.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/providers/provider_container.h"
@@ -9,6 +10,8 @@
 #include "core/ui/app_snack_bar.h"
 #include "core/utils/files/file_utils.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
+#include "features/library/presentation/library_download_destination.h"
+#include "features/library/presentation/library_providers.h"
 #include "features/option_sheets/presentation/option_sheet_text.h"
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
 #include "features/settings/presentation/active_preset_controller.h"
@@ -20,6 +23,14 @@
 namespace korvel {
 
 namespace {
+
+// The managed folder of a library brand; none when it cannot be had.
+QCoro::Task<std::optional<QString>> libraryDestination(std::optional<QString> saveLocation, QString root,
+                                                       std::shared_ptr<LibraryRepository> repository) {
+    const Caught<QString> folder = co_await caught(resolveLibraryDownloadDestination(
+        std::move(saveLocation), std::move(root), std::nullopt, std::move(repository)));
+    co_return folder.dataOrNull();
+}
 
 QCoro::Task<> rememberChoice(std::shared_ptr<ActivePresetController> presets, FormatPresetExtended preset) {
     presets->clearMediaTypeSnapshots();
@@ -52,6 +63,13 @@ QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(ProviderContai
         if (AppSnackBar* bar = snackBar())
             bar->show(error ? AppSnackBar::Error : AppSnackBar::Warning, text);
     };
+    if (deps.context.usesLibraryDestinations && !opening.presetOverride) {
+        deps.loadDestination = [saveLocation = presets->state().currentConfig.saveLocation,
+                                root = container.read(libraryRootProvider),
+                                repository = container.readShared(libraryRepositoryProvider)] {
+            return libraryDestination(saveLocation, root, repository);
+        };
+    }
     deps.remember = [presets](FormatPresetExtended preset) { return rememberChoice(presets, std::move(preset)); };
     auto showing = runQuickDownloadSheet(std::move(view), std::move(opening), std::move(deps));
     co_return co_await std::move(showing);
