@@ -83,6 +83,7 @@ class QuickDownloadSheetViewTest : public QObject {
 
 private Q_SLOTS:
     void init() {
+        m_english.reset(); // the old one uninstalls its texts when it goes
         m_english = std::make_unique<EnglishTranslations>();
         m_toasts.clear();
         m_remembered.clear();

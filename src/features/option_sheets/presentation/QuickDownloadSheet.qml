@@ -79,12 +79,13 @@ AppDialog {
             }
         }
         AppIconButton {
+            id: closeButton
             objectName: "quick-download-close"
             Layout.rightMargin: 16
             Layout.alignment: Qt.AlignTop
             iconName: "close"
             enabled: !sheet.model.submitting
-            AppToolTip { visible: parent.hovered; text: L10n.tr.text("qualityDialog.cancel") }
+            AppToolTip { visible: closeButton.hovered; text: L10n.tr.text("qualityDialog.cancel") }
             onClicked: sheet.model.cancel()
         }
     }

@@ -15,7 +15,7 @@ namespace korvel {
 // The quick download sheet: what to download from one extracted page (or
 // for the rest of a batch), and whether the choice becomes the default. It
 // ends with the download's configuration, or with nothing when dismissed.
-class QuickDownloadSheetModel final : public DialogModel {
+class QuickDownloadSheetModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through runQuickDownloadSheet")
