@@ -209,6 +209,25 @@ private Q_SLOTS:
         QVERIFY(QuickDownloadSheetModel(opening, d).canDownload());
     }
 
+    // Right to left, every size is isolated so that its digits and unit keep their order.
+    void sizesAreIsolatedRightToLeft() {
+        QuickDownloadSheetModel::Deps d = deps();
+        d.rightToLeft = true;
+        QuickDownloadOpening opening;
+        opening.info = media();
+        QuickDownloadSheetModel sheet(opening, d);
+        waitTask(sheet.start());
+        sheet.selectRow(2); // 360p
+        const QString isolated = QChar(0x2066) + QStringLiteral("8.58 MB") + QChar(0x2069);
+        QVERIFY2(sheet.spaceText().contains(isolated), qPrintable(sheet.spaceText()));
+        QVERIFY(sheet.spaceText().contains(QChar(0x2066) + QStringLiteral("1.00 MB") + QChar(0x2069)));
+        QVERIFY(sheet.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString() == isolated);
+        d.rightToLeft = false;
+        QuickDownloadSheetModel leftToRight(opening, d);
+        QVERIFY(!leftToRight.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString().contains(
+            QChar(0x2066)));
+    }
+
     void unwritableFolderIsRefused() {
         m_writable = false;
         auto view = host();
