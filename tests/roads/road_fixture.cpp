@@ -110,6 +110,14 @@ QImage RoadFixture::windowPicture() const {
     return screen.isNull() || !m_app ? screen : screen.copy(m_app->frame());
 }
 
+bool RoadFixture::modalShowing() const {
+    const QImage picture = windowPicture();
+    if (picture.isNull())
+        return false;
+    const QRgb quiet = picture.pixel(150, picture.height() - 230);
+    return qGray(quiet) < 200;
+}
+
 void RoadFixture::stopApp() {
     if (!m_app || !m_app->running())
         return;

@@ -72,6 +72,8 @@ protected:
     bool pictureSettled(const std::function<QImage()>& picture);
     static bool isPlain(const QImage& image);
     QImage windowPicture() const;
+    // A modal question or sheet dims the whole window, the side bar included.
+    bool modalShowing() const;
     // Ends the app the way the desktop's session end does.
     void stopApp();
     // A home where Korvel ran once and installed its tools from the

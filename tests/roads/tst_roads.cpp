@@ -89,15 +89,6 @@ class RoadsTest : public RoadFixture {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // A modal question dims the whole window, the side bar included.
-    bool questionShowing() const {
-        const QImage picture = windowPicture();
-        if (picture.isNull())
-            return false;
-        const QRgb quiet = picture.pixel(150, picture.height() - 230);
-        return qGray(quiet) < 200;
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -289,7 +280,7 @@ private Q_SLOTS:
         ROAD_STEP(startThrottled(url, 0));
 
         m_display->key(QStringLiteral("ctrl+q"));
-        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(20000)),
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(20000)),
                  "quitting asked nothing");
         saveShot(QStringLiteral("road5-asked"));
         QVERIFY(m_app->running());
@@ -351,7 +342,7 @@ private Q_SLOTS:
                              QStringLiteral("://download?url=") +
                              QString::fromLatin1(QUrl::toPercentEncoding(url));
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link}), 0);
-        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(30000)),
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(30000)),
                  "the link asked nothing");
         saveShot(QStringLiteral("road6-asked"));
         QCOMPARE(findRow(url).id, 0);
@@ -360,7 +351,7 @@ private Q_SLOTS:
         // start nothing. Declined, the address stays in the field, and the
         // person copies it out.
         m_display->key(QStringLiteral("Escape"));
-        QVERIFY2(QTest::qWaitFor([&] { return !questionShowing(); }, roadBound(10000)),
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)),
                  "Escape left the question open");
         QCOMPARE(findRow(url).id, 0);
         ROAD_STEP(copyToClipboard(QStringLiteral("nothing yet")));

@@ -1,0 +1,128 @@
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <httplib.h>
+
+using namespace korvel::test;
+
+namespace {
+
+// What ffprobe reads of `path`'s first stream of `kind` ("v", "a"): one
+// `entry` ("codec_name"); empty when there is no such stream.
+QString probe(const QString& path, const QString& kind, const QString& entry) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", kind + QStringLiteral(":0"),
+                                              "-show_entries", QStringLiteral("stream=") + entry, "-of",
+                                              "default=noprint_wrappers=1:nokey=1", path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// A person on a seasoned home, automatic download off: a pasted link opens
+// the quick download sheet instead of downloading, and what the person
+// picks there is what the completed file holds.
+class QuickDownloadRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // In the sheet over the main window at the size it opens with (1152x720):
+    // the "Audio" segment, then in audio mode the "192 kbps" row and the
+    // "Download" button.
+    static constexpr QPoint audioMode{507, 266};
+    static constexpr QPoint audio192{392, 476};
+    static constexpr QPoint downloadButton{745, 638};
+
+    double m_clipSeconds = 0;
+
+    QString clipUrl(const QString& road) const {
+        return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(road);
+    }
+
+    // The seasoned home with "ask each time" on, as the person left it.
+    void useManualHome() {
+        ROAD_STEP(useSeasonedHome());
+        const QString file = QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+        QFile preferences(file);
+        QJsonObject root;
+        if (preferences.open(QIODevice::ReadOnly))
+            root = QJsonDocument::fromJson(preferences.readAll()).object();
+        preferences.close();
+        QJsonObject values = root.value(QStringLiteral("values")).toObject();
+        values.insert(QStringLiteral("use_manual_mode"), true);
+        root.insert(QStringLiteral("values"), values);
+        if (!root.contains(QStringLiteral("version")))
+            root.insert(QStringLiteral("version"), 1);
+        QVERIFY(preferences.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(preferences.write(QJsonDocument(root).toJson()) > 0);
+    }
+
+    // Pastes `url` and presses Enter: the sheet opens over the window, and
+    // no download starts before the person has chosen.
+    void openSheetFor(const QString& url) {
+        ROAD_STEP(pasteIntoUrlField(url));
+        m_display->key(QStringLiteral("Return"));
+        // The sheet comes once yt-dlp has read the link, which a busy machine
+        // can stretch well past half a minute.
+        QVERIFY2(QTest::qWaitFor([&] { return (modalShowing() && screenSettled()) || findRow(url).id != 0; },
+                                 roadBound(90000)),
+                 "Enter after the paste showed nothing");
+        QVERIFY2(findRow(url).id == 0, qPrintable(QStringLiteral("a download started unasked:\n") + describe(rows())));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ROAD_STEP(prepareSuite());
+        const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
+        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
+        m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
+        const auto clipBody = std::make_shared<const std::string>(clip.toStdString());
+        m_server.server().Get("/([a-z0-9-]+)/clip.mp4",
+                              [clipBody](const httplib::Request& request, httplib::Response& response) {
+                                  clampRangesToBody(request, clipBody->size());
+                                  response.set_content(*clipBody, "video/mp4");
+                              });
+        m_server.start();
+    }
+
+    void cleanup() { finishRoad(); }
+
+    // Audio picked in the sheet: the completed file is the clip's sound alone, in mp3.
+    void pickAudioOnly() {
+        ROAD_STEP(useManualHome());
+        ROAD_STEP(startApp());
+        const QString url = clipUrl(QStringLiteral("audio"));
+        ROAD_STEP(openSheetFor(url));
+        saveShot(QStringLiteral("quick-sheet-opened"));
+        const QImage video = windowPicture();
+        m_display->click(m_app->at(audioMode.x(), audioMode.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != video && screenSettled(); }, roadBound(15000)),
+                 "the Audio segment changed nothing");
+        saveShot(QStringLiteral("quick-sheet-audio"));
+        const QImage audio = windowPicture();
+        m_display->click(m_app->at(audio192.x(), audio192.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != audio && screenSettled(); }, roadBound(15000)),
+                 "the 192 kbps row took no click");
+        saveShot(QStringLiteral("quick-sheet-audio-192"));
+        m_display->click(m_app->at(downloadButton.x(), downloadButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the sheet stayed open");
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        saveShot(QStringLiteral("quick-sheet-done"));
+        const QString file = completedFile(url, m_clipSeconds);
+        QVERIFY(file.endsWith(QStringLiteral(".mp3")));
+        QCOMPARE(probe(file, QStringLiteral("a"), QStringLiteral("codec_name")), QStringLiteral("mp3"));
+        QCOMPARE(probe(file, QStringLiteral("a"), QStringLiteral("bit_rate")), QStringLiteral("192000"));
+        QCOMPARE(probe(file, QStringLiteral("v"), QStringLiteral("codec_name")), QString());
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList{file});
+        QCOMPARE(rows().size(), 1);
+    }
+};
+
+KORVEL_TEST_CLASS(QuickDownloadRoadTest);
+
+#include "tst_quick_download_road.moc"
