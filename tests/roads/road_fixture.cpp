@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <httplib.h>
 
 namespace korvel::test {
 
@@ -65,6 +66,14 @@ QString describe(const QList<DownloadRow>& rows) {
                      .arg(QString::number(row.id), row.status, row.url, row.savePath, row.filename,
                           QString::number(row.downloadedBytes), row.errorMessage);
     return lines.isEmpty() ? QStringLiteral("(no rows)") : lines.join(QLatin1Char('\n'));
+}
+
+void RoadFixture::serveClip(const std::string& pattern, const QByteArray& body) {
+    const auto content = std::make_shared<const std::string>(body.toStdString());
+    m_server.server().Get(pattern, [content](const httplib::Request& request, httplib::Response& response) {
+        clampRangesToBody(request, content->size());
+        response.set_content(*content, "video/mp4");
+    });
 }
 
 void RoadFixture::startApp(const QStringList& arguments, const QProcessEnvironment& environment) {

@@ -60,6 +60,10 @@ protected:
     // Saves the last picture; a failed road also prints the app's logs.
     void finishRoad();
 
+    // Answers the server's GET requests for the paths matching `pattern` (a
+    // regular expression) with the mp4 `body`, its ranges included.
+    void serveClip(const std::string& pattern, const QByteArray& body);
+
     // --- The app -----------------------------------------------------------
 
     // `environment`: variables of this start only, beside the session's own.

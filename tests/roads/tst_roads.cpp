@@ -102,12 +102,7 @@ private Q_SLOTS:
         QVERIFY2(!clip.isEmpty() && !longClip.isEmpty(), "ffmpeg could not make the clips");
         m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
         m_longSeconds = durationOf(m_work.filePath(QStringLiteral("long.mp4")));
-        const auto clipBody = std::make_shared<const std::string>(clip.toStdString());
-        m_server.server().Get("/([a-z0-9-]+)/clip.mp4",
-                              [clipBody](const httplib::Request& request, httplib::Response& response) {
-                                  clampRangesToBody(request, clipBody->size());
-                                  response.set_content(*clipBody, "video/mp4");
-                              });
+        serveClip("/([a-z0-9-]+)/clip.mp4", clip);
         // The long clip trickles in over about fifteen seconds (longer for a
         // slower build), time enough for a person's hands.
         m_slowRate = size_t(longClip.size() / 15 * 1000 / roadBound(1000));

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
-#include <httplib.h>
 
 using namespace korvel::test;
 
@@ -130,12 +129,7 @@ private Q_SLOTS:
         const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
         m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
-        const auto clipBody = std::make_shared<const std::string>(clip.toStdString());
-        m_server.server().Get("/([a-z0-9-]+)/clip.mp4",
-                              [clipBody](const httplib::Request& request, httplib::Response& response) {
-                                  clampRangesToBody(request, clipBody->size());
-                                  response.set_content(*clipBody, "video/mp4");
-                              });
+        serveClip("/([a-z0-9-]+)/clip.mp4", clip);
         m_server.start();
     }
 
