@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <httplib.h>
 
 namespace korvel::test {
 
@@ -68,6 +69,14 @@ QString describe(const QList<DownloadRow>& rows) {
     return lines.isEmpty() ? QStringLiteral("(no rows)") : lines.join(QLatin1Char('\n'));
 }
 
+void RoadFixture::serveClip(const std::string& pattern, const QByteArray& body) {
+    const auto content = std::make_shared<const std::string>(body.toStdString());
+    m_server.server().Get(pattern, [content](const httplib::Request& request, httplib::Response& response) {
+        clampRangesToBody(request, content->size());
+        response.set_content(*content, "video/mp4");
+    });
+}
+
 void RoadFixture::startApp(const QStringList& arguments, const QProcessEnvironment& environment) {
     m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog, roadLog());
     for (const QString& name : environment.keys())
@@ -116,6 +125,14 @@ bool RoadFixture::isPlain(const QImage& image) {
 QImage RoadFixture::windowPicture() const {
     const QImage screen = m_display->grab();
     return screen.isNull() || !m_app ? screen : screen.copy(m_app->frame());
+}
+
+bool RoadFixture::modalShowing() const {
+    const QImage picture = windowPicture();
+    if (picture.isNull())
+        return false;
+    const QRgb quiet = picture.pixel(150, picture.height() - 230);
+    return qGray(quiet) < 200;
 }
 
 void RoadFixture::stopApp() {

@@ -60,6 +60,10 @@ protected:
     // Saves the last picture; a failed road also prints the app's logs.
     void finishRoad();
 
+    // Answers the server's GET requests for the paths matching `pattern` (a
+    // regular expression) with the mp4 `body`, its ranges included.
+    void serveClip(const std::string& pattern, const QByteArray& body);
+
     // --- The app -----------------------------------------------------------
 
     // `environment`: variables of this start only, beside the session's own.
@@ -72,6 +76,8 @@ protected:
     bool pictureSettled(const std::function<QImage()>& picture);
     static bool isPlain(const QImage& image);
     QImage windowPicture() const;
+    // A modal question or sheet dims the whole window, the side bar included.
+    bool modalShowing() const;
     // Ends the app the way the desktop's session end does.
     void stopApp();
     // A home where Korvel ran once and installed its tools from the

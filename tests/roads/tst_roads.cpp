@@ -89,15 +89,6 @@ class RoadsTest : public RoadFixture {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // A modal question dims the whole window, the side bar included.
-    bool questionShowing() const {
-        const QImage picture = windowPicture();
-        if (picture.isNull())
-            return false;
-        const QRgb quiet = picture.pixel(150, picture.height() - 230);
-        return qGray(quiet) < 200;
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -111,12 +102,7 @@ private Q_SLOTS:
         QVERIFY2(!clip.isEmpty() && !longClip.isEmpty(), "ffmpeg could not make the clips");
         m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
         m_longSeconds = durationOf(m_work.filePath(QStringLiteral("long.mp4")));
-        const auto clipBody = std::make_shared<const std::string>(clip.toStdString());
-        m_server.server().Get("/([a-z0-9-]+)/clip.mp4",
-                              [clipBody](const httplib::Request& request, httplib::Response& response) {
-                                  clampRangesToBody(request, clipBody->size());
-                                  response.set_content(*clipBody, "video/mp4");
-                              });
+        serveClip("/([a-z0-9-]+)/clip.mp4", clip);
         // The long clip trickles in over about fifteen seconds (longer for a
         // slower build), time enough for a person's hands.
         m_slowRate = size_t(longClip.size() / 15 * 1000 / roadBound(1000));
@@ -289,7 +275,7 @@ private Q_SLOTS:
         ROAD_STEP(startThrottled(url, 0));
 
         m_display->key(QStringLiteral("ctrl+q"));
-        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(20000)),
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(20000)),
                  "quitting asked nothing");
         saveShot(QStringLiteral("road5-asked"));
         QVERIFY(m_app->running());
@@ -351,7 +337,7 @@ private Q_SLOTS:
                              QStringLiteral("://download?url=") +
                              QString::fromLatin1(QUrl::toPercentEncoding(url));
         QCOMPARE(launchOnce(*m_home, *m_display, m_bus->address(), m_catalog, {link}), 0);
-        QVERIFY2(QTest::qWaitFor([&] { return questionShowing(); }, roadBound(30000)),
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(30000)),
                  "the link asked nothing");
         saveShot(QStringLiteral("road6-asked"));
         QCOMPARE(findRow(url).id, 0);
@@ -360,7 +346,7 @@ private Q_SLOTS:
         // start nothing. Declined, the address stays in the field, and the
         // person copies it out.
         m_display->key(QStringLiteral("Escape"));
-        QVERIFY2(QTest::qWaitFor([&] { return !questionShowing(); }, roadBound(10000)),
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)),
                  "Escape left the question open");
         QCOMPARE(findRow(url).id, 0);
         ROAD_STEP(copyToClipboard(QStringLiteral("nothing yet")));

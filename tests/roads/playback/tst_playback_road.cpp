@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
-#include <httplib.h>
 
 using namespace korvel::test;
 
@@ -171,11 +170,7 @@ private Q_SLOTS:
         QVERIFY2(m_frames.size() >= clipSeconds * 2 - 1, "ffmpeg drew no frames of the clip");
         QFile file(clip);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto body = std::make_shared<const std::string>(file.readAll().toStdString());
-        m_server.server().Get("/play/testsrc.mp4", [body](const httplib::Request& request, httplib::Response& response) {
-            clampRangesToBody(request, body->size());
-            response.set_content(*body, "video/mp4");
-        });
+        serveClip("/play/testsrc.mp4", file.readAll());
         m_server.start();
     }
 

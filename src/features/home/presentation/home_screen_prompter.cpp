@@ -85,6 +85,18 @@ HomeScreenPrompter::showPlaylistSheet(QString url, bool deferPrimaryAnalysis, Pl
     co_return co_await std::move(showing);
 }
 
+QCoro::Task<std::optional<DownloadConfig>>
+HomeScreenPrompter::chooseDownloadConfig(VideoInfo info, VideoPlatform platform,
+                                         std::optional<FormatPresetExtended> presetOverride, int remainingCount)
+{
+    if (!m_quickDownloadSheet) {
+        appLogger().warning(QStringLiteral("[Home] Quick download sheet dropped: no sheet is bound to the window"));
+        co_return std::nullopt;
+    }
+    auto showing = m_quickDownloadSheet(std::move(info), platform, std::move(presetOverride), remainingCount);
+    co_return co_await std::move(showing);
+}
+
 QCoro::Task<> HomeScreenPrompter::openSourcePicker(SourcePickerRequest request)
 {
     if (!m_sourcePicker) {

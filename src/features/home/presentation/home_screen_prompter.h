@@ -21,6 +21,10 @@ public:
     using LoginDialogOpener = std::function<QCoro::Task<bool>(QString platform, QString loginUrl, bool explainFirst)>;
     using PlaylistSheetOpener = std::function<QCoro::Task<std::optional<PlaylistSingleVideoChoice>>(
         QString url, bool deferPrimaryAnalysis, PlaylistAccept accept)>;
+    // The quick download sheet for one extraction.
+    using QuickDownloadSheetOpener = std::function<QCoro::Task<std::optional<DownloadConfig>>(
+        VideoInfo info, VideoPlatform platform, std::optional<FormatPresetExtended> presetOverride,
+        int remainingCount)>;
     // One source picker to open: the kind of source it was opened for, the
     // text entered, the TikTok profile, the acceptance, and a first page
     // already probed (search pickers only).
@@ -56,6 +60,11 @@ public:
     QCoro::Task<std::optional<PlaylistSingleVideoChoice>> showPlaylistSheet(QString url, bool deferPrimaryAnalysis,
                                                                             PlaylistAccept accept) override;
     void setPlaylistSheetOpener(PlaylistSheetOpener opener) { m_playlistSheet = std::move(opener); }
+    // None without an opener (a window without the quick download sheet).
+    QCoro::Task<std::optional<DownloadConfig>> chooseDownloadConfig(VideoInfo info, VideoPlatform platform,
+                                                                    std::optional<FormatPresetExtended> presetOverride,
+                                                                    int remainingCount) override;
+    void setQuickDownloadSheetOpener(QuickDownloadSheetOpener opener) { m_quickDownloadSheet = std::move(opener); }
     // Nothing shows without an opener (a window without the source picker).
     QCoro::Task<> showSourceChannelDialog(QString url, std::optional<TikTokDownloadOptions> profile,
                                           SourceAccept accept) override;
@@ -88,6 +97,7 @@ private:
     ClipboardReader m_clipboard;
     LoginDialogOpener m_loginDialog;
     PlaylistSheetOpener m_playlistSheet;
+    QuickDownloadSheetOpener m_quickDownloadSheet;
     SourcePickerOpener m_sourcePicker;
     SaveFolderChooser m_saveFolderChooser;
 

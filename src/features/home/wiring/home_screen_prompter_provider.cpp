@@ -9,6 +9,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "core/ui/main_window_host.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/wiring/quick_download_sheet_opener.h"
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "features/source_browse/presentation/picker/source_picker_host.h"
@@ -115,6 +116,16 @@ const Provider<HomeScreenPrompter>
                 return runYouTubePlaylistSheet(container, window->window(), std::move(url),
                                                deferPrimaryAnalysis, std::move(host));
             });
+        prompter->setQuickDownloadSheetOpener([&container, window, snackBar](VideoInfo info, VideoPlatform platform,
+                                                                            std::optional<FormatPresetExtended> preset,
+                                                                            int remainingCount) {
+            QuickDownloadOpening opening;
+            opening.info = std::move(info);
+            opening.platform = platform;
+            opening.presetOverride = std::move(preset);
+            opening.remainingCount = remainingCount;
+            return openQuickDownloadSheet(container, window->window(), snackBar, std::move(opening));
+        });
         prompter->setSourcePickerOpener(
             [&container, window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
                 return openHomeSourcePicker(container, window->window(), std::move(request), weakPrompter);

@@ -1,0 +1,252 @@
+#include "core/config/brand_config.h"
+#include "features/option_sheets/presentation/option_sheet_text.h"
+#include "features/option_sheets/presentation/quick_download_sheet_model.h"
+#include "support/english_translations.h"
+#include "support/quick_scene.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+#include "domain/enum_names.h"
+
+#include <QQuickView>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+Quality height(int h, qint64 size) {
+    Quality q;
+    q.qualityText = QString::number(h) + QStringLiteral("p");
+    q.encryptedUrl = QStringLiteral("ytdlp:height:%1").arg(h);
+    q.filesizeBytes = size;
+    return q;
+}
+
+VideoInfo media() {
+    VideoInfo info;
+    info.url = QStringLiteral("http://127.0.0.1:8080/master.m3u8");
+    info.title = QStringLiteral("<b>Clip</b> \u202Etitle");
+    info.duration = std::chrono::seconds(240);
+    info.availableQualities = {height(720, 40'000'000), height(360, 9'000'000)};
+    Quality sub;
+    sub.qualityText = QStringLiteral("English (en)");
+    sub.encryptedUrl = QStringLiteral("ytdlp:subtitle:en");
+    sub.mediaType = MediaType::subtitle;
+    info.availableQualities << sub;
+    info.availableSubtitles = {{QStringLiteral("en"), QStringLiteral("English"), false}};
+    return info;
+}
+
+void activate(QQuickView& view, const QString& name) {
+    QQuickItem* target = waitForItem(view, name);
+    QVERIFY2(target, qPrintable(name));
+    QVERIFY(QMetaObject::invokeMethod(target, "activate"));
+}
+
+} // namespace
+
+// The quick download sheet as a person uses it, offscreen.
+class QuickDownloadSheetViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<EnglishTranslations> m_english;
+    QStringList m_toasts;
+    QList<FormatPresetExtended> m_remembered;
+    bool m_writable = true;
+
+    QuickDownloadSheetModel::Deps deps() {
+        QuickDownloadSheetModel::Deps d;
+        d.context.downloadPath = QDir::tempPath();
+        d.tr = &optionSheetText;
+        d.freeBytes = [](QString) -> QCoro::Task<std::optional<qint64>> { co_return qint64(1024 * 1024); };
+        d.canWrite = [this](QString) -> QCoro::Task<bool> { co_return m_writable; };
+        d.pickFolder = [](QString, std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("/picked/folder");
+        };
+        d.toast = [this](bool, QString text) { m_toasts << text; };
+        d.remember = [this](FormatPresetExtended preset) -> QCoro::Task<> {
+            m_remembered << preset;
+            co_return;
+        };
+        return d;
+    }
+
+    std::unique_ptr<QQuickView> host() {
+        return makeView("import QtQuick\nimport Korvel.Theme\nRectangle { width: 900; height: 900;"
+                        " color: Theme.roles.background\n Component.onCompleted: Theme.animationsDisabled = true }");
+    }
+
+    void shoot(QQuickView& view, const QString& name) {
+        QVERIFY(saveWindowShot(view, QStringLiteral("/tmp/shots/option_sheets/") + name + QStringLiteral(".png")));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_english.reset(); // the old one uninstalls its texts when it goes
+        m_english = std::make_unique<EnglishTranslations>();
+        m_toasts.clear();
+        m_remembered.clear();
+        m_writable = true;
+    }
+
+    void pickingAHeightAndRememberingIt() {
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        QQuickItem* title = waitForItem(*view, QStringLiteral("quick-download-source-title"));
+        QVERIFY(title);
+        QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+        QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("quick-download-space"))->isVisible());
+        shoot(*view, QStringLiteral("sheet_video"));
+        activate(*view, QStringLiteral("quick-download-quality-360p"));
+        // Space on the focused remember row ticks it, again unticks, again ticks.
+        QQuickItem* remember = waitForItem(*view, QStringLiteral("quick-download-remember-choice"));
+        remember->forceActiveFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_VERIFY(remember->property("checked").toBool());
+        activate(*view, QStringLiteral("quick-download-tab-advanced"));
+        shoot(*view, QStringLiteral("sheet_advanced"));
+        click(waitForItem(*view, QStringLiteral("quick-download-confirm")));
+        const std::optional<DownloadConfig> config = waitTask(std::move(showing));
+        QVERIFY(config);
+        QCOMPARE(config->qualityTarget->targetHeight, 360);
+        QCOMPARE(config->selectedQualities.first().encryptedUrl, QStringLiteral("ytdlp:height:360"));
+        QCOMPARE(m_remembered.size(), 1);
+        QCOMPARE(m_remembered.first().maxResolution, 360);
+    }
+
+    void audioWithSpaceWarning() {
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        activate(*view, QStringLiteral("quick-download-mode-audio"));
+        activate(*view, QStringLiteral("quick-download-quality-192 kbps"));
+        QQuickItem* space = waitForItem(*view, QStringLiteral("quick-download-space"));
+        QTRY_VERIFY(space->property("text").toString().startsWith(optionSheetText(
+            QStringLiteral("configDialog.notEnoughSpace"), {})));
+        QVERIFY(space->property("text").toString().contains(QStringLiteral("5.49 MB")));
+        shoot(*view, QStringLiteral("sheet_audio"));
+        click(waitForItem(*view, QStringLiteral("quick-download-confirm")));
+        const std::optional<DownloadConfig> config = waitTask(std::move(showing));
+        QVERIFY(config);
+        QCOMPARE(config->selectedQualities.first().encryptedUrl, QStringLiteral("ytdlp:audio:mp3"));
+        QCOMPARE(config->qualityTarget->targetBitrateKbps, 192);
+        QVERIFY(m_remembered.isEmpty());
+    }
+
+    void subtitleOnlyFromThePanel() {
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        activate(*view, QStringLiteral("quick-download-tab-advanced"));
+        activate(*view, QStringLiteral("config-section-switch-subtitles"));
+        activate(*view, QStringLiteral("config-subtitle-only"));
+        activate(*view, QStringLiteral("quick-download-tab-basic"));
+        QTRY_VERIFY(!findItem(view->contentItem(), QStringLiteral("quick-download-remember-choice"))->isVisible());
+        shoot(*view, QStringLiteral("sheet_subtitle"));
+        click(waitForItem(*view, QStringLiteral("quick-download-confirm")));
+        const std::optional<DownloadConfig> config = waitTask(std::move(showing));
+        QVERIFY(config);
+        QCOMPARE(named(config->fileType), named(DownloadFileType::subtitle));
+        QCOMPARE(config->qualityTarget->languageCode, QStringLiteral("en"));
+    }
+
+    // A library brand waits for its managed folder before a download can
+    // start, and commits a folder picked in the sheet before it closes.
+    void libraryDestinations() {
+        QuickDownloadSheetModel::Deps d = deps();
+        d.context.usesLibraryDestinations = BrandConfig::resolve(Brand::dunvale).offersLibraryDestinations();
+        QVERIFY(d.context.usesLibraryDestinations);
+        bool loads = false;
+        QStringList committed;
+        bool commits = false;
+        d.loadDestination = [&loads]() -> QCoro::Task<std::optional<QString>> {
+            if (!loads)
+                co_return std::nullopt;
+            co_return QStringLiteral("/library/Movies");
+        };
+        d.commitDestination = [&](QString folder) -> QCoro::Task<bool> {
+            committed << folder;
+            co_return commits;
+        };
+        QuickDownloadOpening opening;
+        opening.info = media();
+
+        QuickDownloadSheetModel failing(opening, d);
+        QVERIFY(!failing.canDownload());
+        waitTask(failing.start());
+        QVERIFY(failing.saveFolderFailed());
+        QVERIFY(!failing.canDownload());
+        QCOMPARE(m_toasts, QStringList{optionSheetText(QStringLiteral("home.advancedDefaults.saveLocationMissing"), {})});
+        QCOMPARE(failing.saveFolderText(), m_toasts.first());
+        failing.pickSaveFolder();
+        QTRY_VERIFY(failing.canDownload());
+        failing.download();
+        QTRY_COMPARE(committed, QStringList{QStringLiteral("/picked/folder")});
+        QTRY_VERIFY(!failing.submitting());
+        QVERIFY(!failing.isFinished()); // a refused commit keeps the sheet open
+        commits = true;
+        failing.download();
+        QTRY_VERIFY(failing.isFinished());
+        QCOMPARE(failing.result()->savePathOverride, QStringLiteral("/picked/folder"));
+
+        loads = true;
+        QuickDownloadSheetModel loaded(opening, d);
+        waitTask(loaded.start());
+        QVERIFY(loaded.canDownload());
+        QCOMPARE(loaded.saveFolderText(), QStringLiteral("/library/Movies"));
+        loaded.download();
+        QTRY_VERIFY(loaded.isFinished());
+        QCOMPARE(committed.size(), 2); // nothing picked here, nothing committed
+
+        // The other brands never wait for a destination.
+        d.context.usesLibraryDestinations = BrandConfig::resolve(Brand::korvel).offersLibraryDestinations();
+        QVERIFY(QuickDownloadSheetModel(opening, d).canDownload());
+    }
+
+    // Right to left, every size is isolated so that its digits and unit keep their order.
+    void sizesAreIsolatedRightToLeft() {
+        QuickDownloadSheetModel::Deps d = deps();
+        d.rightToLeft = true;
+        QuickDownloadOpening opening;
+        opening.info = media();
+        QuickDownloadSheetModel sheet(opening, d);
+        waitTask(sheet.start());
+        sheet.selectRow(2); // 360p
+        const QString isolated = QChar(0x2066) + QStringLiteral("8.58 MB") + QChar(0x2069);
+        QVERIFY2(sheet.spaceText().contains(isolated), qPrintable(sheet.spaceText()));
+        QVERIFY(sheet.spaceText().contains(QChar(0x2066) + QStringLiteral("1.00 MB") + QChar(0x2069)));
+        QVERIFY(sheet.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString() == isolated);
+        d.rightToLeft = false;
+        QuickDownloadSheetModel leftToRight(opening, d);
+        QVERIFY(!leftToRight.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString().contains(
+            QChar(0x2066)));
+    }
+
+    void unwritableFolderIsRefused() {
+        m_writable = false;
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        opening.remainingCount = 4;
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        QQuickItem* folder = waitForItem(*view, QStringLiteral("quick-download-save-folder"));
+        const QString before = folder->property("text").toString();
+        click(waitForItem(*view, QStringLiteral("quick-download-change-folder")));
+        QTRY_COMPARE(m_toasts.size(), 1);
+        QCOMPARE(folder->property("text").toString(), before);
+        QVERIFY(!findItem(view->contentItem(), QStringLiteral("quick-download-remember-choice"))->isVisible());
+        QVERIFY(findItem(view->contentItem(), QStringLiteral("quick-download-batch-banner"))->isVisible());
+        shoot(*view, QStringLiteral("sheet_batch"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(showing)), std::nullopt);
+    }
+};
+
+KORVEL_TEST_CLASS(QuickDownloadSheetViewTest);
+#include "tst_quick_download_sheet_view.moc"

@@ -1,0 +1,185 @@
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <csignal>
+
+using namespace korvel::test;
+
+namespace {
+
+// What ffprobe reads of `path`'s first stream of `kind` ("v", "a"): one
+// `entry` ("codec_name"); empty when there is no such stream.
+QString probe(const QString& path, const QString& kind, const QString& entry) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", kind + QStringLiteral(":0"),
+                                              "-show_entries", QStringLiteral("stream=") + entry, "-of",
+                                              "default=noprint_wrappers=1:nokey=1", path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// A person on a seasoned home, automatic download off: a pasted link opens
+// the quick download sheet instead of downloading, and what the person
+// picks there is what the completed file holds.
+class QuickDownloadRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // In the sheet over the main window at the size it opens with (1152x720):
+    // the "Audio" segment, then in audio mode the "192 kbps" row and the
+    // "Download" button.
+    static constexpr QPoint audioMode{507, 266};
+    static constexpr QPoint audio192{392, 476};
+    static constexpr QPoint downloadButton{745, 638};
+
+    // The same sheet as it opens in video mode: its "Remember my choice" box.
+    static constexpr QPoint rememberBox{329, 543};
+
+    // Where the sheet draws in either mode; the home behind it animates the
+    // link being read while the sheet is open.
+    static constexpr QRect sheetArea{QPoint(296, 30), QSize(560, 660)};
+
+    double m_clipSeconds = 0;
+
+    QString clipUrl(const QString& road) const {
+        return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(road);
+    }
+
+    QImage sheetPicture() const { return windowPicture().copy(sheetArea); }
+    // Clicks `at` in the sheet and waits for the sheet to show the change and settle.
+    bool clickInSheet(QPoint at) {
+        const QImage before = sheetPicture();
+        m_display->click(m_app->at(at.x(), at.y()));
+        return QTest::qWaitFor(
+            [&] { return sheetPicture() != before && pictureSettled([this] { return sheetPicture(); }); },
+            roadBound(15000));
+    }
+
+    // In the open sheet: audio mode, the 192 kbps row, then "Download"; the
+    // sheet closes and the row completes with an mp3 of that rate.
+    void downloadAudioAt192(const QString& url) {
+        QVERIFY2(clickInSheet(audioMode), "the Audio segment changed nothing");
+        saveShot(QStringLiteral("quick-sheet-audio"));
+        QVERIFY2(clickInSheet(audio192), "the 192 kbps row took no click");
+        saveShot(QStringLiteral("quick-sheet-audio-192"));
+        m_display->click(m_app->at(downloadButton.x(), downloadButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the sheet stayed open");
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        saveShot(QStringLiteral("quick-sheet-done"));
+        ROAD_STEP(verifyMp3At192(completedFile(url, m_clipSeconds)));
+    }
+    // The clip's sound alone, in mp3 at 192 kbps.
+    static void verifyMp3At192(const QString& file) {
+        QVERIFY2(file.endsWith(QStringLiteral(".mp3")), qPrintable(file));
+        QCOMPARE(probe(file, QStringLiteral("a"), QStringLiteral("codec_name")), QStringLiteral("mp3"));
+        QCOMPARE(probe(file, QStringLiteral("a"), QStringLiteral("bit_rate")), QStringLiteral("192000"));
+        QCOMPARE(probe(file, QStringLiteral("v"), QStringLiteral("codec_name")), QString());
+    }
+
+    QString preferencesFile() const {
+        return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+    }
+    // The stored preferences; empty while there are none.
+    QJsonObject storedValues() const {
+        QFile preferences(preferencesFile());
+        if (!preferences.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(preferences.readAll()).object().value(QStringLiteral("values")).toObject();
+    }
+
+    // The seasoned home with "ask each time" on, as the person left it.
+    void useManualHome() {
+        ROAD_STEP(useSeasonedHome());
+        QFile preferences(preferencesFile());
+        QJsonObject root;
+        if (preferences.open(QIODevice::ReadOnly))
+            root = QJsonDocument::fromJson(preferences.readAll()).object();
+        preferences.close();
+        QJsonObject values = root.value(QStringLiteral("values")).toObject();
+        values.insert(QStringLiteral("use_manual_mode"), true);
+        root.insert(QStringLiteral("values"), values);
+        if (!root.contains(QStringLiteral("version")))
+            root.insert(QStringLiteral("version"), 1);
+        QVERIFY(preferences.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(preferences.write(QJsonDocument(root).toJson()) > 0);
+    }
+
+    // Pastes `url` and presses Enter: the sheet opens over the window, and
+    // no download starts before the person has chosen.
+    void openSheetFor(const QString& url) {
+        ROAD_STEP(pasteIntoUrlField(url));
+        m_display->key(QStringLiteral("Return"));
+        // The sheet comes once yt-dlp has read the link, which a busy machine
+        // can stretch well past half a minute.
+        QVERIFY2(QTest::qWaitFor([&] { return (modalShowing() && pictureSettled([this] { return sheetPicture(); })) || findRow(url).id != 0; },
+                                 roadBound(90000)),
+                 "Enter after the paste showed nothing");
+        QVERIFY2(findRow(url).id == 0, qPrintable(QStringLiteral("a download started unasked:\n") + describe(rows())));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ROAD_STEP(prepareSuite());
+        const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
+        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
+        m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
+        serveClip("/([a-z0-9-]+)/clip.mp4", clip);
+        m_server.start();
+    }
+
+    void cleanup() { finishRoad(); }
+
+    // Audio picked in the sheet: the completed file is the clip's sound alone, in mp3.
+    void pickAudioOnly() {
+        ROAD_STEP(useManualHome());
+        ROAD_STEP(startApp());
+        const QString url = clipUrl(QStringLiteral("audio"));
+        ROAD_STEP(openSheetFor(url));
+        saveShot(QStringLiteral("quick-sheet-opened"));
+        ROAD_STEP(downloadAudioAt192(url));
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList{completedFile(url, m_clipSeconds)});
+        QCOMPARE(rows().size(), 1);
+    }
+
+    // "Remember my choice" ticked in the sheet: the choice is stored and
+    // automatic download is on again, a kill -9 right after loses neither,
+    // and the next pasted link downloads at once as the sheet's choice.
+    void rememberedChoiceOutlivesAKill() {
+        ROAD_STEP(useManualHome());
+        ROAD_STEP(startApp());
+        const QString url = clipUrl(QStringLiteral("remember"));
+        ROAD_STEP(openSheetFor(url));
+        QVERIFY2(clickInSheet(rememberBox), "the remember box took no click");
+        saveShot(QStringLiteral("quick-sheet-remember"));
+        ROAD_STEP(downloadAudioAt192(url));
+        const auto remembered = [&] {
+            const QJsonObject values = storedValues();
+            const QJsonValue config = values.value(QStringLiteral("current_config"));
+            const QString chosen =
+                config.isString() ? config.toString() : QString::fromUtf8(QJsonDocument(config.toObject()).toJson());
+            return values.value(QStringLiteral("use_manual_mode")) == QJsonValue(false) &&
+                   chosen.contains(QStringLiteral("mp3"));
+        };
+        QVERIFY2(QTest::qWaitFor(remembered, roadBound(15000)), qPrintable(QJsonDocument(storedValues()).toJson()));
+
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        QVERIFY2(remembered(), qPrintable(QJsonDocument(storedValues()).toJson()));
+        ROAD_STEP(startApp());
+        const QString next = clipUrl(QStringLiteral("remembered"));
+        ROAD_STEP(startFromUrlField(next));
+        QVERIFY(waitForStatus(next, {QStringLiteral("completed")}, roadBound(120000)));
+        saveShot(QStringLiteral("quick-sheet-remembered"));
+        ROAD_STEP(verifyMp3At192(completedFile(next, m_clipSeconds)));
+    }
+};
+
+KORVEL_TEST_CLASS(QuickDownloadRoadTest);
+
+#include "tst_quick_download_road.moc"
