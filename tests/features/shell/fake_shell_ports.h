@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/provider_container.h"
+#include "core/providers/state_notifier.h"
 #include "core/utils/process/latch.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -131,16 +132,32 @@ struct FakeProcessEnd : ShellProcessEnd {
     void exitNow() override { ++exits; }
 };
 
+// The studio's output folder, held in memory.
+struct MemoryStudioFolder final : StateNotifier<QString> {
+    MemoryStudioFolder() : StateNotifier<QString>(QString()) {}
+    void set(QString dir) { setState(std::move(dir)); }
+};
+
 // A conversion queue whose counts the test sets; the last watcher's callback
 // is kept so the test can announce a change.
 struct FakeConversions final : ShellConversions {
     int listed = 0;
     int stored = 0;
     std::function<void()> changed;
+    std::shared_ptr<MemoryStudioFolder> studio = std::make_shared<MemoryStudioFolder>();
 
     int unfinished() const override { return listed; }
     QCoro::Task<int> readUnfinished() override { co_return stored; }
     void watch(QObject*, std::function<void()> onChange) override { changed = std::move(onChange); }
+    StudioFolderPort studioFolder() override
+    {
+        return {.dir = [studio = studio] { return studio->state(); },
+                .setDir = [studio = studio](QString dir) -> QCoro::Task<> {
+                    studio->set(std::move(dir));
+                    co_return;
+                },
+                .notifier = studio};
+    }
 };
 
 // Notifications that tell `note` of each one: "notify <body>".

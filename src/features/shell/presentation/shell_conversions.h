@@ -21,8 +21,8 @@ public:
     virtual QCoro::Task<int> readUnfinished() = 0;
     // Calls `onChange` after every change of the queue, for as long as `context` lives.
     virtual void watch(QObject* context, std::function<void()> onChange) = 0;
-    // Where the studio writes, for the settings screen; empty where no studio runs.
-    virtual StudioFolderPort studioFolder() { return {}; }
+    // Where the studio writes, for the settings screen.
+    virtual StudioFolderPort studioFolder() = 0;
 };
 
 } // namespace korvel
