@@ -12,6 +12,7 @@
 #include "core/platform/desktop/platform_events.h"
 #include "core/platform/hard_exit.h"
 #include "core/platform/path_service.h"
+#include "core/navigation/update_dialog_requests.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/app_update/app_update_check_service.h"
@@ -256,7 +257,7 @@ public:
         if (!self || !self->m_shell)
             co_return false;
         QPointer<AppScaffoldState> shell = self->m_shell;
-        auto showing = self->m_notifications->showUpdateReady([self] { return presentWindow(self); },
+        auto showing = self->m_notifications->showUpdateReady([self] { return openUpdateDialog(self); },
                                                               [shell] { return restartFromShell(shell); });
         co_return co_await std::move(showing);
     }
@@ -267,12 +268,15 @@ public:
     }
 
 private:
-    static QCoro::Task<> presentWindow(QPointer<DesktopIntegration> desktop)
+    // The window to the front, then the update dialog over it.
+    static QCoro::Task<> openUpdateDialog(QPointer<DesktopIntegration> desktop)
     {
         if (desktop && desktop->m_window) {
             auto presenting = desktop->m_window->show();
             co_await std::move(presenting);
         }
+        if (desktop)
+            desktop->m_options.container->read(updateDialogRequestsProvider).request();
     }
     static QCoro::Task<> restartFromShell(QPointer<AppScaffoldState> shell)
     {

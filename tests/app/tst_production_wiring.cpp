@@ -2,12 +2,14 @@
 #include "app_fixture.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
@@ -91,6 +93,12 @@ private Q_SLOTS:
         });
         QTest::newRow("encoder kill switch") << PortCheck([](ProviderContainer& c) {
             return bool(c.read(engineKillSwitchHoldersProvider).gpuEncodeOff);
+        });
+        QTest::newRow("YouTube attempt outcomes") << PortCheck([](ProviderContainer& c) {
+            const AnalyticsService& analytics = c.read(analyticsServiceProvider);
+            const int before = analytics.queuedCount();
+            c.read(ytdlpDataSourceProvider).emitYouTubeAttemptOutcome(YouTubeAttemptOutcome{});
+            return analytics.queuedCount() == before + 1;
         });
         QTest::newRow("app proxy") << PortCheck([](ProviderContainer& c) { return bool(c.read(appProxyApplierProvider)); });
         // Settings, the browser vaults and the backend share the one sealed store.

@@ -15,7 +15,8 @@ public:
 
     // Reads the stored value unless one was applied; absent reads as off.
     void load(const ToolPreferences& preferences);
-    // Takes the value now and stores it when it changed; a failed write is ignored.
+    // Takes the value now and stores it unless the store is known to hold
+    // it already; a failed write is ignored.
     void apply(ToolPreferences& preferences, bool on);
     bool isOn() const { return m_on; }
     bool wasApplied() const { return m_applied; }
@@ -24,6 +25,8 @@ private:
     QString m_key;
     bool m_on = false;
     bool m_applied = false;
+    // The store is known to hold m_on: read or written since the start.
+    bool m_matchesStore = false;
 };
 
 } // namespace korvel

@@ -245,17 +245,20 @@ private Q_SLOTS:
             flags << QLatin1String(BinaryManager::oneDirOffKey);
         EngineKillSwitches::apply(flags, *remote, signatures);
         QCOMPARE(signatures.nativeOff(), false);
-        QCOMPARE(m_bed->preferences->flag(QLatin1String(BinaryManager::oneDirOffKey)).has_value(), off);
+        QCOMPARE(m_bed->preferences->flag(QLatin1String(BinaryManager::oneDirOffKey)), std::optional(off));
         QCOMPARE(m_bed->preferences->flag(QLatin1String(BinaryManager::oneDirOptInKey)).value_or(false),
                  optIn);
         QCOMPARE(remote->windowsYtDlpOneDirAllowed(), optIn && !off);
     }
 
+    // Applied before the start-up read, the value wins this run and is the
+    // one stored for the next.
     void anAppliedSwitchBeatsTheStoredOne() {
         auto tools = manager(true);
         tools->applyWindowsOneDirOptIn(false);
         waitTask(tools->initialize());
         QVERIFY(!tools->windowsYtDlpOneDirAllowed());
+        QCOMPARE(m_bed->preferences->flag(QLatin1String(BinaryManager::oneDirOptInKey)), std::optional(false));
 
         WindowsSignatureCheck signatures(m_bed->preferences);
         m_bed->preferences->setFlag(QLatin1String(WindowsSignatureCheck::nativeSwitchKey), true);
@@ -264,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(!signatures.nativeOff());
         WindowsSignatureCheck fresh(m_bed->preferences);
         fresh.loadNativeSwitch();
-        QVERIFY(fresh.nativeOff());
+        QVERIFY(!fresh.nativeOff());
     }
 
     void layoutFollowsWhatTheCatalogOffers() {

@@ -121,6 +121,21 @@ const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider(
                                                           ref.watchShared(monotonicClockProvider));
     });
 
+const Provider<std::function<QCoro::Task<>()>> remoteConfigRefreshProvider(
+    QStringLiteral("remoteConfigRefreshProvider"), [](ProviderRef& ref) {
+        const std::weak_ptr<RemoteConfigCacheService> cache = ref.watchShared(remoteConfigCacheServiceProvider);
+        const std::weak_ptr<StateCell<QList<RemoteConfigResponse>>> published = ref.readShared(remoteConfigProvider);
+        return std::function<QCoro::Task<>()>([cache, published]() -> QCoro::Task<> {
+            const auto service = cache.lock();
+            if (!service)
+                co_return;
+            auto loading = service->loadIfStale();
+            QList<RemoteConfigResponse> values = co_await std::move(loading);
+            if (const auto cell = published.lock())
+                cell->set(std::move(values));
+        });
+    });
+
 const Provider<NotificationCenterService> notificationCenterServiceProvider(
     QStringLiteral("notificationCenterServiceProvider"), [](ProviderRef& ref) {
         auto service = std::make_shared<NotificationCenterService>(ref.watchShared(sharedPreferencesProvider),

@@ -37,6 +37,9 @@ extern const Provider<BackendService> backendServiceProvider;
 extern const Provider<DeviceAuthService> deviceAuthServiceProvider;
 extern const Provider<AnalyticsService> analyticsServiceProvider;
 extern const Provider<RemoteConfigCacheService> remoteConfigCacheServiceProvider;
+// Refreshes the cached remote configuration when it is stale and publishes
+// it to remoteConfigProvider; a failed refresh reaches the caller.
+extern const Provider<std::function<QCoro::Task<>()>> remoteConfigRefreshProvider;
 
 // The in-app notification centre, kept in the preferences.
 extern const Provider<NotificationCenterService> notificationCenterServiceProvider;

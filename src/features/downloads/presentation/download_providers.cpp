@@ -75,6 +75,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "features/downloads/presentation/rating_trigger.h"
 #include "features/downloads/presentation/sorting_rules_notifier.h"
+#include "features/playback_state/watch_progress_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -666,6 +667,11 @@ const Provider<FilteredDownloads>
     filteredDownloadsProvider(QStringLiteral("filteredDownloadsProvider"), [](ProviderRef& ref) {
         FilteredDownloadsSources sources;
         sources.clock = ref.readShared(clockProvider);
+        const std::weak_ptr<WatchProgressService> progress = ref.readShared(watchProgressServiceProvider);
+        sources.watchFraction = [progress](const DownloadEntity& row) {
+            const auto service = progress.lock();
+            return service ? service->getWatchFraction(row.id).value_or(0.0) : 0.0;
+        };
         return std::make_shared<FilteredDownloads>(
             ref.watchShared(downloadsNotifierProvider), ref.watchShared(filterProvider),
             ref.readShared(downloadProgressRegistryProvider), std::move(sources));

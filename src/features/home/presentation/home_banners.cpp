@@ -7,6 +7,7 @@
 #include "core/l10n/translation_service.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
+#include "core/navigation/update_dialog_requests.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -90,6 +91,7 @@ HomeBanners::HomeBanners(ProviderContainer& container, Services services, QObjec
     };
     update.timers = container.readShared(timerSourceProvider);
     update.crashSignals = controller;
+    update.dialogRequests = container.readShared(updateDialogRequestsProvider);
     update.runningVersion = AppConstants::version();
     update.brand = BrandConfig::current().brand();
     update.website = QUrl(BrandConfig::current().websiteUrl());

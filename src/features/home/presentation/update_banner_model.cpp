@@ -1,4 +1,5 @@
 #include "features/home/presentation/update_banner_model.h"
+#include "core/navigation/update_dialog_requests.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service.h"
@@ -33,6 +34,11 @@ UpdateBannerModel::UpdateBannerModel(Services services, QObject* parent)
     connect(m_services.offer.get(), &StateNotifierBase::stateChanged, this, &UpdateBannerModel::sync);
     if (m_services.updates)
         connect(m_services.updates.get(), &SelfUpdateLink::stateChanged, this, &UpdateBannerModel::sync);
+    if (m_services.dialogRequests)
+        connect(m_services.dialogRequests.get(), &UpdateDialogRequests::requested, this, [this] {
+            if (m_dialog->available())
+                Q_EMIT dialogRequested();
+        });
     // The texts are read from the translations on every look: a new language only has to be announced.
     if (const auto translations = AppLocalizations::service())
         connect(translations.get(), &l10n::TranslationService::languageChanged, this, &UpdateBannerModel::changed);

@@ -19,6 +19,7 @@
 namespace korvel {
 
 class CrashSignalsController;
+class UpdateDialogRequests;
 class SelfUpdateLink;
 struct UpdateState;
 
@@ -70,6 +71,9 @@ public:
         std::shared_ptr<TimerSource> timers;
         // The crash receipts that name fixes; none leaves out the fix block.
         std::shared_ptr<CrashSignalsController> crashSignals;
+        // Requests for the dialog from outside the screen; it opens while
+        // an offer is available.
+        std::shared_ptr<UpdateDialogRequests> dialogRequests;
         QString runningVersion;
         Brand brand = Brand::korvel;
         QUrl website;

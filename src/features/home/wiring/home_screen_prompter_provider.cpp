@@ -4,6 +4,7 @@
 #include "core/auth/site_domains.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/services/web_view/web_view_environment_service.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "core/ui/app_snack_bar.h"
@@ -89,6 +90,7 @@ const Provider<HomeScreenPrompter>
                                         snackBar](QString platform, QString loginUrl, bool explainFirst) {
             PlatformLoginDialogOptions options;
             options.environment = container.readShared(webViewEnvironmentServiceProvider);
+            options.refreshRemoteConfig = container.read(remoteConfigRefreshProvider);
             const std::shared_ptr<NativeCookieExtractor> extractor =
                 container.readShared(nativeCookieExtractorProvider);
             options.services.readCookies = [extractor](QString domain) {

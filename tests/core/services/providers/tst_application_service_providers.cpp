@@ -107,6 +107,16 @@ private Q_SLOTS:
         QVERIFY(s.preferences->getString(RemoteConfigCacheService::kCacheKey).has_value());
     }
 
+    // The sign-in dialog's refresh publishes what it loaded to the screens.
+    void theRefreshPublishesTheRemoteConfig() {
+        Services s;
+        s.facade.backend.answerData("GET", "/config/remote", Json::array({{{"key", "k"}, {"value", "v"}}}));
+        waitTask(s.container.read(remoteConfigRefreshProvider)());
+        const QList<RemoteConfigResponse>& published = s.container.read(remoteConfigProvider).state();
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(published.first().value, QStringLiteral("v"));
+    }
+
     // Usage events wait for the device's registration, then go out through the
     // facade; the consent the start-up bound is obeyed.
     void analyticsSendsOnceRegistered() {

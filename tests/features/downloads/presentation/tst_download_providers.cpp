@@ -5,7 +5,9 @@
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
+#include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -40,6 +42,34 @@ private Q_SLOTS:
         // Disposed with the container: later table changes reach nothing.
         QVERIFY(weakNotifier.expired() || weakNotifier.lock()->isDisposed());
         store->setStatus(1, DownloadStatus::completed);
+    }
+
+    // The watch filters read the resume points the players keep.
+    void theWatchFiltersReadTheResumePoints_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QList<qint64>>("shown");
+        QTest::newRow("watching") << int(WatchFilter::watching) << QList<qint64>{2};
+        QTest::newRow("unwatched") << int(WatchFilter::unwatched) << QList<qint64>{1};
+    }
+    void theWatchFiltersReadTheResumePoints() {
+        QFETCH(int, filter);
+        QFETCH(QList<qint64>, shown);
+        auto m = makeMemoryStore();
+        auto clock = std::make_shared<ManualClock>();
+        auto timers = std::make_shared<ManualTimerSource>(clock);
+        auto store = std::make_shared<FakeQueueStore>();
+        store->rows = {makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::completed)};
+        auto progress = std::make_shared<WatchProgressService>(m.store, clock, [](qint64) {});
+        progress->savePosition(2, 30'000, 120'000);
+        auto overrides = fakeDownloadStackOverrides(m.store, clock, timers, store, std::make_shared<FakeLauncher>(store));
+        overrides.push_back(watchProgressServiceProvider.overrideWithShared(progress));
+        ProviderContainer container(std::move(overrides));
+        auto filtered = container.readShared(filteredDownloadsProvider);
+        container.read(filterProvider).setWatchFilter(filter);
+        QList<qint64> ids;
+        for (const DownloadEntity& row : filtered->model()->rows())
+            ids.push_back(row.id);
+        QCOMPARE(ids, shown);
     }
 
     // The notifier feeds the process's watchdog, whose stalls the stalls

@@ -1,3 +1,4 @@
+#include "core/navigation/update_dialog_requests.h"
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "self_update_fixture.h"
 #include "core/l10n/app_localizations.h"
@@ -27,6 +28,7 @@ struct BannerFixture {
     std::shared_ptr<StateCell<std::optional<UpdateCheckResponse>>> offer =
         std::make_shared<StateCell<std::optional<UpdateCheckResponse>>>();
     std::shared_ptr<FakeSelfUpdate> updates = std::make_shared<FakeSelfUpdate>();
+    std::shared_ptr<UpdateDialogRequests> dialogRequests = std::make_shared<UpdateDialogRequests>();
     QList<Tracked> tracked;
     QList<QUrl> opened;
     bool analyticsThrows = false;
@@ -51,6 +53,7 @@ struct BannerFixture {
         };
         services.languageCode = [] { return u"en"_s; };
         services.timers = timers;
+        services.dialogRequests = dialogRequests;
         services.runningVersion = u"2.4.0"_s;
         services.brand = brand;
         services.website = QUrl(u"https://korvel.app"_s);
@@ -325,6 +328,26 @@ private Q_SLOTS:
         BannerFixture f(offerOf(u"2.5.0"_s, false), state);
         QCOMPARE(f.banner->subtitle(), subtitle);
         QCOMPARE(f.banner->subtitleLines(), lines);
+    }
+
+    // The update-ready notification asks for the dialog of a ready update,
+    // which a click on the banner would not open; without an offer nothing opens.
+    void aRequestFromOutsideOpensTheDialogWhileAnOfferIsAvailable_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("ready update") << true << 1;
+        QTest::newRow("no offer") << false << 0;
+    }
+    void aRequestFromOutsideOpensTheDialogWhileAnOfferIsAvailable()
+    {
+        QFETCH(bool, offered);
+        QFETCH(int, opened);
+        BannerFixture f(offered ? std::optional(offerOf(u"2.5.0"_s, false)) : std::nullopt,
+                        stateOf(UpdateStatus::readyToInstall));
+        QSignalSpy dialog(f.banner.get(), &UpdateBannerModel::dialogRequested);
+        f.dialogRequests->request();
+        QCOMPARE(dialog.size(), opened);
     }
 
     void actionsReachTheSelfUpdate()

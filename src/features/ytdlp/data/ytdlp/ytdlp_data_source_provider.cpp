@@ -5,6 +5,7 @@
 #include "core/binaries/tools_folder.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/youtube_snapshot/youtube_snapshot_providers.h"
 #include "core/services/youtube_snapshot/youtube_web_view_snapshot_service.h"
@@ -73,6 +74,17 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     }
     if (!remote.expired())
         deps.youtubePolicyFor = [remote](QString release) { return remotePolicyFor(remote, std::move(release)); };
+    // Nor usage events: the attempt outcomes then go unreported.
+    std::weak_ptr<AnalyticsService> analytics;
+    try {
+        analytics = ref.readShared(analyticsServiceProvider);
+    } catch (...) {
+    }
+    if (!analytics.expired())
+        deps.analytics = [analytics](const QString& name, const QVariantMap& properties) {
+            if (const auto service = analytics.lock())
+                service->track(name, properties);
+        };
     // A process without a preference store (tests, child windows) keeps no rollout seed.
     std::shared_ptr<PreferenceStore> preferences;
     try {
