@@ -1,3 +1,4 @@
+#include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 #include "features/following/presentation/following_providers.h"
 
 #include "bridge/engine_lib.h"
@@ -38,16 +39,9 @@ QCoro::Task<YouTubeChannelRepository> resolveChannelRepository(QCoro::Task<std::
                                                                QCoro::Task<std::optional<QString>> deno,
                                                                std::shared_ptr<TimerSource> timers, QString privateFolder)
 {
-    const std::optional<QString> path = co_await std::move(ytdlp);
-    if (!path)
-        throw PlainException(u"yt-dlp binary not found"_s);
-    std::optional<QString> runtime;
-    try {
-        runtime = co_await std::move(deno);
-    } catch (...) {
-        // yt-dlp lists channels without a JavaScript runtime too.
-    }
-    co_return YouTubeChannelRepository({*path, std::nullopt, runtime, privateFolder},
+    auto lookup = lookUpYtDlpTools(std::move(ytdlp), std::move(deno));
+    const YtDlpTools tools = co_await std::move(lookup);
+    co_return YouTubeChannelRepository({tools.ytdlpPath, std::nullopt, tools.jsRuntimePath, privateFolder},
                                        []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
 }
 

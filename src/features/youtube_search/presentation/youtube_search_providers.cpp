@@ -12,6 +12,7 @@
 #include "features/youtube_search/data/preference_string_list_store.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 
 namespace korvel {
@@ -24,16 +25,9 @@ QCoro::Task<YouTubeSearchRepository> resolveSearchRepository(QCoro::Task<std::op
                                                              QCoro::Task<std::optional<QString>> deno,
                                                              std::shared_ptr<TimerSource> timers, QString privateFolder)
 {
-    const std::optional<QString> path = co_await std::move(ytdlp);
-    if (!path)
-        throw PlainException(u"yt-dlp binary not found"_s);
-    std::optional<QString> runtime;
-    try {
-        runtime = co_await std::move(deno);
-    } catch (...) {
-        // yt-dlp searches without a JavaScript runtime too.
-    }
-    co_return YouTubeSearchRepository({*path, std::nullopt, runtime, privateFolder},
+    auto lookup = lookUpYtDlpTools(std::move(ytdlp), std::move(deno));
+    const YtDlpTools tools = co_await std::move(lookup);
+    co_return YouTubeSearchRepository({tools.ytdlpPath, std::nullopt, tools.jsRuntimePath, privateFolder},
                                       []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
 }
 
