@@ -2,10 +2,10 @@
 
 #include "bridge/engine_lib.h"
 #include "core/binaries/tool_availability_providers.h"
-#include "core/errors/app_exception.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 
 namespace korvel {
 
@@ -16,18 +16,11 @@ QCoro::Task<YouTubePlaylistRepository> resolvePlaylistRepository(QCoro::Task<std
                                                                  std::shared_ptr<TimerSource> timers,
                                                                  QString privateFolder)
 {
-    const std::optional<QString> path = co_await std::move(ytdlp);
-    if (!path)
-        throw PlainException(QStringLiteral("yt-dlp binary not found"));
-    std::optional<QString> runtime;
-    try {
-        runtime = co_await std::move(deno);
-    } catch (...) {
-        // yt-dlp lists playlists without a JavaScript runtime too.
-    }
+    auto lookup = lookUpYtDlpTools(std::move(ytdlp), std::move(deno));
+    const YtDlpTools tools = co_await std::move(lookup);
     // No browser is configured for yt-dlp's own cookie reading: listings
     // take their cookies per call.
-    co_return YouTubePlaylistRepository(*path, std::nullopt, runtime,
+    co_return YouTubePlaylistRepository(tools.ytdlpPath, std::nullopt, tools.jsRuntimePath,
                                         []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers,
                                         privateFolder);
 }
