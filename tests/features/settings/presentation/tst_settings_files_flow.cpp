@@ -121,7 +121,9 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         f.picked = tmp.path();
         const std::shared_ptr<ManualTimerSource> timers = f.timers;
-        f.pages.folders.canWrite = [timers](QString) -> QCoro::Task<bool> {
+        auto probing = std::make_shared<bool>(false);
+        f.pages.folders.canWrite = [timers, probing](QString) -> QCoro::Task<bool> {
+            *probing = true;
             auto waiting = timers->delay(1h);
             co_await std::move(waiting);
             co_return true;
@@ -135,7 +137,7 @@ private Q_SLOTS:
             ended = true;
         }();
         QTRY_COMPARE(f.pickerOpened, 1);
-        QTest::qWait(20);
+        QTRY_VERIFY(*probing);
         QVERIFY(!ended);
         f.timers->advance(f.pages.folders.diskLimit);
         QTRY_VERIFY(ended);

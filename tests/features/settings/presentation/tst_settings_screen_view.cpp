@@ -349,8 +349,9 @@ private Q_SLOTS:
         QVERIFY(f.notifier->state().backgroundAudioEnabled);
 
         f.refuseWrites(true);
+        const int saves = f.data.memory.backend->saves();
         tap(*view, decode, QPointF(40, decode->height() / 2));
-        QTest::qWait(50);
+        QTRY_VERIFY(f.data.memory.backend->saves() > saves);
         QVERIFY(f.pages.hardwareDecode->state());
         f.refuseWrites(false);
         tap(*view, decode, QPointF(40, decode->height() / 2));
