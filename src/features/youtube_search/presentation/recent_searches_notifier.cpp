@@ -8,12 +8,9 @@ namespace korvel {
 
 RecentSearchesNotifier::RecentSearchesNotifier(ServiceSource service, QObject* parent)
     : StateNotifier<RecentSearchesState>(RecentSearchesState{}, parent)
-    , m_source(std::move(service))
-{
-}
+    , m_source(std::move(service)) {}
 
-QCoro::Task<std::shared_ptr<RecentSearchesService>> RecentSearchesNotifier::service()
-{
+QCoro::Task<std::shared_ptr<RecentSearchesService>> RecentSearchesNotifier::service() {
     if (!m_service) {
         const Lifetime life(this);
         std::shared_ptr<RecentSearchesService> found = co_await m_source();
@@ -24,24 +21,22 @@ QCoro::Task<std::shared_ptr<RecentSearchesService>> RecentSearchesNotifier::serv
     co_return m_service;
 }
 
-void RecentSearchesNotifier::publishError(const std::exception_ptr& error)
-{
+void RecentSearchesNotifier::publishError(const std::exception_ptr& error) {
     setState(RecentSearchesState{false, {}, errorText(error)});
 }
 
-QCoro::Task<> RecentSearchesNotifier::load()
-{
-    co_await change([](RecentSearchesService&) -> QCoro::Task<> { co_return; });
+QCoro::Task<> RecentSearchesNotifier::load() {
+    return change(Change());
 }
 
-QCoro::Task<> RecentSearchesNotifier::change(Change change)
-{
+QCoro::Task<> RecentSearchesNotifier::change(Change change) {
     const Lifetime life(this);
     std::exception_ptr failure;
     QStringList terms;
     try {
         const std::shared_ptr<RecentSearchesService> found = co_await service();
-        co_await change(*found);
+        if (change)
+            co_await change(*found);
         terms = found->getRecentSearches();
     } catch (...) {
         failure = std::current_exception();
@@ -53,19 +48,16 @@ QCoro::Task<> RecentSearchesNotifier::change(Change change)
     setState(RecentSearchesState{false, terms, std::nullopt});
 }
 
-QCoro::Task<> RecentSearchesNotifier::addSearch(QString term)
-{
-    co_await change([term](RecentSearchesService& s) { return s.addSearch(term); });
+QCoro::Task<> RecentSearchesNotifier::addSearch(QString term) {
+    return change([term](RecentSearchesService& s) { return s.addSearch(term); });
 }
 
-QCoro::Task<> RecentSearchesNotifier::removeSearch(QString term)
-{
-    co_await change([term](RecentSearchesService& s) { return s.removeSearch(term); });
+QCoro::Task<> RecentSearchesNotifier::removeSearch(QString term) {
+    return change([term](RecentSearchesService& s) { return s.removeSearch(term); });
 }
 
-QCoro::Task<> RecentSearchesNotifier::clearAll()
-{
-    co_await change([](RecentSearchesService& s) { return s.clearAll(); });
+QCoro::Task<> RecentSearchesNotifier::clearAll() {
+    return change([](RecentSearchesService& s) { return s.clearAll(); });
 }
 
 } // namespace korvel
