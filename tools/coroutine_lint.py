@@ -11,6 +11,11 @@ condition      A coroutine whose first suspension is a co_await of a
                GCC 12 miscompiles it: the awaited task's end resumes a frame
                that is gone. Take the task, or its answer, into a variable
                first.
+lambda         A lambda that captures by copy (anything but this and
+               references), written inside a co_await expression. GCC 12
+               destroys its captures twice: a copied shared_ptr or text
+               frees its memory twice. Build the task, or the callable,
+               in a statement of its own.
 
 Prints one line per finding and exits 1 when there is any.
 """
@@ -233,6 +238,38 @@ def conditions(path, code):
                    "condition; take it into a variable first")
 
 
+AWAIT = re.compile(r"\bco_await\b")
+CAPTURE = re.compile(r"(?:^|[(,{=])\s*\[([^\]]*)\]\s*(?:\(|\{|mutable\b|->)")
+
+
+def await_expression(code, at):
+    """The text of the co_await expression at `at`, up to the end of its statement."""
+    depth = 0
+    j = at + len("co_await")
+    while j < len(code):
+        c = code[j]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                break
+            depth -= 1
+        elif c == ";" and depth == 0:
+            break
+        j += 1
+    return code[at + len("co_await"):j]
+
+
+def copying_lambdas(path, code):
+    for m in AWAIT.finditer(code):
+        for capture in CAPTURE.finditer(await_expression(code, m.start())):
+            items = [item.strip() for item in capture.group(1).split(",") if item.strip()]
+            copied = [item for item in items if item not in ("this", "&") and not item.startswith("&")]
+            if copied:
+                yield (f"{path}:{line_of(code, m.start())}: lambda: a lambda copying {', '.join(copied)} inside "
+                       "a co_await expression; build it in a statement of its own")
+
+
 def main(folders):
     sources = []
     for folder in folders:
@@ -247,6 +284,7 @@ def main(folders):
     for path, code in sources:
         findings.extend(dropped_tasks(path, code, tasks))
         findings.extend(conditions(path, code))
+        findings.extend(copying_lambdas(path, code))
     for finding in findings:
         print(finding)
     return 1 if findings else 0

@@ -23,7 +23,8 @@ QCoro::Task<bool> CaptureAdmission::run(Action action, std::shared_ptr<TimerSour
 {
     const Lifetime life(this);
     auto accepted = std::make_shared<bool>(false);
-    const Caught<void> ran = co_await caught(action([accepted] { *accepted = true; }));
+    QCoro::Task<> acting = action([accepted] { *accepted = true; });
+    const Caught<void> ran = co_await caught(std::move(acting));
     if (!life)
         co_return false;
     if (ran.isFailure()) {
