@@ -22,8 +22,7 @@ struct Exchange {
     Latch done;
     qint64 budget = 0;
 
-    void finish(std::optional<QString> why = {})
-    {
+    void finish(std::optional<QString> why = {}) {
         if (done.isOpen())
             return;
         failure = std::move(why);
@@ -31,8 +30,7 @@ struct Exchange {
     }
 };
 
-void readHead(QNetworkReply& reply, Exchange& exchange)
-{
+void readHead(QNetworkReply& reply, Exchange& exchange) {
     if (exchange.answer.status != 0)
         return;
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -47,8 +45,7 @@ void readHead(QNetworkReply& reply, Exchange& exchange)
         exchange.finish(u"The answer is larger than allowed"_s);
 }
 
-void readBody(QNetworkReply& reply, Exchange& exchange)
-{
+void readBody(QNetworkReply& reply, Exchange& exchange) {
     readHead(reply, exchange);
     if (exchange.done.isOpen())
         return;
@@ -58,8 +55,7 @@ void readBody(QNetworkReply& reply, Exchange& exchange)
 }
 
 struct ReplyCloser {
-    void operator()(QNetworkReply* reply) const
-    {
+    void operator()(QNetworkReply* reply) const {
         reply->disconnect();
         if (!reply->isFinished())
             reply->abort();
@@ -67,16 +63,16 @@ struct ReplyCloser {
     }
 };
 
-} // namespace
-
-QCoro::Task<BoundedHttpAnswer> boundedHttpGet(QNetworkAccessManager& client, TimerSource& timers,
-                                              QNetworkRequest request, BoundedHttpLimits limits)
-{
+// Waits for a started request's answer within the limits; the reply is closed
+// when the wait ends, however it ends.
+QCoro::Task<BoundedHttpAnswer> boundedAnswer(QNetworkReply* started, TimerSource& timers,
+                                             BoundedHttpLimits limits) {
     auto exchange = std::make_shared<Exchange>();
     exchange->budget = limits.maxBodyBytes;
-    const std::unique_ptr<QNetworkReply, ReplyCloser> reply(client.get(request));
+    const std::unique_ptr<QNetworkReply, ReplyCloser> reply(started);
     QNetworkReply* raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, exchange] { readHead(*raw, *exchange); });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
+                     [raw, exchange] { readHead(*raw, *exchange); });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, exchange] { readBody(*raw, *exchange); });
     QObject::connect(raw, &QNetworkReply::finished, raw, [raw, exchange] {
         readBody(*raw, *exchange);
@@ -94,6 +90,19 @@ QCoro::Task<BoundedHttpAnswer> boundedHttpGet(QNetworkAccessManager& client, Tim
     if (exchange->failure)
         throw PlainException(*exchange->failure);
     co_return exchange->answer;
+}
+
+} // namespace
+
+QCoro::Task<BoundedHttpAnswer> boundedHttpGet(QNetworkAccessManager& client, TimerSource& timers,
+                                              QNetworkRequest request, BoundedHttpLimits limits) {
+    return boundedAnswer(client.get(request), timers, std::move(limits));
+}
+
+QCoro::Task<BoundedHttpAnswer> boundedHttpPost(QNetworkAccessManager& client, TimerSource& timers,
+                                               QNetworkRequest request, QByteArray body,
+                                               BoundedHttpLimits limits) {
+    return boundedAnswer(client.post(request, body), timers, std::move(limits));
 }
 
 } // namespace korvel

@@ -27,10 +27,15 @@ struct BoundedHttpLimits {
     QString timeoutMessage;
 };
 
-// One GET on a shared client within a time limit and a body budget. An answer
+// One request on a shared client within a time limit and a body budget. An answer
 // of another status ends at its head; a network failure, a body over the
 // budget and the time limit throw PlainException.
 QCoro::Task<BoundedHttpAnswer> boundedHttpGet(QNetworkAccessManager& client, TimerSource& timers,
                                               QNetworkRequest request, BoundedHttpLimits limits);
+
+// The same for a POST of `body`.
+QCoro::Task<BoundedHttpAnswer> boundedHttpPost(QNetworkAccessManager& client, TimerSource& timers,
+                                               QNetworkRequest request, QByteArray body,
+                                               BoundedHttpLimits limits);
 
 } // namespace korvel

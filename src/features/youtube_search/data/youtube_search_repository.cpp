@@ -6,6 +6,7 @@
 #include "core/utils/async/await_within.h"
 #include "core/utils/bounded_json.h"
 #include "core/utils/json_fields.h"
+#include "features/youtube_search/domain/youtube_urls.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_private_file.h"
 
 #include <QUrl>
@@ -19,8 +20,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using Results = QList<YouTubeSearchResult>;
 
-constexpr auto kYouTubeOrigin = "https://www.youtube.com";
-
 bridge::YtdlpToolArgs toolArgs(const YouTubeSearchRepository::Settings& settings, std::optional<QString> proxyUrl)
 {
     bridge::YtdlpToolArgs tool;
@@ -29,15 +28,6 @@ bridge::YtdlpToolArgs toolArgs(const YouTubeSearchRepository::Settings& settings
     tool.proxyUrl = std::move(proxyUrl);
     tool.jsRuntimePath = settings.jsRuntimePath;
     return tool;
-}
-
-QString youtubeUrl(const QString& path, const QString& key, const QString& value)
-{
-    QUrl url(QString::fromLatin1(kYouTubeOrigin) + path);
-    QUrlQuery query;
-    query.addQueryItem(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
-    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    return url.toString(QUrl::FullyEncoded);
 }
 
 std::optional<qint64> unsignedCount(const std::optional<uint64_t>& value)
@@ -88,10 +78,10 @@ QString pageUrlFor(const Json& object, const QString& id)
     const bool tab = JsonFields::optionalText(object, "ie_key") == u"YoutubeTab"_s;
     const bool playlist = JsonFields::optionalText(object, "_type") == u"playlist"_s || tab;
     if (playlist && id.startsWith(u"PL"_s))
-        return youtubeUrl(u"/playlist"_s, u"list"_s, id);
+        return youTubeUrl(u"/playlist"_s, u"list"_s, id);
     if (tab && id.startsWith(u"UC"_s))
         return QString::fromLatin1(kYouTubeOrigin) + u"/channel/"_s + id;
-    return youtubeUrl(u"/watch"_s, u"v"_s, id);
+    return youTubeWatchUrl(id);
 }
 
 template <class First, class Second>
@@ -251,7 +241,7 @@ YouTubeSearchResult YouTubeSearchRepository::mapNativeSearchDto(const bridge::Yo
 
 QString YouTubeSearchRepository::resultsUrl(const QString& query)
 {
-    return youtubeUrl(u"/results"_s, u"search_query"_s, query);
+    return youTubeUrl(u"/results"_s, u"search_query"_s, query);
 }
 
 QString YouTubeSearchRepository::channelResultsUrl(const QString& query)
