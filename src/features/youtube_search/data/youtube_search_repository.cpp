@@ -20,8 +20,8 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using Results = QList<YouTubeSearchResult>;
 
-bridge::YtdlpToolArgs toolArgs(const YouTubeSearchRepository::Settings& settings, std::optional<QString> proxyUrl)
-{
+bridge::YtdlpToolArgs toolArgs(const YouTubeSearchRepository::Settings& settings,
+                               std::optional<QString> proxyUrl) {
     bridge::YtdlpToolArgs tool;
     tool.binaryPath = settings.ytdlpPath;
     tool.cookiesFile = settings.cookiesFile;
@@ -30,21 +30,18 @@ bridge::YtdlpToolArgs toolArgs(const YouTubeSearchRepository::Settings& settings
     return tool;
 }
 
-std::optional<qint64> unsignedCount(const std::optional<uint64_t>& value)
-{
+std::optional<qint64> unsignedCount(const std::optional<uint64_t>& value) {
     if (!value || *value > uint64_t(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return qint64(*value);
 }
 
 // Counts and lengths below zero mean nothing; they are left out.
-std::optional<qint64> nonNegative(std::optional<qint64> value)
-{
+std::optional<qint64> nonNegative(std::optional<qint64> value) {
     return value && *value >= 0 ? value : std::nullopt;
 }
 
-std::optional<QDateTime> fromEpochSeconds(std::optional<qint64> seconds)
-{
+std::optional<QDateTime> fromEpochSeconds(std::optional<qint64> seconds) {
     // QDateTime holds about ±292 million years; beyond that a count is noise.
     constexpr qint64 kLimit = 1LL << 50;
     if (!seconds || *seconds > kLimit || *seconds < -kLimit)
@@ -52,8 +49,7 @@ std::optional<QDateTime> fromEpochSeconds(std::optional<qint64> seconds)
     return QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
 }
 
-std::optional<QString> bestThumbnail(const Json& object)
-{
+std::optional<QString> bestThumbnail(const Json& object) {
     if (std::optional<QString> thumbnail = JsonFields::optionalText(object, "thumbnail"))
         return thumbnail;
     const Json* list = JsonFields::optionalArray(object, "thumbnails");
@@ -69,8 +65,7 @@ std::optional<QString> bestThumbnail(const Json& object)
     return JsonFields::optionalText(*entries.front(), "url");
 }
 
-QString pageUrlFor(const Json& object, const QString& id)
-{
+QString pageUrlFor(const Json& object, const QString& id) {
     if (std::optional<QString> url = JsonFields::optionalText(object, "url"))
         return *url;
     if (std::optional<QString> url = JsonFields::optionalText(object, "webpage_url"))
@@ -85,14 +80,12 @@ QString pageUrlFor(const Json& object, const QString& id)
 }
 
 template <class First, class Second>
-std::optional<QString> firstText(const Json& object, First first, Second second)
-{
+std::optional<QString> firstText(const Json& object, First first, Second second) {
     std::optional<QString> value = JsonFields::optionalText(object, first);
     return value ? value : JsonFields::optionalText(object, second);
 }
 
-std::optional<YouTubeSearchResult> parseSingleResult(const QString& line)
-{
+std::optional<YouTubeSearchResult> parseSingleResult(const QString& line) {
     try {
         const Json value = parseBoundedJson(line.toUtf8(), kToolOutputJsonLimits);
         const Json& object = JsonFields::requireObject(value, u"the line"_s);
@@ -112,7 +105,8 @@ std::optional<YouTubeSearchResult> parseSingleResult(const QString& line)
         result.uploadDate = JsonFields::optionalText(object, "upload_date");
         result.description = JsonFields::optionalText(object, "description");
         result.liveStatus = JsonFields::optionalText(object, "live_status");
-        result.releaseTimestamp = fromEpochSeconds(JsonFields::optionalWholeNumber(object, "release_timestamp"));
+        result.releaseTimestamp =
+            fromEpochSeconds(JsonFields::optionalWholeNumber(object, "release_timestamp"));
         result.availability = JsonFields::optionalText(object, "availability");
         return result;
     } catch (const std::exception& error) {
@@ -121,8 +115,7 @@ std::optional<YouTubeSearchResult> parseSingleResult(const QString& line)
     return std::nullopt;
 }
 
-QCoro::Task<Results> mapped(QCoro::Task<QList<bridge::YouTubeSearchResultDto>> call, TimerSource& timers)
-{
+QCoro::Task<Results> mapped(QCoro::Task<QList<bridge::YouTubeSearchResultDto>> call, TimerSource& timers) {
     const std::optional<QList<bridge::YouTubeSearchResultDto>> answer =
         co_await awaitWithin(timers, YouTubeSearchRepository::kTimeout, std::move(call));
     if (!answer)
@@ -135,8 +128,7 @@ QCoro::Task<Results> mapped(QCoro::Task<QList<bridge::YouTubeSearchResultDto>> c
 }
 
 QCoro::Task<Results> runSearch(YouTubeSearchRepository::Engine engine, std::shared_ptr<TimerSource> timers,
-                               bridge::YtdlpToolArgs tool, QString privateFolder, QString query, int count)
-{
+                               bridge::YtdlpToolArgs tool, QString privateFolder, QString query, int count) {
     // A NUL would end the text before yt-dlp sees all of it.
     if (query.contains(QChar(0)))
         throw PlainException(u"The search text contains a NUL character"_s);
@@ -145,70 +137,65 @@ QCoro::Task<Results> runSearch(YouTubeSearchRepository::Engine engine, std::shar
 }
 
 QCoro::Task<Results> runPage(YouTubeSearchRepository::Engine engine, std::shared_ptr<TimerSource> timers,
-                             bridge::YtdlpToolArgs tool, QString privateFolder, QString sourceUrl, int startIndex,
-                             int endIndex)
-{
+                             bridge::YtdlpToolArgs tool, QString privateFolder, QString sourceUrl,
+                             int startIndex, int endIndex) {
     const std::unique_ptr<YtDlpPrivateFile> secrets = keepToolSecretsPrivate(tool, privateFolder);
     co_return co_await mapped(
         engine().ytdlpSearchYoutubePage(std::move(tool), sourceUrl, uint32_t(startIndex), uint32_t(endIndex)),
         *timers);
 }
 
-Result<Results> failedWith(const QString& logLine, const QString& prefix, const std::exception_ptr& error)
-{
+Result<Results> failedWith(const QString& logLine, const QString& prefix, const std::exception_ptr& error) {
     appLogger().error(logLine, LogError(error));
     return Result<Results>::failure(PlainException(prefix + errorText(error)));
 }
 
 } // namespace
 
-YouTubeSearchRepository::YouTubeSearchRepository(Settings settings, Engine engine, std::shared_ptr<TimerSource> timers)
+YouTubeSearchRepository::YouTubeSearchRepository(Settings settings, Engine engine,
+                                                 std::shared_ptr<TimerSource> timers)
     : m_settings(std::move(settings))
     , m_engine(std::move(engine))
-    , m_timers(std::move(timers))
-{
-}
+    , m_timers(std::move(timers)) {}
 
 QCoro::Task<Result<Results>> YouTubeSearchRepository::search(QString query, int maxResults,
-                                                             std::optional<QString> proxyUrl) const
-{
+                                                             std::optional<QString> proxyUrl) const {
     const int count = std::clamp(maxResults, 1, 50);
     auto pending = runCatching<Results>(
         [engine = m_engine, timers = m_timers, tool = toolArgs(m_settings, std::move(proxyUrl)),
-         folder = m_settings.privateFolder, query, count]() {
-            return runSearch(engine, timers, tool, folder, query, count);
-        });
+         folder = m_settings.privateFolder, query,
+         count]() { return runSearch(engine, timers, tool, folder, query, count); });
     Result<Results> result = co_await std::move(pending);
     if (result.isFailure())
-        co_return failedWith(u"[YouTube Search] Search failed"_s, u"Search failed: "_s, result.exceptionOrNull());
+        co_return failedWith(u"[YouTube Search] Search failed"_s, u"Search failed: "_s,
+                             result.exceptionOrNull());
     co_return result;
 }
 
-QCoro::Task<Result<Results>> YouTubeSearchRepository::searchPage(QString sourceUrl, int startIndex, int endIndex,
-                                                                 std::optional<QString> proxyUrl) const
-{
+QCoro::Task<Result<Results>> YouTubeSearchRepository::searchPage(QString sourceUrl, int startIndex,
+                                                                 int endIndex,
+                                                                 std::optional<QString> proxyUrl) const {
     if (startIndex < 1 || endIndex < startIndex || endIndex - startIndex > kMaxPageSpan)
         co_return Result<Results>::failure(PlainException(u"Invalid YouTube search page range"_s));
     auto pending = runCatching<Results>(
         [engine = m_engine, timers = m_timers, tool = toolArgs(m_settings, std::move(proxyUrl)),
-         folder = m_settings.privateFolder, sourceUrl, startIndex, endIndex]() {
-            return runPage(engine, timers, tool, folder, sourceUrl, startIndex, endIndex);
-        });
+         folder = m_settings.privateFolder, sourceUrl, startIndex,
+         endIndex]() { return runPage(engine, timers, tool, folder, sourceUrl, startIndex, endIndex); });
     Result<Results> result = co_await std::move(pending);
     if (result.isFailure())
-        co_return failedWith(u"[YouTube Search] Page failed"_s, u"Search page failed: "_s, result.exceptionOrNull());
+        co_return failedWith(u"[YouTube Search] Page failed"_s, u"Search page failed: "_s,
+                             result.exceptionOrNull());
     co_return result;
 }
 
-QCoro::Task<Result<Results>> YouTubeSearchRepository::searchChannels(int maxResults, std::optional<QString> proxyUrl,
-                                                                     QString query) const
-{
+QCoro::Task<Result<Results>> YouTubeSearchRepository::searchChannels(int maxResults,
+                                                                     std::optional<QString> proxyUrl,
+                                                                     QString query) const {
     const int count = std::clamp(maxResults, 1, 50);
     co_return co_await searchPage(channelResultsUrl(query), 1, count, std::move(proxyUrl));
 }
 
-QList<YouTubeSearchResult> YouTubeSearchRepository::parseSearchOutput(const QString& output)
-{
+QList<YouTubeSearchResult> YouTubeSearchRepository::parseSearchOutput(const QString& output) {
     Results results;
     for (const QStringView line : QStringView(output).split(u'\n')) {
         if (!line.trimmed().startsWith(u'{'))
@@ -219,8 +206,7 @@ QList<YouTubeSearchResult> YouTubeSearchRepository::parseSearchOutput(const QStr
     return results;
 }
 
-YouTubeSearchResult YouTubeSearchRepository::mapNativeSearchDto(const bridge::YouTubeSearchResultDto& dto)
-{
+YouTubeSearchResult YouTubeSearchRepository::mapNativeSearchDto(const bridge::YouTubeSearchResultDto& dto) {
     YouTubeSearchResult result;
     result.id = dto.id;
     result.title = dto.title;
@@ -239,18 +225,15 @@ YouTubeSearchResult YouTubeSearchRepository::mapNativeSearchDto(const bridge::Yo
     return result;
 }
 
-QString YouTubeSearchRepository::resultsUrl(const QString& query)
-{
+QString YouTubeSearchRepository::resultsUrl(const QString& query) {
     return youTubeUrl(u"/results"_s, u"search_query"_s, query);
 }
 
-QString YouTubeSearchRepository::channelResultsUrl(const QString& query)
-{
+QString YouTubeSearchRepository::channelResultsUrl(const QString& query) {
     return resultsUrl(query) + u"&sp="_s + QString::fromLatin1(QUrl::toPercentEncoding(u"EgIQAg=="_s));
 }
 
-YouTubeSearchRepository YouTubeSearchRepository::copyWith(std::optional<QString> cookiesFile) const
-{
+YouTubeSearchRepository YouTubeSearchRepository::copyWith(std::optional<QString> cookiesFile) const {
     Settings settings = m_settings;
     if (cookiesFile)
         settings.cookiesFile = std::move(cookiesFile);

@@ -40,10 +40,10 @@ public:
 
     QCoro::Task<Result<QList<YouTubeSearchResult>>> search(QString query, int maxResults = 20,
                                                            std::optional<QString> proxyUrl = {}) const;
-    QCoro::Task<Result<QList<YouTubeSearchResult>>> searchPage(QString sourceUrl, int startIndex, int endIndex,
-                                                               std::optional<QString> proxyUrl = {}) const;
-    QCoro::Task<Result<QList<YouTubeSearchResult>>> searchChannels(int maxResults, std::optional<QString> proxyUrl,
-                                                                   QString query) const;
+    QCoro::Task<Result<QList<YouTubeSearchResult>>>
+    searchPage(QString sourceUrl, int startIndex, int endIndex, std::optional<QString> proxyUrl = {}) const;
+    QCoro::Task<Result<QList<YouTubeSearchResult>>>
+    searchChannels(int maxResults, std::optional<QString> proxyUrl, QString query) const;
 
     static QList<YouTubeSearchResult> parseSearchOutput(const QString& output);
     static YouTubeSearchResult mapNativeSearchDto(const bridge::YouTubeSearchResultDto& dto);

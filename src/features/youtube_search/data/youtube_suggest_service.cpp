@@ -13,16 +13,14 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString jsonTextForm(const Json& value)
-{
+QString jsonTextForm(const Json& value) {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
     return QString::fromStdString(value.dump());
 }
 
 QCoro::Task<QStringList> fetchSuggestions(QNetworkAccessManager& client, std::shared_ptr<TimerSource> timers,
-                                          QUrl origin, QString text)
-{
+                                          QUrl origin, QString text) {
     QUrl url = origin;
     url.setPath(u"/complete/search"_s);
     QUrlQuery query;
@@ -42,22 +40,18 @@ QCoro::Task<QStringList> fetchSuggestions(QNetworkAccessManager& client, std::sh
 
 } // namespace
 
-const QUrl& YouTubeSuggestService::defaultOrigin()
-{
+const QUrl& YouTubeSuggestService::defaultOrigin() {
     static const QUrl origin(u"https://suggestqueries-clients6.youtube.com"_s);
     return origin;
 }
 
-YouTubeSuggestService::YouTubeSuggestService(QNetworkAccessManager& client, std::shared_ptr<TimerSource> timers,
-                                             QUrl origin)
+YouTubeSuggestService::YouTubeSuggestService(QNetworkAccessManager& client,
+                                             std::shared_ptr<TimerSource> timers, QUrl origin)
     : m_client(client)
     , m_timers(std::move(timers))
-    , m_origin(std::move(origin))
-{
-}
+    , m_origin(std::move(origin)) {}
 
-QStringList YouTubeSuggestService::parseAnswer(const QByteArray& body)
-{
+QStringList YouTubeSuggestService::parseAnswer(const QByteArray& body) {
     // The answer is outside input: invalid UTF-8 is refused by the parser.
     const Json value = parseBoundedJson(body, {kMaxAnswerBytes, 32});
     if (!value.is_array())
@@ -73,8 +67,7 @@ QStringList YouTubeSuggestService::parseAnswer(const QByteArray& body)
     return suggestions;
 }
 
-QCoro::Task<Result<QStringList>> YouTubeSuggestService::getSuggestions(QString text) const
-{
+QCoro::Task<Result<QStringList>> YouTubeSuggestService::getSuggestions(QString text) const {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return Result<QStringList>::success({});

@@ -8,14 +8,12 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString channelUrl(const QString& channelId)
-{
+QString channelUrl(const QString& channelId) {
     const QString origin = u"https://www.youtube.com"_s;
     return channelId.startsWith(u'@') ? origin + u'/' + channelId : origin + u"/channel/"_s + channelId;
 }
 
-std::optional<YouTubeSearchResult> asChannelResult(const YouTubeSearchResult& result)
-{
+std::optional<YouTubeSearchResult> asChannelResult(const YouTubeSearchResult& result) {
     if (result.isChannel())
         return result;
     const QString channelId = result.channelId.value_or(QString()).trimmed();
@@ -31,8 +29,7 @@ std::optional<YouTubeSearchResult> asChannelResult(const YouTubeSearchResult& re
     return synthesised;
 }
 
-QString channelIdentity(const YouTubeSearchResult& result)
-{
+QString channelIdentity(const YouTubeSearchResult& result) {
     static const QRegularExpression token(u"(?:/@|/channel/|/user/|/c/)([^/?#]+)"_s,
                                           QRegularExpression::CaseInsensitiveOption);
     const QString candidates[] = {result.channelId.value_or(QString()), token.match(result.url).captured(1),
@@ -44,12 +41,13 @@ QString channelIdentity(const YouTubeSearchResult& result)
     return {};
 }
 
-bool hasThumbnail(const YouTubeSearchResult& result) { return result.thumbnail && !result.thumbnail->isEmpty(); }
+bool hasThumbnail(const YouTubeSearchResult& result) {
+    return result.thumbnail && !result.thumbnail->isEmpty();
+}
 
 } // namespace
 
-QList<YouTubeSearchResult> channelSearchResults(const QList<YouTubeSearchResult>& results)
-{
+QList<YouTubeSearchResult> channelSearchResults(const QList<YouTubeSearchResult>& results) {
     QList<YouTubeSearchResult> channels;
     QHash<QString, qsizetype> positions;
     for (const YouTubeSearchResult& result : results) {

@@ -10,8 +10,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString sortName(SearchSortBy value)
-{
+QString sortName(SearchSortBy value) {
     switch (value) {
     case SearchSortBy::uploadDate:
         return u"uploadDate"_s;
@@ -25,8 +24,7 @@ QString sortName(SearchSortBy value)
     return u"relevance"_s;
 }
 
-QString durationName(SearchDuration value)
-{
+QString durationName(SearchDuration value) {
     switch (value) {
     case SearchDuration::short_:
         return u"short"_s;
@@ -40,8 +38,7 @@ QString durationName(SearchDuration value)
     return u"any"_s;
 }
 
-QString uploadName(SearchUploadDate value)
-{
+QString uploadName(SearchUploadDate value) {
     switch (value) {
     case SearchUploadDate::today:
         return u"today"_s;
@@ -57,33 +54,45 @@ QString uploadName(SearchUploadDate value)
     return u"anytime"_s;
 }
 
-QString capitalised(QString name)
-{
+QString capitalised(QString name) {
     name[0] = name[0].toUpper();
     return name;
 }
 
-QString searchText(const QString& key) { return AppLocalizations::tr(u"youtubeSearch."_s + key); }
+QString searchText(const QString& key) {
+    return AppLocalizations::tr(u"youtubeSearch."_s + key);
+}
 
 } // namespace
 
-QString label(SearchSortBy value) { return searchText(u"sort"_s + capitalised(sortName(value))); }
-QString label(SearchDuration value) { return searchText(u"duration"_s + capitalised(durationName(value))); }
-QString label(SearchUploadDate value) { return searchText(u"upload"_s + capitalised(uploadName(value))); }
-QString toString(SearchSortBy value) { return u"SearchSortBy."_s + sortName(value); }
-QString toString(SearchDuration value) { return u"SearchDuration."_s + durationName(value); }
-QString toString(SearchUploadDate value) { return u"SearchUploadDate."_s + uploadName(value); }
+QString label(SearchSortBy value) {
+    return searchText(u"sort"_s + capitalised(sortName(value)));
+}
+QString label(SearchDuration value) {
+    return searchText(u"duration"_s + capitalised(durationName(value)));
+}
+QString label(SearchUploadDate value) {
+    return searchText(u"upload"_s + capitalised(uploadName(value)));
+}
+QString toString(SearchSortBy value) {
+    return u"SearchSortBy."_s + sortName(value);
+}
+QString toString(SearchDuration value) {
+    return u"SearchDuration."_s + durationName(value);
+}
+QString toString(SearchUploadDate value) {
+    return u"SearchUploadDate."_s + uploadName(value);
+}
 
 YouTubeSearchFilters YouTubeSearchFilters::copyWith(std::optional<SearchSortBy> newSortBy,
                                                     std::optional<SearchDuration> newDuration,
-                                                    std::optional<SearchUploadDate> newUploadDate) const
-{
+                                                    std::optional<SearchUploadDate> newUploadDate) const {
     return {newSortBy.value_or(sortBy), newDuration.value_or(duration), newUploadDate.value_or(uploadDate)};
 }
 
-size_t qHash(const YouTubeSearchFilters& filters, size_t seed)
-{
-    return seed ^ ::qHash(int(filters.sortBy)) ^ ::qHash(int(filters.duration)) ^ ::qHash(int(filters.uploadDate));
+size_t qHash(const YouTubeSearchFilters& filters, size_t seed) {
+    return seed ^ ::qHash(int(filters.sortBy)) ^ ::qHash(int(filters.duration)) ^
+           ::qHash(int(filters.uploadDate));
 }
 
 } // namespace korvel

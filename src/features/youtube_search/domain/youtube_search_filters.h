@@ -22,7 +22,8 @@ struct YouTubeSearchFilters {
     SearchDuration duration = SearchDuration::any;
     SearchUploadDate uploadDate = SearchUploadDate::anytime;
 
-    YouTubeSearchFilters copyWith(std::optional<SearchSortBy> sortBy, std::optional<SearchDuration> duration = {},
+    YouTubeSearchFilters copyWith(std::optional<SearchSortBy> sortBy,
+                                  std::optional<SearchDuration> duration = {},
                                   std::optional<SearchUploadDate> uploadDate = {}) const;
     bool operator==(const YouTubeSearchFilters&) const = default;
 };

@@ -15,30 +15,30 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
+QString oneDecimal(double value) {
+    return QString::number(value, 'f', 1);
+}
 
-QString views(const QString& key, const QString& count)
-{
+QString views(const QString& key, const QString& count) {
     return AppLocalizations::tr(u"configDialog."_s + key, {}, {{u"count"_s, count}});
 }
 
-QString ago(const QString& unit, qint64 count)
-{
+QString ago(const QString& unit, qint64 count) {
     return AppLocalizations::trPlural(u"youtubeSearch.uploaded"_s + unit + u"Ago"_s, count,
                                       {{u"count"_s, QString::number(count)}});
 }
 
-QString relativeKey(const QString& key, std::optional<qint64> count = {})
-{
+QString relativeKey(const QString& key, std::optional<qint64> count = {}) {
     if (!count)
         return AppLocalizations::tr(u"formatters."_s + key);
     return AppLocalizations::tr(u"formatters."_s + key, {}, {{u"count"_s, QString::number(*count)}});
 }
 
-QString uploadToday() { return AppLocalizations::tr(u"youtubeSearch.uploadToday"_s); }
+QString uploadToday() {
+    return AppLocalizations::tr(u"youtubeSearch.uploadToday"_s);
+}
 
-QString ageOfDays(qint64 days)
-{
+QString ageOfDays(qint64 days) {
     if (days == 0)
         return uploadToday();
     if (days < 7)
@@ -50,8 +50,7 @@ QString ageOfDays(qint64 days)
     return ago(u"Years"_s, days / 365);
 }
 
-std::optional<QString> relativeEnglishAge(const QString& text)
-{
+std::optional<QString> relativeEnglishAge(const QString& text) {
     static const QRegularExpression englishAge(
         u"(\\d+)\\s*(second|minute|hour|day|week|month|year)s?\\s+ago\\b"_s,
         QRegularExpression::CaseInsensitiveOption);
@@ -78,14 +77,13 @@ std::optional<QString> relativeEnglishAge(const QString& text)
     return ago(u"Years"_s, n);
 }
 
-bool onYouTubeImageHosts(const QString& url)
-{
+bool onYouTubeImageHosts(const QString& url) {
     const std::optional<Uri> uri = Uri::tryParse(url);
-    return uri && hostMatchesAnyDomain(uri->host(), {QLatin1StringView("ytimg.com"), QLatin1StringView("youtube.com")});
+    return uri && hostMatchesAnyDomain(uri->host(),
+                                       {QLatin1StringView("ytimg.com"), QLatin1StringView("youtube.com")});
 }
 
-std::optional<QString> stillImage(const YouTubeSearchResult& result, const QString& file)
-{
+std::optional<QString> stillImage(const YouTubeSearchResult& result, const QString& file) {
     if (!result.thumbnail || result.thumbnail->isEmpty())
         return std::nullopt;
     if (result.isChannel() || result.id.isEmpty() || !onYouTubeImageHosts(*result.thumbnail))
@@ -93,9 +91,7 @@ std::optional<QString> stillImage(const YouTubeSearchResult& result, const QStri
     return u"https://i.ytimg.com/vi/"_s + result.id + u"/"_s + file;
 }
 
-template <class T>
-QString fieldText(const std::optional<T>& value)
-{
+template <class T> QString fieldText(const std::optional<T>& value) {
     if (!value)
         return u"null"_s;
     if constexpr (std::is_same_v<T, QString>)
@@ -108,16 +104,14 @@ QString fieldText(const std::optional<T>& value)
 
 } // namespace
 
-bool YouTubeSearchResult::isChannel() const
-{
+bool YouTubeSearchResult::isChannel() const {
     if (durationSeconds && *durationSeconds > 0)
         return false;
     return url.contains(u"/channel/"_s) || url.contains(u"/@"_s) || url.contains(u"/user/"_s) ||
            url.contains(u"/c/"_s);
 }
 
-QString YouTubeSearchResult::formattedDuration() const
-{
+QString YouTubeSearchResult::formattedDuration() const {
     if (!durationSeconds)
         return {};
     const qint64 total = *durationSeconds;
@@ -129,8 +123,7 @@ QString YouTubeSearchResult::formattedDuration() const
     return QString::number(hours) + u':' + minutes + u':' + seconds;
 }
 
-QString YouTubeSearchResult::formattedViewCount() const
-{
+QString YouTubeSearchResult::formattedViewCount() const {
     if (!viewCount)
         return {};
     const qint64 count = *viewCount;
@@ -143,8 +136,7 @@ QString YouTubeSearchResult::formattedViewCount() const
     return views(u"viewsThousands"_s, oneDecimal(double(count) / 1e3));
 }
 
-QString YouTubeSearchResult::formattedUploadDate(const Formatters& formatters, const QDateTime& now) const
-{
+QString YouTubeSearchResult::formattedUploadDate(const Formatters& formatters, const QDateTime& now) const {
     const QString text = uploadDate.value_or(QString()).trimmed();
     if (text.isEmpty())
         return text;
@@ -166,12 +158,15 @@ QString YouTubeSearchResult::formattedUploadDate(const Formatters& formatters, c
     return text;
 }
 
-std::optional<QString> YouTubeSearchResult::highQualityThumbnail() const { return stillImage(*this, u"mqdefault.jpg"_s); }
+std::optional<QString> YouTubeSearchResult::highQualityThumbnail() const {
+    return stillImage(*this, u"mqdefault.jpg"_s);
+}
 
-std::optional<QString> YouTubeSearchResult::maxResThumbnail() const { return stillImage(*this, u"maxresdefault.jpg"_s); }
+std::optional<QString> YouTubeSearchResult::maxResThumbnail() const {
+    return stillImage(*this, u"maxresdefault.jpg"_s);
+}
 
-QString YouTubeSearchResult::toString() const
-{
+QString YouTubeSearchResult::toString() const {
     const QStringList fields{
         u"id: "_s + id,
         u"title: "_s + title,
@@ -190,8 +185,7 @@ QString YouTubeSearchResult::toString() const
     return u"YouTubeSearchResult("_s + fields.join(u", "_s) + u')';
 }
 
-size_t qHash(const YouTubeSearchResult& r, size_t seed)
-{
+size_t qHash(const YouTubeSearchResult& r, size_t seed) {
     hashCombine(seed, u"YouTubeSearchResult"_s);
     hashCombine(seed, r.id);
     hashCombine(seed, r.title);
@@ -209,6 +203,8 @@ size_t qHash(const YouTubeSearchResult& r, size_t seed)
     return seed;
 }
 
-QString withHttpsScheme(const QString& url) { return url.startsWith(u"//"_s) ? u"https:"_s + url : url; }
+QString withHttpsScheme(const QString& url) {
+    return url.startsWith(u"//"_s) ? u"https:"_s + url : url;
+}
 
 } // namespace korvel

@@ -6,15 +6,13 @@
 
 namespace korvel {
 
-AutocompleteNotifier::AutocompleteNotifier(Suggest suggest, std::shared_ptr<TimerSource> timers, QObject* parent)
+AutocompleteNotifier::AutocompleteNotifier(Suggest suggest, std::shared_ptr<TimerSource> timers,
+                                           QObject* parent)
     : StateNotifier<AutocompleteState>(AutocompleteState{}, parent)
     , m_suggest(std::move(suggest))
-    , m_timers(std::move(timers))
-{
-}
+    , m_timers(std::move(timers)) {}
 
-void AutocompleteNotifier::fetchSuggestions(const QString& text)
-{
+void AutocompleteNotifier::fetchSuggestions(const QString& text) {
     m_pending.reset();
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -28,14 +26,12 @@ void AutocompleteNotifier::fetchSuggestions(const QString& text)
     m_pending = m_timers->singleShot(kDebounce, [this, trimmed] { detach(fetch(trimmed), this); });
 }
 
-void AutocompleteNotifier::clear()
-{
+void AutocompleteNotifier::clear() {
     m_pending.reset();
     setState(AutocompleteState{});
 }
 
-QCoro::Task<> AutocompleteNotifier::fetch(QString text)
-{
+QCoro::Task<> AutocompleteNotifier::fetch(QString text) {
     if (state().currentQuery != text)
         co_return;
     const Lifetime life(this);
@@ -45,7 +41,8 @@ QCoro::Task<> AutocompleteNotifier::fetch(QString text)
     AutocompleteState shown = state();
     shown.isLoading = false;
     shown.suggestions = answer.isSuccess() ? answer.dataOrThrow() : QStringList();
-    shown.error = answer.isSuccess() ? std::nullopt : std::optional<QString>(errorText(answer.exceptionOrNull()));
+    shown.error =
+        answer.isSuccess() ? std::nullopt : std::optional<QString>(errorText(answer.exceptionOrNull()));
     setState(shown);
 }
 

@@ -4,12 +4,10 @@ namespace korvel {
 
 DownloadActionGuard::DownloadActionGuard(std::shared_ptr<TimerSource> timers, Microseconds cooldown)
     : m_timers(std::move(timers))
-    , m_cooldown(cooldown)
-{
-}
+    , m_cooldown(cooldown) {}
 
-bool DownloadActionGuard::tryRun(const std::function<void()>& action, std::function<void(bool busy)> onBusyChanged)
-{
+bool DownloadActionGuard::tryRun(const std::function<void()>& action,
+                                 std::function<void(bool busy)> onBusyChanged) {
     if (m_busy)
         return false;
     m_busy = true;
@@ -29,8 +27,7 @@ bool DownloadActionGuard::tryRun(const std::function<void()>& action, std::funct
     return true;
 }
 
-void DownloadActionGuard::dispose()
-{
+void DownloadActionGuard::dispose() {
     m_resetTimer.reset();
 }
 

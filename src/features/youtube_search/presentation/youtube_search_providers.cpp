@@ -9,11 +9,16 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/format/recent_searches_service.h"
+#include "features/following/presentation/following_providers.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/youtube_search/data/preference_string_list_store.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
+#include "features/youtube_search/presentation/provider_youtube_search_sources.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
+#include "features/youtube_search/presentation/youtube_search_notifier.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 
 namespace korvel {
 
@@ -23,23 +28,24 @@ using namespace Qt::Literals::StringLiterals;
 
 QCoro::Task<YouTubeSearchRepository> resolveSearchRepository(QCoro::Task<std::optional<QString>> ytdlp,
                                                              QCoro::Task<std::optional<QString>> deno,
-                                                             std::shared_ptr<TimerSource> timers, QString privateFolder)
-{
+                                                             std::shared_ptr<TimerSource> timers,
+                                                             QString privateFolder) {
     auto lookup = lookUpYtDlpTools(std::move(ytdlp), std::move(deno));
     const YtDlpTools tools = co_await std::move(lookup);
-    co_return YouTubeSearchRepository({tools.ytdlpPath, std::nullopt, tools.jsRuntimePath, privateFolder},
-                                      []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
+    co_return YouTubeSearchRepository(
+        {tools.ytdlpPath, std::nullopt, tools.jsRuntimePath, privateFolder},
+        []() -> bridge::EngineLibApi& { return bridge::engineApi(); }, timers);
 }
 
-QCoro::Task<std::shared_ptr<RecentSearchesService>> readyService(std::shared_ptr<RecentSearchesService> service)
-{
+QCoro::Task<std::shared_ptr<RecentSearchesService>>
+readyService(std::shared_ptr<RecentSearchesService> service) {
     co_return service;
 }
 
 } // namespace
 
-const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider(
-    u"youtubeSearchRepositoryProvider"_s, [](ProviderRef& ref) {
+const Provider<AsyncValue<YouTubeSearchRepository>>
+    youtubeSearchRepositoryProvider(u"youtubeSearchRepositoryProvider"_s, [](ProviderRef& ref) {
         auto ytdlp = awaitBinaryPath(ref);
         auto deno = awaitJsRuntimeForYtdlp(ref);
         return AsyncValue<YouTubeSearchRepository>(
@@ -47,31 +53,41 @@ const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvi
                                     ref.read(pathServiceProvider).temporaryDirectory()));
     });
 
-const Provider<YouTubeSuggestService> youtubeSuggestServiceProvider(
-    u"youtubeSuggestServiceProvider"_s, [](ProviderRef& ref) {
-        return std::make_shared<YouTubeSuggestService>(SharedHttpClient::instance(), ref.watchShared(timerSourceProvider),
+const Provider<YouTubeSuggestService>
+    youtubeSuggestServiceProvider(u"youtubeSuggestServiceProvider"_s, [](ProviderRef& ref) {
+        return std::make_shared<YouTubeSuggestService>(SharedHttpClient::instance(),
+                                                       ref.watchShared(timerSourceProvider),
                                                        YouTubeSuggestService::defaultOrigin());
     });
 
-const Provider<AutocompleteNotifier> youtubeAutocompleteProvider(u"youtubeAutocompleteProvider"_s, [](ProviderRef& ref) {
-    return std::make_shared<AutocompleteNotifier>(
-        [service = ref.watchShared(youtubeSuggestServiceProvider)](QString text) {
-            return service->getSuggestions(std::move(text));
-        },
-        ref.watchShared(timerSourceProvider));
-});
+const Provider<AutocompleteNotifier>
+    youtubeAutocompleteProvider(u"youtubeAutocompleteProvider"_s, [](ProviderRef& ref) {
+        return std::make_shared<AutocompleteNotifier>(
+            [service = ref.watchShared(youtubeSuggestServiceProvider)](QString text) {
+                return service->getSuggestions(std::move(text));
+            },
+            ref.watchShared(timerSourceProvider));
+    });
 
-const Provider<RecentSearchesService> recentSearchesServiceProvider(
-    u"recentSearchesServiceProvider"_s, [](ProviderRef& ref) {
+const Provider<RecentSearchesService>
+    recentSearchesServiceProvider(u"recentSearchesServiceProvider"_s, [](ProviderRef& ref) {
         return std::make_shared<RecentSearchesService>(
             std::make_shared<PreferenceStringListStore>(ref.watchShared(sharedPreferencesProvider)));
     });
 
-const Provider<RecentSearchesNotifier> recentSearchesProvider(u"recentSearchesProvider"_s, [](ProviderRef& ref) {
-    auto notifier = std::make_shared<RecentSearchesNotifier>(
-        [service = ref.watchShared(recentSearchesServiceProvider)] { return readyService(service); });
-    detach(notifier->load(), notifier.get());
-    return notifier;
+const Provider<RecentSearchesNotifier>
+    recentSearchesProvider(u"recentSearchesProvider"_s, [](ProviderRef& ref) {
+        auto notifier = std::make_shared<RecentSearchesNotifier>(
+            [service = ref.watchShared(recentSearchesServiceProvider)] { return readyService(service); });
+        detach(notifier->load(), notifier.get());
+        return notifier;
+    });
+
+const Provider<YouTubeSearchNotifier> youtubeSearchProvider(u"youtubeSearchProvider"_s, [](ProviderRef& ref) {
+    auto sources = std::make_shared<ProviderYouTubeSearchSources>(
+        ref.watchShared(youtubeSearchRepositoryProvider), ref.watchShared(youtubeChannelRepositoryProvider),
+        settingsProxySnapshot(ref.readShared(settingsProvider)));
+    return std::make_shared<YouTubeSearchNotifier>(std::move(sources), ref.readShared(clockProvider));
 });
 
 } // namespace korvel

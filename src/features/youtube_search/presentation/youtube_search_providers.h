@@ -10,6 +10,7 @@ class AutocompleteNotifier;
 class RecentSearchesNotifier;
 class RecentSearchesService;
 class YouTubeSuggestService;
+class YouTubeSearchNotifier;
 
 // Fails "yt-dlp binary not found" when no managed yt-dlp turns up.
 extern const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider;
@@ -19,5 +20,7 @@ extern const Provider<AutocompleteNotifier> youtubeAutocompleteProvider;
 extern const Provider<RecentSearchesService> recentSearchesServiceProvider;
 // Starts loading the list when it is first read.
 extern const Provider<RecentSearchesNotifier> recentSearchesProvider;
+// The Explore screen's search; it lives as long as the app.
+extern const Provider<YouTubeSearchNotifier> youtubeSearchProvider;
 
 } // namespace korvel

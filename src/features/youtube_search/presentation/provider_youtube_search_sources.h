@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "features/following/data/youtube_channel_repository.h"
+#include "features/youtube_search/data/youtube_search_repository.h"
+#include "features/youtube_search/presentation/youtube_search_notifier.h"
+
+#include <functional>
+
+namespace korvel {
+
+// Searches through the app's search and channel repositories, each awaited
+// until the tools it needs are ready, and the proxy the settings give.
+class ProviderYouTubeSearchSources final : public YouTubeSearchSources {
+public:
+    using ProxyReader = std::function<std::optional<QString>()>;
+
+    ProviderYouTubeSearchSources(std::shared_ptr<AsyncValue<YouTubeSearchRepository>> searches,
+                                 std::shared_ptr<AsyncValue<YouTubeChannelRepository>> channels,
+                                 ProxyReader proxy);
+
+    std::optional<QString> proxyUrl() override;
+    QCoro::Task<Result<Results>> search(QString query, int count, std::optional<QString> proxyUrl) override;
+    QCoro::Task<Result<Results>> searchChannels(QString query, int count,
+                                                std::optional<QString> proxyUrl) override;
+    QCoro::Task<Result<ChannelInfo>> channelMetadata(QString channelUrl,
+                                                     std::optional<QString> proxyUrl) override;
+
+private:
+    std::shared_ptr<AsyncValue<YouTubeSearchRepository>> m_searches;
+    std::shared_ptr<AsyncValue<YouTubeChannelRepository>> m_channels;
+    ProxyReader m_proxy;
+};
+
+} // namespace korvel
