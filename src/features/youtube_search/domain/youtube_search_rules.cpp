@@ -33,18 +33,32 @@ bool keepsDuration(const YouTubeSearchResult& result, SearchDuration duration) {
     return true;
 }
 
+// Eight ASCII digits read as year, month and day.
+std::optional<QDate> eightDigitDate(const QString& text) {
+    if (text.size() != 8)
+        return std::nullopt;
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits[i] = c - u'0';
+    }
+    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                     digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
 bool keepsUploadDate(const YouTubeSearchResult& result, SearchUploadDate uploadDate, const QDateTime& now) {
     if (uploadDate == SearchUploadDate::anytime)
         return true;
-    static const QRegularExpression eightDigits(u"^\\d{8}$"_s);
-    const QString text = result.uploadDate.value_or(QString());
-    if (!eightDigits.match(text).hasMatch())
+    const std::optional<QDate> date = eightDigitDate(result.uploadDate.value_or(QString()));
+    if (!date)
         return true;
-    const QDate date(text.left(4).toInt(), text.mid(4, 2).toInt(), text.right(2).toInt());
-    if (!date.isValid())
-        return true;
-    // Whole days from the upload's local midnight to now, truncated toward zero.
-    const qint64 days = date.startOfDay().secsTo(now) / 86'400;
+    // Whole days from the upload's midnight to now, truncated toward zero, on
+    // the calendar: a change of daylight saving time moves no result.
+    const qint64 seconds = date->daysTo(now.date()) * 86'400 + now.time().msecsSinceStartOfDay() / 1000;
+    const qint64 days = seconds / 86'400;
     switch (uploadDate) {
     case SearchUploadDate::today:
         return days == 0;
