@@ -295,7 +295,6 @@ struct ExecutionRoad final : ExecutionParts,
         return waitTask(repo->getItemsPage(id, 100, 0)).value(position);
     }
 
-private:
     // One of the road's own ports; the road outlives its engine.
     template <class Port>
     std::shared_ptr<Port> own() {
