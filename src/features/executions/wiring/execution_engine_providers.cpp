@@ -35,16 +35,12 @@ const Provider<SourcePreparationSteps> sourcePreparationStepsProvider(
     });
 
 std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container) {
-    const std::shared_ptr<SourcePreparationSteps> steps = container.readShared(sourcePreparationStepsProvider);
-    SourcePreparationCoordinator::Dependencies deps;
-    deps.errorSink = [](const QString& label, std::exception_ptr error) {
-        appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"), LogError(error));
-    };
-    deps.permitPool = container.readShared(sourcePreparationPermitPoolProvider);
-    deps.step = [steps](QString executionId) { return steps->prepareOne(std::move(executionId)); };
-    deps.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
-    deps.gate = container.readShared(processWorkAdmissionGateProvider);
-    return std::make_shared<SourcePreparationCoordinator>(std::move(deps));
+    return std::make_shared<SourcePreparationCoordinator>(
+        container.readShared(sourcePreparationStepsProvider), container.readShared(sourcePreparationPermitPoolProvider),
+        container.readShared(processWorkAdmissionGateProvider), [](const QString& label, std::exception_ptr error) {
+            appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"),
+                              LogError(error));
+        });
 }
 
 const Provider<ExecutionEngine> executionEngineProvider(QStringLiteral("executionEngineProvider"), [](ProviderRef& ref) {
