@@ -42,19 +42,13 @@ createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> r
                                     std::shared_ptr<ProcessWorkAdmissionGate> gate,
                                     std::function<void(QString executionId)> wake)
 {
-    SourceExecutionCommandService::Deps deps;
-    deps.repository = std::move(repository);
-    deps.onCommitted = std::move(wake);
     const auto preflight = std::make_shared<const SourceExecutionDestinationPreflightService>(
         [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); }, &saveFolderIsAFile);
-    deps.destinationPreflight = [preflight](QList<SourceExecutionAcceptance> acceptances) {
-        return preflight->validate(std::move(acceptances));
-    };
-    deps.onDispatchError = [](QString executionId, std::exception_ptr error) {
-        appLogger().error(QStringLiteral("[Source execution] Dispatch failed for ") + executionId, LogError(error));
-    };
-    deps.gate = std::move(gate);
-    return std::make_shared<SourceExecutionCommandService>(std::move(deps));
+    return std::make_shared<SourceExecutionCommandService>(
+        std::move(repository), preflight, std::move(gate), std::move(wake),
+        [](QString executionId, std::exception_ptr error) {
+            appLogger().error(QStringLiteral("[Source execution] Dispatch failed for ") + executionId, LogError(error));
+        });
 }
 
 std::shared_ptr<SourceExecutionCommandService>
