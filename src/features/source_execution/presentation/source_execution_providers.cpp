@@ -24,6 +24,36 @@
 
 namespace korvel {
 
+namespace {
+
+// Toasts and the in-app entry on this desktop, while the settings allow them.
+class DesktopSourceExecutionNotices final : public SourceExecutionNotices {
+public:
+    DesktopSourceExecutionNotices(ProviderContainer* container, SourceExecutionDesktop desktop,
+                                  std::weak_ptr<NotificationCenterService> center)
+        : m_container(container), m_desktop(std::move(desktop)), m_center(std::move(center)) {}
+
+    bool enabled() const override { return m_container->read(settingsProvider).state().notificationsEnabled; }
+    QCoro::Task<> present(SourceExecutionAggregateNotification notification, QString body,
+                          std::function<void()> open) override
+    {
+        return presentSourceExecutionNotification(m_desktop, m_center.lock(), std::move(notification), std::move(body),
+                                                  std::move(open));
+    }
+    void openExecution(const QString& executionId) override
+    {
+        if (m_desktop.openExecution)
+            m_desktop.openExecution(executionId);
+    }
+
+private:
+    ProviderContainer* m_container;
+    SourceExecutionDesktop m_desktop;
+    std::weak_ptr<NotificationCenterService> m_center;
+};
+
+} // namespace
+
 QString newSourceExecutionRuntimeOwnerId()
 {
     return QStringLiteral("app-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -71,19 +101,11 @@ const Provider<SourceExecutionNotificationDeliveryService> sourceExecutionNotifi
     QStringLiteral("sourceExecutionNotificationDeliveryProvider"), [](ProviderRef& ref) {
         ProviderContainer* container = &ref.container();
         const SourceExecutionDesktop desktop = ref.read(sourceExecutionDesktopProvider);
-        const std::weak_ptr<NotificationCenterService> center = ref.readShared(notificationCenterServiceProvider);
-        SourceExecutionNotificationDeliveryService::Dependencies deps;
-        deps.repository = ref.watchShared(sourceExecutionRepositoryProvider);
-        deps.ownerId = newSourceExecutionRuntimeOwnerId();
-        deps.notificationsEnabled = [container] { return container->read(settingsProvider).state().notificationsEnabled; };
-        deps.present = [desktop, center](SourceExecutionAggregateNotification notification, QString body,
-                                         std::function<void()> open) {
-            return presentSourceExecutionNotification(desktop, center.lock(), std::move(notification), std::move(body),
-                                                      std::move(open));
-        };
-        deps.open = desktop.openExecution;
-        deps.tr = &downloadText;
-        return std::make_shared<SourceExecutionNotificationDeliveryService>(std::move(deps));
+        return std::make_shared<SourceExecutionNotificationDeliveryService>(
+            ref.watchShared(sourceExecutionRepositoryProvider), newSourceExecutionRuntimeOwnerId(),
+            std::make_shared<DesktopSourceExecutionNotices>(container, desktop,
+                                                            ref.readShared(notificationCenterServiceProvider)),
+            &downloadText);
     });
 
 const Provider<YtDlpLiveMetadataProbe> sourceLiveMetadataProbeProvider(
