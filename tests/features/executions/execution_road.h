@@ -177,14 +177,9 @@ struct ExecutionRoad final : ExecutionParts,
     ExecutionRoad& operator=(const ExecutionRoad&) = delete;
 
     std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override {
-        const std::shared_ptr<ExecutionPreparationSteps> steps = runner->preparationSteps();
-        SourcePreparationCoordinator::Dependencies coordinator;
-        coordinator.errorSink = [this](const QString& label, std::exception_ptr) { preparationErrors << label; };
-        coordinator.permitPool = std::make_shared<SourcePreparationPermitPool>(2);
-        coordinator.step = [steps](QString id) { return steps->prepareOne(std::move(id)); };
-        coordinator.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
-        coordinator.gate = road->run.gate;
-        return std::make_shared<SourcePreparationCoordinator>(std::move(coordinator));
+        return std::make_shared<SourcePreparationCoordinator>(
+            runner->preparationSteps(), std::make_shared<SourcePreparationPermitPool>(2), road->run.gate,
+            [this](const QString& label, std::exception_ptr) { preparationErrors << label; });
     }
     QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override {
         if (++enumerations <= enumeratorFailures)
@@ -295,7 +290,6 @@ struct ExecutionRoad final : ExecutionParts,
         return waitTask(repo->getItemsPage(id, 100, 0)).value(position);
     }
 
-private:
     // One of the road's own ports; the road outlives its engine.
     template <class Port>
     std::shared_ptr<Port> own() {

@@ -1,6 +1,7 @@
 #include "execution_road.h"
 #include "features/library/data/library_repository.h"
 #include "features/source_execution/data/source_execution_command_service.h"
+#include "features/source_execution/domain/source_execution_destination_preflight_service.h"
 #include "features/source_execution/domain/source_execution_acceptance_factory.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
@@ -47,26 +48,27 @@ PlaylistExecutionSubmission submission(const QStringList& ids) {
 // Source executions stored through a real command service over the road's
 // database; a stored execution is only recorded, never woken, so nothing
 // here is downloaded.
-struct SourceSide {
+struct SourceSide final : SourceExecutionDestinationPreflight {
     QStringList stored;
     bool refuses = false;
     bool launchesAtLogin = true;
 
     void bind(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
         const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
-        road.commands = [this, repository](std::function<void(QString)>) {
-            SourceExecutionCommandService::Deps service;
-            service.repository = repository;
-            service.onCommitted = [this](QString executionId) { stored << executionId; };
-            service.destinationPreflight = [this](QList<SourceExecutionAcceptance>) -> QCoro::Task<> {
-                if (refuses)
-                    throw SourceExecutionDestinationPreflightException(u"destination_not_writable"_s);
-                co_return;
-            };
-            return std::make_shared<SourceExecutionCommandService>(std::move(service));
+        const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
+        road.commands = [this, repository, gate](std::function<void(QString)>) {
+            return std::make_shared<SourceExecutionCommandService>(
+                repository, std::shared_ptr<const SourceExecutionDestinationPreflight>(std::shared_ptr<void>{}, this), gate,
+                [this](QString executionId) { stored << executionId; }, [](QString, std::exception_ptr) {});
         };
         road.launchesAtLogin = launchesAtLogin;
         ports.productName = u"Korvel"_s;
+    }
+    // Refuses every destination while `refuses` is set.
+    QCoro::Task<> validate(QList<SourceExecutionAcceptance>) const override {
+        if (refuses)
+            throw SourceExecutionDestinationPreflightException(u"destination_not_writable"_s);
+        co_return;
     }
 };
 

@@ -39,6 +39,15 @@ VideoInfo mediaOffering(QList<Quality> qualities, const QString& url = kItemUrl)
     return info;
 }
 
+// Takes every execution as already organised.
+class OrganizedAlready final : public ExecutionOrganization {
+public:
+    QCoro::Task<PlaylistExecutionSession> ensurePlaylistExecutionOrganization(PlaylistExecutionSession session) override {
+        co_return session;
+    }
+    QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession) override { co_return true; }
+};
+
 } // namespace
 
 class ExecutionItemMaterializerTest : public QObject {
@@ -50,21 +59,17 @@ class ExecutionItemMaterializerTest : public QObject {
 
     static std::shared_ptr<ExecutionItemMaterializer>
     materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices) {
-        ExecutionItemMaterializer::Services services;
-        services.submitter = std::shared_ptr<DownloadRoad>(road.road->controller, &road.road->controller->road());
-        services.repository = road.repo;
-        services.sourceRepository = road.sources;
-        services.clock = std::make_shared<SystemClock>();
-        services.heroChoices = std::move(choices);
-        services.ensurePlaylistExecutionOrganization =
-            [](PlaylistExecutionSession session) -> QCoro::Task<PlaylistExecutionSession> {
-            co_return session;
-        };
-        services.resumeDeferredLiveDownload = [&road](qint64 id) -> QCoro::Task<bool> {
-            road.resumedLive << id;
-            co_return road.liveResumes;
-        };
-        return std::make_shared<ExecutionItemMaterializer>(std::move(services));
+        ExecutionItemMaterializer::Ports ports;
+        ports.submitter = std::shared_ptr<DownloadRoad>(road.road->controller, &road.road->controller->road());
+        ports.repository = road.repo;
+        ports.sourceRepository = road.sources;
+        ports.clock = std::make_shared<SystemClock>();
+        ports.heroChoices = std::move(choices);
+        ports.organization = std::make_shared<OrganizedAlready>();
+        // The road restarts deferred live downloads as `liveResumes` says.
+        ports.downloads = road.own<ExecutionDownloads>();
+        ports.media = road.own<ExecutionMedia>();
+        return std::make_shared<ExecutionItemMaterializer>(std::move(ports), [] { return true; });
     }
     // The first item of the execution as the coordinator hands it over: claimed by this runtime.
     static PlaylistExecutionItem claimed(ExecutionRoad& road, const QString& id) {

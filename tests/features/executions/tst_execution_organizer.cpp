@@ -3,7 +3,6 @@
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/executions/data/execution_organizer.h"
-#include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "support/test_registry.h"
@@ -56,6 +55,15 @@ private:
     std::shared_ptr<LibraryRepositoryImpl> m_real;
 };
 
+class FixedLibraryRoot final : public ExecutionLibraryRoot {
+public:
+    explicit FixedLibraryRoot(QString root) : m_root(std::move(root)) {}
+    QString libraryRoot() const override { return m_root; }
+
+private:
+    QString m_root;
+};
+
 struct OrganizerFixture {
     ExecutionTablesFixture tables;
     QTemporaryDir rootDir;
@@ -68,15 +76,10 @@ struct OrganizerFixture {
     {
         tables.open();
         library = std::make_shared<WatchedLibrary>(tables.db);
-        ExecutionOrganizer::Deps deps;
-        deps.executions = tables.repo;
-        deps.sources = std::make_shared<SourceExecutionRepository>(tables.db);
-        deps.library = library;
-        deps.destinations = std::make_shared<LibraryDestinationResolver>(library);
-        deps.database = tables.db;
-        deps.libraryRoot = [this] { return root; };
-        deps.log = [this](LogLevel, const QString& line) { logLines << line; };
-        organizer = std::make_shared<ExecutionOrganizer>(deps);
+        organizer = std::make_shared<ExecutionOrganizer>(
+            tables.repo, std::make_shared<SourceExecutionRepository>(tables.db), library, tables.db,
+            std::make_shared<FixedLibraryRoot>(root),
+            [this](LogLevel, const QString& line) { logLines << line; });
     }
     ~OrganizerFixture() { tables.close(); }
 

@@ -41,6 +41,21 @@ SourceExecutionAcceptance oneVideo(const QString& n, std::optional<QString> coll
 
 // A command service over a real database with recording callbacks.
 struct CommandBench {
+    // Counts the preflights and the work leases held during one; refuses
+    // while `refuseDestination` is set.
+    struct BenchPreflight final : SourceExecutionDestinationPreflight {
+        CommandBench& bench;
+        explicit BenchPreflight(CommandBench& owner) : bench(owner) {}
+        QCoro::Task<> validate(QList<SourceExecutionAcceptance>) const override
+        {
+            ++bench.preflights;
+            bench.leasesDuringPreflight = bench.gate->workLeaseCount();
+            if (bench.refuseDestination)
+                throw SourceExecutionDestinationPreflightException(QStringLiteral("destination_not_writable"));
+            co_return;
+        }
+    };
+
     ExecutionTables tables;
     std::shared_ptr<ProcessWorkAdmissionGate> gate = std::make_shared<ProcessWorkAdmissionGate>();
     QStringList woken;
@@ -52,26 +67,17 @@ struct CommandBench {
 
     SourceExecutionCommandService service()
     {
-        SourceExecutionCommandService::Deps deps;
-        deps.repository = std::make_shared<SourceExecutionRepository>(tables.db);
-        deps.onCommitted = [this](QString id) {
-            if (id == failingWake)
-                throw std::runtime_error("runner gone");
-            woken << id;
-        };
-        deps.destinationPreflight = [this](QList<SourceExecutionAcceptance>) -> QCoro::Task<> {
-            ++preflights;
-            leasesDuringPreflight = gate->workLeaseCount();
-            if (refuseDestination)
-                throw SourceExecutionDestinationPreflightException(QStringLiteral("destination_not_writable"));
-            co_return;
-        };
-        deps.onDispatchError = [this](QString id, std::exception_ptr error) {
-            if (error)
-                dispatchFailures << id;
-        };
-        deps.gate = gate;
-        return SourceExecutionCommandService(std::move(deps));
+        return SourceExecutionCommandService(
+            std::make_shared<SourceExecutionRepository>(tables.db), std::make_shared<const BenchPreflight>(*this), gate,
+            [this](QString id) {
+                if (id == failingWake)
+                    throw std::runtime_error("runner gone");
+                woken << id;
+            },
+            [this](QString id, std::exception_ptr error) {
+                if (error)
+                    dispatchFailures << id;
+            });
     }
     qint64 sessions() { return tables.scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_sessions")).toInt(); }
 };

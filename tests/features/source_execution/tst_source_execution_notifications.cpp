@@ -34,6 +34,31 @@ struct Shown {
     std::function<void()> open;
 };
 
+// Records what is shown and opened; a notification of `failing` is refused.
+class RecordedNotices final : public SourceExecutionNotices {
+public:
+    RecordedNotices(std::vector<Shown>& shown, QStringList& opened, const bool& enabled, const QStringList& failing)
+        : m_shown(shown), m_opened(opened), m_enabled(enabled), m_failing(failing)
+    {
+    }
+    bool enabled() const override { return m_enabled; }
+    QCoro::Task<> present(SourceExecutionAggregateNotification notification, QString body,
+                          std::function<void()> open) override
+    {
+        if (m_failing.contains(notification.executionId))
+            throw std::runtime_error("toast refused");
+        m_shown.push_back({notification.executionId, body, std::move(open)});
+        co_return;
+    }
+    void openExecution(const QString& executionId) override { m_opened << executionId; }
+
+private:
+    std::vector<Shown>& m_shown;
+    QStringList& m_opened;
+    const bool& m_enabled;
+    const QStringList& m_failing;
+};
+
 } // namespace
 
 class SourceExecutionNotificationsTest : public QObject {
@@ -45,26 +70,15 @@ class SourceExecutionNotificationsTest : public QObject {
     QStringList m_opened;
     bool m_enabled = true;
     QStringList m_failing;
+    RecordedNotices m_notices{m_shown, m_opened, m_enabled, m_failing};
 
     ExecutionTables& t() { return *m_tables; }
     SourceExecutionRepository& repo() { return *m_repository; }
 
     std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery(const QString& owner)
     {
-        SourceExecutionNotificationDeliveryService::Dependencies deps;
-        deps.repository = m_repository;
-        deps.ownerId = owner;
-        deps.notificationsEnabled = [this] { return m_enabled; };
-        deps.present = [this](SourceExecutionAggregateNotification notification, QString body,
-                              std::function<void()> open) -> QCoro::Task<> {
-            if (m_failing.contains(notification.executionId))
-                throw std::runtime_error("toast refused");
-            m_shown.push_back({notification.executionId, body, std::move(open)});
-            co_return;
-        };
-        deps.open = [this](const QString& id) { m_opened << id; };
-        deps.tr = &keyText;
-        return std::make_shared<SourceExecutionNotificationDeliveryService>(std::move(deps));
+        return std::make_shared<SourceExecutionNotificationDeliveryService>(
+            m_repository, owner, std::shared_ptr<SourceExecutionNotices>(std::shared_ptr<void>{}, &m_notices), &keyText);
     }
     int publish(const QString& owner = QStringLiteral("app-1")) { return waitTask(delivery(owner)->publishPending()); }
     QStringList shownIds() const

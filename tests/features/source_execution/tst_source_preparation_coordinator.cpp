@@ -1,6 +1,7 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/source_execution/domain/source_preparation_coordinator.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "features/source_execution/domain/source_preparation_steps.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -37,11 +38,19 @@ struct StepCall {
 };
 
 // Steps that wait for the test; a step asked to fail throws once released.
-struct HeldSteps {
+// Recovery answers `recoverable` and counts its calls.
+struct HeldSteps final : SourcePreparationSteps {
     std::vector<StepCall> calls;
     QStringList failing;
+    QStringList recoverable;
+    int recoveries = 0;
 
-    QCoro::Task<StepOutcome> step(QString executionId)
+    QCoro::Task<QStringList> recoverableExecutionIds() override
+    {
+        ++recoveries;
+        co_return recoverable;
+    }
+    QCoro::Task<StepOutcome> prepareOne(QString executionId) override
     {
         auto release = std::make_shared<StepRelease>();
         calls.push_back({executionId, release});
@@ -69,8 +78,6 @@ class SourcePreparationCoordinatorTest : public QObject {
     std::shared_ptr<SourcePreparationPermitPool> m_pool;
     std::shared_ptr<HeldSteps> m_steps;
     std::shared_ptr<SourcePreparationCoordinator> m_coordinator;
-    QStringList m_recoverable;
-    int m_recoveries = 0;
     QStringList m_failures;
 
     void finish(int call, StepOutcome outcome) { m_steps->calls.at(size_t(call)).release->finish(outcome); }
@@ -81,20 +88,9 @@ private Q_SLOTS:
         m_gate = std::make_shared<ProcessWorkAdmissionGate>();
         m_pool = std::make_shared<SourcePreparationPermitPool>(2);
         m_steps = std::make_shared<HeldSteps>();
-        m_recoveries = 0;
         m_failures.clear();
-        m_recoverable.clear();
-        SourcePreparationCoordinator::Dependencies deps;
-        deps.errorSink = [this](const QString& label, std::exception_ptr) { m_failures << label; };
-        deps.permitPool = m_pool;
-        const std::shared_ptr<HeldSteps> steps = m_steps;
-        deps.step = [steps](QString id) { return steps->step(std::move(id)); };
-        deps.recoveryLoader = [this]() -> QCoro::Task<QStringList> {
-            ++m_recoveries;
-            co_return m_recoverable;
-        };
-        deps.gate = m_gate;
-        m_coordinator = std::make_shared<SourcePreparationCoordinator>(std::move(deps));
+        m_coordinator = std::make_shared<SourcePreparationCoordinator>(
+            m_steps, m_pool, m_gate, [this](const QString& label, std::exception_ptr) { m_failures << label; });
     }
     void cleanup()
     {
@@ -184,6 +180,32 @@ private Q_SLOTS:
         QTRY_VERIFY(idle);
     }
 
+    // A coordinator cannot be built with a part unbound, and says which.
+    void refusesToBeBuiltWithoutARequiredPart_data()
+    {
+        QTest::addColumn<QString>("missing");
+        for (const char* part : {"SourcePreparationSteps", "SourcePreparationPermitPool", "ProcessWorkAdmissionGate",
+                                 "error sink"})
+            QTest::newRow(part) << QString::fromLatin1(part);
+    }
+    void refusesToBeBuiltWithoutARequiredPart()
+    {
+        QFETCH(QString, missing);
+        const auto unless = [&missing](const char* part, auto value) {
+            return missing == QLatin1String(part) ? decltype(value){} : value;
+        };
+        QString refused;
+        try {
+            SourcePreparationCoordinator coordinator(
+                unless("SourcePreparationSteps", std::shared_ptr<SourcePreparationSteps>(m_steps)),
+                unless("SourcePreparationPermitPool", m_pool), unless("ProcessWorkAdmissionGate", m_gate),
+                unless("error sink", SourcePreparationCoordinator::ErrorSink([](const QString&, std::exception_ptr) {})));
+        } catch (const std::invalid_argument& error) {
+            refused = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(refused.contains(missing), qPrintable(refused));
+    }
+
     void blankIdsAndADisposedCoordinatorDoNothing()
     {
         m_coordinator->notify(QString());
@@ -217,12 +239,12 @@ private Q_SLOTS:
 
     void reopenedAdmissionRecoversOnce()
     {
-        m_recoverable = {QStringLiteral("old"), QStringLiteral("older")};
+        m_steps->recoverable = {QStringLiteral("old"), QStringLiteral("older")};
         m_gate->setUpdateRequired(true);
         QCoreApplication::processEvents();
-        QCOMPARE(m_recoveries, 0);
+        QCOMPARE(m_steps->recoveries, 0);
         m_gate->setUpdateRequired(false);
-        QTRY_COMPARE(m_recoveries, 1);
+        QTRY_COMPARE(m_steps->recoveries, 1);
         QTRY_COMPARE(m_steps->started(), (QStringList{"old", "older"}));
 
         // A lease taken and given back with no notification between is no closing.
@@ -231,7 +253,7 @@ private Q_SLOTS:
         quit.reset();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        QCOMPARE(m_recoveries, 1);
+        QCOMPARE(m_steps->recoveries, 1);
     }
 
     void theLiveWatchTakesOneOfTheSharedPermits()

@@ -83,24 +83,16 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.launchAtLogin, "ExecutionEngine", "LaunchAtLoginNotice");
     m_steps = std::make_shared<ExecutionPreparationSteps>(QPointer<ExecutionEngine>(this), m_ports.repository);
     const QPointer<ExecutionEngine> self(this);
-    ExecutionItemMaterializer::Services materialization;
-    materialization.submitter = m_ports.submitter;
-    materialization.repository = m_ports.repository;
-    materialization.sourceRepository = m_ports.sourceRepository;
-    materialization.clock = m_ports.clock;
-    materialization.heroChoices = m_heroChoices;
-    materialization.ensurePlaylistExecutionOrganization = [organization = m_ports.organization](
-                                                              PlaylistExecutionSession session) {
-        return organization->ensurePlaylistExecutionOrganization(std::move(session));
-    };
-    materialization.resumeDeferredLiveDownload = [downloads = m_ports.downloads](qint64 downloadId) {
-        return downloads->resumeDeferredLive(downloadId);
-    };
-    materialization.addExtraction = [media = m_ports.media](QString url, VideoInfo info) {
-        return media->recordExtraction(std::move(url), std::move(info));
-    };
-    materialization.mounted = [self] { return self && self->mounted(); };
-    m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization));
+    ExecutionItemMaterializer::Ports materialization{.submitter = m_ports.submitter,
+                                                     .repository = m_ports.repository,
+                                                     .sourceRepository = m_ports.sourceRepository,
+                                                     .clock = m_ports.clock,
+                                                     .heroChoices = m_heroChoices,
+                                                     .organization = m_ports.organization,
+                                                     .downloads = m_ports.downloads,
+                                                     .media = m_ports.media};
+    m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization),
+                                                                 [self] { return self && self->mounted(); });
 }
 
 ExecutionEngine::~ExecutionEngine() {

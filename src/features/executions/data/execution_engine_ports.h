@@ -72,6 +72,14 @@ public:
     virtual QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session) = 0;
 };
 
+// Where execution-owned collections are made.
+class ExecutionLibraryRoot {
+public:
+    virtual ~ExecutionLibraryRoot() = default;
+    // The Library Root as it stands; empty when there is none.
+    virtual QString libraryRoot() const = 0;
+};
+
 // The live-watch notice: a watch needs the app running at login.
 class LaunchAtLoginNotice {
 public:

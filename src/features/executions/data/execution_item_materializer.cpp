@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
+#include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/download_model/domain/services/preset_quality_matcher.h"
@@ -17,6 +18,8 @@
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/preset_download_config.h"
+
+#include <stdexcept>
 
 namespace korvel {
 
@@ -62,12 +65,23 @@ ExtractionRequest extractionRequestOf(const QString& url, const PlaylistExecutio
 
 } // namespace
 
-ExecutionItemMaterializer::ExecutionItemMaterializer(Services services)
-    : m_services(std::move(services)) {}
+ExecutionItemMaterializer::ExecutionItemMaterializer(Ports ports, std::function<bool()> running)
+    : m_ports(std::move(ports))
+    , m_running(std::move(running)) {
+    requiredPort(m_ports.submitter, "ExecutionItemMaterializer", "DownloadSubmitter");
+    requiredPort(m_ports.repository, "ExecutionItemMaterializer", "PlaylistExecutionRepository");
+    requiredPort(m_ports.sourceRepository, "ExecutionItemMaterializer", "SourceExecutionRepository");
+    requiredPort(m_ports.clock, "ExecutionItemMaterializer", "Clock");
+    requiredPort(m_ports.heroChoices, "ExecutionItemMaterializer", "PendingHeroChoices");
+    requiredPort(m_ports.organization, "ExecutionItemMaterializer", "ExecutionOrganization");
+    requiredPort(m_ports.downloads, "ExecutionItemMaterializer", "ExecutionDownloads");
+    requiredPort(m_ports.media, "ExecutionItemMaterializer", "ExecutionMedia");
+    if (!m_running)
+        throw std::invalid_argument("ExecutionItemMaterializer: the engine's running check is required");
+}
 
 bool ExecutionItemMaterializer::mounted() const {
-    return (!m_services.mounted || m_services.mounted()) && m_services.submitter &&
-           !m_services.submitter->isShutDown();
+    return m_running() && !m_ports.submitter->isShutDown();
 }
 
 QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializePlaylistExecutionItem(
@@ -75,7 +89,7 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     const auto self = shared_from_this();
     if (!mounted())
         co_return PlaylistMaterializationResult::cancelled();
-    auto organizing = m_services.ensurePlaylistExecutionOrganization(session);
+    auto organizing = m_ports.organization->ensurePlaylistExecutionOrganization(session);
     const PlaylistExecutionSession organized = co_await std::move(organizing);
 
     if (item.downloadId && item.liveStatus == kIsLive) {
@@ -83,7 +97,7 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
         co_return co_await std::move(resuming);
     }
 
-    const std::shared_ptr<DownloadSubmitter> submitter = m_services.submitter;
+    const std::shared_ptr<DownloadSubmitter> submitter = m_ports.submitter;
     const SettingsState settings = submitter->currentSettings();
     const ProxyRouteSnapshot route = submitter->currentProxyRoute();
     if (organized.sourcePlatform == kTikTok || item.sourcePlatform == kTikTok) {
@@ -102,7 +116,7 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     const QString extractionUrl = articlePage.value_or(item.canonicalUrl);
     const bool hero = organized.isHeroSingleRequest();
     const std::optional<PendingHeroChoice> pending =
-        hero && m_services.heroChoices ? m_services.heroChoices->find(organized.id) : std::nullopt;
+        hero ? m_ports.heroChoices->find(organized.id) : std::nullopt;
 
     VideoInfo extracted;
     if (pending) {
@@ -128,17 +142,15 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
         extracted, item.author, item.canonicalUrl, item.sourcePlatform, item.thumbnail, item.title);
 
     // The user may have paused or cancelled while the item was extracted.
-    auto reading = m_services.repository->getSession(organized.id);
+    auto reading = m_ports.repository->getSession(organized.id);
     const std::optional<PlaylistExecutionSession> current = co_await std::move(reading);
     if (!current || isTerminal(current->state))
         co_return PlaylistMaterializationResult::cancelled();
     if (current->controlIntent == PlaylistExecutionControlIntent::pause)
         co_return answerOf(Outcome::paused);
 
-    if (m_services.addExtraction) {
-        auto recording = m_services.addExtraction(extractionUrl, info);
-        co_await std::move(recording);
-    }
+    auto recording = m_ports.media->recordExtraction(extractionUrl, info);
+    co_await std::move(recording);
     const FormatPresetExtended preset = PlaylistExecutionPresetResolver::resolve(item, organized);
     BatchDownloadPlan plan;
     if (hero && pending && pending->plan) {
@@ -151,10 +163,9 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
         plan = co_await std::move(planning);
     }
     if (hero && plan.outcome == BatchDownloadPlanOutcome::noMatch) {
-        if (m_services.heroChoices)
-            m_services.heroChoices->put(organized.id, PendingHeroChoice{info, std::nullopt, preset});
+        m_ports.heroChoices->put(organized.id, PendingHeroChoice{info, std::nullopt, preset});
         auto previewing =
-            m_services.repository->updatePreview(organized.id, item.videoId, info.title, info.thumbnail,
+            m_ports.repository->updatePreview(organized.id, item.videoId, info.title, info.thumbnail,
                                                  std::nullopt, item.runtimeOwnerId, item.runtimeAttemptId);
         co_await std::move(previewing);
         co_return answerOf(Outcome::awaitingChoice);
@@ -176,13 +187,11 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
 
 QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::resumeDeferredLive(qint64 downloadId) {
     const auto self = shared_from_this();
-    if (m_services.resumeDeferredLiveDownload) {
-        auto resuming = m_services.resumeDeferredLiveDownload(downloadId);
-        if (co_await std::move(resuming))
-            co_return PlaylistMaterializationResult::queued({downloadId});
-    }
-    const Instant now = m_services.clock ? m_services.clock->now() : SystemClock().now();
-    auto requeueing = m_services.sourceRepository->requeueLiveStartupDeferred(downloadId, toUtcDateTime(now));
+    auto resuming = m_ports.downloads->resumeDeferredLive(downloadId);
+    if (co_await std::move(resuming))
+        co_return PlaylistMaterializationResult::queued({downloadId});
+    const Instant now = m_ports.clock->now();
+    auto requeueing = m_ports.sourceRepository->requeueLiveStartupDeferred(downloadId, toUtcDateTime(now));
     if (co_await std::move(requeueing))
         co_return answerOf(Outcome::deferred);
     co_return PlaylistMaterializationResult::failed(QStringLiteral("live_download_resume_failed"));
@@ -193,7 +202,7 @@ ExecutionItemMaterializer::startReady(PlaylistExecutionSession session, Playlist
                                       VideoInfo info, BatchDownloadPlan plan, ProxyRouteSnapshot route,
                                       SettingsState settings) {
     const auto self = shared_from_this();
-    const std::shared_ptr<DownloadSubmitter> submitter = m_services.submitter;
+    const std::shared_ptr<DownloadSubmitter> submitter = m_ports.submitter;
     const std::shared_ptr<PlaylistContextHolder> contexts = submitter->playlistContexts();
     const QString groupId = session.downloadGroupId();
     const QStringList targets{info.downloadTargetUrl()};
@@ -221,8 +230,7 @@ ExecutionItemMaterializer::startReady(PlaylistExecutionSession session, Playlist
                 answer = PlaylistMaterializationResult::failed(
                     decision.failureMessage.value_or(QStringLiteral("download_start_failed")));
         } else {
-            if (m_services.heroChoices)
-                m_services.heroChoices->remove(session.id);
+            m_ports.heroChoices->remove(session.id);
             if (linked.isEmpty()) {
                 answer = PlaylistMaterializationResult::failed(
                     QStringLiteral("download_row_not_found_after_start"));
@@ -274,13 +282,13 @@ ExecutionItemMaterializer::planPlaylistPresetDownload(std::function<bool()> stil
 QCoro::Task<BatchDownloadPlan>
 ExecutionItemMaterializer::planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset) {
     const auto self = shared_from_this();
-    auto planning = m_services.submitter->planByPreset(std::move(info), [self] { return self->mounted(); },
+    auto planning = m_ports.submitter->planByPreset(std::move(info), [self] { return self->mounted(); },
                                                        std::move(preset));
     co_return co_await std::move(planning);
 }
 
 QCoro::Task<> ExecutionItemMaterializer::settleProvisionalCollection(PlaylistExecutionSession session) {
-    const std::shared_ptr<HomeLibraryServices> library = m_services.submitter->library();
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
     if (!session.createFolder || !session.resolvedCollectionId || !library || !library->repository ||
         !library->libraryRoot)
         co_return;

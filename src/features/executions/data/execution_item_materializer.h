@@ -2,6 +2,7 @@
 
 #include "core/network/proxy_url.h"
 #include "features/download_model/domain/entities/video_info.h"
+#include "features/executions/data/execution_engine_ports.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/download_model/domain/entities/playlist_execution_session.h"
 #include "features/playlists/domain/playlist_execution_item.h"
@@ -31,25 +32,22 @@ class SourceExecutionRepository;
 // organisation, the repositories and the start escape to the coordinator.
 class ExecutionItemMaterializer final : public std::enable_shared_from_this<ExecutionItemMaterializer> {
 public:
-    using EnsureOrganization = std::function<QCoro::Task<PlaylistExecutionSession>(PlaylistExecutionSession)>;
-
-    struct Services {
+    // Every part is required; a missing one throws at construction, naming it.
+    struct Ports {
         std::shared_ptr<DownloadSubmitter> submitter;
         std::shared_ptr<PlaylistExecutionRepository> repository;
         std::shared_ptr<SourceExecutionRepository> sourceRepository;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<PendingHeroChoices> heroChoices;
-        // The organisation step; answers the organised session or fails.
-        EnsureOrganization ensurePlaylistExecutionOrganization;
-        // Restarts a live download deferred at start-up; false when it did not.
-        std::function<QCoro::Task<bool>(qint64 downloadId)> resumeDeferredLiveDownload;
-        // Records an extraction in the extraction history; none records nothing.
-        std::function<QCoro::Task<void>(QString url, VideoInfo info)> addExtraction;
-        // Whether the engine still runs.
-        std::function<bool()> mounted;
+        std::shared_ptr<ExecutionOrganization> organization;
+        // Restarts live downloads deferred at start-up.
+        std::shared_ptr<ExecutionDownloads> downloads;
+        // Keeps the extraction history.
+        std::shared_ptr<ExecutionMedia> media;
     };
 
-    explicit ExecutionItemMaterializer(Services services);
+    // `running` says whether the engine that owns this still runs.
+    ExecutionItemMaterializer(Ports ports, std::function<bool()> running);
 
     QCoro::Task<PlaylistMaterializationResult>
     materializePlaylistExecutionItem(PlaylistExecutionSession session, PlaylistExecutionItem item,
@@ -72,7 +70,8 @@ private:
     // The execution's provisional collection stays once a download was filed into it.
     QCoro::Task<> settleProvisionalCollection(PlaylistExecutionSession session);
 
-    Services m_services;
+    Ports m_ports;
+    std::function<bool()> m_running;
 };
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/async_value.h"
+#include "core/utils/required_port.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
 #include "features/library/data/library_destination_resolver.h"
@@ -13,6 +14,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -35,9 +37,21 @@ QString organizerAttemptName(const QString& base, int attempt)
 
 } // namespace
 
-ExecutionOrganizer::ExecutionOrganizer(Deps deps)
-    : m_deps(std::move(deps))
+ExecutionOrganizer::ExecutionOrganizer(std::shared_ptr<PlaylistExecutionRepository> executions,
+                                       std::shared_ptr<SourceExecutionRepository> sources,
+                                       std::shared_ptr<LibraryRepository> library,
+                                       std::shared_ptr<AppDatabase> database,
+                                       std::shared_ptr<const ExecutionLibraryRoot> root, RuntimeLog log)
+    : m_executions(requiredPort(std::move(executions), "ExecutionOrganizer", "PlaylistExecutionRepository"))
+    , m_sources(requiredPort(std::move(sources), "ExecutionOrganizer", "SourceExecutionRepository"))
+    , m_library(requiredPort(std::move(library), "ExecutionOrganizer", "LibraryRepository"))
+    , m_destinations(std::make_shared<LibraryDestinationResolver>(m_library))
+    , m_database(requiredPort(std::move(database), "ExecutionOrganizer", "AppDatabase"))
+    , m_root(requiredPort(std::move(root), "ExecutionOrganizer", "ExecutionLibraryRoot"))
+    , m_log(std::move(log))
 {
+    if (!m_log)
+        throw std::invalid_argument("ExecutionOrganizer: the RuntimeLog is required");
 }
 
 ExecutionOrganizer::~ExecutionOrganizer() = default;
@@ -76,8 +90,7 @@ QString ExecutionOrganizer::safeExecutionCollectionName(const QString& name, con
 
 void ExecutionOrganizer::log(LogLevel level, const QString& line) const
 {
-    if (m_deps.log)
-        m_deps.log(level, line);
+    m_log(level, line);
 }
 
 QCoro::Task<bool> ExecutionOrganizer::preparePlaylistExecutionOrganization(PlaylistExecutionSession session)
@@ -86,7 +99,7 @@ QCoro::Task<bool> ExecutionOrganizer::preparePlaylistExecutionOrganization(Playl
     EnsureStep ensure = [self](PlaylistExecutionSession organized) {
         return self->ensurePlaylistExecutionOrganization(std::move(organized));
     };
-    auto preparing = prepareThrough(std::move(ensure), m_deps.sources, m_deps.log, std::move(session));
+    auto preparing = prepareThrough(std::move(ensure), m_sources, m_log, std::move(session));
     co_return co_await std::move(preparing);
 }
 
@@ -153,7 +166,7 @@ ExecutionOrganizer::ensurePlaylistExecutionOrganization(PlaylistExecutionSession
 
 QCoro::Task<PlaylistExecutionSession> ExecutionOrganizer::readSession(QString executionId)
 {
-    auto reading = m_deps.executions->getSession(executionId);
+    auto reading = m_executions->getSession(executionId);
     std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
     if (!session)
         throw StateError(QStringLiteral("source_execution_missing"));
@@ -167,7 +180,7 @@ QCoro::Task<PlaylistExecutionSession> ExecutionOrganizer::organize(QString execu
     PlaylistExecutionSession session = co_await std::move(reading);
     if (session.organizationState == QLatin1String("ready"))
         co_return session;
-    auto claiming = m_deps.sources->claimOrganizationPreparation(executionId);
+    auto claiming = m_sources->claimOrganizationPreparation(executionId);
     const bool claimed = co_await std::move(claiming);
     if (!claimed) {
         auto rereading = readSession(executionId);
@@ -176,7 +189,7 @@ QCoro::Task<PlaylistExecutionSession> ExecutionOrganizer::organize(QString execu
             co_return now;
         throw StateError(QStringLiteral("organization_preparation_not_claimable"));
     }
-    const QString root = m_deps.libraryRoot ? m_deps.libraryRoot().trimmed() : QString();
+    const QString root = m_root->libraryRoot().trimmed();
     auto created = std::make_shared<Created>();
     std::exception_ptr failure;
     std::optional<PlaylistExecutionSession> organized;
@@ -211,7 +224,7 @@ ExecutionOrganizer::organizeClaimed(PlaylistExecutionSession session, QString ro
         playerPlaylistId = co_await std::move(ensuring);
     }
     auto completing =
-        m_deps.sources->completeOrganizationPreparation(session.id, collectionId, collectionPath, playerPlaylistId);
+        m_sources->completeOrganizationPreparation(session.id, collectionId, collectionPath, playerPlaylistId);
     if (!co_await std::move(completing))
         throw StateError(QStringLiteral("organization_preparation_commit_rejected"));
     auto reading = readSession(session.id);
@@ -221,10 +234,10 @@ ExecutionOrganizer::organizeClaimed(PlaylistExecutionSession session, QString ro
 QCoro::Task<ExecutionOrganizer::Collection>
 ExecutionOrganizer::ensureCollection(PlaylistExecutionSession session, QString root, std::shared_ptr<Created> created)
 {
-    auto listing = m_deps.library->getCollections();
+    auto listing = m_library->getCollections();
     const QList<LibraryCollection> collections = (co_await std::move(listing)).dataOrThrow();
     const QString destination = organizerTrimmedOrNone(session.destinationPath).value_or(root);
-    auto resolvingParent = m_deps.destinations->resolveCollectionIdForExactPath(destination, root);
+    auto resolvingParent = m_destinations->resolveCollectionIdForExactPath(destination, root);
     const std::optional<QString> parent = (co_await std::move(resolvingParent)).dataOrThrow();
     const std::optional<QString> requested = organizerTrimmedOrNone(session.requestedCollectionName);
     const QString base = safeExecutionCollectionName(requested.value_or(session.title), session.id);
@@ -235,18 +248,18 @@ ExecutionOrganizer::ensureCollection(PlaylistExecutionSession session, QString r
     if (earlier != collections.cend()) {
         if (earlier->parentId != parent)
             throw StateError(QStringLiteral("organization_destination_changed"));
-        auto resolving = m_deps.library->resolveCollectionPath(ownedId, root);
+        auto resolving = m_library->resolveCollectionPath(ownedId, root);
         const QString path = (co_await std::move(resolving)).dataOrThrow();
         co_return Collection{ownedId, path};
     }
     QString lastCollision;
     for (int attempt = 1; attempt <= kCollectionNameAttempts; ++attempt) {
-        auto creating = m_deps.library->createProvisionalCollection(ownedId, root, organizerAttemptName(base, attempt),
+        auto creating = m_library->createProvisionalCollection(ownedId, root, organizerAttemptName(base, attempt),
                                                                    parent);
         const Result<LibraryCollection> result = co_await std::move(creating);
         if (result.isSuccess()) {
             created->collectionId = result.dataOrThrow().id;
-            auto resolving = m_deps.library->resolveCollectionPath(*created->collectionId, root);
+            auto resolving = m_library->resolveCollectionPath(*created->collectionId, root);
             const QString path = (co_await std::move(resolving)).dataOrThrow();
             co_return Collection{*created->collectionId, path};
         }
@@ -262,7 +275,7 @@ QCoro::Task<QString> ExecutionOrganizer::ensurePlayerPlaylist(PlaylistExecutionS
 {
     const QString id = executionOwnedOrganizationId(QStringLiteral("user_exec"), session.id);
     const QString name = organizerTrimmedOrNone(session.requestedPlayerPlaylistName).value_or(session.title);
-    auto writing = m_deps.database->run([id, name](DatabaseSession& db) {
+    auto writing = m_database->run([id, name](DatabaseSession& db) {
         const bool existed = UserPlaylistSql::userPlaylistExists(db, id);
         UserPlaylistSql::upsertUserPlaylist(db, id, name);
         return existed;
@@ -281,7 +294,7 @@ QCoro::Task<> ExecutionOrganizer::rollbackExecutionOwnedOrganization(std::option
     if (createdPlayerPlaylistId) {
         bool failed = false;
         try {
-            auto removing = m_deps.database->run(
+            auto removing = m_database->run(
                 [id = *createdPlayerPlaylistId](DatabaseSession& db) { return UserPlaylistSql::deleteUserPlaylistIfEmpty(db, id); });
             co_await std::move(removing);
         } catch (...) {
@@ -295,7 +308,7 @@ QCoro::Task<> ExecutionOrganizer::rollbackExecutionOwnedOrganization(std::option
         std::optional<QString> thrown;
         Result<LibraryRepository::Done> outcome = Result<LibraryRepository::Done>::success({});
         try {
-            auto discarding = m_deps.library->discardProvisionalCollection(*createdCollectionId, *libraryRoot);
+            auto discarding = m_library->discardProvisionalCollection(*createdCollectionId, *libraryRoot);
             outcome = co_await std::move(discarding);
         } catch (...) {
             thrown = errorText(std::current_exception());

@@ -29,19 +29,13 @@ class AsyncValue;
 class ExecutionOrganizer final : public ExecutionOrganization,
                                  public std::enable_shared_from_this<ExecutionOrganizer> {
 public:
-    struct Deps {
-        std::shared_ptr<PlaylistExecutionRepository> executions;
-        std::shared_ptr<SourceExecutionRepository> sources;
-        std::shared_ptr<LibraryRepository> library;
-        std::shared_ptr<LibraryDestinationResolver> destinations;
-        // The user playlists live in the application database.
-        std::shared_ptr<AppDatabase> database;
-        // The Library Root as it stands; empty when there is none.
-        std::function<QString()> libraryRoot;
-        RuntimeLog log;
-    };
-
-    explicit ExecutionOrganizer(Deps deps);
+    // Every part is required and a missing one throws, naming it. The user
+    // playlists live in `database`; collections are found and made under
+    // the Library Root that `root` reads.
+    ExecutionOrganizer(std::shared_ptr<PlaylistExecutionRepository> executions,
+                       std::shared_ptr<SourceExecutionRepository> sources, std::shared_ptr<LibraryRepository> library,
+                       std::shared_ptr<AppDatabase> database, std::shared_ptr<const ExecutionLibraryRoot> root,
+                       RuntimeLog log);
     ~ExecutionOrganizer() override;
 
     using EnsureStep = std::function<QCoro::Task<PlaylistExecutionSession>(PlaylistExecutionSession)>;
@@ -84,7 +78,13 @@ private:
     QCoro::Task<PlaylistExecutionSession> readSession(QString executionId);
     void log(LogLevel level, const QString& line) const;
 
-    Deps m_deps;
+    std::shared_ptr<PlaylistExecutionRepository> m_executions;
+    std::shared_ptr<SourceExecutionRepository> m_sources;
+    std::shared_ptr<LibraryRepository> m_library;
+    std::shared_ptr<LibraryDestinationResolver> m_destinations;
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<const ExecutionLibraryRoot> m_root;
+    RuntimeLog m_log;
     QHash<QString, std::shared_ptr<AsyncValue<PlaylistExecutionSession>>> m_preparations;
 };
 

@@ -9,6 +9,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/executions/wiring/execution_engine_providers.h"
+#include "features/library/presentation/library_providers.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
@@ -112,6 +113,10 @@ QCoro::Task<bool> AppLaunchAtLoginNotice::enabled() {
 
 void AppLaunchAtLoginNotice::openStartupSettings() {
     m_container.readShared(navigationProvider)->navigateToTab(Destination::settings);
+}
+
+QString AppExecutionLibraryRoot::libraryRoot() const {
+    return m_container.read(libraryRootProvider);
 }
 
 } // namespace korvel

@@ -71,6 +71,17 @@ private:
     ProviderContainer& m_container;
 };
 
+// The Library Root the library's settings hold, read afresh each time.
+class AppExecutionLibraryRoot final : public ExecutionLibraryRoot {
+public:
+    explicit AppExecutionLibraryRoot(ProviderContainer& container) : m_container(container) {}
+
+    QString libraryRoot() const override;
+
+private:
+    ProviderContainer& m_container;
+};
+
 // The registration of the app at login, read afresh on each question, and
 // the settings screen that holds its switch.
 class AppLaunchAtLoginNotice final : public LaunchAtLoginNotice {

@@ -8,13 +8,11 @@
 #include "features/executions/data/execution_organizer.h"
 #include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/wiring/execution_app_ports.h"
-#include "features/library/data/library_destination_resolver.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/library_providers.h"
 #include "features/source_execution/domain/source_preparation_coordinator.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
 #include "features/url_intake/domain/download_submitter.h"
-#include "features/url_intake/domain/home_library_ports.h"
 
 #include "core/config/brand_config.h"
 #include "core/providers/app/app_providers.h"
@@ -31,41 +29,18 @@
 
 namespace korvel {
 
-namespace {
-
-// The organisation step over the application's database, library and the
-// brand's Library Root.
-ExecutionOrganizer::Deps organizerDeps(ProviderContainer& container, const std::shared_ptr<DownloadSubmitter>& submitter) {
-    ExecutionOrganizer::Deps deps;
-    deps.executions = container.readShared(playlistExecutionRepositoryProvider);
-    deps.sources = container.readShared(sourceExecutionRepositoryProvider);
-    deps.library = container.readShared(libraryRepositoryProvider);
-    deps.destinations = std::make_shared<LibraryDestinationResolver>(deps.library);
-    deps.database = container.readShared(databaseProvider);
-    const std::shared_ptr<HomeLibraryServices> library = submitter->library();
-    deps.libraryRoot = [library] { return library && library->libraryRoot ? library->libraryRoot() : QString(); };
-    deps.log = &logExecutionLine;
-    return deps;
-}
-
-} // namespace
-
 const Provider<SourcePreparationSteps> sourcePreparationStepsProvider(
     QStringLiteral("sourcePreparationStepsProvider"), [](ProviderRef& ref) -> std::shared_ptr<SourcePreparationSteps> {
         return ref.readShared(executionEngineProvider)->preparationSteps();
     });
 
 std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container) {
-    const std::shared_ptr<SourcePreparationSteps> steps = container.readShared(sourcePreparationStepsProvider);
-    SourcePreparationCoordinator::Dependencies deps;
-    deps.errorSink = [](const QString& label, std::exception_ptr error) {
-        appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"), LogError(error));
-    };
-    deps.permitPool = container.readShared(sourcePreparationPermitPoolProvider);
-    deps.step = [steps](QString executionId) { return steps->prepareOne(std::move(executionId)); };
-    deps.recoveryLoader = [steps] { return steps->recoverableExecutionIds(); };
-    deps.gate = container.readShared(processWorkAdmissionGateProvider);
-    return std::make_shared<SourcePreparationCoordinator>(std::move(deps));
+    return std::make_shared<SourcePreparationCoordinator>(
+        container.readShared(sourcePreparationStepsProvider), container.readShared(sourcePreparationPermitPoolProvider),
+        container.readShared(processWorkAdmissionGateProvider), [](const QString& label, std::exception_ptr error) {
+            appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"),
+                              LogError(error));
+        });
 }
 
 const Provider<ExecutionEngine> executionEngineProvider(QStringLiteral("executionEngineProvider"), [](ProviderRef& ref) {
@@ -84,7 +59,11 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
                                                               container.readShared(settingsProvider));
     ports.media = std::make_shared<AppExecutionMedia>(ports.submitter, container.readShared(extractionHistoryProvider));
     ports.notifications = std::make_shared<AppExecutionNotifications>(container);
-    ports.organization = std::make_shared<ExecutionOrganizer>(organizerDeps(container, ports.submitter));
+    // The organisation step over the application's database, library and Library Root.
+    ports.organization = std::make_shared<ExecutionOrganizer>(
+        ports.repository, ports.sourceRepository, container.readShared(libraryRepositoryProvider),
+        container.readShared(databaseProvider), std::make_shared<AppExecutionLibraryRoot>(container),
+        &logExecutionLine);
     ports.launchAtLogin = std::make_shared<AppLaunchAtLoginNotice>(container);
     ports.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     ports.productName = BrandConfig::current().displayName();

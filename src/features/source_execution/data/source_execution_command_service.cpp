@@ -1,57 +1,65 @@
 #include "features/source_execution/data/source_execution_command_service.h"
 
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/required_port.h"
 #include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/domain/source_execution_destination_preflight_service.h"
+
+#include <stdexcept>
 
 namespace korvel {
 
+struct SourceExecutionCommandService::Parts {
+    std::shared_ptr<SourceExecutionRepository> repository;
+    std::shared_ptr<const SourceExecutionDestinationPreflight> preflight;
+    std::shared_ptr<ProcessWorkAdmissionGate> gate;
+    Wake onCommitted;
+    DispatchErrorSink onDispatchError;
+};
+
 namespace {
 
-using CommandDeps = SourceExecutionCommandService::Deps;
+using CommandParts = std::shared_ptr<const SourceExecutionCommandService::Parts>;
 
 // A failing wake never reaches the caller: the execution is stored and the
 // preparation recovery picks it up.
-void dispatchCommittedExecution(const CommandDeps& deps, const QString& executionId)
+void dispatchCommittedExecution(const CommandParts& deps, const QString& executionId)
 {
     std::exception_ptr failure;
     try {
-        deps.onCommitted(executionId);
+        deps->onCommitted(executionId);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && deps.onDispatchError)
-        deps.onDispatchError(executionId, failure);
+    if (failure)
+        deps->onDispatchError(executionId, failure);
 }
 
 template <class T>
 QCoro::Task<T> underWorkAdmission(std::shared_ptr<ProcessWorkAdmissionGate> gate, std::function<QCoro::Task<T>()> steps)
 {
-    if (!gate) {
-        auto running = steps();
-        co_return co_await std::move(running);
-    }
     auto admitted = gate->runWithWorkAdmission<T>(std::move(steps));
     co_return co_await std::move(admitted);
 }
 
-QCoro::Task<SourceExecutionAcceptanceResult> acceptOneExecution(CommandDeps deps, SourceExecutionAcceptance acceptance)
+QCoro::Task<SourceExecutionAcceptanceResult> acceptOneExecution(CommandParts deps, SourceExecutionAcceptance acceptance)
 {
     const QList<SourceExecutionAcceptance> checked{acceptance};
-    auto checking = deps.destinationPreflight(checked);
+    auto checking = deps->preflight->validate(checked);
     co_await std::move(checking);
-    auto storing = deps.repository->acceptExplicit(acceptance);
+    auto storing = deps->repository->acceptExplicit(acceptance);
     const SourceExecutionAcceptanceResult result = co_await std::move(storing);
     dispatchCommittedExecution(deps, result.executionId);
     co_return result;
 }
 
-QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptPlannedExecutions(CommandDeps deps, BatchAcceptancePlan plan)
+QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptPlannedExecutions(CommandParts deps, BatchAcceptancePlan plan)
 {
     if (!plan.canCommit())
         throw SourceExecutionAcceptanceDraftException(QStringLiteral("batch_plan_has_no_accepted_execution"));
-    auto checking = deps.destinationPreflight(plan.acceptances);
+    auto checking = deps->preflight->validate(plan.acceptances);
     co_await std::move(checking);
-    auto storing = deps.repository->acceptExplicitBatch(plan.acceptances);
+    auto storing = deps->repository->acceptExplicitBatch(plan.acceptances);
     const QList<SourceExecutionAcceptanceResult> results = co_await std::move(storing);
     for (const SourceExecutionAcceptanceResult& result : results)
         dispatchCommittedExecution(deps, result.executionId);
@@ -60,21 +68,38 @@ QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptPlannedExecutions(Comm
 
 } // namespace
 
+SourceExecutionCommandService::SourceExecutionCommandService(
+    std::shared_ptr<SourceExecutionRepository> repository,
+    std::shared_ptr<const SourceExecutionDestinationPreflight> preflight,
+    std::shared_ptr<ProcessWorkAdmissionGate> gate, Wake onCommitted, DispatchErrorSink onDispatchError)
+{
+    constexpr const char* owner = "SourceExecutionCommandService";
+    Parts parts{requiredPort(std::move(repository), owner, "SourceExecutionRepository"),
+                requiredPort(std::move(preflight), owner, "SourceExecutionDestinationPreflight"),
+                requiredPort(std::move(gate), owner, "ProcessWorkAdmissionGate"), std::move(onCommitted),
+                std::move(onDispatchError)};
+    if (!parts.onCommitted)
+        throw std::invalid_argument("SourceExecutionCommandService: the wake is required");
+    if (!parts.onDispatchError)
+        throw std::invalid_argument("SourceExecutionCommandService: the dispatch error sink is required");
+    m_parts = std::make_shared<const Parts>(std::move(parts));
+}
+
 QCoro::Task<SourceExecutionAcceptanceResult>
 SourceExecutionCommandService::accept(SourceExecutionAcceptance acceptance) const
 {
-    std::function<QCoro::Task<SourceExecutionAcceptanceResult>()> steps = [deps = m_deps, acceptance] {
+    std::function<QCoro::Task<SourceExecutionAcceptanceResult>()> steps = [deps = m_parts, acceptance] {
         return acceptOneExecution(deps, acceptance);
     };
-    return underWorkAdmission(m_deps.gate, std::move(steps));
+    return underWorkAdmission(m_parts->gate, std::move(steps));
 }
 
 QCoro::Task<QList<SourceExecutionAcceptanceResult>> SourceExecutionCommandService::acceptBatch(BatchAcceptancePlan plan) const
 {
-    std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>()> steps = [deps = m_deps, plan] {
+    std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>()> steps = [deps = m_parts, plan] {
         return acceptPlannedExecutions(deps, plan);
     };
-    return underWorkAdmission(m_deps.gate, std::move(steps));
+    return underWorkAdmission(m_parts->gate, std::move(steps));
 }
 
 } // namespace korvel

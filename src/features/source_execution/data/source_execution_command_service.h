@@ -11,29 +11,25 @@
 namespace korvel {
 
 class ProcessWorkAdmissionGate;
+class SourceExecutionDestinationPreflight;
 class SourceExecutionRepository;
 
 // The one door through which accepted selections become stored source
 // executions: destinations are checked, the executions stored, and each
-// stored one handed to the runner, all under one work lease of the gate
-// when there is one.
+// stored one handed to the runner, all under one work lease of the gate.
 class SourceExecutionCommandService final {
 public:
-    struct Deps {
-        std::shared_ptr<SourceExecutionRepository> repository;
-        // Called once per stored execution, after the store committed.
-        std::function<void(QString executionId)> onCommitted;
-        std::function<QCoro::Task<>(QList<SourceExecutionAcceptance>)> destinationPreflight;
-        // Told when `onCommitted` throws; the execution stays stored for recovery.
-        std::function<void(QString executionId, std::exception_ptr error)> onDispatchError;
-        // None runs every call directly.
-        std::shared_ptr<ProcessWorkAdmissionGate> gate;
-    };
+    // Called once per stored execution, after the store committed.
+    using Wake = std::function<void(QString executionId)>;
+    // Told when the wake throws; the execution stays stored for recovery.
+    using DispatchErrorSink = std::function<void(QString executionId, std::exception_ptr error)>;
 
-    explicit SourceExecutionCommandService(Deps deps)
-        : m_deps(std::move(deps))
-    {
-    }
+    // Every part is required; a missing one throws std::invalid_argument,
+    // naming it.
+    SourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
+                                  std::shared_ptr<const SourceExecutionDestinationPreflight> preflight,
+                                  std::shared_ptr<ProcessWorkAdmissionGate> gate, Wake onCommitted,
+                                  DispatchErrorSink onDispatchError);
 
     // A replayed submission is handed to the runner again. Fails with
     // ProcessWorkAdmissionClosed, SourceExecutionDestinationPreflightException,
@@ -44,8 +40,11 @@ public:
     // SourceExecutionAcceptanceDraftException "batch_plan_has_no_accepted_execution".
     QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptBatch(BatchAcceptancePlan plan) const;
 
+    // What a call works with; each call keeps it alive until it ends.
+    struct Parts;
+
 private:
-    Deps m_deps;
+    std::shared_ptr<const Parts> m_parts;
 };
 
 } // namespace korvel

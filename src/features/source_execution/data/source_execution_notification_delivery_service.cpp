@@ -2,9 +2,27 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/required_port.h"
 #include "features/source_execution/data/source_execution_repository.h"
 
+#include <stdexcept>
+
 namespace korvel {
+
+SourceExecutionNotificationDeliveryService::SourceExecutionNotificationDeliveryService(
+    std::shared_ptr<SourceExecutionRepository> repository, QString ownerId,
+    std::shared_ptr<SourceExecutionNotices> notices, NamedTextLookup tr)
+    : m_repository(requiredPort(std::move(repository), "SourceExecutionNotificationDeliveryService",
+                                "SourceExecutionRepository"))
+    , m_ownerId(std::move(ownerId))
+    , m_notices(requiredPort(std::move(notices), "SourceExecutionNotificationDeliveryService", "SourceExecutionNotices"))
+    , m_tr(std::move(tr))
+{
+    if (m_ownerId.isEmpty())
+        throw std::invalid_argument("SourceExecutionNotificationDeliveryService: the owner id is required");
+    if (!m_tr)
+        throw std::invalid_argument("SourceExecutionNotificationDeliveryService: the text lookup is required");
+}
 
 void SourceExecutionNotificationDeliveryService::logDeliveryFailure(const std::exception_ptr& error)
 {
@@ -15,9 +33,9 @@ void SourceExecutionNotificationDeliveryService::logDeliveryFailure(const std::e
 QCoro::Task<int> SourceExecutionNotificationDeliveryService::publishPending()
 {
     const auto self = shared_from_this();
-    const bool enabled = !m_deps.notificationsEnabled || m_deps.notificationsEnabled();
-    const std::shared_ptr<SourceExecutionRepository> repository = m_deps.repository;
-    const QString owner = m_deps.ownerId;
+    const bool enabled = m_notices->enabled();
+    const std::shared_ptr<SourceExecutionRepository> repository = m_repository;
+    const QString owner = m_ownerId;
     const Claim liveStarts = [repository, owner] { return repository->claimPendingLiveStartedNotifications(owner); };
     const Claim aggregates = [repository, owner] { return repository->claimPendingAggregateNotifications(owner); };
     auto publishingLive = publishClaimed(liveStarts, enabled);
@@ -46,18 +64,16 @@ QCoro::Task<int> SourceExecutionNotificationDeliveryService::publishClaimed(Clai
     for (const SourceExecutionAggregateNotification& notification : claimed) {
         std::exception_ptr notificationFailure;
         try {
-            if (enabled && m_deps.present) {
-                const QString body = sourceExecutionNotificationBody(notification, m_deps.tr);
-                const std::function<void(const QString&)> opener = m_deps.open;
-                const QString executionId = notification.executionId;
-                std::function<void()> open = [opener, executionId] {
-                    if (opener)
-                        opener(executionId);
+            if (enabled) {
+                const QString body = sourceExecutionNotificationBody(notification, m_tr);
+                // A click may come after this service is gone; it keeps the notices.
+                std::function<void()> open = [notices = m_notices, executionId = notification.executionId] {
+                    notices->openExecution(executionId);
                 };
-                auto presenting = m_deps.present(notification, body, std::move(open));
+                auto presenting = m_notices->present(notification, body, std::move(open));
                 co_await std::move(presenting);
             }
-            auto marking = m_deps.repository->markAggregateNotificationDelivered(notification);
+            auto marking = m_repository->markAggregateNotificationDelivered(notification);
             if (co_await std::move(marking))
                 ++delivered;
         } catch (...) {

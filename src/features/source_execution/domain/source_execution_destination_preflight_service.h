@@ -8,10 +8,18 @@
 
 namespace korvel {
 
+// Looks at the destinations of executions before any of them is stored.
+class SourceExecutionDestinationPreflight {
+public:
+    virtual ~SourceExecutionDestinationPreflight() = default;
+    // Fails with SourceExecutionDestinationPreflightException when one is refused.
+    virtual QCoro::Task<> validate(QList<SourceExecutionAcceptance> acceptances) const = 0;
+};
+
 // Checks, before anything is stored, that no execution saves into a file and
 // that the executions which create a library folder can write into their
 // destination; the other folders are checked by their downloads.
-class SourceExecutionDestinationPreflightService final {
+class SourceExecutionDestinationPreflightService final : public SourceExecutionDestinationPreflight {
 public:
     // True when files can be written into the folder.
     using DirectoryProbe = std::function<QCoro::Task<bool>(QString folder)>;
@@ -27,7 +35,7 @@ public:
     // Fails with SourceExecutionDestinationPreflightException ("missing_destination",
     // "destination_not_a_folder", "destination_not_writable"); each destination
     // is looked at once, in order.
-    QCoro::Task<> validate(QList<SourceExecutionAcceptance> acceptances) const;
+    QCoro::Task<> validate(QList<SourceExecutionAcceptance> acceptances) const override;
 
 private:
     DirectoryProbe m_probe;

@@ -2,21 +2,31 @@
 
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
+#include "features/source_execution/domain/source_preparation_steps.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <stdexcept>
 
 namespace korvel {
 
-SourcePreparationCoordinator::SourcePreparationCoordinator(Dependencies dependencies, QObject* parent)
+SourcePreparationCoordinator::SourcePreparationCoordinator(std::shared_ptr<SourcePreparationSteps> steps,
+                                                           std::shared_ptr<SourcePreparationPermitPool> permits,
+                                                           std::shared_ptr<ProcessWorkAdmissionGate> gate,
+                                                           ErrorSink errorSink, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
+    , m_steps(requiredPort(std::move(steps), "SourcePreparationCoordinator", "SourcePreparationSteps"))
+    , m_permits(requiredPort(std::move(permits), "SourcePreparationCoordinator", "SourcePreparationPermitPool"))
+    , m_gate(requiredPort(std::move(gate), "SourcePreparationCoordinator", "ProcessWorkAdmissionGate"))
+    , m_errorSink(std::move(errorSink))
 {
+    if (!m_errorSink)
+        throw std::invalid_argument("SourcePreparationCoordinator: the error sink is required");
     m_admissionClosed = gateClosed();
-    if (m_deps.gate)
-        connect(m_deps.gate.get(), &ProcessWorkAdmissionGate::changed, this,
+    connect(m_gate.get(), &ProcessWorkAdmissionGate::changed, this,
                 &SourcePreparationCoordinator::onWorkAdmissionChanged);
 }
 
@@ -28,8 +38,7 @@ SourcePreparationCoordinator::~SourcePreparationCoordinator()
 
 bool SourcePreparationCoordinator::gateClosed() const
 {
-    const ProcessWorkAdmissionGate* gate = m_deps.gate.get();
-    return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() || gate->updateRequired());
+    return m_gate->installLeaseHeld() || m_gate->quitLeaseHeld() || m_gate->updateRequired();
 }
 
 void SourcePreparationCoordinator::notify(const QString& executionId)
@@ -74,13 +83,13 @@ void SourcePreparationCoordinator::requeue(const QString& executionId)
 QCoro::Task<> SourcePreparationCoordinator::runOne(QString executionId)
 {
     QPointer<SourcePreparationCoordinator> self(this);
-    const std::shared_ptr<SourcePreparationPermitPool> pool = m_deps.permitPool;
-    const StepFunction step = m_deps.step;
+    const std::shared_ptr<SourcePreparationPermitPool> pool = m_permits;
+    const std::shared_ptr<SourcePreparationSteps> steps = m_steps;
     SourcePreparationStepOutcome outcome = SourcePreparationStepOutcome::blocked;
     std::exception_ptr failure;
     try {
-        std::function<QCoro::Task<SourcePreparationStepOutcome>()> action = [step, executionId] {
-            return step(executionId);
+        std::function<QCoro::Task<SourcePreparationStepOutcome>()> action = [steps, executionId] {
+            return steps->prepareOne(executionId);
         };
         auto stepping = pool->withPermit(std::move(action));
         outcome = co_await std::move(stepping);
@@ -93,8 +102,7 @@ QCoro::Task<> SourcePreparationCoordinator::runOne(QString executionId)
     if (failure) {
         outcome = SourcePreparationStepOutcome::blocked;
         try {
-            if (m_deps.errorSink)
-                m_deps.errorSink(executionId, failure);
+            m_errorSink(executionId, failure);
         } catch (...) {
             sinkFailure = std::current_exception();
         }
@@ -116,10 +124,10 @@ QCoro::Task<> SourcePreparationCoordinator::whenIdle()
 
 QCoro::Task<> SourcePreparationCoordinator::recover()
 {
-    if (m_disposed || !m_deps.recoveryLoader)
+    if (m_disposed)
         co_return;
     QPointer<SourcePreparationCoordinator> self(this);
-    auto loading = m_deps.recoveryLoader();
+    auto loading = m_steps->recoverableExecutionIds();
     const QStringList ids = co_await std::move(loading);
     if (!self)
         co_return;
@@ -157,8 +165,8 @@ QCoro::Task<> SourcePreparationCoordinator::recoverAfterReopening()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self && m_deps.errorSink)
-        m_deps.errorSink(kAdmissionRecoveryLabel, failure);
+    if (failure && self)
+        m_errorSink(kAdmissionRecoveryLabel, failure);
 }
 
 void SourcePreparationCoordinator::dispose()
@@ -166,8 +174,7 @@ void SourcePreparationCoordinator::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    if (m_deps.gate)
-        disconnect(m_deps.gate.get(), nullptr, this, nullptr);
+    disconnect(m_gate.get(), nullptr, this, nullptr);
     m_queue.clear();
     m_queued.clear();
     m_dirty.clear();

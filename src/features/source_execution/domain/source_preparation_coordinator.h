@@ -17,6 +17,7 @@ namespace korvel {
 
 class ProcessWorkAdmissionGate;
 class SourcePreparationPermitPool;
+class SourcePreparationSteps;
 
 // Decides which durable execution gets the next preparation step and when:
 // executions take turns in arrival order, at most two steps run at once,
@@ -25,23 +26,19 @@ class SourcePreparationPermitPool;
 class SourcePreparationCoordinator final : public QObject {
     Q_OBJECT
 public:
-    using StepFunction = std::function<QCoro::Task<SourcePreparationStepOutcome>(QString executionId)>;
-    using RecoveryLoader = std::function<QCoro::Task<QStringList>()>;
     // Gets an execution id, or "admission-recovery", with what failed.
     using ErrorSink = std::function<void(const QString& label, std::exception_ptr error)>;
 
     static constexpr int kMaxConcurrentSteps = 2;
     static inline const QString kAdmissionRecoveryLabel = QStringLiteral("admission-recovery");
 
-    struct Dependencies {
-        ErrorSink errorSink;
-        std::shared_ptr<SourcePreparationPermitPool> permitPool;
-        StepFunction step;
-        RecoveryLoader recoveryLoader;
-        std::shared_ptr<ProcessWorkAdmissionGate> gate;
-    };
-
-    explicit SourcePreparationCoordinator(Dependencies dependencies, QObject* parent = nullptr);
+    // Each step runs under a permit of `permits` while `gate` admits work;
+    // a failed step is told to `errorSink`. Every part is required and a
+    // missing one throws std::invalid_argument, naming it.
+    SourcePreparationCoordinator(std::shared_ptr<SourcePreparationSteps> steps,
+                                 std::shared_ptr<SourcePreparationPermitPool> permits,
+                                 std::shared_ptr<ProcessWorkAdmissionGate> gate, ErrorSink errorSink,
+                                 QObject* parent = nullptr);
     ~SourcePreparationCoordinator() override;
 
     // Schedules a step; a running execution gets one more step after its
@@ -50,7 +47,7 @@ public:
     bool isIdle() const { return m_inFlight == 0 && m_queue.empty(); }
     // Completes once nothing is queued or running.
     QCoro::Task<> whenIdle();
-    // Notifies every execution the loader returns, in its order.
+    // Notifies every execution the steps can recover, in their order.
     QCoro::Task<> recover();
     // Stops queueing; steps in flight finish, and the last completes the idle waiters.
     void dispose();
@@ -73,7 +70,10 @@ private:
     QCoro::Task<> recoverAfterReopening();
     void requeue(const QString& executionId);
 
-    Dependencies m_deps;
+    std::shared_ptr<SourcePreparationSteps> m_steps;
+    std::shared_ptr<SourcePreparationPermitPool> m_permits;
+    std::shared_ptr<ProcessWorkAdmissionGate> m_gate;
+    ErrorSink m_errorSink;
     bool m_admissionClosed = false;
     std::deque<QString> m_queue;
     QSet<QString> m_queued;

@@ -24,6 +24,36 @@
 
 namespace korvel {
 
+namespace {
+
+// Toasts and the in-app entry on this desktop, while the settings allow them.
+class DesktopSourceExecutionNotices final : public SourceExecutionNotices {
+public:
+    DesktopSourceExecutionNotices(ProviderContainer* container, SourceExecutionDesktop desktop,
+                                  std::weak_ptr<NotificationCenterService> center)
+        : m_container(container), m_desktop(std::move(desktop)), m_center(std::move(center)) {}
+
+    bool enabled() const override { return m_container->read(settingsProvider).state().notificationsEnabled; }
+    QCoro::Task<> present(SourceExecutionAggregateNotification notification, QString body,
+                          std::function<void()> open) override
+    {
+        return presentSourceExecutionNotification(m_desktop, m_center.lock(), std::move(notification), std::move(body),
+                                                  std::move(open));
+    }
+    void openExecution(const QString& executionId) override
+    {
+        if (m_desktop.openExecution)
+            m_desktop.openExecution(executionId);
+    }
+
+private:
+    ProviderContainer* m_container;
+    SourceExecutionDesktop m_desktop;
+    std::weak_ptr<NotificationCenterService> m_center;
+};
+
+} // namespace
+
 QString newSourceExecutionRuntimeOwnerId()
 {
     return QStringLiteral("app-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -42,19 +72,13 @@ createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> r
                                     std::shared_ptr<ProcessWorkAdmissionGate> gate,
                                     std::function<void(QString executionId)> wake)
 {
-    SourceExecutionCommandService::Deps deps;
-    deps.repository = std::move(repository);
-    deps.onCommitted = std::move(wake);
     const auto preflight = std::make_shared<const SourceExecutionDestinationPreflightService>(
         [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); }, &saveFolderIsAFile);
-    deps.destinationPreflight = [preflight](QList<SourceExecutionAcceptance> acceptances) {
-        return preflight->validate(std::move(acceptances));
-    };
-    deps.onDispatchError = [](QString executionId, std::exception_ptr error) {
-        appLogger().error(QStringLiteral("[Source execution] Dispatch failed for ") + executionId, LogError(error));
-    };
-    deps.gate = std::move(gate);
-    return std::make_shared<SourceExecutionCommandService>(std::move(deps));
+    return std::make_shared<SourceExecutionCommandService>(
+        std::move(repository), preflight, std::move(gate), std::move(wake),
+        [](QString executionId, std::exception_ptr error) {
+            appLogger().error(QStringLiteral("[Source execution] Dispatch failed for ") + executionId, LogError(error));
+        });
 }
 
 std::shared_ptr<SourceExecutionCommandService>
@@ -77,19 +101,11 @@ const Provider<SourceExecutionNotificationDeliveryService> sourceExecutionNotifi
     QStringLiteral("sourceExecutionNotificationDeliveryProvider"), [](ProviderRef& ref) {
         ProviderContainer* container = &ref.container();
         const SourceExecutionDesktop desktop = ref.read(sourceExecutionDesktopProvider);
-        const std::weak_ptr<NotificationCenterService> center = ref.readShared(notificationCenterServiceProvider);
-        SourceExecutionNotificationDeliveryService::Dependencies deps;
-        deps.repository = ref.watchShared(sourceExecutionRepositoryProvider);
-        deps.ownerId = newSourceExecutionRuntimeOwnerId();
-        deps.notificationsEnabled = [container] { return container->read(settingsProvider).state().notificationsEnabled; };
-        deps.present = [desktop, center](SourceExecutionAggregateNotification notification, QString body,
-                                         std::function<void()> open) {
-            return presentSourceExecutionNotification(desktop, center.lock(), std::move(notification), std::move(body),
-                                                      std::move(open));
-        };
-        deps.open = desktop.openExecution;
-        deps.tr = &downloadText;
-        return std::make_shared<SourceExecutionNotificationDeliveryService>(std::move(deps));
+        return std::make_shared<SourceExecutionNotificationDeliveryService>(
+            ref.watchShared(sourceExecutionRepositoryProvider), newSourceExecutionRuntimeOwnerId(),
+            std::make_shared<DesktopSourceExecutionNotices>(container, desktop,
+                                                            ref.readShared(notificationCenterServiceProvider)),
+            &downloadText);
     });
 
 const Provider<YtDlpLiveMetadataProbe> sourceLiveMetadataProbeProvider(
