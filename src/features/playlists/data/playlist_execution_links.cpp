@@ -1,6 +1,7 @@
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_session_reads.h"
 #include "features/playlists/data/playlist_execution_store.h"
+#include "features/playlists/data/playlist_execution_tables.h"
 
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
@@ -11,14 +12,14 @@
 
 namespace korvel::PlaylistExecutionStore {
 
-namespace {
+using namespace PlaylistExecutionTables;
 
-const QString kItemTable = QStringLiteral("playlist_execution_items");
+namespace {
 
 QList<PlaylistExecutionItem> itemsOf(DatabaseSession& db, const QString& where, const SqlArgs& args)
 {
     QList<PlaylistExecutionItem> items;
-    for (const TableRow& row : db.rows(kItemTable, QStringLiteral("WHERE ") + where, args))
+    for (const TableRow& row : db.rows(kItems, QStringLiteral("WHERE ") + where, args))
         items << PlaylistExecutionItemRows::toItem(row);
     return items;
 }
@@ -72,7 +73,7 @@ bool linkDownloads(DatabaseSession& db, const QList<qint64>& downloadIds, const 
         sql += QStringLiteral(" AND runtime_attempt_id = ?");
         args.push_back(*runtimeAttemptId);
     }
-    return db.connection().write(TableChange::update, kItemTable, sql, args) == 1;
+    return db.connection().write(TableChange::update, kItems, sql, args) == 1;
 }
 
 QList<qint64> getLinkedDownloadIds(DatabaseSession& db, const QString& executionId)
@@ -116,7 +117,7 @@ void reconcileDownloadStates(DatabaseSession& db, const QHash<qint64, ItemState>
             const ItemState next = aggregateDownloadState(states);
             if (next == item.state)
                 continue;
-            db.connection().write(TableChange::update, kItemTable,
+            db.connection().write(TableChange::update, kItems,
                                   QStringLiteral("UPDATE playlist_execution_items SET state = ?, updated_at = ?"
                                                  " WHERE execution_id = ? AND video_id = ?"),
                                   {toWireName(next), db.now(), item.executionId, item.videoId});

@@ -2,6 +2,7 @@
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_session_reads.h"
 #include "features/playlists/data/playlist_execution_store.h"
+#include "features/playlists/data/playlist_execution_tables.h"
 
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
@@ -12,10 +13,10 @@
 
 namespace korvel::PlaylistExecutionStore {
 
+using namespace PlaylistExecutionTables;
+
 namespace {
 
-const QString kSessions = QStringLiteral("playlist_execution_sessions");
-const QString kItems = QStringLiteral("playlist_execution_items");
 constexpr int kItemInsertBatch = 250;
 
 qint64 writeSessions(DatabaseSession& db, const QString& sql, const SqlArgs& args)

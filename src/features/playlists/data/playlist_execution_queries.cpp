@@ -2,6 +2,7 @@
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_session_reads.h"
 #include "features/playlists/data/playlist_execution_store.h"
+#include "features/playlists/data/playlist_execution_tables.h"
 
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
@@ -9,9 +10,9 @@
 
 namespace korvel::PlaylistExecutionStore {
 
-namespace {
+using namespace PlaylistExecutionTables;
 
-const QString kSessionTable = QStringLiteral("playlist_execution_sessions");
+namespace {
 
 QList<PlaylistExecutionSession> sessionList(const std::vector<TableRow>& rows)
 {
@@ -49,7 +50,7 @@ QMap<QString, PlaylistExecutionSession> getSessionsByIds(DatabaseSession& db, co
     forChunks(QList<QString>(executionIds.cbegin(), executionIds.cend()), DatabaseSession::kIdChunk,
               [&](const QList<QString>& chunk) {
                   for (const PlaylistExecutionSession& session : sessionList(db.rows(
-                           kSessionTable, QStringLiteral("WHERE id IN (%1)").arg(placeholders(1, int(chunk.size()))),
+                           kSessions, QStringLiteral("WHERE id IN (%1)").arg(placeholders(1, int(chunk.size()))),
                            toArgs(chunk))))
                       out.insert(session.id, session);
               });
@@ -58,12 +59,12 @@ QMap<QString, PlaylistExecutionSession> getSessionsByIds(DatabaseSession& db, co
 
 QList<PlaylistExecutionSession> sessions(DatabaseSession& db)
 {
-    return sessionList(db.rows(kSessionTable, QStringLiteral("ORDER BY created_at DESC, id")));
+    return sessionList(db.rows(kSessions, QStringLiteral("ORDER BY created_at DESC, id")));
 }
 
 QList<PlaylistExecutionSession> pendingItemSessions(DatabaseSession& db)
 {
-    return sessionList(db.rows(kSessionTable,
+    return sessionList(db.rows(kSessions,
                                QStringLiteral("WHERE history_projection = 'item' AND state NOT IN ('completed',"
                                               " 'completed_with_errors', 'needs_attention', 'cancelled', 'failed')"
                                               " ORDER BY created_at DESC LIMIT 50")));
@@ -128,7 +129,7 @@ QMap<QString, PlaylistExecutionHistorySummary> historySummaries(DatabaseSession&
 
 void deleteExecution(DatabaseSession& db, const QString& executionId)
 {
-    db.connection().write(TableChange::remove, kSessionTable,
+    db.connection().write(TableChange::remove, kSessions,
                           QStringLiteral("DELETE FROM playlist_execution_sessions WHERE id = ?"), {executionId});
 }
 

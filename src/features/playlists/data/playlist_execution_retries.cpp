@@ -1,6 +1,7 @@
 #include "features/playlists/data/playlist_execution_rows.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
+#include "features/playlists/data/playlist_execution_tables.h"
 
 #include "core/database/database_session.h"
 #include "core/database/sql_lists.h"
@@ -12,12 +13,10 @@
 
 namespace korvel::PlaylistExecutionStore {
 
+using namespace PlaylistExecutionTables;
+
 namespace {
 
-const QString kRetrySessions = QStringLiteral("playlist_execution_sessions");
-const QString kRetryItems = QStringLiteral("playlist_execution_items");
-const QString kTerminalSessionStates =
-    QStringLiteral("('completed', 'completed_with_errors', 'needs_attention', 'cancelled', 'failed')");
 constexpr qint64 kWatchDeadlineSeconds = 604'800;
 constexpr qint64 kArchiveDeadlineSeconds = 86'400;
 
@@ -43,7 +42,7 @@ QString retryStateList(const QList<ItemState>& states)
 
 qint64 writeRetryItem(DatabaseSession& db, const QString& sql, const SqlArgs& args)
 {
-    return db.connection().write(TableChange::update, kRetryItems, sql, args);
+    return db.connection().write(TableChange::update, kItems, sql, args);
 }
 
 // The ids among `ids` that have a downloads row, with one of `statuses` when given.
@@ -97,11 +96,11 @@ void rearmLiveWatchItem(DatabaseSession& db, const TableRow& row, const QDateTim
 // Only an ended execution goes back to preparing; a running or paused one keeps its state and intent.
 void reopenSessionForRetry(DatabaseSession& db, const QString& executionId, const QDateTime& now)
 {
-    db.connection().write(TableChange::update, kRetrySessions,
+    db.connection().write(TableChange::update, kSessions,
                           QStringLiteral("UPDATE playlist_execution_sessions SET state = 'preparing', control_intent = 'run',"
                                          " notification_state_json = NULL, error_summary = NULL, terminal_at = NULL,"
                                          " updated_at = ? WHERE id = ? AND state IN ")
-                              + kTerminalSessionStates,
+                              + kTerminalStates,
                           {now, executionId});
 }
 
@@ -117,7 +116,7 @@ PlaylistExecutionRetryBatch prepareItemsForRetry(DatabaseSession& db, const QStr
             where += QStringLiteral(" AND video_id = ?");
             args.push_back(*videoId);
         }
-        const std::vector<TableRow> rows = db.rows(kRetryItems, where + QStringLiteral(" ORDER BY position"), args);
+        const std::vector<TableRow> rows = db.rows(kItems, where + QStringLiteral(" ORDER BY position"), args);
         if (rows.empty())
             return {};
         std::vector<TableRow> live;
@@ -196,7 +195,7 @@ PlaylistExecutionRetryBatch prepareItemsForRetry(DatabaseSession& db, const QStr
 
 QString recoverableSessionCondition()
 {
-    return QStringLiteral("state NOT IN ") + kTerminalSessionStates
+    return QStringLiteral("state NOT IN ") + kTerminalStates
            + QStringLiteral(" AND state <> 'awaitingChoice' AND control_intent = 'run'"
                             " AND organization_state <> 'needs_attention'");
 }
@@ -210,7 +209,7 @@ void retryExecution(DatabaseSession& db, const QString& executionId)
         const QString retryable = items > 0 ? QStringLiteral("('failed', 'needs_attention')")
                                             : QStringLiteral("('failed', 'needs_attention', 'cancelled')");
         db.connection().write(
-            TableChange::update, kRetrySessions,
+            TableChange::update, kSessions,
             QStringLiteral("UPDATE playlist_execution_sessions SET state = ?,%1 notification_state_json = NULL,"
                            " error_summary = NULL, terminal_at = NULL, updated_at = ? WHERE id = ? AND state IN ")
                     .arg(items > 0 ? QString() : QStringLiteral(" control_intent = 'run',"))
@@ -222,7 +221,7 @@ void retryExecution(DatabaseSession& db, const QString& executionId)
 PlaylistExecutionRetryBatch retryFailedItems(DatabaseSession& db, const QString& executionId)
 {
     return db.transaction([&] {
-        const std::optional<TableRow> session = db.singleRow(kRetrySessions, QStringLiteral("id = ?"), {executionId});
+        const std::optional<TableRow> session = db.singleRow(kSessions, QStringLiteral("id = ?"), {executionId});
         const bool ended = session && isTerminal(playlistExecutionStateFromWire(session->text(QStringLiteral("state"))));
         PlaylistExecutionRetryBatch batch = prepareItemsForRetry(db, executionId, retryableFailureItemStates(), true);
         if (!batch.isEmpty() || !ended)
@@ -244,7 +243,7 @@ PlaylistExecutionRetryBatch retryItem(DatabaseSession& db, const QString& execut
 QList<PlaylistExecutionSession> recoverableSessions(DatabaseSession& db)
 {
     QList<PlaylistExecutionSession> out;
-    for (const TableRow& row : db.rows(kRetrySessions, QStringLiteral("WHERE ") + recoverableSessionCondition()
+    for (const TableRow& row : db.rows(kSessions, QStringLiteral("WHERE ") + recoverableSessionCondition()
                                                            + QStringLiteral(" ORDER BY created_at ASC, id ASC")))
         out << PlaylistExecutionRows::toSession(row);
     return out;

@@ -1,12 +1,12 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/data/source_execution_sql.h"
+#include "features/playlists/data/playlist_execution_tables.h"
+#include "features/source_execution/data/source_execution_store.h"
 
 namespace korvel {
 
-using namespace SourceExecutionSql;
+using namespace PlaylistExecutionTables;
 
 namespace {
 
@@ -26,7 +26,9 @@ const QString kActiveExecutionIdsQuery = QStringLiteral(
     "   WHERE j.type = 'integer' AND linked.status NOT IN ('completed', 'failed', 'cancelled')) ELSE 0 END)"
     " GROUP BY s.id");
 
-QSet<QString> activeIds(DatabaseSession& db)
+} // namespace
+
+QSet<QString> SourceExecutionStore::activeExecutionIds(DatabaseSession& db)
 {
     QSet<QString> ids;
     for (const SqlRow& row : db.connection().select(kActiveExecutionIdsQuery))
@@ -34,6 +36,8 @@ QSet<QString> activeIds(DatabaseSession& db)
             ids.insert(row.at(0).toText());
     return ids;
 }
+
+namespace {
 
 QString executionIdList(const QSet<QString>& ids, SqlArgs& args)
 {
@@ -45,10 +49,13 @@ QString executionIdList(const QSet<QString>& ids, SqlArgs& args)
     return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
-SourceExecutionActivitySnapshot activitySnapshot(DatabaseSession& db, const QSet<qint64>& activeDownloadIds)
+} // namespace
+
+SourceExecutionActivitySnapshot SourceExecutionStore::activitySnapshot(DatabaseSession& db,
+                                                                      const QSet<qint64>& activeDownloadIds)
 {
     SourceExecutionActivitySnapshot result;
-    const QSet<QString> ids = activeIds(db);
+    const QSet<QString> ids = activeExecutionIds(db);
     if (ids.isEmpty())
         return result;
     result.activeExecutionCount = ids.size();
@@ -74,50 +81,17 @@ SourceExecutionActivitySnapshot activitySnapshot(DatabaseSession& db, const QSet
     return result;
 }
 
-} // namespace
-
-AppDatabase::WatchHandle SourceExecutionRepository::watchActiveExecutionCount(std::function<void(const qint64&)> onCount,
-                                                                              std::function<void(std::exception_ptr)> onError)
+QSet<qint64> SourceExecutionStore::downloadIdsHeldByPausedExecutions(DatabaseSession& db)
 {
-    auto last = std::make_shared<std::optional<qint64>>();
-    std::function<void(const qint64&)> distinct = [last, onCount](const qint64& count) {
-        if (*last == count)
-            return;
-        *last = count;
-        onCount(count);
-    };
-    return m_database->watch<qint64>(TableSet{kSessions, kItems, kDownloads},
-                                     [](DatabaseSession& db) { return qint64(activeIds(db).size()); },
-                                     std::move(distinct), std::move(onError));
-}
-
-QCoro::Task<QSet<QString>> SourceExecutionRepository::activeExecutionIds()
-{
-    auto job = m_database->run([](DatabaseSession& db) { return activeIds(db); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<SourceExecutionActivitySnapshot> SourceExecutionRepository::getActivitySnapshot(QSet<qint64> activeDownloadIds)
-{
-    auto job = m_database->transaction(
-        [activeDownloadIds](DatabaseSession& db) { return activitySnapshot(db, activeDownloadIds); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<QSet<qint64>> SourceExecutionRepository::downloadIdsHeldByPausedExecutions()
-{
-    auto job = m_database->run([](DatabaseSession& db) {
-        QSet<qint64> held;
-        for (const SqlRow& row : db.connection().select(
-                 QStringLiteral("SELECT i.download_id, i.download_ids_json FROM playlist_execution_items i"
-                                " JOIN playlist_execution_sessions s ON s.id = i.execution_id"
-                                " WHERE s.control_intent = 'pause' AND s.state NOT IN ")
-                 + kTerminalStates + QStringLiteral(" AND (i.download_id IS NOT NULL OR i.download_ids_json IS NOT NULL)")))
-            for (const qint64 id : PlaylistExecutionItemRows::linkedDownloadIds(row.at(0).optInt(), row.at(1).optText()))
-                held.insert(id);
-        return held;
-    });
-    co_return co_await std::move(job);
+    QSet<qint64> held;
+    for (const SqlRow& row : db.connection().select(
+             QStringLiteral("SELECT i.download_id, i.download_ids_json FROM playlist_execution_items i"
+                            " JOIN playlist_execution_sessions s ON s.id = i.execution_id"
+                            " WHERE s.control_intent = 'pause' AND s.state NOT IN ")
+             + kTerminalStates + QStringLiteral(" AND (i.download_id IS NOT NULL OR i.download_ids_json IS NOT NULL)")))
+        for (const qint64 id : PlaylistExecutionItemRows::linkedDownloadIds(row.at(0).optInt(), row.at(1).optText()))
+            held.insert(id);
+    return held;
 }
 
 } // namespace korvel

@@ -1,8 +1,8 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "features/playlists/data/playlist_execution_rows.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/data/source_execution_sql.h"
+#include "features/playlists/data/playlist_execution_tables.h"
+#include "features/source_execution/data/source_execution_store.h"
 #include "features/source_execution/domain/source_execution_acceptance_conflict.h"
 
 #include <QSet>
@@ -10,7 +10,7 @@
 
 namespace korvel {
 
-using namespace SourceExecutionSql;
+using namespace PlaylistExecutionTables;
 
 namespace {
 
@@ -44,7 +44,9 @@ QString storedSourceKind(SourceKind kind)
     return QStringLiteral("unknown");
 }
 
-void validateExplicitAcceptance(const SourceExecutionAcceptance& acceptance)
+} // namespace
+
+void SourceExecutionStore::validateExplicitAcceptance(const SourceExecutionAcceptance& acceptance)
 {
     if (acceptance.executionId.trimmed().isEmpty() || acceptance.submissionId.trimmed().isEmpty())
         refuseAcceptance("execution_and_submission_ids_are_required");
@@ -65,7 +67,7 @@ void validateExplicitAcceptance(const SourceExecutionAcceptance& acceptance)
     }
 }
 
-void validateExplicitBatch(const QList<SourceExecutionAcceptance>& acceptances)
+void SourceExecutionStore::validateExplicitBatch(const QList<SourceExecutionAcceptance>& acceptances)
 {
     if (acceptances.isEmpty())
         refuseAcceptance("empty_batch");
@@ -87,6 +89,8 @@ void validateExplicitBatch(const QList<SourceExecutionAcceptance>& acceptances)
     if (!everyBatchIdGiven || batchIds.size() != 1)
         refuseAcceptance("batch_submission_id_must_be_shared");
 }
+
+namespace {
 
 QStringList acceptedMediaIds(const SourceExecutionAcceptance& acceptance)
 {
@@ -220,9 +224,12 @@ bool storedItemsMatch(const std::vector<TableRow>& rows, const QList<SourceExecu
     return true;
 }
 
+} // namespace
+
 // Runs inside the caller's transaction, so two deliveries of one submission
 // can't both insert.
-SourceExecutionAcceptanceResult storeExplicitAcceptance(DatabaseSession& db, const SourceExecutionAcceptance& a)
+SourceExecutionAcceptanceResult SourceExecutionStore::storeExplicitAcceptance(DatabaseSession& db,
+                                                                          const SourceExecutionAcceptance& a)
 {
     const std::optional<TableRow> stored = db.singleRow(kSessions, QStringLiteral("submission_id = ?"), {a.submissionId});
     if (!stored) {
@@ -240,30 +247,6 @@ SourceExecutionAcceptanceResult storeExplicitAcceptance(DatabaseSession& db, con
     if (!storedSessionMatches(*stored, a) || !storedItemsMatch(items, a.items))
         refuseAcceptance("submission_id_reused_with_different_payload");
     return {storedId, true};
-}
-
-} // namespace
-
-QCoro::Task<SourceExecutionAcceptanceResult>
-SourceExecutionRepository::acceptExplicit(SourceExecutionAcceptance acceptance)
-{
-    validateExplicitAcceptance(acceptance);
-    auto job = m_database->transaction(
-        [acceptance](DatabaseSession& db) { return storeExplicitAcceptance(db, acceptance); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<QList<SourceExecutionAcceptanceResult>>
-SourceExecutionRepository::acceptExplicitBatch(QList<SourceExecutionAcceptance> acceptances)
-{
-    validateExplicitBatch(acceptances);
-    auto job = m_database->transaction([acceptances](DatabaseSession& db) {
-        QList<SourceExecutionAcceptanceResult> results;
-        for (const SourceExecutionAcceptance& acceptance : acceptances)
-            results << storeExplicitAcceptance(db, acceptance);
-        return results;
-    });
-    co_return co_await std::move(job);
 }
 
 } // namespace korvel

@@ -2,14 +2,14 @@
 #include "core/database/sqlite_connection.h"
 #include "core/utils/json_fields.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/playlists/data/playlist_execution_tables.h"
 #include "features/source_execution/data/source_execution_outbox.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/data/source_execution_sql.h"
+#include "features/source_execution/data/source_execution_store.h"
 #include "features/source_execution/domain/live_watch_cadence_policy.h"
 
 namespace korvel {
 
-using namespace SourceExecutionSql;
+using namespace PlaylistExecutionTables;
 
 namespace {
 
@@ -52,7 +52,10 @@ QString utcIsoText(const QDateTime& at)
     return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-bool markStarted(DatabaseSession& db, qint64 downloadId, const QDateTime& startedAt)
+} // namespace
+
+bool SourceExecutionStore::markLiveDownloadStarted(DatabaseSession& db, qint64 downloadId,
+                                                   const QDateTime& startedAt)
 {
     const auto item = liveItemOfDownload(db, downloadId, QStringLiteral("('is_live', 'was_live')"));
     if (!item)
@@ -80,7 +83,7 @@ bool markStarted(DatabaseSession& db, qint64 downloadId, const QDateTime& starte
     return true;
 }
 
-bool requeueDeferred(DatabaseSession& db, qint64 downloadId, const QDateTime& now)
+bool SourceExecutionStore::requeueLiveStartupDeferred(DatabaseSession& db, qint64 downloadId, const QDateTime& now)
 {
     const auto item = liveItemOfDownload(db, downloadId, QStringLiteral("('is_live')"));
     if (!item || !runnableOutbox(db, item->executionId))
@@ -106,22 +109,6 @@ bool requeueDeferred(DatabaseSession& db, qint64 downloadId, const QDateTime& no
                              " WHERE id = ?"),
               {now, item->executionId});
     return true;
-}
-
-} // namespace
-
-QCoro::Task<bool> SourceExecutionRepository::markLiveDownloadStarted(qint64 downloadId, QDateTime startedAt)
-{
-    auto job = m_database->transaction(
-        [downloadId, startedAt](DatabaseSession& db) { return markStarted(db, downloadId, startedAt); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<bool> SourceExecutionRepository::requeueLiveStartupDeferred(qint64 downloadId, QDateTime now)
-{
-    auto job = m_database->transaction(
-        [downloadId, now](DatabaseSession& db) { return requeueDeferred(db, downloadId, now); });
-    co_return co_await std::move(job);
 }
 
 } // namespace korvel

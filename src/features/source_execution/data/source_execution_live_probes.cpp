@@ -1,13 +1,12 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/data/source_execution_sql.h"
+#include "features/playlists/data/playlist_execution_tables.h"
+#include "features/source_execution/data/source_execution_store.h"
 #include "features/source_execution/domain/live_watch_cadence_policy.h"
-#include "features/source_execution/domain/source_execution_acceptance_conflict.h"
 
 namespace korvel {
 
-using namespace SourceExecutionSql;
+using namespace PlaylistExecutionTables;
 
 namespace {
 
@@ -28,8 +27,11 @@ std::optional<QDateTime> probeTime(const SqlValue& value)
     return value.optDateTime();
 }
 
-std::optional<SourceLiveProbeClaim> claimProbe(DatabaseSession& db, const QDateTime& now, const QString& attemptId,
-                                          const QString& ownerId)
+} // namespace
+
+std::optional<SourceLiveProbeClaim> SourceExecutionStore::claimDueLiveProbe(DatabaseSession& db, const QDateTime& now,
+                                                                            const QString& attemptId,
+                                                                            const QString& ownerId)
 {
     auto& sql = db.connection();
     const SqlRows rows = sql.select(
@@ -72,6 +74,8 @@ std::optional<SourceLiveProbeClaim> claimProbe(DatabaseSession& db, const QDateT
     return result;
 }
 
+namespace {
+
 QString itemStateFor(LiveWatchDecisionKind kind)
 {
     switch (kind) {
@@ -86,8 +90,11 @@ QString itemStateFor(LiveWatchDecisionKind kind)
     return QStringLiteral("skeleton");
 }
 
-bool completeProbe(DatabaseSession& db, const SourceLiveProbeClaim& claim, const LiveWatchDecision& decision,
-              const QDateTime& observedAt, const LiveProbeObservation& observation)
+} // namespace
+
+bool SourceExecutionStore::completeLiveProbe(DatabaseSession& db, const SourceLiveProbeClaim& claim,
+                                             const LiveWatchDecision& decision, const QDateTime& observedAt,
+                                             const LiveProbeObservation& observation)
 {
     const LiveProbeCounters counters = LiveWatchCadencePolicy::countersAfter(claim, observation);
     const std::optional<QDateTime> archiveDeadline =
@@ -122,12 +129,12 @@ bool completeProbe(DatabaseSession& db, const SourceLiveProbeClaim& claim, const
              claim.attemptId});
         if (updated != 1)
             return false;
-        SourceExecutionRepository::refreshSessionAfterLiveProbe(db, claim.executionId, decision.reason, observedAt);
+        refreshSessionAfterLiveProbe(db, claim.executionId, decision.reason, observedAt);
         return true;
     });
 }
 
-std::optional<QDateTime> earliestDue(DatabaseSession& db)
+std::optional<QDateTime> SourceExecutionStore::earliestNextLiveProbeAt(DatabaseSession& db)
 {
     const QDateTime now = db.now();
     auto& sql = db.connection();
@@ -149,47 +156,13 @@ std::optional<QDateTime> earliestDue(DatabaseSession& db)
     return a ? a : b;
 }
 
-} // namespace
-
-QCoro::Task<std::optional<SourceLiveProbeClaim>> SourceExecutionRepository::claimDueLiveProbe(QDateTime now,
-                                                                                              QString attemptId,
-                                                                                              QString ownerId)
+qint64 SourceExecutionStore::liveWorkRevision(DatabaseSession& db)
 {
-    if (ownerId.trimmed().isEmpty() || attemptId.trimmed().isEmpty())
-        throw SourceExecutionAcceptanceConflict(QStringLiteral("runtime_owner_and_attempt_ids_are_required"));
-    auto job = m_database->transaction(
-        [now, attemptId, ownerId](DatabaseSession& db) { return claimProbe(db, now, attemptId, ownerId); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<bool> SourceExecutionRepository::completeLiveProbe(SourceLiveProbeClaim claim, LiveWatchDecision decision,
-                                                               QDateTime observedAt, LiveProbeObservation observation)
-{
-    auto job = m_database->run([claim, decision, observedAt, observation](DatabaseSession& db) {
-        return completeProbe(db, claim, decision, observedAt, observation);
-    });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<std::optional<QDateTime>> SourceExecutionRepository::earliestNextLiveProbeAt()
-{
-    auto job = m_database->run([](DatabaseSession& db) { return earliestDue(db); });
-    co_return co_await std::move(job);
-}
-
-AppDatabase::WatchHandle SourceExecutionRepository::watchLiveWorkRevision(std::function<void(const qint64&)> onRevision,
-                                                                          std::function<void(std::exception_ptr)> onError)
-{
-    return m_database->watch<qint64>(
-        TableSet{kSessions, kItems},
-        [](DatabaseSession& db) {
-            return db.connection()
-                .scalar(QStringLiteral("SELECT COUNT(i.video_id) FROM playlist_execution_items i"
-                                       " JOIN playlist_execution_sessions s ON s.id = i.execution_id"
-                                       " WHERE i.trigger_kind = 'liveWatch'"))
-                .toInt();
-        },
-        std::move(onRevision), std::move(onError));
+    return db.connection()
+        .scalar(QStringLiteral("SELECT COUNT(i.video_id) FROM playlist_execution_items i"
+                               " JOIN playlist_execution_sessions s ON s.id = i.execution_id"
+                               " WHERE i.trigger_kind = 'liveWatch'"))
+        .toInt();
 }
 
 } // namespace korvel

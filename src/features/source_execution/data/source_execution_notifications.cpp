@@ -1,15 +1,14 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "core/utils/json_fields.h"
+#include "features/playlists/data/playlist_execution_tables.h"
 #include "features/source_execution/data/source_execution_outbox.h"
-#include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/data/source_execution_sql.h"
+#include "features/source_execution/data/source_execution_store.h"
 
-#include <stdexcept>
 
 namespace korvel {
 
-using namespace SourceExecutionSql;
+using namespace PlaylistExecutionTables;
 using NotificationKind = SourceExecutionAggregateNotificationKind;
 
 namespace {
@@ -78,13 +77,10 @@ void writeOutbox(DatabaseSession& db, const QString& executionId, const Json& do
                           {SourceExecutionOutbox::encode(document), executionId});
 }
 
-void requireOwner(const QString& ownerId)
-{
-    if (ownerId.trimmed().isEmpty())
-        throw std::invalid_argument("deliveryOwnerId: must not be blank");
-}
+} // namespace
 
-QList<SourceExecutionAggregateNotification> claimAggregates(DatabaseSession& db, const QString& ownerId)
+QList<SourceExecutionAggregateNotification>
+SourceExecutionStore::claimPendingAggregateNotifications(DatabaseSession& db, const QString& ownerId)
 {
     QList<SourceExecutionAggregateNotification> claimed;
     const SqlRows rows = db.connection().select(QStringLiteral(
@@ -123,7 +119,8 @@ QList<SourceExecutionAggregateNotification> claimAggregates(DatabaseSession& db,
     return claimed;
 }
 
-QList<SourceExecutionAggregateNotification> claimLiveStarts(DatabaseSession& db, const QString& ownerId)
+QList<SourceExecutionAggregateNotification>
+SourceExecutionStore::claimPendingLiveStartedNotifications(DatabaseSession& db, const QString& ownerId)
 {
     QList<SourceExecutionAggregateNotification> claimed;
     const SqlRows rows = db.connection().select(QStringLiteral(
@@ -167,7 +164,8 @@ QList<SourceExecutionAggregateNotification> claimLiveStarts(DatabaseSession& db,
     return claimed;
 }
 
-bool markDelivered(DatabaseSession& db, const SourceExecutionAggregateNotification& notification)
+bool SourceExecutionStore::markAggregateNotificationDelivered(DatabaseSession& db,
+                                                              const SourceExecutionAggregateNotification& notification)
 {
     const SqlRows rows = db.connection().select(
         QStringLiteral("SELECT notification_state_json FROM playlist_execution_sessions WHERE id = ?"),
@@ -195,45 +193,14 @@ bool markDelivered(DatabaseSession& db, const SourceExecutionAggregateNotificati
     return true;
 }
 
-} // namespace
-
-QCoro::Task<QList<SourceExecutionAggregateNotification>>
-SourceExecutionRepository::claimPendingAggregateNotifications(QString deliveryOwnerId)
+bool SourceExecutionStore::suppressIndividualNotificationForDownload(DatabaseSession& db, qint64 downloadId)
 {
-    requireOwner(deliveryOwnerId);
-    auto job = m_database->transaction(
-        [deliveryOwnerId](DatabaseSession& db) { return claimAggregates(db, deliveryOwnerId); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<QList<SourceExecutionAggregateNotification>>
-SourceExecutionRepository::claimPendingLiveStartedNotifications(QString deliveryOwnerId)
-{
-    requireOwner(deliveryOwnerId);
-    auto job = m_database->transaction(
-        [deliveryOwnerId](DatabaseSession& db) { return claimLiveStarts(db, deliveryOwnerId); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<bool> SourceExecutionRepository::markAggregateNotificationDelivered(
-    SourceExecutionAggregateNotification notification)
-{
-    auto job = m_database->transaction(
-        [notification](DatabaseSession& db) { return markDelivered(db, notification); });
-    co_return co_await std::move(job);
-}
-
-QCoro::Task<bool> SourceExecutionRepository::suppressIndividualNotificationForDownload(qint64 downloadId)
-{
-    auto job = m_database->run([downloadId](DatabaseSession& db) {
-        return !db.connection()
-                    .select(QStringLiteral("SELECT 1 FROM playlist_execution_items i"
-                                           " JOIN playlist_execution_sessions s ON s.id = i.execution_id"
-                                           " WHERE i.download_id = ? AND s.history_projection = 'group' LIMIT 1"),
-                            {downloadId})
-                    .empty();
-    });
-    co_return co_await std::move(job);
+    return !db.connection()
+                .select(QStringLiteral("SELECT 1 FROM playlist_execution_items i"
+                                       " JOIN playlist_execution_sessions s ON s.id = i.execution_id"
+                                       " WHERE i.download_id = ? AND s.history_projection = 'group' LIMIT 1"),
+                        {downloadId})
+                .empty();
 }
 
 } // namespace korvel

@@ -1,21 +1,19 @@
-#include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/data/source_execution_store.h"
 
-#include "core/database/database_provider.h"
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
-#include "core/providers/provider_container.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/playlists/data/playlist_execution_item_rows.h"
 #include "features/playlists/data/playlist_execution_store.h"
-#include "features/source_execution/data/source_execution_sql.h"
+#include "features/playlists/data/playlist_execution_tables.h"
 #include "features/source_execution/domain/live_watch_cadence_policy.h"
 
 #include <algorithm>
 
 namespace korvel {
 
-using namespace SourceExecutionSql;
+using namespace PlaylistExecutionTables;
 
 namespace {
 
@@ -168,7 +166,9 @@ void settleUnobservedItems(DatabaseSession& db, const QDateTime& now, QStringLis
     }
 }
 
-SourceExecutionRecoveryResult recover(DatabaseSession& db)
+} // namespace
+
+SourceExecutionRecoveryResult SourceExecutionStore::recoverAbandonedPreparation(DatabaseSession& db)
 {
     return db.transaction([&db] {
         auto& sql = db.connection();
@@ -210,8 +210,7 @@ SourceExecutionRecoveryResult recover(DatabaseSession& db)
                                    QStringLiteral("needs_attention")}
                     .contains(item.state);
             });
-            SourceExecutionRepository::refreshSessionAfterLiveProbe(
-                db, id, troubled ? std::optional(kRepeatedDeath) : std::nullopt, now);
+            refreshSessionAfterLiveProbe(db, id, troubled ? std::optional(kRepeatedDeath) : std::nullopt, now);
         }
         sql.write(TableChange::update, kSessions,
                   QStringLiteral("UPDATE playlist_execution_sessions SET organization_state = 'pending', updated_at = ?"
@@ -222,11 +221,9 @@ SourceExecutionRecoveryResult recover(DatabaseSession& db)
     });
 }
 
-} // namespace
-
-void SourceExecutionRepository::refreshSessionAfterLiveProbe(DatabaseSession& db, const QString& executionId,
-                                                             const std::optional<QString>& fallbackError,
-                                                             const QDateTime& at)
+void SourceExecutionStore::refreshSessionAfterLiveProbe(DatabaseSession& db, const QString& executionId,
+                                                        const std::optional<QString>& fallbackError,
+                                                        const QDateTime& at)
 {
     const std::vector<RecoveryItem> items = recoveryItems(db, QStringLiteral("execution_id = ?"), {executionId});
     if (items.empty())
@@ -242,16 +239,5 @@ void SourceExecutionRepository::refreshSessionAfterLiveProbe(DatabaseSession& db
          ended ? SqlValue(aggregateTerminalError(items, fallbackError)) : SqlValue(), ended ? SqlValue(at) : SqlValue(), at,
          executionId});
 }
-
-QCoro::Task<SourceExecutionRecoveryResult> SourceExecutionRepository::recoverAbandonedPreparation()
-{
-    const std::shared_ptr<AppDatabase> database = m_database;
-    co_return co_await database->run(&recover);
-}
-
-const Provider<SourceExecutionRepository>
-    sourceExecutionRepositoryProvider(QStringLiteral("sourceExecutionRepositoryProvider"), [](ProviderRef& ref) {
-        return std::make_shared<SourceExecutionRepository>(ref.watchShared(databaseProvider));
-    });
 
 } // namespace korvel

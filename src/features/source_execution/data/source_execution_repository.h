@@ -2,11 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/provider.h"
-#include "features/source_execution/domain/live_probe_observation.h"
-#include "features/source_execution/domain/source_execution_aggregate_notification.h"
-#include "features/source_execution/domain/source_execution_control.h"
-#include "features/source_execution/domain/source_live_probe_claim.h"
-#include "features/source_execution/domain/source_execution_acceptance.h"
+#include "features/source_execution/data/source_execution_store.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,26 +12,10 @@
 
 namespace korvel {
 
-class DatabaseSession;
-
-// What start-up recovery changed; callers only wait for it.
-struct SourceExecutionRecoveryResult {
-    bool operator==(const SourceExecutionRecoveryResult&) const = default;
-};
-
-// Whether durable executions still have work, as one consistent reading.
-struct SourceExecutionActivitySnapshot {
-    qint64 activeExecutionCount = 0;
-    // Active executions with an item that waits for its stream.
-    qint64 waitingLiveExecutionCount = 0;
-    // Those of the asked download ids that belong to an active execution.
-    QSet<qint64> ownedActiveDownloadIds;
-    bool operator==(const SourceExecutionActivitySnapshot&) const = default;
-};
-
-// The source execution side of the two execution tables. Every state change
-// is one conditional update guarded by what it expects, so a refused change
-// changes nothing; the repository keeps no state between calls.
+// Source executions' durable state, run on the database worker over the
+// statements of SourceExecutionStore. Every state change is one conditional
+// update guarded by what it expects, so a refused change changes nothing; the
+// repository keeps no state between calls.
 class SourceExecutionRepository final {
 public:
     explicit SourceExecutionRepository(std::shared_ptr<AppDatabase> database)
@@ -55,10 +35,6 @@ public:
     // is a process that ended. Work it left half done goes back to be done
     // again, or to the user after the third abnormal end; one transaction.
     QCoro::Task<SourceExecutionRecoveryResult> recoverAbandonedPreparation();
-
-    // Rederives one execution from its items, unless it ended or is cancelled.
-    static void refreshSessionAfterLiveProbe(DatabaseSession& db, const QString& executionId,
-                                             const std::optional<QString>& fallbackError, const QDateTime& at);
 
     // Control intent and organisation preparation
     // Run and pause each move only from the other; true when the row changed.

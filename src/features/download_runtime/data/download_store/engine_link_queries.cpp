@@ -38,6 +38,11 @@ std::optional<TableRow> getDownloadEngineLink(DatabaseSession& session, qint64 d
     return session.singleRow(kLinks, QStringLiteral("download_id = ?1"), {downloadId});
 }
 
+void releaseDownloadEngineLink(DatabaseSession& session, qint64 downloadId)
+{
+    session.connection().execute(QStringLiteral("DELETE FROM download_engine_links WHERE download_id = ?"), {downloadId});
+}
+
 std::optional<TableRow> getDownloadEngineLinkByCommandId(DatabaseSession& session, const QString& commandId)
 {
     return session.singleRow(kLinks, QStringLiteral("command_id = ?1"), {commandId});

@@ -10,6 +10,8 @@ void prepareDownloadDaemonOwnership(DatabaseSession& session, const QString& com
 bool confirmDownloadDaemonOwnership(DatabaseSession& session, const QString& commandId, const QString& engineJobId, qint64 engineRevision);
 bool reconcileDownloadEngineLink(DatabaseSession& session, const QString& engineJobId, qint64 engineRevision, qint64 lastEventSequence);
 std::optional<TableRow> getDownloadEngineLink(DatabaseSession& session, qint64 downloadId);
+// Drops the link of the download, if it has one.
+void releaseDownloadEngineLink(DatabaseSession& session, qint64 downloadId);
 std::optional<TableRow> getDownloadEngineLinkByCommandId(DatabaseSession& session, const QString& commandId);
 std::optional<TableRow> getDownloadEngineLinkByJobId(DatabaseSession& session, const QString& engineJobId);
 std::optional<TableRow> getBrowserIntentJournalByDownloadId(DatabaseSession& session, qint64 downloadId);

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace korvel::SourceExecutionSql {
+// The names of the two execution tables and of the session states that end an
+// execution, as the statements over them spell them.
+namespace korvel::PlaylistExecutionTables {
 
 inline const QString kItems = QStringLiteral("playlist_execution_items");
 inline const QString kSessions = QStringLiteral("playlist_execution_sessions");
@@ -18,4 +20,4 @@ inline bool isTerminalSessionState(const QString& state)
         || state == QLatin1String("failed");
 }
 
-} // namespace korvel::SourceExecutionSql
+} // namespace korvel::PlaylistExecutionTables
