@@ -578,7 +578,7 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     m_postList = std::make_shared<DownloadListController>(post);
     m_stallFeed = std::make_unique<DownloadStallFeed>(m_container, QList{list.model, post.model});
     m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(m_container, QList{list.model, post.model});
-    m_signInFeed = std::make_unique<DownloadSignInFeed>(m_container, QList{list.model, post.model});
+    m_signInFeed = DownloadSignInFeed::fromContainer(m_container, QList{list.model, post.model});
     TikTokPostDetailModel::Deps detail;
     detail.list = m_postList;
     detail.model = post.model;
