@@ -158,7 +158,7 @@ private Q_SLOTS:
         const auto primaryOf = [&model](int row) {
             return RowPrimaryAction(model->data(model->index(row), DownloadListItemModel::PrimaryActionRole).toInt());
         };
-        DownloadSignInFeed feed(*app.container, {model});
+        const auto feed = DownloadSignInFeed::fromContainer(*app.container, {model});
         QCOMPARE(primaryOf(0), RowPrimaryAction::signIn);
 
         app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"sign_in_unlikely", true}});

@@ -11,14 +11,22 @@
 
 namespace korvel {
 
-DownloadSignInFeed::DownloadSignInFeed(ProviderContainer& container,
+DownloadSignInFeed::DownloadSignInFeed(std::shared_ptr<IncidentRows> rows, SuppressionFor suppressionFor,
                                        QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent)
     : QObject(parent)
-    , m_container(container)
-    , m_rows(container.readShared(incidentRowsProvider))
+    , m_rows(std::move(rows))
+    , m_suppressionFor(std::move(suppressionFor))
     , m_models(std::move(models)) {
     connect(m_rows.get(), &IncidentRows::changed, this, &DownloadSignInFeed::followRows);
     followRows();
+}
+
+std::unique_ptr<DownloadSignInFeed>
+DownloadSignInFeed::fromContainer(ProviderContainer& container, QList<std::shared_ptr<DownloadListItemModel>> models) {
+    return std::make_unique<DownloadSignInFeed>(
+        container.readShared(incidentRowsProvider),
+        [&container](const QString& downloadId) { return container.readShared(signInSuppressedProvider(downloadId)); },
+        std::move(models));
 }
 
 void DownloadSignInFeed::followRows() {
@@ -30,7 +38,7 @@ void DownloadSignInFeed::followRows() {
             continue;
         }
         try {
-            const auto answer = m_container.readShared(signInSuppressedProvider(row.id));
+            const auto answer = m_suppressionFor(row.id);
             connect(answer.get(), &StateNotifierBase::stateChanged, this, &DownloadSignInFeed::publish);
             answers.insert(id, answer);
         } catch (...) {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QString>
+#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -19,16 +21,24 @@ template <class T> class StateCell;
 class DownloadSignInFeed final : public QObject {
     Q_OBJECT
 public:
-    DownloadSignInFeed(ProviderContainer& container, QList<std::shared_ptr<DownloadListItemModel>> models,
-                       QObject* parent = nullptr);
+    // Whether the sign-in suggestion of one failed download (by its id) is
+    // withheld, as a live answer; it may throw when the incident sources are missing.
+    using SuppressionFor = std::function<std::shared_ptr<StateCell<bool>>(const QString& downloadId)>;
+
+    DownloadSignInFeed(std::shared_ptr<IncidentRows> rows, SuppressionFor suppressionFor,
+                       QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent = nullptr);
+
+    // The feed over the container's incident rows and answers.
+    static std::unique_ptr<DownloadSignInFeed> fromContainer(ProviderContainer& container,
+                                                             QList<std::shared_ptr<DownloadListItemModel>> models);
 
 private:
     // Follows one answer per failed row; rows that left are forgotten.
     void followRows();
     void publish();
 
-    ProviderContainer& m_container;
     std::shared_ptr<IncidentRows> m_rows;
+    SuppressionFor m_suppressionFor;
     QHash<qint64, std::shared_ptr<StateCell<bool>>> m_answers;
     QList<std::shared_ptr<DownloadListItemModel>> m_models;
 };

@@ -1,7 +1,9 @@
 #include "features/downloads/presentation/cookie_lease_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
+#include "core/errors/error_is.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
@@ -23,20 +25,16 @@ constexpr std::chrono::hours kStaleLeaseAge{24};
 QCoro::Task<CookieLease> leaseCookiesFor(CookieSnapshotForUrl snapshot, QString folder,
                                          std::shared_ptr<const Clock> clock, QString url) {
     std::optional<QString> text;
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr timedOut;
     if (snapshot) {
-        try {
-            auto reading = snapshot(url);
-            text = co_await std::move(reading);
-        } catch (const CookieSnapshotTimedOut&) {
-            timedOut = std::current_exception();
-        } catch (...) {
-            appLogger().debug(QStringLiteral("Cookie snapshot for a lease failed: ") + errorText(std::current_exception()));
-        }
+        auto reading = snapshot(url);
+        const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
+        if (read.isSuccess())
+            text = *read.dataOrNull();
+        else if (errorIs<CookieSnapshotTimedOut>(read.exceptionOrNull()))
+            std::rethrow_exception(read.exceptionOrNull());
+        else
+            appLogger().debug(QStringLiteral("Cookie snapshot for a lease failed: ") + errorText(read.exceptionOrNull()));
     }
-    if (timedOut)
-        std::rethrow_exception(timedOut);
     if (!text || text->trimmed().isEmpty())
         co_return CookieLease();
     sweepStaleCookieLeases(folder, clock->now());

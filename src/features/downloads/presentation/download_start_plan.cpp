@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/download_start_plan.h"
 
 #include "core/auth/cookie_lease_file.h"
+#include "core/errors/error_is.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/orchestration/subtitle_output_names.h"
 #include "features/download_model/domain/services/container_planner.h"
@@ -123,22 +124,14 @@ QCoro::Task<DownloadStartPlanBuilder::Authentication> DownloadStartPlanBuilder::
     const QString url = row.sourceUrl.isEmpty() ? row.url : row.sourceUrl;
     CookieLease file;
     if (m_sources.cookiesFileForUrl) {
-        std::exception_ptr failure;
-        bool timedOut = false;
-        try {
-            file = co_await m_sources.cookiesFileForUrl(url);
-        } catch (const CookieSnapshotTimedOut&) {
-            // Passed on after the handler: GCC 12 mishandles a throw from a catch block in a coroutine.
-            timedOut = true;
-            failure = std::current_exception();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (timedOut)
-            std::rethrow_exception(failure);
-        if (failure) {
-            debug(QStringLiteral("[Retry] cookiesFile lookup failed: ") + errorText(failure));
-        }
+        auto leasing = m_sources.cookiesFileForUrl(url);
+        const Caught<CookieLease> leased = co_await caught(std::move(leasing));
+        if (leased.isSuccess())
+            file = *leased.dataOrNull();
+        else if (errorIs<CookieSnapshotTimedOut>(leased.exceptionOrNull()))
+            std::rethrow_exception(leased.exceptionOrNull());
+        else
+            debug(QStringLiteral("[Retry] cookiesFile lookup failed: ") + errorText(leased.exceptionOrNull()));
     }
     std::optional<QString> browser;
     if (!file && m_sources.cookiesFromBrowser) {

@@ -95,11 +95,11 @@ void DownloadsNotifier::track(const QString& name, const QVariantMap& properties
 }
 
 QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     invalidateRecovery(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> paused = co_await commands->pause(id);
-    if (!self)
+    if (!life)
         co_return false;
     if (paused.isSuccess()) {
         logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" paused"));
@@ -107,7 +107,7 @@ QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
         co_return true;
     }
     const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
-    if (!self)
+    if (!life)
         co_return false;
     if (target.settled(DownloadStatus::paused)) {
         logLine(LogLevel::info, QStringLiteral("Pause of ") + QString::number(id) + QStringLiteral(" not needed: ") +
@@ -116,7 +116,7 @@ QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
     }
     logLine(LogLevel::error, QStringLiteral("Failed to pause download ") + QString::number(id) + QStringLiteral(": ") +
                                  LogError(paused.exceptionOrNull()).text());
-    if (!m_disposed)
+    if (!isDisposed())
         publish(DownloadsState::Change::showing(
             target.status && DownloadStatusFamily::isPostProcessing(*target.status)
                 ? keyed("downloads.pauseProcessing", "This download is being processed and can't be paused now.")
@@ -125,20 +125,20 @@ QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     invalidateRecovery(id);
     m_retryScheduler->cancelRetry(id);
     std::erase(m_startWhenSlotFree, id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> cancelled = co_await commands->cancel(id);
-    if (!self)
+    if (!life)
         co_return false;
     if (cancelled.isSuccess()) {
         logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" cancelled"));
         co_return true;
     }
     const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
-    if (!self)
+    if (!life)
         co_return false;
     if (target.settled()) {
         logLine(LogLevel::info, QStringLiteral("Cancel of ") + QString::number(id) + QStringLiteral(" not needed: ") +
@@ -146,7 +146,7 @@ QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
         co_return true;
     }
     logLine(LogLevel::error, QStringLiteral("Failed to cancel download ") + QString::number(id));
-    if (!m_disposed)
+    if (!isDisposed())
         publish(DownloadsState::Change::showing(keyed("downloads.cancelFailed", "Couldn't cancel the download.")));
     co_return false;
 }
@@ -155,6 +155,7 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
                                                            std::function<QCoro::Task<Result<std::monostate>>()> run,
                                                            RecoveryToken token) {
     QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const qint64 id = row.id;
     const DownloadStatus status = row.status;
     const auto started = std::make_shared<bool>(false);
@@ -170,12 +171,12 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
         co_return co_await run();
     };
     const auto limit = [self]() {
-        return !self || self->m_disposed ? 1
+        return !self || self->isDisposed() ? 1
                                          : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
     };
     const Result<bool> result =
         co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, admitted);
-    if (!self || m_disposed)
+    if (!life)
         co_return Result<bool>::success(false);
     const bool heldForUpdate = result.isFailure() && AppExceptionX::isHeldForUpdate(result.exceptionOrNull());
     if (result.isFailure() && !heldForUpdate) {
@@ -205,13 +206,14 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
 
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     if (isParked(id))
         co_return !gateClosed(id);
     const RecoveryToken token = recoveryTokenFor(id);
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<bool> owned = co_await store->isDaemonOwned(id);
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (owned.isFailure()) {
         publish(DownloadsState::Change::showing(userTextOf(owned.exceptionOrNull())));
@@ -219,11 +221,11 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     }
     const bool daemonOwned = owned.dataOrNull().value_or(false);
     const Result<DownloadEntity> read = co_await store->getDownloadById(id);
-    if (!self || m_disposed || read.isFailure())
+    if (!life || read.isFailure())
         co_return false;
     const DownloadEntity row = *read.dataOrNull();
     const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row, daemonOwned);
-    if (!self || m_disposed || !vaultAllowed)
+    if (!life || !vaultAllowed)
         co_return false;
     const bool queued = row.status == DownloadStatus::queued || row.status == DownloadStatus::pending;
 
@@ -246,7 +248,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
         const auto run = [commands, id]() { return commands->resume(id); };
         result = co_await admitRecovery(row, replay, run, token);
     }
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (result.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to resume download ") + QString::number(id) +
@@ -260,7 +262,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     track(QStringLiteral("download_resume"), {});
     if (!daemonOwned && !m_deps.settings().autoStartDownloads) {
         co_await startNowInternal(id, true);
-        if (!self || m_disposed)
+        if (!life)
             co_return false;
     }
     if (daemonOwned || !gateClosed(id))
@@ -271,16 +273,16 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     invalidateRecovery(id);
     m_retryScheduler->cancelRetry(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> saved = co_await commands->stopAndSave(id);
-    if (!self)
+    if (!life)
         co_return false;
     if (saved.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to stop and save live recording ") + QString::number(id));
-        if (!m_disposed)
+        if (!isDisposed())
             publish(DownloadsState::Change::showing(userTextOf(saved.exceptionOrNull())));
         co_return false;
     }
@@ -298,7 +300,7 @@ QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
     if (!life)
         co_return false;
     const CommandTarget target = co_await readCommandTarget(m_deps.store, id);
-    if (!life || m_disposed)
+    if (!life || isDisposed())
         co_return false;
     if (stopped.isFailure() || target.status != DownloadStatus::paused) {
         if (target.settled())
@@ -386,17 +388,17 @@ QList<qint64> DownloadsNotifier::bulkMembers(const QList<qint64>& ids,
 
 QCoro::Task<QSet<qint64>> DownloadsNotifier::runEach(QList<qint64> ids, QString failureLine,
                                                      std::function<QCoro::Task<bool>(qint64)> command) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     QSet<qint64> accepted;
     for (const qint64 id : ids) {
-        if (!self || m_disposed)
+        if (!life || isDisposed())
             break;
         try {
             auto task = command(id);
             if (co_await task)
                 accepted.insert(id);
         } catch (...) {
-            if (self)
+            if (life)
                 logLine(LogLevel::error,
                         failureLine + QString::number(id) + QStringLiteral(": ") + LogError(std::current_exception()).text());
         }
@@ -409,7 +411,7 @@ QCoro::Task<bool> DownloadsNotifier::deleteDownload(qint64 id, bool deleteFile) 
 }
 
 QCoro::Task<bool> DownloadsNotifier::deleteOne(qint64 id, bool deleteFile, bool completedOnly) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     if (!completedOnly) {
         invalidateRecovery(id);
         m_retryScheduler->cancelRetry(id);
@@ -417,12 +419,12 @@ QCoro::Task<bool> DownloadsNotifier::deleteOne(qint64 id, bool deleteFile, bool 
     const QString thumbnail = listedThumbnail(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> deleted = co_await commands->deleteDownload(id, deleteFile, completedOnly);
-    if (!self)
+    if (!life)
         co_return false;
     if (deleted.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to delete download ") + QString::number(id) +
                                      QStringLiteral(": ") + LogError(deleted.exceptionOrNull()).text());
-        if (!m_disposed)
+        if (!isDisposed())
             publish(DownloadsState::Change::showing(deleteFailureText(deleted.exceptionOrNull())));
         co_return false;
     }
@@ -446,7 +448,7 @@ QString DownloadsNotifier::listedThumbnail(qint64 id) const {
 }
 
 QCoro::Task<DownloadsNotifier::BulkDeletion> DownloadsNotifier::bulkDelete(QList<qint64> ids, bool deleteFile) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     QHash<qint64, QString> thumbnails;
     for (const qint64 id : ids)
         thumbnails.insert(id, listedThumbnail(id));
@@ -454,11 +456,11 @@ QCoro::Task<DownloadsNotifier::BulkDeletion> DownloadsNotifier::bulkDelete(QList
     std::optional<UserText> firstError;
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     for (const qint64 id : ids) {
-        if (!self || m_disposed)
+        if (!life || isDisposed())
             co_return outcome;
         invalidateRecovery(id);
         const Result<std::monostate> deleted = co_await commands->deleteDownload(id, deleteFile, false);
-        if (!self)
+        if (!life)
             co_return outcome;
         if (deleted.isFailure()) {
             ++outcome.failed;
@@ -476,7 +478,7 @@ QCoro::Task<DownloadsNotifier::BulkDeletion> DownloadsNotifier::bulkDelete(QList
     }
     logLine(LogLevel::info, QStringLiteral("Bulk delete: ") + QString::number(outcome.succeeded) +
                                 QStringLiteral(" ok, ") + QString::number(outcome.failed) + QStringLiteral(" failed"));
-    if (firstError && !m_disposed)
+    if (firstError && !isDisposed())
         publish(DownloadsState::Change::showing(*firstError));
     co_return outcome;
 }
@@ -491,7 +493,7 @@ QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkRename(QList<qint64> id
 
 QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkFileOperation(QList<qint64> ids, QString argument,
                                                                       bool move) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     DownloadBatchOutcome result;
     if (move) {
@@ -501,12 +503,12 @@ QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkFileOperation(QList<qin
         auto task = commands->renameFiles(std::move(ids), std::move(argument));
         result = co_await task;
     }
-    if (!self)
+    if (!life)
         co_return result;
     logLine(LogLevel::info, (move ? QStringLiteral("Bulk move: ") : QStringLiteral("Bulk rename: ")) +
                                 QString::number(result.succeeded) + QStringLiteral(" ok, ") +
                                 QString::number(result.failed) + QStringLiteral(" failed"));
-    if (result.failed > 0 && !m_disposed)
+    if (result.failed > 0 && !isDisposed())
         publish(DownloadsState::Change::showing(UserText{{}, result.errors.join(QStringLiteral("; ")), {}}));
     co_return result;
 }
@@ -518,10 +520,10 @@ QCoro::Task<int> DownloadsNotifier::deleteOrphanedDownloads(QSet<qint64> ids) {
     int removed = 0;
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     for (const qint64 id : ids) {
-        if (!life || m_disposed)
+        if (!life || isDisposed())
             break;
         const Result<DownloadEntity> read = co_await store->getDownloadById(id);
-        if (!life || m_disposed)
+        if (!life || isDisposed())
             break;
         if (read.isFailure() || read.dataOrNull()->status != DownloadStatus::completed)
             continue;
@@ -543,7 +545,7 @@ QCoro::Task<int> DownloadsNotifier::deleteOrphanedDownloads(QSet<qint64> ids) {
 }
 
 QCoro::Task<std::optional<int>> DownloadsNotifier::deleteFailedDownloads(bool deleteFiles) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     QList<DownloadEntity> candidates;
     for (const DownloadEntity& row : state().downloads) {
         if (row.status == DownloadStatus::failed && !state().waitingForSlotIds.contains(row.id))
@@ -551,17 +553,17 @@ QCoro::Task<std::optional<int>> DownloadsNotifier::deleteFailedDownloads(bool de
     }
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<int> deleted = co_await commands->deleteFailedDownloads(deleteFiles, state().waitingForSlotIds);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (deleted.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to delete failed downloads: ") +
                                      LogError(deleted.exceptionOrNull()).text());
-        if (!m_disposed)
+        if (!isDisposed())
             publish(DownloadsState::Change::showing(deleteFailureText(deleted.exceptionOrNull())));
         co_return std::nullopt;
     }
     const QList<DownloadEntity> removed = co_await removedCandidates(candidates, *deleted.dataOrNull(), false);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     for (const DownloadEntity& row : removed)
         commands->clearWatchProgress(row.id);
@@ -571,7 +573,7 @@ QCoro::Task<std::optional<int>> DownloadsNotifier::deleteFailedDownloads(bool de
 }
 
 QCoro::Task<std::optional<int>> DownloadsNotifier::deleteCompletedDownloads(bool deleteFiles) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     QList<DownloadEntity> candidates;
     for (const DownloadEntity& row : state().downloads) {
         if (row.status == DownloadStatus::completed)
@@ -579,16 +581,16 @@ QCoro::Task<std::optional<int>> DownloadsNotifier::deleteCompletedDownloads(bool
     }
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<int> deleted = co_await commands->deleteCompletedDownloads(deleteFiles);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (deleted.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to delete completed downloads"));
-        if (!m_disposed)
+        if (!isDisposed())
             publish(DownloadsState::Change::showing(deleteFailureText(deleted.exceptionOrNull())));
         co_return std::nullopt;
     }
     const QList<DownloadEntity> removed = co_await removedCandidates(candidates, *deleted.dataOrNull(), true);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     for (const DownloadEntity& row : removed) {
         if (m_deps.effects)

@@ -25,7 +25,7 @@ constexpr qsizetype maxNoteLength = 200;
 } // namespace
 
 StartNowOutcome DownloadsNotifier::refuseStart(UserText text) {
-    if (!m_disposed)
+    if (!isDisposed())
         publish(DownloadsState::Change::showing(std::move(text)));
     return StartNowOutcome::refused;
 }
@@ -40,15 +40,15 @@ bool DownloadsNotifier::isParked(qint64 id) const {
 }
 
 QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool retainWhileBlocked) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     if (gateClosed() && !retainWhileBlocked)
         co_return refuseStart(startHeldForUpdate);
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
-    if (!self || m_disposed || read.isFailure())
+    if (!life || read.isFailure())
         co_return StartNowOutcome::accepted;
     const DownloadEntity row = *read.dataOrNull();
     const Result<bool> owned = co_await m_deps.store->isDaemonOwned(id);
-    if (!self || m_disposed)
+    if (!life)
         co_return StartNowOutcome::accepted;
     if (owned.isFailure())
         co_return refuseStart(userTextOf(owned.exceptionOrNull()));
@@ -65,7 +65,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
         co_return StartNowOutcome::accepted;
     }
     const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
-    if (!self || m_disposed)
+    if (!life)
         co_return StartNowOutcome::accepted;
     if (!vaultAllowed)
         co_return refuseStart(UserText{QStringLiteral("downloads.startNeedsVaultUnlock"),
@@ -76,10 +76,10 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
     m_queuedStartErrors.remove(id);
     startWhenSlotFree(id);
     co_await processQueue();
-    if (!self || m_disposed)
+    if (!life)
         co_return StartNowOutcome::accepted;
     const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
-    if (!self || m_disposed)
+    if (!life)
         co_return StartNowOutcome::accepted;
     if (again.isSuccess() && (again.dataOrNull()->status == DownloadStatus::queued ||
                               again.dataOrNull()->status == DownloadStatus::pending))
@@ -89,7 +89,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
 }
 
 QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntity row, int limit) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     if (const auto reason = m_queuedStartErrors.constFind(row.id); reason != m_queuedStartErrors.cend()) {
         const UserText text = *reason;
         m_queuedStartErrors.erase(reason);
@@ -99,7 +99,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntit
         co_return refuseStart(startHeldForUpdate);
     if (m_deps.dispatchGuard) {
         const bool allowed = co_await m_deps.dispatchGuard->allowsDispatch();
-        if (!self)
+        if (!life)
             co_return StartNowOutcome::refused;
         if (!allowed)
             co_return refuseStart(notOnWifi);
@@ -119,7 +119,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntit
         });
     if (othersActive < limit) {
         const bool full = co_await m_deps.slotAdmission->isFull(row, state().downloads, limit);
-        if (!self)
+        if (!life)
             co_return StartNowOutcome::refused;
         if (!full)
             co_return StartNowOutcome::accepted;
@@ -141,7 +141,7 @@ bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::setPriority(qint64 id, DownloadPriority priority) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const int wanted = DownloadPriorityX::value(priority);
     const auto indexOf = [this](qint64 rowId) {
         const auto& rows = state().downloads;
@@ -157,7 +157,7 @@ QCoro::Task<bool> DownloadsNotifier::setPriority(qint64 id, DownloadPriority pri
     optimistic[at].priority = wanted;
     publish({.downloads = optimistic});
     const Result<std::monostate> stored = co_await m_deps.store->updatePriority(id, wanted);
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (stored.isSuccess())
         co_return indexOf(id) >= 0;
@@ -187,10 +187,10 @@ QString DownloadsNotifier::cutNote(const QString& text) {
 }
 
 QCoro::Task<Result<std::monostate>> DownloadsNotifier::saveUserNote(qint64 id, QString text) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     const auto store = m_deps.store;
     const Result<std::monostate> saved = co_await store->saveUserNote(id, cutNote(text));
-    if (self) {
+    if (life) {
         logLine(saved.isSuccess() ? LogLevel::info : LogLevel::error,
                 (saved.isSuccess() ? QStringLiteral("Note saved for download ")
                                    : QStringLiteral("Failed to save note for download ")) +

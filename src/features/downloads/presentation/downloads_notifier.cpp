@@ -29,7 +29,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
-    notifications.notificationsEnabled = [this] { return !m_disposed && m_deps.settings().notificationsEnabled; };
+    notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
     m_notificationCoordinator = std::make_unique<DownloadNotificationCoordinator>(std::move(notifications), m_deps.timers);
     m_completionEffects = std::make_unique<CompletionEffects>(
         CompletionEffects::Deps{m_deps.sortingRules, m_deps.store, m_deps.preferences, m_deps.onRatingTriggered, m_deps.log},
@@ -56,22 +56,22 @@ DownloadsNotifier::~DownloadsNotifier() {
 }
 
 void DownloadsNotifier::subscribe() {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     m_downloadsSubscription = m_deps.store->watchAllDownloads(
-        [self](const QList<DownloadEntity>& rows) {
-            if (self && !self->m_disposed)
-                self->onDownloads(rows);
+        [this, life](const QList<DownloadEntity>& rows) {
+            if (life)
+                onDownloads(rows);
         },
-        [self](std::exception_ptr error) {
-            if (self && !self->m_disposed)
-                self->onWatchError(error);
+        [this, life](std::exception_ptr error) {
+            if (life)
+                onWatchError(error);
         });
 }
 
 void DownloadsNotifier::dispose() {
-    if (m_disposed)
+    if (isDisposed())
         return;
-    m_disposed = true;
+    m_active.end();
     m_waitingReplays.clear();
     m_recoveryTokens.clear();
     m_replaying.clear();
@@ -134,7 +134,7 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
     const bool changed = !downloadLibrariesStructurallyEqual(previous, next);
     if (changed) {
         handleStatusChanges(previous, next);
-        if (m_disposed)
+        if (isDisposed())
             return;
         QSet<qint64> stillMissing;
         for (const DownloadEntity& row : next) {
@@ -157,7 +157,7 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
 }
 
 void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const SettingsState& next) {
-    if (m_disposed)
+    if (isDisposed())
         return;
     const int before = effectiveMaxConcurrent(previous.maxConcurrentDownloads);
     const int after = effectiveMaxConcurrent(next.maxConcurrentDownloads);
@@ -170,12 +170,12 @@ void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const S
 }
 
 void DownloadsNotifier::onWorkAdmissionChanged() {
-    if (m_disposed || gateClosed())
+    if (isDisposed() || gateClosed())
         return;
     // Deferred so the gate finishes its own notification before the pass
     // reads it again.
     QTimer::singleShot(0, this, [this] {
-        if (m_disposed)
+        if (isDisposed())
             return;
         runQueuePass();
         detach(checkAndStartScheduledDownloads(), this);
@@ -189,7 +189,7 @@ bool DownloadsNotifier::gateClosed(std::optional<qint64> recoveringId) const {
 }
 
 void DownloadsNotifier::wakeQueue() {
-    if (!m_disposed)
+    if (!isDisposed())
         runQueuePass();
 }
 
@@ -202,7 +202,7 @@ void DownloadsNotifier::endAutomaticDispatchHold() {
     if (m_automaticDispatchHolds <= 0)
         return;
     --m_automaticDispatchHolds;
-    if (m_automaticDispatchHolds == 0 && !m_disposed)
+    if (m_automaticDispatchHolds == 0 && !isDisposed())
         runQueuePass();
 }
 
@@ -235,7 +235,7 @@ std::optional<QString> DownloadsNotifier::nonEmpty(const std::optional<QString>&
 }
 
 void DownloadsNotifier::publishWaitingForSlot() {
-    if (m_disposed)
+    if (isDisposed())
         return;
     QSet<qint64> keys;
     for (const auto& entry : m_waitingReplays)
@@ -256,12 +256,12 @@ void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row) {
 }
 
 void DownloadsNotifier::announce(const DownloadEntity& row) {
-    if (!m_disposed)
+    if (!isDisposed())
         detach(m_notificationCoordinator->handleTerminal(row), this);
 }
 
 void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
-    if (m_disposed)
+    if (isDisposed())
         return;
     const auto& rows = state().downloads;
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const DownloadEntity& r) { return r.id == id; });
@@ -271,7 +271,7 @@ void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
 
 void DownloadsNotifier::kickQueue(Microseconds delay) {
     m_queueKickTimer = m_deps.timers->singleShot(delay, [this] {
-        if (!m_disposed)
+        if (!isDisposed())
             runQueuePass();
     });
 }

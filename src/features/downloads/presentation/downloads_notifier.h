@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
+#include "core/utils/async/lifetime.h"
 #include "core/network/connectivity_service.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
@@ -128,7 +129,7 @@ public:
 
     const DownloadsState& state() const { return m_state; }
     void dispose();
-    bool isDisposed() const { return m_disposed; }
+    bool isDisposed() const { return m_active.ended(); }
     // The rows an earlier run left active are settled (or there were none to look at).
     bool startupRecovered() const { return m_startupRecovered; }
 
@@ -379,7 +380,8 @@ private:
     std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<StallTracking> m_stallTracking;
     std::unique_ptr<RetrySchedulerService> m_retryScheduler;
-    bool m_disposed = false;
+    // Ends at dispose(); work that only matters to a live view checks it.
+    LifetimeScope m_active;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
     bool m_startupValidationStarted = false;
     bool m_startupRecovered = false;

@@ -105,7 +105,7 @@ bool DownloadsNotifier::isPlaylistSessionActive(const QString& id) const {
 QCoro::Task<std::optional<DownloadEntity>>
 DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::optional<QString> title,
                                            std::optional<QString> uploader, std::optional<QString> thumbnailUrl) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     const QString base = failureBaseName(url);
     const DownloadErrorCode code = DownloadErrorClassifier::classifyMessage(errorText);
     const qsizetype colon = errorText.indexOf(QLatin1Char(':'));
@@ -140,7 +140,7 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
         fresh.initialStatus = DownloadStatus::failed;
         fresh.errorMessage = stored;
         const Result<DownloadEntity> created = co_await store->createDownload(fresh);
-        if (!self)
+        if (!life)
             co_return std::nullopt;
         if (created.isFailure()) {
             logLine(LogLevel::error, QStringLiteral("Failed to persist extraction error row for ") + url +
@@ -153,7 +153,7 @@ DownloadsNotifier::recordExtractionFailure(QString url, QString errorText, std::
     DownloadEntity row = *existing;
     co_await store->updateDownloadMetadata(row.id, title, thumbnailUrl, uploader);
     co_await store->updateDownloadStatus(row.id, DownloadStatus::failed, stored);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     row.title = title ? title : row.title;
     row.thumbnail = thumbnailUrl ? thumbnailUrl : row.thumbnail;
@@ -171,7 +171,7 @@ void DownloadsNotifier::recordExtractionFacts(const DownloadEntity& row, Downloa
 QCoro::Task<> DownloadsNotifier::enrichFailedExtractionMetadata(QString url, std::optional<QString> title,
                                                                 std::optional<QString> uploader,
                                                                 std::optional<QString> thumbnailUrl) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     title = nonEmpty(title);
     uploader = nonEmpty(uploader);
     thumbnailUrl = nonEmpty(thumbnailUrl);
@@ -188,7 +188,7 @@ QCoro::Task<> DownloadsNotifier::enrichFailedExtractionMetadata(QString url, std
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     for (const qint64 id : ids) {
         const Result<std::monostate> updated = co_await store->updateDownloadMetadata(id, title, thumbnailUrl, uploader);
-        if (!self)
+        if (!life)
             co_return;
         if (updated.isFailure())
             logLine(LogLevel::warning, QStringLiteral("Failed to enrich extraction row ") + QString::number(id) +

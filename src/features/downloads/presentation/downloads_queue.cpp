@@ -2,6 +2,7 @@
 // asked to start as soon as possible, then automatic dispatch in queue order.
 #include "features/downloads/presentation/downloads_notifier.h"
 
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/url/platform_detector.h"
@@ -59,7 +60,7 @@ std::optional<std::chrono::seconds> DownloadsNotifier::holdFor(PassContext& pass
 }
 
 QCoro::Task<> DownloadsNotifier::processQueue() {
-    if (m_disposed || gateClosed())
+    if (isDisposed() || gateClosed())
         co_return;
     if (m_processingQueue) {
         m_queueRerunRequested = true;
@@ -69,6 +70,8 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
         co_return;
 
     QPointer<DownloadsNotifier> self(this);
+
+    const Lifetime life(m_active);
     PassContext pass;
     pass.generation = m_automaticDispatchGeneration;
     m_processingQueue = true;
@@ -81,14 +84,14 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
             if (!self)
                 return;
             DownloadsNotifier& n = *self;
-            if (!n.m_disposed && pass.shortestHold) {
+            if (!n.isDisposed() && pass.shortestHold) {
                 n.m_queueHoldTimer = n.m_deps.timers->singleShot(*pass.shortestHold, [&n] {
-                    if (!n.m_disposed)
+                    if (!n.isDisposed())
                         n.runQueuePass();
                 });
             }
             n.m_processingQueue = false;
-            if (n.m_queueRerunRequested && !n.m_disposed) {
+            if (n.m_queueRerunRequested && !n.isDisposed()) {
                 n.m_queueRerunRequested = false;
                 n.runQueuePass();
             }
@@ -99,7 +102,7 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
     if (!settings.autoStartDownloads && m_startWhenSlotFree.empty() && m_waitingReplays.empty())
         co_return;
     const bool networkAllowed = co_await networkAllowsDispatch(QStringLiteral("queue"), false);
-    if (!self || m_disposed || !networkAllowed)
+    if (!life || !networkAllowed)
         co_return;
 
     pass.limit = effectiveMaxConcurrent(settings.maxConcurrentDownloads);
@@ -112,7 +115,7 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
     pass.budget = pass.limit - int(active);
 
     const Result<QSet<qint64>> owned = co_await m_deps.store->getDaemonOwnedDownloadIds();
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     if (owned.isFailure()) {
         logLine(LogLevel::warning,
@@ -121,23 +124,23 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
     }
     pass.daemonOwned = *owned.dataOrNull();
 
-    if (!co_await replayParked(pass) || !self || m_disposed)
+    if (!co_await replayParked(pass) || !life)
         co_return;
-    if (!co_await startRequested(pass) || !self || m_disposed)
+    if (!co_await startRequested(pass) || !life)
         co_return;
     co_await dispatchAutomatically(pass);
 }
 
 QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     const auto snapshot = m_waitingReplays;
     for (const auto& [id, entry] : snapshot) {
-        if (!self || m_disposed || gateClosed() || pass.budget <= 0)
+        if (!life || isDisposed() || gateClosed() || pass.budget <= 0)
             co_return false;
         if (m_retryAdmissions.contains(id))
             continue;
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
-        if (!self || m_disposed)
+        if (!life || isDisposed())
             co_return false;
         const auto current = std::find_if(m_waitingReplays.begin(), m_waitingReplays.end(),
                                           [id](const auto& e) { return e.first == id; });
@@ -157,7 +160,7 @@ QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass) {
         m_waitingReplays.erase(current);
         m_replaying.insert(id);
         const Caught<bool> started = co_await caught(replay());
-        if (!self)
+        if (!life)
             co_return false;
         m_replaying.remove(id);
         publishWaitingForSlot();
@@ -168,17 +171,17 @@ QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const auto snapshot = m_startWhenSlotFree;
     const auto forget = [this](qint64 id) { std::erase(m_startWhenSlotFree, id); };
     for (const qint64 id : snapshot) {
-        if (!self || m_disposed || pass.budget < 1)
+        if (!life || pass.budget < 1)
             co_return false;
         if (std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
                         [id](const auto& e) { return e.first == id; }))
             continue;
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
-        if (!self || m_disposed)
+        if (!life)
             co_return false;
         const std::optional<DownloadEntity> row = rowOf(read);
         if (!row || (row->status != DownloadStatus::queued && row->status != DownloadStatus::pending) ||
@@ -189,7 +192,7 @@ QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass) {
         if (holdFor(pass, *row))
             continue;
         const bool started = co_await startQueuedDownload(*row, std::nullopt, true, pass.limit);
-        if (!self || m_disposed)
+        if (!life)
             co_return false;
         if (started) {
             forget(id);
@@ -200,7 +203,7 @@ QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass) {
 }
 
 QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     if (!m_deps.settings().autoStartDownloads || pass.budget <= 0)
         co_return;
     QList<DownloadEntity> candidates;
@@ -218,7 +221,7 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
     QSet<qint64> pausedIds;
     if (anyQueued) {
         pausedIds = co_await downloadIdsHeldByPause();
-        if (!self || m_disposed)
+        if (!life)
             co_return;
     }
     const auto held = [&](const DownloadEntity& row) {
@@ -229,14 +232,14 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
     const QList<DownloadEntity> selected =
         selectQueuedDownloadsForDispatch(pass.daemonOwned, candidates, held, pass.budget);
     for (const DownloadEntity& chosen : selected) {
-        if (!self || m_disposed)
+        if (!life)
             co_return;
         const SettingsState settings = m_deps.settings();
         if (!settings.autoStartDownloads)
             co_return;
         const int cap = effectiveMaxConcurrent(settings.maxConcurrentDownloads);
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(chosen.id);
-        if (!self || m_disposed)
+        if (!life)
             co_return;
         const std::optional<DownloadEntity> row = rowOf(read);
         if (!row || row->status != DownloadStatus::queued)
@@ -244,13 +247,13 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
         if (holdFor(pass, *row))
             continue;
         const QSet<qint64> pausedNow = co_await downloadIdsHeldByPause();
-        if (!self || m_disposed)
+        if (!life)
             co_return;
         if (pausedNow.contains(row->id))
             continue;
         co_await startQueuedDownload(*row, pass.generation, false, cap);
     }
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     for (const DownloadEntity& row : state().downloads) {
         if (row.status == DownloadStatus::queued && !pass.daemonOwned.contains(row.id))
@@ -264,15 +267,16 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
                                                          std::optional<int> maxConcurrentForAdmission,
                                                          std::optional<qint64> maxSpeedBytes) {
     QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const qint64 id = row.id;
     if (gateClosed())
         co_return false;
     const bool networkAllowed = co_await networkAllowsDispatch(
         QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
-    if (!self || m_disposed || !networkAllowed)
+    if (!life || !networkAllowed)
         co_return false;
     const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
-    if (!self || m_disposed || !vaultAllowed || gateClosed())
+    if (!life || !vaultAllowed || gateClosed())
         co_return false;
     if (m_dispatchingIds.contains(id)) {
         logLine(LogLevel::info,
@@ -316,11 +320,9 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
     };
 
     bool admitted = true;
-    if (!maxConcurrentForAdmission) {
-        co_await start();
-    } else {
+    if (maxConcurrentForAdmission) {
         const auto limit = [self]() {
-            return !self || self->m_disposed
+            return !self || self->isDisposed()
                        ? 1
                        : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
         };
@@ -328,19 +330,21 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
         if (automaticGeneration) {
             const quint64 generation = *automaticGeneration;
             canStart = [self, generation]() {
-                return self && !self->m_disposed && self->m_automaticDispatchHolds == 0 &&
+                return self && !self->isDisposed() && self->m_automaticDispatchHolds == 0 &&
                        self->m_automaticDispatchGeneration == generation;
             };
         }
         const Result<bool> result =
             co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, start, canStart);
-        if (!self || m_disposed)
+        if (!life)
             co_return false;
         admitted = result.isSuccess() && *result.dataOrNull();
         if (!failure && result.isFailure())
             failure = result.exceptionOrNull();
+    } else {
+        co_await start();
     }
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
 
     if (failure) {
@@ -372,13 +376,7 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
 }
 
 bool isSavedPlanIncompatible(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SavedPlanIncompatible&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
+    return errorIs<SavedPlanIncompatible>(error);
 }
 
 bool DownloadsNotifier::reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label) {
@@ -397,14 +395,14 @@ bool DownloadsNotifier::reportCookieRefreshTimeout(const std::exception_ptr& err
 QCoro::Task<bool> DownloadsNotifier::networkAllowsDispatch(QString reason, bool exposeError) {
     if (!m_deps.dispatchGuard)
         co_return true;
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     const bool allowed = co_await m_deps.dispatchGuard->allowsDispatch();
     if (allowed)
         co_return true;
-    if (!self)
+    if (!life)
         co_return false;
     logLine(LogLevel::info, QStringLiteral("[WiFi-only] Dispatch blocked: ") + reason);
-    if (exposeError && !m_disposed)
+    if (exposeError && !isDisposed())
         publish(DownloadsState::Change::showing(UserText{wifiOnlyKey, wifiOnlyText}));
     co_return false;
 }
@@ -420,11 +418,11 @@ QCoro::Task<QSet<qint64>> DownloadsNotifier::downloadIdsHeldByPause() {
 }
 
 QCoro::Task<> DownloadsNotifier::rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     logLine(LogLevel::warning, QStringLiteral("[Retry] Refusing incompatible saved plan for download ") +
                                    QString::number(row.id));
     const Result<std::monostate> failed = co_await m_deps.store->failDownload(row.id, savedPlanText);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     if (failed.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to record incompatible plan for download ") +

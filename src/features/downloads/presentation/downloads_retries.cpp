@@ -42,7 +42,7 @@ void DownloadsNotifier::scheduleAutomaticRetry(const DownloadEntity& row,
     m_retryScheduler->scheduleRetry(
         row.retryCount, row.id,
         [this, row](qint64) {
-            if (!m_disposed)
+            if (!isDisposed())
                 onRetryDue(row);
         },
         std::nullopt, minimumDelay);
@@ -79,14 +79,14 @@ void DownloadsNotifier::onRetryDue(const DownloadEntity& row) {
     m_retryScheduler->scheduleRetry(
         row.retryCount, row.id,
         [this, row](qint64) {
-            if (!m_disposed)
+            if (!isDisposed())
                 onRetryDue(row);
         },
         *hold);
 }
 
 QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id, bool browserRecipeFallback) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     // A recipe fallback starts right after the failure, so its row is failed.
     if (!browserRecipeFallback) {
         const auto current = std::find_if(state().downloads.cbegin(), state().downloads.cend(),
@@ -103,7 +103,7 @@ QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id, bool browserRecipe
     RetryRequest request;
     request.launch.browserRecipeFallback = browserRecipeFallback;
     const Caught<bool> accepted = co_await caught(retryDownload(id, request));
-    if (!self)
+    if (!life)
         co_return;
     m_recoveryRunning.remove(id);
     if (!accepted.dataOrThrow())
@@ -145,7 +145,7 @@ void DownloadsNotifier::resetRecoveryBudgetForExplicitRetry(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::userRetry(qint64 id, bool restartFromBeginning) {
-    if (m_disposed)
+    if (isDisposed())
         co_return false;
     resetRecoveryBudgetForExplicitRetry(id);
     RetryRequest request;
@@ -164,7 +164,7 @@ QCoro::Task<bool> DownloadsNotifier::redownloadMissingFileAccepted(qint64 id) {
 }
 
 QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
-    if (m_disposed)
+    if (isDisposed())
         co_return false;
     RetryRequest request;
     request.launch.consumeRetryAttempt = false;
@@ -185,7 +185,7 @@ DownloadsNotifier::RecoveryToken DownloadsNotifier::recoveryTokenFor(qint64 id) 
 }
 
 bool DownloadsNotifier::isCurrentRecovery(qint64 id, const RecoveryToken& token) const {
-    return !m_disposed && m_recoveryTokens.value(id) == token;
+    return !isDisposed() && m_recoveryTokens.value(id) == token;
 }
 
 QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, RetryRequest request) {
@@ -232,14 +232,15 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, RetryReque
 
 QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token) {
     QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const bool manual = request.launch.manual;
     const QString label =
         (manual ? QStringLiteral("manual retry ") : QStringLiteral("automatic retry ")) + QString::number(id);
     const bool networkAllowed = co_await networkAllowsDispatch(label, manual);
-    if (!self || m_disposed || !networkAllowed)
+    if (!life || !networkAllowed)
         co_return false;
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (read.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Download ") + QString::number(id) +
@@ -249,10 +250,10 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     }
     const DownloadEntity row = *read.dataOrNull();
     const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
-    if (!self || m_disposed || !vaultAllowed)
+    if (!life || !vaultAllowed)
         co_return false;
     const VaultRouting::RetryReservation reserved = co_await m_vaultRouting->reacquireForRetry(row, manual);
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (reserved.refusal)
         publish(DownloadsState::Change::showing(UserText{*reserved.refusal, *reserved.refusal, {}}));
@@ -263,7 +264,7 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
             shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, resolveTelemetryErrorCode(row));
     }
     const Result<bool> owned = co_await m_deps.store->isDaemonOwned(id);
-    if (!self || m_disposed || owned.isFailure())
+    if (!life || owned.isFailure())
         co_return false;
     const bool daemonOwned = *owned.dataOrNull();
     if (!daemonOwned && !manual && request.applyBackoff) {
@@ -305,7 +306,7 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
         };
         result = co_await admitRecovery(row, replay, run, token);
     }
-    if (!self || m_disposed)
+    if (!life)
         co_return false;
     if (result.isFailure()) {
         if (isSavedPlanIncompatible(result.exceptionOrNull())) {
@@ -334,9 +335,9 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
 }
 
 QCoro::Task<bool> DownloadsNotifier::retryWithFreshLink(DownloadEntity row) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const bool refreshed = co_await m_linkRefresher->refresh(row);
-    if (!self || m_disposed || !refreshed)
+    if (!life || !refreshed)
         co_return false;
     m_retryScheduler->cancelRetry(row.id);
     RetryRequest request;
@@ -347,10 +348,10 @@ QCoro::Task<bool> DownloadsNotifier::retryWithFreshLink(DownloadEntity row) {
 }
 
 QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     m_recoveryRunning.insert(row.id);
     const Caught<bool> accepted = co_await caught(retryWithFreshLink(row));
-    if (!self)
+    if (!life)
         co_return;
     m_recoveryRunning.remove(row.id);
     if (!accepted.dataOrThrow())

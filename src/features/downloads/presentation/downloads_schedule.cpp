@@ -53,7 +53,7 @@ std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant d
 }
 
 QCoro::Task<> DownloadsNotifier::scheduleFor(qint64 id, Instant time, RecurrenceRule rule) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     if (time <= m_deps.clock->now()) {
         publish(DownloadsState::Change::showing(scheduleInPast));
         co_return;
@@ -62,17 +62,17 @@ QCoro::Task<> DownloadsNotifier::scheduleFor(qint64 id, Instant time, Recurrence
     const std::optional<QString> recurrence =
         rule.type == RecurrenceType::none ? std::nullopt : std::optional<QString>(rule.toJson());
     const Result<std::monostate> ruleStored = co_await store->updateRecurrenceRuleJson(id, recurrence);
-    if (!self)
+    if (!life)
         co_return;
     if (ruleStored.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to set recurrence for download ") + QString::number(id) +
                                      QStringLiteral(": ") + LogError(ruleStored.exceptionOrNull()).text());
-        if (!m_disposed)
+        if (!isDisposed())
             publish(DownloadsState::Change::showing(userTextOf(ruleStored.exceptionOrNull())));
         co_return;
     }
     const Result<std::monostate> timeStored = co_await store->updateScheduledAt(id, time);
-    if (!self)
+    if (!life)
         co_return;
     if (timeStored.isFailure())
         logLine(LogLevel::error, QStringLiteral("Failed to schedule download ") + QString::number(id));
@@ -85,10 +85,10 @@ QCoro::Task<> DownloadsNotifier::scheduleFor(qint64 id, Instant time, Recurrence
 }
 
 QCoro::Task<> DownloadsNotifier::cancelSchedule(qint64 id) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     const Result<std::monostate> cleared = co_await store->updateScheduledAt(id, std::nullopt);
-    if (!self)
+    if (!life)
         co_return;
     logLine(cleared.isSuccess() ? LogLevel::info : LogLevel::error,
             (cleared.isSuccess() ? QStringLiteral("🗑 Cleared schedule for download ")
@@ -106,9 +106,9 @@ std::optional<Instant> DownloadsNotifier::earliestScheduledDownloadAt() const {
 }
 
 QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
-    if (m_disposed || gateClosed())
+    if (isDisposed() || gateClosed())
         co_return;
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const Instant now = m_deps.clock->now();
     QList<DownloadEntity> due;
     for (const DownloadEntity& row : state().downloads) {
@@ -118,7 +118,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
     if (due.isEmpty())
         co_return;
     const bool allowed = co_await networkAllowsDispatch(QStringLiteral("scheduled downloads"), false);
-    if (!self || m_disposed || !allowed)
+    if (!life || !allowed)
         co_return;
 
     const SettingsState settings = m_deps.settings();
@@ -142,14 +142,14 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
     for (const DownloadEntity& listed : due) {
         const qint64 id = listed.id;
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
-        if (!self || m_disposed)
+        if (!life)
             co_return;
         if (read.isFailure() || !isDue(*read.dataOrNull(), now))
             continue;
         const DownloadEntity row = *read.dataOrNull();
         const bool stillAllowed =
             co_await networkAllowsDispatch(QStringLiteral("scheduled download ") + QString::number(id), false);
-        if (!self || m_disposed || !stillAllowed)
+        if (!life || !stillAllowed)
             co_return;
         const double weight = BandwidthRateLimiter::weightOf(row.priority);
         const qint64 share = limitKbps > 0 && totalWeight > 0
@@ -166,7 +166,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
         const bool started = co_await startQueuedDownload(
             row, std::nullopt, false, effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads),
             share >= 1 ? std::optional<qint64>(share) : std::nullopt);
-        if (!self || m_disposed)
+        if (!life)
             co_return;
         std::optional<UserText> refusal;
         if (!started) {
@@ -192,7 +192,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
             m_scheduleStartAttempts.remove(id);
             if (!recurring) {
                 co_await m_deps.store->failDownload(id, refusal->text);
-                if (!self || m_disposed)
+                if (!life)
                     co_return;
                 continue;
             }
@@ -208,7 +208,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
         } else {
             co_await cancelSchedule(id);
         }
-        if (!self || m_disposed)
+        if (!life)
             co_return;
         // Shown after the re-arm, whose row change would otherwise clear it.
         if (refusal)

@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 
 
 QCoro::Task<> DownloadsNotifier::retryWaiting(std::optional<QSet<qint64>> onlyIds) {
-    if (m_disposed)
+    if (isDisposed())
         co_return;
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(this);
     QList<qint64> ids;
     for (const DownloadEntity& row : state().downloads) {
         const bool parked = std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
@@ -37,7 +37,7 @@ QCoro::Task<> DownloadsNotifier::retryWaiting(std::optional<QSet<qint64>> onlyId
         for (const qint64 id : ids) {
             const Result<std::monostate> queued =
                 co_await m_deps.store->updateDownloadStatus(id, DownloadStatus::queued);
-            if (!self)
+            if (!life)
                 co_return;
             if (queued.isFailure())
                 std::rethrow_exception(queued.exceptionOrNull());
@@ -45,7 +45,7 @@ QCoro::Task<> DownloadsNotifier::retryWaiting(std::optional<QSet<qint64>> onlyId
             startWhenSlotFree(id);
         }
     }
-    if (!m_disposed)
+    if (!isDisposed())
         co_await processQueue();
 }
 
@@ -66,16 +66,16 @@ void DownloadsNotifier::markStartupRecovered() {
 }
 
 QCoro::Task<> DownloadsNotifier::validateOnStartup(QList<DownloadEntity> rows) {
-    QPointer<DownloadsNotifier> self(this);
-    if (m_disposed) {
+    const Lifetime life(this);
+    if (isDisposed()) {
         markStartupRecovered();
         co_return;
     }
     if (m_deps.componentCheck) {
         co_await m_deps.componentCheck();
-        if (!self)
+        if (!life)
             co_return;
-        if (m_disposed) {
+        if (isDisposed()) {
             markStartupRecovered();
             co_return;
         }
@@ -86,9 +86,9 @@ QCoro::Task<> DownloadsNotifier::validateOnStartup(QList<DownloadEntity> rows) {
     }
     if (m_deps.loadEngineSwitches) {
         co_await m_deps.loadEngineSwitches();
-        if (!self)
+        if (!life)
             co_return;
-        if (m_disposed) {
+        if (isDisposed()) {
             markStartupRecovered();
             co_return;
         }
@@ -96,24 +96,24 @@ QCoro::Task<> DownloadsNotifier::validateOnStartup(QList<DownloadEntity> rows) {
     std::optional<Result<qint64>> recovered;
     if (m_deps.recoverDownloadsOnStartup) {
         recovered = co_await m_deps.recoverDownloadsOnStartup();
-        if (!self)
+        if (!life)
             co_return;
     }
     markStartupRecovered();
     if (recovered && recovered->isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Failed to recover downloads on startup: ") +
                                      LogError(recovered->exceptionOrNull()).text());
-    } else if (recovered && *recovered->dataOrNull() > 0 && !m_disposed) {
+    } else if (recovered && *recovered->dataOrNull() > 0 && !isDisposed()) {
         logLine(LogLevel::warning, QStringLiteral("♻️ Recovered ") + QString::number(*recovered->dataOrNull()) +
                                        QStringLiteral(" interrupted downloads on startup"));
         kickQueue(500ms);
     }
-    if (m_disposed)
+    if (isDisposed())
         co_return;
     // After the first frame (the next turn of the loop), so the first scan
     // does not compete with drawing the window.
     m_startupScanTimer = m_deps.timers->singleShot(Microseconds::zero(), [this, rows] {
-        if (!m_disposed)
+        if (!isDisposed())
             detach(validateFileExistence(rows, Microseconds::zero()), this);
     });
     if (m_deps.effects)
@@ -124,7 +124,7 @@ void DownloadsNotifier::triggerFileValidation() {
     if (!m_fileValidationDebounce) {
         m_fileValidationDebounce =
             std::make_unique<BoundedDebounce>(*m_deps.timers, fileScanQuietPeriod, fileScanMaxWait, [this] {
-                if (!m_disposed)
+                if (!isDisposed())
                     detach(validateFileExistence(state().downloads, fileScanQuietPeriod), this);
             });
     }
@@ -132,9 +132,9 @@ void DownloadsNotifier::triggerFileValidation() {
 }
 
 QCoro::Task<> DownloadsNotifier::validateFileExistence(QList<DownloadEntity> rows, Microseconds settledFor) {
-    if (m_disposed)
+    if (isDisposed())
         co_return;
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     const quint64 generation = ++m_fileValidationGeneration;
     const QList<DownloadEntity> ready = completedRowsReadyForFileScan(rows, m_deps.clock->now(), settledFor);
     const auto completed = std::count_if(rows.cbegin(), rows.cend(), [](const DownloadEntity& row) {
@@ -144,7 +144,7 @@ QCoro::Task<> DownloadsNotifier::validateFileExistence(QList<DownloadEntity> row
     if (ready.size() < completed)
         triggerFileValidation();
     const QSet<qint64> missing = co_await findMissingCompletedDownloadFiles(ready);
-    if (!self || m_disposed || generation != m_fileValidationGeneration)
+    if (!life || generation != m_fileValidationGeneration)
         co_return;
     applyFileCheck(ready, missing);
 }
@@ -179,9 +179,9 @@ void DownloadsNotifier::applyFileCheck(const QList<DownloadEntity>& checked, con
 }
 
 QCoro::Task<> DownloadsNotifier::checkCompletedRows(QList<DownloadEntity> rows) {
-    QPointer<DownloadsNotifier> self(this);
+    const Lifetime life(m_active);
     QSet<qint64> missing = co_await findMissingCompletedDownloadFiles(rows);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     // A rewrite can clear a flag, never raise a new one.
     missing.intersect(state().fileMissingIds);
@@ -189,7 +189,7 @@ QCoro::Task<> DownloadsNotifier::checkCompletedRows(QList<DownloadEntity> rows) 
 }
 
 void DownloadsNotifier::revalidateFile(qint64 id, const QString& savePath, const QString& filename) {
-    if (m_disposed)
+    if (isDisposed())
         return;
     const bool exists = QFileInfo::exists(downloadFilePath(savePath, filename));
     const bool flagged = state().fileMissingIds.contains(id);
@@ -208,7 +208,7 @@ void DownloadsNotifier::revalidateFile(qint64 id, const QString& savePath, const
 }
 
 void DownloadsNotifier::revalidateCompletedFiles() {
-    if (!m_disposed)
+    if (!isDisposed())
         detach(validateFileExistence(state().downloads, Microseconds::zero()), this);
 }
 

@@ -41,7 +41,7 @@ DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
 
 void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previous,
                                             const QList<DownloadEntity>& next) {
-    if (m_disposed)
+    if (isDisposed())
         return;
     m_notificationCoordinator->updateSnapshot(next);
     const bool notificationsOn = m_deps.settings().notificationsEnabled;
@@ -99,7 +99,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
         m_vaultRouting->keepAwake();
 
     for (const StatusTransition& t : diff.transitions) {
-        if (m_disposed)
+        if (isDisposed())
             return;
         const DownloadEntity& row = next[t.index];
         if (t.isNew()) {
@@ -177,14 +177,14 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
     const bool recipeFallback = !refreshLink && !isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
                                 !m_cdnRefreshUsed.contains(row.id) &&
                                 shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
-    const bool scheduledRetry = !m_disposed && scheduledRetryApplies(row, code);
+    const bool scheduledRetry = !isDisposed() && scheduledRetryApplies(row, code);
     const bool recovering = refreshLink || recipeFallback || scheduledRetry;
     const bool vaultRow = m_vaultRouting->goesToVault(row);
     if (m_deps.effects)
         m_deps.effects->downloadFailed(row, times, recovering);
     if (notificationsOn && !recovering && !vaultRow)
         announce(row);
-    if (!recovering || m_disposed) {
+    if (!recovering || isDisposed()) {
         if (vaultRow)
             detach(m_vaultRouting->releaseFinalFailed(row.id), this);
         return;
@@ -194,7 +194,7 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
         // Started after this batch is published, so a recovery that gives up
         // at once finds its row final when it announces it.
         QTimer::singleShot(0, this, [this, row, refreshLink] {
-            if (m_disposed)
+            if (isDisposed())
                 return;
             if (refreshLink)
                 detach(runLinkRefresh(row), this);

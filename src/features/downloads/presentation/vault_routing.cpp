@@ -16,6 +16,34 @@ QString idText(qint64 id) {
     return QString::number(id);
 }
 
+// Moves a completed download that landed in the vault's inbox into the
+// vault, and logs why when it stays there.
+QCoro::Task<> moveInboxIntoVault(std::shared_ptr<DownloadVaultPort> vault, DownloadEntity row,
+                                 std::function<void()> touchVault,
+                                 std::function<void(LogLevel, const QString&)> write) {
+    const bool inInbox = co_await vault->isInboxPath(row.savePath);
+    // A locked vault takes the inbox in after its next unlock.
+    if (!inInbox || !vault->isUnlocked())
+        co_return;
+    const DownloadVaultPort::Move move = co_await vault->moveToVault(row.id, touchVault);
+    switch (move.outcome) {
+    case DownloadVaultPort::MoveOutcome::moved:
+        // The per-download inbox folder goes when nothing is left in it.
+        QDir().rmdir(row.savePath);
+        break;
+    case DownloadVaultPort::MoveOutcome::blocked:
+        write(LogLevel::warning,
+              QStringLiteral("Vault inbox ingestion blocked: ") + move.blockingReasons.join(QLatin1Char(',')));
+        break;
+    case DownloadVaultPort::MoveOutcome::failed:
+        write(LogLevel::warning, QStringLiteral("Vault inbox ingestion failed: ") + move.failureCode);
+        break;
+    case DownloadVaultPort::MoveOutcome::capacityExceeded:
+        write(LogLevel::warning, QStringLiteral("Vault inbox ingestion lost its capacity permit"));
+        break;
+    }
+}
+
 } // namespace
 
 VaultRouting::VaultRouting(std::shared_ptr<DownloadVaultPort> vault, RuntimeLog log, QObject* parent)
@@ -119,41 +147,17 @@ QCoro::Task<> VaultRouting::ingestCompleted(DownloadEntity row) {
             log(level, line);
     };
     // Made before the first suspension, at the frame's top level: GCC 12
-    // released a weak pointer declared inside the block below twice across
+    // released a weak pointer declared inside the inbox move twice across
     // the co_await, freeing the vault under its owner.
     const std::weak_ptr<DownloadVaultPort> touched = vault;
     const std::function<void()> touchVault = [touched] {
         if (const auto alive = touched.lock())
             alive->touch();
     };
-    std::exception_ptr failure;
-    try {
-        const bool inInbox = co_await vault->isInboxPath(row.savePath);
-        // A locked vault takes the inbox in after its next unlock.
-        if (inInbox && vault->isUnlocked()) {
-            const DownloadVaultPort::Move move = co_await vault->moveToVault(row.id, touchVault);
-            switch (move.outcome) {
-            case DownloadVaultPort::MoveOutcome::moved:
-                // The per-download inbox folder goes when nothing is left in it.
-                QDir().rmdir(row.savePath);
-                break;
-            case DownloadVaultPort::MoveOutcome::blocked:
-                write(LogLevel::warning, QStringLiteral("Vault inbox ingestion blocked: ") +
-                                             move.blockingReasons.join(QLatin1Char(',')));
-                break;
-            case DownloadVaultPort::MoveOutcome::failed:
-                write(LogLevel::warning, QStringLiteral("Vault inbox ingestion failed: ") + move.failureCode);
-                break;
-            case DownloadVaultPort::MoveOutcome::capacityExceeded:
-                write(LogLevel::warning, QStringLiteral("Vault inbox ingestion lost its capacity permit"));
-                break;
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        write(LogLevel::error, QStringLiteral("Vault inbox ingestion failed: ") + LogError(failure).text());
+    auto ingesting = moveInboxIntoVault(vault, row, touchVault, write);
+    const Caught<void> ingested = co_await caught(std::move(ingesting));
+    if (ingested.isFailure())
+        write(LogLevel::error, QStringLiteral("Vault inbox ingestion failed: ") + LogError(ingested.exceptionOrNull()).text());
 }
 
 QCoro::Task<> VaultRouting::releaseFinalFailed(qint64 id) {

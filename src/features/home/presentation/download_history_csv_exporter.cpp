@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/process_helper.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/data/download_history_csv_export.h"
@@ -47,7 +48,7 @@ void DownloadHistoryCsvExporter::exportAll()
 
 QCoro::Task<> DownloadHistoryCsvExporter::run()
 {
-    QPointer<DownloadHistoryCsvExporter> guard(this);
+    const Lifetime life(this);
     const QList<DownloadEntity> downloads = m_downloads->state().downloads;
     if (downloads.isEmpty()) {
         Q_EMIT nothingToExport();
@@ -63,7 +64,7 @@ QCoro::Task<> DownloadHistoryCsvExporter::run()
     } catch (const std::exception& e) {
         reason = QString::fromUtf8(e.what());
     }
-    if (!guard)
+    if (!life)
         co_return;
     m_busy = false;
     Q_EMIT busyChanged();

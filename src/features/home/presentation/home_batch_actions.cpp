@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/ui/app_file_picker.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -51,12 +52,12 @@ void HomeBatchActions::deselect(const QSet<qint64>& ids)
 
 QCoro::Task<> HomeBatchActions::pauseOrResume(QPointer<QObject> view, QList<qint64> ids, bool resume)
 {
-    const QPointer<HomeBatchActions> self(this);
+    const Lifetime life(this);
     const int asked = int(ids.size());
     auto running = resume ? m_deps.downloads->bulkResumeAcceptedIds(std::move(ids))
                           : m_deps.downloads->bulkPauseAcceptedIds(std::move(ids));
     const QSet<qint64> accepted = co_await std::move(running);
-    if (!self)
+    if (!life)
         co_return;
     deselect(accepted);
     const int refused = asked - int(accepted.size());
@@ -66,11 +67,11 @@ QCoro::Task<> HomeBatchActions::pauseOrResume(QPointer<QObject> view, QList<qint
 
 QCoro::Task<> HomeBatchActions::retry(QPointer<QObject> view, QList<qint64> ids)
 {
-    const QPointer<HomeBatchActions> self(this);
+    const Lifetime life(this);
     const int asked = int(ids.size());
     auto running = m_deps.downloads->bulkRetryAcceptedIds(std::move(ids));
     const QSet<qint64> accepted = co_await std::move(running);
-    if (!self)
+    if (!life)
         co_return;
     const int refused = asked - int(accepted.size());
     if (accepted.isEmpty() && refused == 0)
@@ -85,28 +86,28 @@ QCoro::Task<> HomeBatchActions::retry(QPointer<QObject> view, QList<qint64> ids)
 
 QCoro::Task<> HomeBatchActions::move(QPointer<QObject> view, QList<qint64> ids)
 {
-    const QPointer<HomeBatchActions> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<AppFilePicker> files = m_deps.files;
     auto picking = files->getDirectoryPath(AppLocalizations::tr(QStringLiteral("batchOps.moveDialogTitle")));
     const std::optional<QString> folder = co_await std::move(picking);
-    if (!self || !view || !folder || folder->isEmpty())
+    if (!life || !view || !folder || folder->isEmpty())
         co_return;
     auto moving = m_deps.downloads->bulkMove(ids, *folder);
     const DownloadBatchOutcome outcome = co_await std::move(moving);
-    if (self)
+    if (life)
         reportFileOutcome(view, ids, outcome, QStringLiteral("batchOps.successMove"));
 }
 
 QCoro::Task<> HomeBatchActions::rename(QPointer<QObject> view, QList<qint64> ids)
 {
-    const QPointer<HomeBatchActions> self(this);
+    const Lifetime life(this);
     auto asking = m_deps.askPattern ? m_deps.askPattern(view) : askRenamePattern(view);
     const std::optional<QString> pattern = co_await std::move(asking);
-    if (!self || !view || !pattern || pattern->trimmed().isEmpty())
+    if (!life || !view || !pattern || pattern->trimmed().isEmpty())
         co_return;
     auto renaming = m_deps.downloads->bulkRename(ids, pattern->trimmed());
     const DownloadBatchOutcome outcome = co_await std::move(renaming);
-    if (self)
+    if (life)
         reportFileOutcome(view, ids, outcome, QStringLiteral("batchOps.successRename"));
 }
 
@@ -136,10 +137,10 @@ QCoro::Task<> HomeBatchActions::addToPlaylist(QPointer<QObject> view, QList<qint
 {
     if (!m_deps.addToPlaylist)
         co_return;
-    const QPointer<HomeBatchActions> self(this);
+    const Lifetime life(this);
     auto asking = m_deps.addToPlaylist(view, ids);
     const std::optional<UserPlaylistAddition> added = co_await std::move(asking);
-    if (!self || !view || !added)
+    if (!life || !view || !added)
         co_return;
     deselect(QSet<qint64>(ids.cbegin(), ids.cend()));
     m_deps.feedback.show(view, AppSnackBar::Success,

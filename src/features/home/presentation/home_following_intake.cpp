@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/utils/async/await_within.h"
 #include "core/utils/async/copied.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/presentation/home_download_controller.h"
@@ -72,13 +73,13 @@ QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admitFollowingDownloadAu
 
 QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admit(QString sourceUrl, Admission admission)
 {
-    QPointer<HomeFollowingIntake> self(this);
+    const Lifetime life(this);
     if (m_controller->isDisposed())
         co_return std::nullopt;
     auto looking = downloadIdFor(sourceUrl);
     if (const std::optional<qint64> existing = co_await std::move(looking))
         co_return existing;
-    if (!self || m_controller->isDisposed())
+    if (!life || m_controller->isDisposed())
         co_return std::nullopt;
     // An unattended download never disturbs an extraction the user runs.
     if (admission.background && m_controller->extraction().state().isBusy())
@@ -103,7 +104,7 @@ QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admit(QString sourceUrl,
     co_await std::move(starting);
     auto outcome = outcomeOf(completion);
     const std::optional<bool> started = co_await awaitWithin(*timers, admission.limit, std::move(outcome));
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (!started) {
         if (m_completions.value(key) == completion)
@@ -116,12 +117,12 @@ QCoro::Task<std::optional<qint64>> HomeFollowingIntake::admit(QString sourceUrl,
         if (look > 0) {
             auto pause = timers->delay(kRowLookPause);
             co_await std::move(pause);
-            if (!self)
+            if (!life)
                 co_return std::nullopt;
         }
         if (const std::optional<qint64> id = co_await downloadIdFor(sourceUrl))
             co_return id;
-        if (!self)
+        if (!life)
             co_return std::nullopt;
     }
     co_return std::nullopt;

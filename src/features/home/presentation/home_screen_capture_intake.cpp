@@ -6,6 +6,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
 #include "features/capture/presentation/capture_providers.h"
@@ -33,7 +34,7 @@ std::optional<ActivePresetState> capturePresetOverride(const CaptureDownloadRequ
 
 QCoro::Task<> HomeScreenState::handleCaptureDownloadRequest(CaptureDownloadRequest request, ProxyRouteSnapshot route)
 {
-    QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     const QString url = request.preview.rawUrl;
     const QString key = UrlNormalizer::normalize(url);
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
@@ -73,7 +74,7 @@ QCoro::Task<> HomeScreenState::handleCaptureDownloadRequest(CaptureDownloadReque
         appLogger().warning(QStringLiteral("[Capture] Home admission failed"), LogError(started.exceptionOrNull()));
     if (request.operationId)
         coordinator->tracker().seal(*request.operationId);
-    if (!self)
+    if (!life)
         co_return;
     // Downloads that already ended are reported now.
     coordinator->handleDownloadsStateChange({}, m_downloads->state().downloads);

@@ -578,7 +578,7 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     m_postList = std::make_shared<DownloadListController>(post);
     m_stallFeed = std::make_unique<DownloadStallFeed>(m_container, QList{list.model, post.model});
     m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(m_container, QList{list.model, post.model});
-    m_signInFeed = std::make_unique<DownloadSignInFeed>(m_container, QList{list.model, post.model});
+    m_signInFeed = DownloadSignInFeed::fromContainer(m_container, QList{list.model, post.model});
     TikTokPostDetailModel::Deps detail;
     detail.list = m_postList;
     detail.model = post.model;
@@ -834,10 +834,10 @@ void HomeScreenState::applyClipboardText(const QString& text)
 
 QCoro::Task<std::optional<QString>> HomeScreenState::readClipboardForUserAction()
 {
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     auto reading = m_prompter->readClipboardText();
     const std::optional<QString> text = co_await std::move(reading);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     const QString trimmed = text.value_or(QString()).trimmed();
     if (trimmed.isEmpty())
@@ -849,10 +849,10 @@ void HomeScreenState::pasteUrlAndStart() { detach(runPasteUrlAndStart(), this); 
 
 QCoro::Task<> HomeScreenState::runPasteUrlAndStart()
 {
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     auto reading = readClipboardForUserAction();
     const std::optional<QString> text = co_await std::move(reading);
-    if (!self)
+    if (!life)
         co_return;
     if (!text) {
         requestUrlInputAttention();
@@ -867,10 +867,10 @@ QCoro::Task<> HomeScreenState::runPasteUrlAndStart()
 
 QCoro::Task<> HomeScreenState::runManualPaste()
 {
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     auto reading = readClipboardForUserAction();
     const std::optional<QString> text = co_await std::move(reading);
-    if (self && text)
+    if (life && text)
         applyClipboardText(*text);
 }
 
@@ -972,12 +972,12 @@ void HomeScreenState::checkClipboardLater(std::optional<QString> observed)
 
 QCoro::Task<> HomeScreenState::runCheckClipboard(std::optional<QString> observedClipboardText)
 {
-    const QPointer<HomeScreenState> self(this);
+    const Lifetime life(this);
     std::optional<QString> text = observedClipboardText;
     if (!text) {
         auto reading = m_prompter->readClipboardText();
         text = co_await std::move(reading);
-        if (!self)
+        if (!life)
             co_return;
     }
     const std::optional<QString> url = resolveHomeClipboardMediaUrl(text, m_controller->urlText(), m_urlFieldFocused,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/error_is.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
@@ -20,18 +21,7 @@ struct PermitProbe {
     QCoro::Task<> watcher;
 
     bool granted() const { return done && lease; }
-    template <class E> bool failedWith() const
-    {
-        if (!done || !error)
-            return false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E&) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
+    template <class E> bool failedWith() const { return done && errorIs<E>(error); }
 };
 
 inline std::shared_ptr<PermitProbe> requestPermit(ProcessWorkAdmissionGate& gate, bool downloadOutput,

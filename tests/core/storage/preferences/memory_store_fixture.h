@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/error_is.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "support/task_wait.h"
@@ -52,18 +53,6 @@ inline void acceptHeldWrites(MemoryPreferenceBackend& backend) {
         settle();
         while (backend.heldWrites() > 0)
             backend.answer(0, true);
-    }
-}
-
-template <class E> bool failsWith(const std::exception_ptr& error) {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 

@@ -63,7 +63,7 @@ private Q_SLOTS:
         auto m = makeMemoryStore();
         RefusalSafePreferences prefs(m.store);
         m.backend->setFailWrites(true);
-        QVERIFY(failsWith<AppException>(failureOf(prefs.write(key, flag(true)))));
+        QVERIFY(errorIs<AppException>(failureOf(prefs.write(key, flag(true)))));
         QVERIFY(!m.store->containsKey(key));
         QCOMPARE(prefs.pendingWrites(key), 0);
     }

@@ -108,7 +108,7 @@ private Q_SLOTS:
     void failingSecretStoreKeepsTheOldProxy() {
         DatasourceFixture f({{K::proxyUrl, text("http://h:1")}});
         f.secrets->setFailWrites(true);
-        QVERIFY(failsWith<AppException>(
+        QVERIFY(errorIs<AppException>(
             failureOf(f.datasource->save(K::proxyUrl, QStringLiteral("http://u:p@h2:2")))));
         QCOMPARE(f.store().getString(K::proxyUrl), QStringLiteral("http://h:1"));
     }

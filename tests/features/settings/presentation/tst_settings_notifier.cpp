@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(f.state().maxRetries, 7);
         f.backend().refuseWritesOfKey(K::maxRetries);
         const auto error = failureOf(f.notifier->resetToDefaults());
-        QVERIFY(failsWith<AppException>(error));
+        QVERIFY(errorIs<AppException>(error));
         QCOMPARE(f.state().maxRetries, 7);
         QVERIFY(!f.state().forceRemux);
         QCOMPARE(f.notifier->saveFailedMarker(), 1);

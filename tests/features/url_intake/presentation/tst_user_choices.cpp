@@ -319,7 +319,7 @@ private Q_SLOTS:
 
         memory.backend->setRefuseWrites(true);
         TikTokDownloadOptions video;
-        QVERIFY(failsWith<AppException>(failureOf(profile.apply(video))));
+        QVERIFY(errorIs<AppException>(failureOf(profile.apply(video))));
         QCOMPARE(profile.options(), audio);
     }
 };

@@ -521,6 +521,7 @@ QCoro::Task<> HomeExecutionControl::changePlaylistExecutionDestination(QString e
 
 QCoro::Task<> HomeExecutionControl::changeDestinationOrThrow(QString executionId)
 {
+    const auto self = shared_from_this();
     const std::shared_ptr<HomeLibraryServices> library = m_deps.library;
     auto reading = m_deps.executions->getSession(executionId);
     const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);

@@ -52,6 +52,7 @@ QCoro::Task<> HomeHeroChoice::chooseHeroDownloadOptions(QString executionId)
 
 QCoro::Task<> HomeHeroChoice::handleChoice(QString executionId)
 {
+    const auto self = shared_from_this();
     if (!mounted())
         co_return;
     auto reading = m_deps.executions->getSession(executionId);
@@ -92,6 +93,7 @@ QCoro::Task<> HomeHeroChoice::handleChoice(QString executionId)
 
 QCoro::Task<> HomeHeroChoice::dropChoiceOfEndedExecution(QString executionId)
 {
+    const auto self = shared_from_this();
     auto reading = m_deps.executions->getSession(executionId);
     const std::optional<PlaylistExecutionSession> session = co_await std::move(reading);
     if (!session || isTerminal(session->state))

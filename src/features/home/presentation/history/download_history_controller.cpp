@@ -1,5 +1,6 @@
 #include "features/home/presentation/history/download_history_controller.h"
 
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -18,17 +19,6 @@ QString describe(const std::exception_ptr& error)
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("unknown error");
-    }
-}
-
-bool isStaleCursor(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const StaleDownloadHistoryCursorException&) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -238,7 +228,7 @@ QCoro::Task<> DownloadHistoryController::loadMore()
         co_return;
     const std::optional<DownloadHistoryPage> page = read.dataOrNull();
     if (read.isFailure()) {
-        if (!isStaleCursor(read.exceptionOrNull())) {
+        if (!errorIs<StaleDownloadHistoryCursorException>(read.exceptionOrNull())) {
             DownloadHistoryState failed = state();
             failed.isLoadingMore = false;
             failed.loadMoreError = describe(read.exceptionOrNull());
@@ -302,46 +292,52 @@ QCoro::Task<> DownloadHistoryController::refreshAfterDeletion()
     loading.isInitialLoading = true;
     loading.isLoadingMore = false;
     publish(loading);
-    std::exception_ptr failure;
-    DownloadHistoryPage last;
-    QList<DownloadHistoryEntry> collected;
-    qint64 count = state().matchingCount;
-    try {
-        auto first = m_loadPage(query, true);
-        last = co_await std::move(first);
-        count = last.matchingCount.value_or(count);
-        collected = last.entries;
-        while (collected.size() < wanted && last.hasMore && last.nextCursor) {
-            if (!life || generation != m_generation)
-                co_return;
-            auto next = m_loadPage(query.copyWith(last.nextCursor), false);
-            last = co_await std::move(next);
-            collected << last.entries;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const qint64 count = state().matchingCount;
+    auto fetching = loadPagesFor(query, wanted, generation);
+    const Caught<LoadedPages> pages = co_await caught(std::move(fetching));
     if (!life || generation != m_generation)
         co_return;
-    if (failure) {
+    if (pages.isFailure()) {
         DownloadHistoryState failed = state();
         failed.isInitialLoading = false;
         publish(failed);
-        std::rethrow_exception(failure);
+        std::rethrow_exception(pages.exceptionOrNull());
     }
+    const LoadedPages& loadedPages = pages.dataOrThrow();
+    const DownloadHistoryPage& last = loadedPages.last;
     m_patchedRevision.reset();
     DownloadHistoryState loaded;
     loaded.query = query;
-    loaded.entries = collected;
+    loaded.entries = loadedPages.entries;
     loaded.hasMore = last.hasMore;
     loaded.nextCursor = last.nextCursor;
     loaded.revision = last.revision;
-    loaded.matchingCount = count;
+    loaded.matchingCount = loadedPages.matchingCount.value_or(count);
     publish(loaded);
     if (m_latestRevision
         && (m_latestRevision->membership > last.revision.membership || m_latestRevision->lifecycle > last.revision.lifecycle
             || m_latestRevision->metadata > last.revision.metadata))
         handleRevision(*m_latestRevision);
+}
+
+QCoro::Task<DownloadHistoryController::LoadedPages>
+DownloadHistoryController::loadPagesFor(DownloadHistoryQuery query, qsizetype wanted, quint64 generation)
+{
+    const Lifetime life(this);
+    const LoadPage loadPage = m_loadPage;
+    LoadedPages pages;
+    auto first = loadPage(query, true);
+    pages.last = co_await std::move(first);
+    pages.matchingCount = pages.last.matchingCount;
+    pages.entries = pages.last.entries;
+    while (pages.entries.size() < wanted && pages.last.hasMore && pages.last.nextCursor) {
+        if (!life || generation != m_generation)
+            co_return pages;
+        auto next = loadPage(query.copyWith(pages.last.nextCursor), false);
+        pages.last = co_await std::move(next);
+        pages.entries << pages.last.entries;
+    }
+    co_return pages;
 }
 
 void DownloadHistoryController::setInteractionContext(std::optional<bool> atTop, std::optional<bool> hasSelection)

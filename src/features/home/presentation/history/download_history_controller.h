@@ -55,6 +55,15 @@ public:
     void handleRevision(const DownloadHistoryRevision& revision);
 
 private:
+    struct LoadedPages {
+        DownloadHistoryPage last;
+        QList<DownloadHistoryEntry> entries;
+        std::optional<qint64> matchingCount;
+    };
+
+    // The pages from the first on until `wanted` entries are in or none is
+    // left; it stops early once a newer load than `generation` began.
+    QCoro::Task<LoadedPages> loadPagesFor(DownloadHistoryQuery query, qsizetype wanted, quint64 generation);
     QCoro::Task<> loadInitial(DownloadHistoryQuery query, bool includeMatchingCount = true, bool retryOnRevisionChange = true);
     QCoro::Task<> applyPendingRevision();
     QCoro::Task<> reload(bool includeMatchingCount);

@@ -533,38 +533,37 @@ void SourcePickerModel::begin()
 QCoro::Task<> SourcePickerModel::openTask()
 {
     const Lifetime life(this);
-    std::exception_ptr failure;
-    std::shared_ptr<SourceBrowseNavigationStack> stack;
-    std::optional<SourceBrowseNavigationSnapshot> snapshot;
-    try {
-        auto reading = m_deps.factory();
-        const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
-        if (!life || isFinished())
-            co_return;
-        if (!factory)
-            throw std::runtime_error("The source browse adapters are not ready");
-        stack = std::make_shared<SourceBrowseNavigationStack>(factory);
-        m_navigation = stack;
-        if (m_opening.initialSubmission) {
-            const SourceBrowseDownloadSubmission& earlier = *m_opening.initialSubmission;
-            snapshot = stack->openResolved(earlier.result, earlier.selection, earlier.scope);
-        } else if (m_opening.initialResult) {
-            snapshot = stack->openResolved(*m_opening.initialResult);
-        } else {
-            update();
-            auto opening = stack->open(m_opening.input);
-            snapshot = co_await std::move(opening);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!life || isFinished() || (stack && m_navigation != stack))
+    auto opening = openNavigation();
+    const Caught<std::optional<SourceBrowseNavigationSnapshot>> opened = co_await caught(std::move(opening));
+    if (!life || isFinished())
         co_return;
-    if (failure)
-        m_openError = failure;
-    else if (snapshot)
+    if (opened.isFailure())
+        m_openError = opened.exceptionOrNull();
+    else if (const std::optional<SourceBrowseNavigationSnapshot>& snapshot = opened.dataOrThrow())
         applySnapshot(*snapshot);
     update();
+}
+
+QCoro::Task<std::optional<SourceBrowseNavigationSnapshot>> SourcePickerModel::openNavigation()
+{
+    const Lifetime life(this);
+    auto reading = m_deps.factory();
+    const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
+    if (!life || isFinished())
+        co_return std::nullopt;
+    if (!factory)
+        throw std::runtime_error("The source browse adapters are not ready");
+    const auto stack = std::make_shared<SourceBrowseNavigationStack>(factory);
+    m_navigation = stack;
+    if (m_opening.initialSubmission) {
+        const SourceBrowseDownloadSubmission& earlier = *m_opening.initialSubmission;
+        co_return stack->openResolved(earlier.result, earlier.selection, earlier.scope);
+    }
+    if (m_opening.initialResult)
+        co_return stack->openResolved(*m_opening.initialResult);
+    update();
+    auto opening = stack->open(m_opening.input);
+    co_return co_await std::move(opening);
 }
 
 void SourcePickerModel::applySnapshot(const SourceBrowseNavigationSnapshot& snapshot)

@@ -168,6 +168,9 @@ Q_SIGNALS:
     void scrollRestored(double offset);
 
 private:
+    // Builds the navigation once the adapters are ready and opens the first
+    // page; none when the picker finished meanwhile.
+    QCoro::Task<std::optional<SourceBrowseNavigationSnapshot>> openNavigation();
     const SourceBrowseSessionSnapshot* session() const;
     std::optional<SourceBrowseResult> currentResult() const;
     std::optional<SourceBrowseEntry> rowAt(int index) const;
