@@ -11,7 +11,11 @@ Per language it counts:
                the lookup never picks in that language
   english      texts identical to English that same_as_english.txt does not
                allow (brand names, codecs, units and words the language shares)
-  glossary     texts that use a term the language's glossary rules out
+  typography   French spaces before ? ! ; : and inside guillemets that may
+               break, straight quotes in French and Arabic, half-width
+               punctuation against Japanese or Chinese text
+  glossary     texts whose English uses a glossary term without the
+               language's word for it, or that use a word the glossary rules out
 
 Usage: check_translations.py <translations folder> <catalogue.md> [--verbose]
 Exits non-zero when any count is above zero.
@@ -41,6 +45,13 @@ CLDR_FORMS = {
 PLACEHOLDER = re.compile(r"\{(\w*)\}")
 LETTERS = re.compile(r"[^\W\d_]{2}")
 HERE = os.path.dirname(os.path.abspath(__file__))
+CJK = r"[\u3040-\u30ff\u3400-\u9fff\uff00-\uffef]"
+TYPOGRAPHY = {
+    "fr": re.compile(r' [?!;:»]|« |"'),
+    "ar": re.compile(r'["“”]'),
+    "ja": re.compile(CJK + r"[,:;?!()]|[,:;?!(]" + CJK),
+    "zh": re.compile(CJK + r"[,:;?!()]|[,:;?!(]" + CJK),
+}
 
 
 def flatten(tree, prefix=""):
@@ -90,13 +101,15 @@ def allowed_same(code):
 
 
 def glossary(folder, code):
-    """Terms the language's glossary rules out: {"avoid": [...]} per English term."""
+    """The language's glossary: per English term, the pattern its translation
+    uses and the patterns it rules out (regular expressions, case ignored)."""
     path = os.path.join(folder, "glossary", code + ".json")
     if not os.path.exists(path):
         return []
     with open(path, encoding="utf-8") as handle:
         terms = json.load(handle)
-    return [(english, entry["use"], avoid) for english, entry in terms.items() for avoid in entry.get("avoid", [])]
+    return [(re.compile(entry.get("en", r"\b" + term + r"\b"), re.I), re.compile(entry["use"], re.I),
+             [re.compile(avoid, re.I) for avoid in entry.get("avoid", [])], term) for term, entry in terms.items()]
 
 
 def placeholders(texts):
@@ -110,7 +123,8 @@ def texts_of(table, key, plural):
 
 
 def check_language(code, english, table, lookups, allowed, avoided):
-    problems = {name: [] for name in ("missing", "extra", "placeholders", "plurals", "english", "glossary")}
+    problems = {name: [] for name in ("missing", "extra", "placeholders", "plurals", "english", "typography",
+                                      "glossary")}
     base_keys = {}
     for key in english:
         stem, _, form = key.rpartition(".")
@@ -138,10 +152,17 @@ def check_language(code, english, table, lookups, allowed, avoided):
             bare = PLACEHOLDER.sub("", text)
             if english.get(key) == text and LETTERS.search(bare) and text not in allowed:
                 problems["english"].append(key)
-    for english_term, use, avoid in avoided:
+    typography = TYPOGRAPHY.get(code)
+    if typography:
+        # An address keeps its own punctuation.
+        problems["typography"] = [key for key, text in table.items() if "://" not in text and typography.search(text)]
+    for english_term, use, avoid, term in avoided:
         for key, text in table.items():
-            if avoid.lower() in text.lower():
-                problems["glossary"].append(key + ": " + avoid + " (use " + use + " for " + english_term + ")")
+            if english_term.search(PLACEHOLDER.sub("", english.get(key, ""))) and not use.search(text):
+                problems["glossary"].append(key + ": " + term + " is not " + use.pattern)
+            for pattern in avoid:
+                if pattern.search(text):
+                    problems["glossary"].append(key + ": " + pattern.pattern + " (" + term + " is " + use.pattern + ")")
     return problems
 
 

@@ -52,15 +52,26 @@ class CheckRules(unittest.TestCase):
         table = dict(ENGLISH, **{"a.count.other": "{count} fichiers", "a.stall.one": "{minutes} min"})
         self.assertEqual(sorted(run("fr", table)["english"]), ["a.count.one", "a.stall.other", "a.title"])
 
-    def test_glossary_terms_to_avoid_are_flagged(self):
+    def test_typography_follows_the_language(self):
+        cases = [("fr", "Supprimer ?", True), ("fr", "Supprimer\u202f?", False), ("fr", 'Le fichier "a"', True),
+                 ("ar", 'حذف "{filename}"؟', True), ("ar", "حذف «{filename}»؟", False),
+                 ("ja", "ヒント: リンク", True), ("ja", "ヒント：リンク", False), ("zh", "http://主机:端口", False)]
+        for code, text, flagged in cases:
+            with self.subTest(code=code, text=text):
+                found = run(code, dict(ENGLISH, **{"a.title": text}))["typography"]
+                self.assertEqual(found == ["a.title"], flagged)
+
+    def test_glossary_terms_must_be_used_and_variants_are_flagged(self):
         folder = tempfile.mkdtemp()
         os.makedirs(os.path.join(folder, "glossary"))
-        with open(os.path.join(folder, "glossary", "de.json"), "w", encoding="utf-8") as handle:
-            handle.write('{"library": {"use": "Bibliothek", "avoid": ["Mediathek"]}}')
-        table = dict(ENGLISH, **{"a.title": "Mediathek"})
-        self.assertEqual(run("de", table, check.glossary(folder, "de"))["glossary"],
-                         ["a.title: Mediathek (use Bibliothek for library)"])
-
+        with open(os.path.join(folder, "glossary", "es.json"), "w", encoding="utf-8") as handle:
+            handle.write('{"playlist": {"use": "lista de reproducci", "avoid": ["\\\\bplaylist"]}}')
+        english = {"a.open": "Open playlist", "a.list": "Download list", "a.other": "Playlist videos"}
+        table = {"a.open": "Abrir lista", "a.list": "Lista de descargas", "a.other": "Videos de la playlist"}
+        found = check.check_language("es", english, table, {}, set(), check.glossary(folder, "es"))["glossary"]
+        self.assertEqual(sorted(found), ["a.open: playlist is not lista de reproducci",
+                                         "a.other: \\bplaylist (playlist is lista de reproducci)",
+                                         "a.other: playlist is not lista de reproducci"])
 
 if __name__ == "__main__":
     unittest.main()
