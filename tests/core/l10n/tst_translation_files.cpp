@@ -1,7 +1,9 @@
 #include "core/l10n/supported_languages.h"
 #include "core/l10n/translation_catalogue.h"
 #include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
 #include "core/l10n/translation_table.h"
+#include "l10n_fixture.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 
 using namespace korvel;
 using namespace korvel::l10n;
+using namespace korvel::test;
 
 namespace {
 const QStringList pluralForms{QStringLiteral("zero"), QStringLiteral("one"),  QStringLiteral("two"),
@@ -161,6 +164,57 @@ private Q_SLOTS:
                 unfilled << QString::fromLatin1(entry.key);
         }
         QVERIFY2(unfilled.isEmpty(), qPrintable(unfilled.join(QStringLiteral(", "))));
+    }
+
+    // Counted texts in languages whose nouns follow the number, read through
+    // the lookup their callers use: the language's rules, or the count alone.
+    void countedTextsAgreeWithTheirNumber_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("byLanguage");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* code, const char* key, bool byLanguage, const char* argument,
+                            qint64 count, const char* expected) {
+            QTest::newRow(name) << QString::fromLatin1(code) << QString::fromLatin1(key) << byLanguage
+                                << QString::fromLatin1(argument) << count << s(expected);
+        };
+        const char* started = "home.startedDownloading";
+        row("ru started 1", "ru", started, true, "count", 1, "Начал загружаться 1 файл");
+        row("ru started 2", "ru", started, true, "count", 2, "Начали загружаться 2 файла");
+        row("ru started 5", "ru", started, true, "count", 5, "Начали загружаться 5 файлов");
+        row("ru started 11", "ru", started, true, "count", 11, "Начали загружаться 11 файлов");
+        row("ru started 21", "ru", started, true, "count", 21, "Начал загружаться 21 файл");
+        row("ru started 22", "ru", started, true, "count", 22, "Начали загружаться 22 файла");
+        row("ar started 0", "ar", started, true, "count", 0, "لم يبدأ تنزيل أي ملف");
+        row("ar started 1", "ar", started, true, "count", 1, "بدأ تنزيل ملف واحد");
+        row("ar started 2", "ar", started, true, "count", 2, "بدأ تنزيل ملفين");
+        row("ar started 3", "ar", started, true, "count", 3, "بدأ تنزيل 3 ملفات");
+        row("ar started 11", "ar", started, true, "count", 11, "بدأ تنزيل 11 ملفًا");
+        row("ar started 100", "ar", started, true, "count", 100, "بدأ تنزيل 100 ملف");
+        row("ru stall 3", "ru", "signals.stall.line", true, "minutes", 3, "Нет прогресса 3 минуты.");
+        row("ar stall 3", "ar", "signals.stall.line", true, "minutes", 3, "لا تقدم منذ 3 دقائق.");
+        row("ar stall 11", "ar", "signals.stall.line", true, "minutes", 11, "لا تقدم منذ 11 دقيقة.");
+        row("ru hours 3", "ru", "incidents.durationHours", false, "count", 3, "3 ч");
+        row("ru minutes 1", "ru", "incidents.durationMinutes", false, "count", 1, "1 минуту");
+        row("fr video progress", "fr", "home.mediaProgressVideo", false, "count", 5, "1 sur 5 vidéos");
+    }
+
+    void countedTextsAgreeWithTheirNumber() {
+        QFETCH(QString, code);
+        QFETCH(QString, key);
+        QFETCH(bool, byLanguage);
+        QFETCH(QString, argument);
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        const MemoryStore preferences = makeMemoryStore();
+        TranslationService service(translationFolderReader(bundledTranslationsFolder()), preferences.store);
+        waitTask(service.initialise(code));
+        // "done" fills the progress texts, whose form follows the total.
+        const NamedArgs named{{argument, QString::number(count)}, {QStringLiteral("done"), QStringLiteral("1")}};
+        QCOMPARE(byLanguage ? service.translateCldrPlural(key, count, named) : service.translatePlural(key, count, named),
+                 expected);
     }
 };
 

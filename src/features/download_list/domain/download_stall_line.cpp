@@ -18,8 +18,8 @@ std::optional<DownloadStallLineView> present(const DownloadEntity& download,
         return std::nullopt;
     DownloadStallLineView view;
     view.minutes = stall->minutes();
-    view.text = AppLocalizations::trPlural(QStringLiteral("signals.stall.line"), view.minutes,
-                                           {{QStringLiteral("minutes"), QString::number(view.minutes)}});
+    view.text = AppLocalizations::cldrPlural(QStringLiteral("signals.stall.line"), view.minutes,
+                                             {{QStringLiteral("minutes"), QString::number(view.minutes)}});
     view.offersRestart = transferring && stall->phase == StallPhase::download &&
                          !download.isOneShotBrowserPost() && restartSupported.value_or(false);
     return view;

@@ -67,8 +67,8 @@ Rectangle {
                 AppText {
                     Layout.fillWidth: true
                     text: L10n.tr.text(band.playlists.selectedKindLabelKey) + "  \u00B7  "
-                          + L10n.tr.cldrPlural("rightPanel.playlistTab.itemCount", band.playlists.selectedCount,
-                                               {count: band.playlists.selectedCount})
+                          + L10n.tr.plural("rightPanel.playlistTab.itemCount", band.playlists.selectedCount,
+                                           {count: band.playlists.selectedCount})
                     color: Theme.roles.textMuted
                     elide: Text.ElideRight
                 }

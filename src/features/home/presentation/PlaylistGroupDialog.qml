@@ -70,8 +70,8 @@ AppDialog {
                 }
                 AppText {
                     Layout.fillWidth: true
-                    text: L10n.tr.cldrPlural("rightPanel.playlistTab.itemCount", dialog.model.count,
-                                             {count: dialog.model.count})
+                    text: L10n.tr.plural("rightPanel.playlistTab.itemCount", dialog.model.count,
+                                         {count: dialog.model.count})
                     textStyle: Theme.type.bodySmall
                     color: Theme.roles.textMuted
                     maximumLineCount: 1

@@ -186,11 +186,11 @@ QString durationText(qint64 minutes)
 {
     if (minutes >= 60) {
         const qint64 hours = minutes / 60;
-        return AppLocalizations::cldrPlural(QStringLiteral("incidents.durationHours"), hours,
-                                            {{QStringLiteral("count"), QString::number(hours)}});
+        return AppLocalizations::trPlural(QStringLiteral("incidents.durationHours"), hours,
+                                          {{QStringLiteral("count"), QString::number(hours)}});
     }
-    return AppLocalizations::cldrPlural(QStringLiteral("incidents.durationMinutes"), minutes,
-                                        {{QStringLiteral("count"), QString::number(minutes)}});
+    return AppLocalizations::trPlural(QStringLiteral("incidents.durationMinutes"), minutes,
+                                      {{QStringLiteral("count"), QString::number(minutes)}});
 }
 
 } // namespace

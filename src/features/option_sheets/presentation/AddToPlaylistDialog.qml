@@ -71,8 +71,8 @@ AppDialog {
                         elide: Text.ElideRight
                     }
                     AppText {
-                        text: L10n.tr.cldrPlural("rightPanel.playlistTab.itemCount", entry.modelData.count,
-                                                 {count: entry.modelData.count})
+                        text: L10n.tr.plural("rightPanel.playlistTab.itemCount", entry.modelData.count,
+                                             {count: entry.modelData.count})
                         color: Theme.roles.textMuted
                     }
                 }

@@ -191,6 +191,10 @@ private:
     void trackDownloadEntry(const DownloadEntity& row) const;
     static StartNotices::Arguments partialArguments(int started, int total, int failed);
     static StartNotices::Arguments countArguments(int count);
+    // The started-downloads toast's key: the plural form the language's rules
+    // give the count (the formatting locale follows the language), or "other"
+    // when the current file lacks that form.
+    QString startedDownloadingKey(int count) const;
     static StartNotices::Arguments messageArguments(const QString& message);
     QString text(const QString& key) const { return m_ports.texts->translate(key); }
     void log(LogLevel level, const QString& line) const;

@@ -2,6 +2,7 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
+#include "core/l10n/cldr_plural.h"
 #include "core/platform/path_service.h"
 #include "core/providers/async_value.h"
 #include "core/storage/brand_download_path_resolver.h"
@@ -12,6 +13,7 @@
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
 
+#include <QLocale>
 #include <QPointer>
 
 namespace korvel {
@@ -410,7 +412,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
             toast(ToastKind::warning, u"downloads.startedPartial"_s,
                   partialArguments(startedCount, int(selection.size()), notStarted));
         } else {
-            toast(ToastKind::success, u"home.startedDownloading"_s, countArguments(startedCount));
+            toast(ToastKind::success, startedDownloadingKey(startedCount), countArguments(startedCount));
         }
     }
     co_return startedCount > 0;
@@ -427,7 +429,12 @@ StartNotices::Arguments DownloadRoad::messageArguments(const QString& message) {
 }
 
 StartNotices::Arguments DownloadRoad::countArguments(int count) {
-    return {{u"count"_s, QString::number(count)}, {u"unit"_s, count == 1 ? u"home.file"_s : u"home.files"_s}};
+    return {{u"count"_s, QString::number(count)}};
+}
+
+QString DownloadRoad::startedDownloadingKey(int count) const {
+    const QString form = u"home.startedDownloading."_s + l10n::pluralCategory(QLocale().name(), count);
+    return text(form) != form ? form : u"home.startedDownloading.other"_s;
 }
 
 } // namespace korvel

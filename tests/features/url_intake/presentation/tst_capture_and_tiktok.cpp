@@ -1,7 +1,12 @@
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
+#include "core/storage/preferences/memory_store_fixture.h"
 #include "features/url_intake/data/tiktok_catalog_outputs.h"
 #include "home_road_fixture.h"
 #include "recording_execution_acceptor.h"
 #include "support/test_registry.h"
+
+#include <QScopeGuard>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -33,6 +38,18 @@ GalleryDlItem item(int index, const QString& extension, std::optional<TikTokMedi
         i.tiktokVariant = TikTokVariantIdentity{*selector, u"field"_s, photo};
     }
     return i;
+}
+
+// A TikTok profile that downloads the post's video and its MP3 audio without
+// asking; `tr` reads the texts when given.
+std::function<void(FakeIntakePorts&)> videoAndAudioProfile(TextLookup tr = {}) {
+    TikTokDownloadOptions profile;
+    profile.photos = false;
+    profile.mp3Audio = true;
+    return [profile, tr](FakeIntakePorts& services) {
+        services.tiktokDownloadProfile = [profile] { return std::optional<TikTokDownloadOptions>(profile); };
+        services.tr = tr;
+    };
 }
 
 QStringList keysOf(const GalleryDlInfo& catalog, const QList<GalleryDlItem>& items) {
@@ -193,12 +210,7 @@ private Q_SLOTS:
     // Automatic mode takes the remembered profile; the post's outputs are
     // created held and deferred, each under the post's own quality.
     void tiktokAutoStartsTheProfileOutputs() {
-        TikTokDownloadOptions profile;
-        profile.photos = false;
-        profile.mp3Audio = true;
-        FakeRoad road([profile](FakeIntakePorts& services) {
-            services.tiktokDownloadProfile = [profile] { return std::optional<TikTokDownloadOptions>(profile); };
-        });
+        FakeRoad road(videoAndAudioProfile());
         road.media.insert(kPost, tiktokPost());
         road.controller->setUrlText(kPost);
         waitTask(road.controller->startDownloadFromHeader());
@@ -206,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(road.starts[0].quality.encryptedUrl, u"gallerydl:tiktok:video:hd"_s);
         QCOMPARE(road.starts[1].quality.encryptedUrl, u"gallerydl:tiktok:audio"_s);
         QVERIFY(road.starts[0].startQueued && road.starts[1].startQueued);
-        QTRY_VERIFY(road.prompter->toastKeys().contains(u"home.startedDownloading"_s));
+        QTRY_VERIFY(road.prompter->toastKeys().contains(u"home.startedDownloading.other"_s));
         QCOMPARE(road.prompter->sheetsOpened, 0);
         QCOMPARE(road.prompter->tiktokPostDialogs, 0);
         // Both outputs are filed under the one post.
@@ -226,6 +238,41 @@ private Q_SLOTS:
         QVERIFY(road.starts[2].sourceIdentity);
         QVERIFY(road.starts[2].sourceIdentity->sourceSelectionId != identity->sourceSelectionId);
         QCOMPARE(road.starts[3].sourceIdentity, road.starts[2].sourceIdentity);
+    }
+
+    // The toast of several started downloads names the count in the form the
+    // language's plural rules give it, not a word for "files" glued to it.
+    void startedToastTakesTheLanguagesPluralForm_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << u"en"_s << u"home.startedDownloading.other"_s << u"Started downloading 2 files"_s;
+        QTest::newRow("ru") << u"ru"_s << u"home.startedDownloading.few"_s << u"Начали загружаться 2 файла"_s;
+        QTest::newRow("ar") << u"ar"_s << u"home.startedDownloading.two"_s << u"بدأ تنزيل ملفين"_s;
+    }
+
+    void startedToastTakesTheLanguagesPluralForm() {
+        QFETCH(QString, code);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const MemoryStore preferences = makeMemoryStore();
+        const auto texts = std::make_shared<l10n::TranslationService>(
+            l10n::translationFolderReader(l10n::bundledTranslationsFolder()), preferences.store);
+        waitTask(texts->initialise(code));
+        const QLocale before;
+        QLocale::setDefault(QLocale(code));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        FakeRoad road(videoAndAudioProfile([texts](const QString& k) { return texts->translate(k); }));
+        road.media.insert(kPost, tiktokPost());
+        road.controller->setUrlText(kPost);
+        waitTask(road.controller->startDownloadFromHeader());
+        QTRY_VERIFY(road.prompter->toastKeys().contains(key));
+        const auto shown = std::find_if(road.prompter->toasts.cbegin(), road.prompter->toasts.cend(),
+                                        [&key](const RecordingPrompter::Shown& toast) { return toast.key == key; });
+        l10n::NamedArgs named;
+        for (auto it = shown->arguments.cbegin(); it != shown->arguments.cend(); ++it)
+            named.append({it.key(), it.value()});
+        QCOMPARE(texts->translate(key, {}, named), text);
     }
 
     void tiktokManualAsksForOutputs() {
