@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/audio_player_rules.h"
+#include "features/player/presentation/player_screen_services.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
 
@@ -23,36 +24,11 @@ class MpvPlayer;
 class PlaybackQueueNotifier;
 class WatchProgressService;
 
-// What the full-window audio player needs from around it: the player
-// registry and the playback surface (the floating players' host), resume
-// points, the play queue, and the page routes it opens and closes.
-struct AudioPlayerScreenServices {
-    std::function<std::shared_ptr<MpvPlayer>()> createPlayer;
-    std::shared_ptr<WatchProgressService> progress;
-    std::shared_ptr<PlaybackQueueNotifier> queue;
-    std::shared_ptr<TimerSource> timers;
-    // Resumes after the window's next frame.
-    std::function<QCoro::Task<>()> endOfFrame;
-    std::function<void(const QString& message)> showError;
-    std::function<void(const QString& name, std::shared_ptr<PipPlayer> player)> registerPlayer;
-    // Forgets the name without disposing the player.
-    std::function<void(const QString& name)> unregisterPlayer;
-    // Forgets the name and disposes its player.
-    std::function<void(const QString& name)> disposePlayer;
-    std::function<void(PlaybackSurfaceKind kind, const QString& mediaKey)> claimSurface;
-    // Frees the surface once the frame under way has been drawn.
-    std::function<void(PlaybackSurfaceKind kind, const QString& mediaKey)> releaseSurface;
+// What the full-window audio player needs beyond what every full-window
+// screen has: the audio mini player it hands its player to.
+struct AudioPlayerScreenServices : PlayerScreenServices {
     // The audio mini player shows this player.
     std::function<void(MiniPlayerState state)> showMiniPlayer;
-    // The screen closes itself with its result.
-    std::function<void(PlayerHandoffResult result)> close;
-    // The queue moved on: a new audio screen takes this one's place, or the
-    // video player opens once this screen has closed.
-    std::function<void(DownloadEntity download)> openAudio;
-    std::function<void(DownloadEntity download)> openVideo;
-    // What the screen publishes while it has playback, and the volume and
-    // speed its controls share with the other surfaces.
-    SharedPlaybackValues playback;
 };
 
 // The full-window player of one finished audio download, over a player of

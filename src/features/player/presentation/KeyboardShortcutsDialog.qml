@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvel.Theme
+import Korvel.Ui
+import Korvel.L10n
+
+// The video player's keys, grouped; a tap outside or Esc dismisses it.
+AppDialog {
+    id: dialog
+    objectName: "keyboard_shortcuts_dialog"
+    signal dismissed()
+
+    title: L10n.tr.text("keyboardShortcuts.dialogTitle")
+    modal: true
+    closePolicy: AppDialog.CloseOnEscape | AppDialog.CloseOnPressOutside
+    onClosed: dismissed()
+
+    readonly property var sections: [
+        { title: "keyboardShortcuts.section.playback", items: [
+            ["Space / K", "keyboardShortcuts.item.playPause"],
+            ["\u2190", "keyboardShortcuts.item.seekBackward5s"],
+            ["\u2192", "keyboardShortcuts.item.seekForward5s"],
+            ["J", "keyboardShortcuts.item.seekBackward10s"],
+            ["L", "keyboardShortcuts.item.seekForward10s"],
+            ["0\u20139", "keyboardShortcuts.item.seekPercentage"]
+        ] },
+        { title: "keyboardShortcuts.section.volume", items: [
+            ["\u2191", "keyboardShortcuts.item.volumeUp10"],
+            ["\u2193", "keyboardShortcuts.item.volumeDown10"],
+            ["M", "keyboardShortcuts.item.muteUnmute"]
+        ] },
+        { title: "keyboardShortcuts.section.playbackSpeed", items: [
+            [">", "keyboardShortcuts.item.increaseSpeed"],
+            ["<", "keyboardShortcuts.item.decreaseSpeed"]
+        ] },
+        { title: "keyboardShortcuts.section.chapters", items: [
+            ["N", "keyboardShortcuts.item.nextChapter"],
+            ["P", "keyboardShortcuts.item.previousChapter"]
+        ] },
+        { title: "keyboardShortcuts.section.frameCapture", items: [
+            [".", "keyboardShortcuts.item.frameStepForward"],
+            [",", "keyboardShortcuts.item.frameStepBack"],
+            ["S", "keyboardShortcuts.item.screenshot"]
+        ] },
+        { title: "keyboardShortcuts.section.abLoop", items: [
+            ["A", "keyboardShortcuts.item.setAbPoint"],
+            ["X", "keyboardShortcuts.item.clearAbLoop"]
+        ] },
+        { title: "keyboardShortcuts.section.trim", items: [
+            ["T", "keyboardShortcuts.item.toggleTrimMode"],
+            ["I", "keyboardShortcuts.item.setInPoint"],
+            ["O", "keyboardShortcuts.item.setOutPoint"]
+        ] },
+        { title: "keyboardShortcuts.section.view", items: [
+            ["F", "keyboardShortcuts.item.toggleFullscreen"],
+            ["Esc", "keyboardShortcuts.item.exitFullscreen"],
+            ["G", "keyboardShortcuts.item.toggleCinemaMode"]
+        ] },
+        { title: "keyboardShortcuts.section.help", items: [
+            ["? / H", "keyboardShortcuts.item.showHelpDialog"],
+            ["Ctrl+W", "keyboardShortcuts.item.closeWindow"]
+        ] }
+    ]
+
+    contentItem: Flickable {
+        implicitHeight: Math.min(column.implicitHeight, 420)
+        implicitWidth: column.implicitWidth
+        contentHeight: column.implicitHeight
+        clip: true
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: 12
+            Repeater {
+                model: dialog.sections
+                delegate: ColumnLayout {
+                    id: section
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 4
+                    AppText {
+                        font.weight: Font.DemiBold
+                        text: L10n.tr.text(section.modelData.title)
+                    }
+                    Repeater {
+                        model: section.modelData.items
+                        delegate: RowLayout {
+                            id: row
+                            required property var modelData
+                            Layout.fillWidth: true
+                            AppText {
+                                Layout.fillWidth: true
+                                color: Theme.roles.textSecondary
+                                text: L10n.tr.text(row.modelData[1])
+                            }
+                            AppText {
+                                font.family: "monospace"
+                                text: row.modelData[0]
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
