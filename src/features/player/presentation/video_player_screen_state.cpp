@@ -21,16 +21,8 @@
 
 namespace korvel {
 
-namespace {
-
-constexpr qint64 videoResumeFloorMs = 500;
-constexpr qint64 videoResumeToleranceMs = 800;
-
-} // namespace
-
 VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenServices services, QObject* parent)
-    : QObject(parent)
-    , m_inputs(std::move(inputs))
+    : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Video"), parent)
     , m_services(std::move(services))
 {
 }
@@ -38,12 +30,6 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
 
 QString VideoPlayerScreenState::playerName() const { return QStringLiteral("video_") + mediaKey(); }
-
-QString VideoPlayerScreenState::path() const
-{
-    // A file name that leaves its save folder is never opened.
-    return FileUtils::resolvePathWithinRoot(m_inputs.download.filename, m_inputs.download.savePath).value_or(QString());
-}
 
 QString VideoPlayerScreenState::title() const
 {
@@ -71,6 +57,7 @@ void VideoPlayerScreenState::start()
     }
     m_services.registerPlayer(playerName(), m_player);
     subscribe();
+    connect(m_player.get(), &MpvPlayer::playbackChanged, this, &VideoPlayerScreenState::playingChanged);
     if (takeOver) {
         startLifecycleTracking();
         appLogger().info(QStringLiteral("VideoPlayerScreen: Using existing player from PiP"));
@@ -80,32 +67,10 @@ void VideoPlayerScreenState::start()
     detach(afterFirstFrame(takeOver), this);
 }
 
-void VideoPlayerScreenState::subscribe()
+void VideoPlayerScreenState::positionMoved(qint64 positionMs)
 {
-    MpvPlayer* player = m_player.get();
-    connect(player, &MpvPlayer::progressChanged, this, &VideoPlayerScreenState::onPosition);
-    connect(player, &MpvPlayer::playbackChanged, this, &VideoPlayerScreenState::playingChanged);
-    connect(player, &MpvPlayer::bufferingChanged, this, [this](bool buffering) {
-        if (live())
-            m_services.playback.buffering->set(buffering);
-    });
-}
-
-void VideoPlayerScreenState::onPosition()
-{
-    if (!live())
-        return;
-    const qint64 position = m_player->cachedPositionMs();
-    // Small steps are not worth a redraw of everything that shows the time.
-    if (!m_lastPublishedMs || std::abs(position - *m_lastPublishedMs) >= 100) {
-        m_lastPublishedMs = position;
-        m_services.playback.position->set(std::chrono::milliseconds(position));
-    }
-    const qint64 duration = m_player->cachedDurationMs();
-    if (duration > 0)
-        m_services.playback.duration->set(std::chrono::milliseconds(duration));
     // The A-B loop never plays past B.
-    if (m_abA && m_abB && position >= *m_abB)
+    if (m_abA && m_abB && positionMs >= *m_abB)
         seekTo(*m_abA);
 }
 
@@ -233,190 +198,13 @@ void VideoPlayerScreenState::recordFirstFrameLatency()
     });
 }
 
-QCoro::Task<> VideoPlayerScreenState::applyInitialResumePosition()
-{
-    if (m_inputs.initialPositionMs) {
-        auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
-        co_await std::move(seeking);
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        const qint64 id = m_inputs.download.id;
-        const std::optional<WatchProgress> progress =
-            m_services.progress ? m_services.progress->getProgress(id) : std::nullopt;
-        const std::optional<qint64> saved = progress ? std::optional(progress->positionMs) : std::nullopt;
-        const std::optional<double> fraction = saved ? m_services.progress->getWatchFraction(id) : std::nullopt;
-        // Nearly finished or barely begun: the file starts over.
-        if (saved && !(fraction && *fraction >= 0.9) && *saved > videoResumeFloorMs) {
-            auto seeking = seekToResumePosition(saved, QStringLiteral("saved progress"));
-            co_await std::move(seeking);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().debug(QStringLiteral("Failed to apply saved watch progress: ") + errorText(failure));
-}
-
-QCoro::Task<> VideoPlayerScreenState::seekToResumePosition(std::optional<qint64> targetMs, QString source)
-{
-    QPointer<VideoPlayerScreenState> self(this);
-    if (!targetMs || *targetMs <= videoResumeFloorMs)
-        co_return;
-    const qint64 target = *targetMs;
-    if (std::abs(readPosition() - target) <= videoResumeToleranceMs) {
-        syncProviders();
-        co_return;
-    }
-    const auto seekTarget = [target](MpvPlayer& player) { return player.seek(target); };
-    auto seeking = guarded(seekTarget);
-    co_await std::move(seeking);
-    if (!self || !live())
-        co_return;
-    syncProviders();
-    auto settling = m_services.timers->delay(std::chrono::milliseconds(90));
-    co_await std::move(settling);
-    if (!self || !live())
-        co_return;
-    // A seek that landed well short is made once more.
-    if (readPosition() + videoResumeToleranceMs < target) {
-        auto again = guarded(seekTarget);
-        co_await std::move(again);
-        if (!self || !live())
-            co_return;
-        syncProviders();
-    }
-    appLogger().info(QStringLiteral("VideoPlayerScreen: auto-resumed ") + source + QStringLiteral(" at ")
-                     + QString::number(target / 1000) + QLatin1Char('s'));
-}
-
-QCoro::Task<> VideoPlayerScreenState::prepareExistingPlayerHandoff()
-{
-    QPointer<VideoPlayerScreenState> self(this);
-    auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
-    co_await std::move(seeking);
-    if (!self || !live())
-        co_return;
-    if (m_inputs.autoPlay) {
-        auto resuming = guarded([](MpvPlayer& player) { return player.play(); });
-        co_await std::move(resuming);
-    } else if (playing()) {
-        auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
-        co_await std::move(pausing);
-    }
-    if (self)
-        syncProviders();
-}
-
 void VideoPlayerScreenState::syncProviders()
 {
-    if (!live())
-        return;
-    const SharedPlaybackValues& shared = m_services.playback;
-    shared.position->set(std::chrono::milliseconds(readPosition()));
-    const qint64 duration = readDuration();
-    if (duration > 0)
-        shared.duration->set(std::chrono::milliseconds(duration));
-    if (m_player && !m_player->disposed()) {
-        shared.speed->set(m_player->rate());
-        shared.volume->set(m_player->volume() / 100.0);
+    PlayerScreenCore::syncProviders();
+    if (live() && m_player && !m_player->disposed()) {
+        m_services.playback.speed->set(m_player->rate());
+        m_services.playback.volume->set(m_player->volume() / 100.0);
     }
-}
-
-qint64 VideoPlayerScreenState::readPosition() const
-{
-    return m_disposed || !m_player || m_player->disposed() ? 0 : m_player->positionMs();
-}
-
-qint64 VideoPlayerScreenState::readDuration() const
-{
-    return m_disposed || !m_player || m_player->disposed() ? 0 : m_player->durationMs();
-}
-
-bool VideoPlayerScreenState::playing() const { return !m_disposed && m_player && !m_player->disposed() && m_player->playing(); }
-
-QCoro::Task<> VideoPlayerScreenState::guarded(std::function<QCoro::Task<>(MpvPlayer&)> command)
-{
-    if (m_disposed || !m_player || m_player->disposed())
-        co_return;
-    const std::shared_ptr<MpvPlayer> player = m_player;
-    std::exception_ptr failure;
-    try {
-        auto running = command(*player);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isDisposedPlayerError(failure))
-        std::rethrow_exception(failure);
-}
-
-void VideoPlayerScreenState::run(std::function<QCoro::Task<>(MpvPlayer&)> command)
-{
-    detach(guarded(std::move(command)), this);
-}
-
-void VideoPlayerScreenState::startLifecycleTracking()
-{
-    stopLifecycleTracking();
-    m_completionHandled = false;
-    QPointer<VideoPlayerScreenState> self(this);
-    m_progressTimer = m_services.timers->periodic(std::chrono::seconds(5), [self] {
-        if (self && !self->m_disposed)
-            detach(self->saveWatchProgress(), self.data());
-    });
-    m_completion = connect(m_player.get(), &HostPlayer::completedChanged, this, [this](bool completed) {
-        if (!completed) {
-            m_completionHandled = false;
-            return;
-        }
-        // Repeated "completed" flags make one completion.
-        if (m_completionHandled || m_disposed)
-            return;
-        m_completionHandled = true;
-        detach(onPlaybackCompleted(), this);
-    });
-    connect(m_player.get(), &HostPlayer::completionStreamFailed, this, [](const QString& error) {
-        if (!isDisposedPlayerError(error))
-            appLogger().warning(QStringLiteral("Video completion stream error: ") + error);
-    });
-}
-
-void VideoPlayerScreenState::stopLifecycleTracking()
-{
-    if (m_progressTimer)
-        m_progressTimer->cancel();
-    m_progressTimer.reset();
-    disconnect(m_completion);
-    if (m_player)
-        disconnect(m_player.get(), &HostPlayer::completionStreamFailed, this, nullptr);
-}
-
-QCoro::Task<> VideoPlayerScreenState::saveWatchProgress()
-{
-    const qint64 position = readPosition();
-    const qint64 duration = readDuration();
-    if (duration >= 1 && m_services.progress)
-        m_services.progress->savePosition(m_inputs.download.id, position, duration);
-    co_return;
-}
-
-QCoro::Task<> VideoPlayerScreenState::onPlaybackCompleted()
-{
-    QPointer<VideoPlayerScreenState> self(this);
-    if (m_disposed)
-        co_return;
-    if (m_services.progress)
-        m_services.progress->onPlaybackEnd(m_inputs.download.id);
-    auto saving = saveWatchProgress();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
-    // An empty queue, or its end without repeat, leaves the screen at the end.
-    const std::optional<DownloadEntity> next = m_services.queue ? m_services.queue->next() : std::nullopt;
-    if (next && live())
-        navigateToQueueItem(*next);
 }
 
 void VideoPlayerScreenState::navigateToQueueItem(const DownloadEntity& item)

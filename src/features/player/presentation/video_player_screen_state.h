@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
-#include "features/player/presentation/player_screen_services.h"
+#include "features/player/presentation/player_screen_core.h"
 #include "features/player/presentation/video_screen_keys.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
@@ -62,10 +62,8 @@ public:
 };
 
 // The full-window player of one finished video download, over a player of
-// its own or one another surface handed it. Every player command goes
-// through one guarded call, so nothing reaches a disposed player, and every
-// step after a wait stops once the screen is closed.
-class VideoPlayerScreenState final : public QObject {
+// its own or one another surface handed it.
+class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the floating players' host")
@@ -98,15 +96,6 @@ class VideoPlayerScreenState final : public QObject {
     // Each chapter as {title, start (s)}.
     Q_PROPERTY(QVariantList chapters READ chapters CONSTANT)
 public:
-    struct Inputs {
-        DownloadEntity download;
-        // A live player to take over, unregistered from its former name.
-        std::shared_ptr<MpvPlayer> existingPlayer;
-        std::optional<qint64> initialPositionMs;
-        // Fresh: play once open. Take-over: end up playing (true) or paused.
-        bool autoPlay = true;
-    };
-
     VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenServices services, QObject* parent = nullptr);
     ~VideoPlayerScreenState() override;
 
@@ -115,9 +104,6 @@ public:
     // The screen leaves the view: the player goes and the surface is freed after a frame.
     void teardown();
 
-    const DownloadEntity& download() const { return m_inputs.download; }
-    MpvPlayer* player() const { return m_player.get(); }
-    bool disposed() const { return m_disposed; }
     bool closing() const { return m_closing; }
     QString title() const;
     bool ready() const { return m_ready; }
@@ -125,7 +111,6 @@ public:
     double position() const { return double(positionMs()); }
     double duration() const { return double(durationMs()); }
     bool buffering() const { return m_services.playback.buffering->state(); }
-    bool playing() const;
     double volume() const { return m_services.playback.volume->state(); }
     double speed() const { return m_services.playback.speed->state(); }
     bool fullscreen() const { return m_services.fullscreen->state(); }
@@ -189,51 +174,27 @@ Q_SIGNALS:
 private:
     QCoro::Task<> afterFirstFrame(bool takeOver);
     QCoro::Task<> loadVideo();
-    QCoro::Task<> applyInitialResumePosition();
-    QCoro::Task<> seekToResumePosition(std::optional<qint64> targetMs, QString source);
-    QCoro::Task<> prepareExistingPlayerHandoff();
     void recordFirstFrameLatency();
-    QCoro::Task<> saveWatchProgress();
-    QCoro::Task<> onPlaybackCompleted();
     QCoro::Task<bool> setFullscreen(bool value);
     bool readFullscreenState();
-    // Runs a player command unless the screen or its player is gone.
-    QCoro::Task<> guarded(std::function<QCoro::Task<>(MpvPlayer&)> command);
-    void run(std::function<QCoro::Task<>(MpvPlayer&)> command);
     void runKeyAction(VideoKeyAction action, const QString& text);
-    void navigateToQueueItem(const DownloadEntity& item);
+    void navigateToQueueItem(const DownloadEntity& item) override;
+    void syncProviders() override;
+    void positionMoved(qint64 positionMs) override;
     void failLoad(const QString& message);
     void markReady();
-    void syncProviders();
-    void subscribe();
-    void startLifecycleTracking();
-    void stopLifecycleTracking();
-    void onPosition();
     void showFeedback(VideoFeedback feedback);
     void setSubtitleDelay(qint64 delayMs);
     void setAbRepeat(std::optional<qint64> a, std::optional<qint64> b);
     void seekTo(qint64 positionMs);
-    qint64 readPosition() const;
-    qint64 readDuration() const;
-    // As last published to the shared values.
-    qint64 positionMs() const { return m_services.playback.position->state().count(); }
-    qint64 durationMs() const { return m_services.playback.duration->state().count(); }
     PlayerHandoffResult handoffResult() const;
-    bool live() const { return !m_disposed && !m_closed; }
-    QString path() const;
     QString playerName() const;
-    QString mediaKey() const { return QString::number(m_inputs.download.id); }
 
-    Inputs m_inputs;
     VideoPlayerScreenServices m_services;
-    std::shared_ptr<MpvPlayer> m_player;
-    std::unique_ptr<TimerSource::Handle> m_progressTimer;
-    QMetaObject::Connection m_completion;
     QElapsedTimer m_firstFrameStopwatch;
     QMetaObject::Connection m_firstFrame;
     std::unique_ptr<TimerSource::Handle> m_firstFrameTimeout;
     std::optional<QString> m_loadError;
-    std::optional<qint64> m_lastPublishedMs;
     std::optional<qint64> m_trimStart;
     std::optional<qint64> m_trimEnd;
     std::optional<qint64> m_abA;
@@ -247,12 +208,8 @@ private:
     bool m_trimMode = false;
     bool m_shortcutsOpen = false;
     bool m_editOverlayOpen = false;
-    bool m_completionHandled = false;
     bool m_closing = false;
     bool m_fullscreenToggleInProgress = false;
-    bool m_disposed = false;
-    // The screen has left the view tree (its route popped or replaced).
-    bool m_closed = false;
 };
 
 } // namespace korvel
