@@ -62,45 +62,7 @@ AppDialog {
         ] }
     ]
 
-    contentItem: Flickable {
-        implicitHeight: Math.min(column.implicitHeight, 420)
-        implicitWidth: column.implicitWidth
-        contentHeight: column.implicitHeight
-        clip: true
-        ColumnLayout {
-            id: column
-            width: parent.width
-            spacing: 12
-            Repeater {
-                model: dialog.sections
-                delegate: ColumnLayout {
-                    id: section
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 4
-                    AppText {
-                        font.weight: Font.DemiBold
-                        text: L10n.tr.text(section.modelData.title)
-                    }
-                    Repeater {
-                        model: section.modelData.items
-                        delegate: RowLayout {
-                            id: row
-                            required property var modelData
-                            Layout.fillWidth: true
-                            AppText {
-                                Layout.fillWidth: true
-                                color: Theme.roles.textSecondary
-                                text: L10n.tr.text(row.modelData[1])
-                            }
-                            AppText {
-                                font.family: "monospace"
-                                text: row.modelData[0]
-                            }
-                        }
-                    }
-                }
-            }
-        }
+    contentItem: KeyboardShortcutsList {
+        sections: dialog.sections
     }
 }

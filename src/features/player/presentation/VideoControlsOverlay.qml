@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvel.Theme
 import Korvel.Ui
 import Korvel.L10n
 import Korvel.Player
@@ -13,6 +12,17 @@ Item {
     required property VideoPlayerScreenState model
     // The pointer is on a control: the controls stay.
     signal activity()
+
+    // A mark on the seek bar at `at` ms of `span`; none while `at` is negative.
+    component SeekMark: Rectangle {
+        id: mark
+        required property real at
+        required property real span
+        visible: mark.at >= 0 && mark.span > 0
+        x: mark.span > 0 ? mark.at / mark.span * (mark.parent.width - mark.width) : 0
+        width: 3
+        height: mark.parent.height
+    }
 
     function timeText(ms) {
         const seconds = Math.floor(Math.max(0, ms) / 1000)
@@ -77,22 +87,10 @@ Item {
             Layout.fillWidth: true
             implicitHeight: seekBar.implicitHeight
             // The A-B loop and the trim marks under the seek bar's groove.
-            Repeater {
-                model: [
-                    { at: overlay.model.abPointA, tint: "#4fc3f7" },
-                    { at: overlay.model.abPointB, tint: "#4fc3f7" },
-                    { at: overlay.model.trimStart, tint: "#ffb74d" },
-                    { at: overlay.model.trimEnd, tint: "#ffb74d" }
-                ]
-                delegate: Rectangle {
-                    required property var modelData
-                    visible: modelData.at >= 0 && overlay.model.duration > 0
-                    x: overlay.model.duration > 0 ? modelData.at / overlay.model.duration * (parent.width - width) : 0
-                    width: 3
-                    height: parent.height
-                    color: modelData.tint
-                }
-            }
+            SeekMark { at: overlay.model.abPointA; span: overlay.model.duration; color: "#4fc3f7" }
+            SeekMark { at: overlay.model.abPointB; span: overlay.model.duration; color: "#4fc3f7" }
+            SeekMark { at: overlay.model.trimStart; span: overlay.model.duration; color: "#ffb74d" }
+            SeekMark { at: overlay.model.trimEnd; span: overlay.model.duration; color: "#ffb74d" }
             AppSlider {
                 id: seekBar
                 objectName: "video_player_seek_bar"

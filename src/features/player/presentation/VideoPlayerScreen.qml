@@ -1,8 +1,5 @@
 import QtQuick
-import QtQuick.Layouts
-import Korvel.Theme
 import Korvel.Ui
-import Korvel.L10n
 import Korvel.Player
 
 // The full-window video player: the picture, a spinner while the file

@@ -17,12 +17,6 @@
 
 namespace korvel {
 
-namespace {
-
-bool isDisposedFailure(const std::exception_ptr& failure) { return isDisposedPlayerError(errorText(failure)); }
-
-} // namespace
-
 AudioPlayerScreenState::AudioPlayerScreenState(Inputs inputs, AudioPlayerScreenServices services, QObject* parent)
     : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Audio"), parent)
     , m_services(std::move(services))
@@ -62,7 +56,7 @@ void AudioPlayerScreenState::start()
         startLifecycleTracking();
         appLogger().info(QStringLiteral("AudioPlayerScreen: Using existing player from mini player"));
     } else {
-        detach(loadAudio(), this);
+        detach(loadFile(), this);
     }
     detach(afterFirstFrame(takeOver), this);
 }
@@ -82,48 +76,6 @@ QCoro::Task<> AudioPlayerScreenState::afterFirstFrame(bool takeOver)
     syncProviders();
     auto preparing = prepareExistingPlayerHandoff();
     co_await std::move(preparing);
-}
-
-QCoro::Task<> AudioPlayerScreenState::loadAudio()
-{
-    QPointer<AudioPlayerScreenState> self(this);
-    const QString file = path();
-    if (file.isEmpty() || !QFileInfo::exists(file)) {
-        appLogger().warning(QStringLiteral("Audio file not found: ")
-                            + (file.isEmpty() ? m_inputs.download.savePath + QLatin1Char('/') + m_inputs.download.filename : file));
-        failLoad(AppLocalizations::tr(QStringLiteral("player.fileNotFound")));
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        // The player opens paused: nothing plays before the resume point is set.
-        auto opening = m_player->open(file);
-        co_await std::move(opening);
-        if (!self || !live())
-            co_return;
-        auto resuming = applyInitialResumePosition();
-        co_await std::move(resuming);
-        if (!self || !live())
-            co_return;
-        syncProviders();
-        if (m_inputs.autoPlay) {
-            auto playing = guarded([](MpvPlayer& player) { return player.play(); });
-            co_await std::move(playing);
-            if (!self || !live())
-                co_return;
-        }
-        syncProviders();
-        m_services.playback.currentMedia->set(file);
-        appLogger().info(QStringLiteral("Audio loaded successfully: ") + m_inputs.download.filename);
-        startLifecycleTracking();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || isDisposedFailure(failure))
-        co_return;
-    appLogger().error(QStringLiteral("Failed to load audio"), LogError(failure));
-    if (live())
-        failLoad(AppLocalizations::tr(QStringLiteral("player.openFailed")));
 }
 
 void AudioPlayerScreenState::failLoad(const QString& message)

@@ -136,11 +136,10 @@ Q_SIGNALS:
     void fadeChanged();
 
 private:
-    QCoro::Task<> loadAudio();
     QCoro::Task<> afterFirstFrame(bool takeOver);
     QCoro::Task<> skip(bool forward);
     void navigateToQueueItem(const DownloadEntity& item) override;
-    void failLoad(const QString& message);
+    void failLoad(const QString& message) override;
     PlayerHandoffResult handoffResult() const;
     QString playerName() const;
 

@@ -1,6 +1,7 @@
 #include "features/player/presentation/player_screen_core.h"
 
 #include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
@@ -9,6 +10,7 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/data/mpv_player.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <cmath>
 
@@ -59,6 +61,49 @@ void PlayerScreenCore::onPosition()
     if (duration > 0)
         m_screen.playback.duration->set(std::chrono::milliseconds(duration));
     positionMoved(position);
+}
+
+QCoro::Task<> PlayerScreenCore::loadFile()
+{
+    QPointer<PlayerScreenCore> self(this);
+    const QString file = path();
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        appLogger().warning(m_kind + QStringLiteral(" file not found: ")
+                            + (file.isEmpty() ? m_inputs.download.savePath + QLatin1Char('/') + m_inputs.download.filename : file));
+        failLoad(AppLocalizations::tr(QStringLiteral("player.fileNotFound")));
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        // The player opens paused: nothing plays before the resume point is set.
+        auto opening = m_player->open(file);
+        co_await std::move(opening);
+        if (!self || !live())
+            co_return;
+        auto resuming = applyInitialResumePosition();
+        co_await std::move(resuming);
+        if (!self || !live())
+            co_return;
+        syncProviders();
+        opened();
+        if (m_inputs.autoPlay) {
+            auto playing = guarded([](MpvPlayer& player) { return player.play(); });
+            co_await std::move(playing);
+            if (!self || !live())
+                co_return;
+            syncProviders();
+        }
+        m_screen.playback.currentMedia->set(file);
+        appLogger().info(m_kind + QStringLiteral(" loaded successfully: ") + m_inputs.download.filename);
+        startLifecycleTracking();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self || isDisposedPlayerError(failure))
+        co_return;
+    appLogger().error(QStringLiteral("Failed to load ") + m_kind.toLower(), LogError(failure));
+    if (live())
+        failLoad(AppLocalizations::tr(QStringLiteral("player.openFailed")));
 }
 
 QCoro::Task<> PlayerScreenCore::applyInitialResumePosition()

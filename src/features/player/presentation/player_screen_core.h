@@ -39,6 +39,12 @@ protected:
     // `kind` names the screen in its log lines: "Audio" or "Video".
     PlayerScreenCore(Inputs inputs, PlayerScreenServices services, QString kind, QObject* parent);
 
+    // A fresh start: opens the file paused, goes to the resume point, then plays.
+    QCoro::Task<> loadFile();
+    // The file is open at its resume point, before it plays.
+    virtual void opened() {}
+    // The file cannot be played: the screen shows why.
+    virtual void failLoad(const QString& message) = 0;
     QCoro::Task<> applyInitialResumePosition();
     QCoro::Task<> seekToResumePosition(std::optional<qint64> targetMs, QString source);
     // A taken-over player: to the hand-over's position, then playing or paused.

@@ -62,7 +62,7 @@ void VideoPlayerScreenState::start()
         startLifecycleTracking();
         appLogger().info(QStringLiteral("VideoPlayerScreen: Using existing player from PiP"));
     } else {
-        detach(loadVideo(), this);
+        detach(loadFile(), this);
     }
     detach(afterFirstFrame(takeOver), this);
 }
@@ -111,47 +111,10 @@ QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
     }
 }
 
-QCoro::Task<> VideoPlayerScreenState::loadVideo()
+void VideoPlayerScreenState::opened()
 {
-    QPointer<VideoPlayerScreenState> self(this);
-    const QString file = path();
-    if (file.isEmpty() || !QFileInfo::exists(file)) {
-        appLogger().warning(QStringLiteral("Video file not found: ")
-                            + (file.isEmpty() ? m_inputs.download.savePath + QLatin1Char('/') + m_inputs.download.filename : file));
-        failLoad(AppLocalizations::tr(QStringLiteral("player.fileNotFound")));
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        // The player opens paused: nothing plays before the resume point is set.
-        auto opening = m_player->open(file);
-        co_await std::move(opening);
-        if (!self || !live())
-            co_return;
-        auto resuming = applyInitialResumePosition();
-        co_await std::move(resuming);
-        if (!self || !live())
-            co_return;
-        syncProviders();
-        markReady();
-        recordFirstFrameLatency();
-        if (m_inputs.autoPlay) {
-            auto playing = guarded([](MpvPlayer& player) { return player.play(); });
-            co_await std::move(playing);
-            if (!self || !live())
-                co_return;
-            syncProviders();
-        }
-        m_services.playback.currentMedia->set(file);
-        appLogger().info(QStringLiteral("Video loaded successfully: ") + m_inputs.download.filename);
-        startLifecycleTracking();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || isDisposedPlayerError(failure))
-        co_return;
-    appLogger().error(QStringLiteral("Failed to load video"), LogError(failure));
-    failLoad(AppLocalizations::tr(QStringLiteral("player.openFailed")));
+    markReady();
+    recordFirstFrameLatency();
 }
 
 void VideoPlayerScreenState::markReady()

@@ -173,7 +173,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> afterFirstFrame(bool takeOver);
-    QCoro::Task<> loadVideo();
     void recordFirstFrameLatency();
     QCoro::Task<bool> setFullscreen(bool value);
     bool readFullscreenState();
@@ -181,7 +180,8 @@ private:
     void navigateToQueueItem(const DownloadEntity& item) override;
     void syncProviders() override;
     void positionMoved(qint64 positionMs) override;
-    void failLoad(const QString& message);
+    void failLoad(const QString& message) override;
+    void opened() override;
     void markReady();
     void showFeedback(VideoFeedback feedback);
     void setSubtitleDelay(qint64 delayMs);
