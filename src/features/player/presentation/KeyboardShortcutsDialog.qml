@@ -62,7 +62,15 @@ AppDialog {
         ] }
     ]
 
-    contentItem: KeyboardShortcutsList {
-        sections: dialog.sections
+    // Scrolls when the window is too low for every group.
+    contentItem: Flickable {
+        implicitWidth: contentItem.childrenRect.width
+        implicitHeight: Math.min(contentHeight, 420)
+        contentHeight: contentItem.childrenRect.height
+        clip: true
+        KeyboardShortcutsList {
+            width: parent.width
+            sections: dialog.sections
+        }
     }
 }
