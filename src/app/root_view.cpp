@@ -59,6 +59,7 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/wiring/full_player_tools.h"
 #include "features/player/wiring/playback_video_surfaces.h"
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/settings/domain/settings_state.h"
@@ -228,6 +229,10 @@ void RootView::load()
         auto routing = playback->routeToActiveOverlay(std::move(download));
         co_return co_await std::move(routing);
     };
+    homeServices.openPlayerScreen = [playback = QPointer<DesktopPlayback>(m_playback)](const DownloadEntity& download) {
+        if (playback)
+            playback->play(download);
+    };
     m_home = new HomeScreenState(*m_container, m_container->readShared(homeScreenPrompterProvider),
                                  std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);
@@ -330,6 +335,7 @@ void RootView::createPlayback()
         if (AppSnackBar* bar = snackBar())
             bar->error(message);
     };
+    bindFullPlayerTools(options, *m_container);
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
 }
 

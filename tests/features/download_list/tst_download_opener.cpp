@@ -180,6 +180,24 @@ private Q_SLOTS:
         QCOMPARE(m_bus.shown.size(), 1); // a subtitle is revealed instead
     }
 
+    // With the full-window player bound, a played video or song goes there
+    // (or to the overlay it asks first) even while the right panel shows a
+    // download; an image still opens in the desktop's viewer.
+    void aPlayOpensThePlayerScreen()
+    {
+        QList<qint64> screens;
+        DownloadOpener::Deps bound = deps();
+        bound.rightPanelShowsDetail = [] { return true; };
+        bound.openPlayerScreen = [&screens](const DownloadEntity& d) { screens.append(d.id); };
+        DownloadOpener withScreen(bound);
+        waitTask(withScreen.openPlayer(m_f.view.get(), onDisk(1, QStringLiteral("clip.mp4")), true));
+        waitTask(withScreen.openPlayer(m_f.view.get(), onDisk(2, QStringLiteral("song.m4a"))));
+        QCOMPARE(screens, (QList<qint64>{1, 2}));
+        QVERIFY(m_detail.isEmpty());
+        waitTask(withScreen.openPlayer(m_f.view.get(), onDisk(3, QStringLiteral("photo.jpg"))));
+        QCOMPARE(screens, (QList<qint64>{1, 2}));
+    }
+
     void tapSeedsTheQueueOnlyForPlayableMedia()
     {
         const QString group = QStringLiteral("src__sel_0123456789abcdef");

@@ -8,6 +8,7 @@
 #include "features/playback_state/player_manager.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/player_screenshot_tool.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"
@@ -81,6 +82,14 @@ struct PlaybackFixture {
         options.positions = positions;
         options.followPlayback = [this](const DownloadEntity& download) { followed.append(download.id); };
         options.showError = [this](const QString& message) { toasts.append(message); };
+        // Screenshots through the ffmpeg on the path, in another brand's folder.
+        options.captureScreenshot = [](QString media, qint64 positionMs, QString output) {
+            return [](QString media, qint64 positionMs, QString output) -> QCoro::Task<std::optional<QString>> {
+                PlayerScreenshotTool tool([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+                co_return co_await tool.captureScreenshot(media, positionMs, output);
+            }(std::move(media), positionMs, std::move(output));
+        };
+        options.brandName = QStringLiteral("Murello");
         return options;
     }
 

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTRY_VERIFY(app.item(QStringLiteral("video_player_screen")));
         QTRY_VERIFY(app.host()->fullPlayer()->playing());
         QTRY_VERIFY(colouredPixels(shoot(app.view, QStringLiteral("full_player"))) > 300);
-        QMetaObject::invokeMethod(app.item(QStringLiteral("full_video_close")), "clicked");
+        QMetaObject::invokeMethod(app.item(QStringLiteral("video_player_close_button")), "clicked");
         QTRY_VERIFY(!app.item(QStringLiteral("video_player_screen")));
         QVERIFY(!app.host()->fullPlayer());
     }

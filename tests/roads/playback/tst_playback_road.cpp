@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
+#include <functional>
 
 using namespace korvel::test;
 
@@ -48,7 +49,8 @@ double meanDifference(const QImage& left, const QImage& right, const QRect& area
 // A downloaded clip played in the floating video of the built app: what the
 // surface shows is the clip's own picture, a kill -9 while it plays loses
 // at most the last few seconds of the resume point, and leaving the window
-// does not stop it.
+// does not stop it. Played from its thumbnail, it opens in the full-window
+// player, which keys drive.
 class PlaybackRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -57,6 +59,8 @@ class PlaybackRoadTest : public RoadFixture {
     static constexpr QSize surfaceSize{352, 198};
     // The newest row's title in the download list.
     static constexpr QPoint firstRow{536, 400};
+    // From the title to the middle of the row's thumbnail.
+    static constexpr int thumbnailOffset = 200;
     // Inside the surface, clear of its rounded corners.
     static constexpr QRect judged{QPoint(12, 12), QSize(352 - 24, 198 - 24)};
     // The most the surface's picture may differ from the clip's own.
@@ -82,29 +86,51 @@ class PlaybackRoadTest : public RoadFixture {
         double seconds = -1;
         double difference = 1;
     };
-    Shown shown() const {
-        const QImage picture = surfacePicture();
+    static Shown closestFrame(const QImage& picture, const QList<QImage>& frames, const QRect& area) {
         Shown best;
-        if (picture.size() != surfaceSize)
+        if (frames.isEmpty() || picture.size() != frames.first().size())
             return best;
-        for (qsizetype i = 0; i < m_frames.size(); ++i) {
-            const double difference = meanDifference(picture, m_frames[i], judged);
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const double difference = meanDifference(picture, frames[i], area);
             if (difference < best.difference)
                 best = {double(i) / 2.0, difference};
         }
         return best;
     }
+    Shown shown() const { return closestFrame(surfacePicture(), m_frames, judged); }
 
-    // Waits until the surface shows the clip at `from` seconds or later.
-    Shown waitForClipAt(double from, int bound) {
-        Shown now;
+    // Waits until `now` shows the clip at `from` seconds or later.
+    static Shown waitForShown(const std::function<Shown()>& now, double from, int bound) {
+        Shown last;
         static_cast<void>(QTest::qWaitFor(
             [&] {
-                now = shown();
-                return now.difference < mostDifference && now.seconds >= from;
+                last = now();
+                return last.difference < mostDifference && last.seconds >= from;
             },
             bound));
-        return now;
+        return last;
+    }
+    Shown waitForClipAt(double from, int bound) { return waitForShown([this] { return shown(); }, from, bound); }
+
+    // The full-window player's picture: the 16:9 clip fitted into the shell's
+    // content, right of the 240 px navigation and below the 40 px title bar.
+    static QRect fittedPicture(QSize window) {
+        const QRect content = QRect(QPoint(0, 0), window).adjusted(240, 40, 0, 0);
+        const QSize fitted = QSize(16, 9).scaled(content.size(), Qt::KeepAspectRatio);
+        return QRect(content.topLeft() + QPoint((content.width() - fitted.width()) / 2,
+                                                (content.height() - fitted.height()) / 2),
+                     fitted);
+    }
+    QList<QImage> m_fullFrames;
+    Shown shownInFullPlayer() const {
+        const QImage window = windowPicture();
+        if (window.isNull())
+            return {};
+        const QRect area = fittedPicture(window.size());
+        const QImage picture = window.copy(area).convertToFormat(QImage::Format_RGB32);
+        // The middle of the picture, clear of the controls drawn over its edges.
+        const QRect middle(area.width() / 4, area.height() / 4, area.width() / 2, area.height() / 2);
+        return closestFrame(picture, m_fullFrames, middle);
     }
 
     // Turns background audio off in the stored settings of a stopped app.
@@ -148,6 +174,11 @@ class PlaybackRoadTest : public RoadFixture {
                  "the other window never took the focus");
     }
 
+    // The newest row's thumbnail, left of its title: it plays the file.
+    void playNewestRow() {
+        ROAD_STEP(waitForHomeScreen());
+        m_display->click(m_app->at(firstRow.x() - thumbnailOffset, firstRow.y()));
+    }
     void openNewestRow() {
         ROAD_STEP(waitForHomeScreen());
         m_display->click(m_app->at(firstRow.x(), firstRow.y()));
@@ -227,6 +258,51 @@ private Q_SLOTS:
         QVERIFY2(left.difference < mostDifference && after.seconds >= left.seconds + 2 && after.difference < mostDifference,
                  qPrintable(QStringLiteral("the floating video stopped when the window was left (at %1 s, then %2 s)")
                                 .arg(left.seconds).arg(after.seconds)));
+    }
+
+    // The person plays the finished clip from its thumbnail: the full-window
+    // player shows it over the whole window, "5" jumps to half of it, and
+    // Escape closes the player back to the list.
+    void aFinishedClipPlaysInTheFullPlayer() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(clipUrl()));
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QImage window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QString frames = m_work.filePath(QStringLiteral("full-frames"));
+        QVERIFY(QDir().mkpath(frames));
+        m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
+                                       fittedPicture(window.size()).size());
+        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+        saveShot(QStringLiteral("full-player-list"));
+        ROAD_STEP(playNewestRow());
+
+        const auto full = [this] { return shownInFullPlayer(); };
+        const Shown first = waitForShown(full, 0, roadBound(30000));
+        saveShot(QStringLiteral("full-player-playing"));
+        QVERIFY2(first.difference < mostDifference,
+                 qPrintable(QStringLiteral("the full player never showed the clip (closest %1 % off at %2 s)")
+                                .arg(first.difference * 100).arg(first.seconds)));
+
+        // "5" jumps to half the clip, wherever it started.
+        m_display->key(QStringLiteral("5"));
+        Shown half;
+        const double middle = clipSeconds / 2.0;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                half = full();
+                return half.difference < mostDifference && half.seconds >= middle - 1 && half.seconds <= middle + 3;
+            },
+            roadBound(15000)));
+        saveShot(QStringLiteral("full-player-seeked"));
+        QVERIFY2(half.difference < mostDifference && half.seconds >= middle - 1 && half.seconds <= middle + 3,
+                 qPrintable(QStringLiteral("\"5\" led to %1 s (%2 % off)").arg(half.seconds).arg(half.difference * 100)));
+
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return shownInFullPlayer().difference > 0.1; }, roadBound(10000)),
+                 "Escape left the full player open");
+        saveShot(QStringLiteral("full-player-closed"));
     }
 };
 

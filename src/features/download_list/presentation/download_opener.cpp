@@ -51,6 +51,13 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     if (seedQueue)
         seedPlaybackQueue(download);
     const bool media = FileUtils::isVideoFile(download.filename) || FileUtils::isAudioFile(download.filename);
+    // The right panel has no player of its own yet, so a play goes to the
+    // overlay in front or else the full-window screen.
+    if (media && m_deps.openPlayerScreen) {
+        if (view)
+            m_deps.openPlayerScreen(download);
+        co_return;
+    }
     if (media && m_deps.routeToActiveOverlay) {
         auto routing = m_deps.routeToActiveOverlay(download);
         const PlaybackSurfaceRouteOutcome outcome = co_await routing;
@@ -69,7 +76,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
         co_await reveal;
         co_return;
     }
-    // The player and viewer screens are the desktop's default apps for now.
+    // The image viewer is the desktop's default app for now.
     auto opening = m_deps.desktop->open(*DownloadFiles::containedPath(download));
     const DesktopLaunchResult result = co_await opening;
     if (!life)

@@ -14,8 +14,8 @@
 
 namespace korvel {
 
-// Opening finished downloads: in the active overlay player, the right panel
-// or the desktop's default app; revealing them in the file manager; the
+// Opening finished downloads: in the active overlay player, the full-window
+// player screens or the desktop's default app; revealing them in the file manager; the
 // play queue that goes with a played download.
 class DownloadOpener final {
 public:
@@ -28,6 +28,9 @@ public:
         std::function<QCoro::Task<bool>(DownloadEntity)> fileExists;
         // The overlay players; none answers "unavailable".
         std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
+        // A play: the overlay player that owns playback takes it, else the
+        // full-window video or audio screen opens.
+        std::function<void(const DownloadEntity&)> openPlayerScreen;
         // The right panel: whether the current destination has one, whether
         // it shows a download, and showing one.
         std::function<bool()> destinationHasRightPanel;

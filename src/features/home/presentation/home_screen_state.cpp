@@ -303,6 +303,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
     opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
+    opener.openPlayerScreen = m_services.openPlayerScreen;
     opener.fileExists = &DownloadFiles::exists;
     const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };

@@ -97,6 +97,9 @@ public:
         // Plays a download on the active overlay player; rows fall back to
         // the right panel when it answers anything but routed.
         std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
+        // Plays a finished video or song on the overlay that owns playback,
+        // else on the full-window player.
+        std::function<void(const DownloadEntity&)> openPlayerScreen;
         // Stores every execution of a planned mixed batch in one transaction;
         // unset, a mixed batch Start fails and the dialog keeps its draft.
         std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan)>

@@ -298,6 +298,12 @@ QCoro::Task<> MpvPlayer::play()
     co_return;
 }
 
+void MpvPlayer::stop()
+{
+    if (m_handle)
+        command({QStringLiteral("stop")});
+}
+
 void MpvPlayer::togglePause()
 {
     if (m_handle)

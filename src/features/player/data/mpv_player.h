@@ -83,6 +83,8 @@ public:
     QSize videoSize() const { return m_videoSize; }
 
     Q_INVOKABLE void togglePause();
+    // Ends the file: the player stays, with nothing loaded.
+    void stop();
 
 Q_SIGNALS:
     void progressChanged();

@@ -35,12 +35,12 @@ Item {
         }
     }
 
-    // The full player exists only while it is open.
+    // The full-window video player exists only while it is open.
     Loader {
         anchors.fill: parent
-        active: overlays.host.fullPlayer !== null
+        active: overlays.host.videoScreen !== null
         sourceComponent: VideoPlayerScreen {
-            host: overlays.host // qmllint disable unqualified
+            model: overlays.host.videoScreen // qmllint disable unqualified
         }
     }
 }

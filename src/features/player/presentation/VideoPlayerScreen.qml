@@ -1,16 +1,25 @@
 import QtQuick
-import Korvel.Theme
-import Korvel.L10n
+import Korvel.Ui
 import Korvel.Player
 
-// The full-window video player, which takes a player over from the floating
-// video or the picture-in-picture window.
+// The full-window video player: the picture, a spinner while the file
+// opens or the load error, and the controls over it, which hide after a
+// while without the pointer moving.
 Rectangle {
     id: screen
     objectName: "video_player_screen"
-    required property FloatingVideoHost host
+    required property VideoPlayerScreenState model
 
     color: "black"
+    focus: true
+
+    // Keys act and still travel on to the screens around it.
+    Keys.onPressed: event => {
+        screen.model.handleKey(event.key, event.text, event.modifiers, event.isAutoRepeat)
+        event.accepted = false
+    }
+    Component.onCompleted: forceActiveFocus()
+
     // Opens growing from the bottom-right corner, as the floating video does.
     // The fade runs on a layer, so the picture inside never sees its opacity
     // change: the software scene graph can lose a video node whose inherited
@@ -24,45 +33,95 @@ Rectangle {
         NumberAnimation { target: screen; property: "scale"; from: 0.85; to: 1; duration: 300; easing.type: Easing.OutCubic }
     }
 
-    // Clicks and keys stop here, not on the content below.
-    MouseArea {
-        anchors.fill: parent
-        onDoubleClicked: if (screen.host.fullPlayer) screen.host.fullPlayer.togglePause()
+    function timeText(ms) {
+        const seconds = Math.floor(Math.max(0, ms) / 1000)
+        const pad = n => (n < 10 ? "0" : "") + n
+        const h = Math.floor(seconds / 3600)
+        const m = Math.floor(seconds / 60) % 60
+        return (h > 0 ? h + ":" + pad(m) : m) + ":" + pad(seconds % 60)
+    }
+    function wake() {
+        screen.model.showControls = true
+        hideTimer.restart()
+    }
+
+    // The controls hide after 3 s, 1.5 s in cinema mode, never in trim mode.
+    Timer {
+        id: hideTimer
+        interval: screen.model.cinemaMode ? 1500 : 3000
+        running: screen.model.showControls && screen.model.ready && !screen.model.trimMode
+        onTriggered: screen.model.showControls = false
     }
 
     MpvVideoItem {
-        objectName: "full_video_surface"
+        objectName: "video_player_surface"
         // This surface sets the size the player renders at.
         sizesOutput: true
         anchors.fill: parent
-        anchors.bottomMargin: 56
-        player: screen.host.fullPlayer
+        visible: screen.model.ready && screen.model.loadError.length === 0
+        player: screen.model.player
     }
 
-    Row {
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.margins: 12
-        spacing: 8
-        PlayerControlButton {
-            objectName: "full_video_close"
-            iconName: "arrow_back"
-            text: L10n.tr.text("player.close")
-            onClicked: screen.host.closeFullPlayer()
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: screen.model.showControls ? Qt.ArrowCursor : Qt.BlankCursor
+        onPositionChanged: screen.wake()
+        onClicked: {
+            screen.forceActiveFocus()
+            screen.model.togglePlayPause()
         }
-        PlayerControlButton {
-            objectName: "full_video_play_pause"
-            iconName: screen.host.fullPlayer && screen.host.fullPlayer.playing ? "pause" : "play"
-            text: L10n.tr.text(screen.host.fullPlayer && screen.host.fullPlayer.playing ? "player.pause" : "player.play")
-            onClicked: if (screen.host.fullPlayer) screen.host.fullPlayer.togglePause()
-        }
-        Text {
-            height: 32
-            verticalAlignment: Text.AlignVCenter
-            text: screen.host.fullPlayerFileName
-            color: "white"
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
+        onDoubleClicked: screen.model.toggleFullscreen()
+    }
+
+    AppBusyIndicator {
+        objectName: "video_player_loading"
+        anchors.centerIn: parent
+        width: 48
+        height: 48
+        color: "white"
+        visible: !screen.model.ready && screen.model.loadError.length === 0
+    }
+
+    VideoLoadErrorView {
+        anchors.centerIn: parent
+        visible: screen.model.loadError.length > 0
+        message: screen.model.loadError
+        onCloseRequested: screen.model.close()
+    }
+
+    VideoControlsOverlay {
+        anchors.fill: parent
+        model: screen.model
+        visible: screen.model.ready && screen.model.loadError.length === 0
+        opacity: screen.model.showControls ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        onActivity: screen.wake()
+    }
+
+    // Cinema mode names the position in a corner while the controls are away.
+    AppText {
+        objectName: "video_player_cinema_label"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        visible: screen.model.cinemaMode && !screen.model.showControls
+        color: "white"
+        opacity: 0.7
+        text: screen.timeText(screen.model.position) + " / " + screen.timeText(screen.model.duration)
+    }
+
+    VideoFeedbackBubble {
+        anchors.centerIn: parent
+        feedback: screen.model.feedback
+        sequence: screen.model.feedbackSequence
+    }
+
+    KeyboardShortcutsDialog {
+        visible: screen.model.shortcutsOpen
+        onDismissed: {
+            screen.model.shortcutsOpen = false
+            screen.forceActiveFocus()
         }
     }
 }

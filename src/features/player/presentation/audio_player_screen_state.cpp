@@ -17,18 +17,8 @@
 
 namespace korvel {
 
-namespace {
-
-constexpr qint64 audioResumeFloorMs = 500;
-constexpr qint64 audioResumeToleranceMs = 800;
-
-bool isDisposedFailure(const std::exception_ptr& failure) { return isDisposedPlayerError(errorText(failure)); }
-
-} // namespace
-
 AudioPlayerScreenState::AudioPlayerScreenState(Inputs inputs, AudioPlayerScreenServices services, QObject* parent)
-    : QObject(parent)
-    , m_inputs(std::move(inputs))
+    : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Audio"), parent)
     , m_services(std::move(services))
 {
 }
@@ -36,12 +26,6 @@ AudioPlayerScreenState::AudioPlayerScreenState(Inputs inputs, AudioPlayerScreenS
 AudioPlayerScreenState::~AudioPlayerScreenState() { teardown(); }
 
 QString AudioPlayerScreenState::playerName() const { return QStringLiteral("audio_") + mediaKey(); }
-
-QString AudioPlayerScreenState::path() const
-{
-    // A file name that leaves its save folder is never opened.
-    return FileUtils::resolvePathWithinRoot(m_inputs.download.filename, m_inputs.download.savePath).value_or(QString());
-}
 
 void AudioPlayerScreenState::start()
 {
@@ -65,42 +49,16 @@ void AudioPlayerScreenState::start()
     m_player = takeOver ? m_inputs.existingPlayer : m_services.createPlayer();
     m_services.registerPlayer(playerName(), m_player);
     subscribe();
+    connect(m_player.get(), &MpvPlayer::playbackChanged, this, &AudioPlayerScreenState::playingChanged);
     if (QPointer<PlaybackQueueNotifier> queue = m_services.queue.get())
         connect(queue, &PlaybackQueueNotifier::changed, this, &AudioPlayerScreenState::queueChanged);
     if (takeOver) {
         startLifecycleTracking();
         appLogger().info(QStringLiteral("AudioPlayerScreen: Using existing player from mini player"));
     } else {
-        detach(loadAudio(), this);
+        detach(loadFile(), this);
     }
     detach(afterFirstFrame(takeOver), this);
-}
-
-void AudioPlayerScreenState::subscribe()
-{
-    MpvPlayer* player = m_player.get();
-    connect(player, &MpvPlayer::progressChanged, this, &AudioPlayerScreenState::onPosition);
-    connect(player, &MpvPlayer::playbackChanged, this, &AudioPlayerScreenState::playingChanged);
-    connect(player, &MpvPlayer::bufferingChanged, this, [this](bool buffering) {
-        if (!live())
-            return;
-        m_services.playback.buffering->set(buffering);
-    });
-}
-
-void AudioPlayerScreenState::onPosition()
-{
-    if (!live())
-        return;
-    const qint64 position = m_player->cachedPositionMs();
-    // Small steps are not worth a redraw of everything that shows the time.
-    if (!m_lastPublishedMs || std::abs(position - *m_lastPublishedMs) >= 100) {
-        m_lastPublishedMs = position;
-        m_services.playback.position->set(std::chrono::milliseconds(position));
-    }
-    const qint64 duration = m_player->cachedDurationMs();
-    if (duration > 0)
-        m_services.playback.duration->set(std::chrono::milliseconds(duration));
 }
 
 QCoro::Task<> AudioPlayerScreenState::afterFirstFrame(bool takeOver)
@@ -120,48 +78,6 @@ QCoro::Task<> AudioPlayerScreenState::afterFirstFrame(bool takeOver)
     co_await std::move(preparing);
 }
 
-QCoro::Task<> AudioPlayerScreenState::loadAudio()
-{
-    QPointer<AudioPlayerScreenState> self(this);
-    const QString file = path();
-    if (file.isEmpty() || !QFileInfo::exists(file)) {
-        appLogger().warning(QStringLiteral("Audio file not found: ")
-                            + (file.isEmpty() ? m_inputs.download.savePath + QLatin1Char('/') + m_inputs.download.filename : file));
-        failLoad(AppLocalizations::tr(QStringLiteral("player.fileNotFound")));
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        // The player opens paused: nothing plays before the resume point is set.
-        auto opening = m_player->open(file);
-        co_await std::move(opening);
-        if (!self || !live())
-            co_return;
-        auto resuming = applyInitialResumePosition();
-        co_await std::move(resuming);
-        if (!self || !live())
-            co_return;
-        syncProviders();
-        if (m_inputs.autoPlay) {
-            auto playing = guarded([](MpvPlayer& player) { return player.play(); });
-            co_await std::move(playing);
-            if (!self || !live())
-                co_return;
-        }
-        syncProviders();
-        m_services.playback.currentMedia->set(file);
-        appLogger().info(QStringLiteral("Audio loaded successfully: ") + m_inputs.download.filename);
-        startLifecycleTracking();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || isDisposedFailure(failure))
-        co_return;
-    appLogger().error(QStringLiteral("Failed to load audio"), LogError(failure));
-    if (live())
-        failLoad(AppLocalizations::tr(QStringLiteral("player.openFailed")));
-}
-
 void AudioPlayerScreenState::failLoad(const QString& message)
 {
     if (!live())
@@ -170,199 +86,6 @@ void AudioPlayerScreenState::failLoad(const QString& message)
     Q_EMIT loadErrorChanged();
     if (m_services.showError)
         m_services.showError(message);
-}
-
-QCoro::Task<> AudioPlayerScreenState::applyInitialResumePosition()
-{
-    if (m_inputs.initialPositionMs) {
-        auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
-        co_await std::move(seeking);
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        const qint64 id = m_inputs.download.id;
-        const std::optional<WatchProgress> progress =
-            m_services.progress ? m_services.progress->getProgress(id) : std::nullopt;
-        const std::optional<qint64> saved = progress ? std::optional(progress->positionMs) : std::nullopt;
-        const std::optional<double> fraction = saved ? m_services.progress->getWatchFraction(id) : std::nullopt;
-        // Nearly finished or barely begun: the file starts over.
-        if (saved && !(fraction && *fraction >= 0.9) && *saved > audioResumeFloorMs) {
-            auto seeking = seekToResumePosition(saved, QStringLiteral("saved progress"));
-            co_await std::move(seeking);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().debug(QStringLiteral("Failed to apply saved watch progress: ") + errorText(failure));
-}
-
-QCoro::Task<> AudioPlayerScreenState::seekToResumePosition(std::optional<qint64> targetMs, QString reason)
-{
-    QPointer<AudioPlayerScreenState> self(this);
-    if (!targetMs || *targetMs <= audioResumeFloorMs)
-        co_return;
-    const qint64 target = *targetMs;
-    if (std::abs(readPosition() - target) <= audioResumeToleranceMs) {
-        syncProviders();
-        co_return;
-    }
-    const auto seekTarget = [target](MpvPlayer& player) { return player.seek(target); };
-    auto seeking = guarded(seekTarget);
-    co_await std::move(seeking);
-    if (!self || !live())
-        co_return;
-    syncProviders();
-    auto settling = m_services.timers->delay(std::chrono::milliseconds(90));
-    co_await std::move(settling);
-    if (!self || !live())
-        co_return;
-    // A seek that landed well short is made once more.
-    if (readPosition() + audioResumeToleranceMs < target) {
-        auto again = guarded(seekTarget);
-        co_await std::move(again);
-        if (!self || !live())
-            co_return;
-        syncProviders();
-    }
-    appLogger().info(QStringLiteral("AudioPlayerScreen: auto-resumed ") + reason + QStringLiteral(" at ")
-                     + QString::number(target / 1000) + QLatin1Char('s'));
-}
-
-QCoro::Task<> AudioPlayerScreenState::prepareExistingPlayerHandoff()
-{
-    QPointer<AudioPlayerScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
-        co_await std::move(seeking);
-        if (!self || !live())
-            co_return;
-        if (m_inputs.autoPlay) {
-            auto playing = guarded([](MpvPlayer& player) { return player.play(); });
-            co_await std::move(playing);
-        } else if (playing()) {
-            auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
-            co_await std::move(pausing);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isDisposedFailure(failure))
-        std::rethrow_exception(failure);
-    if (self)
-        syncProviders();
-}
-
-void AudioPlayerScreenState::syncProviders()
-{
-    if (!live())
-        return;
-    m_services.playback.position->set(std::chrono::milliseconds(readPosition()));
-    const qint64 duration = readDuration();
-    if (duration > 0)
-        m_services.playback.duration->set(std::chrono::milliseconds(duration));
-}
-
-qint64 AudioPlayerScreenState::readPosition() const
-{
-    if (m_disposed || !m_player || m_player->disposed())
-        return 0;
-    return m_player->positionMs();
-}
-
-qint64 AudioPlayerScreenState::readDuration() const
-{
-    if (m_disposed || !m_player || m_player->disposed())
-        return 0;
-    return m_player->durationMs();
-}
-
-bool AudioPlayerScreenState::playing() const { return !m_disposed && m_player && m_player->playing(); }
-
-QCoro::Task<> AudioPlayerScreenState::guarded(std::function<QCoro::Task<>(MpvPlayer&)> command)
-{
-    if (m_disposed || !m_player || m_player->disposed())
-        co_return;
-    const std::shared_ptr<MpvPlayer> player = m_player;
-    std::exception_ptr failure;
-    try {
-        auto running = command(*player);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isDisposedFailure(failure))
-        std::rethrow_exception(failure);
-}
-
-void AudioPlayerScreenState::run(std::function<QCoro::Task<>(MpvPlayer&)> command)
-{
-    detach(guarded(std::move(command)), this);
-}
-
-void AudioPlayerScreenState::startLifecycleTracking()
-{
-    stopLifecycleTracking();
-    m_completionHandled = false;
-    QPointer<AudioPlayerScreenState> self(this);
-    m_progressTimer = m_services.timers->periodic(std::chrono::seconds(5), [self] {
-        if (self && !self->m_disposed)
-            detach(self->saveWatchProgress(), self.data());
-    });
-    m_completion = connect(m_player.get(), &HostPlayer::completedChanged, this, [this](bool completed) {
-        if (!completed) {
-            m_completionHandled = false;
-            return;
-        }
-        // Repeated "completed" flags make one completion.
-        if (m_completionHandled || m_disposed)
-            return;
-        m_completionHandled = true;
-        detach(onPlaybackCompleted(), this);
-    });
-    connect(m_player.get(), &HostPlayer::completionStreamFailed, this, [](const QString& error) {
-        if (!isDisposedPlayerError(error))
-            appLogger().warning(QStringLiteral("Audio completion stream error: ") + error);
-    });
-}
-
-void AudioPlayerScreenState::stopLifecycleTracking()
-{
-    if (m_progressTimer)
-        m_progressTimer->cancel();
-    m_progressTimer.reset();
-    disconnect(m_completion);
-    if (m_player)
-        disconnect(m_player.get(), &HostPlayer::completionStreamFailed, this, nullptr);
-}
-
-QCoro::Task<> AudioPlayerScreenState::saveWatchProgress()
-{
-    const qint64 position = readPosition();
-    const qint64 duration = readDuration();
-    if (duration < 1 || !m_services.progress)
-        co_return;
-    m_services.progress->savePosition(m_inputs.download.id, position, duration);
-    co_return;
-}
-
-QCoro::Task<> AudioPlayerScreenState::onPlaybackCompleted()
-{
-    QPointer<AudioPlayerScreenState> self(this);
-    if (m_disposed)
-        co_return;
-    if (m_services.progress)
-        m_services.progress->onPlaybackEnd(m_inputs.download.id);
-    auto saving = saveWatchProgress();
-    co_await std::move(saving);
-    if (!self)
-        co_return;
-    // An empty queue, or its end without repeat, leaves the screen at the end.
-    const std::optional<DownloadEntity> next = m_services.queue ? m_services.queue->next() : std::nullopt;
-    if (next && live())
-        navigateToQueueItem(*next);
 }
 
 QCoro::Task<> AudioPlayerScreenState::skip(bool forward)

@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/audio_player_rules.h"
+#include "features/player/presentation/player_screen_core.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
 
@@ -23,43 +24,16 @@ class MpvPlayer;
 class PlaybackQueueNotifier;
 class WatchProgressService;
 
-// What the full-window audio player needs from around it: the player
-// registry and the playback surface (the floating players' host), resume
-// points, the play queue, and the page routes it opens and closes.
-struct AudioPlayerScreenServices {
-    std::function<std::shared_ptr<MpvPlayer>()> createPlayer;
-    std::shared_ptr<WatchProgressService> progress;
-    std::shared_ptr<PlaybackQueueNotifier> queue;
-    std::shared_ptr<TimerSource> timers;
-    // Resumes after the window's next frame.
-    std::function<QCoro::Task<>()> endOfFrame;
-    std::function<void(const QString& message)> showError;
-    std::function<void(const QString& name, std::shared_ptr<PipPlayer> player)> registerPlayer;
-    // Forgets the name without disposing the player.
-    std::function<void(const QString& name)> unregisterPlayer;
-    // Forgets the name and disposes its player.
-    std::function<void(const QString& name)> disposePlayer;
-    std::function<void(PlaybackSurfaceKind kind, const QString& mediaKey)> claimSurface;
-    // Frees the surface once the frame under way has been drawn.
-    std::function<void(PlaybackSurfaceKind kind, const QString& mediaKey)> releaseSurface;
+// What the full-window audio player needs beyond what every full-window
+// screen has: the audio mini player it hands its player to.
+struct AudioPlayerScreenServices : PlayerScreenServices {
     // The audio mini player shows this player.
     std::function<void(MiniPlayerState state)> showMiniPlayer;
-    // The screen closes itself with its result.
-    std::function<void(PlayerHandoffResult result)> close;
-    // The queue moved on: a new audio screen takes this one's place, or the
-    // video player opens once this screen has closed.
-    std::function<void(DownloadEntity download)> openAudio;
-    std::function<void(DownloadEntity download)> openVideo;
-    // What the screen publishes while it has playback, and the volume and
-    // speed its controls share with the other surfaces.
-    SharedPlaybackValues playback;
 };
 
 // The full-window player of one finished audio download, over a player of
-// its own or one a floating player handed it. Every player command goes
-// through one guarded call, so nothing reaches a disposed player, and every
-// step after a wait stops once the screen is closed.
-class AudioPlayerScreenState final : public QObject {
+// its own or one a floating player handed it.
+class AudioPlayerScreenState final : public PlayerScreenCore {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the floating players' host")
@@ -92,15 +66,6 @@ class AudioPlayerScreenState final : public QObject {
     // The whole screen's opacity; it fades out only when the mini player takes over.
     Q_PROPERTY(double fade READ fade NOTIFY fadeChanged)
 public:
-    struct Inputs {
-        DownloadEntity download;
-        // A live player to take over, unregistered from its former name.
-        std::shared_ptr<MpvPlayer> existingPlayer;
-        std::optional<qint64> initialPositionMs;
-        // Fresh: play once open. Take-over: end up playing (true) or paused.
-        bool autoPlay = true;
-    };
-
     AudioPlayerScreenState(Inputs inputs, AudioPlayerScreenServices services, QObject* parent = nullptr);
     ~AudioPlayerScreenState() override;
 
@@ -110,9 +75,6 @@ public:
     // when handed off, else it goes and the surface is freed after a frame.
     void teardown();
 
-    const DownloadEntity& download() const { return m_inputs.download; }
-    MpvPlayer* player() const { return m_player.get(); }
-    bool disposed() const { return m_disposed; }
     bool handedToMiniPlayer() const { return m_handedToMiniPlayer; }
     QString title() const;
     QString metaLine() const;
@@ -123,7 +85,6 @@ public:
     double position() const { return double(positionMs()); }
     double duration() const { return double(durationMs()); }
     bool buffering() const { return m_services.playback.buffering->state(); }
-    bool playing() const;
     double volume() const { return m_services.playback.volume->state(); }
     double speed() const { return m_services.playback.speed->state(); }
     QString speedBadge() const;
@@ -175,49 +136,18 @@ Q_SIGNALS:
     void fadeChanged();
 
 private:
-    QCoro::Task<> loadAudio();
-    QCoro::Task<> applyInitialResumePosition();
-    QCoro::Task<> seekToResumePosition(std::optional<qint64> targetMs, QString reason);
-    QCoro::Task<> prepareExistingPlayerHandoff();
     QCoro::Task<> afterFirstFrame(bool takeOver);
-    QCoro::Task<> saveWatchProgress();
-    QCoro::Task<> onPlaybackCompleted();
     QCoro::Task<> skip(bool forward);
-    // Runs a player command unless the screen or its player is gone.
-    QCoro::Task<> guarded(std::function<QCoro::Task<>(MpvPlayer&)> command);
-    void run(std::function<QCoro::Task<>(MpvPlayer&)> command);
-    void navigateToQueueItem(const DownloadEntity& item);
-    void failLoad(const QString& message);
-    void syncProviders();
-    void subscribe();
-    void startLifecycleTracking();
-    void stopLifecycleTracking();
-    void onPosition();
-    qint64 readPosition() const;
-    qint64 readDuration() const;
-    // As last published to the shared values.
-    qint64 positionMs() const { return m_services.playback.position->state().count(); }
-    qint64 durationMs() const { return m_services.playback.duration->state().count(); }
+    void navigateToQueueItem(const DownloadEntity& item) override;
+    void failLoad(const QString& message) override;
     PlayerHandoffResult handoffResult() const;
-    bool live() const { return !m_disposed && !m_closed; }
-    QString path() const;
     QString playerName() const;
-    QString mediaKey() const { return QString::number(m_inputs.download.id); }
 
-    Inputs m_inputs;
     AudioPlayerScreenServices m_services;
-    std::shared_ptr<MpvPlayer> m_player;
     std::unique_ptr<QVariantAnimation> m_fade;
-    std::unique_ptr<TimerSource::Handle> m_progressTimer;
-    QMetaObject::Connection m_completion;
     std::optional<QString> m_loadError;
-    std::optional<qint64> m_lastPublishedMs;
     bool m_handedToMiniPlayer = false;
     bool m_openingMiniPlayer = false;
-    bool m_completionHandled = false;
-    bool m_disposed = false;
-    // The screen has left the view tree (its route popped or replaced).
-    bool m_closed = false;
 };
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "features/player/presentation/desktop_playback.h"
 
+#include "core/config/app_constants.h"
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -72,6 +73,9 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.playback = m_options.playback;
     floating.resumeInterval = m_options.resumeInterval;
     floating.showError = m_options.showError;
+    floating.captureScreenshot = m_options.captureScreenshot;
+    floating.brandName = m_options.brandName.isEmpty() ? AppConstants::appName() : m_options.brandName;
+    floating.fullscreen = m_options.fullscreen;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     // Background audio holds while the picture-in-picture window runs.
     auto backgroundAudio = [setting = m_options.backgroundAudioEnabled, service] {
@@ -170,7 +174,21 @@ void DesktopPlayback::openPlayerScreen(const DownloadEntity& download)
     if (FileUtils::isAudioFile(download.filename))
         m_floating->openAudioScreen({download, nullptr, std::nullopt, true});
     else if (FileUtils::isVideoFile(download.filename))
-        detach(m_floating->openFullPlayerFor(download), this);
+        m_floating->openVideoScreen({download, nullptr, std::nullopt, true});
+}
+
+void DesktopPlayback::play(const DownloadEntity& download) { detach(playTask(download), this); }
+
+QCoro::Task<> DesktopPlayback::playTask(DownloadEntity download)
+{
+    QPointer<DesktopPlayback> self(this);
+    if (m_floating->state() || m_floating->audioState() || m_window->isActive()) {
+        auto routing = routeToActiveOverlay(download);
+        const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
+        if (!self || routeTookPlace(outcome))
+            co_return;
+    }
+    openPlayerScreen(download);
 }
 
 QCoro::Task<> DesktopPlayback::togglePip()
@@ -187,7 +205,11 @@ QCoro::Task<> DesktopPlayback::endPipSession()
     co_await std::move(ending);
 }
 
-void DesktopPlayback::watchWindow(QWindow* window) { m_windowPolicy->watch(window); }
+void DesktopPlayback::watchWindow(QWindow* window)
+{
+    m_windowPolicy->watch(window);
+    m_floating->setWindow(window);
+}
 
 QCoro::Task<> DesktopPlayback::closePipForQuit()
 {

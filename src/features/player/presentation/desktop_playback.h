@@ -63,6 +63,13 @@ public:
         // The user's background audio setting; the display kept awake while a video plays.
         std::function<bool()> backgroundAudioEnabled;
         std::shared_ptr<DisplaySleepInhibitor> displaySleep;
+        // The full-window video player's screenshot tool; the brand's
+        // display name (the running brand's when empty) names its folder.
+        std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
+            captureScreenshot;
+        QString brandName;
+        // Whether the main window fills the screen (isFullscreenProvider).
+        std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     };
 
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);
@@ -81,6 +88,10 @@ public:
     // The full-window player for a finished download: the audio screen for a
     // song, the video player for anything else it can play.
     void openPlayerScreen(const DownloadEntity& download);
+    // A play from a list: the overlay player that owns playback takes it,
+    // else the full-window screen opens.
+    void play(const DownloadEntity& download);
+    QCoro::Task<> playTask(DownloadEntity download);
     // The picture-in-picture shortcut.
     QCoro::Task<> togglePip();
     // Before other content comes forward: a running session hands playback back.

@@ -14,9 +14,6 @@ namespace korvel {
 
 namespace {
 
-// The full-window video player's name in the registry.
-QString fullPlayerName(const QString& mediaKey) { return QStringLiteral("video_") + mediaKey; }
-
 QString pathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
 
 MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
@@ -54,6 +51,7 @@ FloatingVideoHost::~FloatingVideoHost()
     if (m_resumeTimer)
         m_resumeTimer->cancel();
     delete m_audioScreen.data();
+    delete m_videoScreen.data();
     // The views go with the engine first; the players are freed here, and
     // the shared states, which outlive the host, let go of them.
     m_services.registry->disposeAll();
@@ -73,7 +71,7 @@ std::optional<std::pair<PlaybackSurfaceKind, QString>> FloatingVideoHost::surfac
 
 MpvPlayer* FloatingVideoHost::player() const { return mpvOf(state()); }
 
-MpvPlayer* FloatingVideoHost::fullPlayer() const { return mpvOf(m_full); }
+MpvPlayer* FloatingVideoHost::fullPlayer() const { return m_videoScreen ? m_videoScreen->player() : nullptr; }
 
 MpvPlayer* FloatingVideoHost::audioPlayer() const
 {
@@ -250,18 +248,15 @@ std::shared_ptr<PipPlayer> FloatingVideoHost::registeredPlayer(const QString& na
 
 QCoro::Task<> FloatingVideoHost::openFullPlayer(MiniVideoPlayerState state, bool playing)
 {
-    if (m_full && m_full->player != state.player)
-        disposePlayer(fullPlayerName(m_full->mediaKey));
+    const std::shared_ptr<MpvPlayer> player = std::dynamic_pointer_cast<MpvPlayer>(state.player);
+    if (!player)
+        co_return;
     // The full player owns its player from here: the floating video's name lets go of it.
     if (registeredPlayer(floatingVideoPlayerName(state.mediaKey)) == state.player)
         unregisterPlayer(floatingVideoPlayerName(state.mediaKey));
-    registerPlayer(fullPlayerName(state.mediaKey), state.player);
-    m_full = state;
-    Q_EMIT changed();
-    if (playing) {
-        auto resuming = state.player->play();
-        co_await std::move(resuming);
-    }
+    claimSurface(PlaybackSurfaceKind::expanded, state.mediaKey);
+    const qint64 position = player->disposed() ? 0 : player->positionMs();
+    openVideoScreen({state.download, player, position, playing});
 }
 
 QCoro::Task<> FloatingVideoHost::pauseVideoPlayers()
@@ -326,17 +321,6 @@ void FloatingVideoHost::saveMiniPlayerOffset(QPointF offset)
         detach(m_services.positions->savePosition(offset), this);
 }
 
-void FloatingVideoHost::closeFullPlayer()
-{
-    if (!m_full)
-        return;
-    const MiniVideoPlayerState full = *std::exchange(m_full, std::nullopt);
-    releaseSurface(PlaybackSurfaceKind::expanded, full.mediaKey);
-    Q_EMIT changed();
-    if (registeredPlayer(fullPlayerName(full.mediaKey)) == full.player)
-        disposePlayer(fullPlayerName(full.mediaKey));
-    else
-        full.player->dispose();
-}
+void FloatingVideoHost::closeFullPlayer() { closeVideoScreen(); }
 
 } // namespace korvel

@@ -6,9 +6,11 @@
 #include "features/playback_state/shared_playback_values.h"
 
 #include "features/player/presentation/audio_player_screen_state.h"
+#include "features/player/presentation/video_player_screen_state.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <map>
@@ -47,6 +49,8 @@ class FloatingVideoHost final : public QObject {
     Q_PROPERTY(bool audioShown READ audioShown NOTIFY changed)
     // The full-window audio player while it is open.
     Q_PROPERTY(korvel::AudioPlayerScreenState* audioScreen READ audioScreen NOTIFY changed)
+    // The full-window video player while it is open.
+    Q_PROPERTY(korvel::VideoPlayerScreenState* videoScreen READ videoScreen NOTIFY changed)
 public:
     struct Services {
         // A new player with the hardware decode setting applied.
@@ -82,6 +86,13 @@ public:
         std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
         // An error toast.
         std::function<void(const QString& message)> showError;
+        // The full-window video player's screenshots, and the brand name
+        // their folder carries.
+        std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
+            captureScreenshot;
+        QString brandName;
+        // Whether the main window fills the screen, shared with every surface.
+        std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     };
 
     explicit FloatingVideoHost(Services services, QObject* parent = nullptr);
@@ -117,6 +128,13 @@ public:
     // It closes: its player moves on or goes (see AudioPlayerScreenState::teardown).
     void closeAudioScreen();
     AudioPlayerScreenState* audioScreen() const { return m_audioScreen; }
+    // The full-window video player opens in place of any open one.
+    void openVideoScreen(VideoPlayerScreenState::Inputs inputs);
+    // It closes: its player goes and the surface is freed after a frame.
+    void closeVideoScreen();
+    VideoPlayerScreenState* videoScreen() const { return m_videoScreen; }
+    // The main window the video player fills the screen with.
+    void setWindow(QWindow* window);
     // Every live video player stops where it is; the audio mini player plays on.
     QCoro::Task<> pauseVideoPlayers();
     PlayerManager& registry() const { return *m_services.registry; }
@@ -125,7 +143,7 @@ public:
     QString fileName() const { return state() ? state()->download.filename : QString(); }
     bool shown() const;
     MpvPlayer* fullPlayer() const;
-    QString fullPlayerFileName() const { return m_full ? m_full->download.filename : QString(); }
+    QString fullPlayerFileName() const { return m_videoScreen ? m_videoScreen->download().filename : QString(); }
     MpvPlayer* audioPlayer() const;
     QString audioFileName() const { return audioState() ? audioState()->download.filename : QString(); }
     QString audioThumbnail() const { return audioState() ? audioState()->thumbnail.value_or(QString()) : QString(); }
@@ -166,15 +184,19 @@ private:
     void retire(const QString& name, const DownloadEntity& download, std::shared_ptr<PipPlayer> player);
     void putAudioAway();
     AudioPlayerScreenServices audioScreenServices();
+    VideoPlayerScreenServices videoScreenServices();
+    // What both full-window screens take from the host alike.
+    void bindScreenServices(PlayerScreenServices& services);
     QCoro::Task<> releaseSurfaceAfterFrame(PlaybackSurfaceKind kind, QString mediaKey);
     // Stores where each floating player that plays stands.
     void saveWhilePlaying();
 
     Services m_services;
     std::unique_ptr<TimerSource::Handle> m_resumeTimer;
-    std::optional<MiniVideoPlayerState> m_full;
-    // A child deleted later: a screen can close itself from inside its own handlers.
+    // Children deleted later: a screen can close itself from inside its own handlers.
     QPointer<AudioPlayerScreenState> m_audioScreen;
+    QPointer<VideoPlayerScreenState> m_videoScreen;
+    QPointer<QWindow> m_window;
     // Set while a change of surface waits for the state that goes with it.
     bool m_holdChanged = false;
     // Set while the host goes: nothing is put off to a later frame then.

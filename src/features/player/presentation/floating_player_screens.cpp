@@ -1,4 +1,4 @@
-// The floating players' host opening and closing the full-window audio player.
+// The floating players' host opening and closing the full-window audio and video players.
 #include "features/player/presentation/floating_video_host.h"
 
 #include "core/logging/app_logger.h"
@@ -9,10 +9,9 @@
 
 namespace korvel {
 
-AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
+void FloatingVideoHost::bindScreenServices(PlayerScreenServices& services)
 {
     QPointer<FloatingVideoHost> self(this);
-    AudioPlayerScreenServices services;
     services.createPlayer = m_services.createPlayer;
     services.progress = m_services.progress;
     services.queue = m_services.queue;
@@ -40,6 +39,21 @@ AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
         if (self && !self->m_destroying)
             detach(self->releaseSurfaceAfterFrame(kind, key), self.data());
     };
+    services.openAudio = [self](DownloadEntity download) {
+        if (self)
+            self->openAudioScreen({std::move(download), nullptr, std::nullopt, true});
+    };
+    services.openVideo = [self](DownloadEntity download) {
+        if (self)
+            self->openVideoScreen({std::move(download), nullptr, std::nullopt, true});
+    };
+}
+
+AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
+{
+    QPointer<FloatingVideoHost> self(this);
+    AudioPlayerScreenServices services;
+    bindScreenServices(services);
     services.showMiniPlayer = [self](MiniPlayerState state) {
         if (self)
             self->setAudioState(std::move(state));
@@ -48,15 +62,50 @@ AudioPlayerScreenServices FloatingVideoHost::audioScreenServices()
         if (self)
             self->closeAudioScreen();
     };
-    services.openAudio = [self](DownloadEntity download) {
+    return services;
+}
+
+VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
+{
+    QPointer<FloatingVideoHost> self(this);
+    VideoPlayerScreenServices services;
+    bindScreenServices(services);
+    services.close = [self](PlayerHandoffResult) {
         if (self)
-            self->openAudioScreen({std::move(download), nullptr, std::nullopt, true});
+            self->closeVideoScreen();
     };
-    services.openVideo = [self](DownloadEntity download) {
-        if (self)
-            detach(self->openFullPlayerFor(std::move(download)), self.data());
+    services.captureScreenshot = m_services.captureScreenshot;
+    services.brandName = m_services.brandName;
+    services.fullscreen = m_services.fullscreen;
+    services.readFullscreen = [self]() -> bool {
+        if (!self || !self->m_window)
+            throw std::runtime_error("the main window is gone");
+        return self->m_window->windowStates().testFlag(Qt::WindowFullScreen);
+    };
+    services.setFullscreen = [self](bool fullscreen) -> QCoro::Task<> {
+        if (!self || !self->m_window)
+            throw std::runtime_error("the main window is gone");
+        // The window manager decides: the state is read back afterwards.
+        if (fullscreen)
+            self->m_window->showFullScreen();
+        else
+            self->m_window->showNormal();
+        co_return;
     };
     return services;
+}
+
+void FloatingVideoHost::setWindow(QWindow* window)
+{
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (!window)
+        return;
+    const std::shared_ptr<StateCell<bool>> fullscreen = m_services.fullscreen;
+    const auto follow = [fullscreen](Qt::WindowState state) { fullscreen->set(state == Qt::WindowFullScreen); };
+    connect(window, &QWindow::windowStateChanged, this, follow);
+    follow(window->windowState());
 }
 
 QCoro::Task<> FloatingVideoHost::releaseSurfaceAfterFrame(PlaybackSurfaceKind kind, QString mediaKey)
@@ -108,18 +157,27 @@ void FloatingVideoHost::expandAudio()
 
 QCoro::Task<> FloatingVideoHost::openFullPlayerFor(DownloadEntity download)
 {
-    QPointer<FloatingVideoHost> self(this);
-    auto opening = openFresh(download, 0, {});
-    std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
-    if (!self || !fresh)
-        co_return;
-    MiniVideoPlayerState state;
-    state.player = fresh;
-    state.download = download;
-    state.mediaKey = QString::number(download.id);
-    claimSurface(PlaybackSurfaceKind::expanded, state.mediaKey);
-    auto showing = openFullPlayer(std::move(state), true);
-    co_await std::move(showing);
+    openVideoScreen({std::move(download), nullptr, std::nullopt, true});
+    co_return;
+}
+
+void FloatingVideoHost::openVideoScreen(VideoPlayerScreenState::Inputs inputs)
+{
+    closeVideoScreen();
+    m_videoScreen = new VideoPlayerScreenState(std::move(inputs), videoScreenServices(), this);
+    m_videoScreen->start();
+    Q_EMIT changed();
+}
+
+void FloatingVideoHost::closeVideoScreen()
+{
+    if (!m_videoScreen)
+        return;
+    VideoPlayerScreenState* screen = m_videoScreen;
+    m_videoScreen.clear();
+    screen->teardown();
+    screen->deleteLater();
+    Q_EMIT changed();
 }
 
 } // namespace korvel

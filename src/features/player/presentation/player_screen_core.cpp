@@ -1,0 +1,296 @@
+#include "features/player/presentation/player_screen_core.h"
+
+#include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
+#include "features/playback_state/player_safety.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/watch_progress_service.h"
+#include "features/player/data/mpv_player.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+
+constexpr qint64 resumeFloorMs = 500;
+constexpr qint64 resumeToleranceMs = 800;
+
+} // namespace
+
+PlayerScreenCore::PlayerScreenCore(Inputs inputs, PlayerScreenServices services, QString kind, QObject* parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_screen(std::move(services))
+    , m_kind(std::move(kind))
+{
+}
+
+QString PlayerScreenCore::path() const
+{
+    // A file name that leaves its save folder is never opened.
+    return FileUtils::resolvePathWithinRoot(m_inputs.download.filename, m_inputs.download.savePath).value_or(QString());
+}
+
+void PlayerScreenCore::subscribe()
+{
+    MpvPlayer* player = m_player.get();
+    connect(player, &MpvPlayer::progressChanged, this, &PlayerScreenCore::onPosition);
+    connect(player, &MpvPlayer::bufferingChanged, this, [this](bool buffering) {
+        if (live())
+            m_screen.playback.buffering->set(buffering);
+    });
+}
+
+void PlayerScreenCore::onPosition()
+{
+    if (!live())
+        return;
+    const qint64 position = m_player->cachedPositionMs();
+    // Small steps are not worth a redraw of everything that shows the time.
+    if (!m_lastPublishedMs || std::abs(position - *m_lastPublishedMs) >= 100) {
+        m_lastPublishedMs = position;
+        m_screen.playback.position->set(std::chrono::milliseconds(position));
+    }
+    const qint64 duration = m_player->cachedDurationMs();
+    if (duration > 0)
+        m_screen.playback.duration->set(std::chrono::milliseconds(duration));
+    positionMoved(position);
+}
+
+QCoro::Task<> PlayerScreenCore::loadFile()
+{
+    QPointer<PlayerScreenCore> self(this);
+    const QString file = path();
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        appLogger().warning(m_kind + QStringLiteral(" file not found: ")
+                            + (file.isEmpty() ? m_inputs.download.savePath + QLatin1Char('/') + m_inputs.download.filename : file));
+        failLoad(AppLocalizations::tr(QStringLiteral("player.fileNotFound")));
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        // The player opens paused: nothing plays before the resume point is set.
+        auto opening = m_player->open(file);
+        co_await std::move(opening);
+        if (!self || !live())
+            co_return;
+        auto resuming = applyInitialResumePosition();
+        co_await std::move(resuming);
+        if (!self || !live())
+            co_return;
+        syncProviders();
+        opened();
+        if (m_inputs.autoPlay) {
+            auto playing = guarded([](MpvPlayer& player) { return player.play(); });
+            co_await std::move(playing);
+            if (!self || !live())
+                co_return;
+            syncProviders();
+        }
+        m_screen.playback.currentMedia->set(file);
+        appLogger().info(m_kind + QStringLiteral(" loaded successfully: ") + m_inputs.download.filename);
+        startLifecycleTracking();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self || isDisposedPlayerError(failure))
+        co_return;
+    appLogger().error(QStringLiteral("Failed to load ") + m_kind.toLower(), LogError(failure));
+    if (live())
+        failLoad(AppLocalizations::tr(QStringLiteral("player.openFailed")));
+}
+
+QCoro::Task<> PlayerScreenCore::applyInitialResumePosition()
+{
+    if (m_inputs.initialPositionMs) {
+        auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
+        co_await std::move(seeking);
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        const qint64 id = m_inputs.download.id;
+        const std::optional<WatchProgress> progress = m_screen.progress ? m_screen.progress->getProgress(id) : std::nullopt;
+        const std::optional<qint64> saved = progress ? std::optional(progress->positionMs) : std::nullopt;
+        const std::optional<double> fraction = saved ? m_screen.progress->getWatchFraction(id) : std::nullopt;
+        // Nearly finished or barely begun: the file starts over.
+        if (saved && !(fraction && *fraction >= 0.9) && *saved > resumeFloorMs) {
+            auto seeking = seekToResumePosition(saved, QStringLiteral("saved progress"));
+            co_await std::move(seeking);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().debug(QStringLiteral("Failed to apply saved watch progress: ") + errorText(failure));
+}
+
+QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targetMs, QString source)
+{
+    QPointer<PlayerScreenCore> self(this);
+    if (!targetMs || *targetMs <= resumeFloorMs)
+        co_return;
+    const qint64 target = *targetMs;
+    if (std::abs(readPosition() - target) <= resumeToleranceMs) {
+        syncProviders();
+        co_return;
+    }
+    const auto seekTarget = [target](MpvPlayer& player) { return player.seek(target); };
+    auto seeking = guarded(seekTarget);
+    co_await std::move(seeking);
+    if (!self || !live())
+        co_return;
+    syncProviders();
+    auto settling = m_screen.timers->delay(std::chrono::milliseconds(90));
+    co_await std::move(settling);
+    if (!self || !live())
+        co_return;
+    // A seek that landed well short is made once more.
+    if (readPosition() + resumeToleranceMs < target) {
+        auto again = guarded(seekTarget);
+        co_await std::move(again);
+        if (!self || !live())
+            co_return;
+        syncProviders();
+    }
+    appLogger().info(m_kind + QStringLiteral("PlayerScreen: auto-resumed ") + source + QStringLiteral(" at ")
+                     + QString::number(target / 1000) + QLatin1Char('s'));
+}
+
+QCoro::Task<> PlayerScreenCore::prepareExistingPlayerHandoff()
+{
+    QPointer<PlayerScreenCore> self(this);
+    std::exception_ptr failure;
+    try {
+        auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
+        co_await std::move(seeking);
+        if (!self || !live())
+            co_return;
+        if (m_inputs.autoPlay) {
+            auto resuming = guarded([](MpvPlayer& player) { return player.play(); });
+            co_await std::move(resuming);
+        } else if (playing()) {
+            auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
+            co_await std::move(pausing);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isDisposedPlayerError(failure))
+        std::rethrow_exception(failure);
+    if (self)
+        syncProviders();
+}
+
+void PlayerScreenCore::syncProviders()
+{
+    if (!live())
+        return;
+    m_screen.playback.position->set(std::chrono::milliseconds(readPosition()));
+    const qint64 duration = readDuration();
+    if (duration > 0)
+        m_screen.playback.duration->set(std::chrono::milliseconds(duration));
+}
+
+qint64 PlayerScreenCore::readPosition() const
+{
+    return m_disposed || !m_player || m_player->disposed() ? 0 : m_player->positionMs();
+}
+
+qint64 PlayerScreenCore::readDuration() const
+{
+    return m_disposed || !m_player || m_player->disposed() ? 0 : m_player->durationMs();
+}
+
+bool PlayerScreenCore::playing() const
+{
+    return !m_disposed && m_player && !m_player->disposed() && m_player->playing();
+}
+
+QCoro::Task<> PlayerScreenCore::guarded(std::function<QCoro::Task<>(MpvPlayer&)> command)
+{
+    if (m_disposed || !m_player || m_player->disposed())
+        co_return;
+    const std::shared_ptr<MpvPlayer> player = m_player;
+    std::exception_ptr failure;
+    try {
+        auto running = command(*player);
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isDisposedPlayerError(failure))
+        std::rethrow_exception(failure);
+}
+
+void PlayerScreenCore::run(std::function<QCoro::Task<>(MpvPlayer&)> command) { detach(guarded(std::move(command)), this); }
+
+void PlayerScreenCore::startLifecycleTracking()
+{
+    stopLifecycleTracking();
+    m_completionHandled = false;
+    QPointer<PlayerScreenCore> self(this);
+    m_progressTimer = m_screen.timers->periodic(std::chrono::seconds(5), [self] {
+        if (self && !self->m_disposed)
+            detach(self->saveWatchProgress(), self.data());
+    });
+    m_completion = connect(m_player.get(), &HostPlayer::completedChanged, this, [this](bool completed) {
+        if (!completed) {
+            m_completionHandled = false;
+            return;
+        }
+        // Repeated "completed" flags make one completion.
+        if (m_completionHandled || m_disposed)
+            return;
+        m_completionHandled = true;
+        detach(onPlaybackCompleted(), this);
+    });
+    connect(m_player.get(), &HostPlayer::completionStreamFailed, this, [kind = m_kind](const QString& error) {
+        if (!isDisposedPlayerError(error))
+            appLogger().warning(kind + QStringLiteral(" completion stream error: ") + error);
+    });
+}
+
+void PlayerScreenCore::stopLifecycleTracking()
+{
+    if (m_progressTimer)
+        m_progressTimer->cancel();
+    m_progressTimer.reset();
+    disconnect(m_completion);
+    if (m_player)
+        disconnect(m_player.get(), &HostPlayer::completionStreamFailed, this, nullptr);
+}
+
+QCoro::Task<> PlayerScreenCore::saveWatchProgress()
+{
+    const qint64 position = readPosition();
+    const qint64 duration = readDuration();
+    if (duration >= 1 && m_screen.progress)
+        m_screen.progress->savePosition(m_inputs.download.id, position, duration);
+    co_return;
+}
+
+QCoro::Task<> PlayerScreenCore::onPlaybackCompleted()
+{
+    QPointer<PlayerScreenCore> self(this);
+    if (m_disposed)
+        co_return;
+    if (m_screen.progress)
+        m_screen.progress->onPlaybackEnd(m_inputs.download.id);
+    auto saving = saveWatchProgress();
+    co_await std::move(saving);
+    if (!self)
+        co_return;
+    // An empty queue, or its end without repeat, leaves the screen at the end.
+    const std::optional<DownloadEntity> next = m_screen.queue ? m_screen.queue->next() : std::nullopt;
+    if (next && live())
+        navigateToQueueItem(*next);
+}
+
+} // namespace korvel

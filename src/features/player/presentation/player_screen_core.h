@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/player/presentation/player_screen_services.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class MpvPlayer;
+
+// What the full-window audio and video screens share: the player they own,
+// resume points on opening, watch progress while it plays, the end of the
+// file and the queue. Every player command goes through one guarded call,
+// so nothing reaches a disposed player, and every step after a wait stops
+// once the screen is closed.
+class PlayerScreenCore : public QObject {
+    Q_OBJECT
+public:
+    struct Inputs {
+        DownloadEntity download;
+        // A live player to take over, unregistered from its former name.
+        std::shared_ptr<MpvPlayer> existingPlayer;
+        std::optional<qint64> initialPositionMs;
+        // Fresh: play once open. Take-over: end up playing (true) or paused.
+        bool autoPlay = true;
+    };
+
+    const DownloadEntity& download() const { return m_inputs.download; }
+    MpvPlayer* player() const { return m_player.get(); }
+    bool disposed() const { return m_disposed; }
+    bool playing() const;
+
+protected:
+    // `kind` names the screen in its log lines: "Audio" or "Video".
+    PlayerScreenCore(Inputs inputs, PlayerScreenServices services, QString kind, QObject* parent);
+
+    // A fresh start: opens the file paused, goes to the resume point, then plays.
+    QCoro::Task<> loadFile();
+    // The file is open at its resume point, before it plays.
+    virtual void opened() {}
+    // The file cannot be played: the screen shows why.
+    virtual void failLoad(const QString& message) = 0;
+    QCoro::Task<> applyInitialResumePosition();
+    QCoro::Task<> seekToResumePosition(std::optional<qint64> targetMs, QString source);
+    // A taken-over player: to the hand-over's position, then playing or paused.
+    QCoro::Task<> prepareExistingPlayerHandoff();
+    QCoro::Task<> saveWatchProgress();
+    QCoro::Task<> onPlaybackCompleted();
+    // Runs a player command unless the screen or its player is gone.
+    QCoro::Task<> guarded(std::function<QCoro::Task<>(MpvPlayer&)> command);
+    void run(std::function<QCoro::Task<>(MpvPlayer&)> command);
+    // Follows the player's position and buffering into the shared values.
+    void subscribe();
+    void startLifecycleTracking();
+    void stopLifecycleTracking();
+    virtual void syncProviders();
+    // The queue moved on to this download.
+    virtual void navigateToQueueItem(const DownloadEntity& item) = 0;
+    // The shared position moved to `positionMs`.
+    virtual void positionMoved(qint64 positionMs) { Q_UNUSED(positionMs); }
+    qint64 readPosition() const;
+    qint64 readDuration() const;
+    // As last published to the shared values.
+    qint64 positionMs() const { return m_screen.playback.position->state().count(); }
+    qint64 durationMs() const { return m_screen.playback.duration->state().count(); }
+    bool live() const { return !m_disposed && !m_closed; }
+    QString path() const;
+    QString mediaKey() const { return QString::number(m_inputs.download.id); }
+
+    Inputs m_inputs;
+    PlayerScreenServices m_screen;
+    QString m_kind;
+    std::shared_ptr<MpvPlayer> m_player;
+    std::unique_ptr<TimerSource::Handle> m_progressTimer;
+    QMetaObject::Connection m_completion;
+    std::optional<qint64> m_lastPublishedMs;
+    bool m_completionHandled = false;
+    bool m_disposed = false;
+    // The screen has left the view tree (its route popped or replaced).
+    bool m_closed = false;
+
+private:
+    void onPosition();
+};
+
+} // namespace korvel

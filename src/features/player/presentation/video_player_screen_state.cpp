@@ -1,0 +1,553 @@
+#include "features/player/presentation/video_player_screen_state.h"
+
+#include "core/errors/app_exception.h"
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/player_safety.h"
+#include "features/playback_state/player_speed_and_chapters.h"
+#include "features/playback_state/watch_progress_service.h"
+#include "features/player/data/mpv_player.h"
+#include "features/player/data/mpv_video_renderer.h"
+#include "features/player/presentation/audio_player_rules.h"
+#include "features/player/presentation/video_player_rules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <cmath>
+
+namespace korvel {
+
+VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenServices services, QObject* parent)
+    : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Video"), parent)
+    , m_services(std::move(services))
+{
+}
+
+VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
+
+QString VideoPlayerScreenState::playerName() const { return QStringLiteral("video_") + mediaKey(); }
+
+QString VideoPlayerScreenState::title() const
+{
+    const QString named = m_inputs.download.title.value_or(QString()).trimmed();
+    return named.isEmpty() ? QFileInfo(m_inputs.download.filename).completeBaseName() : named;
+}
+
+void VideoPlayerScreenState::start()
+{
+    const bool takeOver = m_inputs.existingPlayer != nullptr;
+    const SharedPlaybackValues& shared = m_services.playback;
+    connect(shared.position.get(), &StateNotifierBase::stateChanged, this, &VideoPlayerScreenState::progressChanged);
+    connect(shared.duration.get(), &StateNotifierBase::stateChanged, this, &VideoPlayerScreenState::progressChanged);
+    connect(shared.buffering.get(), &StateNotifierBase::stateChanged, this, &VideoPlayerScreenState::bufferingChanged);
+    connect(shared.volume.get(), &StateNotifierBase::stateChanged, this, &VideoPlayerScreenState::volumeChanged);
+    connect(shared.speed.get(), &StateNotifierBase::stateChanged, this, &VideoPlayerScreenState::speedChanged);
+    connect(m_services.fullscreen.get(), &StateNotifierBase::stateChanged, this,
+            &VideoPlayerScreenState::fullscreenChanged);
+    if (takeOver) {
+        m_player = m_inputs.existingPlayer;
+        markReady();
+    } else {
+        m_firstFrameStopwatch.start();
+        m_player = m_services.createPlayer();
+    }
+    m_services.registerPlayer(playerName(), m_player);
+    subscribe();
+    connect(m_player.get(), &MpvPlayer::playbackChanged, this, &VideoPlayerScreenState::playingChanged);
+    if (takeOver) {
+        startLifecycleTracking();
+        appLogger().info(QStringLiteral("VideoPlayerScreen: Using existing player from PiP"));
+    } else {
+        detach(loadFile(), this);
+    }
+    detach(afterFirstFrame(takeOver), this);
+}
+
+void VideoPlayerScreenState::positionMoved(qint64 positionMs)
+{
+    // The A-B loop never plays past B.
+    if (m_abA && m_abB && positionMs >= *m_abB)
+        seekTo(*m_abA);
+}
+
+QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    if (m_services.endOfFrame) {
+        auto frame = m_services.endOfFrame();
+        co_await std::move(frame);
+    }
+    if (!self || !live())
+        co_return;
+    m_services.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
+    if (!takeOver)
+        co_return;
+    syncProviders();
+    // One retry: a player handed over mid-seek can refuse a first command.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            auto preparing = prepareExistingPlayerHandoff();
+            co_await std::move(preparing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure || !self || !live() || isDisposedPlayerError(failure))
+            co_return;
+        if (attempt == 2) {
+            appLogger().error(QStringLiteral("VideoPlayerScreen: PiP handoff failed"), LogError(failure));
+            co_return;
+        }
+        appLogger().warning(QStringLiteral("VideoPlayerScreen: PiP handoff retry after player error: ")
+                            + errorText(failure));
+        auto pause = m_services.timers->delay(std::chrono::milliseconds(120));
+        co_await std::move(pause);
+        if (!self || !live())
+            co_return;
+    }
+}
+
+void VideoPlayerScreenState::opened()
+{
+    markReady();
+    recordFirstFrameLatency();
+}
+
+void VideoPlayerScreenState::markReady()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    Q_EMIT readyChanged();
+}
+
+void VideoPlayerScreenState::failLoad(const QString& message)
+{
+    if (!live())
+        return;
+    m_loadError = message;
+    Q_EMIT loadErrorChanged();
+    if (m_services.showError)
+        m_services.showError(message);
+}
+
+void VideoPlayerScreenState::recordFirstFrameLatency()
+{
+    MpvVideoRenderer* renderer = m_player ? m_player->videoController() : nullptr;
+    if (!renderer || !m_firstFrameStopwatch.isValid())
+        return;
+    // Frames arrive from the render thread: only the first one counts.
+    m_firstFrame = connect(renderer, &MpvVideoRenderer::frameReady, this, [this] {
+        disconnect(m_firstFrame);
+        if (m_firstFrameTimeout)
+            m_firstFrameTimeout->cancel();
+        if (!m_firstFrameStopwatch.isValid())
+            return;
+        const qint64 elapsed = m_firstFrameStopwatch.elapsed();
+        m_firstFrameStopwatch.invalidate();
+        appLogger().info(QStringLiteral("Video first frame rendered: duration_ms=") + QString::number(elapsed)
+                         + QStringLiteral(" file=") + m_inputs.download.filename);
+    });
+    m_firstFrameTimeout = m_services.timers->singleShot(std::chrono::seconds(5), [this] {
+        disconnect(m_firstFrame);
+        if (!m_firstFrameStopwatch.isValid())
+            return;
+        m_firstFrameStopwatch.invalidate();
+        appLogger().warning(QStringLiteral("Video first-frame measurement failed: no frame within 5 s"));
+    });
+}
+
+void VideoPlayerScreenState::syncProviders()
+{
+    PlayerScreenCore::syncProviders();
+    if (live() && m_player && !m_player->disposed()) {
+        m_services.playback.speed->set(m_player->rate());
+        m_services.playback.volume->set(m_player->volume() / 100.0);
+    }
+}
+
+void VideoPlayerScreenState::navigateToQueueItem(const DownloadEntity& item)
+{
+    if (m_player && !m_player->disposed())
+        m_player->stop();
+    if (FileUtils::isVideoFile(item.filename)) {
+        m_services.openVideo(item);
+    } else if (FileUtils::isAudioFile(item.filename)) {
+        m_services.close(handoffResult());
+        m_services.openAudio(item);
+    }
+    // Anything else leaves the screen open with the player stopped.
+}
+
+PlayerHandoffResult VideoPlayerScreenState::handoffResult() const
+{
+    return PlayerHandoffResult{readPosition(), playing(), true};
+}
+
+void VideoPlayerScreenState::close() { detach(closeTask(), this); }
+
+QCoro::Task<> VideoPlayerScreenState::closeTask()
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    if (m_disposed || m_closing)
+        co_return;
+    m_closing = true;
+    auto saving = saveWatchProgress();
+    co_await std::move(saving);
+    if (!self)
+        co_return;
+    try {
+        auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
+        co_await std::move(pausing);
+    } catch (...) {
+        // A pause that fails does not keep the screen open.
+    }
+    if (!self)
+        co_return;
+    if (readFullscreenState()) {
+        auto leaving = setFullscreen(false);
+        co_await std::move(leaving);
+        if (!self)
+            co_return;
+    }
+    setShowControls(true);
+    m_services.fullscreen->set(false);
+    if (!live()) {
+        m_closing = false;
+        co_return;
+    }
+    m_services.close(handoffResult());
+}
+
+bool VideoPlayerScreenState::readFullscreenState()
+{
+    try {
+        if (m_services.readFullscreen)
+            return m_services.readFullscreen();
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Cannot read native fullscreen state: ") + errorText(std::current_exception()));
+    }
+    return live() && m_services.fullscreen->state();
+}
+
+QCoro::Task<bool> VideoPlayerScreenState::setFullscreen(bool value)
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!m_services.setFullscreen)
+            throw std::runtime_error("no window to fill the screen with");
+        auto setting = m_services.setFullscreen(value);
+        co_await std::move(setting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return value;
+    if (failure)
+        appLogger().error(QStringLiteral("Cannot ") + (value ? QStringLiteral("enter") : QStringLiteral("exit"))
+                              + QStringLiteral(" fullscreen"),
+                          LogError(failure));
+    const bool now = readFullscreenState();
+    if (live())
+        m_services.fullscreen->set(now);
+    co_return now;
+}
+
+void VideoPlayerScreenState::toggleFullscreen() { detach(toggleFullscreenTask(), this); }
+
+QCoro::Task<> VideoPlayerScreenState::toggleFullscreenTask()
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    if (m_disposed || m_fullscreenToggleInProgress)
+        co_return;
+    m_fullscreenToggleInProgress = true;
+    auto setting = setFullscreen(!readFullscreenState());
+    co_await std::move(setting);
+    if (self)
+        m_fullscreenToggleInProgress = false;
+}
+
+void VideoPlayerScreenState::setShowControls(bool shown)
+{
+    if (m_showControls == shown)
+        return;
+    m_showControls = shown;
+    Q_EMIT showControlsChanged();
+}
+
+void VideoPlayerScreenState::setShortcutsOpen(bool open)
+{
+    if (m_shortcutsOpen == open)
+        return;
+    m_shortcutsOpen = open;
+    Q_EMIT shortcutsOpenChanged();
+}
+
+void VideoPlayerScreenState::showFeedback(VideoFeedback feedback)
+{
+    m_feedback = std::move(feedback);
+    ++m_feedbackSequence;
+    Q_EMIT feedbackChanged();
+}
+
+void VideoPlayerScreenState::togglePlayPause()
+{
+    run([](MpvPlayer& player) { return player.playing() ? player.pause() : player.play(); });
+}
+
+void VideoPlayerScreenState::seekTo(qint64 positionMs)
+{
+    run([positionMs](MpvPlayer& player) { return player.seek(positionMs); });
+}
+
+void VideoPlayerScreenState::seek(double positionMs) { seekTo(std::max<qint64>(0, std::llround(positionMs))); }
+
+void VideoPlayerScreenState::scrub(double positionMs)
+{
+    if (!m_disposed && m_player && !m_player->disposed())
+        m_player->seekKeyframe(std::max<qint64>(0, std::llround(positionMs)));
+}
+
+void VideoPlayerScreenState::changeVolume(double volume)
+{
+    if (m_disposed || !m_player || m_player->disposed())
+        return;
+    const double level = std::clamp(volume, 0.0, 1.0);
+    run([level](MpvPlayer& player) { return player.setVolume(level * 100.0); });
+    m_services.playback.volume->set(level);
+}
+
+void VideoPlayerScreenState::changeSpeed(double speed)
+{
+    if (m_disposed || !m_player || m_player->disposed())
+        return;
+    run([speed](MpvPlayer& player) { return player.setRate(speed); });
+    m_services.playback.speed->set(speed);
+}
+
+void VideoPlayerScreenState::toggleCinemaMode()
+{
+    m_cinemaMode = !m_cinemaMode;
+    Q_EMIT cinemaModeChanged();
+    VideoFeedback feedback;
+    feedback.type = VideoFeedback::Type::cinemaMode;
+    feedback.value = m_cinemaMode ? 1.0 : 0.0;
+    feedback.label = AppLocalizations::tr(m_cinemaMode ? QStringLiteral("player.feedback.cinemaOn")
+                                                       : QStringLiteral("player.feedback.cinemaOff"));
+    feedback.icon = QStringLiteral("movie");
+    showFeedback(feedback);
+}
+
+void VideoPlayerScreenState::frameStep(bool forward)
+{
+    if (m_disposed || !m_player || m_player->disposed())
+        return;
+    if (m_player->playing())
+        run([](MpvPlayer& player) { return player.pause(); });
+    seekTo(frameStepTarget(m_player->positionMs(), forward));
+    VideoFeedback feedback;
+    feedback.type = VideoFeedback::Type::frameStep;
+    feedback.icon = forward ? QStringLiteral("skip_next") : QStringLiteral("skip_previous");
+    showFeedback(feedback);
+}
+
+void VideoPlayerScreenState::seekToNextChapter()
+{
+    const QList<ChapterInfo> all = m_inputs.download.chapters();
+    if (all.isEmpty())
+        return;
+    if (const std::optional<double> start = PlayerChapterService::getNextChapterStart(all, positionMs() / 1000.0))
+        seekTo(std::llround(*start * 1000.0));
+}
+
+void VideoPlayerScreenState::seekToPreviousChapter()
+{
+    const QList<ChapterInfo> all = m_inputs.download.chapters();
+    if (!all.isEmpty())
+        seekTo(std::llround(previousChapterTarget(all, positionMs() / 1000.0) * 1000.0));
+}
+
+void VideoPlayerScreenState::setAbRepeat(std::optional<qint64> a, std::optional<qint64> b)
+{
+    m_abA = a;
+    m_abB = b;
+    Q_EMIT abRepeatChanged();
+}
+
+void VideoPlayerScreenState::toggleAbRepeatPoint()
+{
+    const AbRepeatPoints next = toggledAbRepeatPoint(m_abA, m_abB, positionMs());
+    setAbRepeat(next.a, next.b);
+    if (next.seekTo)
+        seekTo(*next.seekTo);
+}
+
+void VideoPlayerScreenState::clearAbRepeat() { setAbRepeat(std::nullopt, std::nullopt); }
+
+void VideoPlayerScreenState::toggleTrimMode()
+{
+    m_trimMode = !m_trimMode;
+    if (m_trimMode) {
+        run([](MpvPlayer& player) { return player.pause(); });
+        setShowControls(true);
+    } else {
+        m_trimStart.reset();
+        m_trimEnd.reset();
+    }
+    Q_EMIT trimChanged();
+}
+
+void VideoPlayerScreenState::setSubtitleDelay(qint64 delayMs)
+{
+    if (m_subtitleDelayMs == delayMs)
+        return;
+    m_subtitleDelayMs = delayMs;
+    Q_EMIT subtitleDelayChanged();
+    const QByteArray seconds = QByteArray::number(double(delayMs) / 1000.0, 'f', 3);
+    if (!m_disposed && m_player && !m_player->disposed())
+        detach(
+            [](std::shared_ptr<MpvPlayer> player, QByteArray value) -> QCoro::Task<> {
+                auto setting = player->setPropertyAsync(QByteArrayLiteral("sub-delay"), value);
+                co_await std::move(setting);
+            }(m_player, seconds),
+            this);
+}
+
+void VideoPlayerScreenState::captureScreenshot() { detach(captureScreenshotTask(), this); }
+
+QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    if (m_disposed || !m_player || m_player->disposed() || !m_services.captureScreenshot)
+        co_return;
+    const QString media = path();
+    const qint64 position = m_player->positionMs();
+    const QString folder = screenshotFolder(m_inputs.download.savePath, m_services.brandName);
+    std::optional<QString> written;
+    // A folder that cannot be made is a failed screenshot, shown like any other.
+    if (!media.isEmpty() && QDir().mkpath(folder)) {
+        const QString output = screenshotPath(folder, m_inputs.download.filename, position);
+        auto capturing = m_services.captureScreenshot(media, position, output);
+        written = co_await std::move(capturing);
+    }
+    if (!self || !live())
+        co_return;
+    VideoFeedback feedback;
+    feedback.type = VideoFeedback::Type::screenshot;
+    feedback.label = AppLocalizations::tr(written ? QStringLiteral("player.controls.screenshotSaved")
+                                                  : QStringLiteral("player.controls.screenshotFailed"));
+    feedback.icon = written ? QStringLiteral("camera_alt") : QStringLiteral("error_outline");
+    showFeedback(feedback);
+    if (written)
+        appLogger().info(QStringLiteral("Screenshot saved: ") + *written);
+}
+
+void VideoPlayerScreenState::handleKey(int key, const QString& text, int modifiers, bool autoRepeat)
+{
+    VideoKeyContext context;
+    context.fullscreen = fullscreen();
+    context.trimMode = m_trimMode;
+    context.playing = playing();
+    runKeyAction(videoKeyAction(key, text, Qt::KeyboardModifiers(modifiers), autoRepeat, context), text);
+}
+
+void VideoPlayerScreenState::runKeyAction(VideoKeyAction action, const QString& text)
+{
+    using A = VideoKeyAction;
+    const qint64 position = positionMs();
+    const auto volumeFeedback = [this](double level) {
+        VideoFeedback feedback;
+        feedback.type = VideoFeedback::Type::volume;
+        feedback.value = level;
+        feedback.label = QString::number(std::lround(level * 100)) + QLatin1Char('%');
+        feedback.icon = level <= 0 ? QStringLiteral("volume_off")
+                        : level < 0.5 ? QStringLiteral("volume_down")
+                                      : QStringLiteral("volume_up");
+        showFeedback(feedback);
+    };
+    const auto speedStep = [this](double next) {
+        changeSpeed(next);
+        VideoFeedback feedback;
+        feedback.type = VideoFeedback::Type::speed;
+        feedback.label = PlayerSpeedService::formatLabel(next);
+        showFeedback(feedback);
+    };
+    switch (action) {
+    case A::none: return;
+    case A::close: close(); return;
+    case A::togglePlay: togglePlayPause(); return;
+    case A::seekBackward5: seekTo(std::max<qint64>(0, position - 5000)); return;
+    case A::seekForward5: seekTo(position + 5000); return;
+    case A::seekBackward10: seekTo(std::max<qint64>(0, position - 10000)); return;
+    case A::seekForward10: seekTo(position + 10000); return;
+    case A::volumeUp:
+    case A::volumeDown: {
+        const double level = std::clamp(volume() + (action == A::volumeUp ? 0.1 : -0.1), 0.0, 1.0);
+        changeVolume(level);
+        volumeFeedback(level);
+        return;
+    }
+    case A::toggleMute: {
+        // Unmuting always restores full volume.
+        const double level = volume() > 0 ? 0.0 : 1.0;
+        changeVolume(level);
+        volumeFeedback(level);
+        return;
+    }
+    case A::toggleFullscreen: toggleFullscreen(); return;
+    case A::showShortcuts: setShortcutsOpen(true); return;
+    case A::toggleTrimMode: toggleTrimMode(); return;
+    case A::setTrimStart: m_trimStart = position; Q_EMIT trimChanged(); return;
+    case A::setTrimEnd: m_trimEnd = position; Q_EMIT trimChanged(); return;
+    case A::toggleAbPoint: toggleAbRepeatPoint(); return;
+    case A::clearAbRepeat: clearAbRepeat(); return;
+    case A::resetSubtitleDelay: setSubtitleDelay(0); return;
+    case A::subtitleDelayDown: setSubtitleDelay(steppedSubtitleDelay(m_subtitleDelayMs, -100)); return;
+    case A::subtitleDelayUp: setSubtitleDelay(steppedSubtitleDelay(m_subtitleDelayMs, 100)); return;
+    case A::nextChapter: seekToNextChapter(); return;
+    case A::previousChapter: seekToPreviousChapter(); return;
+    case A::slower: speedStep(PlayerSpeedService::decrease(speed())); return;
+    case A::faster: speedStep(PlayerSpeedService::increase(speed())); return;
+    case A::frameStepBackward: frameStep(false); return;
+    case A::frameStepForward: frameStep(true); return;
+    case A::screenshot: captureScreenshot(); return;
+    case A::toggleCinemaMode: toggleCinemaMode(); return;
+    case A::toggleEditOverlay:
+        m_editOverlayOpen = !m_editOverlayOpen;
+        Q_EMIT editOverlayOpenChanged();
+        return;
+    case A::seekToTenth: seekTo(std::llround(videoKeyDigit(text) * double(durationMs()) / 10.0)); return;
+    }
+}
+
+void VideoPlayerScreenState::teardown()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_closed = true;
+    stopLifecycleTracking();
+    disconnect(m_firstFrame);
+    if (m_firstFrameTimeout)
+        m_firstFrameTimeout->cancel();
+    if (!m_player)
+        return;
+    disconnect(m_player.get(), nullptr, this, nullptr);
+    m_services.releaseSurface(PlaybackSurfaceKind::expanded, mediaKey());
+    m_services.disposePlayer(playerName());
+}
+
+QVariantList VideoPlayerScreenState::chapters() const
+{
+    QVariantList list;
+    for (const ChapterInfo& chapter : m_inputs.download.chapters())
+        list.append(QVariantMap{{QStringLiteral("title"), chapter.title}, {QStringLiteral("start"), chapter.startTime}});
+    return list;
+}
+
+} // namespace korvel

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "core/platform/timer_source.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/player/presentation/player_screen_core.h"
+#include "features/player/presentation/video_screen_keys.h"
+#include "features/playback_state/playback_surface.h"
+#include "features/playback_state/shared_playback_values.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class MpvPlayer;
+class PlaybackQueueNotifier;
+class WatchProgressService;
+
+// What the full-window video player needs beyond what every full-window
+// screen has: the main window's full screen and the screenshot tool.
+struct VideoPlayerScreenServices : PlayerScreenServices {
+    // The main window: whether it fills the screen (throws when it cannot
+    // tell), and making it fill the screen or not.
+    std::function<bool()> readFullscreen;
+    std::function<QCoro::Task<>(bool fullscreen)> setFullscreen;
+    // The frame at the position written as a picture; the output path once
+    // a non-empty file is there, else none.
+    std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
+        captureScreenshot;
+    // The brand's display name, which names the screenshots folder.
+    QString brandName;
+    // Whether the main window fills the screen, as every surface reads it.
+    std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
+};
+
+// One request to the on-screen feedback bubble.
+class VideoFeedback {
+    Q_GADGET
+    QML_VALUE_TYPE(videoFeedback)
+    QML_UNCREATABLE("Made by the video player")
+public:
+    enum class Type { volume, speed, screenshot, frameStep, cinemaMode };
+    Q_ENUM(Type)
+    Q_PROPERTY(Type type MEMBER type)
+    // Volume 0 to 1; cinema mode 1 (on) or 0 (off); -1 for none.
+    Q_PROPERTY(double value MEMBER value)
+    // What the bubble shows: a text and an icon name, either may be empty.
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString icon MEMBER icon)
+
+    Type type = Type::volume;
+    double value = -1;
+    QString label;
+    QString icon;
+    bool operator==(const VideoFeedback&) const = default;
+};
+
+// The full-window player of one finished video download, over a player of
+// its own or one another surface handed it.
+class VideoPlayerScreenState final : public PlayerScreenCore {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Opened by the floating players' host")
+    Q_PROPERTY(korvel::MpvPlayer* player READ player CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
+    // Milliseconds, as numbers the views can do arithmetic on.
+    Q_PROPERTY(double position READ position NOTIFY progressChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY progressChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
+    Q_PROPERTY(bool cinemaMode READ cinemaMode NOTIFY cinemaModeChanged)
+    Q_PROPERTY(bool showControls READ showControls WRITE setShowControls NOTIFY showControlsChanged)
+    Q_PROPERTY(bool trimMode READ trimMode NOTIFY trimChanged)
+    // Milliseconds; -1 while a mark is unset.
+    Q_PROPERTY(double trimStart READ trimStart NOTIFY trimChanged)
+    Q_PROPERTY(double trimEnd READ trimEnd NOTIFY trimChanged)
+    Q_PROPERTY(double abPointA READ abPointA NOTIFY abRepeatChanged)
+    Q_PROPERTY(double abPointB READ abPointB NOTIFY abRepeatChanged)
+    Q_PROPERTY(double subtitleDelay READ subtitleDelay NOTIFY subtitleDelayChanged)
+    Q_PROPERTY(korvel::VideoFeedback feedback READ feedback NOTIFY feedbackChanged)
+    // Grows with every request, so the bubble starts again on a repeat.
+    Q_PROPERTY(int feedbackSequence READ feedbackSequence NOTIFY feedbackChanged)
+    Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen WRITE setShortcutsOpen NOTIFY shortcutsOpenChanged)
+    Q_PROPERTY(bool editOverlayOpen READ editOverlayOpen NOTIFY editOverlayOpenChanged)
+    // Each chapter as {title, start (s)}.
+    Q_PROPERTY(QVariantList chapters READ chapters CONSTANT)
+public:
+    VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenServices services, QObject* parent = nullptr);
+    ~VideoPlayerScreenState() override;
+
+    // Registers the player and opens the file or takes the player over.
+    void start();
+    // The screen leaves the view: the player goes and the surface is freed after a frame.
+    void teardown();
+
+    bool closing() const { return m_closing; }
+    QString title() const;
+    bool ready() const { return m_ready; }
+    QString loadError() const { return m_loadError.value_or(QString()); }
+    double position() const { return double(positionMs()); }
+    double duration() const { return double(durationMs()); }
+    bool buffering() const { return m_services.playback.buffering->state(); }
+    double volume() const { return m_services.playback.volume->state(); }
+    double speed() const { return m_services.playback.speed->state(); }
+    bool fullscreen() const { return m_services.fullscreen->state(); }
+    bool cinemaMode() const { return m_cinemaMode; }
+    bool showControls() const { return m_showControls; }
+    void setShowControls(bool shown);
+    bool trimMode() const { return m_trimMode; }
+    double trimStart() const { return m_trimStart ? double(*m_trimStart) : -1; }
+    double trimEnd() const { return m_trimEnd ? double(*m_trimEnd) : -1; }
+    double abPointA() const { return m_abA ? double(*m_abA) : -1; }
+    double abPointB() const { return m_abB ? double(*m_abB) : -1; }
+    double subtitleDelay() const { return double(m_subtitleDelayMs); }
+    VideoFeedback feedback() const { return m_feedback; }
+    int feedbackSequence() const { return m_feedbackSequence; }
+    bool shortcutsOpen() const { return m_shortcutsOpen; }
+    void setShortcutsOpen(bool open);
+    bool editOverlayOpen() const { return m_editOverlayOpen; }
+    QVariantList chapters() const;
+
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void seek(double positionMs);
+    // While the seek bar drags: the nearest keyframe, newest target first.
+    Q_INVOKABLE void scrub(double positionMs);
+    Q_INVOKABLE void changeVolume(double volume);
+    Q_INVOKABLE void changeSpeed(double speed);
+    Q_INVOKABLE void toggleFullscreen();
+    Q_INVOKABLE void toggleCinemaMode();
+    Q_INVOKABLE void captureScreenshot();
+    Q_INVOKABLE void frameStep(bool forward);
+    Q_INVOKABLE void seekToNextChapter();
+    Q_INVOKABLE void seekToPreviousChapter();
+    Q_INVOKABLE void toggleAbRepeatPoint();
+    Q_INVOKABLE void clearAbRepeat();
+    Q_INVOKABLE void toggleTrimMode();
+    Q_INVOKABLE void close();
+    // A key pressed on the screen; the view lets every key travel on.
+    Q_INVOKABLE void handleKey(int key, const QString& text, int modifiers, bool autoRepeat);
+
+    QCoro::Task<> closeTask();
+    QCoro::Task<> toggleFullscreenTask();
+    QCoro::Task<> captureScreenshotTask();
+
+Q_SIGNALS:
+    void readyChanged();
+    void loadErrorChanged();
+    void progressChanged();
+    void bufferingChanged();
+    void playingChanged();
+    void volumeChanged();
+    void speedChanged();
+    void fullscreenChanged();
+    void cinemaModeChanged();
+    void showControlsChanged();
+    void trimChanged();
+    void abRepeatChanged();
+    void subtitleDelayChanged();
+    void feedbackChanged();
+    void shortcutsOpenChanged();
+    void editOverlayOpenChanged();
+
+private:
+    QCoro::Task<> afterFirstFrame(bool takeOver);
+    void recordFirstFrameLatency();
+    QCoro::Task<bool> setFullscreen(bool value);
+    bool readFullscreenState();
+    void runKeyAction(VideoKeyAction action, const QString& text);
+    void navigateToQueueItem(const DownloadEntity& item) override;
+    void syncProviders() override;
+    void positionMoved(qint64 positionMs) override;
+    void failLoad(const QString& message) override;
+    void opened() override;
+    void markReady();
+    void showFeedback(VideoFeedback feedback);
+    void setSubtitleDelay(qint64 delayMs);
+    void setAbRepeat(std::optional<qint64> a, std::optional<qint64> b);
+    void seekTo(qint64 positionMs);
+    PlayerHandoffResult handoffResult() const;
+    QString playerName() const;
+
+    VideoPlayerScreenServices m_services;
+    QElapsedTimer m_firstFrameStopwatch;
+    QMetaObject::Connection m_firstFrame;
+    std::unique_ptr<TimerSource::Handle> m_firstFrameTimeout;
+    std::optional<QString> m_loadError;
+    std::optional<qint64> m_trimStart;
+    std::optional<qint64> m_trimEnd;
+    std::optional<qint64> m_abA;
+    std::optional<qint64> m_abB;
+    qint64 m_subtitleDelayMs = 0;
+    VideoFeedback m_feedback;
+    int m_feedbackSequence = 0;
+    bool m_ready = false;
+    bool m_cinemaMode = false;
+    bool m_showControls = true;
+    bool m_trimMode = false;
+    bool m_shortcutsOpen = false;
+    bool m_editOverlayOpen = false;
+    bool m_closing = false;
+    bool m_fullscreenToggleInProgress = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,26 @@
+#include "features/player/wiring/full_player_tools.h"
+
+#include "core/binaries/binary_manager.h"
+#include "core/binaries/tool_providers.h"
+#include "core/providers/provider_container.h"
+#include "features/playback_state/player_state_providers.h"
+#include "features/player/data/player_screenshot_tool.h"
+
+namespace korvel {
+
+void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& container)
+{
+    const std::weak_ptr<BinaryManager> binaries = container.readShared(binaryManagerProvider);
+    const auto tool = std::make_shared<PlayerScreenshotTool>([binaries]() -> QCoro::Task<std::optional<QString>> {
+        const auto manager = binaries.lock();
+        if (!manager)
+            co_return std::nullopt;
+        co_return co_await manager->getBinaryPath(BinaryType::ffmpeg);
+    });
+    options.captureScreenshot = [tool](QString media, qint64 positionMs, QString output) {
+        return tool->captureScreenshot(std::move(media), positionMs, std::move(output));
+    };
+    options.fullscreen = container.readShared(isFullscreenProvider);
+}
+
+} // namespace korvel

@@ -1,0 +1,325 @@
+#include "core/l10n/app_localizations.h"
+#include "features/player/data/player_screenshot_tool.h"
+#include "features/player/presentation/video_player_rules.h"
+#include "features/player/presentation/video_player_screen_state.h"
+#include "features/player/presentation/video_screen_keys.h"
+#include "features/shell/shell_translations.h"
+#include "playback_fixture.h"
+#include "support/test_registry.h"
+#include "support/unprivileged_rerun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+Q_DECLARE_METATYPE(korvel::VideoKeyAction)
+
+namespace {
+
+// The overlays with the full-window video player opened on a download.
+struct VideoScreenFixture : PlaybackFixture {
+    VideoPlayerScreenState* screen() const { return host()->videoScreen(); }
+    void clickItem(const QString& name) const { QMetaObject::invokeMethod(item(name), "clicked"); }
+    bool open(const DownloadEntity& download, bool autoPlay = true)
+    {
+        host()->openVideoScreen({download, nullptr, std::nullopt, autoPlay});
+        return QTest::qWaitFor([this] { return screen() && screen()->ready() && screen()->duration() > 0; });
+    }
+    // Where the keys see the player: the shared position, once it has caught up.
+    qint64 position() const { return qint64(screen()->position()); }
+};
+
+DownloadEntity withChapters(DownloadEntity download)
+{
+    download.chaptersJson = QStringLiteral(R"([{"title":"a","startTime":0,"endTime":2},)"
+                                           R"({"title":"b","startTime":2,"endTime":4.5},)"
+                                           R"({"title":"c","startTime":4.5,"endTime":6}])");
+    return download;
+}
+
+// A copy of the clip named Trip.mkv in its own folder.
+DownloadEntity tripCopy(const QTemporaryDir& folder)
+{
+    QFile::copy(playerClip(), folder.filePath(QStringLiteral("Trip.mkv")));
+    DownloadEntity trip = clipDownload(20);
+    trip.savePath = folder.path();
+    trip.filename = QStringLiteral("Trip.mkv");
+    return trip;
+}
+
+} // namespace
+
+class TstVideoPlayerScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!playerClip().isEmpty(), "ffmpeg could not make the clip");
+        installTranslations();
+    }
+
+    void keysActByTheTable_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<bool>("fullscreen");
+        QTest::addColumn<bool>("trimMode");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<VideoKeyAction>("action");
+        using A = VideoKeyAction;
+        const int none = Qt::NoModifier;
+        const auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+        row("space") << int(Qt::Key_Space) << QStringLiteral(" ") << none << false << false << false << true << A::togglePlay;
+        row("held right acts once") << int(Qt::Key_Right) << QStringLiteral("") << none << true << false << false << true << A::none;
+        row("right") << int(Qt::Key_Right) << QStringLiteral("") << none << false << false << false << true << A::seekForward5;
+        row("alt+left still seeks") << int(Qt::Key_Left) << QStringLiteral("") << int(Qt::AltModifier) << false << false << false << true << A::seekBackward5;
+        row("ctrl+space nothing") << int(Qt::Key_Space) << QStringLiteral(" ") << int(Qt::ControlModifier) << false << false << false << true << A::none;
+        row("ctrl+w closes") << int(Qt::Key_W) << QStringLiteral("w") << int(Qt::ControlModifier) << false << false << false << true << A::close;
+        row("meta+w closes") << int(Qt::Key_W) << QStringLiteral("w") << int(Qt::MetaModifier) << false << false << false << true << A::close;
+        row("j") << int(Qt::Key_J) << QStringLiteral("j") << none << false << false << false << true << A::seekBackward10;
+        row("l") << int(Qt::Key_L) << QStringLiteral("l") << none << false << false << false << true << A::seekForward10;
+        row("m") << int(Qt::Key_M) << QStringLiteral("m") << none << false << false << false << true << A::toggleMute;
+        row("escape in fullscreen") << int(Qt::Key_Escape) << QStringLiteral("") << none << false << true << false << true << A::toggleFullscreen;
+        row("escape closes") << int(Qt::Key_Escape) << QStringLiteral("") << none << false << false << false << true << A::close;
+        row("question mark") << int(Qt::Key_Question) << QStringLiteral("?") << int(Qt::ShiftModifier) << false << false << false << true << A::showShortcuts;
+        row("plain slash") << int(Qt::Key_Slash) << QStringLiteral("/") << none << false << false << false << true << A::none;
+        row("i without trim") << int(Qt::Key_I) << QStringLiteral("i") << none << false << false << false << true << A::none;
+        row("i in trim") << int(Qt::Key_I) << QStringLiteral("i") << none << false << false << true << true << A::setTrimStart;
+        row("o without trim") << int(Qt::Key_O) << QStringLiteral("o") << none << false << false << false << true << A::none;
+        row("o in trim") << int(Qt::Key_O) << QStringLiteral("o") << none << false << false << true << true << A::setTrimEnd;
+        row("shift+z resets") << int(Qt::Key_Z) << QStringLiteral("Z") << int(Qt::ShiftModifier) << false << false << false << true << A::resetSubtitleDelay;
+        row("z") << int(Qt::Key_Z) << QStringLiteral("z") << none << false << false << false << true << A::subtitleDelayDown;
+        row("c") << int(Qt::Key_C) << QStringLiteral("c") << none << false << false << false << true << A::subtitleDelayUp;
+        row("shift+comma") << int(Qt::Key_Less) << QStringLiteral("<") << int(Qt::ShiftModifier) << false << false << false << true << A::slower;
+        row("shift+period") << int(Qt::Key_Greater) << QStringLiteral(">") << int(Qt::ShiftModifier) << false << false << false << true << A::faster;
+        row("comma paused") << int(Qt::Key_Comma) << QStringLiteral(",") << none << false << false << false << false << A::frameStepBackward;
+        row("comma playing") << int(Qt::Key_Comma) << QStringLiteral(",") << none << false << false << false << true << A::none;
+        row("period paused") << int(Qt::Key_Period) << QStringLiteral(".") << none << false << false << false << false << A::frameStepForward;
+        row("digit") << int(Qt::Key_5) << QStringLiteral("5") << none << false << false << false << true << A::seekToTenth;
+        row("digit without text") << int(Qt::Key_5) << QStringLiteral("") << none << false << false << false << true << A::seekToTenth;
+        row("digit key typing another character") << int(Qt::Key_5) << QStringLiteral("(") << none << false << false << false << true << A::none;
+        row("g") << int(Qt::Key_G) << QStringLiteral("g") << none << false << false << false << true << A::toggleCinemaMode;
+        row("s") << int(Qt::Key_S) << QStringLiteral("s") << none << false << false << false << true << A::screenshot;
+        row("e") << int(Qt::Key_E) << QStringLiteral("e") << none << false << false << false << true << A::toggleEditOverlay;
+        row("unknown") << int(Qt::Key_Q) << QStringLiteral("q") << none << false << false << false << true << A::none;
+    }
+    void keysActByTheTable()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(bool, autoRepeat);
+        QFETCH(bool, fullscreen);
+        QFETCH(bool, trimMode);
+        QFETCH(bool, playing);
+        QFETCH(VideoKeyAction, action);
+        QCOMPARE(videoKeyAction(key, text, Qt::KeyboardModifiers(modifiers), autoRepeat, {fullscreen, trimMode, playing}),
+                 action);
+    }
+
+    void screenshotsAreNamedByPosition_data()
+    {
+        QTest::addColumn<qint64>("positionMs");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hours") << qint64((3600 + 120 + 5) * 1000 + 400) << QStringLiteral("Trip_1h 2m 5s.jpg");
+        QTest::newRow("minutes") << qint64(35 * 60 * 1000 + 7000) << QStringLiteral("Trip_35m 7s.jpg");
+        QTest::newRow("seconds") << qint64(35'900) << QStringLiteral("Trip_35s.jpg");
+        QTest::newRow("start") << qint64(0) << QStringLiteral("Trip_0s.jpg");
+    }
+    void screenshotsAreNamedByPosition()
+    {
+        QFETCH(qint64, positionMs);
+        QFETCH(QString, name);
+        const QString folder = screenshotFolder(QStringLiteral("/media/films"), QStringLiteral("Korvel"));
+        QCOMPARE(folder, QStringLiteral("/media/films/Korvel Screenshots"));
+        QCOMPARE(screenshotPath(folder, QStringLiteral("Trip.mp4"), positionMs), folder + QLatin1Char('/') + name);
+    }
+
+    void smallRulesHoldTheirLimits()
+    {
+        QCOMPARE(frameStepTarget(1000, true), qint64(1033));
+        QCOMPARE(frameStepTarget(20, false), qint64(0));
+        qint64 delay = 0;
+        for (int i = 0; i < 60; ++i)
+            delay = steppedSubtitleDelay(delay, 100);
+        QCOMPARE(delay, qint64(5000));
+        QCOMPARE(steppedSubtitleDelay(-4950, -100), qint64(-5000));
+        QCOMPARE(ffmpegTimestamp(3'723'045), QStringLiteral("01:02:03.045"));
+        QCOMPARE(ffmpegTimestamp(0), QStringLiteral("00:00:00.000"));
+    }
+
+    // A at 10 s, A at 5 s keeps only A; A at 20 s sets B and goes back to A;
+    // one more clears both.
+    void theAbPointsToggleInTurn()
+    {
+        AbRepeatPoints points = toggledAbRepeatPoint(std::nullopt, std::nullopt, 10000);
+        QCOMPARE(points, (AbRepeatPoints{10000, std::nullopt, std::nullopt}));
+        points = toggledAbRepeatPoint(points.a, points.b, 5000);
+        QCOMPARE(points, (AbRepeatPoints{10000, std::nullopt, std::nullopt}));
+        points = toggledAbRepeatPoint(points.a, points.b, 20000);
+        QCOMPARE(points, (AbRepeatPoints{10000, 20000, 10000}));
+        QCOMPARE(toggledAbRepeatPoint(points.a, points.b, 30000), AbRepeatPoints{});
+    }
+
+    // A fresh screen opens the file, registers and owns it, plays, and keys
+    // drive it; closing stores the place and lets go of the player.
+    void aFreshScreenPlaysAndFollowsKeys()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(withChapters(clipDownload())));
+        VideoPlayerScreenState* screen = app.screen();
+        QTRY_VERIFY(screen->playing());
+        QCOMPARE(app.host()->registeredPlayer(QStringLiteral("video_7")).get(), screen->player());
+        QTRY_COMPARE(app.host()->surface()->first, PlaybackSurfaceKind::expanded);
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_screen")));
+        QTRY_VERIFY(colouredPixels(shoot(app.view, QStringLiteral("video_screen_playing"))) > 300);
+
+        QTest::keyClick(&app.view, Qt::Key_Space);
+        QTRY_VERIFY(!screen->playing());
+        QTest::keyClick(&app.view, Qt::Key_5, Qt::NoModifier);
+        QTRY_VERIFY(qAbs(app.position() - 3000) < 150);
+        // N goes to the next chapter more than a second ahead, P back past the 3 s grace.
+        QTest::keyClick(&app.view, Qt::Key_N);
+        QTRY_VERIFY(qAbs(app.position() - 4500) < 150);
+        QTest::keyClick(&app.view, Qt::Key_P);
+        QTRY_VERIFY(qAbs(app.position() - 0) < 150);
+        QTest::keyClick(&app.view, Qt::Key_Right);
+        QTRY_VERIFY(qAbs(app.position() - 5000) < 150);
+        QTest::keyClick(&app.view, Qt::Key_Period);
+        QTRY_VERIFY(qAbs(app.position() - 5033) < 60);
+        QCOMPARE(screen->feedback().type, VideoFeedback::Type::frameStep);
+        QCOMPARE(screen->feedback().icon, QStringLiteral("skip_next"));
+
+        const double before = screen->volume();
+        QTest::keyClick(&app.view, Qt::Key_M);
+        QCOMPARE(screen->volume(), 0.0);
+        QTest::keyClick(&app.view, Qt::Key_M);
+        QCOMPARE(screen->volume(), 1.0);
+        QVERIFY(before > 0);
+        const int sequence = screen->feedbackSequence();
+        QTest::keyClick(&app.view, Qt::Key_G);
+        QVERIFY(screen->cinemaMode());
+        QCOMPARE(screen->feedbackSequence(), sequence + 1);
+        QCOMPARE(screen->feedback().value, 1.0);
+        QTest::keyClick(&app.view, Qt::Key_T);
+        QVERIFY(screen->trimMode());
+        QTest::keyClick(&app.view, Qt::Key_I);
+        QVERIFY(screen->trimStart() >= 4900);
+        QTest::keyClick(&app.view, Qt::Key_T);
+        QCOMPARE(screen->trimStart(), -1.0);
+        QTest::keyClick(&app.view, Qt::Key_Question, Qt::ShiftModifier);
+        QTRY_VERIFY(screen->shortcutsOpen());
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_screen")));
+        shoot(app.view, QStringLiteral("video_screen_shortcuts"));
+        screen->setShortcutsOpen(false);
+
+        const QPointer<MpvPlayer> player = screen->player();
+        app.clickItem(QStringLiteral("video_player_close_button"));
+        QTRY_VERIFY(!app.host()->videoScreen());
+        QTRY_VERIFY(!app.item(QStringLiteral("video_player_screen")));
+        QVERIFY(!app.host()->registeredPlayer(QStringLiteral("video_7")));
+        QVERIFY(!player || player->disposed());
+    }
+
+    void savedProgressDecidesTheStart_data()
+    {
+        QTest::addColumn<qint64>("savedMs");
+        QTest::addColumn<qint64>("startMs");
+        QTest::newRow("nearly finished starts over") << qint64(5520) << qint64(0);
+        QTest::newRow("barely begun starts over") << qint64(400) << qint64(0);
+        QTest::newRow("resumes") << qint64(3000) << qint64(3000);
+    }
+    void savedProgressDecidesTheStart()
+    {
+        QFETCH(qint64, savedMs);
+        QFETCH(qint64, startMs);
+        VideoScreenFixture app;
+        app.progress->savePosition(7, savedMs, 6000);
+        QVERIFY(app.open(clipDownload(), false));
+        QVERIFY(qAbs(app.position() - startMs) < 200);
+    }
+
+    void aMissingFileShowsTheLoadError()
+    {
+        VideoScreenFixture app;
+        DownloadEntity gone = clipDownload(12);
+        gone.filename = QStringLiteral("gone.mp4");
+        app.host()->openVideoScreen({gone, nullptr, std::nullopt, true});
+        const QString message = AppLocalizations::tr(QStringLiteral("player.fileNotFound"));
+        QTRY_COMPARE(app.screen()->loadError(), message);
+        QCOMPARE(app.toasts, QStringList{message});
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_load_error"))->isVisible());
+        QTRY_COMPARE(app.item(QStringLiteral("video_player_screen"))->opacity(), 1.0);
+        shoot(app.view, QStringLiteral("video_screen_error"));
+        app.clickItem(QStringLiteral("video_player_load_error_close"));
+        QTRY_VERIFY(!app.host()->videoScreen());
+    }
+
+    // The picture lands in the brand's folder beside the file, named after the position.
+    void screenshotsGoBesideTheFile()
+    {
+        QTemporaryDir media;
+        DownloadEntity trip = tripCopy(media);
+        VideoScreenFixture app;
+        QVERIFY(app.open(trip, false));
+        waitTask(app.screen()->player()->seek(2000));
+        waitTask(app.screen()->captureScreenshotTask());
+        const QString shot = media.filePath(QStringLiteral("Murello Screenshots/Trip_2s.jpg"));
+        QVERIFY(QFileInfo(shot).size() > 0);
+        QCOMPARE(app.screen()->feedback().label, AppLocalizations::tr(QStringLiteral("player.controls.screenshotSaved")));
+        QCOMPARE(app.screen()->feedback().icon, QStringLiteral("camera_alt"));
+    }
+
+    // A folder the screenshots folder cannot be made in shows the failure.
+    void aScreenshotIntoAReadOnlyFolderShowsTheFailure()
+    {
+        KORVEL_RUN_UNPRIVILEGED();
+        QTemporaryDir media;
+        DownloadEntity trip = tripCopy(media);
+        VideoScreenFixture app;
+        QVERIFY(app.open(trip, false));
+        QVERIFY(QFile::setPermissions(media.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        waitTask(app.screen()->captureScreenshotTask());
+        QFile::setPermissions(media.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!QFileInfo::exists(media.filePath(QStringLiteral("Murello Screenshots"))));
+        QCOMPARE(app.screen()->feedback().label, AppLocalizations::tr(QStringLiteral("player.controls.screenshotFailed")));
+        QCOMPARE(app.screen()->feedback().icon, QStringLiteral("error_outline"));
+    }
+
+    // At the end of a file with nothing queued the screen stays, the entry
+    // is cleared and the download counts as watched.
+    void theEndOfTheFileMarksItWatched()
+    {
+        VideoScreenFixture app;
+        app.progress->savePosition(7, 3000, 6000);
+        QVERIFY(app.open(clipDownload()));
+        waitTask(app.screen()->player()->seek(5800));
+        Q_EMIT app.screen()->player()->completedChanged(true);
+        Q_EMIT app.screen()->player()->completedChanged(true);
+        QTRY_VERIFY(app.watched.contains(7));
+        QVERIFY(!app.progress->getProgress(7));
+        QVERIFY(app.host()->videoScreen());
+    }
+
+    // Pressing close twice runs the close once.
+    void closingTwiceClosesOnce()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(clipDownload()));
+        VideoPlayerScreenState* screen = app.screen();
+        screen->close();
+        screen->close();
+        QVERIFY(screen->closing());
+        QTRY_VERIFY(!app.host()->videoScreen());
+    }
+};
+
+KORVEL_TEST_CLASS(TstVideoPlayerScreen);
+#include "tst_video_player_screen.moc"
