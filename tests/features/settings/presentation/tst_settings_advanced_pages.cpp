@@ -49,6 +49,19 @@ struct Notices {
 template <class T> std::unique_ptr<T> owned(T* page) { return std::unique_ptr<T>(page); }
 
 void waitIdle(SettingsScreenFixture& f) { QTRY_VERIFY(f.services->dataIdle()); }
+
+// Imports a backup of that content; what the flow said.
+QStringList importBackup(SettingsScreenFixture& f, const QByteArray& content)
+{
+    const QString path = f.home.filePath(u"backup.json"_s);
+    writeFile(path, content);
+    f.openPath = path;
+    auto flow = owned(f.services->openDataFlow(nullptr));
+    Notices notices(*flow);
+    flow->importSettings();
+    waitIdle(f);
+    return notices.said;
+}
 } // namespace
 
 class SettingsAdvancedPagesTest : public QObject {
@@ -258,14 +271,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(qint64, padding);
         SettingsScreenFixture f;
-        const QString path = f.home.filePath(u"bad.json"_s);
-        writeFile(path, content + QByteArray(padding, ' '));
-        f.openPath = path;
-        auto flow = owned(f.services->openDataFlow(nullptr));
-        Notices notices(*flow);
-        flow->importSettings();
-        waitIdle(f);
-        QCOMPARE(notices.said, QStringList{u"error: "_s + translated(u"settingsBackup.importError"_s)});
+        QCOMPARE(importBackup(f, content + QByteArray(padding, ' ')),
+                 QStringList{u"error: "_s + translated(u"settingsBackup.importError"_s)});
         QCOMPARE(f.notifier->state().socketTimeout, 30);
     }
 
@@ -274,14 +281,10 @@ private Q_SLOTS:
     void aBackupIsTakenOnlyWhereItFits()
     {
         SettingsScreenFixture f;
-        const QString path = f.home.filePath(u"odd.json"_s);
-        writeFile(path, "{\"app\":\"Korvel\",\"settings\":{\"settings_socket_timeout\":\"90\",\"settings_max_retries\":7, \"unknown_key\":true,\"settings_download_path\":\"/root\",\"settings_proxy_url\":\"http://eve:pw@10.0.0.4:8080\"}}");
-        f.openPath = path;
-        auto flow = owned(f.services->openDataFlow(nullptr));
-        Notices notices(*flow);
-        flow->importSettings();
-        waitIdle(f);
-        QCOMPARE(notices.said, QStringList{u"warning: "_s + translated(u"settingsBackup.importSuccess"_s) + u' ' +
+        const QByteArray backup = "{\"app\":\"Korvel\",\"settings\":{\"settings_socket_timeout\":\"90\","
+                                  "\"settings_max_retries\":7,\"unknown_key\":true,\"settings_download_path\":\"/root\","
+                                  "\"settings_proxy_url\":\"http://eve:pw@10.0.0.4:8080\"}}";
+        QCOMPARE(importBackup(f, backup), QStringList{u"warning: "_s + translated(u"settingsBackup.importSuccess"_s) + u' ' +
                                            translated(u"home.advancedDefaults.saveLocationMissing"_s)});
         QCOMPARE(f.notifier->state().maxRetries, 7);
         QCOMPARE(f.notifier->state().socketTimeout, 30);
@@ -293,12 +296,7 @@ private Q_SLOTS:
     void aBackupWithPresetsReloadsThem()
     {
         SettingsScreenFixture f({{u"current_config"_s, u"{}"_s}});
-        const QString path = f.home.filePath(u"presets.json"_s);
-        writeFile(path, "{\"app\":\"Korvel\",\"settings\":{\"active_preset_id\":\"best\"}}");
-        f.openPath = path;
-        auto flow = owned(f.services->openDataFlow(nullptr));
-        flow->importSettings();
-        waitIdle(f);
+        importBackup(f, "{\"app\":\"Korvel\",\"settings\":{\"active_preset_id\":\"best\"}}");
         QCOMPARE(f.presetReloads, 1);
         QVERIFY(!f.store().containsKey(u"current_config"_s));
     }
