@@ -41,6 +41,8 @@ Flickable {
             width: aboutBody.width
             AppText {
                 width: parent.width
+                // Whole pixels, so the card's border stays on the pixel grid.
+                height: Math.ceil(implicitHeight)
                 padding: 16
                 wrapMode: Text.Wrap
                 text: L10n.tr.named("settings.aboutPolicyIntro", {appName: L10n.tr.appName})
@@ -85,6 +87,8 @@ Flickable {
 
         SettingsCard {
             width: aboutBody.width
+            // The rows reach the page by id, which the linter of Qt 6.4 cannot follow.
+            // qmllint disable unqualified
             Repeater {
                 model: about.page.links
                 Column {
@@ -107,6 +111,7 @@ Flickable {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -30,6 +30,8 @@ AppDialog {
         chosen(limit)
     }
 
+    // Controls defer their contents; the ids inside are this file's own.
+    // qmllint disable deferred-property-id
     contentItem: Column {
         spacing: 6
         AppTextField {
@@ -66,4 +68,5 @@ AppDialog {
             onClicked: dialog.close()
         }
     }
+    // qmllint enable deferred-property-id
 }

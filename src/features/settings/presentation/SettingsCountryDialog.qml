@@ -20,6 +20,10 @@ AppDialog {
         close()
     }
 
+    // Controls defer their contents; the ids inside are this file's own.
+    // qmllint disable deferred-property-id
+    // The delegates reach the dialog by id, which the linter of Qt 6.4 cannot follow.
+    // qmllint disable unqualified
     contentItem: Flickable {
         implicitWidth: 420
         implicitHeight: Math.min(choices.implicitHeight, 460)
@@ -66,4 +70,6 @@ AppDialog {
             onClicked: dialog.close()
         }
     }
+    // qmllint enable unqualified
+    // qmllint enable deferred-property-id
 }

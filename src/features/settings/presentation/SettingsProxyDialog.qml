@@ -30,6 +30,8 @@ AppDialog {
         close()
     }
 
+    // Controls defer their contents; the ids inside are this file's own.
+    // qmllint disable deferred-property-id
     contentItem: Column {
         spacing: 6
         AppTextField {
@@ -82,4 +84,5 @@ AppDialog {
             onClicked: dialog.close()
         }
     }
+    // qmllint enable deferred-property-id
 }

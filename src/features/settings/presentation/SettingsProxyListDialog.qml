@@ -32,6 +32,10 @@ AppDialog {
         field.text = ""
     }
 
+    // Controls defer their contents; the ids inside are this file's own.
+    // qmllint disable deferred-property-id
+    // The delegates reach the dialog by id, which the linter of Qt 6.4 cannot follow.
+    // qmllint disable unqualified
     contentItem: Column {
         width: 520
         spacing: 8
@@ -150,4 +154,6 @@ AppDialog {
             onClicked: dialog.close()
         }
     }
+    // qmllint enable unqualified
+    // qmllint enable deferred-property-id
 }

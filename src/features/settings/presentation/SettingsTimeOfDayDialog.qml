@@ -34,6 +34,8 @@ AppDialog {
         chosen(chosenMinute)
     }
 
+    // Controls defer their contents; the ids inside are this file's own.
+    // qmllint disable deferred-property-id
     contentItem: Column {
         spacing: 8
         Row {
@@ -99,4 +101,5 @@ AppDialog {
             onClicked: dialog.close()
         }
     }
+    // qmllint enable deferred-property-id
 }

@@ -128,6 +128,7 @@ private Q_SLOTS:
         hour->setProperty("text", u"24"_s);
         QMetaObject::invokeMethod(dialog, "save");
         QVERIFY(waitForItem(*view, u"time_of_day_error"_s));
+        QVERIFY(waitForStillWindow(view.get()));
         QVERIFY(saveWindowShot(*view, shot(u"quiet_hours_time_error"_s, false)));
         hour->setProperty("text", u"6"_s);
         minute->setProperty("text", u"45"_s);
