@@ -42,11 +42,8 @@ class SettingsRoadTest : public RoadFixture {
         return match.hasMatch() ? match.captured(1) : QString();
     }
 
-private Q_SLOTS:
-    void initTestCase() { ROAD_STEP(prepareSuite()); }
-    void cleanup() { finishRoad(); }
-
-    void lowerConcurrencyFromTheSettingsScreen() {
+    // A fresh start, Ctrl+comma, then the sidebar entry at `entry`.
+    void openSettingsPage(QPoint entry) {
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
@@ -55,11 +52,18 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
                  "Ctrl+comma opened nothing");
         saveShot(QStringLiteral("settings-opened"));
-
         before = windowPicture();
-        m_display->click(m_app->at(downloadsEntry.x(), downloadsEntry.y()));
+        m_display->click(m_app->at(entry.x(), entry.y()));
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
-                 "the Downloads entry showed no other page");
+                 "the sidebar entry showed no other page");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ROAD_STEP(prepareSuite()); }
+    void cleanup() { finishRoad(); }
+
+    void lowerConcurrencyFromTheSettingsScreen() {
+        ROAD_STEP(openSettingsPage(downloadsEntry));
         saveShot(QStringLiteral("settings-downloads"));
 
         m_display->click(m_app->at(stepperMinus.x(), stepperMinus.y()));
@@ -74,20 +78,10 @@ private Q_SLOTS:
         QCOMPARE(storedConcurrency(), 2);
     }
 
-    // The person opens the Advanced page and turns the geo bypass on: the preference file holds it at once, and a
-    // kill -9 right after loses nothing.
+    // The person opens the Advanced page and turns the geo bypass on: the
+    // preference file holds it at once, and a kill -9 right after loses nothing.
     void turnOnTheGeoBypassOnTheAdvancedPage() {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
-        ROAD_STEP(waitForHomeScreen());
-        QImage before = windowPicture();
-        m_display->key(QStringLiteral("ctrl+comma"));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
-                 "Ctrl+comma opened nothing");
-        before = windowPicture();
-        m_display->click(m_app->at(advancedEntry.x(), advancedEntry.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
-                 "the Advanced entry showed no other page");
+        ROAD_STEP(openSettingsPage(advancedEntry));
         saveShot(QStringLiteral("settings-advanced"));
         QCOMPARE(storedValue(QStringLiteral("settings_geo_bypass")), QString());
 
