@@ -190,12 +190,12 @@ public:
     {
     }
 
-    QCoro::Task<> checkForUpdatesNow() override
+    QCoro::Task<AppUpdateCheckOutcome> checkForUpdatesNow() override
     {
-        if (m_desktop && m_desktop->m_updateCoordinator) {
-            auto checking = m_desktop->m_updateCoordinator->checkNow();
-            co_await std::move(checking);
-        }
+        if (!m_desktop || !m_desktop->m_updateCoordinator)
+            co_return AppUpdateCheckOutcome::failed;
+        auto checking = m_desktop->m_updateCoordinator->checkNow();
+        co_return co_await std::move(checking);
     }
     bool hasInstallAuthority() const override
     {

@@ -8,16 +8,17 @@
 
 namespace korvel::test {
 
-// Installs the English texts while it lives, so a test reads what a user reads.
+// Installs the English texts (or those of `locale`) while it lives, so a
+// test reads what a user reads.
 class EnglishTranslations final {
 public:
-    EnglishTranslations() {
+    explicit EnglishTranslations(const QString& locale = QStringLiteral("en_US")) {
         const QString assets =
             qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR)) +
             QStringLiteral("/assets/translations");
         m_translations = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets),
                                                                     m_preferences.store);
-        waitTask(m_translations->initialise(QStringLiteral("en_US")));
+        waitTask(m_translations->initialise(locale));
         AppLocalizations::install(m_translations);
     }
     ~EnglishTranslations() { AppLocalizations::install(nullptr); }

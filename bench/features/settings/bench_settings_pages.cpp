@@ -60,7 +60,7 @@ void BM_SectionFirstFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame);
     }
 }
-BENCHMARK(BM_SectionFirstFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionFirstFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // A typed letter: the index is dropped and built again from the
 // translations, then searched.

@@ -26,6 +26,65 @@ QString brandName(Brand brand)
     return {};
 }
 
+namespace {
+// The Ostrane family writes its website with at most one trailing "/" to drop.
+QUrl websitePage(const BrandConfig& config, const QString& path)
+{
+    QString base = config.websiteUrl();
+    if (config.isOstraneFamily() && base.endsWith(u'/'))
+        base.chop(1);
+    return QUrl(base + path);
+}
+
+QUrl mailTo(const QString& address)
+{
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(address);
+    return mail;
+}
+} // namespace
+
+QUrl BrandConfig::termsOfServiceUri() const
+{
+    switch (brand()) {
+    case Brand::korvel: return websitePage(*this, QStringLiteral("/terms"));
+    case Brand::murello: return websitePage(*this, QStringLiteral("/termService/"));
+    case Brand::ostrane: return websitePage(*this, QStringLiteral("/terms-of-use"));
+    case Brand::dunvale: return websitePage(*this, QStringLiteral("/legal/terms-of-use/"));
+    }
+    return {};
+}
+
+QUrl BrandConfig::privacyPolicyUri() const
+{
+    switch (brand()) {
+    case Brand::korvel: return websitePage(*this, QStringLiteral("/privacy"));
+    case Brand::murello: return websitePage(*this, QStringLiteral("/privacyPolicy/"));
+    case Brand::ostrane: return websitePage(*this, QStringLiteral("/privacy-policy"));
+    case Brand::dunvale: return websitePage(*this, QStringLiteral("/legal/privacy-policy/"));
+    }
+    return {};
+}
+
+std::optional<QUrl> BrandConfig::copyrightPolicyUri() const
+{
+    if (brand() == Brand::dunvale)
+        return websitePage(*this, QStringLiteral("/legal/copyright-policy/"));
+    return std::nullopt;
+}
+
+QUrl BrandConfig::contactUri() const
+{
+    switch (brand()) {
+    case Brand::murello: return websitePage(*this, QStringLiteral("/contactUs/"));
+    case Brand::dunvale: return websitePage(*this, QStringLiteral("/contact/"));
+    case Brand::korvel:
+    case Brand::ostrane: return mailTo(supportEmail());
+    }
+    return {};
+}
+
 QString toString(Brand brand) { return QStringLiteral("Brand.") + brandName(brand); }
 
 QString toString(BackendType type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 namespace korvel {
@@ -74,6 +75,12 @@ public:
     virtual QString websiteUrl() const = 0;
     // Where support requests are mailed.
     virtual QString supportEmail() const = 0;
+    // The legal pages and the contact channel of the About page, built from
+    // the website and the support address.
+    QUrl termsOfServiceUri() const;
+    QUrl privacyPolicyUri() const;
+    std::optional<QUrl> copyrightPolicyUri() const;
+    QUrl contactUri() const;
 
     // Resolves the build's brand once; later calls return the same configuration.
     static void init();

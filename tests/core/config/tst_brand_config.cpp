@@ -82,6 +82,47 @@ private Q_SLOTS:
         QTEST(config.showsLogoOnUpdateBanner(), "bannerLogo");
     }
 
+    // The About page's four links, as every brand builds them.
+    void aboutLinks_data()
+    {
+        QTest::addColumn<int>("brand");
+        QTest::addColumn<QString>("terms");
+        QTest::addColumn<QString>("privacy");
+        QTest::addColumn<QString>("copyright");
+        QTest::addColumn<QString>("contact");
+        QTest::newRow("korvel") << int(Brand::korvel) << "https://korvel.app/terms" << "https://korvel.app/privacy"
+                                << "" << "mailto:support@korvel.app";
+        QTest::newRow("murello") << int(Brand::murello) << "https://murello.app/termService/"
+                                 << "https://murello.app/privacyPolicy/" << "" << "https://murello.app/contactUs/";
+        QTest::newRow("ostrane") << int(Brand::ostrane) << "https://ostrane.com/terms-of-use"
+                                 << "https://ostrane.com/privacy-policy" << "" << "mailto:support@ostrane.com";
+        QTest::newRow("dunvale") << int(Brand::dunvale) << "https://dunvale.com/legal/terms-of-use/"
+                                 << "https://dunvale.com/legal/privacy-policy/"
+                                 << "https://dunvale.com/legal/copyright-policy/" << "https://dunvale.com/contact/";
+    }
+    void aboutLinks()
+    {
+        QFETCH(int, brand);
+        const BrandConfig& config = BrandConfig::resolve(Brand(brand));
+        QTEST(config.termsOfServiceUri().toString(), "terms");
+        QTEST(config.privacyPolicyUri().toString(), "privacy");
+        QTEST(config.copyrightPolicyUri().value_or(QUrl()).toString(), "copyright");
+        QTEST(config.contactUri().toString(), "contact");
+    }
+    // The Ostrane family drops one trailing "/" of its website; a mail link
+    // carries no subject.
+    void aboutLinksOfAWebsiteWithSlash()
+    {
+        class SlashOstrane final : public OstraneBrand {
+        public:
+            QString websiteUrl() const override { return QStringLiteral("https://ostrane.example/"); }
+        };
+        const SlashOstrane config;
+        QCOMPARE(config.termsOfServiceUri().toString(), u"https://ostrane.example/terms-of-use"_qs);
+        QCOMPARE(config.contactUri().query(), QString());
+        QCOMPARE(config.contactUri().path(), u"support@ostrane.com"_qs);
+    }
+
     void buildInfoSha_data()
     {
         QTest::addColumn<QString>("sha");

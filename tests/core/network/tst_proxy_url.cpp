@@ -40,6 +40,9 @@ private Q_SLOTS:
         QTest::newRow("bare ipv6") << u"http://::1:8080"_s << false;
         QTest::newRow("unclosed ipv6") << u"http://[::1:8080"_s << false;
         QTest::newRow("empty") << u"   "_s << false;
+        QTest::newRow("host of 253") << u"http://"_s + QString(253, u'a') + u":80"_s << true;
+        QTest::newRow("host of 254") << u"http://"_s + QString(254, u'a') + u":80"_s << false;
+        QTest::newRow("10 KB") << u"http://"_s + QString(10240, u'a') + u":80"_s << false;
     }
     void normalize()
     {

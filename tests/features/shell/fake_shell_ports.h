@@ -36,7 +36,8 @@ struct FakeSelfUpdate final : SelfUpdatePort {
     int installs = 0;
     std::function<void()> changed;
 
-    QCoro::Task<> checkForUpdatesNow() override { co_return; }
+    AppUpdateCheckOutcome outcome = AppUpdateCheckOutcome::upToDate;
+    QCoro::Task<AppUpdateCheckOutcome> checkForUpdatesNow() override { co_return outcome; }
     bool hasInstallAuthority() const override { return authority; }
     bool offerMandatory() const override { return mandatory; }
     QString readyVersion() const override { return version; }

@@ -39,6 +39,9 @@ bool validHostPort(QStringView hostPort)
     const QStringView host = hostPort.left(colon);
     if (host.contains(u':') && !(host.startsWith(u'[') && host.endsWith(u']')))
         return false;
+    // No name a resolver takes is longer (RFC 1035).
+    if (host.size() > 253)
+        return false;
     const QStringView port = hostPort.mid(colon + 1);
     for (QChar c : port) {
         if (c < u'0' || c > u'9')

@@ -229,7 +229,8 @@ Item {
                 case "files": return filesPage
                 case "player": return playerPage
                 case "browser": return browserPage
-                default: return pendingPage
+                case "advanced": return advancedPage
+                default: return generalPage
                 }
             }
         }
@@ -284,11 +285,11 @@ Item {
             httpsEnforcement: screen.services.httpsEnforcement
         }
     }
-    // Sections whose rows come later show their title alone.
     Component {
-        id: pendingPage
-        SettingsSectionTitle {
-            text: L10n.tr.text(screen.controller.sections[screen.controller.section].labelKey)
+        id: advancedPage
+        SettingsAdvancedSection {
+            settings: screen.services.settings
+            services: screen.services
         }
     }
     // qmllint enable unqualified

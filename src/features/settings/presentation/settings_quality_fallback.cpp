@@ -33,6 +33,22 @@ QCoro::Task<> SettingsQualityFallback::toggle()
     Q_EMIT changed();
 }
 
+QCoro::Task<> SettingsQualityFallback::reset()
+{
+    QPointer<SettingsQualityFallback> self(this);
+    const std::shared_ptr<PreferenceStore> preferences = m_preferences;
+    auto removing = preferences->remove(Settings::qualityFallbackEnabled.key);
+    const bool removed = co_await std::move(removing);
+    auto reloading = preferences->reload();
+    co_await std::move(reloading);
+    if (self) {
+        m_invalidate();
+        Q_EMIT changed();
+    }
+    if (!removed)
+        throw std::runtime_error("Storage refused the quality fallback reset");
+}
+
 void SettingsQualityFallback::flip()
 {
     detach(toggle(), this);

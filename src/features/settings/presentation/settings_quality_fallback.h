@@ -27,6 +27,10 @@ public:
 
     bool on() const { return m_read(); }
     QCoro::Task<> toggle();
+    // Removes the key, so the fallback is on again; throws "Storage refused
+    // the quality fallback reset" when the store refuses. Either way the
+    // store is read again and the readers are told.
+    QCoro::Task<> reset();
     Q_INVOKABLE void flip();
 
 Q_SIGNALS:

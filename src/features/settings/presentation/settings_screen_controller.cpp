@@ -1,5 +1,7 @@
 #include "features/settings/presentation/settings_screen_controller.h"
 
+#include "core/config/brand_config.h"
+
 #include <QVariantMap>
 #include <algorithm>
 
@@ -15,7 +17,7 @@ SettingsScreenController::SettingsScreenController(std::shared_ptr<SettingsSecti
                                                    SettingsSearchDelegate::TextLookup text, QObject* parent)
     : QObject(parent)
     , m_request(std::move(request))
-    , m_search(std::move(text))
+    , m_search(std::move(text), BrandConfig::current().offersGeoBypass())
 {
     if (!m_request)
         throw std::invalid_argument("SettingsScreenController needs the section request");

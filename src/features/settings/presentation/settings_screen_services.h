@@ -1,7 +1,10 @@
 #pragma once
 
+#include "features/settings/presentation/settings_about_page.h"
+#include "features/settings/presentation/settings_data_flow.h"
 #include "features/settings/presentation/settings_folder_ports.h"
 #include "features/settings/presentation/settings_general_page.h"
+#include "features/settings/presentation/settings_platforms_page.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -9,10 +12,13 @@
 
 namespace korvel {
 
+class BrowserCookieImportService;
 class BrowserSwitchNotifier;
 class HardwareDecodeNotifier;
 class SearchEngineNotifier;
 class SettingsFilesFlow;
+class SettingsNetworkPage;
+class SettingsTaskQueue;
 class SettingsNotifier;
 class SettingsRevealWalk;
 class Clock;
@@ -22,6 +28,16 @@ class SettingsSavedIndicator;
 class SettingsScreenController;
 class SettingsSectionRequest;
 class TimerSource;
+
+// What the advanced page and the About page work with.
+struct SettingsAdvancedSources {
+    std::shared_ptr<BrowserCookieImportService> cookies;
+    // Tells the consumers of the cookie source to read it again.
+    std::function<void()> cookieSourceChanged;
+    ExtractionCachePort cache;
+    SettingsDataPorts data;
+    SettingsAboutPorts about;
+};
 
 // The values the pages show that other features own, and the desktop the
 // files page works with.
@@ -37,6 +53,7 @@ struct SettingsPageSources {
     std::shared_ptr<TelemetrySwitchesNotifier> sharing;
     SettingsGeneralSources general;
     SettingsFolderPorts folders;
+    SettingsAdvancedSources advanced;
     // How long a revealed setting is held in view is measured on this.
     std::shared_ptr<const Clock> clock;
 };
@@ -77,12 +94,19 @@ public:
     Q_INVOKABLE korvel::SettingsFilesFlow* openFilesPage(QObject* owner) const;
     Q_INVOKABLE korvel::SettingsGeneralPage* openGeneralPage(QObject* owner) const;
     Q_INVOKABLE korvel::SettingsRevealWalk* revealWalk(QObject* owner) const;
+    Q_INVOKABLE korvel::SettingsNetworkPage* openNetworkPage(QObject* owner) const;
+    Q_INVOKABLE korvel::SettingsPlatformsPage* openPlatformsPage(QObject* owner) const;
+    Q_INVOKABLE korvel::SettingsDataFlow* openDataFlow(QObject* owner) const;
+    Q_INVOKABLE korvel::SettingsAboutPage* openAboutPage(QObject* owner) const;
+    // Whether the queued export, import and reset have all finished.
+    bool dataIdle() const;
 
 private:
     std::shared_ptr<SettingsNotifier> m_settings;
     std::shared_ptr<SettingsSectionRequest> m_request;
     std::shared_ptr<TimerSource> m_timers;
     SettingsPageSources m_pages;
+    std::shared_ptr<SettingsTaskQueue> m_dataQueue;
 };
 
 } // namespace korvel

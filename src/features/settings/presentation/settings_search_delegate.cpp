@@ -10,9 +10,9 @@ struct IndexEntry {
     const char* labelKey;
 };
 
-// Only what the pages show today: the index never offers a setting its page
-// lacks, so entries join here as their rows are built. The floating capture
-// card and the advanced page's entries wait for their rows.
+// Only what the pages show: the index never offers a setting its page lacks,
+// so the floating capture card's entry waits for its card, and the geo
+// bypass is left out where the brand does not offer it.
 constexpr IndexEntry entries[] = {
     {SettingsSection::general, "settings.enableNotifications"},
     {SettingsSection::general, "signals.sends.crashReports"},
@@ -31,11 +31,21 @@ constexpr IndexEntry entries[] = {
     {SettingsSection::browser, "adBlock.toggle"},
     {SettingsSection::browser, "popupBlocker.toggle"},
     {SettingsSection::browser, "https.toggle"},
+    {SettingsSection::advanced, "settingsNetworkAdvanced.proxy"},
+    {SettingsSection::advanced, "settingsNetworkAdvanced.geoBypass"},
+    {SettingsSection::advanced, "advancedOptions.socketTimeout"},
+    {SettingsSection::advanced, "advancedOptions.maxRetries"},
+    {SettingsSection::advanced, "advancedOptions.httpChunkSize"},
+    {SettingsSection::advanced, "settingsBackup.export"},
+    {SettingsSection::advanced, "settingsBackup.import"},
+    {SettingsSection::advanced, "settings.resetToDefaults"},
 };
+constexpr const char* geoBypassKey = "settingsNetworkAdvanced.geoBypass";
 } // namespace
 
-SettingsSearchDelegate::SettingsSearchDelegate(TextLookup text)
+SettingsSearchDelegate::SettingsSearchDelegate(TextLookup text, bool offersGeoBypass)
     : m_text(std::move(text))
+    , m_offersGeoBypass(offersGeoBypass)
 {
     if (!m_text)
         throw std::invalid_argument("SettingsSearchDelegate needs a text lookup");
@@ -45,7 +55,8 @@ QList<SettingsSearchResult> SettingsSearchDelegate::buildIndex() const
 {
     QList<SettingsSearchResult> index;
     for (const IndexEntry& entry : entries)
-        index.append({entry.section, m_text(QString::fromLatin1(entry.labelKey)), m_text(labelKey(entry.section))});
+        if (m_offersGeoBypass || qstrcmp(entry.labelKey, geoBypassKey) != 0)
+            index.append({entry.section, m_text(QString::fromLatin1(entry.labelKey)), m_text(labelKey(entry.section))});
     return index;
 }
 

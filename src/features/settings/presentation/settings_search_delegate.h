@@ -26,7 +26,8 @@ public:
     // The translated text of a key.
     using TextLookup = std::function<QString(const QString& key)>;
 
-    explicit SettingsSearchDelegate(TextLookup text);
+    // `offersGeoBypass`: the brand's network page shows the geo bypass.
+    explicit SettingsSearchDelegate(TextLookup text, bool offersGeoBypass = true);
 
     // In index order; none for a blank query.
     QList<SettingsSearchResult> search(const QString& query);
@@ -36,6 +37,7 @@ private:
     QList<SettingsSearchResult> buildIndex() const;
 
     TextLookup m_text;
+    bool m_offersGeoBypass;
     std::optional<QList<SettingsSearchResult>> m_index;
 };
 

@@ -382,6 +382,7 @@ Item {
             title: L10n.tr.text("settingsSection.about")
             AboutScreen {
                 anchors.fill: parent
+                services: scaffold.shell.settingsScreen
             }
         }
     }

@@ -28,6 +28,7 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_screen_services.h"
+#include "features/shell/presentation/settings_advanced_sources.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "features/browser/preferences/browser_switch.h"
@@ -207,6 +208,7 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
     pages.folders.pickFolder = [files](QString title, std::optional<QString> start) {
         return files->getDirectoryPath(std::move(title), std::move(start));
     };
+    pages.advanced = settingsAdvancedSources(m_container, pages, m_ports.selfUpdate);
     return pages;
 }
 

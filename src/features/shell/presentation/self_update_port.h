@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/update/app_update_check_coordinator.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -14,7 +16,8 @@ class SelfUpdatePort {
 public:
     virtual ~SelfUpdatePort() = default;
 
-    virtual QCoro::Task<> checkForUpdatesNow() = 0;
+    // Joins a check already running; failed when no check can run.
+    virtual QCoro::Task<AppUpdateCheckOutcome> checkForUpdatesNow() = 0;
     // The ready update still matches the current offer.
     virtual bool hasInstallAuthority() const = 0;
     virtual bool offerMandatory() const = 0;

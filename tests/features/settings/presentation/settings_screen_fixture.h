@@ -17,7 +17,14 @@
 #include "features/settings/presentation/settings_quality_fallback.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/settings_section.h"
+#include "core/update/app_update_check_coordinator.h"
+#include "features/settings/data/browser_cookie_import_service.h"
+#include "features/ytdlp/data/recovery/extraction_cache_service.h"
 #include "support/manual_clock.h"
+
+#include <QDir>
+#include <QFuture>
+#include <QPromise>
 
 #include <QTemporaryDir>
 #include <qcorofuture.h>
@@ -69,6 +76,21 @@ struct SettingsScreenFixture {
     int permissionChecks = 0;
     int settingsOpened = 0;
     std::shared_ptr<MemoryAutoLaunch> autoLaunch = std::make_shared<MemoryAutoLaunch>();
+    // The home the browsers are looked for in, and the extraction cache's folder.
+    QTemporaryDir home;
+    QString cacheFolder;
+    int cookieSourceChanges = 0;
+    // What the save and open dialogs answer; an open dialog waits for
+    // `openHeld` while it is set.
+    std::optional<QString> savePath;
+    std::optional<QString> openPath;
+    std::optional<QFuture<void>> openHeld;
+    int presetReloads = 0;
+    AppUpdateCheckOutcome updateOutcome = AppUpdateCheckOutcome::upToDate;
+    std::optional<QFuture<void>> updateHeld;
+    int updateDialogs = 0;
+    bool openerAccepts = true;
+    QList<QUrl> opened;
 
     explicit SettingsScreenFixture(PreferenceEntries initial = {})
         : data(std::move(initial))
@@ -117,7 +139,56 @@ struct SettingsScreenFixture {
             std::optional<QString> answer = picked;
             co_return answer;
         };
+        cacheFolder = home.filePath(u"cache"_s);
+        pages.advanced = advancedSources(shared);
         services = std::make_unique<SettingsScreenServices>(notifier, request, timers, pages);
+    }
+    SettingsAdvancedSources advancedSources(const std::shared_ptr<PreferenceStore>& shared)
+    {
+        SettingsAdvancedSources advanced;
+        const QByteArray homePath = home.path().toUtf8();
+        advanced.cookies = std::make_shared<BrowserCookieImportService>(
+            shared, [homePath](const char* name) { return qstrcmp(name, "HOME") == 0 ? QString::fromUtf8(homePath) : QString(); });
+        advanced.cookieSourceChanged = [this] { ++cookieSourceChanges; };
+        const auto cache = std::make_shared<ExtractionCacheService>(cacheFolder, ExtractionCacheService::defaultMaxAge,
+                                                                    ExtractionCacheService::defaultMaxSizeBytes,
+                                                                    timers->clock(), RuntimeLog());
+        advanced.cache = {.size = [cache] { return cache->getCacheSize(); },
+                          .entries = [cache] { return cache->getEntryCount(); },
+                          .clear = [cache] { return cache->clear(); },
+                          .formatSize = &ExtractionCacheService::formatSize};
+        advanced.data.preferences = shared;
+        advanced.data.hardwareDecode = pages.hardwareDecode;
+        advanced.data.qualityFallback = pages.qualityFallback;
+        advanced.data.saveFile = [this](QString, QString) -> QCoro::Task<std::optional<QString>> {
+            std::optional<QString> answer = savePath;
+            co_return answer;
+        };
+        advanced.data.openFile = [this](QString) -> QCoro::Task<std::optional<QString>> {
+            if (openHeld) {
+                QFuture<void> held = *openHeld;
+                co_await held;
+            }
+            std::optional<QString> answer = openPath;
+            co_return answer;
+        };
+        advanced.data.presetsChanged = [this] { ++presetReloads; };
+        advanced.data.clock = timers->clock();
+        // Every fixture's folders lie there, so a backup moves between fixtures.
+        advanced.data.allowedRoots = {QDir::tempPath()};
+        advanced.about.checkForUpdates = [this]() -> QCoro::Task<AppUpdateCheckOutcome> {
+            if (updateHeld) {
+                QFuture<void> held = *updateHeld;
+                co_await held;
+            }
+            co_return updateOutcome;
+        };
+        advanced.about.showUpdateDialog = [this] { ++updateDialogs; };
+        advanced.about.openUrl = [this](const QUrl& url) {
+            opened.append(url);
+            return openerAccepts;
+        };
+        return advanced;
     }
     PreferenceStore& store() { return data.store(); }
     void refuseWrites(bool refuse) { data.memory.backend->setRefuseWrites(refuse); }

@@ -18,7 +18,8 @@ struct Texts {
                                   {u"qualityFallback.title"_s, u"Quality fallback"_s},
                                   {u"settingsFormatPreferences.forceRemux"_s, u"Always remux"_s},
                                   {u"settingsSection.general"_s, u"General"_s},
-                                  {u"settingsSection.downloads"_s, u"Downloads"_s}};
+                                  {u"settingsSection.downloads"_s, u"Downloads"_s},
+                                  {u"settings.sectionAdvanced"_s, u"Advanced"_s}};
     int lookups = 0;
     SettingsSearchDelegate::TextLookup lookup()
     {
@@ -77,6 +78,29 @@ private Q_SLOTS:
         search.invalidateCache();
         QCOMPARE(labels(search.search(u"DÉBIT"_s)), QStringList{u"Débit maximal"_s});
         QVERIFY(search.search(u"limit"_s).isEmpty());
+    }
+
+    // The advanced page's entries, the geo bypass only where the brand
+    // offers it.
+    void theAdvancedEntriesFollowTheBrand_data()
+    {
+        QTest::addColumn<bool>("geoBypass");
+        QTest::addColumn<QStringList>("found");
+        const QStringList withGeo{u"settingsNetworkAdvanced.proxy"_s, u"settingsNetworkAdvanced.geoBypass"_s,
+                                  u"advancedOptions.socketTimeout"_s,  u"advancedOptions.maxRetries"_s,
+                                  u"advancedOptions.httpChunkSize"_s,  u"settingsBackup.export"_s,
+                                  u"settingsBackup.import"_s,          u"settings.resetToDefaults"_s};
+        QStringList withoutGeo = withGeo;
+        withoutGeo.removeAt(1);
+        QTest::newRow("korvel") << true << withGeo;
+        QTest::newRow("dunvale") << false << withoutGeo;
+    }
+    void theAdvancedEntriesFollowTheBrand()
+    {
+        QFETCH(bool, geoBypass);
+        Texts texts;
+        SettingsSearchDelegate search(texts.lookup(), geoBypass);
+        QTEST(labels(search.search(u"advanced"_s)), "found");
     }
 
     void everyResultKnowsItsSection()

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class BrowserCookieImportService;
+
+// The extraction metadata cache as the platforms block sees it; each call
+// runs off the window's thread.
+struct ExtractionCachePort {
+    std::function<QCoro::Task<qint64>()> size;
+    std::function<QCoro::Task<int>()> entries;
+    std::function<QCoro::Task<>()> clear;
+    std::function<QString(qint64 bytes)> formatSize;
+};
+
+// The platforms block of the advanced page: the browser whose cookies the
+// downloads take, and the extraction cache with its clear action. The
+// cache is counted when the block opens and after a clear, never while the
+// page only redraws.
+class SettingsPlatformsPage final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made for each advanced page by SettingsScreenServices")
+    Q_PROPERTY(QString cacheSize READ cacheSize NOTIFY cacheChanged)
+    Q_PROPERTY(int cacheEntries READ cacheEntries NOTIFY cacheChanged)
+    Q_PROPERTY(int cookieRevision READ cookieRevision NOTIFY cookieChoiceChanged)
+public:
+    // `cookieSourceChanged` tells the consumers of the cookie source to read it again.
+    SettingsPlatformsPage(std::shared_ptr<BrowserCookieImportService> cookies,
+                          std::function<void()> cookieSourceChanged, ExtractionCachePort cache,
+                          QObject* parent = nullptr);
+
+    // "None" first, then each browser found now, as {value, label}.
+    Q_INVOKABLE QVariantList cookieChoices() const;
+    // The chosen browser while it is found here; empty otherwise.
+    Q_INVOKABLE QString cookieBrowser() const;
+    Q_INVOKABLE QString cookieBrowserLabel() const;
+    // Empty chooses none.
+    Q_INVOKABLE void chooseCookieBrowser(const QString& name);
+    QCoro::Task<> setCookieBrowser(QString name);
+    int cookieRevision() const { return m_cookieRevision; }
+
+    QString cacheSize() const;
+    int cacheEntries() const { return m_entries; }
+    Q_INVOKABLE void scanCache();
+    Q_INVOKABLE void clearCache();
+    QCoro::Task<> scan();
+    QCoro::Task<> clear();
+
+Q_SIGNALS:
+    void cacheChanged();
+    void cookieChoiceChanged();
+    void notice(bool error, const QString& text);
+
+private:
+    std::shared_ptr<BrowserCookieImportService> m_cookies;
+    std::function<void()> m_cookieSourceChanged;
+    ExtractionCachePort m_cache;
+    qint64 m_size = 0;
+    int m_entries = 0;
+    int m_cookieRevision = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,69 @@
+#include "features/shell/presentation/settings_advanced_sources.h"
+
+#include "core/navigation/update_dialog_requests.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/ui/app_file_picker.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/shell/presentation/self_update_port.h"
+#include "features/ytdlp/data/recovery/extraction_cache_service_provider.h"
+
+#include <QDesktopServices>
+#include <stdexcept>
+
+namespace korvel {
+
+namespace {
+const QStringList backupExtensions{QStringLiteral("json")};
+
+QCoro::Task<std::optional<QString>> pickOneBackup(std::shared_ptr<AppFilePicker> files, QString title)
+{
+    auto picking = files->pickFiles(std::move(title), FilePickType::custom, backupExtensions, false);
+    const std::optional<std::vector<PickedFile>> picked = co_await std::move(picking);
+    if (!picked)
+        co_return std::nullopt;
+    if (picked->size() != 1)
+        throw std::runtime_error("The open dialog must answer one file");
+    co_return picked->front().path;
+}
+} // namespace
+
+SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, const SettingsPageSources& pages,
+                                                std::shared_ptr<SelfUpdatePort> selfUpdate)
+{
+    if (!selfUpdate)
+        throw std::invalid_argument("The About page needs the self-update");
+    ProviderContainer* shared = &container;
+    SettingsAdvancedSources sources;
+    sources.cookies = container.readShared(browserCookieImportServiceProvider);
+    sources.cookieSourceChanged = [shared] { shared->invalidate(browserCookieImportServiceProvider); };
+
+    const std::shared_ptr<ExtractionCacheService> cache = container.readShared(extractionCacheServiceProvider);
+    sources.cache.size = [cache] { return cache->getCacheSize(); };
+    sources.cache.entries = [cache] { return cache->getEntryCount(); };
+    sources.cache.clear = [cache] { return cache->clear(); };
+    sources.cache.formatSize = &ExtractionCacheService::formatSize;
+
+    const std::shared_ptr<AppFilePicker> files = container.readShared(appFilePickerProvider);
+    sources.data.preferences = container.readShared(sharedPreferencesProvider);
+    sources.data.hardwareDecode = pages.hardwareDecode;
+    sources.data.qualityFallback = pages.qualityFallback;
+    sources.data.saveFile = [files](QString title, QString name) {
+        return files->saveFile(std::move(title), std::move(name), FilePickType::custom, backupExtensions);
+    };
+    sources.data.openFile = [files](QString title) { return pickOneBackup(files, std::move(title)); };
+    sources.data.presetsChanged = [shared] {
+        shared->invalidate(formatPresetsProvider);
+        shared->invalidate(availableExtendedPresetsProvider);
+        shared->invalidate(activePresetProvider);
+    };
+    sources.data.clock = pages.clock;
+
+    sources.about.checkForUpdates = [selfUpdate] { return selfUpdate->checkForUpdatesNow(); };
+    sources.about.showUpdateDialog = [shared] { shared->read(updateDialogRequestsProvider).request(); };
+    sources.about.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return sources;
+}
+
+} // namespace korvel
