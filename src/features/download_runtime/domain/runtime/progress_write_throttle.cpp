@@ -40,6 +40,7 @@ QCoro::Task<bool> ProgressWriteThrottle::writeIfDue(qint64 downloadId, Write wri
 }
 
 QCoro::Task<> ProgressWriteThrottle::writeWhenDue(qint64 downloadId, Write write) {
+    auto self = shared_from_this();
     for (;;) {
         while (m_writing.contains(downloadId))
             co_await m_timers->delay(kInFlightLook);
@@ -58,6 +59,7 @@ QCoro::Task<> ProgressWriteThrottle::writeWhenDue(qint64 downloadId, Write write
 }
 
 QCoro::Task<> ProgressWriteThrottle::writeNow(qint64 downloadId, Write write) {
+    auto self = shared_from_this();
     m_writing.insert(downloadId);
     std::exception_ptr failed;
     try {

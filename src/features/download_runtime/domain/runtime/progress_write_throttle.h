@@ -19,7 +19,8 @@ class TimerSource;
 // completion, so the row takes at most one such write a second however
 // many writers it has at once. The second runs from the end of a write, so
 // a write that waited in the database's queue never brings the next closer.
-class ProgressWriteThrottle final {
+// Held by shared_ptr: a write under way keeps it alive.
+class ProgressWriteThrottle final : public std::enable_shared_from_this<ProgressWriteThrottle> {
 public:
     static constexpr std::chrono::milliseconds kInterval{1000};
     // How often a final write looks whether a write under way has ended.

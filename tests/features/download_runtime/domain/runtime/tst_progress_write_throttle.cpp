@@ -22,7 +22,7 @@ struct Written {
 struct Throttled {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
-    ProgressWriteThrottle throttle{clock, timers};
+    std::shared_ptr<ProgressWriteThrottle> throttle = std::make_shared<ProgressWriteThrottle>(clock, timers);
     std::vector<Written> writes;
     std::vector<QCoro::Task<bool>> samples;
     std::vector<QCoro::Task<>> finals;
@@ -37,7 +37,7 @@ struct Throttled {
         };
     }
 
-    void sample(qint64 row, Microseconds takes = 0us) { samples.push_back(throttle.writeIfDue(row, write(row, takes))); }
+    void sample(qint64 row, Microseconds takes = 0us) { samples.push_back(throttle->writeIfDue(row, write(row, takes))); }
 
     // The shortest time from the end of one write of `row` to the start of its next.
     Microseconds shortestGap(qint64 row) const {
@@ -115,7 +115,7 @@ private Q_SLOTS:
         Throttled t;
         t.sample(5, 200ms);
         t.timers->advance(100ms);
-        t.finals.push_back(t.throttle.writeWhenDue(5, t.write(5)));
+        t.finals.push_back(t.throttle->writeWhenDue(5, t.write(5)));
         t.timers->advance(800ms);
         QCOMPARE(t.countOf(5), 1);
         t.timers->advance(300ms);
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
     void aFinalWriteOfAQuietRowGoesAtOnce() {
         Throttled t;
-        t.finals.push_back(t.throttle.writeWhenDue(9, t.write(9)));
+        t.finals.push_back(t.throttle->writeWhenDue(9, t.write(9)));
         QCOMPARE(t.countOf(9), 1);
         QVERIFY(t.finals.back().isReady());
     }
@@ -148,9 +148,9 @@ private Q_SLOTS:
     void aFinalWriteNeverWaitsOnAStillClock() {
         Throttled t;
         const auto still = std::make_shared<ManualClock>();
-        ProgressWriteThrottle throttle{still, t.timers};
-        auto first = throttle.writeIfDue(8, t.write(8));
-        auto last = throttle.writeWhenDue(8, t.write(8));
+        const auto throttle = std::make_shared<ProgressWriteThrottle>(still, t.timers);
+        auto first = throttle->writeIfDue(8, t.write(8));
+        auto last = throttle->writeWhenDue(8, t.write(8));
         QCOMPARE(t.countOf(8), 1);
         t.timers->advance(ProgressWriteThrottle::kInterval);
         QCOMPARE(t.countOf(8), 2);
@@ -168,7 +168,7 @@ private Q_SLOTS:
                     throw std::runtime_error("database is locked");
                     co_return;
                 };
-                auto writing = t.throttle.writeIfDue(4, std::move(refused));
+                auto writing = t.throttle->writeIfDue(4, std::move(refused));
                 co_await std::move(writing);
             } catch (const std::runtime_error&) {
                 threw = true;
