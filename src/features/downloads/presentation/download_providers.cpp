@@ -20,6 +20,7 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
@@ -300,6 +301,7 @@ void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
     run.isQualityFallbackEnabled = [&container] { return container.read(qualityFallbackEnabledProvider); };
     run.clock = ref.readShared(clockProvider);
     run.timers = ref.readShared(timerSourceProvider);
+    run.progressWrites = ref.readShared(downloadProgressWriteThrottleProvider);
     run.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
     run.log = logDownloads;
     run.tr = [](const QString& key) { return downloadText(key); };
@@ -454,7 +456,7 @@ const Provider<DownloadControlOperations> downloadControlOperationsProvider(
         nativeDeps.native = std::make_shared<DownloadNativeDataSource>(
             []() -> bridge::EngineLibApi& { return bridge::engineApi(); });
         nativeDeps.timers = services.run.timers;
-        nativeDeps.clock = services.run.clock;
+        nativeDeps.progressWrites = services.run.progressWrites;
         nativeDeps.integrity = integrity;
         std::shared_ptr<NativeDaemonOwnershipService> daemon;
         if (ref.watch(daemonDirectEngineEnabledProvider))
@@ -571,6 +573,12 @@ const Provider<std::function<int(int)>>
 const Provider<DownloadProgressRegistry>
     downloadProgressRegistryProvider(QStringLiteral("downloadProgressRegistryProvider"), [](ProviderRef&) {
         return std::make_shared<DownloadProgressRegistry>();
+    });
+
+const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider(
+    QStringLiteral("downloadProgressWriteThrottleProvider"), [](ProviderRef& ref) {
+        return std::make_shared<ProgressWriteThrottle>(ref.readShared(clockProvider),
+                                                       ref.readShared(timerSourceProvider));
     });
 
 const Provider<DownloadQueueStore> downloadQueueStoreProvider(

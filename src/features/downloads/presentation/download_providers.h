@@ -26,6 +26,7 @@ class SortingRulesNotifier;
 struct DownloadNotificationMessage;
 class DownloadLauncher;
 class DownloadProgressRegistry;
+class ProgressWriteThrottle;
 class DownloadQueueStore;
 class DownloadSlotAdmissionService;
 class DownloadTransitionEffects;
@@ -94,6 +95,8 @@ extern const Provider<RatingTriggerNotifier> ratingTriggerProvider;
 extern const Provider<std::function<int(int)>> downloadRandomProvider;
 
 extern const Provider<DownloadProgressRegistry> downloadProgressRegistryProvider;
+// The one pace of every writer of a download's progress columns.
+extern const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider;
 extern const Provider<DownloadQueueStore> downloadQueueStoreProvider;
 extern const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider;
 // Lives as long as the container; settings changes never rebuild it.

@@ -6,6 +6,7 @@
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
@@ -48,7 +49,7 @@ struct Fixture {
         routeDeps.native = std::make_shared<DownloadNativeDataSource>(
             []() -> bridge::EngineLibApi& { return test::realEngine(); });
         routeDeps.timers = deps.timers;
-        routeDeps.clock = std::make_shared<SystemClock>();
+        routeDeps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), routeDeps.timers);
         route = std::make_shared<NativeDirectDownloadRoute>(routeDeps);
         try {
             test::waitTask(test::realEngine().downloadManagerInit(4));

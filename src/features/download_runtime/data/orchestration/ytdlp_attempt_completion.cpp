@@ -8,6 +8,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 
 #include <QFileInfo>
 
@@ -123,7 +124,13 @@ QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
     if (baseName != m_context.row.filename) {
         renamed = baseName;
     }
-    co_await m_services.repository->completeDownload(id(), size, size, renamed);
+    // The final count is a progress write as well: it keeps the row's pace.
+    ProgressWriteThrottle::Write completing = [repository = m_services.repository, downloadId = id(), size,
+                                               renamed]() -> QCoro::Task<> {
+        co_await repository->completeDownload(downloadId, size, size, renamed);
+    };
+    auto writing = m_services.progressWrites->writeWhenDue(id(), std::move(completing));
+    co_await std::move(writing);
     m_terminalCommitted = true;
 
     QList<std::optional<QString>> labels;

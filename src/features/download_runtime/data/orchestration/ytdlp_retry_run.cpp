@@ -19,6 +19,7 @@
 #include "features/download_runtime/domain/orchestration/ytdlp_output_naming.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "features/download_model/domain/services/resolution_filter_utils.h"
 
 #include <QDir>
@@ -571,8 +572,13 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
     if (baseName != m_args.filename) {
         renamed = baseName;
     }
-    const bool committed =
-        co_await m_services.store->commitCompletionIfActive(size, id(), size, renamed, snapshot);
+    // The final count is a progress write as well: it keeps the row's pace.
+    bool committed = false;
+    ProgressWriteThrottle::Write completing = [&]() -> QCoro::Task<> {
+        committed = co_await m_services.store->commitCompletionIfActive(size, id(), size, renamed, snapshot);
+    };
+    auto writing = m_services.run.progressWrites->writeWhenDue(id(), std::move(completing));
+    co_await std::move(writing);
     if (!committed) {
         co_return false;
     }

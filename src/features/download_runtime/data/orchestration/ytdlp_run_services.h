@@ -17,6 +17,7 @@ namespace korvel {
 
 class DownloadProgressRegistry;
 class DownloadRefererHolder;
+class ProgressWriteThrottle;
 class DownloadRepository;
 class DownloadSlotAdmissionService;
 class FileIntegrityService;
@@ -37,6 +38,8 @@ struct YtDlpRunServices {
     std::shared_ptr<FileIntegrityService> fileIntegrity;
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<TimerSource> timers;
+    // The app's one throttle of progress writes, shared with every other writer of a row.
+    std::shared_ptr<ProgressWriteThrottle> progressWrites;
     // Optional.
     DownloadErrorReporter reportError;
     std::shared_ptr<DownloadProgressRegistry> progressRegistry;

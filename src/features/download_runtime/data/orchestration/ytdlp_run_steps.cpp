@@ -9,6 +9,7 @@
 #include "features/ytdlp/data/ytdlp/ytdlp_workspaces.h"
 #include "features/download_runtime/domain/orchestration/post_processing_budget.h"
 #include "features/download_runtime/domain/orchestration/ytdlp_completion_rules.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
 #include "features/download_model/domain/services/delivered_audio_bitrates.h"
@@ -20,8 +21,6 @@ namespace korvel {
 
 const QString kLiveStartupDeferredMessage = QStringLiteral(
     "Live stream did not begin within the startup grace. Try again when the stream is available.");
-
-using namespace std::chrono_literals;
 
 void applyStoredRunOptions(YtDlpDownloadRequest& request, const RetryDownloadPlan& p) {
     request.subtitles = {p.subtitlesEnabled, p.subtitlesLanguages, p.subtitlesFormat, p.embedSubtitles,
@@ -105,13 +104,14 @@ QCoro::Task<> recordProgressSample(const YtDlpRunServices& services, qint64 down
     if (services.progressRegistry) {
         services.progressRegistry->reportLive(downloadId, counts.largestDownloaded, counts.knownTotal, speed);
     }
-    // At most one write a second, the last samples of a transfer too: they
-    // come in bursts, and the completion writes the final count itself.
-    const Instant now = services.clock->now();
-    if (!counts.lastRowWrite || now - *counts.lastRowWrite >= 1s) {
-        co_await writeRow(counts.largestDownloaded, speed, counts.knownTotal);
-        counts.lastRowWrite = services.clock->now();
-    }
+    // The last samples of a transfer go the same way: they come in bursts,
+    // and the completion writes the final count itself.
+    ProgressWriteThrottle::Write write = [writeRow = std::move(writeRow), downloaded = counts.largestDownloaded,
+                                          speed, total = counts.knownTotal] {
+        return writeRow(downloaded, speed, total);
+    };
+    auto writing = services.progressWrites->writeIfDue(downloadId, std::move(write));
+    co_await std::move(writing);
 }
 
 PostProcessingGuard::PostProcessingGuard() = default;

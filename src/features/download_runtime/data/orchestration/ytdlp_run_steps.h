@@ -39,12 +39,11 @@ std::optional<DownloadStatus> rowStatusForPhase(YtDlpDownloadStatus status);
 struct YtDlpTransferCounts {
     qint64 knownTotal = 0;
     qint64 largestDownloaded = 0;
-    std::optional<Instant> lastRowWrite;
 };
 
 // Counts one sample, tells the live gate of the first bytes, reports the
-// sample to the progress registry and writes the row at most once a second
-// (always from 99.5 % on) through `writeRow` (id, downloaded, speed, total).
+// sample to the progress registry and writes the row through `writeRow`
+// (downloaded, speed, total) when the services' progress throttle lets it.
 using ProgressRowWrite = std::function<QCoro::Task<>(qint64 downloaded, qint64 speed, qint64 total)>;
 QCoro::Task<> recordProgressSample(const YtDlpRunServices& services, qint64 downloadId,
                                    LiveDownloadStartedSignalGate& liveGate, YtDlpTransferCounts& counts,

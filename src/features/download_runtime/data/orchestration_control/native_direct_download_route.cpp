@@ -11,6 +11,7 @@
 #include "features/download_runtime/data/orchestration_control/daemon_direct_start.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 
 #include "core/utils/json.h"
 
@@ -175,7 +176,6 @@ QCoro::Task<> NativeDirectDownloadRoute::poll(qint64 downloadId, QString taskId,
     // The poll must settle its row even when the route is dropped meanwhile.
     auto self = shared_from_this();
     auto& data = m_deps.repository->localDataSource();
-    std::optional<Instant> lastWrite;
     std::exception_ptr unexpected;
     try {
         for (;;) {
@@ -185,13 +185,11 @@ QCoro::Task<> NativeDirectDownloadRoute::poll(qint64 downloadId, QString taskId,
                 : NativeDownloadProgress{0, 0, QStringLiteral("failed"),
                                          QStringLiteral("Progress poll error: ") + errorText(read.exceptionOrNull())};
             if (value.status == QLatin1String("downloading")) {
-                const Instant now = m_deps.clock->now();
-                // The interval runs from the end of the last write: a write that
-                // waited in the database's queue must not bring the next one closer.
-                if (!lastWrite || now - *lastWrite >= kRowWriteInterval) {
-                    co_await data.updateDownloadProgressWithTotal(downloadId, value.downloadedBytes, 0, value.totalBytes);
-                    lastWrite = m_deps.clock->now();
-                }
+                ProgressWriteThrottle::Write write = [&data, downloadId, value] {
+                    return data.updateDownloadProgressWithTotal(downloadId, value.downloadedBytes, 0, value.totalBytes);
+                };
+                auto writing = m_deps.progressWrites->writeIfDue(downloadId, std::move(write));
+                co_await std::move(writing);
             } else if (value.status == QLatin1String("completed")) {
                 co_await complete(downloadId, taskId, workspace, value);
                 break;
@@ -284,7 +282,14 @@ QCoro::Task<> NativeDirectDownloadRoute::complete(qint64 downloadId, QString tas
         co_await m_deps.native->cleanupDownload(taskId);
         co_return;
     }
-    if (co_await m_deps.repository->commitCompletionIfActive(size, downloadId, size, std::nullopt, snapshot)) {
+    // The final count is a progress write as well: it keeps the row's pace.
+    bool committed = false;
+    ProgressWriteThrottle::Write completing = [&]() -> QCoro::Task<> {
+        committed = co_await m_deps.repository->commitCompletionIfActive(size, downloadId, size, std::nullopt, snapshot);
+    };
+    auto writing = m_deps.progressWrites->writeWhenDue(downloadId, std::move(completing));
+    co_await std::move(writing);
+    if (committed) {
         // Without recursion: a workspace still holding other files stays, and so does the pointer.
         if (QDir().rmdir(workspace.directory))
             co_await data.updateTempDirPath(downloadId, std::nullopt);

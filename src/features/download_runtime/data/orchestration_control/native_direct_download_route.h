@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/platform/clock.h"
 #include "features/download_runtime/data/direct_download/direct_download_workspace.h"
 #include "features/download_runtime/data/direct_download/download_native_datasource.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
@@ -16,13 +15,15 @@ namespace korvel {
 class DownloadRepositoryImpl;
 class FileIntegrityService;
 class NativeDaemonOwnershipService;
+class ProgressWriteThrottle;
 class TimerSource;
 
 struct NativeDirectDownloadDeps {
     std::shared_ptr<DownloadRepositoryImpl> repository;
     std::shared_ptr<DownloadNativeDataSource> native;
     std::shared_ptr<TimerSource> timers;
-    std::shared_ptr<const Clock> clock;
+    // The app's one throttle of progress writes, shared with the yt-dlp runs.
+    std::shared_ptr<ProgressWriteThrottle> progressWrites;
     // Optional: without it a published file is not checked.
     std::shared_ptr<FileIntegrityService> integrity;
     std::function<std::optional<QString>()> userAgent;
@@ -33,12 +34,12 @@ struct NativeDirectDownloadDeps {
 
 // Direct files on the native engine: the start claims the row, opens its
 // workspace and hands the engine a task; a poll every 500 ms writes progress
-// and, at the end, publishes, verifies and completes or fails the row.
+// as the progress throttle lets it and, at the end, publishes, verifies and
+// completes or fails the row.
 class NativeDirectDownloadRoute final : public NativeDirectDownloads,
                                         public std::enable_shared_from_this<NativeDirectDownloadRoute> {
 public:
     static constexpr std::chrono::milliseconds kPollInterval{500};
-    static constexpr std::chrono::milliseconds kRowWriteInterval{1000};
 
     explicit NativeDirectDownloadRoute(NativeDirectDownloadDeps deps);
 

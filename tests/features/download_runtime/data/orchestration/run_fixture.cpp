@@ -9,6 +9,7 @@
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -44,6 +45,7 @@ RunFixture::RunFixture(std::shared_ptr<YtDlpRunEngine> runEngine, std::shared_pt
         [] { return std::optional<QString>(); }, log);
     services.clock = std::move(clock);
     services.timers = std::move(timers);
+    services.progressWrites = std::make_shared<ProgressWriteThrottle>(services.clock, services.timers);
     services.progressRegistry = registry;
     services.slotAdmission = std::make_shared<DownloadSlotAdmissionService>(
         repository, [](qint64) { return false; }, log);

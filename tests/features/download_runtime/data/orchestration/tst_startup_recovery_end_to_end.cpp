@@ -5,6 +5,7 @@
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "gated_route.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
@@ -285,7 +286,7 @@ private Q_SLOTS:
         routeDeps.native = std::make_shared<DownloadNativeDataSource>(
             []() -> bridge::EngineLibApi& { return realEngine(); });
         routeDeps.timers = std::make_shared<QtTimerSource>();
-        routeDeps.clock = std::make_shared<SystemClock>();
+        routeDeps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), routeDeps.timers);
         const auto route = std::make_shared<NativeDirectDownloadRoute>(routeDeps);
         try {
             waitTask(realEngine().downloadManagerInit(4));

@@ -6,6 +6,7 @@
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_runtime/data/orchestration_control/daemon_direct_start.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "real_engine.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
@@ -41,7 +42,7 @@ struct DaemonRoute {
         deps.repository = f.repository;
         deps.native = native;
         deps.timers = std::make_shared<QtTimerSource>();
-        deps.clock = clock;
+        deps.progressWrites = std::make_shared<ProgressWriteThrottle>(clock, deps.timers);
         if (switchedOn)
             deps.daemon = daemon;
         route = std::make_shared<NativeDirectDownloadRoute>(deps);

@@ -3,6 +3,7 @@
 #include "control_fixture.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
 #include "real_engine.h"
@@ -78,7 +79,7 @@ class NativeDirectDownloadTest : public QObject {
             deps.repository = f.repository;
             deps.native = std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
             deps.timers = std::make_shared<QtTimerSource>();
-            deps.clock = std::make_shared<SystemClock>();
+            deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), deps.timers);
             route = std::make_shared<NativeDirectDownloadRoute>(deps);
         }
         qint64 add(const QString& url, const QString& filename)

@@ -16,6 +16,7 @@
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
 #include "features/download_runtime/data/orchestration_control/download_command_use_cases.h"
 #include "features/download_runtime/data/orchestration_control/native_direct_download_route.h"
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 #include "real_engine.h"
 #include "run_fixture.h"
 #include "support/task_wait.h"
@@ -65,7 +66,7 @@ int runDirect(RunFixture& run, const QString& url, QCoreApplication& app) {
     deps.native =
         std::make_shared<DownloadNativeDataSource>([]() -> bridge::EngineLibApi& { return realEngine(); });
     deps.timers = std::make_shared<QtTimerSource>();
-    deps.clock = std::make_shared<SystemClock>();
+    deps.progressWrites = std::make_shared<ProgressWriteThrottle>(std::make_shared<SystemClock>(), deps.timers);
     const auto route = std::make_shared<NativeDirectDownloadRoute>(deps);
     try {
         waitTask(realEngine().downloadManagerInit(4));

@@ -1,0 +1,82 @@
+#include "features/download_runtime/domain/runtime/progress_write_throttle.h"
+
+#include "core/platform/timer_source.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korvel {
+
+ProgressWriteThrottle::ProgressWriteThrottle(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers)
+    : m_clock(std::move(clock))
+    , m_timers(std::move(timers)) {
+    if (!m_clock || !m_timers)
+        throw std::invalid_argument("ProgressWriteThrottle needs a clock and timers");
+}
+
+bool ProgressWriteThrottle::isDue(qint64 downloadId) const {
+    if (m_writing.contains(downloadId))
+        return false;
+    const auto last = m_lastWriteEnd.constFind(downloadId);
+    if (last == m_lastWriteEnd.constEnd())
+        return true;
+    // A wall clock set back must not hold the row's writes until it catches up.
+    const auto elapsed = m_clock->now() - *last;
+    return elapsed >= kInterval || elapsed < Microseconds::zero();
+}
+
+Microseconds ProgressWriteThrottle::remainingOf(qint64 downloadId) const {
+    const auto elapsed = m_clock->now() - m_lastWriteEnd.value(downloadId);
+    return std::clamp(std::chrono::duration_cast<Microseconds>(kInterval - elapsed), Microseconds(1000),
+                      Microseconds(kInterval));
+}
+
+QCoro::Task<bool> ProgressWriteThrottle::writeIfDue(qint64 downloadId, Write write) {
+    if (!isDue(downloadId))
+        co_return false;
+    auto writing = writeNow(downloadId, std::move(write));
+    co_await std::move(writing);
+    co_return true;
+}
+
+QCoro::Task<> ProgressWriteThrottle::writeWhenDue(qint64 downloadId, Write write) {
+    auto self = shared_from_this();
+    for (;;) {
+        while (m_writing.contains(downloadId))
+            co_await m_timers->delay(kInFlightLook);
+        if (isDue(downloadId))
+            break;
+        const Instant lastEnd = m_lastWriteEnd.value(downloadId);
+        co_await m_timers->delay(remainingOf(downloadId));
+        // The timers tell when the second is over, so a clock that stands
+        // still cannot hold the write for ever; only another write of the
+        // row during the wait starts a new second.
+        if (!m_writing.contains(downloadId) && m_lastWriteEnd.value(downloadId) == lastEnd)
+            break;
+    }
+    auto writing = writeNow(downloadId, std::move(write));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> ProgressWriteThrottle::writeNow(qint64 downloadId, Write write) {
+    auto self = shared_from_this();
+    m_writing.insert(downloadId);
+    std::exception_ptr failed;
+    try {
+        auto writing = write();
+        co_await std::move(writing);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    m_writing.remove(downloadId);
+    const Instant end = m_clock->now();
+    // A row whose second has passed is as good as unknown: kept no longer.
+    m_lastWriteEnd.removeIf([&](QHash<qint64, Instant>::iterator entry) {
+        return end - entry.value() >= kInterval || end < entry.value();
+    });
+    m_lastWriteEnd.insert(downloadId, end);
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+} // namespace korvel
