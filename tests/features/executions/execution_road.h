@@ -108,7 +108,7 @@ struct ExecutionRoad final : ExecutionParts,
     bool liveResumes = false;
     int published = 0;
     // Stores the picked sources; none refuses them.
-    std::function<std::shared_ptr<SourceExecutionCommandService>(std::function<void(QString)>)> commands;
+    std::function<std::shared_ptr<SourceExecutionCommandService>()> commands;
     // The first listings fail as they do while the tools are not ready.
     int enumeratorFailures = 0;
     int enumerations = 0;
@@ -193,10 +193,10 @@ struct ExecutionRoad final : ExecutionParts,
                 co_return Result<PlaylistListing>::failure(PlainException(u"Playlist fetch failed: 410"_s));
             });
     }
-    std::shared_ptr<SourceExecutionCommandService> commandService(std::function<void(QString)> wake) override {
+    std::shared_ptr<SourceExecutionCommandService> commandService() override {
         if (!commands)
             throw std::logic_error("No source execution service is bound");
-        return commands(std::move(wake));
+        return commands();
     }
     QCoro::Task<bool> cancel(qint64 downloadId) override { return road->downloads->cancelDownload(downloadId); }
     QCoro::Task<std::optional<bool>> pause(qint64) override { co_return std::nullopt; }

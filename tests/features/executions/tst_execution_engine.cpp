@@ -46,23 +46,31 @@ PlaylistExecutionSubmission submission(const QStringList& ids) {
 }
 
 // Source executions stored through a real command service over the road's
-// database; a stored execution is only recorded, never woken, so nothing
-// here is downloaded.
+// database. The engine runs what it stored; the extraction of every picked
+// entry fails at once, so nothing here is downloaded.
 struct SourceSide final : SourceExecutionDestinationPreflight {
-    QStringList stored;
     bool refuses = false;
     bool launchesAtLogin = true;
 
     void bind(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
         const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
         const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
-        road.commands = [this, repository, gate](std::function<void(QString)>) {
+        road.commands = [this, repository, gate] {
             return std::make_shared<SourceExecutionCommandService>(
-                repository, std::shared_ptr<const SourceExecutionDestinationPreflight>(std::shared_ptr<void>{}, this), gate,
-                [this](QString executionId) { stored << executionId; }, [](QString, std::exception_ptr) {});
+                repository, std::shared_ptr<const SourceExecutionDestinationPreflight>(std::shared_ptr<void>{}, this),
+                gate);
         };
+        for (const QString& id : {u"a"_s, u"b"_s, u"c"_s, u"live"_s})
+            road.failures.insert(watchUrl(id), u"offline"_s);
         road.launchesAtLogin = launchesAtLogin;
         ports.productName = u"Korvel"_s;
+    }
+    // The ids of the stored executions, in the order they were stored.
+    static QStringList stored(ExecutionRoad& road) {
+        const QString ids =
+            road.scalar(u"SELECT group_concat(id, ' ') FROM (SELECT id FROM playlist_execution_sessions ORDER BY rowid)"_s)
+                .toText();
+        return ids.split(u' ', Qt::SkipEmptyParts);
     }
     // Refuses every destination while `refuses` is set.
     QCoro::Task<> validate(QList<SourceExecutionAcceptance>) const override {
@@ -356,8 +364,9 @@ private Q_SLOTS:
         s.preset.saveLocation = u"  /media/picked  "_s;
 
         QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(s, clearInput)));
-        QCOMPARE(side.stored.size(), 1);
-        const QString id = side.stored.first();
+        const QStringList stored = SourceSide::stored(road);
+        QCOMPARE(stored.size(), 1);
+        const QString id = stored.first();
         QCOMPARE(id.startsWith(u"hero-"_s), hero);
         const QString uuid = hero ? id.mid(5) : id;
         QCOMPARE(QUuid::fromString(uuid).version(), QUuid::Random);
@@ -395,7 +404,9 @@ private Q_SLOTS:
         const QList<SourceExecutionAcceptanceResult> results =
             waitTask(road.runner->acceptDurableSourceBatch(plan));
         QCOMPARE(results.size(), 2);
-        QCOMPARE(side.stored, (QStringList{results[0].executionId, results[1].executionId}));
+        QCOMPARE(SourceSide::stored(road), (QStringList{results[0].executionId, results[1].executionId}));
+        for (const QString& id : {u"a"_s, u"b"_s, u"c"_s})
+            QTRY_VERIFY_WITH_TIMEOUT(road.extracted.contains(watchUrl(id)), 30000);
         QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions WHERE batch_submission_id = ?"_s,
                              {batchId})
                      .toInt(),
@@ -442,7 +453,7 @@ private Q_SLOTS:
 
         QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(s)));
         QCOMPARE(library.confirmations, 1);
-        const QString id = side.stored.value(0);
+        const QString id = SourceSide::stored(road).value(0);
         QCOMPARE(road.session(u"destination_path"_s, id), library.root.path());
         const SqlValue storedCollection =
             road.scalar(u"SELECT requested_collection_name FROM playlist_execution_sessions"_s);
@@ -471,7 +482,7 @@ private Q_SLOTS:
         live.selection[0].stableIdentity = true;
 
         QVERIFY(waitTask(road.runner->acceptSourceBrowseExecution(live)));
-        QCOMPARE(road.session(u"requested_action"_s, side.stored.value(0)), u"watch_live"_s);
+        QCOMPARE(road.session(u"requested_action"_s, SourceSide::stored(road).value(0)), u"watch_live"_s);
         QCOMPARE(road.road->prompter->toastKeys(), QStringList{toast});
         if (!launchesAtLogin) {
             QCOMPARE(road.road->prompter->toasts.first().arguments.value(u"appName"_s), u"Korvel"_s);
@@ -499,7 +510,7 @@ private Q_SLOTS:
         QCOMPARE(road.road->prompter->toastKeys(), QStringList{u"mixedBatch.startSelectedFailed"_s});
         QCOMPARE(road.road->controller->urlText(), u"https://www.youtube.com/@someone"_s);
         QCOMPARE(road.scalar(u"SELECT COUNT(*) FROM playlist_execution_sessions"_s).toInt(), 0);
-        QVERIFY(side.stored.isEmpty());
+        QVERIFY(road.extracted.isEmpty());
     }
 
     // The app's own preflight refuses a save folder that is a file before
@@ -511,8 +522,8 @@ private Q_SLOTS:
         QVERIFY(touch.open(QIODevice::WriteOnly));
         touch.close();
         ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
-            road.commands = [repository = ports.sourceRepository, gate = ports.gate](std::function<void(QString)> wake) {
-                return createSourceExecutionCommandService(repository, gate, std::move(wake));
+            road.commands = [repository = ports.sourceRepository, gate = ports.gate] {
+                return createSourceExecutionCommandService(repository, gate);
             };
         });
         SourceBrowseDownloadSubmission submission = picked(SourceKind::channel, {u"a"_s});

@@ -28,9 +28,7 @@ QString headerWatchUrl() {
 void bindHeaderExecutions(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
     const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
     const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
-    road.commands = [repository, gate](std::function<void(QString)> wake) {
-        return createSourceExecutionCommandService(repository, gate, std::move(wake));
-    };
+    road.commands = [repository, gate] { return createSourceExecutionCommandService(repository, gate); };
 }
 
 void handHeaderStartsToRunner(ExecutionRoad& road) {

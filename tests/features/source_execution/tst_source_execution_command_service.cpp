@@ -39,7 +39,7 @@ SourceExecutionAcceptance oneVideo(const QString& n, std::optional<QString> coll
     return a;
 }
 
-// A command service over a real database with recording callbacks.
+// A command service over a real database with a recording preflight.
 struct CommandBench {
     // Counts the preflights and the work leases held during one; refuses
     // while `refuseDestination` is set.
@@ -58,26 +58,14 @@ struct CommandBench {
 
     ExecutionTables tables;
     std::shared_ptr<ProcessWorkAdmissionGate> gate = std::make_shared<ProcessWorkAdmissionGate>();
-    QStringList woken;
-    QStringList dispatchFailures;
-    QString failingWake;
     int preflights = 0;
     int leasesDuringPreflight = -1;
     bool refuseDestination = false;
 
     SourceExecutionCommandService service()
     {
-        return SourceExecutionCommandService(
-            std::make_shared<SourceExecutionRepository>(tables.db), std::make_shared<const BenchPreflight>(*this), gate,
-            [this](QString id) {
-                if (id == failingWake)
-                    throw std::runtime_error("runner gone");
-                woken << id;
-            },
-            [this](QString id, std::exception_ptr error) {
-                if (error)
-                    dispatchFailures << id;
-            });
+        return SourceExecutionCommandService(std::make_shared<SourceExecutionRepository>(tables.db),
+                                             std::make_shared<const BenchPreflight>(*this), gate);
     }
     qint64 sessions() { return tables.scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_execution_sessions")).toInt(); }
 };
@@ -112,7 +100,7 @@ class SourceExecutionCommandServiceTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void acceptStoresUnderALeaseAndWakesEvenAReplay()
+    void acceptStoresUnderALeaseAndAReplayAnswersTheStoredExecution()
     {
         CommandBench bench;
         const SourceExecutionCommandService service = bench.service();
@@ -120,13 +108,12 @@ private Q_SLOTS:
                  (SourceExecutionAcceptanceResult{QStringLiteral("e1"), false}));
         QCOMPARE(waitTask(service.accept(oneVideo(QStringLiteral("1")))),
                  (SourceExecutionAcceptanceResult{QStringLiteral("e1"), true}));
-        QCOMPARE(bench.woken, (QStringList{QStringLiteral("e1"), QStringLiteral("e1")}));
         QCOMPARE(bench.leasesDuringPreflight, 1);
         QCOMPARE(bench.gate->workLeaseCount(), 0);
         QCOMPARE(bench.sessions(), 1);
     }
 
-    void refusalsStoreAndWakeNothing_data()
+    void refusalsStoreNothing_data()
     {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("preflights");
@@ -134,7 +121,7 @@ private Q_SLOTS:
         QTest::newRow("destination refused") << QStringLiteral("destination") << 1;
         QTest::newRow("empty batch plan") << QStringLiteral("plan") << 0;
     }
-    void refusalsStoreAndWakeNothing()
+    void refusalsStoreNothing()
     {
         QFETCH(QString, refusal);
         QFETCH(int, preflights);
@@ -168,21 +155,18 @@ private Q_SLOTS:
         }
         QCOMPARE(bench.preflights, preflights);
         QCOMPARE(bench.sessions(), 0);
-        QVERIFY(bench.woken.isEmpty());
     }
 
-    void aFailingWakeLeavesTheRestOfTheBatchDispatched()
+    void aBatchIsCheckedOnceAndStoredInPlanOrder()
     {
         CommandBench bench;
-        bench.failingWake = QStringLiteral("e2");
         const SourceExecutionCommandService service = bench.service();
         BatchAcceptancePlan plan;
         plan.acceptances = {oneVideo(QStringLiteral("1")), oneVideo(QStringLiteral("2")), oneVideo(QStringLiteral("3"))};
         const QList<SourceExecutionAcceptanceResult> results = waitTask(service.acceptBatch(plan));
-        QCOMPARE(results.size(), 3);
-        QCOMPARE(results.at(2).executionId, QStringLiteral("e3"));
-        QCOMPARE(bench.woken, (QStringList{QStringLiteral("e1"), QStringLiteral("e3")}));
-        QCOMPARE(bench.dispatchFailures, QStringList{QStringLiteral("e2")});
+        QCOMPARE(results, (QList<SourceExecutionAcceptanceResult>{{QStringLiteral("e1"), false},
+                                                                   {QStringLiteral("e2"), false},
+                                                                   {QStringLiteral("e3"), false}}));
         QCOMPARE(bench.preflights, 1);
         QCOMPARE(bench.sessions(), 3);
     }

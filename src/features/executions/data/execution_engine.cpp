@@ -225,29 +225,34 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
     co_return true;
 }
 
-std::shared_ptr<SourceExecutionCommandService> ExecutionEngine::wakingCommandService() {
-    const QPointer<ExecutionEngine> self(this);
-    return m_ports.parts->commandService([self](QString executionId) {
-        if (self)
-            detach(self->wakeAfterCommit(std::move(executionId)), self);
-    });
-}
-
 QCoro::Task<SourceExecutionAcceptanceResult>
 ExecutionEngine::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
-    const std::shared_ptr<SourceExecutionCommandService> service = wakingCommandService();
+    const QPointer<ExecutionEngine> self(this);
+    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.parts->commandService();
     auto accepting = service->accept(std::move(acceptance));
-    co_return co_await std::move(accepting);
+    const SourceExecutionAcceptanceResult result = co_await std::move(accepting);
+    if (self)
+        runAccepted({result});
+    co_return result;
 }
 
 QCoro::Task<QList<SourceExecutionAcceptanceResult>>
 ExecutionEngine::acceptDurableSourceBatch(BatchAcceptancePlan plan) {
-    const std::shared_ptr<SourceExecutionCommandService> service = wakingCommandService();
+    const QPointer<ExecutionEngine> self(this);
+    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.parts->commandService();
     auto accepting = service->acceptBatch(std::move(plan));
-    co_return co_await std::move(accepting);
+    const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
+    if (self)
+        runAccepted(results);
+    co_return results;
 }
 
-QCoro::Task<> ExecutionEngine::wakeAfterCommit(QString executionId) {
+void ExecutionEngine::runAccepted(const QList<SourceExecutionAcceptanceResult>& results) {
+    for (const SourceExecutionAcceptanceResult& result : results)
+        detach(runAfterAcceptance(result.executionId), this);
+}
+
+QCoro::Task<> ExecutionEngine::runAfterAcceptance(QString executionId) {
     std::exception_ptr error;
     try {
         auto running = runPlaylistExecution(executionId);
@@ -256,7 +261,7 @@ QCoro::Task<> ExecutionEngine::wakeAfterCommit(QString executionId) {
         error = std::current_exception();
     }
     if (error)
-        appLogger().error(QStringLiteral("[Source execution] Post-commit wake failed for ") + executionId,
+        appLogger().error(QStringLiteral("[Source execution] Run after acceptance failed for ") + executionId,
                           LogError(error));
 }
 

@@ -71,11 +71,11 @@ public:
     // false) and its single media get an id beginning "hero-".
     QCoro::Task<bool> acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
                                                   bool clearInputOnAccept = true) override;
-    // Stores the acceptance through a fresh command service, which wakes this
-    // engine for the stored execution; fails like the service.
+    // Stores the acceptance through the command service, then runs the stored
+    // execution (a replay too); fails like the service, and then runs nothing.
     QCoro::Task<SourceExecutionAcceptanceResult> acceptDurableSourceExecution(SourceExecutionAcceptance acceptance);
     // Stores every execution of a planned mixed batch in one transaction the
-    // same way, waking this engine for each.
+    // same way, then runs each.
     QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptDurableSourceBatch(BatchAcceptancePlan plan);
     // The live-watch notice, for the other flows that show it.
     const std::shared_ptr<LaunchAtLoginNotice>& launchAtLogin() const { return m_ports.launchAtLogin; }
@@ -121,16 +121,16 @@ private:
     using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;
 
     bool mounted() const { return !m_disposed; }
-    // A command service whose commits wake this engine.
-    std::shared_ptr<SourceExecutionCommandService> wakingCommandService();
     bool presetNeedsLibraryRoot() const { return m_ports.requiresLibraryRoot; }
     QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> sourcePreparationCoordinator();
     static QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
     buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self);
     static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
     buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self);
+    // Starts the run of every stored execution, each on its own.
+    void runAccepted(const QList<SourceExecutionAcceptanceResult>& results);
     // The run after a stored acceptance; its failure is logged, never thrown.
-    QCoro::Task<> wakeAfterCommit(QString executionId);
+    QCoro::Task<> runAfterAcceptance(QString executionId);
     QCoro::Task<SourceExecutionOrganizationRequest>
     sourceOrganizationRequest(SourceBrowseDownloadSubmission submission);
     // The Library Root and, under it, the folder of the destination collection.

@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,10 +23,8 @@ public:
     virtual std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() = 0;
     // The listing of playlist items; fails while the tools are not ready.
     virtual QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() = 0;
-    // A fresh command service that stores source executions and calls `wake`
-    // once per stored execution.
-    virtual std::shared_ptr<SourceExecutionCommandService>
-    commandService(std::function<void(QString executionId)> wake) = 0;
+    // A command service that stores source executions.
+    virtual std::shared_ptr<SourceExecutionCommandService> commandService() = 0;
 };
 
 // Commands on the downloads that executions started.

@@ -53,8 +53,8 @@ QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> AppExecutionPart
         std::make_shared<const YouTubePlaylistRepository>(repository)));
 }
 
-std::shared_ptr<SourceExecutionCommandService> AppExecutionParts::commandService(std::function<void(QString)> wake) {
-    return createSourceExecutionCommandService(m_container, std::move(wake));
+std::shared_ptr<SourceExecutionCommandService> AppExecutionParts::commandService() {
+    return createSourceExecutionCommandService(m_container);
 }
 
 QCoro::Task<bool> AppExecutionDownloads::cancel(qint64 downloadId) {

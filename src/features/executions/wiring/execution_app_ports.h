@@ -19,7 +19,7 @@ public:
 
     std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override;
     QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override;
-    std::shared_ptr<SourceExecutionCommandService> commandService(std::function<void(QString)> wake) override;
+    std::shared_ptr<SourceExecutionCommandService> commandService() override;
 
 private:
     ProviderContainer& m_container;

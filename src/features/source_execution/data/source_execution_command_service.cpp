@@ -5,7 +5,7 @@
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_service.h"
 
-#include <stdexcept>
+#include <functional>
 
 namespace korvel {
 
@@ -13,27 +13,11 @@ struct SourceExecutionCommandService::Parts {
     std::shared_ptr<SourceExecutionRepository> repository;
     std::shared_ptr<const SourceExecutionDestinationPreflight> preflight;
     std::shared_ptr<ProcessWorkAdmissionGate> gate;
-    Wake onCommitted;
-    DispatchErrorSink onDispatchError;
 };
 
 namespace {
 
 using CommandParts = std::shared_ptr<const SourceExecutionCommandService::Parts>;
-
-// A failing wake never reaches the caller: the execution is stored and the
-// preparation recovery picks it up.
-void dispatchCommittedExecution(const CommandParts& deps, const QString& executionId)
-{
-    std::exception_ptr failure;
-    try {
-        deps->onCommitted(executionId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        deps->onDispatchError(executionId, failure);
-}
 
 template <class T>
 QCoro::Task<T> underWorkAdmission(std::shared_ptr<ProcessWorkAdmissionGate> gate, std::function<QCoro::Task<T>()> steps)
@@ -48,9 +32,7 @@ QCoro::Task<SourceExecutionAcceptanceResult> acceptOneExecution(CommandParts dep
     auto checking = deps->preflight->validate(checked);
     co_await std::move(checking);
     auto storing = deps->repository->acceptExplicit(acceptance);
-    const SourceExecutionAcceptanceResult result = co_await std::move(storing);
-    dispatchCommittedExecution(deps, result.executionId);
-    co_return result;
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptPlannedExecutions(CommandParts deps, BatchAcceptancePlan plan)
@@ -60,10 +42,7 @@ QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptPlannedExecutions(Comm
     auto checking = deps->preflight->validate(plan.acceptances);
     co_await std::move(checking);
     auto storing = deps->repository->acceptExplicitBatch(plan.acceptances);
-    const QList<SourceExecutionAcceptanceResult> results = co_await std::move(storing);
-    for (const SourceExecutionAcceptanceResult& result : results)
-        dispatchCommittedExecution(deps, result.executionId);
-    co_return results;
+    co_return co_await std::move(storing);
 }
 
 } // namespace
@@ -71,17 +50,12 @@ QCoro::Task<QList<SourceExecutionAcceptanceResult>> acceptPlannedExecutions(Comm
 SourceExecutionCommandService::SourceExecutionCommandService(
     std::shared_ptr<SourceExecutionRepository> repository,
     std::shared_ptr<const SourceExecutionDestinationPreflight> preflight,
-    std::shared_ptr<ProcessWorkAdmissionGate> gate, Wake onCommitted, DispatchErrorSink onDispatchError)
+    std::shared_ptr<ProcessWorkAdmissionGate> gate)
 {
     constexpr const char* owner = "SourceExecutionCommandService";
     Parts parts{requiredPort(std::move(repository), owner, "SourceExecutionRepository"),
                 requiredPort(std::move(preflight), owner, "SourceExecutionDestinationPreflight"),
-                requiredPort(std::move(gate), owner, "ProcessWorkAdmissionGate"), std::move(onCommitted),
-                std::move(onDispatchError)};
-    if (!parts.onCommitted)
-        throw std::invalid_argument("SourceExecutionCommandService: the wake is required");
-    if (!parts.onDispatchError)
-        throw std::invalid_argument("SourceExecutionCommandService: the dispatch error sink is required");
+                requiredPort(std::move(gate), owner, "ProcessWorkAdmissionGate")};
     m_parts = std::make_shared<const Parts>(std::move(parts));
 }
 

@@ -4,8 +4,6 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <exception>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -15,23 +13,17 @@ class SourceExecutionDestinationPreflight;
 class SourceExecutionRepository;
 
 // The one door through which accepted selections become stored source
-// executions: destinations are checked, the executions stored, and each
-// stored one handed to the runner, all under one work lease of the gate.
+// executions: destinations are checked and the executions stored, under one
+// work lease of the gate. Running what was stored is the caller's next step.
 class SourceExecutionCommandService final {
 public:
-    // Called once per stored execution, after the store committed.
-    using Wake = std::function<void(QString executionId)>;
-    // Told when the wake throws; the execution stays stored for recovery.
-    using DispatchErrorSink = std::function<void(QString executionId, std::exception_ptr error)>;
-
     // Every part is required; a missing one throws std::invalid_argument,
     // naming it.
     SourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
                                   std::shared_ptr<const SourceExecutionDestinationPreflight> preflight,
-                                  std::shared_ptr<ProcessWorkAdmissionGate> gate, Wake onCommitted,
-                                  DispatchErrorSink onDispatchError);
+                                  std::shared_ptr<ProcessWorkAdmissionGate> gate);
 
-    // A replayed submission is handed to the runner again. Fails with
+    // A replayed submission answers with the execution stored before. Fails with
     // ProcessWorkAdmissionClosed, SourceExecutionDestinationPreflightException,
     // SourceExecutionAcceptanceConflict or the database's error.
     QCoro::Task<SourceExecutionAcceptanceResult> accept(SourceExecutionAcceptance acceptance) const;

@@ -1,7 +1,6 @@
 #include "features/source_execution/presentation/source_execution_providers.h"
 
 #include "core/errors/app_exception.h"
-#include "core/logging/app_logger.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -69,24 +68,17 @@ const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider(
 
 std::shared_ptr<SourceExecutionCommandService>
 createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
-                                    std::shared_ptr<ProcessWorkAdmissionGate> gate,
-                                    std::function<void(QString executionId)> wake)
+                                    std::shared_ptr<ProcessWorkAdmissionGate> gate)
 {
     const auto preflight = std::make_shared<const SourceExecutionDestinationPreflightService>(
         [](QString folder) { return FileUtils::canWriteToDirectory(std::move(folder)); }, &saveFolderIsAFile);
-    return std::make_shared<SourceExecutionCommandService>(
-        std::move(repository), preflight, std::move(gate), std::move(wake),
-        [](QString executionId, std::exception_ptr error) {
-            appLogger().error(QStringLiteral("[Source execution] Dispatch failed for ") + executionId, LogError(error));
-        });
+    return std::make_shared<SourceExecutionCommandService>(std::move(repository), preflight, std::move(gate));
 }
 
-std::shared_ptr<SourceExecutionCommandService>
-createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake)
+std::shared_ptr<SourceExecutionCommandService> createSourceExecutionCommandService(ProviderContainer& container)
 {
     return createSourceExecutionCommandService(container.readShared(sourceExecutionRepositoryProvider),
-                                               container.readShared(processWorkAdmissionGateProvider),
-                                               std::move(wake));
+                                               container.readShared(processWorkAdmissionGateProvider));
 }
 
 const Provider<SourceExecutionDesktop> sourceExecutionDesktopProvider(

@@ -24,15 +24,12 @@ extern const Provider<SourcePreparationPermitPool> sourcePreparationPermitPoolPr
 extern const Provider<SourcePreparationPermitPool> sourceLiveProbePermitPoolProvider;
 
 // A fresh command service over the application database, the process's work
-// admission gate and a destination check that writes a test file; `wake` is
-// called once per stored execution, and its failures are logged.
-std::shared_ptr<SourceExecutionCommandService>
-createSourceExecutionCommandService(ProviderContainer& container, std::function<void(QString executionId)> wake);
-// The same over given parts; a null gate admits every call.
+// admission gate and a destination check that writes a test file.
+std::shared_ptr<SourceExecutionCommandService> createSourceExecutionCommandService(ProviderContainer& container);
+// The same over a given repository and gate.
 std::shared_ptr<SourceExecutionCommandService>
 createSourceExecutionCommandService(std::shared_ptr<SourceExecutionRepository> repository,
-                                    std::shared_ptr<ProcessWorkAdmissionGate> gate,
-                                    std::function<void(QString executionId)> wake);
+                                    std::shared_ptr<ProcessWorkAdmissionGate> gate);
 
 // The desktop's part of execution notifications. Unbound: the in-app entry
 // only, and opening an execution goes to the home screen.

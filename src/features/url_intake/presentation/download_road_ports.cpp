@@ -35,7 +35,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_intake_bindings.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
-#include "features/url_intake/presentation/use_case_download_starter.h"
+#include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/presentation/web_view_cookie_leases.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 

@@ -16,7 +16,7 @@
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/use_case_download_starter.h"
+#include "features/url_intake/data/use_case_download_starter.h"
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
 #include "recording_prompter.h"
