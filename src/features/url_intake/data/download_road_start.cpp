@@ -200,7 +200,12 @@ DownloadRoad::reserveVaultBatchOutputs(ContinueTest canContinue, int count) {
     const std::shared_ptr<VaultDownloadOutputs> vault = m_ports.vault;
     auto reserving = vault->reserve(count);
     std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
-    if (reserved && (!self || m_disposed || !canContinueNow(canContinue))) {
+    if (!reserved) {
+        co_return std::nullopt;
+    }
+    // The road may be gone, or the start given up, once the dialogs have closed.
+    const bool wanted = self && !self->isShutDown() && canContinueNow(canContinue);
+    if (!wanted) {
         auto releasing = vault->releaseUnused(*reserved);
         co_await std::move(releasing);
         co_return std::nullopt;
