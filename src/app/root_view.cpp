@@ -102,6 +102,7 @@ Q_IMPORT_QML_PLUGIN(Korvel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_Ui_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_SiteSignInPlugin)
+Q_IMPORT_QML_PLUGIN(Korvel_VaultPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadDetailPlugin)
 Q_IMPORT_QML_PLUGIN(Korvel_IncidentsPlugin)
 

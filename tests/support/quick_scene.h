@@ -77,6 +77,29 @@ inline QQuickItem* waitForItem(QQuickView& view, const QString& name)
     return found && found->isVisible() ? found : nullptr;
 }
 
+// A window filled with the theme's background, light or dark by the scene's
+// `dark` property, with the theme's animations off.
+inline constexpr char kThemedHostScene[] = R"(
+import QtQuick
+import Korvel.Theme
+Rectangle {
+    required property bool dark
+    color: Theme.roles.background
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
+}
+)";
+
+// The open dialog of that name, once it is on screen; null when it does not come.
+inline QObject* openedDialog(QQuickView& view, const QString& name)
+{
+    QObject* dialog = nullptr;
+    (void)QTest::qWaitFor([&] {
+        dialog = findAnywhere(view, name);
+        return dialog && dialog->property("opened").toBool();
+    });
+    return dialog && dialog->property("opened").toBool() ? dialog : nullptr;
+}
+
 // Presses a button as a pointer or key press would: through its clicked signal.
 inline void click(QObject* button)
 {

@@ -21,30 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kHost = R"(
-import QtQuick
-import Korvel.Theme
-Rectangle {
-    required property bool dark
-    color: Theme.roles.background
-    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
-}
-)";
-
 std::unique_ptr<QQuickView> host(bool dark = false, QSize size = QSize(1200, 860))
 {
-    return makeView(kHost, {{QStringLiteral("dark"), dark}}, size);
-}
-
-// The open dialog of this module, once it is on screen.
-QObject* openedDialog(QQuickView& view, const QString& name)
-{
-    QObject* dialog = nullptr;
-    (void)QTest::qWaitFor([&] {
-        dialog = findAnywhere(view, name);
-        return dialog && dialog->property("opened").toBool();
-    });
-    return dialog && dialog->property("opened").toBool() ? dialog : nullptr;
+    return makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}}, size);
 }
 
 class SwitchableExists {

@@ -5,6 +5,7 @@
 #include "support/manual_clock.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
+#include "vault_notifier_fixture.h"
 #include "vault_test_support.h"
 
 #include <QDir>
@@ -16,50 +17,6 @@
 using namespace korvel;
 using namespace korvel::vault;
 using namespace korvel::test;
-
-namespace {
-
-struct NotifierFixture {
-    VaultFixture vault;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
-    std::shared_ptr<VaultKeyService> keys =
-        std::make_shared<VaultKeyService>(vault.paths, std::make_shared<MemoryDeviceSecrets>(), clock, kFastVaultKdf);
-    std::shared_ptr<VaultCapacityRepository> capacity = std::make_shared<VaultCapacityRepository>(vault.db);
-    bool maintenanceFails = false;
-
-    std::unique_ptr<VaultNotifier> notifier() {
-        VaultMoveService::Deps moveDeps;
-        moveDeps.database = vault.db;
-        moveDeps.repository = std::make_shared<VaultRepository>(vault.db);
-        moveDeps.capacity = capacity;
-        moveDeps.paths = vault.paths;
-        VaultNotifier::Deps deps;
-        deps.keys = keys;
-        deps.paths = vault.paths;
-        deps.moves = std::make_shared<VaultMoveService>(std::move(moveDeps));
-        deps.database = vault.db;
-        deps.timers = timers;
-        const bool fails = maintenanceFails;
-        const auto paths = vault.paths;
-        deps.maintenance = [fails, paths]() -> QCoro::Task<> {
-            if (fails)
-                throw std::runtime_error("maintenance failed");
-            co_await paths->ensureLayout();
-        };
-        auto made = std::make_unique<VaultNotifier>(std::move(deps));
-        const VaultNotifier* settling = made.get();
-        if (!QTest::qWaitFor([settling] { return settling->state().kind != VaultState::Kind::checking; }))
-            QTest::qFail("the vault state never left checking", __FILE__, __LINE__);
-        return made;
-    }
-    void configure() {
-        waitTask(keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
-        keys->lock();
-    }
-};
-
-} // namespace
 
 class TstVaultNotifier : public QObject {
     Q_OBJECT
@@ -115,6 +72,9 @@ private Q_SLOTS:
         const std::shared_ptr<QByteArray> key = notifier->state().masterKey;
         QVERIFY(key && *key != QByteArray(32, '\0'));
         writeFile(f.vault.paths->tmpDir() + QStringLiteral("/left.vlt.tmp"), "partial");
+        // Touches at 200 s and 400 s: still open at 699 s, locked at 700 s.
+        f.timers->advance(std::chrono::seconds(200));
+        notifier->touch();
         f.timers->advance(std::chrono::seconds(200));
         notifier->touch();
         f.timers->advance(std::chrono::seconds(299));

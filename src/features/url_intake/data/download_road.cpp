@@ -41,6 +41,7 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.breaker = requiredPort(std::move(ports.breaker), owner, "CircuitBreakerService");
     ports.timers = requiredPort(std::move(ports.timers), owner, "TimerSource");
     ports.playlistContexts = requiredPort(std::move(ports.playlistContexts), owner, "PlaylistContextHolder");
+    ports.vault = requiredPort(std::move(ports.vault), owner, "VaultDownloadOutputs");
     return ports;
 }
 
@@ -172,7 +173,10 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
     if (!canContinueNow(canContinue)) {
         co_return BatchDownloadDecision::cancelled();
     }
-    const std::optional<QString> basePath = plan.effectiveBasePath();
+    // A plan into the vault keeps its marker: the start reserves the inbox folders.
+    const std::optional<QString> basePath =
+        plan.targetsVault() ? std::optional<QString>(QString(VaultDownloadDestination::kMarker))
+                            : plan.effectiveBasePath();
     if (!plan.usesConfigSelection && plan.quality) {
         auto starting = startDownloadWithQuality(info, *plan.quality, plan.config, proxyRoute, settings,
                                                  basePath, canContinue, false, std::nullopt, libraryScope);

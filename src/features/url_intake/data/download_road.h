@@ -1,23 +1,24 @@
 #pragma once
 
-#include "features/url_intake/domain/batch_download_plan.h"
-#include "features/url_intake/domain/cookie_leases.h"
-#include "features/url_intake/domain/download_starter.h"
-#include "features/url_intake/domain/download_submitter.h"
-#include "features/url_intake/domain/execution_materialization.h"
-#include "features/url_intake/domain/start_notices.h"
-#include "features/url_intake/domain/extraction_service.h"
-#include "features/url_intake/domain/download_environment.h"
-#include "features/url_intake/domain/download_queue.h"
-#include "features/url_intake/domain/home_library_ports.h"
-#include "features/url_intake/domain/intake_reports.h"
-#include "features/url_intake/domain/intake_texts.h"
-#include "features/url_intake/domain/media_previews.h"
-#include "features/url_intake/domain/tiktok_catalogs.h"
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/data/download_row_commands.h"
+#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/domain/cookie_leases.h"
+#include "features/url_intake/domain/download_environment.h"
+#include "features/url_intake/domain/download_queue.h"
+#include "features/url_intake/domain/download_starter.h"
+#include "features/url_intake/domain/download_submitter.h"
+#include "features/url_intake/domain/execution_materialization.h"
+#include "features/url_intake/domain/extraction_service.h"
+#include "features/url_intake/domain/home_library_ports.h"
+#include "features/url_intake/domain/intake_reports.h"
 #include "features/url_intake/domain/intake_settings.h"
+#include "features/url_intake/domain/intake_texts.h"
+#include "features/url_intake/domain/media_previews.h"
+#include "features/url_intake/domain/start_notices.h"
+#include "features/url_intake/domain/tiktok_catalogs.h"
+#include "features/vault/domain/vault_download_outputs.h"
 
 #include <QObject>
 #include <memory>
@@ -49,6 +50,8 @@ struct DownloadRoadPorts {
     std::shared_ptr<TimerSource> timers;
     std::shared_ptr<PlaylistContextHolder> playlistContexts;
     std::shared_ptr<HomeLibraryServices> library;
+    // Unlocks the vault and reserves its inbox folders for a start into it.
+    std::shared_ptr<VaultDownloadOutputs> vault;
 };
 
 // Asked again before every expensive step of a start; false abandons it.
@@ -135,6 +138,10 @@ public:
         std::optional<TikTokDownloadOptions> tiktokOptions = {});
     // The folder a start saves into when nothing overrides it.
     QString resolveBatchDownloadBasePath() const;
+    // One inbox folder per output of a start into the vault, after the vault
+    // is unlocked; none when it stays locked or the start was given up.
+    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserveVaultBatchOutputs(ContinueTest canContinue,
+                                                                                  int count);
     // The URL's cookie lease; a failed read is logged at `level` after
     // `failure` and gives none.
     QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure);

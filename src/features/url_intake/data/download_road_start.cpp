@@ -6,10 +6,11 @@
 #include "core/platform/path_service.h"
 #include "core/providers/async_value.h"
 #include "core/storage/brand_download_path_resolver.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
-#include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
 
@@ -21,6 +22,19 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// A vault inbox folder reserved for a start that has no row bound to it yet:
+// given back when the start ends without one.
+struct UnusedVaultOutput {
+    std::shared_ptr<VaultDownloadOutputs> vault;
+    std::optional<VaultOutputFolder> output;
+    // The road may be gone by the time the start's frame ends.
+    QPointer<const QObject> context;
+    ~UnusedVaultOutput() {
+        if (output)
+            detach(vault->releaseUnused({*output}), context.data());
+    }
+};
 
 // A start folder that does not answer within this limit counts as missing,
 // so a hung network mount never holds a start.
@@ -179,6 +193,28 @@ StartDownloadRequest DownloadRoad::startRequestFor(const VideoInfo& info, const 
     return request;
 }
 
+QCoro::Task<std::optional<QList<VaultOutputFolder>>>
+DownloadRoad::reserveVaultBatchOutputs(ContinueTest canContinue, int count) {
+    if (count <= 0) {
+        co_return QList<VaultOutputFolder>();
+    }
+    QPointer<DownloadRoad> self(this);
+    const std::shared_ptr<VaultDownloadOutputs> vault = m_ports.vault;
+    auto reserving = vault->reserve(count);
+    std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
+    if (!reserved) {
+        co_return std::nullopt;
+    }
+    // The road may be gone, or the start given up, once the dialogs have closed.
+    const bool wanted = self && !self->isShutDown() && canContinueNow(canContinue);
+    if (!wanted) {
+        auto releasing = vault->releaseUnused(*reserved);
+        co_await std::move(releasing);
+        co_return std::nullopt;
+    }
+    co_return reserved;
+}
+
 QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
     SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
@@ -213,40 +249,60 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
             co_return DownloadStartResult::failure(text(u"wifiOnly.notOnWifi"_s));
         }
     }
-    QString folder = resolveBatchDownloadBasePath();
-    const std::optional<QString> configOverride =
-        config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride) : std::nullopt;
-    const std::optional<QString> baseOverride =
-        VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
-    if (configOverride) {
-        folder = *configOverride;
-    } else if (baseOverride) {
-        folder = *baseOverride;
-    }
-    std::optional<LibraryFiling> filing;
-    if (m_ports.library) {
-        auto resolving = resolveLibraryStartFolder(folder, configOverride, baseOverride, libraryScope);
-        auto outcome = co_await std::move(resolving);
+    UnusedVaultOutput vaultOutput{m_ports.vault, std::nullopt, this};
+    if (VaultDownloadDestination::targetsVault(config ? config->savePathOverride : std::nullopt,
+                                               basePathOverride)) {
+        auto reserving = reserveVaultBatchOutputs(canContinue, 1);
+        const std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
         if (!self || m_disposed) {
             co_return DownloadStartResult::cancellation();
         }
-        if (const DownloadStartResult* ended = std::get_if<DownloadStartResult>(&outcome)) {
-            co_return *ended;
+        if (!reserved || reserved->isEmpty()) {
+            toast(ToastKind::warning, u"vault.downloadNeedsUnlock"_s);
+            co_return DownloadStartResult::cancellation();
         }
-        folder = std::get<HomeLibraryStartFolder>(outcome).folder;
-        filing = std::get<HomeLibraryStartFolder>(outcome).filing;
+        vaultOutput.output = reserved->first();
     }
-    if (m_disposed || !canContinueNow(canContinue)) {
-        co_return DownloadStartResult::cancellation();
-    }
-    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
-    // Library folders are collections: no platform folders inside them.
-    const bool organise = settings.usePlatformSubfolders && !m_ports.library &&
-                          !BrandConfig::current().offersLibraryDestinations();
-    auto preparing = prepareSaveFolder(folder, platform, quality.mediaType, organise);
-    const std::optional<QString> saveFolder = co_await std::move(preparing);
-    if (!self || m_disposed) {
-        co_return DownloadStartResult::cancellation();
+    std::optional<QString> saveFolder;
+    std::optional<LibraryFiling> filing;
+    if (vaultOutput.output) {
+        saveFolder = vaultOutput.output->folder;
+    } else {
+        QString folder = resolveBatchDownloadBasePath();
+        const std::optional<QString> configOverride =
+            config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride)
+                   : std::nullopt;
+        const std::optional<QString> baseOverride =
+            VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
+        if (configOverride) {
+            folder = *configOverride;
+        } else if (baseOverride) {
+            folder = *baseOverride;
+        }
+        if (m_ports.library) {
+            auto resolving = resolveLibraryStartFolder(folder, configOverride, baseOverride, libraryScope);
+            auto outcome = co_await std::move(resolving);
+            if (!self || m_disposed) {
+                co_return DownloadStartResult::cancellation();
+            }
+            if (const DownloadStartResult* ended = std::get_if<DownloadStartResult>(&outcome)) {
+                co_return *ended;
+            }
+            folder = std::get<HomeLibraryStartFolder>(outcome).folder;
+            filing = std::get<HomeLibraryStartFolder>(outcome).filing;
+        }
+        if (m_disposed || !canContinueNow(canContinue)) {
+            co_return DownloadStartResult::cancellation();
+        }
+        const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+        // Library folders are collections: no platform folders inside them.
+        const bool organise = settings.usePlatformSubfolders && !m_ports.library &&
+                              !BrandConfig::current().offersLibraryDestinations();
+        auto preparing = prepareSaveFolder(folder, platform, quality.mediaType, organise);
+        saveFolder = co_await std::move(preparing);
+        if (!self || m_disposed) {
+            co_return DownloadStartResult::cancellation();
+        }
     }
     if (!saveFolder) {
         toast(ToastKind::error, u"home.advancedDefaults.saveLocationMissing"_s);
@@ -272,6 +328,9 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);
+    if (vaultOutput.output) {
+        request.vaultReservationId = vaultOutput.output->reservationId;
+    }
     auto starting = m_ports.starter->start(std::move(request));
     const Result<DownloadEntity> result = co_await std::move(starting);
     if (result.isFailure()) {
@@ -283,6 +342,8 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
         co_return DownloadStartResult::failure(message);
     }
     const DownloadEntity row = result.dataOrThrow();
+    // The row holds its reservation now.
+    vaultOutput.output.reset();
     log(LogLevel::info, u"Download started successfully"_s);
     trackDownloadEntry(row);
     if (*notice && self) {
@@ -337,8 +398,13 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     if (tiktok && !sourceIdentity) {
         sourceIdentity = DownloadSourceIdentityContext::forTikTokPost(info.url);
     }
-    config.savePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(config.savePathOverride);
-    basePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
+    // A vault marker stays: each output of such a start reserves its own inbox folder.
+    if (!VaultDownloadDestination::isMarker(config.savePathOverride)) {
+        config.savePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(config.savePathOverride);
+    }
+    if (!VaultDownloadDestination::isMarker(basePathOverride)) {
+        basePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
+    }
     int startedCount = 0;
     int notStarted = 0;
     const QList<Quality> selection = config.selectedQualities;
@@ -366,6 +432,11 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         }
         if (!self || m_disposed) {
             co_return startedCount > 0 || result.started;
+        }
+        // A vault left locked stops the other outputs too: each would ask again.
+        if (result.cancelled &&
+            VaultDownloadDestination::targetsVault(config.savePathOverride, basePathOverride)) {
+            break;
         }
         if (result.started) {
             ++startedCount;

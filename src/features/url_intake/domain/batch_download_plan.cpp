@@ -2,19 +2,6 @@
 
 namespace korvel {
 
-namespace VaultDownloadDestination {
-
-bool isMarker(const std::optional<QString>& text) { return text && text->trimmed() == kMarker; }
-
-std::optional<QString> normalizeRuntimeOverride(const std::optional<QString>& text) {
-    if (!text || text->trimmed().isEmpty() || isMarker(text)) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-} // namespace VaultDownloadDestination
-
 BatchDownloadPlan BatchDownloadPlan::forQuality(std::optional<DownloadConfig> config, Quality quality,
                                                 std::optional<QString> basePathOverride) {
     BatchDownloadPlan plan;
@@ -61,8 +48,16 @@ std::optional<QString> BatchDownloadPlan::effectiveBasePath() const {
     return VaultDownloadDestination::normalizeRuntimeOverride(basePathOverride);
 }
 
+bool BatchDownloadPlan::targetsVault() const {
+    if (outcome != BatchDownloadPlanOutcome::ready) {
+        return false;
+    }
+    return VaultDownloadDestination::targetsVault(config ? config->savePathOverride : std::nullopt,
+                                                  basePathOverride);
+}
+
 BatchDownloadPlan BatchDownloadPlan::freezeDestination(const QString& basePath) const {
-    if (outcome != BatchDownloadPlanOutcome::ready || effectiveBasePath()) {
+    if (outcome != BatchDownloadPlanOutcome::ready || effectiveBasePath() || targetsVault()) {
         return *this;
     }
     BatchDownloadPlan frozen = *this;

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "features/download_model/domain/entities/download_config.h"
+#include "features/vault/domain/vault_download_destination.h"
 
 #include <QList>
 #include <optional>
 
 namespace korvel {
-
-// The save location by which a preset points at the vault.
-namespace VaultDownloadDestination {
-inline constexpr QLatin1StringView kMarker{"vault://downloads"};
-bool isMarker(const std::optional<QString>& text);
-// The text without the vault marker; none for the bare marker or a blank text.
-std::optional<QString> normalizeRuntimeOverride(const std::optional<QString>& text);
-} // namespace VaultDownloadDestination
 
 enum class BatchDownloadPlanOutcome { ready, skipped, cancelled, noMatch };
 enum class BatchDownloadOutcome { started, skipped, failed, noMatch, cancelled };
@@ -34,8 +27,8 @@ struct BatchDownloadPlan {
 
     int outputCount() const;
     std::optional<QString> effectiveBasePath() const;
-    // No plan targets the vault: an effective base path is never the marker.
-    bool targetsVault() const { return false; }
+    // The configuration's own location, else the base path, is the vault marker.
+    bool targetsVault() const;
     BatchDownloadPlan freezeDestination(const QString& basePath) const;
     bool operator==(const BatchDownloadPlan&) const = default;
 };

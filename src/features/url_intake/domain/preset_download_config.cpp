@@ -5,6 +5,7 @@
 #include "features/media_types/download_targets.h"
 #include "features/media_types/media_preferences.h"
 #include "features/url_intake/domain/quality_choice.h"
+#include "features/vault/domain/vault_download_destination.h"
 
 namespace korvel {
 
@@ -109,7 +110,8 @@ DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Q
 
 std::optional<AutomaticPlan> automaticDownloadPlan(const VideoInfo& info,
                                                    const std::optional<FormatPresetExtended>& preset) {
-    const std::optional<QString> folder = preset ? preset->saveLocation : std::nullopt;
+    const std::optional<QString> folder =
+        VaultDownloadDestination::forNullablePreset(preset ? &*preset : nullptr);
     const auto configFor = [&preset](const Quality& quality) {
         return preset ? std::optional<DownloadConfig>(buildConfigFromPreset(*preset, quality)) : std::nullopt;
     };

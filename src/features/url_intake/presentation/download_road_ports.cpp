@@ -3,12 +3,12 @@
 #include "core/binaries/tool_availability_providers.h"
 #include "core/config/brand_config.h"
 #include "core/l10n/translation_lookups.h"
+#include "core/network/connectivity_service.h"
+#include "core/network/platform_network_monitor.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
-#include "core/network/connectivity_service.h"
-#include "core/network/platform_network_monitor.h"
 #include "core/services/notifications/notification_center_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/utils/async/detach.h"
@@ -18,7 +18,6 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/url_intake/presentation/notifier_download_queue.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
@@ -29,14 +28,16 @@
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/presentation/source_browse_providers.h"
+#include "features/url_intake/data/download_road.h"
 #include "features/url_intake/presentation/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
-#include "features/url_intake/data/download_road.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_intake_bindings.h"
+#include "features/url_intake/presentation/notifier_download_queue.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
 #include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/presentation/web_view_cookie_leases.h"
+#include "features/vault/wiring/dialog_vault_download_outputs.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 
 namespace korvel {
@@ -277,6 +278,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
     ports.breaker = ref.readShared(circuitBreakerProvider);
     ports.timers = ref.readShared(timerSourceProvider);
     ports.playlistContexts = ref.readShared(playlistContextHolderProvider);
+    ports.vault = ref.readShared(vault::vaultDownloadOutputsProvider);
     if (BrandConfig::current().offersLibraryDestinations()) {
         ports.library = homeLibraryServicesFor(container, std::move(mounted));
     }

@@ -215,8 +215,9 @@ QCoro::Task<DownloadStartResult> HomeDownloadController::startWithPresetQuality(
                                                                                 SettingsState settings,
                                                                                 ProxyRouteSnapshot route) {
     const DownloadConfig config = buildConfigFromPreset(preset, quality);
-    auto starting = m_road->startDownloadWithQuality(std::move(info), std::move(quality), config, std::move(route),
-                                             std::move(settings), preset.saveLocation);
+    auto starting = m_road->startDownloadWithQuality(std::move(info), std::move(quality), config,
+                                                     std::move(route), std::move(settings),
+                                                     VaultDownloadDestination::forNullablePreset(&preset));
     co_return co_await std::move(starting);
 }
 

@@ -7,6 +7,7 @@
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/vault/domain/vault_download_destination.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -25,10 +26,6 @@ bool isReservedDirect(const std::optional<VaultCapacityToken>& token) {
 
 } // namespace
 
-bool isVaultInboxPath(const QString& path, const QString& inboxDir) {
-    return vaultPathIsWithin(vaultNormalizedPath(path), vaultNormalizedPath(inboxDir));
-}
-
 VaultDirectDownloadAdmission::VaultDirectDownloadAdmission(std::shared_ptr<VaultCapacityRepository> capacity,
                                                            std::shared_ptr<const VaultPathResolver> paths)
     : m_capacity(std::move(capacity))
@@ -43,7 +40,7 @@ QCoro::Task<bool> VaultDirectDownloadAdmission::hasDirectBinding(qint64 download
 QCoro::Task<> VaultDirectDownloadAdmission::validate(std::optional<QString> reservationId, QString savePath) {
     const auto capacity = m_capacity;
     const auto paths = m_paths;
-    if (!isVaultInboxPath(savePath, paths->inboxDir())) {
+    if (!VaultDownloadDestination::isInboxPath(savePath, paths->inboxDir())) {
         if (reservationId)
             throw vaultAdmissionRule("vault_reservation_destination_mismatch");
         co_return;
@@ -61,7 +58,7 @@ QCoro::Task<> VaultDirectDownloadAdmission::validateBound(qint64 downloadId, QSt
     const auto capacity = m_capacity;
     const auto paths = m_paths;
     const auto token = co_await capacity->tokenForDownload(downloadId);
-    if (isVaultInboxPath(savePath, paths->inboxDir())) {
+    if (VaultDownloadDestination::isInboxPath(savePath, paths->inboxDir())) {
         if (!isReservedDirect(token) || !co_await paths->isSecureReservationInboxPath(savePath, token->reservationId))
             throw vaultAdmissionRule("vault_reservation_invalid");
         co_return;

@@ -14,9 +14,6 @@ namespace korvel::vault {
 class VaultCapacityRepository;
 class VaultPathResolver;
 
-// Whether the path, absolute and normalised, is the inbox folder or lies in it.
-bool isVaultInboxPath(const QString& path, const QString& inboxDir);
-
 // The rules of downloads saved straight into a reservation's inbox folder.
 // Each check throws the validation error (AppException) that names the broken rule.
 class VaultDirectDownloadAdmission final {

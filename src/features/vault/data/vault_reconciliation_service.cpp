@@ -13,6 +13,7 @@
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/data/vault_queries.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/vault/domain/vault_download_destination.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,8 @@ QCoro::Task<> VaultReconciliationService::adoptLegacyInboxDownloads() {
     for (const TableRow& download : downloads) {
         const qint64 id = download.integer(QStringLiteral("id"));
         const QString savePath = download.text(QStringLiteral("save_path"));
-        if (download.boolean(QStringLiteral("is_vaulted")) || !isVaultInboxPath(savePath, inbox))
+        if (download.boolean(QStringLiteral("is_vaulted")) ||
+            !VaultDownloadDestination::isInboxPath(savePath, inbox))
             continue;
         const std::optional<VaultCapacityToken> bound = co_await m_capacity->tokenForDownload(id);
         if (bound)

@@ -10,6 +10,7 @@
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/vault/data/vault_queries.h"
 #include "features/vault/data/vault_reconciliation_service.h"
+#include "features/vault/domain/vault_download_destination.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -36,7 +37,9 @@ VaultResetScope vaultResetScope(DatabaseSession& session, const QString& inboxDi
     for (const TableRow& row : VaultSql::getDownloadsForVaultReset(session)) {
         const qint64 id = row.integer(QStringLiteral("id"));
         const bool vaulted = row.boolean(QStringLiteral("is_vaulted"));
-        const bool running = direct.contains(id) || (!vaulted && isVaultInboxPath(row.text(QStringLiteral("save_path")), inboxDir));
+        const bool running =
+            direct.contains(id) || (!vaulted && VaultDownloadDestination::isInboxPath(
+                                                    row.text(QStringLiteral("save_path")), inboxDir));
         if (running)
             scope.running << id;
         if (running || vaulted) {

@@ -5,6 +5,7 @@
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
+#include "features/vault/domain/vault_download_destination.h"
 #include "features/vault/presentation/vault_notifier.h"
 
 namespace korvel::vault {
@@ -20,7 +21,7 @@ VaultDownloadPort::~VaultDownloadPort() {
 }
 
 QCoro::Task<bool> VaultDownloadPort::isInboxPath(QString savePath) {
-    co_return isVaultInboxPath(savePath, m_services.paths->inboxDir());
+    co_return VaultDownloadDestination::isInboxPath(savePath, m_services.paths->inboxDir());
 }
 
 bool VaultDownloadPort::isUnlocked() const {

@@ -8,6 +8,7 @@
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_path_resolver.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/vault/domain/vault_download_destination.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -142,7 +143,7 @@ QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<QByteA
     const std::vector<TableRow> rows = co_await database->run(std::move(readCompleted));
     for (const TableRow& row : rows) {
         const QString savePath = row.text(QStringLiteral("save_path"));
-        if (!isVaultInboxPath(savePath, paths->inboxDir()))
+        if (!VaultDownloadDestination::isInboxPath(savePath, paths->inboxDir()))
             continue;
         auto touched = [self](int, int) {
             if (self)

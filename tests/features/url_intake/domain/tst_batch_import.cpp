@@ -104,9 +104,16 @@ private Q_SLOTS:
         vault.savePathOverride = QStringLiteral("vault://downloads");
         auto plan = BatchDownloadPlan::forQuality(vault, Quality{QStringLiteral("720p")}, QStringLiteral("/media/a"));
         QCOMPARE(plan.effectiveBasePath(), QStringLiteral("/media/a"));
+        // The configuration's own marker wins over the base path: the plan goes into the vault.
+        QVERIFY(plan.targetsVault());
+        plan.config->savePathOverride = QStringLiteral("/media/own");
+        QVERIFY(!plan.targetsVault());
+        plan.config->savePathOverride.reset();
         plan.basePathOverride = QStringLiteral("vault://downloads");
         QVERIFY(!plan.effectiveBasePath());
-        QCOMPARE(plan.freezeDestination(QStringLiteral("/batch")).effectiveBasePath(), QStringLiteral("/batch"));
+        QVERIFY(plan.targetsVault());
+        // A plan into the vault keeps the vault when the batch freezes its folder.
+        QCOMPARE(plan.freezeDestination(QStringLiteral("/batch")), plan);
 
         const auto bare = BatchDownloadPlan::forQuality(std::nullopt, Quality{QStringLiteral("720p")}, QString());
         QCOMPARE(bare.freezeDestination(QStringLiteral("/batch")).basePathOverride, QStringLiteral("/batch"));

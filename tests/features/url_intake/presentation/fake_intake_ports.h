@@ -69,6 +69,8 @@ struct FakeIntakePorts {
     std::shared_ptr<PlaylistSheetOpenCount> playlistSheets;
     std::shared_ptr<UrlFieldErrorNotifier> urlFieldError;
     std::shared_ptr<HomeLibraryServices> library;
+    // None: a vault that stays locked.
+    std::shared_ptr<VaultDownloadOutputs> vault;
     std::weak_ptr<ExecutionAcceptor> executions;
     // A real settings port in place of the callables above.
     std::shared_ptr<IntakeSettings> settingsPort;
@@ -83,6 +85,13 @@ struct FakeIntakePorts {
 };
 
 namespace fake_intake {
+
+// The vault's dialog was cancelled: nothing is reserved.
+class LockedVault final : public VaultDownloadOutputs {
+public:
+    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int) override { co_return std::nullopt; }
+    QCoro::Task<> releaseUnused(QList<VaultOutputFolder>) override { co_return; }
+};
 
 using Bound = std::shared_ptr<const FakeIntakePorts>;
 
@@ -352,6 +361,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.timers = timers;
     ports.playlistContexts = playlistContext ? playlistContext : std::make_shared<PlaylistContextHolder>();
     ports.library = library;
+    ports.vault = vault ? vault : std::make_shared<fake_intake::LockedVault>();
     return ports;
 }
 

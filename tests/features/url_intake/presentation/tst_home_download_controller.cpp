@@ -45,6 +45,7 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"CircuitBreakerService"_s, [](Parts& p) { p.roadPorts.breaker.reset(); }},
         {u"TimerSource"_s, [](Parts& p) { p.roadPorts.timers.reset(); }},
         {u"PlaylistContextHolder"_s, [](Parts& p) { p.roadPorts.playlistContexts.reset(); }},
+        {u"VaultDownloadOutputs"_s, [](Parts& p) { p.roadPorts.vault.reset(); }},
         {u"DownloadsNotifier"_s, [](Parts& p) { p.home.downloads.reset(); }},
         {u"ExtractionNotifier"_s, [](Parts& p) { p.home.extraction.reset(); }},
         {u"UrlFieldErrorNotifier"_s, [](Parts& p) { p.home.urlFieldError.reset(); }},
@@ -54,6 +55,30 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"PlaylistSheetOpenCount"_s, [](Parts& p) { p.home.playlistSheets.reset(); }},
     };
 }
+
+// A vault that hands out the inbox folders of a test and records what came back.
+class RecordingVault final : public VaultDownloadOutputs {
+public:
+    QString inbox;
+    bool unlocks = true;
+    QList<int> asked;
+    QList<VaultOutputFolder> released;
+    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count) override {
+        asked.append(count);
+        if (!unlocks)
+            co_return std::nullopt;
+        QList<VaultOutputFolder> folders;
+        for (int i = 0; i < count; ++i) {
+            const QString id = u"r"_s + QString::number(asked.size()) + u"_"_s + QString::number(i);
+            folders.append({id, inbox + u"/"_s + id});
+        }
+        co_return folders;
+    }
+    QCoro::Task<> releaseUnused(QList<VaultOutputFolder> unused) override {
+        released.append(unused);
+        co_return;
+    }
+};
 
 } // namespace
 
@@ -108,6 +133,40 @@ private Q_SLOTS:
         } catch (const std::invalid_argument& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
         }
+    }
+
+    // With the preset saving into the vault, a start asks the vault first and
+    // saves into the reserved inbox folder, bound to its reservation; a vault
+    // left locked starts nothing and says so; a refused start gives its
+    // reservation back.
+    void aVaultPresetStartsIntoItsInboxFolder() {
+        const auto vault = std::make_shared<RecordingVault>();
+        FakeRoad road([&vault](FakeIntakePorts& ports) { ports.vault = vault; });
+        vault->inbox = road.downloadDir.filePath(u"Vault/inbox"_s);
+        road.preset.currentConfig.saveToVault = true;
+        const QString url = u"https://www.youtube.com/watch?v=vault1"_s;
+        road.media.insert(url, media(url, {quality(u"720p"_s)}));
+
+        vault->unlocks = false;
+        road.startFromHeader(url);
+        QCOMPARE(vault->asked, QList<int>{1});
+        QVERIFY(road.starts.isEmpty());
+        QVERIFY(std::any_of(road.prompter->toasts.cbegin(), road.prompter->toasts.cend(),
+                            [](const auto& shown) { return shown.key == u"vault.downloadNeedsUnlock"_s; }));
+
+        vault->unlocks = true;
+        road.startFromHeader(url);
+        QTRY_COMPARE(road.starts.size(), 1);
+        QCOMPARE(road.starts.first().vaultReservationId, std::optional<QString>(u"r2_0"_s));
+        QCOMPARE(road.starts.first().savePath, vault->inbox + u"/r2_0"_s);
+        QVERIFY(vault->released.isEmpty());
+
+        road.starter->answer = [](StartDownloadRequest) -> QCoro::Task<Result<DownloadEntity>> {
+            co_return Result<DownloadEntity>::failure(AppException::permission(u"vault_staging_unavailable"_s));
+        };
+        road.startFromHeader(url);
+        QTRY_COMPARE(vault->released.size(), 1);
+        QCOMPARE(vault->released.first().reservationId, u"r3_0"_s);
     }
 
     // A flow its provider disposed (the screen may still show it) starts

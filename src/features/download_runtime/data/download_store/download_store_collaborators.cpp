@@ -2,9 +2,6 @@
 
 #include "core/errors/app_exception.h"
 
-#include <QDir>
-#include <QRegularExpression>
-
 namespace korvel {
 
 namespace {
@@ -12,19 +9,6 @@ AppException vaultRule(const char* code) {
     return AppException::validation(QString::fromLatin1(code));
 }
 } // namespace
-
-bool looksLikeVaultInboxPath(const QString& path) {
-    // A backslash or a drive letter means a Windows path, whose separators are either slash.
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[/\\\\]"));
-    const bool windows = path.contains(QLatin1Char('\\')) || drive.match(path).hasMatch();
-    const QString unified = windows ? QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')) : path;
-    const QStringList segments = QDir::cleanPath(unified).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < segments.size(); ++i)
-        if (segments[i].compare(QLatin1String("vault"), Qt::CaseInsensitive) == 0 &&
-            segments[i + 1].compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 QCoro::Task<> NoVaultDirectDownloadAdmission::validate(std::optional<QString> reservationId,
                                                        QString savePath) {

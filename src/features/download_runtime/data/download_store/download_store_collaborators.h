@@ -2,6 +2,7 @@
 
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/media_types/vault_download_paths.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -39,9 +40,9 @@ public:
     QCoro::Task<bool> hasDirectBinding(qint64 downloadId) override;
 };
 
-// True when the path has a "vault" segment directly followed by an "inbox"
-// segment, in any letter case: a test of the text alone, not of the real inbox.
-bool looksLikeVaultInboxPath(const QString& path);
+inline bool looksLikeVaultInboxPath(const QString& path) {
+    return VaultDownloadDestination::looksLikeInboxPath(path);
+}
 
 // The request the companion browser made for a download: what a transfer
 // must send again to be served the same file.

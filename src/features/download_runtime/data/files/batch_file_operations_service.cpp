@@ -8,9 +8,10 @@
 #include "core/utils/files/worker.h"
 #include "features/download_model/domain/entities/download_status.h"
 #include "features/download_model/domain/entities/sorting_rule.h"
-#include "features/download_runtime/data/download_store/media_queries.h"
-#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
+#include "features/download_runtime/data/download_store/media_queries.h"
+#include "features/media_types/vault_download_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,19 +56,9 @@ QCoro::Task<std::optional<Row>> readRow(AppDatabase& database, qint64 id, std::s
     co_return co_await std::move(reading);
 }
 
-bool looksLikeVaultInbox(const QString& path)
-{
-    const QStringList segments = QDir::fromNativeSeparators(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < segments.size(); ++i)
-        if (segments[i].compare(QLatin1String("vault"), Qt::CaseInsensitive) == 0
-            && segments[i + 1].compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 bool isVaultBound(const Row& row)
 {
-    return looksLikeVaultInbox(row.savePath) || row.vaultReserved;
+    return VaultDownloadDestination::looksLikeInboxPath(row.savePath) || row.vaultReserved;
 }
 
 // A row whose download still runs or waits for a slot owns its future path.
