@@ -74,7 +74,10 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
     , m_intake(checked(std::move(ports)))
     , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "HomeDownloadPrompter"))
     , m_extraction(m_intake.extraction)
-    , m_fieldError(m_intake.urlFieldError) {
+    , m_fieldError(m_intake.urlFieldError)
+    , m_capture(m_road, m_intake.capturePopup)
+    , m_signIn(m_road, m_prompter, m_intake.downloads, [this] { return !m_disposed; },
+               [this](const QString& key) { showUrlFieldError(key); }) {
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
     connect(m_extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
