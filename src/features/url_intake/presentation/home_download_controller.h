@@ -10,6 +10,7 @@
 #include "features/url_intake/domain/capture_popup_reports.h"
 #include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/domain/source_probes.h"
+#include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
@@ -157,16 +158,13 @@ public:
     // One batch item: planned without starting, then executed.
     QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
                                                              int remainingCount, bool allowInteractive = true,
-                                                             std::optional<ActivePresetState> presetOverride = {});
+                                                             std::optional<ActivePresetState> presetOverride = {}) {
+        return m_batch.planBatchDownloadDecision(std::move(info), std::move(canContinue), remainingCount,
+                                                 allowInteractive, std::move(presetOverride));
+    }
 
     // A list of URLs as one batch.
-    QCoro::Task<> handleBatchDownload(QStringList urls);
-    void showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments, const QString& toastId,
-                          const QStringList& fallbackNotes, bool success);
-    static std::pair<std::optional<QString>, std::optional<DownloadConfig>>
-    reuseForNextBatchItem(const std::optional<QString>& basePathOverride, const std::optional<DownloadConfig>& config);
-    QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
-                                       const VideoInfo& info);
+    QCoro::Task<> handleBatchDownload(QStringList urls) { return m_batch.handleBatchDownload(std::move(urls)); }
 
 
     // Sign-in recovery of downloads that failed for want of a sign-in.
@@ -193,41 +191,6 @@ private:
         std::optional<QString> requestUrl;
         ProxyRouteSnapshot proxyRoute;
     };
-    struct BatchExtraction {
-        QString url;
-        ProxyRouteSnapshot proxyRoute;
-        Result<VideoInfo> result = Result<VideoInfo>::failure(std::exception_ptr());
-    };
-    struct PlannedBatchItem {
-        QString url;
-        ProxyRouteSnapshot proxyRoute;
-        std::optional<VideoInfo> info;
-        std::optional<BatchDownloadPlan> plan;
-        std::optional<QString> errorMessage;
-        std::optional<QString> fallbackNote;
-    };
-    struct PlannedItemPlan {
-        BatchDownloadPlan plan;
-        std::optional<QString> fallbackNote;
-    };
-    // The choice taken once for the rest of a batch.
-    struct SharedBatchChoice {
-        bool made = false;
-        std::optional<Quality> quality;
-        std::optional<DownloadConfig> config;
-        std::optional<QString> basePathOverride;
-    };
-    // Clears the running-batch mark however the batch ends.
-    class BatchRunGuard {
-    public:
-        explicit BatchRunGuard(HomeDownloadController* owner);
-        BatchRunGuard(BatchRunGuard&&) noexcept;
-        ~BatchRunGuard();
-
-    private:
-        QPointer<HomeDownloadController> m_owner;
-    };
-
     using CaptureOrigin = HomeCaptureDecision::CaptureOrigin;
     QCoro::Task<bool> decideTikTok(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
                                    CaptureOrigin origin, bool manual, ProxyRouteSnapshot route);
@@ -296,22 +259,6 @@ private:
     // The folder a header start saves into: the active preset's, else the setting's.
     QString headerSaveFolder() const;
     bool isDefaultSaveFolder(const QString& folder) const;
-    // The batch.
-    bool batchMayGoOn(const QString& batchId) const;
-    ContinueTest batchContinueTest(const QString& batchId);
-    QCoro::Task<BatchExtraction> extractBatchItem(QString url, SettingsState settings);
-    QCoro::Task<std::optional<PlannedItemPlan>> planBatchItem(VideoInfo info, SharedBatchChoice& shared,
-                                                              int remaining, ContinueTest mayGoOn);
-    QCoro::Task<bool> recordBatchDecision(BatchDownloadDecision decision, QString batchId, QString url);
-    void updateBatchToast(const QString& toastId, const QString& key, int done, int total, double fraction) const;
-    void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
-    std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
-    void trackBatchStarted(int total) const;
-    static QHash<QString, qint64> positionsOf(const QStringList& urls);
-    static HomeDownloadPrompter::Arguments countOnly(int count);
-    static HomeDownloadPrompter::Arguments summaryArguments(int total, int started, int skipped, int failed);
-    static QString shortenedTitle(const QString& title);
-    QString formatted(const QString& key, const QMap<QString, QString>& arguments) const;
     static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
     static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
     QString text(const QString& key) const;
@@ -341,9 +288,9 @@ private:
     bool m_genericSourceProbeInFlight = false;
     std::optional<QueuedResult> m_queuedResult;
     QSet<qint64> m_metadataBackfilledIds;
-    bool m_batchRunning = false;
 
     HomeCaptureDecision m_capture;
+    HomeBatchDownload m_batch;
     HomeSignInRecovery m_signIn;
 };
 
