@@ -1,3 +1,4 @@
+#include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
@@ -30,7 +31,27 @@ constexpr auto kChunkPause = std::chrono::milliseconds(500);
 
 } // namespace
 
-QString HomeDownloadController::shortenedTitle(const QString& title) {
+HomeBatchDownload::HomeBatchDownload(Ports ports, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(ports))
+    , m_ports(m_deps.road->ports()) {}
+
+QString HomeBatchDownload::text(const QString& key) const { return m_ports.texts->translate(key); }
+
+QString HomeBatchDownload::formatted(const QString& key, const QMap<QString, QString>& arguments) const {
+    return m_ports.texts->format(key, arguments);
+}
+
+void HomeBatchDownload::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+
+void HomeBatchDownload::toast(ToastKind kind, const QString& key,
+                              const HomeDownloadPrompter::Arguments& arguments) const {
+    if (mounted()) {
+        m_deps.prompter->toast(kind, key, arguments);
+    }
+}
+
+QString HomeBatchDownload::shortenedTitle(const QString& title) {
     // Counted in user-perceived characters, so an emoji or an accent is never cut in half.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, title);
     int count = 0;
@@ -46,27 +67,27 @@ QString HomeDownloadController::shortenedTitle(const QString& title) {
 
 // ---- One item ------------------------------------------------------------------------------------
 
-QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision(
+QCoro::Task<BatchDownloadPlan> HomeBatchDownload::planBatchDownloadDecision(
     VideoInfo info, ContinueTest canContinue, int remainingCount, bool allowInteractive,
     std::optional<ActivePresetState> presetOverride) {
-    QPointer<HomeDownloadController> self(this);
-    if (m_disposed || !canContinueNow(canContinue)) {
+    QPointer<HomeBatchDownload> self(this);
+    if (!mounted() || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
     }
-    const BatchDownloadPlan automatic = m_road->automaticPlan(info, canContinue, presetOverride);
+    const BatchDownloadPlan automatic = m_deps.road->automaticPlan(info, canContinue, presetOverride);
     if (automatic.outcome != BatchDownloadPlanOutcome::noMatch) {
         co_return automatic;
     }
     if (!allowInteractive) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::noMatch);
     }
-    const ActivePresetState state = m_road->presetInForce(presetOverride);
+    const ActivePresetState state = m_deps.road->presetInForce(presetOverride);
     const std::optional<FormatPresetExtended> preset =
         state.useManualMode ? std::nullopt : std::optional<FormatPresetExtended>(state.currentConfig);
-    auto choosing = m_prompter->chooseDownloadConfig(info, PlatformDetector::detectPlatform(info.url), preset,
+    auto choosing = m_deps.prompter->chooseDownloadConfig(info, PlatformDetector::detectPlatform(info.url), preset,
                                                      remainingCount);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
-    if (!self || m_disposed || !canContinueNow(canContinue)) {
+    if (!self || !mounted() || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
     }
     if (!chosen || chosen->selectedQualities.isEmpty()) {
@@ -77,37 +98,37 @@ QCoro::Task<BatchDownloadPlan> HomeDownloadController::planBatchDownloadDecision
 
 // ---- The batch -----------------------------------------------------------------------------------
 
-bool HomeDownloadController::batchMayGoOn(const QString& batchId) const {
-    return !m_disposed && m_intake.downloads->isPlaylistSessionActive(batchId);
+bool HomeBatchDownload::batchMayGoOn(const QString& batchId) const {
+    return mounted() && m_deps.downloads->isPlaylistSessionActive(batchId);
 }
 
-ContinueTest HomeDownloadController::batchContinueTest(const QString& batchId) {
-    return [self = QPointer<HomeDownloadController>(this), batchId] { return self && self->batchMayGoOn(batchId); };
+ContinueTest HomeBatchDownload::batchContinueTest(const QString& batchId) {
+    return [self = QPointer<HomeBatchDownload>(this), batchId] { return self && self->batchMayGoOn(batchId); };
 }
 
-QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::extractBatchItem(QString url,
+QCoro::Task<HomeBatchDownload::BatchExtraction> HomeBatchDownload::extractBatchItem(QString url,
                                                                                               SettingsState settings) {
     BatchExtraction extraction;
     extraction.url = url;
     extraction.proxyRoute = m_ports.settings->proxyRoute();
     ExtractionRequest request;
     request.url = url;
-    auto leasing = m_road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
+    auto leasing = m_deps.road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
     const CookieLease cookies = co_await std::move(leasing);
     if (cookies) {
         request.cookiesFile = cookies->path();
         request.cookiesFileLease = cookies;
     }
     request.engine = settings.downloadEngine;
-    request.cookiesFromBrowser = m_road->cookies().fromBrowser();
-    request.cookiesFromBrowserFallbackChain = m_road->cookies().fromBrowserFallbackChain();
+    request.cookiesFromBrowser = m_deps.road->cookies().fromBrowser();
+    request.cookiesFromBrowserFallbackChain = m_deps.road->cookies().fromBrowserFallbackChain();
     request.proxyUrl = extraction.proxyRoute.proxyUrl;
     try {
         auto extracting = m_ports.extraction->extract(request);
         Result<VideoInfo> result = co_await std::move(extracting);
         extraction.result = std::move(result);
     } catch (...) {
-        const QString message = AppExceptionX::readableMessage(std::current_exception(), m_road->translations());
+        const QString message = AppExceptionX::readableMessage(std::current_exception(), m_deps.road->translations());
         log(LogLevel::error, u"❌ [Batch] Exception during extraction: "_s + url + u": "_s + message);
         extraction.result =
             Result<VideoInfo>::failure(AppException::download(u"Extraction failed: "_s + message, url));
@@ -115,48 +136,48 @@ QCoro::Task<HomeDownloadController::BatchExtraction> HomeDownloadController::ext
     co_return extraction;
 }
 
-void HomeDownloadController::updateBatchToast(const QString& toastId, const QString& key, int done, int total,
+void HomeBatchDownload::updateBatchToast(const QString& toastId, const QString& key, int done, int total,
                                               double fraction) const {
-    if (!m_disposed) {
-        m_prompter->progressToast(toastId, key,
+    if (mounted()) {
+        m_deps.prompter->progressToast(toastId, key,
                                   {{u"done"_s, QString::number(done)}, {u"total"_s, QString::number(total)}},
                                   fraction);
     }
 }
 
-void HomeDownloadController::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
+void HomeBatchDownload::stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId,
                                        bool endSession) {
     m_ports.playlistContexts->clearForUrls(urls, groupId);
-    if (endSession && m_intake.downloads->isPlaylistSessionActive(batchId)) {
-        m_intake.downloads->endPlaylistSession(batchId);
+    if (endSession && m_deps.downloads->isPlaylistSessionActive(batchId)) {
+        m_deps.downloads->endPlaylistSession(batchId);
     }
-    if (!m_disposed) {
-        m_prompter->dismissToast();
+    if (mounted()) {
+        m_deps.prompter->dismissToast();
     }
 }
 
-std::function<void(QString, int)> HomeDownloadController::cooldownReporter(QString toastId, int done, int total) {
+std::function<void(QString, int)> HomeBatchDownload::cooldownReporter(QString toastId, int done, int total) {
     return [this, toastId, done, total](QString platform, int seconds) {
-        if (!m_disposed) {
-            m_prompter->progressToast(toastId, u"home.batchCooldownWait"_s,
+        if (mounted()) {
+            m_deps.prompter->progressToast(toastId, u"home.batchCooldownWait"_s,
                                       {{u"platform"_s, platform}, {u"seconds"_s, QString::number(seconds)}},
                                       double(done) / total * 0.45);
         }
     };
 }
 
-QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
-    if (urls.isEmpty() || m_disposed) {
+QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
+    if (urls.isEmpty() || !mounted()) {
         co_return;
     }
-    QPointer<HomeDownloadController> self(this);
+    QPointer<HomeBatchDownload> self(this);
     const QStringList deduped = PlaylistDownloadService::deduplicateUrls(urls);
     if (deduped.size() < urls.size()) {
         log(LogLevel::warning, u"[Batch] Removed %1 duplicate URLs (%2 -> %3)"_s.arg(urls.size() - deduped.size())
                                    .arg(urls.size())
                                    .arg(deduped.size()));
     }
-    const auto& active = m_intake.downloads->state().activePlaylist;
+    const auto& active = m_deps.downloads->state().activePlaylist;
     if (active && active->isActive) {
         toast(ToastKind::warning, u"home.batchInProgress"_s);
         co_return;
@@ -166,19 +187,19 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     const QString groupId = DownloadGroupIds::batchDownloadGroupId(batchId);
     const QString toastId = u"batch_download_"_s + batchId;
     const int n = int(deduped.size());
-    if (!m_intake.downloads->startPlaylistSession(batchId, n, groupId, title)) {
+    if (!m_deps.downloads->startPlaylistSession(batchId, n, groupId, title)) {
         toast(ToastKind::warning, u"home.batchInProgress"_s);
         co_return;
     }
     trackBatchStarted(n);
-    m_batchRunning = true;
-    Q_EMIT busyChanged();
+    m_running = true;
+    m_deps.runningChanged();
     const BatchRunGuard running(this);
     m_ports.playlistContexts->stampBatch(deduped, groupId, positionsOf(deduped), title);
     const SettingsState settings = m_ports.settings->settings();
     const ContinueTest mayGoOn = batchContinueTest(batchId);
     log(LogLevel::info, u"🎬 [Batch] Starting parallel extraction for %1 videos"_s.arg(n));
-    m_prompter->progressToast(toastId, u"home.preparingBatch"_s, countOnly(n), 0);
+    m_deps.prompter->progressToast(toastId, u"home.preparingBatch"_s, countOnly(n), 0);
 
     // Extraction, two at a time.
     QList<BatchExtraction> results;
@@ -192,7 +213,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         const QStringList chunk = deduped.mid(chunkStart, kExtractionChunk);
         for (const QString& url : chunk) {
             auto reporter = cooldownReporter(toastId, int(results.size()), n);
-            auto waiting = m_road->awaitExtractionBreaker(url, mayGoOn, std::move(reporter));
+            auto waiting = m_deps.road->awaitExtractionBreaker(url, mayGoOn, std::move(reporter));
             const bool clear = co_await std::move(waiting);
             if (!self) {
                 co_return;
@@ -231,10 +252,10 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
     // Planning.
     SharedBatchChoice shared;
     QList<PlannedBatchItem> planned;
-    const QString batchBasePath = m_road->resolveBatchDownloadBasePath();
+    const QString batchBasePath = m_deps.road->resolveBatchDownloadBasePath();
     const int r = int(results.size());
-    if (!m_disposed) {
-        m_intake.downloads->updatePlaylistPhase(batchId);
+    if (mounted()) {
+        m_deps.downloads->updatePlaylistPhase(batchId);
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, 0, r, 0.5);
     }
     for (int k = 0; k < r; ++k) {
@@ -249,7 +270,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         item.url = extraction.url;
         item.proxyRoute = extraction.proxyRoute;
         if (extraction.result.isFailure()) {
-            item.errorMessage = AppExceptionX::readableMessage(extraction.result.exceptionOrNull(), m_road->translations());
+            item.errorMessage = AppExceptionX::readableMessage(extraction.result.exceptionOrNull(), m_deps.road->translations());
             log(LogLevel::error, u"❌ [Batch] Failed %1/%2: %3"_s.arg(k + 1).arg(n).arg(*item.errorMessage));
             planned.append(std::move(item));
             continue;
@@ -288,7 +309,7 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         const PlannedBatchItem& item = planned.at(i);
         BatchDownloadDecision decision;
         if (item.plan && item.info) {
-            auto executing = m_road->executeBatchDownloadPlan(*item.info, *item.plan, mayGoOn, item.proxyRoute, settings);
+            auto executing = m_deps.road->executeBatchDownloadPlan(*item.info, *item.plan, mayGoOn, item.proxyRoute, settings);
             decision = co_await std::move(executing);
         } else {
             decision.outcome = BatchDownloadOutcome::failed;
@@ -315,12 +336,12 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, i + 1, p, double(i + 1) / p * 0.3 + 0.7);
     }
     m_ports.playlistContexts->clearForUrls(deduped, groupId);
-    const std::optional<PlaylistSession> session = m_intake.downloads->state().activePlaylist;
-    m_intake.downloads->endPlaylistSession(batchId);
+    const std::optional<PlaylistSession> session = m_deps.downloads->state().activePlaylist;
+    m_deps.downloads->endPlaylistSession(batchId);
     const int completed = session ? session->completed : 0;
     const int skipped = session ? session->skipped : 0;
     const int failed = session ? session->failed : 0;
-    if (!m_disposed) {
+    if (mounted()) {
         showBatchSummary(u"playlist.batchSummary"_s, summaryArguments(session ? session->total : n, completed, skipped, failed),
                          toastId, fallbackNotes, failed == 0);
     }
@@ -328,9 +349,9 @@ QCoro::Task<> HomeDownloadController::handleBatchDownload(QStringList urls) {
         u"[Batch] Completed: %1 started, %2 skipped, %3 failed"_s.arg(completed).arg(skipped).arg(failed));
 }
 
-QCoro::Task<std::optional<HomeDownloadController::PlannedItemPlan>>
-HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int remaining, ContinueTest mayGoOn) {
-    QPointer<HomeDownloadController> self(this);
+QCoro::Task<std::optional<HomeBatchDownload::PlannedItemPlan>>
+HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int remaining, ContinueTest mayGoOn) {
+    QPointer<HomeBatchDownload> self(this);
     if (!shared.made || !shared.quality) {
         const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
         const std::optional<PlatformQualityPreference> preference =
@@ -339,13 +360,13 @@ HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared,
             const PlatformPreferenceResolution resolution =
                 resolveQualityForPlatformPreference(*preference, info.availableQualities);
             if (resolution.matched && resolution.quality) {
-                log(LogLevel::info, u"[Batch] Planned saved "_s + VideoPlatformX::displayName(platform, m_road->translations())
+                log(LogLevel::info, u"[Batch] Planned saved "_s + VideoPlatformX::displayName(platform, m_deps.road->translations())
                                         + u" preference: "_s + resolution.quality->qualityText);
                 if (resolution.exactUnavailable) {
                     log(LogLevel::warning, u"[Batch] Saved preference fallback: exactUnavailable"_s);
                 }
                 co_return PlannedItemPlan{BatchDownloadPlan::forQuality(
-                                              configFromSavedPreference(*preference, *resolution.quality),
+                                              HomeDownloadController::configFromSavedPreference(*preference, *resolution.quality),
                                               *resolution.quality),
                                           std::nullopt};
             }
@@ -395,9 +416,9 @@ HomeDownloadController::planBatchItem(VideoInfo info, SharedBatchChoice& shared,
     co_return PlannedItemPlan{BatchDownloadPlan::forQuality(config, candidate->quality, basePath), note};
 }
 
-QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecision decision, QString batchId,
+QCoro::Task<bool> HomeBatchDownload::recordBatchDecision(BatchDownloadDecision decision, QString batchId,
                                                               QString url) {
-    DownloadsNotifier& downloads = *m_intake.downloads;
+    DownloadsNotifier& downloads = *m_deps.downloads;
     switch (decision.outcome) {
     case BatchDownloadOutcome::started: {
         if (!downloads.incrementPlaylistCompleted(batchId)) {
@@ -419,7 +440,7 @@ QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecis
     std::optional<DownloadEntity> created;
     if (m_ports.playlistContexts->hasPendingUrl(url)) {
         auto recording =
-            recordDownloadExtractionFailure(url, decision.failureMessage.value_or(text(u"downloadStatus.failed"_s)));
+            m_deps.recordFailure(url, decision.failureMessage.value_or(text(u"downloadStatus.failed"_s)));
         created = co_await std::move(recording);
     }
     std::optional<qint64> createdId;
@@ -436,7 +457,7 @@ QCoro::Task<bool> HomeDownloadController::recordBatchDecision(BatchDownloadDecis
     co_return false;
 }
 
-void HomeDownloadController::showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
+void HomeBatchDownload::showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
                                               const QString& toastId, const QStringList& fallbackNotes,
                                               bool success) {
     if (!fallbackNotes.isEmpty()) {
@@ -445,11 +466,11 @@ void HomeDownloadController::showBatchSummary(const QString& key, const HomeDown
         toast(ToastKind::warning, key, withNotes);
         return;
     }
-    m_prompter->completeProgressToast(toastId, key, arguments, success);
+    m_deps.prompter->completeProgressToast(toastId, key, arguments, success);
 }
 
 std::pair<std::optional<QString>, std::optional<DownloadConfig>>
-HomeDownloadController::reuseForNextBatchItem(const std::optional<QString>& basePathOverride,
+HomeBatchDownload::reuseForNextBatchItem(const std::optional<QString>& basePathOverride,
                                               const std::optional<DownloadConfig>& config) {
     const std::optional<QString> savePath =
         config ? VaultDownloadDestination::normalizeRuntimeOverride(config->savePathOverride) : std::nullopt;
@@ -463,7 +484,7 @@ HomeDownloadController::reuseForNextBatchItem(const std::optional<QString>& base
     return {basePath ? basePath : savePath, next};
 }
 
-QString HomeDownloadController::reportBatchQualityFallback(const QString& reason, const Quality& requested,
+QString HomeBatchDownload::reportBatchQualityFallback(const QString& reason, const Quality& requested,
                                                            const Quality& resolved, const VideoInfo& info) {
     m_ports.reports->notify(u"qualityFallbackApplied"_s, text(u"qualityFallback.notificationTitle"_s),
                             formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, info.title}, {u"reason"_s, reason}}));
@@ -475,11 +496,11 @@ QString HomeDownloadController::reportBatchQualityFallback(const QString& reason
     return formatted(u"qualityFallback.notificationBody"_s, {{u"title"_s, shortenedTitle(info.title)}, {u"reason"_s, why}});
 }
 
-void HomeDownloadController::trackBatchStarted(int total) const {
+void HomeBatchDownload::trackBatchStarted(int total) const {
     m_ports.reports->track(u"batch_download_started"_s, {{u"total"_s, total}});
 }
 
-QHash<QString, qint64> HomeDownloadController::positionsOf(const QStringList& urls) {
+QHash<QString, qint64> HomeBatchDownload::positionsOf(const QStringList& urls) {
     QHash<QString, qint64> positions;
     for (qsizetype i = 0; i < urls.size(); ++i) {
         positions.insert(urls.at(i), i);
@@ -487,11 +508,11 @@ QHash<QString, qint64> HomeDownloadController::positionsOf(const QStringList& ur
     return positions;
 }
 
-HomeDownloadPrompter::Arguments HomeDownloadController::countOnly(int count) {
+HomeDownloadPrompter::Arguments HomeBatchDownload::countOnly(int count) {
     return {{u"count"_s, QString::number(count)}};
 }
 
-HomeDownloadPrompter::Arguments HomeDownloadController::summaryArguments(int total, int started, int skipped,
+HomeDownloadPrompter::Arguments HomeBatchDownload::summaryArguments(int total, int started, int skipped,
                                                                          int failed) {
     return {{u"total"_s, QString::number(total)},
             {u"started"_s, QString::number(started)},
@@ -499,15 +520,15 @@ HomeDownloadPrompter::Arguments HomeDownloadController::summaryArguments(int tot
             {u"failed"_s, QString::number(failed)}};
 }
 
-HomeDownloadController::BatchRunGuard::BatchRunGuard(HomeDownloadController* owner)
+HomeBatchDownload::BatchRunGuard::BatchRunGuard(HomeBatchDownload* owner)
     : m_owner(owner) {}
 
-HomeDownloadController::BatchRunGuard::BatchRunGuard(BatchRunGuard&&) noexcept = default;
+HomeBatchDownload::BatchRunGuard::BatchRunGuard(BatchRunGuard&&) noexcept = default;
 
-HomeDownloadController::BatchRunGuard::~BatchRunGuard() {
+HomeBatchDownload::BatchRunGuard::~BatchRunGuard() {
     if (m_owner) {
-        m_owner->m_batchRunning = false;
-        Q_EMIT m_owner->busyChanged();
+        m_owner->m_running = false;
+        m_owner->m_deps.runningChanged();
     }
 }
 

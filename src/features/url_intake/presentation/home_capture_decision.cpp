@@ -1,5 +1,4 @@
-#include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/domain/preset_download_config.h"
+#include "features/url_intake/presentation/home_capture_decision.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/url/url_normalizer.h"
@@ -11,23 +10,29 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-// ---- Capture popup tokens ----------------------------------------------------------------------
+HomeCaptureDecision::HomeCaptureDecision(std::shared_ptr<DownloadRoad> road, std::shared_ptr<CapturePopupReports> popup,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_road(std::move(road))
+    , m_popup(std::move(popup)) {}
 
-void HomeDownloadController::setCaptureDirectDownload(const QString& url, const QString& operationId) {
+void HomeCaptureDecision::log(LogLevel level, const QString& line) const { m_road->ports().reports->log(level, line); }
+
+void HomeCaptureDecision::setCaptureDirectDownload(const QString& url, const QString& operationId) {
     m_captureDirectDownloadUrl = url;
     m_captureOperationId = operationId;
 }
 
-void HomeDownloadController::setCaptureMoreOptions(const QString& url) { m_captureMoreOptionsUrl = url; }
+void HomeCaptureDecision::setCaptureMoreOptions(const QString& url) { m_captureMoreOptionsUrl = url; }
 
-SettingsState HomeDownloadController::downloadStartSettingsForOrigin(SettingsState settings, bool isCaptureDirect) {
+SettingsState HomeCaptureDecision::downloadStartSettingsForOrigin(SettingsState settings, bool isCaptureDirect) {
     if (isCaptureDirect) {
         settings.autoStartDownloads = true;
     }
     return settings;
 }
 
-HomeDownloadController::CaptureOrigin HomeDownloadController::consumeCaptureTokens(const QString& url) {
+HomeCaptureDecision::CaptureOrigin HomeCaptureDecision::consumeCaptureTokens(const QString& url) {
     CaptureOrigin origin;
     origin.sourceUrl = url;
     if (const std::optional<QString> token = std::exchange(m_captureDirectDownloadUrl, std::nullopt)) {
@@ -56,7 +61,7 @@ HomeDownloadController::CaptureOrigin HomeDownloadController::consumeCaptureToke
     return origin;
 }
 
-void HomeDownloadController::maybeEmitDirectDownloadStarted(const CaptureOrigin& origin, const VideoInfo& info,
+void HomeCaptureDecision::maybeEmitDirectDownloadStarted(const CaptureOrigin& origin, const VideoInfo& info,
                                                             const DownloadStartResult& result) {
     if (!origin.direct) {
         return;
@@ -64,12 +69,12 @@ void HomeDownloadController::maybeEmitDirectDownloadStarted(const CaptureOrigin&
     const PopupActionResult popup = result.started
         ? PopupActionResult::startedWith(info.title.isEmpty() ? info.url : info.title, std::nullopt, origin.operationId,
                                          origin.sourceUrl)
-        : PopupActionResult::failedWith(text(u"downloads.startFailedGeneric"_s), std::nullopt, origin.operationId,
+        : PopupActionResult::failedWith(m_road->ports().texts->translate(u"downloads.startFailedGeneric"_s), std::nullopt, origin.operationId,
                                         origin.sourceUrl);
     if (!result.started) {
         releaseCaptureRetrySuppression(origin.sourceUrl);
     }
-    const std::shared_ptr<CapturePopupReports> capture = m_intake.capturePopup;
+    const std::shared_ptr<CapturePopupReports> capture = m_popup;
     auto report = [](std::shared_ptr<CapturePopupReports> popupReports, PopupActionResult sent,
                      std::shared_ptr<IntakeReports> reports) -> QCoro::Task<> {
         try {
@@ -79,18 +84,18 @@ void HomeDownloadController::maybeEmitDirectDownloadStarted(const CaptureOrigin&
             reports->log(LogLevel::warning, u"[Capture] setActionResult after direct download failed"_s);
         }
     };
-    detach(report(capture, popup, m_ports.reports), this);
+    detach(report(capture, popup, m_road->ports().reports), this);
     if (result.started && result.downloadId) {
         capture->registerPopupOriginatedDownloadId(popup.operationId.value_or(QString()), *result.downloadId);
     }
 }
 
-std::function<void(const DownloadStartResult&)> HomeDownloadController::configPopupRecorder(const CaptureOrigin& origin,
+std::function<void(const DownloadStartResult&)> HomeCaptureDecision::configPopupRecorder(const CaptureOrigin& origin,
                                                                                             const VideoInfo& info) {
     if (!origin.direct) {
         return {};
     }
-    QPointer<HomeDownloadController> self(this);
+    QPointer<HomeCaptureDecision> self(this);
     return [self, origin, info](const DownloadStartResult& result) {
         if (!self) {
             return;
@@ -98,72 +103,17 @@ std::function<void(const DownloadStartResult&)> HomeDownloadController::configPo
         if (result.started) {
             self->maybeEmitDirectDownloadStarted(origin, info, result);
         } else {
-            self->m_intake.capturePopup->registerPopupStartFailure(origin.operationId.value_or(QString()));
+            self->m_popup->registerPopupStartFailure(origin.operationId.value_or(QString()));
         }
     };
 }
 
-void HomeDownloadController::releaseCaptureRetrySuppression(const QString& url) {
+void HomeCaptureDecision::releaseCaptureRetrySuppression(const QString& url) {
     try {
-        m_intake.capturePopup->allowDownloadRetry(url);
+        m_popup->allowDownloadRetry(url);
     } catch (const std::exception&) {
         log(LogLevel::warning, u"[Capture] failed to release retry suppression for "_s + url);
     }
-}
-
-// ---- TikTok posts --------------------------------------------------------------------------------
-
-QCoro::Task<bool> HomeDownloadController::decideTikTok(VideoInfo info, FormatPresetExtended preset,
-                                                       SettingsState settings, CaptureOrigin origin, bool manual,
-                                                       ProxyRouteSnapshot route) {
-    QPointer<HomeDownloadController> self(this);
-    if (manual) {
-        auto asking = m_prompter->showTikTokPostDownloadDialog(info.url, std::nullopt);
-        const std::optional<TikTokDownloadOptions> chosen = co_await std::move(asking);
-        if (!self || m_disposed || !chosen) {
-            co_return false;
-        }
-        auto starting = startTikTokOutputs(std::move(info), std::move(preset), std::move(settings), std::move(origin),
-                                           *chosen, std::move(route), u"tiktokDownload.outputsUnavailableChooseAgain"_s);
-        co_return co_await std::move(starting);
-    }
-    const std::optional<TikTokDownloadOptions> profile =
-        m_ports.settings->tiktokDownloadProfile();
-    TikTokDownloadOptions options = profile.value_or(TikTokDownloadOptions{});
-    if (m_ports.library) {
-        // A library brand saves where its download destination now points.
-        auto reading = readLibraryDownloadDestination();
-        options.saveLocation = co_await std::move(reading);
-        if (!self || m_disposed) {
-            co_return false;
-        }
-    }
-    auto starting = startTikTokOutputs(std::move(info), std::move(preset), std::move(settings), std::move(origin),
-                                       std::move(options), std::move(route), u"tiktokDownload.outputsUnavailable"_s);
-    co_return co_await std::move(starting);
-}
-
-QCoro::Task<bool> HomeDownloadController::startTikTokOutputs(VideoInfo info, FormatPresetExtended preset,
-                                                             SettingsState settings, CaptureOrigin origin,
-                                                             TikTokDownloadOptions options, ProxyRouteSnapshot route,
-                                                             QString emptyKey) {
-    const QList<Quality> selected = selectTikTokProfileQualities(info, options);
-    if (selected.isEmpty()) {
-        toast(ToastKind::warning, emptyKey);
-        co_return false;
-    }
-    DownloadConfig config = buildConfigFromPreset(preset, selected.first());
-    config.selectedQualities = selected;
-    const QString location = options.saveLocation.value_or(QString()).trimmed();
-    std::optional<QString> basePath = preset.saveLocation;
-    if (!location.isEmpty()) {
-        basePath = location;
-    }
-    auto recorder = configPopupRecorder(origin, info);
-    auto starting = m_road->startDownloadWithConfig(std::move(info), std::move(config), std::move(recorder), std::move(route),
-                                            std::move(settings), {}, basePath, origin.direct, {}, {},
-                                            std::move(options));
-    co_return co_await std::move(starting);
 }
 
 } // namespace korvel

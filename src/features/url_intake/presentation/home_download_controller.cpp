@@ -74,7 +74,15 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
     , m_intake(checked(std::move(ports)))
     , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "HomeDownloadPrompter"))
     , m_extraction(m_intake.extraction)
-    , m_fieldError(m_intake.urlFieldError) {
+    , m_fieldError(m_intake.urlFieldError)
+    , m_capture(m_road, m_intake.capturePopup)
+    , m_batch({m_road, m_prompter, m_intake.downloads, [this] { return !m_disposed; },
+               [this](QString url, QString errorText) {
+                   return recordDownloadExtractionFailure(std::move(url), std::move(errorText));
+               },
+               [this] { Q_EMIT busyChanged(); }})
+    , m_signIn(m_road, m_prompter, m_intake.downloads, [this] { return !m_disposed; },
+               [this](const QString& key) { showUrlFieldError(key); }) {
     connect(m_fieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
             &HomeDownloadController::urlFieldErrorChanged);
     connect(m_extraction.get(), &StateNotifierBase::stateChanged, this, [this] {
@@ -110,10 +118,6 @@ void HomeDownloadController::log(LogLevel level, const QString& line) const {
 
 QString HomeDownloadController::text(const QString& key) const { return m_ports.texts->translate(key); }
 
-QString HomeDownloadController::formatted(const QString& key, const QMap<QString, QString>& arguments) const {
-    return m_ports.texts->format(key, arguments);
-}
-
 void HomeDownloadController::toast(ToastKind kind, const QString& key,
                                    const HomeDownloadPrompter::Arguments& arguments) const {
     if (!m_disposed) {
@@ -139,7 +143,7 @@ void HomeDownloadController::showUrlFieldError(const QString& key) { m_fieldErro
 void HomeDownloadController::clearUrlFieldError() { m_fieldError->clear(); }
 
 bool HomeDownloadController::isBusy() const {
-    if (m_heroAdmission.isBusy() || m_extraction->state().isBusy() || m_batchRunning) {
+    if (m_heroAdmission.isBusy() || m_extraction->state().isBusy() || m_batch.isRunning()) {
         return true;
     }
     const auto& session = m_intake.downloads ? m_intake.downloads->state().activePlaylist : std::nullopt;

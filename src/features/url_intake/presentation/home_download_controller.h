@@ -10,8 +10,11 @@
 #include "features/url_intake/domain/capture_popup_reports.h"
 #include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/domain/source_probes.h"
+#include "features/url_intake/presentation/home_batch_download.h"
+#include "features/url_intake/presentation/home_capture_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
+#include "features/url_intake/presentation/home_sign_in_recovery.h"
 
 #include <QHash>
 #include <QObject>
@@ -113,10 +116,14 @@ public:
 
     // The capture popup's tokens, each read once and cleared by the next
     // decision: a direct download asked for in the popup, and its "More options".
-    void setCaptureDirectDownload(const QString& url, const QString& operationId);
-    void setCaptureMoreOptions(const QString& url);
+    void setCaptureDirectDownload(const QString& url, const QString& operationId) {
+        m_capture.setCaptureDirectDownload(url, operationId);
+    }
+    void setCaptureMoreOptions(const QString& url) { m_capture.setCaptureMoreOptions(url); }
     // A capture direct download starts even with auto-start off.
-    static SettingsState downloadStartSettingsForOrigin(SettingsState settings, bool isCaptureDirect);
+    static SettingsState downloadStartSettingsForOrigin(SettingsState settings, bool isCaptureDirect) {
+        return HomeCaptureDecision::downloadStartSettingsForOrigin(std::move(settings), isCaptureDirect);
+    }
 
     // The decision of one extracted URL (active preset, saved platform choice, or the sheet).
     QCoro::Task<bool> handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
@@ -151,21 +158,20 @@ public:
     // One batch item: planned without starting, then executed.
     QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
                                                              int remainingCount, bool allowInteractive = true,
-                                                             std::optional<ActivePresetState> presetOverride = {});
+                                                             std::optional<ActivePresetState> presetOverride = {}) {
+        return m_batch.planBatchDownloadDecision(std::move(info), std::move(canContinue), remainingCount,
+                                                 allowInteractive, std::move(presetOverride));
+    }
 
     // A list of URLs as one batch.
-    QCoro::Task<> handleBatchDownload(QStringList urls);
-    void showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments, const QString& toastId,
-                          const QStringList& fallbackNotes, bool success);
-    static std::pair<std::optional<QString>, std::optional<DownloadConfig>>
-    reuseForNextBatchItem(const std::optional<QString>& basePathOverride, const std::optional<DownloadConfig>& config);
-    QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
-                                       const VideoInfo& info);
+    QCoro::Task<> handleBatchDownload(QStringList urls) { return m_batch.handleBatchDownload(std::move(urls)); }
 
 
     // Sign-in recovery of downloads that failed for want of a sign-in.
-    QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
-    bool wasRetriedAfterLogin(qint64 downloadId) const { return m_loginRetriedDownloadIds.contains(downloadId); }
+    QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false) {
+        return m_signIn.handleAutoLogin(std::move(url), downloadId, forceFreshSession);
+    }
+    bool wasRetriedAfterLogin(qint64 downloadId) const { return m_signIn.wasRetriedAfterLogin(downloadId); }
 
     // The browse adapters the source pickers probe with; none until they are
     // bound. A rebuild picks up the cookie settings chosen since.
@@ -185,63 +191,15 @@ private:
         std::optional<QString> requestUrl;
         ProxyRouteSnapshot proxyRoute;
     };
-    struct BatchExtraction {
-        QString url;
-        ProxyRouteSnapshot proxyRoute;
-        Result<VideoInfo> result = Result<VideoInfo>::failure(std::exception_ptr());
-    };
-    struct PlannedBatchItem {
-        QString url;
-        ProxyRouteSnapshot proxyRoute;
-        std::optional<VideoInfo> info;
-        std::optional<BatchDownloadPlan> plan;
-        std::optional<QString> errorMessage;
-        std::optional<QString> fallbackNote;
-    };
-    struct PlannedItemPlan {
-        BatchDownloadPlan plan;
-        std::optional<QString> fallbackNote;
-    };
-    // The choice taken once for the rest of a batch.
-    struct SharedBatchChoice {
-        bool made = false;
-        std::optional<Quality> quality;
-        std::optional<DownloadConfig> config;
-        std::optional<QString> basePathOverride;
-    };
-    // Clears the running-batch mark however the batch ends.
-    class BatchRunGuard {
-    public:
-        explicit BatchRunGuard(HomeDownloadController* owner);
-        BatchRunGuard(BatchRunGuard&&) noexcept;
-        ~BatchRunGuard();
-
-    private:
-        QPointer<HomeDownloadController> m_owner;
-    };
-
-    // What the capture tokens said of the URL being decided.
-    struct CaptureOrigin {
-        bool direct = false;
-        bool moreOptions = false;
-        std::optional<QString> operationId;
-        QString sourceUrl;
-    };
-    CaptureOrigin consumeCaptureTokens(const QString& url);
+    using CaptureOrigin = HomeCaptureDecision::CaptureOrigin;
     QCoro::Task<bool> decideTikTok(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
                                    CaptureOrigin origin, bool manual, ProxyRouteSnapshot route);
     QCoro::Task<bool> startTikTokOutputs(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
                                          CaptureOrigin origin, TikTokDownloadOptions options, ProxyRouteSnapshot route,
                                          QString emptyKey);
-    void maybeEmitDirectDownloadStarted(const CaptureOrigin& origin, const VideoInfo& info,
-                                        const DownloadStartResult& result);
-    std::function<void(const DownloadStartResult&)> configPopupRecorder(const CaptureOrigin& origin,
-                                                                        const VideoInfo& info);
-    void releaseCaptureRetrySuppression(const QString& url);
     // Shows the toast of an automatic start with its "Edit" action.
     void editableToast(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
                        std::function<void(HomeDownloadController&)> edit);
-    ContinueTest stillMountedTest() const;
     // Hands a single media URL in automatic mode to a one-item source
     // execution; a library brand passes its download destination.
     QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
@@ -278,12 +236,9 @@ private:
     QCoro::Task<DownloadStartResult> startWithPresetQuality(VideoInfo info, Quality quality,
                                                             FormatPresetExtended preset, SettingsState settings,
                                                             ProxyRouteSnapshot route);
-    QCoro::Task<CookieLease> readFreshCookiesFileForUrl(QString url);
     // Shows the whole download history for a row handed over to it; a
     // failure is logged after `failure`, never passed on.
     QCoro::Task<> synchronizeHistoryForHandoff(QString failure);
-    QCoro::Task<> showLoginAndRetryDownloads(QString url, qint64 downloadId);
-    void retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids);
     QList<DownloadEntity> currentRows() const;
     static QString analyticsPlatformLabel(const QString& url);
     static HomeDownloadPrompter::Arguments titleArguments(const QString& title);
@@ -304,22 +259,6 @@ private:
     // The folder a header start saves into: the active preset's, else the setting's.
     QString headerSaveFolder() const;
     bool isDefaultSaveFolder(const QString& folder) const;
-    // The batch.
-    bool batchMayGoOn(const QString& batchId) const;
-    ContinueTest batchContinueTest(const QString& batchId);
-    QCoro::Task<BatchExtraction> extractBatchItem(QString url, SettingsState settings);
-    QCoro::Task<std::optional<PlannedItemPlan>> planBatchItem(VideoInfo info, SharedBatchChoice& shared,
-                                                              int remaining, ContinueTest mayGoOn);
-    QCoro::Task<bool> recordBatchDecision(BatchDownloadDecision decision, QString batchId, QString url);
-    void updateBatchToast(const QString& toastId, const QString& key, int done, int total, double fraction) const;
-    void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
-    std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
-    void trackBatchStarted(int total) const;
-    static QHash<QString, qint64> positionsOf(const QStringList& urls);
-    static HomeDownloadPrompter::Arguments countOnly(int count);
-    static HomeDownloadPrompter::Arguments summaryArguments(int total, int started, int skipped, int failed);
-    static QString shortenedTitle(const QString& title);
-    QString formatted(const QString& key, const QMap<QString, QString>& arguments) const;
     static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
     static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
     QString text(const QString& key) const;
@@ -345,20 +284,14 @@ private:
     std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
 
     QHash<QString, DownloadSubmissionSnapshot> m_submissionSnapshots;
-    std::optional<QString> m_captureDirectDownloadUrl;
-    std::optional<QString> m_captureOperationId;
-    std::optional<QString> m_captureMoreOptionsUrl;
     bool m_resultDialogActive = false;
     bool m_genericSourceProbeInFlight = false;
     std::optional<QueuedResult> m_queuedResult;
     QSet<qint64> m_metadataBackfilledIds;
-    bool m_batchRunning = false;
 
-    QSet<QString> m_autoLoginInFlight;
-    QSet<QString> m_freshCookieAttempts;
-    QSet<qint64> m_loginRetriedDownloadIds;
-    QSet<QString> m_loginDialogPlatforms;
-    QHash<QString, QHash<QString, QSet<qint64>>> m_pendingLoginRetries;
+    HomeCaptureDecision m_capture;
+    HomeBatchDownload m_batch;
+    HomeSignInRecovery m_signIn;
 };
 
 } // namespace korvel

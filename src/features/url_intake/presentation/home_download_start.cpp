@@ -88,11 +88,12 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     const DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
     if (snapshot.suppressInteractiveFallback && m_ports.library) {
         auto admitting = libraryAdmitsAutomaticStart(snapshot.settings);
-        if (!co_await std::move(admitting) || !self) {
+        const bool admitted = co_await std::move(admitting);
+        if (!admitted || !self) {
             co_return false;
         }
     }
-    const CaptureOrigin origin = consumeCaptureTokens(info.url);
+    const CaptureOrigin origin = m_capture.consumeCaptureTokens(info.url);
     const SettingsState settings = downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
     const bool manual = origin.moreOptions || snapshot.activePreset.useManualMode;
     const FormatPresetExtended& preset = snapshot.activePreset.currentConfig;
@@ -117,7 +118,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
         auto starting = startWithPresetQuality(info, *direct, preset, settings, proxyRoute);
         const DownloadStartResult result = co_await std::move(starting);
         if (self) {
-            maybeEmitDirectDownloadStarted(origin, info, result);
+            m_capture.maybeEmitDirectDownloadStarted(origin, info, result);
         }
         co_return result.started;
     }
@@ -141,7 +142,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
             const DownloadStartResult result = co_await std::move(starting);
             *presetRow = result.downloadId;
             if (self) {
-                maybeEmitDirectDownloadStarted(origin, info, result);
+                m_capture.maybeEmitDirectDownloadStarted(origin, info, result);
             }
             co_return result.started;
         }
@@ -179,7 +180,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
             auto starting = m_road->startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
             const DownloadStartResult result = co_await std::move(starting);
             if (self) {
-                maybeEmitDirectDownloadStarted(origin, info, result);
+                m_capture.maybeEmitDirectDownloadStarted(origin, info, result);
             }
             co_return result.started;
         }
@@ -195,7 +196,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     if (!self || m_disposed || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return false;
     }
-    auto starting = m_road->startDownloadWithConfig(info, *chosen, configPopupRecorder(origin, info), proxyRoute, settings, {},
+    auto starting = m_road->startDownloadWithConfig(info, *chosen, m_capture.configPopupRecorder(origin, info), proxyRoute, settings, {},
                                             {}, origin.direct);
     co_return co_await std::move(starting);
 }

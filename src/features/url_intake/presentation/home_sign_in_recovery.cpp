@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_sign_in_recovery.h"
 
 #include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
@@ -16,16 +16,28 @@ namespace {
 const QString kLoginRequiredHint = u"errorFeedback.hint.loginRequired"_s;
 }
 
-QCoro::Task<> HomeDownloadController::handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession) {
-    QPointer<HomeDownloadController> self(this);
+HomeSignInRecovery::HomeSignInRecovery(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                                       std::shared_ptr<DownloadsNotifier> downloads, ContinueTest mounted,
+                                       std::function<void(const QString&)> showHint, QObject* parent)
+    : QObject(parent)
+    , m_road(std::move(road))
+    , m_prompter(std::move(prompter))
+    , m_downloads(std::move(downloads))
+    , m_mounted(std::move(mounted))
+    , m_showHint(std::move(showHint)) {}
+
+void HomeSignInRecovery::log(LogLevel level, const QString& line) const { m_road->ports().reports->log(level, line); }
+
+QCoro::Task<> HomeSignInRecovery::handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession) {
+    QPointer<HomeSignInRecovery> self(this);
     const QString key = QString::number(downloadId) + u"|"_s + url;
     if (m_autoLoginInFlight.contains(key)) {
         log(LogLevel::debug, u"[Login] Auto-login already in flight for download "_s + QString::number(downloadId));
         co_return;
     }
     if (m_loginRetriedDownloadIds.contains(downloadId)) {
-        if (!m_disposed) {
-            showUrlFieldError(kLoginRequiredHint);
+        if (m_mounted()) {
+            m_showHint(kLoginRequiredHint);
         }
         co_return;
     }
@@ -36,7 +48,7 @@ QCoro::Task<> HomeDownloadController::handleAutoLogin(QString url, qint64 downlo
         if (!forceFreshSession && !m_freshCookieAttempts.contains(key)) {
             auto reading = readFreshCookiesFileForUrl(url);
             const CookieLease cookies = co_await std::move(reading);
-            if (!self || m_disposed) {
+            if (!self || !m_mounted()) {
                 if (self) {
                     m_autoLoginInFlight.remove(key);
                 }
@@ -65,18 +77,18 @@ QCoro::Task<> HomeDownloadController::handleAutoLogin(QString url, qint64 downlo
 
 // Every lease is a fresh export; the retry takes one of its own, so this
 // one only tells whether there are cookies to retry with.
-QCoro::Task<CookieLease> HomeDownloadController::readFreshCookiesFileForUrl(QString url) {
+QCoro::Task<CookieLease> HomeSignInRecovery::readFreshCookiesFileForUrl(QString url) {
     auto reading = m_road->leaseCookiesFor(std::move(url), LogLevel::warning, u"Cookie export failed, retrying without auth: "_s);
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<> HomeDownloadController::showLoginAndRetryDownloads(QString url, qint64 downloadId) {
-    QPointer<HomeDownloadController> self(this);
+QCoro::Task<> HomeSignInRecovery::showLoginAndRetryDownloads(QString url, qint64 downloadId) {
+    QPointer<HomeSignInRecovery> self(this);
     const VideoPlatform platform = PlatformDetector::detectPlatform(url);
     const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
     if (!loginUrl) {
-        if (!m_disposed) {
-            showUrlFieldError(kLoginRequiredHint);
+        if (m_mounted()) {
+            m_showHint(kLoginRequiredHint);
         }
         co_return;
     }
@@ -90,12 +102,12 @@ QCoro::Task<> HomeDownloadController::showLoginAndRetryDownloads(QString url, qi
     try {
         auto signingIn = m_prompter->showPlatformLoginDialog(platform, *loginUrl, true);
         const bool signedIn = co_await std::move(signingIn);
-        while (signedIn && self && !m_disposed && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
+        while (signedIn && self && m_mounted() && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
             const QHash<QString, QSet<qint64>> pass = std::exchange(m_pendingLoginRetries[platformKey], {});
             for (auto it = pass.cbegin(); it != pass.cend(); ++it) {
                 auto reading = readFreshCookiesFileForUrl(it.key());
                 co_await std::move(reading);
-                if (!self || m_disposed) {
+                if (!self || !m_mounted()) {
                     break;
                 }
                 retryFailedDownloadsAfterLogin(it.key(), it.value());
@@ -113,12 +125,12 @@ QCoro::Task<> HomeDownloadController::showLoginAndRetryDownloads(QString url, qi
     }
 }
 
-void HomeDownloadController::retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids) {
-    if (m_disposed) {
+void HomeSignInRecovery::retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids) {
+    if (!m_mounted()) {
         return;
     }
     const QString wanted = UrlNormalizer::normalize(url);
-    for (const DownloadEntity& row : currentRows()) {
+    for (const DownloadEntity& row : m_road->currentRows()) {
         if (row.status != DownloadStatus::failed || !ids.contains(row.id)) {
             continue;
         }
@@ -138,7 +150,7 @@ void HomeDownloadController::retryFailedDownloadsAfterLogin(const QString& url, 
         log(LogLevel::info, u"🔁 [Auth] Auto-retrying failed download %1 (errorCode=%2) after auth flow captured fresh cookies for %3"_s
                                 .arg(row.id)
                                 .arg(toString(code), url));
-        detach(m_intake.downloads->retryDownloadAccepted(row.id), this);
+        detach(m_downloads->retryDownloadAccepted(row.id), this);
     }
 }
 

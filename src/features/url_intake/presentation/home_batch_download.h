@@ -1,0 +1,113 @@
+#pragma once
+
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/batch_download_plan.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DownloadsNotifier;
+
+// A list of URLs downloaded as one batch: extracted two at a time behind the
+// extraction breaker, planned item by item (a saved platform choice, the
+// active preset, or the sheet, whose "apply to the rest" is reused), then
+// started, with a progress toast and a summary. One batch at a time.
+class HomeBatchDownload final : public QObject {
+public:
+    struct Ports {
+        std::shared_ptr<DownloadRoad> road;
+        std::shared_ptr<HomeDownloadPrompter> prompter;
+        std::shared_ptr<DownloadsNotifier> downloads;
+        // False once the home flows are disposed.
+        ContinueTest mounted;
+        // Records the failure row of an item that could not start.
+        std::function<QCoro::Task<std::optional<DownloadEntity>>(QString url, QString errorText)> recordFailure;
+        // Told when a batch begins or ends running.
+        std::function<void()> runningChanged;
+    };
+
+    explicit HomeBatchDownload(Ports ports, QObject* parent = nullptr);
+
+    QCoro::Task<> handleBatchDownload(QStringList urls);
+    bool isRunning() const { return m_running; }
+
+    // One batch item: planned without starting, then executed.
+    QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
+                                                             int remainingCount, bool allowInteractive = true,
+                                                             std::optional<ActivePresetState> presetOverride = {});
+
+private:
+    struct BatchExtraction {
+        QString url;
+        ProxyRouteSnapshot proxyRoute;
+        Result<VideoInfo> result = Result<VideoInfo>::failure(std::exception_ptr());
+    };
+    struct PlannedBatchItem {
+        QString url;
+        ProxyRouteSnapshot proxyRoute;
+        std::optional<VideoInfo> info;
+        std::optional<BatchDownloadPlan> plan;
+        std::optional<QString> errorMessage;
+        std::optional<QString> fallbackNote;
+    };
+    struct PlannedItemPlan {
+        BatchDownloadPlan plan;
+        std::optional<QString> fallbackNote;
+    };
+    // The choice taken once for the rest of a batch.
+    struct SharedBatchChoice {
+        bool made = false;
+        std::optional<Quality> quality;
+        std::optional<DownloadConfig> config;
+        std::optional<QString> basePathOverride;
+    };
+    // Clears the running mark however the batch ends.
+    class BatchRunGuard {
+    public:
+        explicit BatchRunGuard(HomeBatchDownload* owner);
+        BatchRunGuard(BatchRunGuard&&) noexcept;
+        ~BatchRunGuard();
+
+    private:
+        QPointer<HomeBatchDownload> m_owner;
+    };
+
+    bool mounted() const { return m_deps.mounted(); }
+    bool batchMayGoOn(const QString& batchId) const;
+    ContinueTest batchContinueTest(const QString& batchId);
+    QCoro::Task<BatchExtraction> extractBatchItem(QString url, SettingsState settings);
+    QCoro::Task<std::optional<PlannedItemPlan>> planBatchItem(VideoInfo info, SharedBatchChoice& shared,
+                                                              int remaining, ContinueTest mayGoOn);
+    QCoro::Task<bool> recordBatchDecision(BatchDownloadDecision decision, QString batchId, QString url);
+    void updateBatchToast(const QString& toastId, const QString& key, int done, int total, double fraction) const;
+    void stopBatch(const QString& batchId, const QStringList& urls, const QString& groupId, bool endSession);
+    std::function<void(QString, int)> cooldownReporter(QString toastId, int done, int total);
+    void showBatchSummary(const QString& key, const HomeDownloadPrompter::Arguments& arguments, const QString& toastId,
+                          const QStringList& fallbackNotes, bool success);
+    static std::pair<std::optional<QString>, std::optional<DownloadConfig>>
+    reuseForNextBatchItem(const std::optional<QString>& basePathOverride, const std::optional<DownloadConfig>& config);
+    QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
+                                       const VideoInfo& info);
+    void trackBatchStarted(int total) const;
+    static QHash<QString, qint64> positionsOf(const QStringList& urls);
+    static HomeDownloadPrompter::Arguments countOnly(int count);
+    static HomeDownloadPrompter::Arguments summaryArguments(int total, int started, int skipped, int failed);
+    static QString shortenedTitle(const QString& title);
+    QString text(const QString& key) const;
+    QString formatted(const QString& key, const QMap<QString, QString>& arguments) const;
+    void log(LogLevel level, const QString& line) const;
+    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+
+    Ports m_deps;
+    // The road's own, which the batch reads beside it.
+    const DownloadRoadPorts& m_ports;
+    bool m_running = false;
+};
+
+} // namespace korvel

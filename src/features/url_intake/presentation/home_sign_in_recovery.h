@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DownloadsNotifier;
+
+// Sign-in recovery of downloads that failed for want of a sign-in: a fresh
+// cookie export retries a row once; without cookies the platform's sign-in
+// dialog opens, one per platform, and every row that asked while it showed
+// is retried after it. A row is retried at most once; asked again it gets
+// the URL field's sign-in hint.
+class HomeSignInRecovery final : public QObject {
+public:
+    // `mounted` is false once the home flows are disposed; `showHint` shows
+    // a message key under the URL field.
+    HomeSignInRecovery(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                       std::shared_ptr<DownloadsNotifier> downloads, ContinueTest mounted,
+                       std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+
+    QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
+    bool wasRetriedAfterLogin(qint64 downloadId) const { return m_loginRetriedDownloadIds.contains(downloadId); }
+
+private:
+    QCoro::Task<CookieLease> readFreshCookiesFileForUrl(QString url);
+    QCoro::Task<> showLoginAndRetryDownloads(QString url, qint64 downloadId);
+    void retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids);
+    void log(LogLevel level, const QString& line) const;
+
+    std::shared_ptr<DownloadRoad> m_road;
+    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    std::shared_ptr<DownloadsNotifier> m_downloads;
+    ContinueTest m_mounted;
+    std::function<void(const QString&)> m_showHint;
+
+    QSet<QString> m_autoLoginInFlight;
+    QSet<QString> m_freshCookieAttempts;
+    QSet<qint64> m_loginRetriedDownloadIds;
+    QSet<QString> m_loginDialogPlatforms;
+    QHash<QString, QHash<QString, QSet<qint64>>> m_pendingLoginRetries;
+};
+
+} // namespace korvel
