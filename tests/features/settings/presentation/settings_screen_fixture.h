@@ -89,6 +89,8 @@ struct SettingsScreenFixture {
     AppUpdateCheckOutcome updateOutcome = AppUpdateCheckOutcome::upToDate;
     std::optional<QFuture<void>> updateHeld;
     int updateDialogs = 0;
+    // Update checks that have given their answer.
+    int updateChecksAnswered = 0;
     bool openerAccepts = true;
     QList<QUrl> opened;
 
@@ -181,6 +183,7 @@ struct SettingsScreenFixture {
                 QFuture<void> held = *updateHeld;
                 co_await held;
             }
+            ++updateChecksAnswered;
             co_return updateOutcome;
         };
         advanced.about.showUpdateDialog = [this] { ++updateDialogs; };

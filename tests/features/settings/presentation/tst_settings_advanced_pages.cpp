@@ -374,7 +374,8 @@ private Q_SLOTS:
         flow->importSettings();
         QVERIFY(waitTask(f.notifier->set(Settings::maxRetries, 8)));
         flow->resetToDefaults();
-        QTest::qWait(0);
+        // One turn of the loop: the reset must still wait for the import.
+        QCoreApplication::processEvents();
         QCOMPARE(f.notifier->state().maxRetries, 8);
         release.finish();
         waitIdle(f);
@@ -429,7 +430,8 @@ private Q_SLOTS:
         page->checkForUpdates();
         page.reset();
         release.finish();
-        QTest::qWait(0);
+        QTRY_COMPARE(f.updateChecksAnswered, 1);
+        QCoreApplication::processEvents();
         QCOMPARE(f.updateDialogs, 0);
     }
 
