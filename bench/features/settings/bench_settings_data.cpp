@@ -31,8 +31,10 @@ void BM_CacheScan(benchmark::State& state)
                                        ExtractionCacheService::defaultMaxSizeBytes,
                                        std::make_shared<SystemClock>(), RuntimeLog());
     for (auto _ : state) {
-        const qint64 size = test::waitTask(cache.getCacheSize());
-        const int entries = test::waitTask(cache.getEntryCount());
+        auto sizing = cache.getCacheSize();
+        auto counting = cache.getEntryCount();
+        const qint64 size = test::waitTask(std::move(sizing));
+        const int entries = test::waitTask(std::move(counting));
         benchmark::DoNotOptimize(size);
         benchmark::DoNotOptimize(entries);
     }

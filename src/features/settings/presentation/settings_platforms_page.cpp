@@ -84,9 +84,10 @@ QCoro::Task<> SettingsPlatformsPage::scan()
     qint64 size = 0;
     int entries = 0;
     try {
+        // Both walks start before either is awaited, so they run side by side.
         auto sizing = cache.size();
-        size = co_await std::move(sizing);
         auto counting = cache.entries();
+        size = co_await std::move(sizing);
         entries = co_await std::move(counting);
     } catch (const std::exception& error) {
         appLogger().warning(u"Could not read the extraction cache: "_s + QString::fromUtf8(error.what()));

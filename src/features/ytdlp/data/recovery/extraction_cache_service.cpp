@@ -69,11 +69,18 @@ struct EntryFile {
 };
 
 // The entry files directly in the folder; other files are not the cache's.
+// Counting and sizing need only the listing's own lengths, so they skip the
+// per-file time lookup that eviction and pruning need.
+QList<QFileInfo> entryInfos(const QString& folder) {
+    QList<QFileInfo> files = RecoveryFiles::plainFiles(folder, false);
+    files.removeIf([](const QFileInfo& file) { return !file.fileName().endsWith(ExtractionCacheService::entrySuffix); });
+    return files;
+}
+
 QList<EntryFile> entryFiles(const QString& folder) {
     QList<EntryFile> files;
-    for (const QFileInfo& file : RecoveryFiles::plainFiles(folder, false))
-        if (file.filePath().endsWith(ExtractionCacheService::entrySuffix))
-            files << EntryFile{file.filePath(), file.size(), modifiedAt(file.filePath())};
+    for (const QFileInfo& file : entryInfos(folder))
+        files << EntryFile{file.filePath(), file.size(), modifiedAt(file.filePath())};
     return files;
 }
 
@@ -230,7 +237,7 @@ QCoro::Task<int> ExtractionCacheService::pruneExpired() const {
 
 QCoro::Task<int> ExtractionCacheService::getEntryCount() const {
     auto counting = [folder = m_cacheDir] {
-        return folderExists(folder) ? int(entryFiles(folder).size()) : 0;
+        return folderExists(folder) ? int(entryInfos(folder).size()) : 0;
     };
     auto task = runOnWorker(std::move(counting));
     co_return co_await std::move(task);
@@ -240,8 +247,8 @@ QCoro::Task<qint64> ExtractionCacheService::getCacheSize() const {
     auto measuring = [folder = m_cacheDir] {
         qint64 total = 0;
         if (folderExists(folder))
-            for (const EntryFile& file : entryFiles(folder))
-                total += file.size;
+            for (const QFileInfo& file : entryInfos(folder))
+                total += file.size();
         return total;
     };
     auto task = runOnWorker(std::move(measuring));
