@@ -32,14 +32,14 @@ public:
     QCoro::Task<> showSetup() override {
         opened << QStringLiteral("setup");
         if (setupSecret) {
-            auto setting = notifier->setup(VaultUnlockMode::passphrase, *setupSecret);
+            auto setting = notifier->setup(VaultUnlockMode::passphrase, typedSecret(*setupSecret));
             co_await std::move(setting);
         }
     }
     QCoro::Task<> showUnlock() override {
         opened << QStringLiteral("unlock");
         if (unlockSecret) {
-            auto unlocking = notifier->unlock(*unlockSecret);
+            auto unlocking = notifier->unlock(typedSecret(*unlockSecret));
             co_await std::move(unlocking);
         }
     }
@@ -104,7 +104,7 @@ private Q_SLOTS:
         DialogFixture f;
         const auto controller = f.setupController();
         controller->choosePin(pin);
-        waitTask(controller->runCreate(secret, confirmation));
+        controller->create(secret, confirmation);
         QCOMPARE(controller->error(), error);
         QVERIFY(!controller->busy());
         QVERIFY(!controller->hasResult());
@@ -124,7 +124,7 @@ private Q_SLOTS:
         DialogFixture f;
         const auto controller = f.setupController();
         QVERIFY(controller->pinMode());
-        waitTask(controller->runCreate(QStringLiteral("4821"), QStringLiteral("4821")));
+        waitTask(controller->runCreate(typedSecret(QStringLiteral("4821"))));
         QVERIFY(controller->hasResult());
         QVERIFY(f.made->isUnlocked());
         QCOMPARE(controller->recoveryCode().size(), 23);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         KORVEL_RUN_UNPRIVILEGED();
         DialogFixture f;
         const auto controller = f.setupController();
-        waitTask(controller->runCreate(QStringLiteral("correct horse"), QStringLiteral("correct horse")));
+        waitTask(controller->runCreate(typedSecret(QStringLiteral("correct horse"))));
         QVERIFY(controller->hasResult());
         const QString readOnly = f.vault.path(QStringLiteral("sealed"));
         QVERIFY(QDir().mkpath(readOnly));
@@ -168,7 +168,7 @@ private Q_SLOTS:
         const auto notifier = f.live();
         VaultSetupController controller(notifier, f.keys);
         QTRY_VERIFY(controller.pinCheckDone());
-        waitTask(controller.runCreate(QStringLiteral("correct horse"), QStringLiteral("correct horse")));
+        waitTask(controller.runCreate(typedSecret(QStringLiteral("correct horse"))));
         QCOMPARE(controller.error(), VaultDialogError::code(QStringLiteral("already_configured")));
         QVERIFY(!controller.busy());
         QVERIFY(controller.canCreate());
@@ -184,14 +184,14 @@ private Q_SLOTS:
         controller.unlock(QString());
         QCOMPARE(notifier->state(), VaultState::locked());
         for (int i = 0; i < 3; ++i)
-            waitTask(controller.runUnlock(QStringLiteral("wrong")));
+            waitTask(controller.runUnlock(typedSecret(QStringLiteral("wrong"))));
         QCOMPARE(controller.error(), VaultDialogError::text(QStringLiteral("vault.wrongSecret")));
-        waitTask(controller.runUnlock(QStringLiteral("correct horse")));
+        waitTask(controller.runUnlock(typedSecret(QStringLiteral("correct horse"))));
         QCOMPARE(controller.error(),
                  VaultDialogError::text(QStringLiteral("vault.throttled"), {{QStringLiteral("seconds"), 3}}));
         QCOMPARE(unlocked.size(), 0);
         f.clock->advance(std::chrono::seconds(3));
-        waitTask(controller.runUnlock(QStringLiteral("correct horse")));
+        waitTask(controller.runUnlock(typedSecret(QStringLiteral("correct horse"))));
         QCOMPARE(unlocked.size(), 1);
         QVERIFY(!controller.error().shown());
     }

@@ -123,7 +123,7 @@ private Q_SLOTS:
         const auto notifier = f.container->readShared(vault::vaultNotifierProvider);
         QTRY_VERIFY(notifier->state().kind == vault::VaultState::Kind::setupRequired);
         QSignalSpy unlocks(port.get(), &DownloadVaultPort::unlockSignalChanged);
-        waitTask(notifier->setup(vault::VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
+        waitTask(notifier->setup(vault::VaultUnlockMode::passphrase, typedSecret(QStringLiteral("correct horse"))));
         QVERIFY(port->isUnlocked());
         QCOMPARE(unlocks.size(), 1);
 

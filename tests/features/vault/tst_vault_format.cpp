@@ -223,7 +223,7 @@ private Q_SLOTS:
         const QByteArray plain = vaultPattern(size);
         const QString source = dir.filePath(QStringLiteral("plain"));
         writeFile(source, plain);
-        const QByteArray key = SoftwareVaultCryptoService::generateMasterKey();
+        const auto key = std::make_shared<const SecretBytes>(SoftwareVaultCryptoService::generateMasterKey());
         const QString id = QStringLiteral("object-1");
         const VaultEncryptResult result =
             waitTask(encryptFileOnWorker(source, dir.filePath(QStringLiteral("a.vlt")), key, id));
@@ -246,14 +246,14 @@ private Q_SLOTS:
             QCOMPARE(qsizetype(word & 0x7FFFFFFFu), records[i] + 16);
             at += 4 + records[i] + 16;
         }
-        QCOMPARE(decryptVaultObject(file, key), plain);
+        QCOMPARE(decryptVaultObject(file, *key), plain);
         QVERIFY(decryptVaultObject(file, SoftwareVaultCryptoService::generateMasterKey()).isEmpty());
     }
 
     void eachEncryptionHasItsOwnSalt() {
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("plain")), "same content");
-        const QByteArray key = SoftwareVaultCryptoService::generateMasterKey();
+        const SecretBytes key = SoftwareVaultCryptoService::generateMasterKey();
         for (const char* name : {"a", "b"})
             SoftwareVaultCryptoService::encryptFile(dir.filePath(QLatin1String(name)), key, QStringLiteral("o1"),
                                                     dir.filePath(QStringLiteral("plain")));
@@ -264,35 +264,61 @@ private Q_SLOTS:
         QCOMPARE(a.mid(28, 16), b.mid(28, 16));
     }
 
+    void secretBytesOwnTheirMemory() {
+        static_assert(!std::is_copy_constructible_v<SecretBytes>);
+        QString typed = QStringLiteral("pässword");
+        SecretBytes secret = SecretBytes::fromText(typed);
+        QVERIFY(typed.isEmpty());
+        QCOMPARE(secret.size(), 9);
+        QCOMPARE(secret.utf8Length(), 8);
+        QCOMPARE(keyBytes(secret), QStringLiteral("pässword").toUtf8());
+
+        // A clone is a key of its own: freeing one leaves the other.
+        SecretBytes clone = secret.clone();
+        QVERIFY(clone.data() != secret.data());
+        secret.wipe();
+        QVERIFY(secret.isEmpty());
+        QVERIFY(!secret.data());
+        QCOMPARE(keyBytes(clone), QStringLiteral("pässword").toUtf8());
+
+        // A move leaves the source empty; the joined key holds both parts.
+        SecretBytes moved = std::move(clone);
+        QVERIFY(clone.isEmpty());
+        QCOMPARE(keyBytes(SecretBytes::joined(moved, "!")), QStringLiteral("pässword!").toUtf8());
+        QVERIFY(SecretBytes(0).isEmpty());
+        QVERIFY(keyBytes(SecretBytes::random(32)) != keyBytes(SecretBytes::random(32)));
+    }
+
     void hkdfFollowsTheRfc() {
         // RFC 5869 test case 1, the first 32 bytes of its output.
         const QByteArray ikm(22, '\x0b');
         const QByteArray salt = QByteArray::fromHex("000102030405060708090a0b0c");
         const QByteArray info = QByteArray::fromHex("f0f1f2f3f4f5f6f7f8f9");
-        QCOMPARE(SoftwareVaultCryptoService::deriveKey(ikm, salt, info).toHex(),
+        QCOMPARE(keyBytes(SoftwareVaultCryptoService::deriveKey(SecretBytes::copyOf(ikm), salt, info)).toHex(),
                  QByteArray("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"));
     }
 
     void metadataBlobLayout() {
-        const QByteArray key = SoftwareVaultCryptoService::generateMasterKey();
+        const SecretBytes key = SoftwareVaultCryptoService::generateMasterKey();
         const QByteArray blob = SoftwareVaultCryptoService::encryptMetadata(key, "{\"a\":1}");
         QCOMPARE(blob.size(), 49 + 7);
         QCOMPARE(blob.left(5), QByteArray("SVMD\x01"));
-        const QByteArray blobKey = SoftwareVaultCryptoService::deriveMetadataKey(key, blob.mid(5, 16));
+        const SecretBytes blobKey = SoftwareVaultCryptoService::deriveMetadataKey(key, blob.mid(5, 16));
         QByteArray plain(7, '\0');
         unsigned long long length = 0;
         QCOMPARE(crypto_aead_chacha20poly1305_ietf_decrypt(
                      reinterpret_cast<uchar*>(plain.data()), &length, nullptr,
                      reinterpret_cast<const uchar*>(blob.constData() + 33), 7 + 16,
                      reinterpret_cast<const uchar*>("SVMD"), 4, reinterpret_cast<const uchar*>(blob.constData() + 21),
-                     reinterpret_cast<const uchar*>(blobKey.constData())),
+                     blobKey.data()),
                  0);
         QCOMPARE(plain, QByteArray("{\"a\":1}"));
     }
 
     void wrappedKeyRoundTripAndRefusals() {
-        const QByteArray key = SoftwareVaultCryptoService::generateMasterKey();
-        const QByteArray wrapped = SoftwareVaultCryptoService::wrapMasterKey(key, kFastVaultKdf, "secret");
+        const SecretBytes key = SoftwareVaultCryptoService::generateMasterKey();
+        const SecretBytes secret = SecretBytes::copyOf("secret");
+        const QByteArray wrapped = SoftwareVaultCryptoService::wrapMasterKey(key, kFastVaultKdf, secret);
         const Json object = Json::parse(wrapped.toStdString());
         QStringList members;
         for (const auto& item : object.items())
@@ -302,14 +328,14 @@ private Q_SLOTS:
         QCOMPARE(object["nonce"].get<std::string>().size(), size_t(16));
         QCOMPARE(object["wrapped"].get<std::string>().size(), size_t(64));
         QVERIFY(!wrapped.contains(' '));
-        QCOMPARE(SoftwareVaultCryptoService::unwrapMasterKey("secret", wrapped), key);
+        QCOMPARE(keyBytes(SoftwareVaultCryptoService::unwrapMasterKey(secret, wrapped)), keyBytes(key));
         // The stored cost is used as it stands.
-        const QByteArray costly = SoftwareVaultCryptoService::wrapMasterKey(key, VaultKdfParams{16, 2, 1}, "secret");
-        QCOMPARE(SoftwareVaultCryptoService::unwrapMasterKey("secret", costly), key);
+        const QByteArray costly = SoftwareVaultCryptoService::wrapMasterKey(key, VaultKdfParams{16, 2, 1}, secret);
+        QCOMPARE(keyBytes(SoftwareVaultCryptoService::unwrapMasterKey(secret, costly)), keyBytes(key));
 
-        const auto failure = [](const QByteArray& secret, const QByteArray& bytes) {
+        const auto failure = [](const QByteArray& typed, const QByteArray& bytes) {
             try {
-                SoftwareVaultCryptoService::unwrapMasterKey(secret, bytes);
+                SoftwareVaultCryptoService::unwrapMasterKey(SecretBytes::copyOf(typed), bytes);
             } catch (const VaultCryptoException& e) {
                 return e.code();
             }

@@ -26,7 +26,7 @@ struct KeyFixture {
     // The refusal's text: an auth or setup code, "wait <n>" or "unlocked".
     QString attempt(const QString& secret) {
         try {
-            waitTask(keys->unlock(secret));
+            waitTask(keys->unlock(typedSecret(secret)));
         } catch (const VaultAuthException& e) {
             return e.code();
         } catch (const VaultThrottledException& e) {
@@ -38,7 +38,7 @@ struct KeyFixture {
 
 QString vaultSetupFailure(VaultKeyService& keys, VaultUnlockMode mode, const QString& secret) {
     try {
-        waitTask(keys.setup(mode, secret));
+        waitTask(keys.setup(mode, typedSecret(secret)));
     } catch (const VaultSetupException& e) {
         return e.code();
     }
@@ -54,10 +54,11 @@ private Q_SLOTS:
     void setupWritesTheKeyStoreAndUnlocks() {
         KeyFixture f;
         QVERIFY(!f.keys->isConfigured());
-        const VaultSetupResult result = waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("long enough")));
+        const VaultSetupResult result = waitTask(f.keys->setup(VaultUnlockMode::passphrase, typedSecret(QStringLiteral("long enough"))));
         QVERIFY(f.keys->isConfigured());
         QVERIFY(f.keys->masterKey());
-        const QByteArray key(f.keys->masterKey()->constData(), 32);
+        const QByteArray key = keyBytes(*f.keys->masterKey());
+        QCOMPARE(key.size(), 32);
         QVERIFY(!readFile(f.vault.paths->keyStoreFile()).contains(' '));
         QStringList members;
         const Json written = f.store();
@@ -79,20 +80,17 @@ private Q_SLOTS:
         QCOMPARE(VaultKeyService::normalizeRecoveryCode(typed), QString(result.recoveryCode).remove(QLatin1Char('-')));
         const QByteArray recoveryWrapped =
             QByteArray::fromBase64(QByteArray::fromStdString(recovery["wrapped"].get<std::string>()));
-        QCOMPARE(SoftwareVaultCryptoService::unwrapMasterKey(VaultKeyService::normalizeRecoveryCode(typed).toUtf8(),
-                                                             recoveryWrapped),
+        QCOMPARE(keyBytes(SoftwareVaultCryptoService::unwrapMasterKey(
+                     typedSecret(VaultKeyService::normalizeRecoveryCode(typed)), recoveryWrapped)),
                  key);
 
-        // Locking zeroes the buffer that the unlocked state shares, and every
-        // shallow copy of it.
-        const std::shared_ptr<QByteArray> shared = f.keys->masterKey();
-        const QByteArray shallow = *shared;
+        // Locking frees the key that the unlocked state shares.
+        const std::shared_ptr<const SecretBytes> shared = f.keys->masterKey();
         f.keys->lock();
         f.keys->lock();
         QVERIFY(!f.keys->masterKey());
-        QCOMPARE(*shared, QByteArray(32, '\0'));
-        QCOMPARE(shallow, QByteArray(32, '\0'));
-        QCOMPARE(*waitTask(f.keys->unlock(QStringLiteral("long enough"))), key);
+        QVERIFY(shared->isEmpty());
+        QCOMPARE(keyBytes(*waitTask(f.keys->unlock(typedSecret(QStringLiteral("long enough"))))), key);
     }
 
     void secretLengths_data() {
@@ -122,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!f.keys->isConfigured());
 
         KeyFixture g;
-        waitTask(g.keys->setup(VaultUnlockMode::pin, QStringLiteral("2468")));
+        waitTask(g.keys->setup(VaultUnlockMode::pin, typedSecret(QStringLiteral("2468"))));
         QVERIFY(g.secrets->values.contains(VaultKeyService::kDeviceSecretKey));
         QVERIFY(!g.secrets->values.contains(QStringLiteral("_kvl_vault_probe")));
         g.keys->lock();
@@ -149,7 +147,7 @@ private Q_SLOTS:
 
     void wrongSecretsAreThrottled() {
         KeyFixture f;
-        waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
+        waitTask(f.keys->setup(VaultUnlockMode::passphrase, typedSecret(QStringLiteral("correct horse"))));
         f.keys->lock();
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.attempt(QStringLiteral("wrong")), QStringLiteral("wrong_secret"));
@@ -184,10 +182,10 @@ private Q_SLOTS:
     void resetForgetsTheKeyStoreAndTheDeviceSecret() {
         KeyFixture f;
         waitTask(f.keys->reset());
-        waitTask(f.keys->setup(VaultUnlockMode::pin, QStringLiteral("2468")));
-        const std::shared_ptr<QByteArray> shared = f.keys->masterKey();
+        waitTask(f.keys->setup(VaultUnlockMode::pin, typedSecret(QStringLiteral("2468"))));
+        const std::shared_ptr<const SecretBytes> shared = f.keys->masterKey();
         waitTask(f.keys->reset());
-        QCOMPARE(*shared, QByteArray(32, '\0'));
+        QVERIFY(shared->isEmpty());
         QVERIFY(!f.keys->masterKey());
         QVERIFY(!f.keys->isConfigured());
         QVERIFY(f.secrets->values.isEmpty());
@@ -198,7 +196,7 @@ private Q_SLOTS:
 
     void countersWithoutATimeNeverThrottle() {
         KeyFixture f;
-        waitTask(f.keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
+        waitTask(f.keys->setup(VaultUnlockMode::passphrase, typedSecret(QStringLiteral("correct horse"))));
         f.keys->lock();
         Json store = f.store();
         store["failedAttempts"] = 9;

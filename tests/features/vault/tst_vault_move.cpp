@@ -19,7 +19,7 @@ namespace {
 struct MoveFixture {
     VaultFixture vault;
     std::shared_ptr<VaultCapacityRepository> capacity = std::make_shared<VaultCapacityRepository>(vault.db);
-    QByteArray key = SoftwareVaultCryptoService::generateMasterKey();
+    std::shared_ptr<const SecretBytes> key = std::make_shared<const SecretBytes>(SoftwareVaultCryptoService::generateMasterKey());
     QString folder = vault.path(QStringLiteral("Downloads"));
     int encryptions = 0;
     bool truncateObjects = false;
@@ -34,7 +34,7 @@ struct MoveFixture {
         deps.repository = std::make_shared<VaultRepository>(vault.db);
         deps.capacity = capacity;
         deps.paths = vault.paths;
-        deps.encrypt = [this](QString source, QString destination, QByteArray masterKey,
+        deps.encrypt = [this](QString source, QString destination, std::shared_ptr<const SecretBytes> masterKey,
                               QString objectId) -> QCoro::Task<VaultEncryptResult> {
             ++encryptions;
             VaultEncryptResult result = co_await encryptFileOnWorker(source, destination, masterKey, objectId);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         bool found = false;
         for (const QString& name : f.objectFiles()) {
             QCOMPARE(vaultModeOf(QDir(f.vault.paths->objectsDir()).filePath(name)), QStringLiteral("600"));
-            found = found || decryptVaultObject(readFile(QDir(f.vault.paths->objectsDir()).filePath(name)), f.key) == media;
+            found = found || decryptVaultObject(readFile(QDir(f.vault.paths->objectsDir()).filePath(name)), *f.key) == media;
         }
         QVERIFY(found);
         QVERIFY(QDir(f.vault.paths->tmpDir()).isEmpty());

@@ -40,14 +40,14 @@ private Q_SLOTS:
         const auto notifier = f.notifier();
         QSignalSpy unlocks(notifier.get(), &VaultNotifier::unlockSignalChanged);
         for (int i = 0; i < 3; ++i) {
-            waitTask(notifier->unlock(QStringLiteral("wrong")));
+            waitTask(notifier->unlock(typedSecret(QStringLiteral("wrong"))));
             QCOMPARE(notifier->state(), VaultState::locked(QStringLiteral("wrong_secret")));
         }
-        waitTask(notifier->unlock(QStringLiteral("correct horse")));
+        waitTask(notifier->unlock(typedSecret(QStringLiteral("correct horse"))));
         QCOMPARE(notifier->state(), VaultState::locked(std::nullopt, 3));
         QCOMPARE(notifier->unlockSignal(), 0);
         f.clock->advance(std::chrono::seconds(2));
-        waitTask(notifier->unlock(QStringLiteral("correct horse")));
+        waitTask(notifier->unlock(typedSecret(QStringLiteral("correct horse"))));
         QVERIFY(notifier->isUnlocked());
         QCOMPARE(notifier->state().masterKey, f.keys->masterKey());
         QCOMPARE(notifier->unlockSignal(), 1);
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void setupUnlocks() {
         NotifierFixture f;
         const auto notifier = f.notifier();
-        const VaultSetupResult result = waitTask(notifier->setup(VaultUnlockMode::pin, QStringLiteral("1234")));
+        const VaultSetupResult result = waitTask(notifier->setup(VaultUnlockMode::pin, typedSecret(QStringLiteral("1234"))));
         QVERIFY(!result.recoveryCode.isEmpty());
         QVERIFY(notifier->isUnlocked());
         QCOMPARE(notifier->unlockSignal(), 1);
@@ -68,9 +68,9 @@ private Q_SLOTS:
         NotifierFixture f;
         f.configure();
         const auto notifier = f.notifier();
-        waitTask(notifier->unlock(QStringLiteral("correct horse")));
-        const std::shared_ptr<QByteArray> key = notifier->state().masterKey;
-        QVERIFY(key && *key != QByteArray(32, '\0'));
+        waitTask(notifier->unlock(typedSecret(QStringLiteral("correct horse"))));
+        const std::shared_ptr<const SecretBytes> key = notifier->state().masterKey;
+        QVERIFY(key && key->size() == 32);
         writeFile(f.vault.paths->tmpDir() + QStringLiteral("/left.vlt.tmp"), "partial");
         // Touches at 200 s and 400 s: still open at 699 s, locked at 700 s.
         f.timers->advance(std::chrono::seconds(200));
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(notifier->isUnlocked());
         f.timers->advance(std::chrono::seconds(1));
         QTRY_COMPARE(notifier->state(), VaultState::locked());
-        QCOMPARE(*key, QByteArray(32, '\0'));
+        QVERIFY(key->isEmpty());
         QTRY_VERIFY(QDir(f.vault.paths->tmpDir()).isEmpty());
         // A locked vault is not kept awake.
         notifier->touch();
@@ -101,7 +101,7 @@ private Q_SLOTS:
         const qint64 outside = f.vault.insertDownload(outsideFolder, QStringLiteral("other.mp4"));
 
         const auto notifier = f.notifier();
-        waitTask(notifier->unlock(QStringLiteral("correct horse")));
+        waitTask(notifier->unlock(typedSecret(QStringLiteral("correct horse"))));
         QTRY_COMPARE(f.vault.integer(QStringLiteral("SELECT is_vaulted FROM downloads WHERE id = ?1"), {inside}), 1);
         QTRY_VERIFY(!QFileInfo::exists(inbox));
         QCOMPARE(f.vault.integer(QStringLiteral("SELECT is_vaulted FROM downloads WHERE id = ?1"), {outside}), 0);

@@ -76,7 +76,7 @@ struct ResetFixture {
 
     // A configured vault with one of each payload file.
     void fill() {
-        waitTask(keys->setup(VaultUnlockMode::pin, QStringLiteral("2468")));
+        waitTask(keys->setup(VaultUnlockMode::pin, typedSecret(QStringLiteral("2468"))));
         writeFile(vault.paths->objectFile(QStringLiteral("obj")), "o");
         writeFile(vault.paths->tmpObjectFile(QStringLiteral("tmp")), "t");
         writeFile(vault.paths->reservationInboxDir(kResetReservation) + QStringLiteral("/clip.mp4"), "plain");
@@ -92,7 +92,7 @@ struct ResetFixture {
     }
     qint64 count(const QString& sql) { return vault.integer(sql); }
     QString moveCode() {
-        return waitTask(moves->moveToVault(999, QByteArray(32, 'k'), {})).code;
+        return waitTask(moves->moveToVault(999, std::make_shared<const SecretBytes>(SecretBytes::copyOf(QByteArray(32, 'k'))), {})).code;
     }
 };
 
@@ -116,13 +116,13 @@ private Q_SLOTS:
                                     "VALUES ('7c9e6679-7425-40de-944b-e07fc1f90ae7', 'cmd', 'directDownload', 'item', ?1, 'ready')"),
                      {direct});
         const qint64 unrelated = f.vault.insertDownload(f.vault.path(QStringLiteral("Downloads")), QStringLiteral("u.mp4"));
-        const std::shared_ptr<QByteArray> key = f.keys->masterKey();
+        const std::shared_ptr<const SecretBytes> key = f.keys->masterKey();
 
         QCOMPARE(f.reset(), QStringLiteral("(none)"));
         QCOMPARE(f.cleanup->stopped, (QList<qint64>{inbox, direct}));
         QCOMPARE(f.cleanup->forgottenRequests, (QList<qint64>{vaulted, inbox, direct}));
         QCOMPARE(f.cleanup->forgottenIntents, QStringList{kResetIntent});
-        QCOMPARE(*key, QByteArray(32, '\0'));
+        QVERIFY(key->isEmpty());
         QVERIFY(!f.keys->isConfigured());
         QVERIFY(f.secrets->values.isEmpty());
         for (const QString& folder : {f.vault.paths->objectsDir(), f.vault.paths->tmpDir(), f.vault.paths->inboxDir()}) {

@@ -50,7 +50,7 @@ struct NotifierFixture {
         return made;
     }
     void configure() {
-        waitTask(keys->setup(VaultUnlockMode::passphrase, QStringLiteral("correct horse")));
+        waitTask(keys->setup(VaultUnlockMode::passphrase, typedSecret(QStringLiteral("correct horse"))));
         keys->lock();
     }
 };

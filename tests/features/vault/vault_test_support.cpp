@@ -109,10 +109,10 @@ QString vaultModeOf(const QString& path) {
     return QString::number(info.st_mode & 07777, 8);
 }
 
-QByteArray decryptVaultObject(const QByteArray& file, const QByteArray& masterKey) {
+QByteArray decryptVaultObject(const QByteArray& file, const vault::SecretBytes& masterKey) {
     using vault::SoftwareVaultCryptoService;
     const QByteArray header = file.left(SoftwareVaultCryptoService::kHeaderSize);
-    const QByteArray key = SoftwareVaultCryptoService::deriveObjectKey(masterKey, header.mid(12, 16));
+    const vault::SecretBytes key = SoftwareVaultCryptoService::deriveObjectKey(masterKey, header.mid(12, 16));
     QByteArray plain;
     qsizetype at = header.size();
     for (quint64 index = 0; at < file.size(); ++index) {
@@ -127,7 +127,7 @@ QByteArray decryptVaultObject(const QByteArray& file, const QByteArray& masterKe
         if (crypto_aead_chacha20poly1305_ietf_decrypt(
                 reinterpret_cast<uchar*>(chunk.data()), &opened, nullptr, reinterpret_cast<const uchar*>(sealed.constData()),
                 quint64(sealed.size()), reinterpret_cast<const uchar*>(header.constData()), quint64(header.size()),
-                reinterpret_cast<const uchar*>(nonce.constData()), reinterpret_cast<const uchar*>(key.constData())) != 0)
+                reinterpret_cast<const uchar*>(nonce.constData()), key.data()) != 0)
             return {};
         plain += chunk;
         at += 4 + length;

@@ -52,6 +52,11 @@ template <class T> QString vaultFailureCode(QCoro::Task<T> task) { return vaultF
 QString vaultModeOf(const QString& path);
 
 // The plain bytes of an object file, opened with the master key; empty when a record fails to open.
-QByteArray decryptVaultObject(const QByteArray& file, const QByteArray& masterKey);
+QByteArray decryptVaultObject(const QByteArray& file, const vault::SecretBytes& masterKey);
+
+// A secret as the dialogs hand it over once typed.
+inline vault::SecretBytes typedSecret(QString text) { return vault::SecretBytes::fromText(text); }
+// A key's bytes, to compare two keys.
+inline QByteArray keyBytes(const vault::SecretBytes& key) { return key.view().toByteArray(); }
 
 } // namespace korvel::test

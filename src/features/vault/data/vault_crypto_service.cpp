@@ -46,33 +46,33 @@ const uchar* vaultBytes(const QByteArray& bytes) {
     return reinterpret_cast<const uchar*>(bytes.constData());
 }
 
-QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
+SecretBytes hmacSha256(const SecretBytes& key, QByteArrayView data) {
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, vaultBytes(key), size_t(key.size()));
-    crypto_auth_hmacsha256_update(&state, vaultBytes(data), quint64(data.size()));
-    QByteArray out(crypto_auth_hmacsha256_BYTES, '\0');
-    crypto_auth_hmacsha256_final(&state, reinterpret_cast<uchar*>(out.data()));
+    crypto_auth_hmacsha256_init(&state, key.data(), size_t(key.size()));
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const uchar*>(data.data()), quint64(data.size()));
+    SecretBytes out(crypto_auth_hmacsha256_BYTES);
+    crypto_auth_hmacsha256_final(&state, out.data());
     sodium_memzero(&state, sizeof state);
     return out;
 }
 
-QByteArray sealVault(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain, const uchar* ad,
+QByteArray sealVault(const SecretBytes& key, const QByteArray& nonce, QByteArrayView plain, const uchar* ad,
                      size_t adLength) {
     QByteArray sealed(plain.size() + kVaultTagBytes, '\0');
     unsigned long long length = 0;
-    crypto_aead_chacha20poly1305_ietf_encrypt(reinterpret_cast<uchar*>(sealed.data()), &length, vaultBytes(plain),
-                                              quint64(plain.size()), ad, adLength, nullptr, vaultBytes(nonce),
-                                              vaultBytes(key));
+    crypto_aead_chacha20poly1305_ietf_encrypt(reinterpret_cast<uchar*>(sealed.data()), &length,
+                                              reinterpret_cast<const uchar*>(plain.data()), quint64(plain.size()), ad,
+                                              adLength, nullptr, vaultBytes(nonce), key.data());
     sealed.resize(qsizetype(length));
     return sealed;
 }
 
-QByteArray deriveKek(const QByteArray& secret, const QByteArray& salt, const VaultKdfParams& params) {
+SecretBytes deriveKek(const SecretBytes& secret, const QByteArray& salt, const VaultKdfParams& params) {
     // The library computes Argon2id with a single lane.
     if (params.p != 1 || params.t < 1 || params.m < 8)
         throw VaultCryptoException(QStringLiteral("bad_format"));
-    QByteArray kek(kVaultKeyBytes, '\0');
-    if (crypto_pwhash(reinterpret_cast<uchar*>(kek.data()), quint64(kek.size()), secret.constData(),
+    SecretBytes kek(kVaultKeyBytes);
+    if (crypto_pwhash(kek.data(), quint64(kek.size()), reinterpret_cast<const char*>(secret.data()),
                       quint64(secret.size()), vaultBytes(salt), quint64(params.t), size_t(params.m) * 1024u,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("argon2id derivation failed");
@@ -113,19 +113,6 @@ QByteArray readVaultChunk(QFile& source) {
 
 } // namespace
 
-void wipeVaultBytes(QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return;
-    // Not through data(): on a shared buffer it would detach and zero a fresh
-    // copy, leaving the key in the original. Every holder sees the zeros; a
-    // holder that must outlive the wipe takes a deep copy.
-    if (!bytes.data_ptr().isMutable()) {
-        bytes = QByteArray(); // borrowed or static bytes are not ours to write
-        return;
-    }
-    sodium_memzero(const_cast<char*>(bytes.constData()), size_t(bytes.size()));
-}
-
 QByteArray SoftwareVaultCryptoService::randomBytes(int count) {
     requireSodium();
     QByteArray out(count, '\0');
@@ -133,23 +120,22 @@ QByteArray SoftwareVaultCryptoService::randomBytes(int count) {
     return out;
 }
 
-QByteArray SoftwareVaultCryptoService::generateMasterKey() {
-    return randomBytes(kVaultKeyBytes);
+SecretBytes SoftwareVaultCryptoService::generateMasterKey() {
+    requireSodium();
+    return SecretBytes::random(kVaultKeyBytes);
 }
 
-QByteArray SoftwareVaultCryptoService::deriveKey(const QByteArray& inputKey, const QByteArray& salt,
-                                                 const QByteArray& label) {
-    QByteArray prk = hmacSha256(salt, inputKey);
-    QByteArray key = hmacSha256(prk, label + '\x01');
-    wipeVaultBytes(prk);
-    return key;
+SecretBytes SoftwareVaultCryptoService::deriveKey(const SecretBytes& inputKey, const QByteArray& salt,
+                                                  const QByteArray& label) {
+    const SecretBytes prk = hmacSha256(SecretBytes::copyOf(salt), inputKey.view());
+    return hmacSha256(prk, label + '\x01');
 }
 
-QByteArray SoftwareVaultCryptoService::deriveObjectKey(const QByteArray& masterKey, const QByteArray& salt) {
+SecretBytes SoftwareVaultCryptoService::deriveObjectKey(const SecretBytes& masterKey, const QByteArray& salt) {
     return deriveKey(masterKey, salt, vaultObjectKeyLabel());
 }
 
-QByteArray SoftwareVaultCryptoService::deriveMetadataKey(const QByteArray& masterKey, const QByteArray& salt) {
+SecretBytes SoftwareVaultCryptoService::deriveMetadataKey(const SecretBytes& masterKey, const QByteArray& salt) {
     return deriveKey(masterKey, salt, vaultMetadataKeyLabel());
 }
 
@@ -184,14 +170,13 @@ QByteArray SoftwareVaultCryptoService::buildHeader(const QByteArray& salt, const
     return header;
 }
 
-QByteArray SoftwareVaultCryptoService::wrapMasterKey(const QByteArray& masterKey, const VaultKdfParams& params,
-                                                     const QByteArray& secret) {
+QByteArray SoftwareVaultCryptoService::wrapMasterKey(const SecretBytes& masterKey, const VaultKdfParams& params,
+                                                     const SecretBytes& secret) {
     const QByteArray salt = randomBytes(kVaultSaltBytes);
     const QByteArray nonce = randomBytes(kVaultNonceBytes);
-    QByteArray kek = deriveKek(secret, salt, params);
-    const QByteArray sealed = sealVault(kek, nonce, masterKey, vaultBytes(vaultKeyWrapLabel()),
+    const SecretBytes kek = deriveKek(secret, salt, params);
+    const QByteArray sealed = sealVault(kek, nonce, masterKey.view(), vaultBytes(vaultKeyWrapLabel()),
                                         size_t(vaultKeyWrapLabel().size()));
-    wipeVaultBytes(kek);
     Json wrapped = Json::object();
     wrapped["v"] = 1;
     wrapped["kdf"] = "argon2id";
@@ -204,7 +189,7 @@ QByteArray SoftwareVaultCryptoService::wrapMasterKey(const QByteArray& masterKey
     return QByteArray::fromStdString(wrapped.dump());
 }
 
-QByteArray SoftwareVaultCryptoService::unwrapMasterKey(const QByteArray& secret, const QByteArray& wrapped) {
+SecretBytes SoftwareVaultCryptoService::unwrapMasterKey(const SecretBytes& secret, const QByteArray& wrapped) {
     const QString badFormat = QStringLiteral("bad_format");
     const Json object = parseJsonLenient(wrapped);
     if (!object.is_object())
@@ -223,35 +208,33 @@ QByteArray SoftwareVaultCryptoService::unwrapMasterKey(const QByteArray& secret,
     if (!salt || !nonce || !sealed || salt->size() != kVaultSaltBytes || nonce->size() != kVaultNonceBytes ||
         sealed->size() < kVaultTagBytes)
         throw VaultCryptoException(badFormat);
-    QByteArray kek = deriveKek(secret, *salt, params);
-    QByteArray key(sealed->size() - kVaultTagBytes, '\0');
+    const SecretBytes kek = deriveKek(secret, *salt, params);
+    SecretBytes key(sealed->size() - kVaultTagBytes);
     unsigned long long length = 0;
     const int opened = crypto_aead_chacha20poly1305_ietf_decrypt(
-        reinterpret_cast<uchar*>(key.data()), &length, nullptr, vaultBytes(*sealed), quint64(sealed->size()),
-        vaultBytes(vaultKeyWrapLabel()), quint64(vaultKeyWrapLabel().size()), vaultBytes(*nonce), vaultBytes(kek));
-    wipeVaultBytes(kek);
+        key.data(), &length, nullptr, vaultBytes(*sealed), quint64(sealed->size()), vaultBytes(vaultKeyWrapLabel()),
+        quint64(vaultKeyWrapLabel().size()), vaultBytes(*nonce), kek.data());
     if (opened != 0)
         throw VaultCryptoException(QStringLiteral("wrong_key"));
-    key.resize(qsizetype(length));
+    if (qsizetype(length) != key.size())
+        throw VaultCryptoException(QStringLiteral("bad_format"));
     return key;
 }
 
-QByteArray SoftwareVaultCryptoService::encryptMetadata(const QByteArray& masterKey, const QByteArray& plaintext) {
+QByteArray SoftwareVaultCryptoService::encryptMetadata(const SecretBytes& masterKey, const QByteArray& plaintext) {
     const QByteArray salt = randomBytes(kVaultSaltBytes);
     const QByteArray nonce = randomBytes(kVaultNonceBytes);
-    QByteArray key = deriveMetadataKey(masterKey, salt);
+    const SecretBytes key = deriveMetadataKey(masterKey, salt);
     const QByteArray magic = QByteArrayLiteral("SVMD");
     const QByteArray sealed = sealVault(key, nonce, plaintext, vaultBytes(magic), size_t(magic.size()));
-    wipeVaultBytes(key);
     return magic + '\x01' + salt + nonce + sealed;
 }
 
-VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destination, const QByteArray& masterKey,
+VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destination, const SecretBytes& masterKey,
                                                            const QString& objectId, const QString& source) {
     const QByteArray salt = randomBytes(kVaultSaltBytes);
     const QByteArray header = buildHeader(salt, objectId);
-    QByteArray key = deriveObjectKey(masterKey, salt);
-    const VaultBytesWipe wipe(key);
+    const SecretBytes key = deriveObjectKey(masterKey, salt);
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -302,15 +285,15 @@ VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destin
     return result;
 }
 
-QCoro::Task<VaultEncryptResult> encryptFileOnWorker(QString source, QString destination, QByteArray masterKey,
-                                                    QString objectId) {
-    // Deep copies: the worker shares no buffer with the caller.
+QCoro::Task<VaultEncryptResult> encryptFileOnWorker(QString source, QString destination,
+                                                    std::shared_ptr<const SecretBytes> masterKey, QString objectId) {
+    if (!masterKey)
+        throw std::invalid_argument("encrypting needs the vault key");
+    // Deep copies of the texts: the worker shares no text buffer with the caller.
     auto encrypt = [source = QString(source.constData(), source.size()),
-                    destination = QString(destination.constData(), destination.size()),
-                    key = QByteArray(masterKey.constData(), masterKey.size()),
-                    id = QString(objectId.constData(), objectId.size())]() mutable {
-        const VaultBytesWipe wipe(key);
-        return SoftwareVaultCryptoService::encryptFile(destination, key, id, source);
+                    destination = QString(destination.constData(), destination.size()), key = std::move(masterKey),
+                    id = QString(objectId.constData(), objectId.size())] {
+        return SoftwareVaultCryptoService::encryptFile(destination, *key, id, source);
     };
     co_return co_await runOnWorker(std::move(encrypt));
 }

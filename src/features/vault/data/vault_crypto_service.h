@@ -1,8 +1,11 @@
 #pragma once
 
+#include "features/vault/data/secret_bytes.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <memory>
 
 namespace korvel::vault {
 
@@ -33,16 +36,16 @@ public:
     static constexpr int kChunkSize = 1048576;
     static constexpr int kHeaderSize = 48;
 
-    static QByteArray generateMasterKey();
+    static SecretBytes generateMasterKey();
     // Throw VaultCryptoException "bad_format" / "wrong_key" on unwrap.
-    static QByteArray wrapMasterKey(const QByteArray& masterKey, const VaultKdfParams& params, const QByteArray& secret);
-    static QByteArray unwrapMasterKey(const QByteArray& secret, const QByteArray& wrapped);
+    static QByteArray wrapMasterKey(const SecretBytes& masterKey, const VaultKdfParams& params, const SecretBytes& secret);
+    static SecretBytes unwrapMasterKey(const SecretBytes& secret, const QByteArray& wrapped);
     // Streams the source into a new destination (0600; an existing entry or a
     // link there fails) and syncs it to disk; a file error throws
     // FileSystemException and leaves the partial destination.
-    static VaultEncryptResult encryptFile(const QString& destination, const QByteArray& masterKey, const QString& objectId,
-                                          const QString& source);
-    static QByteArray encryptMetadata(const QByteArray& masterKey, const QByteArray& plaintext);
+    static VaultEncryptResult encryptFile(const QString& destination, const SecretBytes& masterKey,
+                                          const QString& objectId, const QString& source);
+    static QByteArray encryptMetadata(const SecretBytes& masterKey, const QByteArray& plaintext);
 
     // The first 16 bytes of SHA-256 over the UTF-8 id.
     static QByteArray objectIdHash(const QString& objectId);
@@ -50,31 +53,15 @@ public:
     static quint32 frameWord(quint32 length, bool final);
     static QByteArray buildHeader(const QByteArray& salt, const QString& objectId);
     // HKDF-SHA-256 with one 32-byte block of output.
-    static QByteArray deriveKey(const QByteArray& inputKey, const QByteArray& salt, const QByteArray& label);
-    static QByteArray deriveObjectKey(const QByteArray& masterKey, const QByteArray& salt);
-    static QByteArray deriveMetadataKey(const QByteArray& masterKey, const QByteArray& salt);
+    static SecretBytes deriveKey(const SecretBytes& inputKey, const QByteArray& salt, const QByteArray& label);
+    static SecretBytes deriveObjectKey(const SecretBytes& masterKey, const QByteArray& salt);
+    static SecretBytes deriveMetadataKey(const SecretBytes& masterKey, const QByteArray& salt);
     static QByteArray randomBytes(int count);
 };
 
-// Encrypts on a pool thread with copies of the arguments; errors reach the awaiting caller.
-QCoro::Task<VaultEncryptResult> encryptFileOnWorker(QString source, QString destination, QByteArray masterKey,
-                                                    QString objectId);
-
-// Overwrites the bytes in place (the buffer stays allocated), also for every
-// QByteArray that shares the buffer: a key must be deep-copied to survive it.
-void wipeVaultBytes(QByteArray& bytes);
-
-// Wipes a key buffer when the scope ends, however it ends.
-class VaultBytesWipe final {
-public:
-    explicit VaultBytesWipe(QByteArray& bytes)
-        : m_bytes(bytes) {}
-    ~VaultBytesWipe() { wipeVaultBytes(m_bytes); }
-    VaultBytesWipe(const VaultBytesWipe&) = delete;
-    VaultBytesWipe& operator=(const VaultBytesWipe&) = delete;
-
-private:
-    QByteArray& m_bytes;
-};
+// Encrypts on a pool thread, which shares the caller's key until it is done;
+// errors reach the awaiting caller.
+QCoro::Task<VaultEncryptResult> encryptFileOnWorker(QString source, QString destination,
+                                                    std::shared_ptr<const SecretBytes> masterKey, QString objectId);
 
 } // namespace korvel::vault

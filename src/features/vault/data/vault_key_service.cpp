@@ -49,15 +49,19 @@ QByteArray vaultBase64Decoded(const Json& value) {
 // Argon2id takes tens of milliseconds and 19 MiB: never on the UI thread.
 // The buffers are read in place from the awaiting frame, so no copy of a
 // secret is left for the pool to drop.
-QCoro::Task<QByteArray> wrapMasterKeyOnWorker(const QByteArray& masterKey, VaultKdfParams params,
-                                              const QByteArray& secret) {
+QCoro::Task<QByteArray> wrapMasterKeyOnWorker(const SecretBytes& masterKey, VaultKdfParams params,
+                                              const SecretBytes& secret) {
     auto wrap = [&masterKey, params, &secret] { return SoftwareVaultCryptoService::wrapMasterKey(masterKey, params, secret); };
     co_return co_await runOnWorker(std::move(wrap));
 }
 
-QCoro::Task<QByteArray> unwrapMasterKeyOnWorker(const QByteArray& secret, const QByteArray& wrapped) {
-    auto unwrap = [&secret, &wrapped] { return SoftwareVaultCryptoService::unwrapMasterKey(secret, wrapped); };
-    co_return co_await runOnWorker(std::move(unwrap));
+QCoro::Task<SecretBytes> unwrapMasterKeyOnWorker(const SecretBytes& secret, const QByteArray& wrapped) {
+    // A pool result must be copyable: the key crosses back behind a pointer.
+    auto unwrap = [&secret, &wrapped] {
+        return std::make_shared<SecretBytes>(SoftwareVaultCryptoService::unwrapMasterKey(secret, wrapped));
+    };
+    const std::shared_ptr<SecretBytes> key = co_await runOnWorker(std::move(unwrap));
+    co_return std::move(*key);
 }
 
 } // namespace
@@ -114,21 +118,23 @@ QCoro::Task<bool> VaultKeyService::isPinModeAvailable() {
     co_return available;
 }
 
-QCoro::Task<QByteArray> VaultKeyService::secretBytes(VaultUnlockMode mode, QString secret, bool forSetup) {
+// A PIN is joined with the device secret that the keyring keeps; a
+// passphrase stands alone.
+QCoro::Task<SecretBytes> VaultKeyService::secretBytes(VaultUnlockMode mode, SecretBytes secret, bool forSetup) {
     const auto self = shared_from_this();
     if (mode == VaultUnlockMode::passphrase)
-        co_return secret.toUtf8();
+        co_return std::move(secret);
     if (forSetup) {
         auto awaiting = isPinModeAvailable();
         if (!co_await std::move(awaiting))
             throw VaultSetupException(QStringLiteral("secure_storage_unavailable"));
-        const QByteArray device = SoftwareVaultCryptoService::randomBytes(32);
-        const QString text = QString::fromLatin1(device.toBase64());
+        const SecretBytes device = SecretBytes::random(32);
+        const QString text = QString::fromLatin1(device.view().toByteArray().toBase64());
         co_await m_secrets->write(kDeviceSecretKey, text);
         const std::optional<QString> readBack = co_await m_secrets->read(kDeviceSecretKey);
         if (readBack != text)
             throw VaultSetupException(QStringLiteral("secure_storage_unavailable"));
-        co_return secret.toUtf8() + device;
+        co_return SecretBytes::joined(secret, device.view());
     }
     std::optional<QString> stored;
     try {
@@ -138,24 +144,26 @@ QCoro::Task<QByteArray> VaultKeyService::secretBytes(VaultUnlockMode mode, QStri
     }
     if (!stored)
         throw VaultAuthException(QStringLiteral("device_secret_missing"));
-    co_return secret.toUtf8() + QByteArray::fromBase64(stored->toLatin1());
+    QByteArray device = QByteArray::fromBase64(stored->toLatin1());
+    SecretBytes joined = SecretBytes::joined(secret, device);
+    sodium_memzero(device.data(), size_t(device.size()));
+    co_return joined;
 }
 
-QCoro::Task<VaultSetupResult> VaultKeyService::setup(VaultUnlockMode mode, QString secret) {
+QCoro::Task<VaultSetupResult> VaultKeyService::setup(VaultUnlockMode mode, SecretBytes secret) {
     const auto self = shared_from_this();
     if (isConfigured())
         throw VaultSetupException(QStringLiteral("already_configured"));
-    if (secret.size() < (mode == VaultUnlockMode::pin ? 4 : 8))
+    if (secret.utf8Length() < (mode == VaultUnlockMode::pin ? 4 : 8))
         throw VaultSetupException(QStringLiteral("secret_too_short"));
-    QByteArray masterKey = SoftwareVaultCryptoService::generateMasterKey();
-    const VaultBytesWipe wipe(masterKey);
-    QByteArray secretData = co_await secretBytes(mode, secret, true);
-    const VaultBytesWipe wipeSecret(secretData);
+    SecretBytes masterKey = SoftwareVaultCryptoService::generateMasterKey();
+    auto joining = secretBytes(mode, std::move(secret), true);
+    const SecretBytes secretData = co_await std::move(joining);
     const QByteArray wrapped = co_await wrapMasterKeyOnWorker(masterKey, m_params, secretData);
     VaultSetupResult result;
     result.recoveryCode = generateRecoveryCode();
-    QByteArray recoverySecret = normalizeRecoveryCode(result.recoveryCode).toUtf8();
-    const VaultBytesWipe wipeRecovery(recoverySecret);
+    QString recoveryText = normalizeRecoveryCode(result.recoveryCode);
+    const SecretBytes recoverySecret = SecretBytes::fromText(recoveryText);
     const QByteArray recoveryWrapped = co_await wrapMasterKeyOnWorker(masterKey, m_params, recoverySecret);
     Json recovery = Json::object();
     recovery["type"] = "korvel.vault.recovery";
@@ -171,11 +179,11 @@ QCoro::Task<VaultSetupResult> VaultKeyService::setup(VaultUnlockMode mode, QStri
     store["failedAttempts"] = 0;
     store["lastFailedAtMs"] = nullptr;
     writeVaultKeyStore(m_paths->keyStoreFile(), store);
-    keep(QByteArray(masterKey.constData(), masterKey.size()));
+    keep(std::move(masterKey));
     co_return result;
 }
 
-QCoro::Task<std::shared_ptr<QByteArray>> VaultKeyService::unlock(QString secret) {
+QCoro::Task<std::shared_ptr<const SecretBytes>> VaultKeyService::unlock(SecretBytes secret) {
     const auto self = shared_from_this();
     const QString path = m_paths->keyStoreFile();
     Json store = readVaultKeyStore(path);
@@ -193,10 +201,10 @@ QCoro::Task<std::shared_ptr<QByteArray>> VaultKeyService::unlock(QString secret)
     if (modeName != "pin" && modeName != "passphrase")
         throw VaultStateError(QStringLiteral("unknown_vault_unlock_mode"));
     const VaultUnlockMode mode = modeName == "pin" ? VaultUnlockMode::pin : VaultUnlockMode::passphrase;
-    QByteArray secretData = co_await secretBytes(mode, secret, false);
-    const VaultBytesWipe wipe(secretData);
+    auto joining = secretBytes(mode, std::move(secret), false);
+    const SecretBytes secretData = co_await std::move(joining);
     const QByteArray wrappedKey = vaultBase64Decoded(store.value("wrapped", Json()));
-    QByteArray key;
+    SecretBytes key;
     bool wrong = false;
     // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
     std::exception_ptr unusable;
@@ -221,18 +229,18 @@ QCoro::Task<std::shared_ptr<QByteArray>> VaultKeyService::unlock(QString secret)
     writeVaultKeyStore(path, store);
     keep(std::move(key));
     // A copy: returning the member itself would move it out of the service.
-    const std::shared_ptr<QByteArray> unlocked = m_masterKey;
+    const std::shared_ptr<const SecretBytes> unlocked = m_masterKey;
     co_return unlocked;
 }
 
-void VaultKeyService::keep(QByteArray key) {
+void VaultKeyService::keep(SecretBytes key) {
     lock();
-    m_masterKey = std::make_shared<QByteArray>(std::move(key));
+    m_masterKey = std::make_shared<SecretBytes>(std::move(key));
 }
 
 void VaultKeyService::lock() {
     if (m_masterKey)
-        wipeVaultBytes(*m_masterKey);
+        m_masterKey->wipe();
     m_masterKey.reset();
 }
 

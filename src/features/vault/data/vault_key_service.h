@@ -65,16 +65,16 @@ public:
     bool isConfigured() const;
     QCoro::Task<bool> isPinModeAvailable();
     // Throws VaultSetupException; leaves the service unlocked.
-    QCoro::Task<VaultSetupResult> setup(VaultUnlockMode mode, QString secret);
+    QCoro::Task<VaultSetupResult> setup(VaultUnlockMode mode, SecretBytes secret);
     // Throws VaultAuthException, VaultThrottledException or the reader's errors.
-    QCoro::Task<std::shared_ptr<QByteArray>> unlock(QString secret);
-    // Zeroes the key buffer (which the unlocked state shares) and forgets it.
+    QCoro::Task<std::shared_ptr<const SecretBytes>> unlock(SecretBytes secret);
+    // Frees the key (every holder of the unlocked state sees it empty) and forgets it.
     void lock();
     // Locks, then deletes the key store (its error propagates) and the device
     // secret (whose error is ignored): the vault needs setup again.
     QCoro::Task<> reset();
     // The unlocked key; none while locked.
-    std::shared_ptr<QByteArray> masterKey() const { return m_masterKey; }
+    std::shared_ptr<const SecretBytes> masterKey() const { return m_masterKey; }
 
     static QString normalizeRecoveryCode(const QString& code);
     static QString generateRecoveryCode();
@@ -82,14 +82,14 @@ public:
     static int throttleSeconds(int failures);
 
 private:
-    QCoro::Task<QByteArray> secretBytes(VaultUnlockMode mode, QString secret, bool forSetup);
-    void keep(QByteArray key);
+    QCoro::Task<SecretBytes> secretBytes(VaultUnlockMode mode, SecretBytes secret, bool forSetup);
+    void keep(SecretBytes key);
 
     std::shared_ptr<const VaultPathResolver> m_paths;
     std::shared_ptr<VaultDeviceSecretStore> m_secrets;
     std::shared_ptr<const Clock> m_clock;
     VaultKdfParams m_params;
-    std::shared_ptr<QByteArray> m_masterKey;
+    std::shared_ptr<SecretBytes> m_masterKey;
     std::optional<bool> m_pinModeAvailable;
 };
 

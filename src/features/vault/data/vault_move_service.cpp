@@ -124,8 +124,11 @@ VaultMoveService::VaultMoveService(Deps deps)
     m_files = VaultRelatedFileResolver(std::move(io));
 }
 
-QCoro::Task<VaultMoveOutcome> VaultMoveService::moveToVault(qint64 downloadId, QByteArray masterKey, Progress progress) {
+QCoro::Task<VaultMoveOutcome> VaultMoveService::moveToVault(qint64 downloadId, std::shared_ptr<const SecretBytes> masterKey,
+                                                          Progress progress) {
     const auto self = shared_from_this();
+    if (!masterKey || masterKey->isEmpty())
+        co_return VaultMoveOutcome::failed(QStringLiteral("vault_locked"));
     if (!m_accepting)
         co_return VaultMoveOutcome::failed(QStringLiteral("vault_reset_in_progress"));
     auto start = [self, downloadId, masterKey, progress] { return self->runMove(downloadId, masterKey, progress); };
@@ -142,11 +145,9 @@ void VaultMoveService::resumeAfterReset() {
     m_accepting = true;
 }
 
-QCoro::Task<VaultMoveOutcome> VaultMoveService::runMove(qint64 downloadId, QByteArray masterKey, Progress progress) {
+QCoro::Task<VaultMoveOutcome> VaultMoveService::runMove(qint64 downloadId, std::shared_ptr<const SecretBytes> masterKey, Progress progress) {
     const auto self = shared_from_this();
-    QByteArray key(masterKey.constData(), masterKey.size());
-    const VaultBytesWipe wipe(key);
-    const Caught<VaultMoveOutcome> outcome = co_await caught(moveInternal(downloadId, key, progress));
+    const Caught<VaultMoveOutcome> outcome = co_await caught(moveInternal(downloadId, std::move(masterKey), progress));
     if (outcome.isFailure())
         co_return VaultMoveOutcome::failed(scrubVaultError(outcome.exceptionOrNull()).code());
     co_return outcome.dataOrThrow();
@@ -171,7 +172,8 @@ QCoro::Task<VaultResolution> VaultMoveService::resolveForConfirmation(qint64 dow
     co_return resolution;
 }
 
-QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, QByteArray masterKey, Progress progress) {
+QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, std::shared_ptr<const SecretBytes> masterKey,
+                                                           Progress progress) {
     const auto self = shared_from_this();
     const VaultResolution resolution = co_await resolveForConfirmation(downloadId);
     if (resolution.isBlocked())
@@ -265,7 +267,7 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
         item.downloadId = downloadId;
         item.totalSizeBytes = total;
         item.objectCount = int(manifest.size());
-        co_await m_deps.repository->createItem(item, QByteArray(masterKey.constData(), masterKey.size()), metadata,
+        co_await m_deps.repository->createItem(item, masterKey, metadata,
                                                operationId, held.reservationId);
     } catch (...) {
         preCommitFailure = std::current_exception();

@@ -39,7 +39,7 @@ struct VaultMoveOutcome {
 class VaultMoveService final : public std::enable_shared_from_this<VaultMoveService> {
 public:
     using Encryptor = std::function<QCoro::Task<VaultEncryptResult>(QString source, QString destination,
-                                                                    QByteArray masterKey, QString objectId)>;
+                                                                    std::shared_ptr<const SecretBytes> masterKey, QString objectId)>;
     using Progress = std::function<void(int done, int total)>;
 
     struct Deps {
@@ -59,7 +59,9 @@ public:
 
     explicit VaultMoveService(Deps deps);
 
-    QCoro::Task<VaultMoveOutcome> moveToVault(qint64 downloadId, QByteArray masterKey, Progress progress);
+    // The move keeps the key it is given until it ends: pass a clone of its own,
+    // so a lock meanwhile frees only the unlocked state's key.
+    QCoro::Task<VaultMoveOutcome> moveToVault(qint64 downloadId, std::shared_ptr<const SecretBytes> masterKey, Progress progress);
     QCoro::Task<VaultResolution> resolveForConfirmation(qint64 downloadId);
     // While a reset runs: new moves fail with "vault_reset_in_progress" and the
     // running ones are waited for.
@@ -67,8 +69,8 @@ public:
     void resumeAfterReset();
 
 private:
-    QCoro::Task<VaultMoveOutcome> runMove(qint64 downloadId, QByteArray masterKey, Progress progress);
-    QCoro::Task<VaultMoveOutcome> moveInternal(qint64 downloadId, QByteArray masterKey, Progress progress);
+    QCoro::Task<VaultMoveOutcome> runMove(qint64 downloadId, std::shared_ptr<const SecretBytes> masterKey, Progress progress);
+    QCoro::Task<VaultMoveOutcome> moveInternal(qint64 downloadId, std::shared_ptr<const SecretBytes> masterKey, Progress progress);
 
     Deps m_deps;
     VaultRelatedFileResolver m_files;

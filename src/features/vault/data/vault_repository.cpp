@@ -44,11 +44,13 @@ QCoro::Task<std::vector<TableRow>> VaultRepository::pendingOperationRows() {
     co_return co_await m_database->run(std::move(read));
 }
 
-QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, QByteArray masterKey, VaultMetadata metadata,
+QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, std::shared_ptr<const SecretBytes> masterKey, VaultMetadata metadata,
                                           QString operationId, QString reservationId) {
+    if (!masterKey)
+        throw std::invalid_argument("committing an item needs the vault key");
     const QByteArray blob = SoftwareVaultCryptoService::encryptMetadata(
-        masterKey, QByteArray::fromStdString(metadata.toJson().dump()));
-    wipeVaultBytes(masterKey);
+        *masterKey, QByteArray::fromStdString(metadata.toJson().dump()));
+    masterKey.reset();
     auto commit = [=](DatabaseSession& s) {
         const QString mismatch = QStringLiteral("vault_commit_ownership_mismatch");
         VaultSql::acquireVaultCapacityWriteLock(s);

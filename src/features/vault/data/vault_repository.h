@@ -42,7 +42,7 @@ public:
     // inserted, the download row stripped and the reservation deleted.
     // Throws VaultStateError "vault_commit_ownership_mismatch" or
     // "vault_commit_reservation_missing" and writes nothing then.
-    QCoro::Task<> createItem(VaultItemEntity item, QByteArray masterKey, VaultMetadata metadata, QString operationId,
+    QCoro::Task<> createItem(VaultItemEntity item, std::shared_ptr<const SecretBytes> masterKey, VaultMetadata metadata, QString operationId,
                              QString reservationId);
 
 private:

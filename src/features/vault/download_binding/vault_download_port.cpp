@@ -33,7 +33,7 @@ void VaultDownloadPort::touch() {
 }
 
 QCoro::Task<DownloadVaultPort::Move> VaultDownloadPort::moveToVault(qint64 downloadId, std::function<void()> onProgress) {
-    const std::shared_ptr<QByteArray> key = m_services.notifier->state().masterKey;
+    const std::shared_ptr<const SecretBytes> key = m_services.notifier->state().masterKey;
     Move move;
     if (!key || !isUnlocked()) {
         move.outcome = MoveOutcome::failed;
@@ -45,10 +45,9 @@ QCoro::Task<DownloadVaultPort::Move> VaultDownloadPort::moveToVault(qint64 downl
         if (onProgress)
             onProgress();
     };
-    // A copy of its own: a lock during the move wipes the shared buffer, not this one.
-    QByteArray keyCopy(key->constData(), key->size());
-    const VaultBytesWipe wipe(keyCopy);
-    const VaultMoveOutcome outcome = co_await moves->moveToVault(downloadId, keyCopy, progress);
+    // A key of its own: a lock during the move frees the unlocked state's key, not this one.
+    auto moving = moves->moveToVault(downloadId, std::make_shared<const SecretBytes>(key->clone()), progress);
+    const VaultMoveOutcome outcome = co_await std::move(moving);
     switch (outcome.kind) {
     case VaultMoveOutcome::Kind::success:
         move.outcome = MoveOutcome::moved;

@@ -25,7 +25,7 @@ VaultState VaultState::locked(std::optional<QString> code, std::optional<int> wa
     return state;
 }
 
-VaultState VaultState::unlocked(std::shared_ptr<QByteArray> key) {
+VaultState VaultState::unlocked(std::shared_ptr<const SecretBytes> key) {
     VaultState state;
     state.kind = Kind::unlocked;
     state.masterKey = std::move(key);
@@ -67,23 +67,25 @@ QCoro::Task<> VaultNotifier::init() {
         setState(keys->isConfigured() ? VaultState::locked() : VaultState::of(VaultState::Kind::setupRequired));
 }
 
-QCoro::Task<VaultSetupResult> VaultNotifier::setup(VaultUnlockMode mode, QString secret) {
+QCoro::Task<VaultSetupResult> VaultNotifier::setup(VaultUnlockMode mode, SecretBytes secret) {
     QPointer<VaultNotifier> self(this);
     const auto keys = m_deps.keys;
-    VaultSetupResult result = co_await keys->setup(mode, secret);
+    auto setting = keys->setup(mode, std::move(secret));
+    VaultSetupResult result = co_await std::move(setting);
     if (self && keys->masterKey())
         becameUnlocked(keys->masterKey());
     co_return result;
 }
 
-QCoro::Task<> VaultNotifier::unlock(QString secret) {
+QCoro::Task<> VaultNotifier::unlock(SecretBytes secret) {
     QPointer<VaultNotifier> self(this);
     const auto keys = m_deps.keys;
     setState(VaultState::of(VaultState::Kind::unlocking));
-    std::shared_ptr<QByteArray> key;
+    std::shared_ptr<const SecretBytes> key;
     VaultState refused = VaultState::locked(QStringLiteral("service_unavailable"));
     try {
-        key = co_await keys->unlock(secret);
+        auto unlocking = keys->unlock(std::move(secret));
+        key = co_await std::move(unlocking);
     } catch (const VaultAuthException& e) {
         refused = VaultState::locked(e.code());
     } catch (const VaultThrottledException& e) {
@@ -98,7 +100,7 @@ QCoro::Task<> VaultNotifier::unlock(QString secret) {
         setState(refused);
 }
 
-void VaultNotifier::becameUnlocked(std::shared_ptr<QByteArray> key) {
+void VaultNotifier::becameUnlocked(std::shared_ptr<const SecretBytes> key) {
     setState(VaultState::unlocked(key));
     armIdleTimer();
     Q_EMIT unlockSignalChanged(++m_unlockSignal);
@@ -132,9 +134,10 @@ void VaultNotifier::armIdleTimer() {
     });
 }
 
-QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<QByteArray> masterKey) {
-    QByteArray key(masterKey->constData(), masterKey->size());
-    const VaultBytesWipe wipe(key);
+QCoro::Task<> VaultNotifier::drainCompletedInboxDownloads(std::shared_ptr<const SecretBytes> masterKey) {
+    // A key of its own, freed when the drain ends: a lock meanwhile frees the state's.
+    const auto key = std::make_shared<const SecretBytes>(masterKey->clone());
+    masterKey.reset();
     QPointer<VaultNotifier> self(this);
     const auto paths = m_deps.paths;
     const auto moves = m_deps.moves;

@@ -44,9 +44,9 @@ public:
     ~VaultNotifier() override;
 
     // Errors of the key service's setup reach the caller.
-    QCoro::Task<VaultSetupResult> setup(VaultUnlockMode mode, QString secret);
+    QCoro::Task<VaultSetupResult> setup(VaultUnlockMode mode, SecretBytes secret);
     // Never throws: the outcome is the new state.
-    QCoro::Task<> unlock(QString secret);
+    QCoro::Task<> unlock(SecretBytes secret);
     QCoro::Task<> lock();
     // Restarts the idle timer while unlocked.
     void touch();
@@ -54,14 +54,14 @@ public:
     // Grows by one on every unlock (0 at first).
     int unlockSignal() const { return m_unlockSignal; }
     // Moves the completed inbox downloads into the vault, one after the other.
-    QCoro::Task<> drainCompletedInboxDownloads(std::shared_ptr<QByteArray> masterKey);
+    QCoro::Task<> drainCompletedInboxDownloads(std::shared_ptr<const SecretBytes> masterKey);
 
 Q_SIGNALS:
     void unlockSignalChanged(int value);
 
 private:
     QCoro::Task<> init();
-    void becameUnlocked(std::shared_ptr<QByteArray> key);
+    void becameUnlocked(std::shared_ptr<const SecretBytes> key);
     void armIdleTimer();
 
     Deps m_deps;

@@ -62,24 +62,27 @@ void VaultSetupController::setRecoveryConfirmed(bool confirmed) {
 }
 
 void VaultSetupController::create(const QString& secret, const QString& confirmation) {
-    if (canCreate())
-        detach(runCreate(secret, confirmation), this);
-}
-
-QCoro::Task<> VaultSetupController::runCreate(QString secret, QString confirmation) {
-    const Lifetime life(this);
+    if (!canCreate())
+        return;
     const int minimum = pinMode() ? kMinPin : kMinPassphrase;
     if (secret.size() < minimum) {
         update([&] {
             m_error =
                 VaultDialogError::text(QStringLiteral("vault.tooShort"), {{QStringLiteral("min"), minimum}});
         });
-        co_return;
+        return;
     }
     if (secret != confirmation) {
         update([&] { m_error = VaultDialogError::text(QStringLiteral("vault.mismatch")); });
-        co_return;
+        return;
     }
+    // The typed text leaves Qt's strings here and travels only in locked memory.
+    QString typed = secret;
+    detach(runCreate(SecretBytes::fromText(typed)), this);
+}
+
+QCoro::Task<> VaultSetupController::runCreate(SecretBytes secret) {
+    const Lifetime life(this);
     update([&] {
         m_busy = true;
         m_error = {};
@@ -88,7 +91,7 @@ QCoro::Task<> VaultSetupController::runCreate(QString secret, QString confirmati
     std::optional<VaultSetupResult> result;
     VaultDialogError refused;
     try {
-        auto setting = notifier->setup(m_mode, secret);
+        auto setting = notifier->setup(m_mode, std::move(secret));
         result = co_await std::move(setting);
     } catch (const VaultSetupException& e) {
         refused = e.code() == QLatin1String("secure_storage_unavailable")

@@ -62,7 +62,7 @@ public:
     Q_INVOKABLE void dismiss();
 
     QCoro::Task<> checkPinMode();
-    QCoro::Task<> runCreate(QString secret, QString confirmation);
+    QCoro::Task<> runCreate(SecretBytes secret);
     QCoro::Task<bool> runSaveRecoveryFile(QString path);
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/vault/data/secret_bytes.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -24,10 +26,10 @@ public:
     // A locked vault after a refused unlock: the refusal's code, or the wait.
     std::optional<QString> errorCode;
     std::optional<int> waitSeconds;
-    std::shared_ptr<QByteArray> masterKey;
+    std::shared_ptr<const SecretBytes> masterKey;
 
     static VaultState locked(std::optional<QString> code = {}, std::optional<int> wait = {});
-    static VaultState unlocked(std::shared_ptr<QByteArray> key);
+    static VaultState unlocked(std::shared_ptr<const SecretBytes> key);
     static VaultState of(Kind kind);
 
     QString errorCodeText() const { return errorCode.value_or(QString()); }

@@ -31,11 +31,14 @@ VaultDialogError VaultUnlockController::error() const {
 }
 
 void VaultUnlockController::unlock(const QString& secret) {
-    if (!secret.isEmpty() && !busy())
-        detach(runUnlock(secret), this);
+    if (secret.isEmpty() || busy())
+        return;
+    // The typed text leaves Qt's strings here and travels only in locked memory.
+    QString typed = secret;
+    detach(runUnlock(SecretBytes::fromText(typed)), this);
 }
 
-QCoro::Task<> VaultUnlockController::runUnlock(QString secret) {
+QCoro::Task<> VaultUnlockController::runUnlock(SecretBytes secret) {
     const Lifetime life(this);
     const auto notifier = m_notifier;
     auto unlocking = notifier->unlock(std::move(secret));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/vault/data/secret_bytes.h"
 #include "features/vault/presentation/vault_dialog_error.h"
 
 #include <QCoroTask>
@@ -29,7 +30,7 @@ public:
     // An empty secret does nothing; an accepted one closes the dialog.
     Q_INVOKABLE void unlock(const QString& secret);
     Q_INVOKABLE void dismiss();
-    QCoro::Task<> runUnlock(QString secret);
+    QCoro::Task<> runUnlock(SecretBytes secret);
 
 Q_SIGNALS:
     void changed();
