@@ -1,7 +1,11 @@
 #include "core/providers/provider_container.h"
 #include "features/lan_transfer/presentation/lan_transfer_controller.h"
+#include "features/lan_transfer/presentation/lan_transfer_dialog.h"
 #include "features/lan_transfer/presentation/lan_transfer_providers.h"
+#include "support/english_translations.h"
 #include "support/manual_clock.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -66,6 +70,7 @@ struct LanFixture {
 
 class TstLanTransfer : public QObject {
     Q_OBJECT
+    EnglishTranslations m_english;
 
 private Q_SLOTS:
     void reportsArriveUntilAStatusFails() {
@@ -128,6 +133,54 @@ private Q_SLOTS:
         QCOMPARE(f.timers->pendingCount(), size_t(0));
         QCOMPARE(f.service->statusCalls, 0);
         QCOMPARE(f.service->ended, QStringList{QStringLiteral("s1")});
+    }
+
+    void theDialogShowsTheSessionAndEndsItWhenClosed() {
+        LanFixture f;
+        f.service->held = true;
+        const auto view = makeView(kThemedHostScene, {{QStringLiteral("dark"), false}}, QSize(900, 700));
+        QVERIFY(view);
+        bool closed = false;
+        auto showing = [&]() -> QCoro::Task<> {
+            auto dialog = showLanTransferDialog(view->rootObject(), {4, 7}, f.service, f.timers);
+            co_await std::move(dialog);
+            closed = true;
+        };
+        auto running = showing();
+        QObject* dialog = openedDialog(*view, QStringLiteral("lan-transfer-dialog"));
+        QVERIFY(dialog);
+        QObject* text = findAnywhere(*view, QStringLiteral("lan-transfer-text"));
+        QCOMPARE(text->property("text").toString(), QStringLiteral("Preparing to send…"));
+        QVERIFY(findAnywhere(*view, QStringLiteral("lan-transfer-preparing"))->property("visible").toBool());
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/lan_transfer/preparing.png")));
+
+        // A click outside leaves it open.
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(dialog->property("visible").toBool());
+
+        f.service->held = false;
+        QTRY_COMPARE(text->property("text").toString(), QStringLiteral("Sending to the device…"));
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/lan_transfer/running.png")));
+        click(findAnywhere(*view, QStringLiteral("lan-transfer-close")));
+        QTRY_VERIFY(closed);
+        QCOMPARE(f.service->ended, QStringList{QStringLiteral("s1")});
+        QCOMPARE(f.timers->pendingCount(), size_t(0));
+    }
+
+    void theDialogShowsWhyItFailed() {
+        LanFixture f;
+        f.service->startAs = ScriptedLanService::Start::noNetwork;
+        const auto view = makeView(kThemedHostScene, {{QStringLiteral("dark"), true}}, QSize(900, 700));
+        QVERIFY(view);
+        auto running = showLanTransferDialog(view->rootObject(), {4}, f.service, f.timers);
+        QVERIFY(openedDialog(*view, QStringLiteral("lan-transfer-dialog")));
+        QObject* text = findAnywhere(*view, QStringLiteral("lan-transfer-text"));
+        QTRY_COMPARE(text->property("text").toString(), LanTransferController::kNoSingleNetworkText);
+        QVERIFY(findAnywhere(*view, QStringLiteral("lan-transfer-icon"))->property("visible").toBool());
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + QStringLiteral("/lan_transfer/failed-dark.png")));
+        click(findAnywhere(*view, QStringLiteral("lan-transfer-close")));
+        waitTask(std::move(running));
+        QVERIFY(f.service->ended.isEmpty());
     }
 
     void withoutAServiceNoSessionRuns() {

@@ -62,6 +62,15 @@ QCoro::Task<> LanTransferController::start() {
     });
 }
 
+QString LanTransferController::view() const {
+    switch (state().kind) {
+    case LanTransferUiState::Kind::preparing: return QStringLiteral("preparing");
+    case LanTransferUiState::Kind::running: return QStringLiteral("running");
+    case LanTransferUiState::Kind::failed: return QStringLiteral("failed");
+    }
+    return QStringLiteral("preparing");
+}
+
 QCoro::Task<> LanTransferController::refresh() {
     QPointer<LanTransferController> self(this);
     if (!m_session || m_disposed)
@@ -103,6 +112,7 @@ void LanTransferController::dispose() {
     m_poll.reset();
     if (m_session)
         detach(m_service->end(*std::exchange(m_session, std::nullopt)), nullptr);
+    Q_EMIT disposed();
 }
 
 } // namespace korvel

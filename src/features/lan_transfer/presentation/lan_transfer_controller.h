@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 
@@ -37,7 +38,13 @@ public:
 // session, and late answers change nothing.
 class LanTransferController final : public StateNotifier<LanTransferUiState> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by showLanTransferDialog")
     Q_PROPERTY(LanTransferUiState state READ state NOTIFY stateChanged)
+    // What the dialog draws: "preparing", "running" or "failed".
+    Q_PROPERTY(QString view READ view NOTIFY stateChanged)
+    Q_PROPERTY(QString message READ message NOTIFY stateChanged)
+    Q_PROPERTY(bool finished READ finished NOTIFY stateChanged)
 
 public:
     static constexpr Microseconds kPollInterval = std::chrono::milliseconds(400);
@@ -49,9 +56,15 @@ public:
     ~LanTransferController() override;
 
     QCoro::Task<> start();
-    // When the dialog closes.
+    QString view() const;
+    QString message() const { return state().message; }
+    bool finished() const { return state().report.finished; }
+    // When the dialog closes; sends `disposed` once.
     Q_INVOKABLE void dispose();
     bool isPolling() const { return bool(m_poll); }
+
+Q_SIGNALS:
+    void disposed();
 
 private:
     static bool stillShown(const QPointer<LanTransferController>& self, LanTransferService& service,

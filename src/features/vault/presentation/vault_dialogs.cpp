@@ -1,15 +1,10 @@
 #include "features/vault/presentation/vault_dialogs.h"
 
+#include "core/ui/quick/controller_dialog.h"
 #include "core/ui/quick/overlay_parent.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/presentation/vault_setup_controller.h"
 #include "features/vault/presentation/vault_unlock_controller.h"
-
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <qcorosignal.h>
-#include <stdexcept>
 
 namespace korvel::vault {
 
@@ -17,41 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Opens a dialog of this module over the parent with its controller; both go
-// once the dialog has closed.
-QPointer<QObject> openDialog(QObject* context, const QString& file, QObject* controller) {
-    QQmlEngine* engine = qmlEngine(context);
-    QQuickItem* parent = overlayParent(context);
-    if (!engine || !parent)
-        throw std::invalid_argument("the vault dialogs need a view made by the QML engine");
-    QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Korvel/Vault/"_s + file));
-    // Qt 6.4 crashes when asked to create from a component that did not load.
-    if (!component.isReady())
-        throw std::runtime_error(
-            ("the vault dialog could not be made: " + component.errorString()).toStdString());
-    QPointer<QObject> dialog =
-        component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(controller)},
-                                               {u"parent"_s, QVariant::fromValue<QObject*>(parent)}});
-    if (!dialog)
-        throw std::runtime_error(
-            ("the vault dialog could not be made: " + component.errorString()).toStdString());
-    dialog->setParent(parent);
-    QMetaObject::invokeMethod(dialog, "open");
-    return dialog;
-}
-
-template <class Controller>
-QCoro::Task<> runDialog(QObject* context, const QString& file, Controller* controller) {
-    const QPointer<QObject> dialog = openDialog(context, file, controller);
-    QObject::connect(dialog, &QObject::destroyed, controller, &Controller::dismiss);
-    co_await qCoro(controller, &Controller::dismissed);
-    if (dialog) {
-        QObject::connect(dialog, &QObject::destroyed, controller, &QObject::deleteLater);
-        dialog->deleteLater();
-    } else {
-        controller->deleteLater();
-    }
-}
+QUrl vaultDialog(const QString& file) { return QUrl(u"qrc:/qt/qml/Korvel/Vault/"_s + file); }
 
 } // namespace
 
@@ -69,7 +30,8 @@ QCoro::Task<> QmlVaultDialogs::showSetup() {
     if (!isShown())
         co_return;
     auto* controller = new VaultSetupController(m_notifier, m_keys);
-    auto running = runDialog(m_context.data(), u"VaultSetupDialog.qml"_s, controller);
+    auto running = runControllerDialog(m_context.data(), vaultDialog(u"VaultSetupDialog.qml"_s), controller,
+                                       &VaultSetupController::dismiss, &VaultSetupController::dismissed);
     co_await std::move(running);
 }
 
@@ -77,7 +39,8 @@ QCoro::Task<> QmlVaultDialogs::showUnlock() {
     if (!isShown())
         co_return;
     auto* controller = new VaultUnlockController(m_notifier);
-    auto running = runDialog(m_context.data(), u"VaultUnlockDialog.qml"_s, controller);
+    auto running = runControllerDialog(m_context.data(), vaultDialog(u"VaultUnlockDialog.qml"_s), controller,
+                                       &VaultUnlockController::dismiss, &VaultUnlockController::dismissed);
     co_await std::move(running);
 }
 
