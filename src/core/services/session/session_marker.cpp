@@ -75,6 +75,7 @@ QList<SessionRecord> SessionMarker::start(const QString& version, const QString&
 {
     m_signalsFolder = signalsFolder;
     QDir().mkpath(signalsFolder);
+    m_currentFile = std::make_unique<LatestFileWriter>(signalsFile(QStringLiteral("session.json")));
     QList<SessionRecord> pending = readPending();
 
     std::optional<SessionRecord> previous;
@@ -105,7 +106,7 @@ QList<SessionRecord> SessionMarker::start(const QString& version, const QString&
     record.startedAt = m_options.clock->now();
     record.updatedAt = record.startedAt;
     m_current = record;
-    writeCurrent();
+    writeCurrent(When::now);
     return pending;
 }
 
@@ -124,7 +125,7 @@ void SessionMarker::touch()
         return;
     }
     m_current->updatedAt = m_options.clock->now();
-    writeCurrent();
+    writeCurrent(When::soon);
 }
 
 void SessionMarker::setActivity(SessionActivity activity)
@@ -133,7 +134,7 @@ void SessionMarker::setActivity(SessionActivity activity)
         return;
     m_current->activity = activity;
     m_current->updatedAt = m_options.clock->now();
-    writeCurrent();
+    writeCurrent(When::soon);
 }
 
 void SessionMarker::setBootTime(Instant bootAt)
@@ -141,7 +142,7 @@ void SessionMarker::setBootTime(Instant bootAt)
     if (!canWrite())
         return;
     m_current->bootAt = bootAt;
-    writeCurrent();
+    writeCurrent(When::soon);
 }
 
 void SessionMarker::stampEnded(const QString& reason)
@@ -151,13 +152,24 @@ void SessionMarker::stampEnded(const QString& reason)
     m_current->state = QStringLiteral("ended");
     m_current->reason = reason;
     m_current->endedAt = m_options.clock->now();
-    writeCurrent();
+    writeCurrent(When::now);
 }
 
-void SessionMarker::writeCurrent() const
+void SessionMarker::writeCurrent(When when) const
 {
-    if (m_current && !m_signalsFolder.isEmpty())
-        writeJsonFile(signalsFile(QStringLiteral("session.json")), m_current->toJson());
+    if (!m_current || !m_currentFile)
+        return;
+    QByteArray bytes = QByteArray::fromStdString(m_current->toJson().dump());
+    if (when == When::now)
+        m_currentFile->writeNow(bytes);
+    else
+        m_currentFile->post(std::move(bytes));
+}
+
+void SessionMarker::waitUntilWritten() const
+{
+    if (m_currentFile)
+        m_currentFile->waitUntilIdle();
 }
 
 void SessionMarker::writePending(const QList<SessionRecord>& runs) const

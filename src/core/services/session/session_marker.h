@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/services/session/session_record.h"
+#include "core/utils/files/latest_file_writer.h"
 
 #include <QList>
 #include <functional>
@@ -12,8 +13,10 @@ namespace korvel {
 // Leaves on disk a record of every run of the main window: that it runs, what
 // it was doing, when it was last alive and, after an orderly end, why. At the
 // next start the records of earlier runs are handed on for evaluation. Every
-// file operation swallows its errors; writes are synchronous, so a stamp has
-// reached the disk before the process ends itself.
+// file operation swallows its errors. The start and the end stamp are written
+// on the calling thread, so a stamp has reached the disk before the process
+// ends itself; the updates in between are written on a pool thread, so the
+// window never waits for the disk.
 class SessionMarker final {
 public:
     struct Options {
@@ -45,6 +48,8 @@ public:
     void acknowledge(const QList<SessionRecord>& runs);
     void sweepStaleNativeStamps(const QString& stampFolder, const QString& stampPrefix) const;
     const std::optional<SessionRecord>& current() const { return m_current; }
+    // Returns once the latest update of the record is on disk.
+    void waitUntilWritten() const;
 
     // The end reason of a quit requested from the named source.
     static QString quitStampReason(const QString& source);
@@ -57,13 +62,15 @@ public:
 
 private:
     bool canWrite() const { return m_current && !m_signalsFolder.isEmpty() && m_current->isRunning(); }
-    void writeCurrent() const;
+    enum class When { now, soon };
+    void writeCurrent(When when) const;
     void writePending(const QList<SessionRecord>& runs) const;
     QString signalsFile(const QString& name) const;
 
     Options m_options;
     QString m_signalsFolder;
     std::optional<SessionRecord> m_current;
+    std::unique_ptr<LatestFileWriter> m_currentFile;
     std::unique_ptr<TimerSource::Handle> m_heartbeat;
     std::unique_ptr<TimerSource::Handle> m_sweep;
 };

@@ -212,18 +212,26 @@ private Q_SLOTS:
         marker->startHeartbeat();
         const Json started = f.readFile("session.json");
         f.timers->advance(300s);
+        marker->waitUntilWritten();
         const Json beat = f.readFile("session.json");
         QVERIFY(beat["updated_at"] != started["updated_at"]);
 
         marker->setActivity(SessionActivity::postProcessing);
+        marker->waitUntilWritten();
         QVERIFY(f.readFile("session.json")["activity"] == "post_processing");
         // The same activity again writes nothing.
         QFile::remove(QDir(f.signals()).filePath("session.json"));
         marker->setActivity(SessionActivity::postProcessing);
+        marker->waitUntilWritten();
         QVERIFY(!QFile::exists(QDir(f.signals()).filePath("session.json")));
 
         marker->setBootTime(at(500));
+        // The end stamp is on disk when it returns, and no update posted
+        // before it lands after it.
+        marker->setActivity(SessionActivity::downloading);
         marker->stampEnded("quit:tray");
+        QVERIFY(f.readFile("session.json")["state"] == "ended");
+        marker->waitUntilWritten();
         f.clock->advance(1s);
         marker->stampEnded("update");
         const Json ended = f.readFile("session.json");
