@@ -9,6 +9,7 @@
 #include "core/utils/async/detach.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 #include "features/ytdlp/data/recovery/extraction_cache_service.h"
+#include "features/ytdlp/data/recovery/extraction_cache_service_provider.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/accepted_source_urls_watch.h"
@@ -49,14 +50,10 @@ const Provider<ExtractionCache> extractionCacheProvider(QStringLiteral("extracti
 const Provider<ExtractionHistoryNotifier>
     extractionHistoryProvider(QStringLiteral("extractionHistoryProvider"), [](ProviderRef& ref) {
         const auto ytdlp = ref.watchShared(ytdlpDataSourceProvider);
-        const auto paths = ref.readShared(pathServiceProvider);
-        const auto clock = ref.readShared(clockProvider);
         auto parity = [ytdlp](VideoInfo info) { return matchesCurrentYouTubePolicy(ytdlp, std::move(info)); };
-        auto disk = [paths, clock] {
-            auto service = std::make_shared<ExtractionCacheService>(
-                ExtractionCacheService::folderIn(paths->applicationSupportDirectory()),
-                ExtractionCacheService::defaultMaxAge, ExtractionCacheService::defaultMaxSizeBytes, clock,
-                logDownloads);
+        // The one disk cache the settings count and clear; swept when the history first needs it.
+        const auto service = ref.readShared(extractionCacheServiceProvider);
+        auto disk = [service] {
             detach(sweepExpired(service), nullptr);
             return service;
         };
