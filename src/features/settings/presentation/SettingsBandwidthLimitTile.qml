@@ -22,10 +22,12 @@ SettingsRow {
     }
     onStoredLimitChanged: slider.value = positionOf(storedLimit)
 
+    readonly property string shownText: tile.shownKbps === 0 ? L10n.tr.text("bandwidth.unlimited")
+                                                             : L10n.tr.named("bandwidth.limitKbps", {kbps: tile.shownKbps})
+
     Text {
         objectName: "bandwidth_value"
-        text: tile.shownKbps === 0 ? L10n.tr.text("bandwidth.unlimited")
-                                   : L10n.tr.named("bandwidth.limitKbps", {kbps: tile.shownKbps})
+        text: tile.shownText
         font.family: "monospace"
         font.pixelSize: Theme.type.labelMedium.font.pixelSize
         color: Theme.roles.textSecondary
@@ -38,6 +40,10 @@ SettingsRow {
         to: 100
         stepSize: 1
         snapMode: AppSlider.SnapAlways
+        activeColor: Theme.roles.accent
+        trackHeight: 3
+        overlayRadius: 12
+        thumbLabel: tile.shownText
         value: tile.positionOf(tile.storedLimit)
         onPressedChanged: {
             if (!pressed)

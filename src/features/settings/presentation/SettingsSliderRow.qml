@@ -30,6 +30,10 @@ SettingsRow {
         to: row.max
         stepSize: (row.max - row.min) / row.divisions
         snapMode: AppSlider.SnapAlways
+        activeColor: Theme.roles.accent
+        trackHeight: 3
+        overlayRadius: 12
+        thumbLabel: String(row.shownValue)
         value: Math.min(row.max, Math.max(row.min, row.value))
         onPressedChanged: {
             if (!pressed)

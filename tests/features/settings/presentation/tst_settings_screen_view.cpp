@@ -250,6 +250,20 @@ private Q_SLOTS:
         QVERIFY(value->property("text").toString().contains(u"100"_s));
         QCOMPARE(f.store().getInt(u"settings_global_bandwidth_limit"_s), qint64(150));
 
+        // While pressed, the thumb carries the value the release would save.
+        QVERIFY(waitForStillWindow(view.get()));
+        const QPoint end = slider->mapToScene(QPointF(1, slider->height() / 2)).toPoint();
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, end);
+        QQuickItem* label = findItem(slider, u"slider_thumb_label"_s);
+        QVERIFY(label);
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->childItems().first()->property("text").toString(),
+                 AppLocalizations::tr(u"bandwidth.unlimited"_s));
+        QVERIFY(waitForStillWindow(view.get()));
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/settings_bandwidth_dragging.png"_s));
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, end);
+        QVERIFY(!label->isVisible());
+
         // Pressed at the left end and released: unlimited.
         tap(*view, slider, QPointF(1, slider->height() / 2));
         QTRY_COMPARE(f.store().getInt(u"settings_global_bandwidth_limit"_s), qint64(0));
