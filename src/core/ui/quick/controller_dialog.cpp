@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QPointer<QObject> createDialog(QObject* context, const QUrl& url, QObject* controller) {
+QPointer<QObject> createDialog(QObject* context, const QUrl& url, QObject* controller, const QString& property) {
     QQmlEngine* engine = qmlEngine(context);
     QQuickItem* parent = overlayParent(context);
     if (!engine || !parent)
@@ -23,7 +23,7 @@ QPointer<QObject> createDialog(QObject* context, const QUrl& url, QObject* contr
     if (!component.isReady())
         throw std::runtime_error(("the dialog could not be made: " + component.errorString()).toStdString());
     QPointer<QObject> dialog =
-        component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(controller)},
+        component.createWithInitialProperties({{property, QVariant::fromValue(controller)},
                                                {u"parent"_s, QVariant::fromValue<QObject*>(parent)}});
     if (!dialog)
         throw std::runtime_error(("the dialog could not be made: " + component.errorString()).toStdString());
@@ -34,9 +34,10 @@ QPointer<QObject> createDialog(QObject* context, const QUrl& url, QObject* contr
 
 } // namespace
 
-QPointer<QObject> openControllerDialog(QObject* context, const QUrl& url, QObject* controller) {
+QPointer<QObject> openControllerDialog(QObject* context, const QUrl& url, QObject* controller,
+                                       const QString& property) {
     try {
-        return createDialog(context, url, controller);
+        return createDialog(context, url, controller, property);
     } catch (...) {
         delete controller;
         throw;
