@@ -35,6 +35,8 @@ T.Slider {
         }
     }
 
+    // Controls defer their delegates; the ids inside are this file's own.
+    // qmllint disable deferred-property-id
     handle: Rectangle {
         x: control.leftPadding + control.visualPosition * (control.availableWidth - width) + (control.mirrored ? 0 : 0)
         y: control.topPadding + control.availableHeight / 2 - height / 2
@@ -79,6 +81,8 @@ T.Slider {
             }
         }
     }
+
+    // qmllint enable deferred-property-id
 
     HoverHandler {
         cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
