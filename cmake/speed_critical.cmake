@@ -30,4 +30,5 @@ set(KORVEL_SPEED_CRITICAL
   home_domain
   incidents_data
   url_intake_domain
+  vault_data
 )

@@ -5,6 +5,7 @@
 #include "core/utils/files/worker.h"
 #include "core/utils/json_fields.h"
 #include "features/vault/data/vault_errors.h"
+#include "features/vault/data/vault_sealer.h"
 
 #include <QFile>
 #include <cerrno>
@@ -56,14 +57,9 @@ SecretBytes hmacSha256(const SecretBytes& key, QByteArrayView data) {
     return out;
 }
 
-QByteArray sealVault(const SecretBytes& key, const QByteArray& nonce, QByteArrayView plain, const uchar* ad,
-                     size_t adLength) {
-    QByteArray sealed(plain.size() + kVaultTagBytes, '\0');
-    unsigned long long length = 0;
-    crypto_aead_chacha20poly1305_ietf_encrypt(reinterpret_cast<uchar*>(sealed.data()), &length,
-                                              reinterpret_cast<const uchar*>(plain.data()), quint64(plain.size()), ad,
-                                              adLength, nullptr, vaultBytes(nonce), key.data());
-    sealed.resize(qsizetype(length));
+QByteArray sealVault(const SecretBytes& key, const QByteArray& nonce, QByteArrayView plain, QByteArrayView associated) {
+    QByteArray sealed(plain.size() + kVaultTagBytes, Qt::Uninitialized);
+    VaultSealer(key).seal(nonce, associated, plain, reinterpret_cast<uchar*>(sealed.data()));
     return sealed;
 }
 
@@ -104,11 +100,13 @@ void putLe32(uchar* at, quint32 value) {
     throw FileSystemException(call, file.fileName(), OsError{file.errorString(), code});
 }
 
-QByteArray readVaultChunk(QFile& source) {
-    QByteArray chunk = source.read(SoftwareVaultCryptoService::kChunkSize);
-    if (source.error() != QFileDevice::NoError)
+// Refills the buffer with the next chunk, keeping its allocation; empty at the end.
+void readVaultChunk(QFile& source, QByteArray& chunk) {
+    chunk.resize(SoftwareVaultCryptoService::kChunkSize);
+    const qint64 read = source.read(chunk.data(), chunk.size());
+    if (read < 0 || source.error() != QFileDevice::NoError)
         throwVaultFileFailure(QStringLiteral("read"), source);
-    return chunk;
+    chunk.resize(qsizetype(read));
 }
 
 } // namespace
@@ -175,8 +173,7 @@ QByteArray SoftwareVaultCryptoService::wrapMasterKey(const SecretBytes& masterKe
     const QByteArray salt = randomBytes(kVaultSaltBytes);
     const QByteArray nonce = randomBytes(kVaultNonceBytes);
     const SecretBytes kek = deriveKek(secret, salt, params);
-    const QByteArray sealed = sealVault(kek, nonce, masterKey.view(), vaultBytes(vaultKeyWrapLabel()),
-                                        size_t(vaultKeyWrapLabel().size()));
+    const QByteArray sealed = sealVault(kek, nonce, masterKey.view(), vaultKeyWrapLabel());
     Json wrapped = Json::object();
     wrapped["v"] = 1;
     wrapped["kdf"] = "argon2id";
@@ -226,7 +223,7 @@ QByteArray SoftwareVaultCryptoService::encryptMetadata(const SecretBytes& master
     const QByteArray nonce = randomBytes(kVaultNonceBytes);
     const SecretBytes key = deriveMetadataKey(masterKey, salt);
     const QByteArray magic = QByteArrayLiteral("SVMD");
-    const QByteArray sealed = sealVault(key, nonce, plaintext, vaultBytes(magic), size_t(magic.size()));
+    const QByteArray sealed = sealVault(key, nonce, plaintext, magic);
     return magic + '\x01' + salt + nonce + sealed;
 }
 
@@ -249,30 +246,36 @@ VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destin
         ::close(fd);
         throwVaultFileFailure(QStringLiteral("open"), out);
     }
-    const auto write = [&out](const QByteArray& bytes) {
-        if (out.write(bytes) != bytes.size())
+    const auto write = [&out](const char* bytes, qint64 size) {
+        if (out.write(bytes, size) != size)
             throwVaultFileFailure(QStringLiteral("write"), out);
     };
 
     crypto::Sha256 digest;
+    VaultSealer sealer(key);
     VaultEncryptResult result;
     result.cipherSize = kHeaderSize;
-    write(header);
-    QByteArray current = readVaultChunk(in);
+    write(header.constData(), header.size());
+    // Two chunk buffers and one record buffer serve the whole file: the next
+    // chunk is read before the current one is sealed, to know which is final.
+    QByteArray current;
+    QByteArray next;
+    QByteArray record(4 + kChunkSize + kVaultTagBytes, Qt::Uninitialized);
+    readVaultChunk(in, current);
     for (quint64 index = 0;; ++index) {
-        QByteArray next = readVaultChunk(in);
+        readVaultChunk(in, next);
         const bool final = next.isEmpty();
         digest.update(current.constData(), size_t(current.size()));
-        const QByteArray sealed = sealVault(key, chunkNonce(index, final), current, vaultBytes(header), size_t(header.size()));
-        QByteArray frame(4, '\0');
-        putLe32(reinterpret_cast<uchar*>(frame.data()), frameWord(quint32(sealed.size()), final));
-        write(frame);
-        write(sealed);
-        result.cipherSize += 4 + sealed.size();
+        const qsizetype sealedSize = current.size() + kVaultTagBytes;
+        auto* at = reinterpret_cast<uchar*>(record.data());
+        putLe32(at, frameWord(quint32(sealedSize), final));
+        sealer.seal(chunkNonce(index, final), header, current, at + 4);
+        write(record.constData(), 4 + sealedSize);
+        result.cipherSize += 4 + sealedSize;
         result.plainSize += current.size();
         if (final)
             break;
-        current = std::move(next);
+        current.swap(next);
     }
     if (!out.flush())
         throwVaultFileFailure(QStringLiteral("flush"), out);
