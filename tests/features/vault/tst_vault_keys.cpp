@@ -194,6 +194,29 @@ private Q_SLOTS:
                  QStringLiteral("set up"));
     }
 
+    void unusableKeyStoresGiveACodeAndStay_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("truncated") << QByteArray("{\"v\":1,\"mode\":\"pass") << QStringLiteral("invalid_vault_key_store");
+        QTest::newRow("over 64 KiB") << "{\"v\":1,\"pad\":\"" + QByteArray(70000, 'x') + "\"}"
+                                     << QStringLiteral("invalid_vault_key_store");
+        QTest::newRow("a number for the mode") << QByteArray("{\"v\":1,\"mode\":7,\"wrapped\":\"AA==\"}")
+                                               << QStringLiteral("unknown_vault_unlock_mode");
+        QTest::newRow("an unknown mode") << QByteArray("{\"v\":1,\"mode\":\"face\",\"wrapped\":\"AA==\"}")
+                                         << QStringLiteral("unknown_vault_unlock_mode");
+        QTest::newRow("no wrapped key") << QByteArray("{\"v\":1,\"mode\":\"passphrase\"}") << QStringLiteral("bad_format");
+    }
+    void unusableKeyStoresGiveACodeAndStay() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, code);
+        KeyFixture f;
+        waitTask(f.vault.paths->ensureLayout());
+        writeFile(f.vault.paths->keyStoreFile(), bytes);
+        QCOMPARE(vaultFailureCode(f.keys->unlock(typedSecret(QStringLiteral("correct horse")))), code);
+        QCOMPARE(readFile(f.vault.paths->keyStoreFile()), bytes);
+        QVERIFY(!f.keys->masterKey());
+    }
+
     void countersWithoutATimeNeverThrottle() {
         KeyFixture f;
         waitTask(f.keys->setup(VaultUnlockMode::passphrase, typedSecret(QStringLiteral("correct horse"))));

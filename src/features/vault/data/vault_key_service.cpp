@@ -20,13 +20,18 @@ namespace korvel::vault {
 namespace {
 
 const char kVaultCrockfordAlphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+// A key store holds a few hundred bytes; anything far larger is not one.
+constexpr qint64 kMaxKeyStoreBytes = 64 * 1024;
 
 Json readVaultKeyStore(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemException(QStringLiteral("open"), path,
                                   OsError{file.errorString(), file.exists() ? 0 : kErrorFileNotFound});
-    const Json store = parseJsonLenient(file.readAll());
+    const QByteArray bytes = file.read(kMaxKeyStoreBytes + 1);
+    if (bytes.size() > kMaxKeyStoreBytes)
+        throw VaultFormatError(QStringLiteral("invalid_vault_key_store"));
+    const Json store = parseJsonLenient(bytes);
     if (!store.is_object())
         throw VaultFormatError(QStringLiteral("invalid_vault_key_store"));
     return store;
@@ -197,7 +202,8 @@ QCoro::Task<std::shared_ptr<const SecretBytes>> VaultKeyService::unlock(SecretBy
         if (nowMs < until)
             throw VaultThrottledException(int((until - nowMs) / 1000) + 1);
     }
-    const std::string modeName = store.at("mode").get<std::string>();
+    const Json modeValue = store.value("mode", Json());
+    const std::string modeName = modeValue.is_string() ? modeValue.get<std::string>() : std::string();
     if (modeName != "pin" && modeName != "passphrase")
         throw VaultStateError(QStringLiteral("unknown_vault_unlock_mode"));
     const VaultUnlockMode mode = modeName == "pin" ? VaultUnlockMode::pin : VaultUnlockMode::passphrase;
