@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/download_road_ports.h"
+#include "features/url_intake/wiring/download_road_ports.h"
 
 #include "core/binaries/tool_availability_providers.h"
 #include "core/config/brand_config.h"
@@ -32,11 +32,11 @@
 #include "features/url_intake/presentation/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/home_intake_bindings.h"
-#include "features/url_intake/presentation/notifier_download_queue.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/home_intake_bindings.h"
+#include "features/url_intake/wiring/notifier_download_queue.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/url_intake/data/use_case_download_starter.h"
-#include "features/url_intake/presentation/web_view_cookie_leases.h"
+#include "features/url_intake/wiring/web_view_cookie_leases.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 
