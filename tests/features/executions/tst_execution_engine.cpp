@@ -126,6 +126,7 @@ private Q_SLOTS:
             {u"DownloadSubmitter"_s, [](ExecutionEngine::Ports& p) { p.submitter.reset(); }},
             {u"Clock"_s, [](ExecutionEngine::Ports& p) { p.clock.reset(); }},
             {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
+            {u"SourcePreparationPermitPool"_s, [](ExecutionEngine::Ports& p) { p.permits.reset(); }},
             {u"ExecutionParts"_s, [](ExecutionEngine::Ports& p) { p.parts.reset(); }},
             {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
             {u"ExecutionMedia"_s, [](ExecutionEngine::Ports& p) { p.media.reset(); }},
@@ -287,6 +288,91 @@ private Q_SLOTS:
         QCOMPARE(road.session(u"state"_s, u"e1"_s), u"failed"_s);
         QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
         QCOMPARE(road.published, 1);
+    }
+
+    // Stores a whole-playlist execution the road's listing refuses, and counts its listings.
+    static void storeWholePlaylist(ExecutionRoad& road, const QString& id, int& listings) {
+        PlaylistExecutionSubmission s = submission({});
+        s.selectionMode = u"entire_playlist"_s;
+        waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(s, id, std::nullopt, std::nullopt)));
+        road.whileListing = [&listings]() -> QCoro::Task<> {
+            ++listings;
+            co_return;
+        };
+    }
+
+    // A step runs under a permit of the pool the live watch shares, and
+    // waits while the watch holds the last one.
+    void aStepWaitsForASharedPermit() {
+        const auto permits = std::make_shared<SourcePreparationPermitPool>(1);
+        ExecutionRoad road([&permits](ExecutionRoad&, ExecutionEngine::Ports& ports) { ports.permits = permits; });
+        int listings = 0;
+        storeWholePlaylist(road, u"e1"_s, listings);
+        auto probe = std::make_optional(waitTask(permits->acquire()));
+        bool finished = false;
+        auto running = [](ExecutionEngine& engine, bool& done) -> QCoro::Task<> {
+            co_await engine.runPlaylistExecution(u"e1"_s);
+            done = true;
+        }(*road.runner, finished);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(listings, 0);
+        QCOMPARE(permits->waiterCount(), 1);
+        probe.reset();
+        QTRY_VERIFY(finished);
+        QCOMPARE(listings, 1);
+        QCOMPARE(road.session(u"state"_s, u"e1"_s), u"failed"_s);
+        QCOMPARE(permits->permitsInUse(), 0);
+    }
+
+    // A step that throws is told with its execution, gives its permit back
+    // and is not run again; the run still ends.
+    void aFailedStepIsReportedAndNotRetried() {
+        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports&) { road.organizationBreaks = true; });
+        unmatched(road, {u"aaaaaaaaaaa"_s});
+        waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
+            submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(road.preparationErrors, QStringList{u"e1"_s});
+        QCOMPARE(road.organizingSteps, 1);
+        QCOMPARE(road.published, 1);
+        QVERIFY(road.extracted.isEmpty());
+    }
+
+    // Once the engine has prepared, a gate that closes and opens again
+    // takes every unfinished execution up once; before that, and for a
+    // lease taken and given back unseen, nothing happens.
+    void reopenedAdmissionTakesUnfinishedExecutionsUpOnce() {
+        ExecutionRoad road;
+        int listings = 0;
+        storeWholePlaylist(road, u"e1"_s, listings);
+        const std::shared_ptr<ProcessWorkAdmissionGate> gate = road.road->run.gate;
+        gate->setUpdateRequired(true);
+        gate->setUpdateRequired(false);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(listings, 0);
+
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(listings, 1);
+        int later = 0;
+        storeWholePlaylist(road, u"e2"_s, later);
+        gate->setUpdateRequired(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(later, 0);
+        gate->setUpdateRequired(false);
+        QTRY_COMPARE(road.session(u"state"_s, u"e2"_s), u"failed"_s);
+        QCOMPARE(later, 1);
+
+        int unseen = 0;
+        storeWholePlaylist(road, u"e3"_s, unseen);
+        AdmissionLease quit = gate->tryAcquireQuit();
+        QVERIFY(quit);
+        quit.reset();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(unseen, 0);
+        QVERIFY(road.preparationErrors.isEmpty());
     }
 
     // A run asked for while the execution is being prepared waits for the

@@ -40,10 +40,6 @@ QCoro::Task<std::optional<bool>> answered(QCoro::Task<bool> command) {
 
 } // namespace
 
-std::shared_ptr<SourcePreparationCoordinator> AppExecutionParts::preparationCoordinator() {
-    return createSourcePreparationCoordinator(m_container);
-}
-
 QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> AppExecutionParts::enumerator() {
     const std::shared_ptr<AsyncValue<YouTubePlaylistRepository>> listings =
         m_container.readShared(youtubePlaylistRepositoryProvider);

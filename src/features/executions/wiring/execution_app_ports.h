@@ -17,7 +17,6 @@ class AppExecutionParts final : public ExecutionParts {
 public:
     explicit AppExecutionParts(ProviderContainer& container) : m_container(container) {}
 
-    std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override;
     QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override;
     std::shared_ptr<SourceExecutionCommandService> commandService() override;
 
