@@ -13,6 +13,7 @@
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
 #include "home_real_road.h"
 #include "organize_as_it_stands.h"
@@ -105,8 +106,6 @@ struct ExecutionRoad final : ExecutionParts,
     QList<qint64> resumedLive;
     bool liveResumes = false;
     int published = 0;
-    // Stores the picked sources; none refuses them.
-    std::function<std::shared_ptr<SourceExecutionCommandService>()> commands;
     // The first listings fail as they do while the tools are not ready.
     int enumeratorFailures = 0;
     int enumerations = 0;
@@ -151,6 +150,8 @@ struct ExecutionRoad final : ExecutionParts,
         ports.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
         ports.clock = std::make_shared<SystemClock>();
         ports.parts = own<ExecutionParts>();
+        // The app's own, with its destination checks.
+        ports.commands = createSourceExecutionCommandService(sources, road->run.gate);
         ports.downloads = own<ExecutionDownloads>();
         ports.media = own<ExecutionMedia>();
         ports.notifications = own<ExecutionNotifications>();
@@ -191,11 +192,6 @@ struct ExecutionRoad final : ExecutionParts,
                 }
                 co_return Result<PlaylistListing>::failure(PlainException(u"Playlist fetch failed: 410"_s));
             });
-    }
-    std::shared_ptr<SourceExecutionCommandService> commandService() override {
-        if (!commands)
-            throw std::logic_error("No source execution service is bound");
-        return commands();
     }
     QCoro::Task<bool> cancel(qint64 downloadId) override { return road->downloads->cancelDownload(downloadId); }
     QCoro::Task<std::optional<bool>> pause(qint64) override { co_return std::nullopt; }

@@ -4,7 +4,6 @@
 #include "features/source_execution/domain/source_execution_destination_preflight_service.h"
 #include "features/source_execution/domain/source_execution_acceptance_factory.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -55,11 +54,8 @@ struct SourceSide final : SourceExecutionDestinationPreflight {
     void bind(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
         const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
         const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
-        road.commands = [this, repository, gate] {
-            return std::make_shared<SourceExecutionCommandService>(
-                repository, std::shared_ptr<const SourceExecutionDestinationPreflight>(std::shared_ptr<void>{}, this),
-                gate);
-        };
+        ports.commands = std::make_shared<SourceExecutionCommandService>(
+            repository, std::shared_ptr<const SourceExecutionDestinationPreflight>(std::shared_ptr<void>{}, this), gate);
         for (const QString& id : {u"a"_s, u"b"_s, u"c"_s, u"live"_s})
             road.failures.insert(watchUrl(id), u"offline"_s);
         road.launchesAtLogin = launchesAtLogin;
@@ -128,6 +124,7 @@ private Q_SLOTS:
             {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
             {u"SourcePreparationPermitPool"_s, [](ExecutionEngine::Ports& p) { p.permits.reset(); }},
             {u"ExecutionParts"_s, [](ExecutionEngine::Ports& p) { p.parts.reset(); }},
+            {u"SourceExecutionCommandService"_s, [](ExecutionEngine::Ports& p) { p.commands.reset(); }},
             {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
             {u"ExecutionMedia"_s, [](ExecutionEngine::Ports& p) { p.media.reset(); }},
             {u"ExecutionNotifications"_s, [](ExecutionEngine::Ports& p) { p.notifications.reset(); }},
@@ -577,18 +574,18 @@ private Q_SLOTS:
     }
 
     void aFailedSourceAcceptanceStartsNothing_data() {
-        QTest::addColumn<bool>("bound");
-        QTest::newRow("refused") << true;
-        QTest::newRow("no source executions") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused by the destination check") << true;
+        QTest::newRow("storing fails") << false;
     }
     void aFailedSourceAcceptanceStartsNothing() {
-        QFETCH(bool, bound);
+        QFETCH(bool, refused);
         SourceSide side;
-        side.refuses = true;
-        ExecutionRoad road([&side, bound](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
-            if (bound)
-                side.bind(road, ports);
-        });
+        side.refuses = refused;
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
+        if (!refused)
+            road.sql(u"CREATE TRIGGER refuse_sessions BEFORE INSERT ON playlist_execution_sessions "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
 
         QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {u"a"_s}))));
@@ -607,11 +604,7 @@ private Q_SLOTS:
         QFile touch(file);
         QVERIFY(touch.open(QIODevice::WriteOnly));
         touch.close();
-        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
-            road.commands = [repository = ports.sourceRepository, gate = ports.gate] {
-                return createSourceExecutionCommandService(repository, gate);
-            };
-        });
+        ExecutionRoad road;
         SourceBrowseDownloadSubmission submission = picked(SourceKind::channel, {u"a"_s});
         submission.preset.saveLocation = file;
 

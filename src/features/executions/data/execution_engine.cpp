@@ -66,6 +66,7 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.gate, "ExecutionEngine", "ProcessWorkAdmissionGate");
     requiredPort(m_ports.permits, "ExecutionEngine", "SourcePreparationPermitPool");
     requiredPort(m_ports.parts, "ExecutionEngine", "ExecutionParts");
+    requiredPort(m_ports.commands, "ExecutionEngine", "SourceExecutionCommandService");
     requiredPort(m_ports.submitter, "ExecutionEngine", "DownloadSubmitter");
     requiredPort(m_ports.clock, "ExecutionEngine", "Clock");
     requiredPort(m_ports.downloads, "ExecutionEngine", "ExecutionDownloads");
@@ -221,7 +222,7 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
 QCoro::Task<SourceExecutionAcceptanceResult>
 ExecutionEngine::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
     const QPointer<ExecutionEngine> self(this);
-    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.parts->commandService();
+    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.commands;
     auto accepting = service->accept(std::move(acceptance));
     const SourceExecutionAcceptanceResult result = co_await std::move(accepting);
     if (self)
@@ -232,7 +233,7 @@ ExecutionEngine::acceptDurableSourceExecution(SourceExecutionAcceptance acceptan
 QCoro::Task<QList<SourceExecutionAcceptanceResult>>
 ExecutionEngine::acceptDurableSourceBatch(BatchAcceptancePlan plan) {
     const QPointer<ExecutionEngine> self(this);
-    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.parts->commandService();
+    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.commands;
     auto accepting = service->acceptBatch(std::move(plan));
     const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
     if (self)

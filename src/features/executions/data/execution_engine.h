@@ -51,6 +51,8 @@ public:
         // Shared with the live watch: a preparation step runs under one of them.
         std::shared_ptr<SourcePreparationPermitPool> permits;
         std::shared_ptr<ExecutionParts> parts;
+        // Checks and stores the source executions the engine accepts.
+        std::shared_ptr<SourceExecutionCommandService> commands;
         // Extracts, plans and starts the items; also the library of the brand.
         std::shared_ptr<DownloadSubmitter> submitter;
         std::shared_ptr<const Clock> clock;

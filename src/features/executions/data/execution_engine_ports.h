@@ -12,7 +12,6 @@
 namespace korvel {
 
 class PlaylistExecutionEnumerator;
-class SourceExecutionCommandService;
 
 // What the engine builds when it first needs it.
 class ExecutionParts {
@@ -20,8 +19,6 @@ public:
     virtual ~ExecutionParts() = default;
     // The listing of playlist items; fails while the tools are not ready.
     virtual QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() = 0;
-    // A command service that stores source executions.
-    virtual std::shared_ptr<SourceExecutionCommandService> commandService() = 0;
 };
 
 // Commands on the downloads that executions started.

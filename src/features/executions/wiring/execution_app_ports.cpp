@@ -49,10 +49,6 @@ QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> AppExecutionPart
         std::make_shared<const YouTubePlaylistRepository>(repository)));
 }
 
-std::shared_ptr<SourceExecutionCommandService> AppExecutionParts::commandService() {
-    return createSourceExecutionCommandService(m_container);
-}
-
 QCoro::Task<bool> AppExecutionDownloads::cancel(qint64 downloadId) {
     return notifierCommand(m_downloads, &DownloadsNotifier::cancelDownload, downloadId);
 }

@@ -18,7 +18,6 @@ public:
     explicit AppExecutionParts(ProviderContainer& container) : m_container(container) {}
 
     QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override;
-    std::shared_ptr<SourceExecutionCommandService> commandService() override;
 
 private:
     ProviderContainer& m_container;

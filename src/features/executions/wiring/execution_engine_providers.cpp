@@ -37,6 +37,7 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.gate = container.readShared(processWorkAdmissionGateProvider);
     ports.permits = container.readShared(sourcePreparationPermitPoolProvider);
     ports.parts = std::make_shared<AppExecutionParts>(container);
+    ports.commands = createSourceExecutionCommandService(ports.sourceRepository, ports.gate);
     ports.submitter = container.readShared(downloadSubmitterProvider);
     ports.clock = container.readShared(clockProvider);
     ports.downloads = std::make_shared<AppExecutionDownloads>(container.readShared(downloadsNotifierProvider),
