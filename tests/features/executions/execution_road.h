@@ -11,6 +11,7 @@
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
@@ -88,7 +89,7 @@ struct LibraryStandIn {
 // the engine's steps, a listing of whole playlists that always fails (410),
 // offline previews, three parallel downloads and the organisation step that
 // takes an execution as it stands.
-struct ExecutionRoad final : ExecutionParts,
+struct ExecutionRoad final : PlaylistExecutionListings,
                              ExecutionDownloads,
                              ExecutionMedia,
                              ExecutionNotifications,
@@ -149,7 +150,7 @@ struct ExecutionRoad final : ExecutionParts,
         ports.permits = std::make_shared<SourcePreparationPermitPool>(2);
         ports.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
         ports.clock = std::make_shared<SystemClock>();
-        ports.parts = own<ExecutionParts>();
+        ports.listings = own<PlaylistExecutionListings>();
         // The app's own, with its destination checks.
         ports.commands = createSourceExecutionCommandService(sources, road->run.gate);
         ports.downloads = own<ExecutionDownloads>();

@@ -123,7 +123,7 @@ private Q_SLOTS:
             {u"Clock"_s, [](ExecutionEngine::Ports& p) { p.clock.reset(); }},
             {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
             {u"SourcePreparationPermitPool"_s, [](ExecutionEngine::Ports& p) { p.permits.reset(); }},
-            {u"ExecutionParts"_s, [](ExecutionEngine::Ports& p) { p.parts.reset(); }},
+            {u"PlaylistExecutionListings"_s, [](ExecutionEngine::Ports& p) { p.listings.reset(); }},
             {u"SourceExecutionCommandService"_s, [](ExecutionEngine::Ports& p) { p.commands.reset(); }},
             {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
             {u"ExecutionMedia"_s, [](ExecutionEngine::Ports& p) { p.media.reset(); }},

@@ -11,6 +11,7 @@
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/playlists/domain/playlist_execution_submission.h"
 #include "features/source_execution/data/source_execution_command_service.h"
@@ -65,7 +66,7 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.sourceRepository, "ExecutionEngine", "SourceExecutionRepository");
     requiredPort(m_ports.gate, "ExecutionEngine", "ProcessWorkAdmissionGate");
     requiredPort(m_ports.permits, "ExecutionEngine", "SourcePreparationPermitPool");
-    requiredPort(m_ports.parts, "ExecutionEngine", "ExecutionParts");
+    requiredPort(m_ports.listings, "ExecutionEngine", "PlaylistExecutionListings");
     requiredPort(m_ports.commands, "ExecutionEngine", "SourceExecutionCommandService");
     requiredPort(m_ports.submitter, "ExecutionEngine", "DownloadSubmitter");
     requiredPort(m_ports.clock, "ExecutionEngine", "Clock");
@@ -422,7 +423,7 @@ ExecutionEngine::playlistExecutionCoordinator() {
 
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
 ExecutionEngine::buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self) {
-    auto enumerating = self->m_ports.parts->enumerator();
+    auto enumerating = self->m_ports.listings->enumerator();
     const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(enumerating);
     if (!self)
         throw std::logic_error("The execution engine went away");

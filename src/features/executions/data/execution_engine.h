@@ -22,6 +22,7 @@ namespace korvel {
 class DownloadSubmitter;
 class PendingHeroChoices;
 class PlaylistExecutionEnumerator;
+class PlaylistExecutionListings;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
 class SourceExecutionCommandService;
@@ -50,7 +51,8 @@ public:
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
         // Shared with the live watch: a preparation step runs under one of them.
         std::shared_ptr<SourcePreparationPermitPool> permits;
-        std::shared_ptr<ExecutionParts> parts;
+        // The listing of playlist items, asked when the playlist execution coordinator is built.
+        std::shared_ptr<PlaylistExecutionListings> listings;
         // Checks and stores the source executions the engine accepts.
         std::shared_ptr<SourceExecutionCommandService> commands;
         // Extracts, plans and starts the items; also the library of the brand.

@@ -11,15 +11,6 @@
 
 namespace korvel {
 
-class PlaylistExecutionEnumerator;
-
-// What the engine builds when it first needs it.
-class ExecutionParts {
-public:
-    virtual ~ExecutionParts() = default;
-    // The listing of playlist items; fails while the tools are not ready.
-    virtual QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() = 0;
-};
 
 // Commands on the downloads that executions started.
 class ExecutionDownloads {

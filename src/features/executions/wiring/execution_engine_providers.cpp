@@ -17,6 +17,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
@@ -36,7 +37,7 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.sourceRepository = container.readShared(sourceExecutionRepositoryProvider);
     ports.gate = container.readShared(processWorkAdmissionGateProvider);
     ports.permits = container.readShared(sourcePreparationPermitPoolProvider);
-    ports.parts = std::make_shared<AppExecutionParts>(container);
+    ports.listings = containerPlaylistListings(container);
     ports.commands = createSourceExecutionCommandService(ports.sourceRepository, ports.gate);
     ports.submitter = container.readShared(downloadSubmitterProvider);
     ports.clock = container.readShared(clockProvider);
