@@ -29,7 +29,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/presentation/source_browse_providers.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/presentation/clipboard_preview_coordinator.h"
+#include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"

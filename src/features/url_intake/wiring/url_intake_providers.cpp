@@ -6,7 +6,7 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
-#include "features/url_intake/presentation/clipboard_preview_coordinator.h"
+#include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/url_intake/wiring/download_road_ports.h"
