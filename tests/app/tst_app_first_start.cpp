@@ -5,7 +5,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 #include "app_fixture.h"
 #include "support/local_http_server.h"
 #include "support/test_registry.h"

@@ -3,7 +3,6 @@
 #include "core/database/database_session.h"
 #include "core/database/sqlite_connection.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_organizer.h"
 #include "features/home/presentation/home_execution_notices.h"
@@ -12,9 +11,10 @@
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/source_execution/data/source_execution_repository.h"
-#include "features/source_execution/domain/source_preparation_coordinator.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
 #include "home_real_road.h"
 #include "organize_as_it_stands.h"
@@ -89,7 +89,7 @@ struct LibraryStandIn {
 // the engine's steps, a listing of whole playlists that always fails (410),
 // offline previews, three parallel downloads and the organisation step that
 // takes an execution as it stands.
-struct ExecutionRoad final : ExecutionParts,
+struct ExecutionRoad final : PlaylistExecutionListings,
                              ExecutionDownloads,
                              ExecutionMedia,
                              ExecutionNotifications,
@@ -107,11 +107,12 @@ struct ExecutionRoad final : ExecutionParts,
     QList<qint64> resumedLive;
     bool liveResumes = false;
     int published = 0;
-    // Stores the picked sources; none refuses them.
-    std::function<std::shared_ptr<SourceExecutionCommandService>()> commands;
     // The first listings fail as they do while the tools are not ready.
     int enumeratorFailures = 0;
     int enumerations = 0;
+    // Every organisation step counts here, and throws while `organizationBreaks`.
+    int organizingSteps = 0;
+    bool organizationBreaks = false;
     bool launchesAtLogin = false;
     // What each listing of a whole playlist saw of the gate, before it answers.
     std::function<QCoro::Task<>()> whileListing;
@@ -146,9 +147,12 @@ struct ExecutionRoad final : ExecutionParts,
         ports.repository = repo;
         ports.sourceRepository = sources;
         ports.gate = road->run.gate;
+        ports.permits = std::make_shared<SourcePreparationPermitPool>(2);
         ports.submitter = std::shared_ptr<DownloadRoad>(road->controller, &road->controller->road());
         ports.clock = std::make_shared<SystemClock>();
-        ports.parts = own<ExecutionParts>();
+        ports.listings = own<PlaylistExecutionListings>();
+        // The app's own, with its destination checks.
+        ports.commands = createSourceExecutionCommandService(sources, road->run.gate);
         ports.downloads = own<ExecutionDownloads>();
         ports.media = own<ExecutionMedia>();
         ports.notifications = own<ExecutionNotifications>();
@@ -157,6 +161,8 @@ struct ExecutionRoad final : ExecutionParts,
         if (adjust)
             adjust(*this, ports);
         runner = std::make_shared<ExecutionEngine>(std::move(ports));
+        QObject::connect(runner.get(), &ExecutionEngine::preparationFailed, runner.get(),
+                         [this](const QString& label) { preparationErrors << label; });
         // The toasts and the URL field as the home screen shows them.
         bindExecutionNotices(*runner, runner.get(), road->prompter, road->controller);
     }
@@ -176,11 +182,6 @@ struct ExecutionRoad final : ExecutionParts,
     ExecutionRoad(const ExecutionRoad&) = delete;
     ExecutionRoad& operator=(const ExecutionRoad&) = delete;
 
-    std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override {
-        return std::make_shared<SourcePreparationCoordinator>(
-            runner->preparationSteps(), std::make_shared<SourcePreparationPermitPool>(2), road->run.gate,
-            [this](const QString& label, std::exception_ptr) { preparationErrors << label; });
-    }
     QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override {
         if (++enumerations <= enumeratorFailures)
             throw PlainException(u"yt-dlp binary not found"_s);
@@ -192,11 +193,6 @@ struct ExecutionRoad final : ExecutionParts,
                 }
                 co_return Result<PlaylistListing>::failure(PlainException(u"Playlist fetch failed: 410"_s));
             });
-    }
-    std::shared_ptr<SourceExecutionCommandService> commandService() override {
-        if (!commands)
-            throw std::logic_error("No source execution service is bound");
-        return commands();
     }
     QCoro::Task<bool> cancel(qint64 downloadId) override { return road->downloads->cancelDownload(downloadId); }
     QCoro::Task<std::optional<bool>> pause(qint64) override { co_return std::nullopt; }
@@ -220,6 +216,9 @@ struct ExecutionRoad final : ExecutionParts,
         co_return co_await std::move(organizing);
     }
     QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession session) override {
+        ++organizingSteps;
+        if (organizationBreaks)
+            throw std::runtime_error("organisation broke");
         auto ensure = [this](PlaylistExecutionSession organized) {
             return ensurePlaylistExecutionOrganization(std::move(organized));
         };

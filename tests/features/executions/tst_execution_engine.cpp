@@ -4,7 +4,6 @@
 #include "features/source_execution/domain/source_execution_destination_preflight_service.h"
 #include "features/source_execution/domain/source_execution_acceptance_factory.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -55,11 +54,8 @@ struct SourceSide final : SourceExecutionDestinationPreflight {
     void bind(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
         const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
         const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
-        road.commands = [this, repository, gate] {
-            return std::make_shared<SourceExecutionCommandService>(
-                repository, std::shared_ptr<const SourceExecutionDestinationPreflight>(std::shared_ptr<void>{}, this),
-                gate);
-        };
+        ports.commands = std::make_shared<SourceExecutionCommandService>(
+            repository, std::shared_ptr<const SourceExecutionDestinationPreflight>(std::shared_ptr<void>{}, this), gate);
         for (const QString& id : {u"a"_s, u"b"_s, u"c"_s, u"live"_s})
             road.failures.insert(watchUrl(id), u"offline"_s);
         road.launchesAtLogin = launchesAtLogin;
@@ -126,7 +122,9 @@ private Q_SLOTS:
             {u"DownloadSubmitter"_s, [](ExecutionEngine::Ports& p) { p.submitter.reset(); }},
             {u"Clock"_s, [](ExecutionEngine::Ports& p) { p.clock.reset(); }},
             {u"ProcessWorkAdmissionGate"_s, [](ExecutionEngine::Ports& p) { p.gate.reset(); }},
-            {u"ExecutionParts"_s, [](ExecutionEngine::Ports& p) { p.parts.reset(); }},
+            {u"SourcePreparationPermitPool"_s, [](ExecutionEngine::Ports& p) { p.permits.reset(); }},
+            {u"PlaylistExecutionListings"_s, [](ExecutionEngine::Ports& p) { p.listings.reset(); }},
+            {u"SourceExecutionCommandService"_s, [](ExecutionEngine::Ports& p) { p.commands.reset(); }},
             {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
             {u"ExecutionMedia"_s, [](ExecutionEngine::Ports& p) { p.media.reset(); }},
             {u"ExecutionNotifications"_s, [](ExecutionEngine::Ports& p) { p.notifications.reset(); }},
@@ -287,6 +285,91 @@ private Q_SLOTS:
         QCOMPARE(road.session(u"state"_s, u"e1"_s), u"failed"_s);
         QCOMPARE(road.road->run.gate->workLeaseCount(), 0);
         QCOMPARE(road.published, 1);
+    }
+
+    // Stores a whole-playlist execution the road's listing refuses, and counts its listings.
+    static void storeWholePlaylist(ExecutionRoad& road, const QString& id, int& listings) {
+        PlaylistExecutionSubmission s = submission({});
+        s.selectionMode = u"entire_playlist"_s;
+        waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(s, id, std::nullopt, std::nullopt)));
+        road.whileListing = [&listings]() -> QCoro::Task<> {
+            ++listings;
+            co_return;
+        };
+    }
+
+    // A step runs under a permit of the pool the live watch shares, and
+    // waits while the watch holds the last one.
+    void aStepWaitsForASharedPermit() {
+        const auto permits = std::make_shared<SourcePreparationPermitPool>(1);
+        ExecutionRoad road([&permits](ExecutionRoad&, ExecutionEngine::Ports& ports) { ports.permits = permits; });
+        int listings = 0;
+        storeWholePlaylist(road, u"e1"_s, listings);
+        auto probe = std::make_optional(waitTask(permits->acquire()));
+        bool finished = false;
+        auto running = [](ExecutionEngine& engine, bool& done) -> QCoro::Task<> {
+            co_await engine.runPlaylistExecution(u"e1"_s);
+            done = true;
+        }(*road.runner, finished);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(listings, 0);
+        QCOMPARE(permits->waiterCount(), 1);
+        probe.reset();
+        QTRY_VERIFY(finished);
+        QCOMPARE(listings, 1);
+        QCOMPARE(road.session(u"state"_s, u"e1"_s), u"failed"_s);
+        QCOMPARE(permits->permitsInUse(), 0);
+    }
+
+    // A step that throws is told with its execution, gives its permit back
+    // and is not run again; the run still ends.
+    void aFailedStepIsReportedAndNotRetried() {
+        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports&) { road.organizationBreaks = true; });
+        unmatched(road, {u"aaaaaaaaaaa"_s});
+        waitTask(road.repo->accept(ExecutionEngine::playlistExecutionCommand(
+            submission({u"aaaaaaaaaaa"_s}), u"e1"_s, std::nullopt, std::nullopt)));
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(road.preparationErrors, QStringList{u"e1"_s});
+        QCOMPARE(road.organizingSteps, 1);
+        QCOMPARE(road.published, 1);
+        QVERIFY(road.extracted.isEmpty());
+    }
+
+    // Once the engine has prepared, a gate that closes and opens again
+    // takes every unfinished execution up once; before that, and for a
+    // lease taken and given back unseen, nothing happens.
+    void reopenedAdmissionTakesUnfinishedExecutionsUpOnce() {
+        ExecutionRoad road;
+        int listings = 0;
+        storeWholePlaylist(road, u"e1"_s, listings);
+        const std::shared_ptr<ProcessWorkAdmissionGate> gate = road.road->run.gate;
+        gate->setUpdateRequired(true);
+        gate->setUpdateRequired(false);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(listings, 0);
+
+        waitTask(road.runner->runPlaylistExecution(u"e1"_s));
+        QCOMPARE(listings, 1);
+        int later = 0;
+        storeWholePlaylist(road, u"e2"_s, later);
+        gate->setUpdateRequired(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(later, 0);
+        gate->setUpdateRequired(false);
+        QTRY_COMPARE(road.session(u"state"_s, u"e2"_s), u"failed"_s);
+        QCOMPARE(later, 1);
+
+        int unseen = 0;
+        storeWholePlaylist(road, u"e3"_s, unseen);
+        AdmissionLease quit = gate->tryAcquireQuit();
+        QVERIFY(quit);
+        quit.reset();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(unseen, 0);
+        QVERIFY(road.preparationErrors.isEmpty());
     }
 
     // A run asked for while the execution is being prepared waits for the
@@ -491,18 +574,18 @@ private Q_SLOTS:
     }
 
     void aFailedSourceAcceptanceStartsNothing_data() {
-        QTest::addColumn<bool>("bound");
-        QTest::newRow("refused") << true;
-        QTest::newRow("no source executions") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused by the destination check") << true;
+        QTest::newRow("storing fails") << false;
     }
     void aFailedSourceAcceptanceStartsNothing() {
-        QFETCH(bool, bound);
+        QFETCH(bool, refused);
         SourceSide side;
-        side.refuses = true;
-        ExecutionRoad road([&side, bound](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
-            if (bound)
-                side.bind(road, ports);
-        });
+        side.refuses = refused;
+        ExecutionRoad road([&side](ExecutionRoad& road, ExecutionEngine::Ports& ports) { side.bind(road, ports); });
+        if (!refused)
+            road.sql(u"CREATE TRIGGER refuse_sessions BEFORE INSERT ON playlist_execution_sessions "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         road.road->controller->setUrlText(u"https://www.youtube.com/@someone"_s);
 
         QVERIFY(!waitTask(road.runner->acceptSourceBrowseExecution(picked(SourceKind::channel, {u"a"_s}))));
@@ -521,11 +604,7 @@ private Q_SLOTS:
         QFile touch(file);
         QVERIFY(touch.open(QIODevice::WriteOnly));
         touch.close();
-        ExecutionRoad road([](ExecutionRoad& road, ExecutionEngine::Ports& ports) {
-            road.commands = [repository = ports.sourceRepository, gate = ports.gate] {
-                return createSourceExecutionCommandService(repository, gate);
-            };
-        });
+        ExecutionRoad road;
         SourceBrowseDownloadSubmission submission = picked(SourceKind::channel, {u"a"_s});
         submission.preset.saveLocation = file;
 

@@ -1,6 +1,5 @@
 #include "core/utils/files/file_utils.h"
 #include "execution_road.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
 #include "support/local_http_server.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
@@ -23,14 +22,8 @@ QString headerWatchUrl() {
 }
 
 // The runner stores executions through the app's command service over the
-// road's database and gate, and the header hands its starts to the runner,
-// as the home screen binds them.
-void bindHeaderExecutions(ExecutionRoad& road, ExecutionEngine::Ports& ports) {
-    const std::shared_ptr<SourceExecutionRepository> repository = ports.sourceRepository;
-    const std::shared_ptr<ProcessWorkAdmissionGate> gate = ports.gate;
-    road.commands = [repository, gate] { return createSourceExecutionCommandService(repository, gate); };
-}
-
+// road's database and gate (the road's own); the header hands its starts to
+// the runner, as the home screen binds them.
 void handHeaderStartsToRunner(ExecutionRoad& road) {
     road.road->controller->setExecutionAcceptor(road.runner);
 }
@@ -63,7 +56,7 @@ private Q_SLOTS:
     // real yt-dlp; the site is the loopback server, which serves its video.
     void aHeaderStartOfOneVideoEndsAsAFile() {
         const QString served = clipUrl();
-        ExecutionRoad road(bindHeaderExecutions, [served](FakeIntakePorts& s) {
+        ExecutionRoad road({}, [served](FakeIntakePorts& s) {
             const auto site = s.extractVideoInfo;
             s.extractVideoInfo = [site, served](ExtractionRequest request) {
                 if (request.url == headerWatchUrl())
@@ -110,7 +103,7 @@ private Q_SLOTS:
     // before anything is stored, and the user is told the folder is a file.
     void aDestinationThatIsAFileStoresNothing() {
         LibraryStandIn library;
-        ExecutionRoad road(bindHeaderExecutions, [&library](FakeIntakePorts& s) { s.library = library.services; });
+        ExecutionRoad road({}, [&library](FakeIntakePorts& s) { s.library = library.services; });
         library.bind(road.road->run.database);
         const QString file = QDir(library.root.path()).filePath(u"not-a-folder"_s);
         QFile touch(file);

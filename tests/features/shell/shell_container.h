@@ -14,7 +14,7 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/source_execution/execution_tables.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/url_intake/presentation/fake_cookie_leases.h"
 #include "features/url_intake/presentation/fake_intake_ports.h"
 #include "notifier_fixture.h"

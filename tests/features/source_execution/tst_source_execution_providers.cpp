@@ -7,14 +7,11 @@
 #include "core/storage/preferences/preference_providers.h"
 #include "execution_tables.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
-#include "features/executions/wiring/execution_engine_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
 #include "features/source_execution/data/source_live_watch_processor.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
-#include "features/source_execution/domain/source_preparation_coordinator.h"
 #include "features/source_execution/domain/source_preparation_permit_pool.h"
-#include "features/source_execution/domain/source_preparation_steps.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
 #include "support/task_wait.h"
 #include "support/own_temporary_folder.h"
@@ -25,25 +22,6 @@
 using namespace korvel;
 using namespace korvel::test;
 
-namespace {
-
-// Prepares each execution in two steps and offers the ones it is given to resume.
-class TwoStepPreparation final : public SourcePreparationSteps {
-public:
-    QCoro::Task<SourcePreparationStepOutcome> prepareOne(QString executionId) override
-    {
-        steps << executionId;
-        co_return steps.count(executionId) < 2 ? SourcePreparationStepOutcome::moreWork
-                                                : SourcePreparationStepOutcome::drained;
-    }
-    QCoro::Task<QStringList> recoverableExecutionIds() override { co_return recoverable; }
-
-    QStringList steps;
-    QStringList recoverable;
-};
-
-} // namespace
-
 // The providers wire the parts together the way the shell and the home screen read them.
 class SourceExecutionProvidersTest : public QObject {
     Q_OBJECT
@@ -51,7 +29,6 @@ class SourceExecutionProvidersTest : public QObject {
     std::unique_ptr<ExecutionTables> m_tables;
     MemoryStore m_preferences = makeMemoryStore();
     std::shared_ptr<NotificationCenterService> m_center;
-    std::shared_ptr<TwoStepPreparation> m_steps;
     std::unique_ptr<ProviderContainer> m_container;
     QStringList m_toasts;
     QStringList m_opened;
@@ -62,7 +39,6 @@ private Q_SLOTS:
     {
         m_tables = std::make_unique<ExecutionTables>();
         m_center = std::make_shared<NotificationCenterService>(m_preferences.store, m_tables->clock);
-        m_steps = std::make_shared<TwoStepPreparation>();
         m_toasts.clear();
         m_opened.clear();
         std::vector<ProviderOverride> overrides;
@@ -71,8 +47,6 @@ private Q_SLOTS:
         overrides.push_back(sharedPreferencesProvider.overrideWithShared(m_preferences.store));
         overrides.push_back(firstLaunchFolderProvider.overrideWithValue(ownTemporaryFolder()));
         overrides.push_back(notificationCenterServiceProvider.overrideWithShared(m_center));
-        overrides.push_back(sourcePreparationStepsProvider.overrideWithShared(
-            std::static_pointer_cast<SourcePreparationSteps>(m_steps)));
         overrides.push_back(sourceExecutionDesktopProvider.overrideWith([this](ProviderRef&) {
             SourceExecutionDesktop desktop;
             desktop.isFocused = []() -> QCoro::Task<bool> { co_return false; };
@@ -101,15 +75,9 @@ private Q_SLOTS:
         m_tables.reset();
     }
 
-    void aHomeCoordinatorRunsTheBoundSteps()
+    // Preparation and the live watch share one pool; probes have their own.
+    void thePermitPoolsAreShared()
     {
-        m_steps->recoverable = {QStringLiteral("old")};
-        const auto coordinator = createSourcePreparationCoordinator(*m_container);
-        coordinator->notify(QStringLiteral("new"));
-        waitTask(coordinator->recover());
-        waitTask(coordinator->whenIdle());
-        QCOMPARE(m_steps->steps.count(QStringLiteral("new")), 2);
-        QCOMPARE(m_steps->steps.count(QStringLiteral("old")), 2);
         QCOMPARE(&m_container->read(sourcePreparationPermitPoolProvider), &m_container->read(sourcePreparationPermitPoolProvider));
         QCOMPARE(m_container->read(sourcePreparationPermitPoolProvider).capacity(), 2);
         QCOMPARE(m_container->read(sourceLiveProbePermitPoolProvider).capacity(), 1);

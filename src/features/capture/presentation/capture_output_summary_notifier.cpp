@@ -11,7 +11,7 @@
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
 

@@ -6,7 +6,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
 

@@ -7,22 +7,24 @@
 #include "core/utils/json.h"
 #include "core/utils/required_port.h"
 #include "features/executions/data/execution_item_downloads.h"
-#include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/domain/pending_hero_choices.h"
 #include "features/library/data/library_repository.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/playlist_execution_command.h"
 #include "features/playlists/domain/playlist_execution_submission.h"
 #include "features/source_execution/data/source_execution_command_service.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/domain/source_execution_acceptance_factory.h"
 #include "features/source_execution/domain/source_preparation_coordinator.h"
+#include "features/source_execution/domain/source_preparation_permit_pool.h"
 #include "features/source_execution/domain/source_execution_destination_preflight_exception.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/domain/home_library_ports.h"
 
+#include <QTimer>
 #include <QUuid>
 #include <stdexcept>
 
@@ -51,29 +53,21 @@ QString acceptanceFailureKey(const std::exception_ptr& error) {
     return QStringLiteral("mixedBatch.startSelectedFailed");
 }
 
-// Disposes the coordinator once it exists; a failed creation left nothing to dispose.
-QCoro::Task<> disposeOnceCreated(AsyncValue<std::shared_ptr<SourcePreparationCoordinator>> value) {
-    std::shared_ptr<SourcePreparationCoordinator> coordinator;
-    try {
-        auto waiting = value.future();
-        coordinator = co_await std::move(waiting);
-    } catch (...) {
-        coordinator = nullptr;
-    }
-    if (coordinator)
-        coordinator->dispose();
-}
+const QString kAdmissionRecoveryLabel = QStringLiteral("admission-recovery");
 
 } // namespace
 
 ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     : QObject(parent)
     , m_ports(std::move(ports))
-    , m_heroChoices(std::make_shared<PendingHeroChoices>()) {
+    , m_heroChoices(std::make_shared<PendingHeroChoices>())
+    , m_preparation(std::make_shared<SourcePreparationCoordinator>()) {
     requiredPort(m_ports.repository, "ExecutionEngine", "PlaylistExecutionRepository");
     requiredPort(m_ports.sourceRepository, "ExecutionEngine", "SourceExecutionRepository");
     requiredPort(m_ports.gate, "ExecutionEngine", "ProcessWorkAdmissionGate");
-    requiredPort(m_ports.parts, "ExecutionEngine", "ExecutionParts");
+    requiredPort(m_ports.permits, "ExecutionEngine", "SourcePreparationPermitPool");
+    requiredPort(m_ports.listings, "ExecutionEngine", "PlaylistExecutionListings");
+    requiredPort(m_ports.commands, "ExecutionEngine", "SourceExecutionCommandService");
     requiredPort(m_ports.submitter, "ExecutionEngine", "DownloadSubmitter");
     requiredPort(m_ports.clock, "ExecutionEngine", "Clock");
     requiredPort(m_ports.downloads, "ExecutionEngine", "ExecutionDownloads");
@@ -81,7 +75,8 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.notifications, "ExecutionEngine", "ExecutionNotifications");
     requiredPort(m_ports.organization, "ExecutionEngine", "ExecutionOrganization");
     requiredPort(m_ports.launchAtLogin, "ExecutionEngine", "LaunchAtLoginNotice");
-    m_steps = std::make_shared<ExecutionPreparationSteps>(QPointer<ExecutionEngine>(this), m_ports.repository);
+    m_admissionClosed = gateClosed();
+    connect(m_ports.gate.get(), &ProcessWorkAdmissionGate::changed, this, &ExecutionEngine::onWorkAdmissionChanged);
     const QPointer<ExecutionEngine> self(this);
     ExecutionItemMaterializer::Ports materialization{.submitter = m_ports.submitter,
                                                      .repository = m_ports.repository,
@@ -228,7 +223,7 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
 QCoro::Task<SourceExecutionAcceptanceResult>
 ExecutionEngine::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
     const QPointer<ExecutionEngine> self(this);
-    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.parts->commandService();
+    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.commands;
     auto accepting = service->accept(std::move(acceptance));
     const SourceExecutionAcceptanceResult result = co_await std::move(accepting);
     if (self)
@@ -239,7 +234,7 @@ ExecutionEngine::acceptDurableSourceExecution(SourceExecutionAcceptance acceptan
 QCoro::Task<QList<SourceExecutionAcceptanceResult>>
 ExecutionEngine::acceptDurableSourceBatch(BatchAcceptancePlan plan) {
     const QPointer<ExecutionEngine> self(this);
-    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.parts->commandService();
+    const std::shared_ptr<SourceExecutionCommandService> service = m_ports.commands;
     auto accepting = service->acceptBatch(std::move(plan));
     const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
     if (self)
@@ -297,13 +292,15 @@ QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {
         appLogger().warning(QStringLiteral("[Source execution] Run of %1 dropped: no work may start").arg(executionId));
         co_return;
     }
-    // The lease goes back when the run ends, however it ends.
-    auto getting = sourcePreparationCoordinator();
-    const std::shared_ptr<SourcePreparationCoordinator> coordinator = co_await std::move(getting);
+    // The lease goes back when the run ends, however it ends. The steps run
+    // through the playlist coordinator: it is there before they are.
+    auto building = playlistExecutionCoordinator();
+    co_await std::move(building);
     if (!self || m_disposed)
         co_return;
-    coordinator->notify(executionId);
-    auto idle = coordinator->whenIdle();
+    const std::shared_ptr<SourcePreparationCoordinator> preparation = m_preparation;
+    runSteps(preparation->notify(executionId));
+    auto idle = preparation->whenIdle();
     co_await std::move(idle);
     if (!self || m_disposed)
         co_return;
@@ -319,32 +316,102 @@ QCoro::Task<> ExecutionEngine::resumePlaylistExecutions() {
     co_await std::move(recovering);
     if (!self || m_disposed)
         co_return;
-    auto getting = sourcePreparationCoordinator();
-    const std::shared_ptr<SourcePreparationCoordinator> coordinator = co_await std::move(getting);
+    auto building = playlistExecutionCoordinator();
+    co_await std::move(building);
     if (!self || m_disposed)
         co_return;
-    auto requeueing = coordinator->recover();
-    co_await std::move(requeueing);
+    auto queueing = queueRecoverable();
+    co_await std::move(queueing);
+}
+
+QCoro::Task<> ExecutionEngine::queueRecoverable() {
+    const QPointer<ExecutionEngine> self(this);
+    auto reading = m_ports.repository->getRecoverableSessions();
+    const QList<PlaylistExecutionSession> sessions = co_await std::move(reading);
+    if (!self || m_disposed)
+        co_return;
+    for (const PlaylistExecutionSession& session : sessions)
+        runSteps(m_preparation->notify(session.id));
+}
+
+void ExecutionEngine::runSteps(const QStringList& executionIds) {
+    for (const QString& id : executionIds)
+        detach(runStep(id), this);
+}
+
+QCoro::Task<> ExecutionEngine::runStep(QString executionId) {
+    const QPointer<ExecutionEngine> self(this);
+    // Kept for the report: the step ends even when the engine goes meanwhile.
+    const std::shared_ptr<SourcePreparationCoordinator> preparation = m_preparation;
+    const std::shared_ptr<SourcePreparationPermitPool> permits = m_ports.permits;
+    SourcePreparationStepOutcome outcome = SourcePreparationStepOutcome::blocked;
+    std::exception_ptr failure;
+    try {
+        auto acquiring = permits->acquire();
+        const SourcePreparationPermitPool::Permit permit = co_await std::move(acquiring);
+        auto stepping = prepareStep(self, executionId);
+        outcome = co_await std::move(stepping);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self)
+        reportPreparationFailure(executionId, failure);
+    const QStringList next = preparation->finished(executionId, failure ? SourcePreparationStepOutcome::blocked : outcome);
+    if (self)
+        runSteps(next);
+}
+
+QCoro::Task<SourcePreparationStepOutcome> ExecutionEngine::prepareStep(QPointer<ExecutionEngine> self,
+                                                                       QString executionId) {
+    if (!self)
+        throw std::logic_error("The execution engine went away");
+    auto building = self->playlistExecutionCoordinator();
+    const std::shared_ptr<PlaylistExecutionCoordinator> coordinator = co_await std::move(building);
+    auto preparing = coordinator->prepareOne(std::move(executionId));
+    co_return co_await std::move(preparing);
+}
+
+void ExecutionEngine::reportPreparationFailure(const QString& label, const std::exception_ptr& error) {
+    appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"), LogError(error));
+    Q_EMIT preparationFailed(label);
+}
+
+bool ExecutionEngine::gateClosed() const {
+    const ProcessWorkAdmissionGate& gate = *m_ports.gate;
+    return gate.installLeaseHeld() || gate.quitLeaseHeld() || gate.updateRequired();
+}
+
+void ExecutionEngine::onWorkAdmissionChanged() {
+    const bool closed = gateClosed();
+    const bool reopened = m_admissionClosed && !closed;
+    m_admissionClosed = closed;
+    // Nothing was prepared before the first run built the playlist coordinator.
+    const bool preparing = m_playlistCoordinator && m_playlistCoordinator->value();
+    if (!reopened || m_disposed || !preparing)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_disposed && !gateClosed())
+            detach(recoverAfterReopening(), this);
+    });
+}
+
+QCoro::Task<> ExecutionEngine::recoverAfterReopening() {
+    const QPointer<ExecutionEngine> self(this);
+    std::exception_ptr failure;
+    try {
+        auto queueing = queueRecoverable();
+        co_await std::move(queueing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self)
+        reportPreparationFailure(kAdmissionRecoveryLabel, failure);
 }
 
 void ExecutionEngine::disposeSourcePreparationCoordinator() {
     m_disposed = true;
     m_heroChoices->clear();
-    if (!m_sourceCoordinator)
-        return;
-    if (const auto& created = m_sourceCoordinator->value()) {
-        (*created)->dispose();
-        return;
-    }
-    detach(disposeOnceCreated(*m_sourceCoordinator), nullptr);
-}
-
-QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
-ExecutionEngine::sourcePreparationCoordinator() {
-    // A creation that failed (the tools were not ready) is tried again by the next caller.
-    if (!m_sourceCoordinator || m_sourceCoordinator->error())
-        m_sourceCoordinator.emplace(buildSourcePreparationCoordinator(QPointer<ExecutionEngine>(this)));
-    return m_sourceCoordinator->future();
+    m_preparation->dispose();
 }
 
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
@@ -354,23 +421,9 @@ ExecutionEngine::playlistExecutionCoordinator() {
     return m_playlistCoordinator->future();
 }
 
-QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
-ExecutionEngine::buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self) {
-    // The steps run through the playlist coordinator: it is there before they are.
-    auto waiting = self->playlistExecutionCoordinator();
-    co_await std::move(waiting);
-    if (!self)
-        throw std::logic_error("The execution engine went away");
-    std::shared_ptr<SourcePreparationCoordinator> coordinator =
-        self->m_ports.parts->preparationCoordinator();
-    if (self->m_disposed)
-        coordinator->dispose();
-    co_return coordinator;
-}
-
 QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
 ExecutionEngine::buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self) {
-    auto enumerating = self->m_ports.parts->enumerator();
+    auto enumerating = self->m_ports.listings->enumerator();
     const std::shared_ptr<const PlaylistExecutionEnumerator> enumerator = co_await std::move(enumerating);
     if (!self)
         throw std::logic_error("The execution engine went away");

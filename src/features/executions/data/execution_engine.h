@@ -6,9 +6,10 @@
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/data/execution_item_materializer.h"
 #include "features/executions/domain/execution_acceptor.h"
-#include "features/playlists/data/playlist_execution_coordinator.h"
+#include "features/executions/data/playlist_execution_coordinator.h"
 #include "features/source_browse/domain/source_browse_submission.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
+#include "features/source_execution/domain/source_preparation_step_outcome.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,14 +20,15 @@
 namespace korvel {
 
 class DownloadSubmitter;
-class ExecutionPreparationSteps;
 class PendingHeroChoices;
 class PlaylistExecutionEnumerator;
+class PlaylistExecutionListings;
 class PlaylistExecutionRepository;
 class ProcessWorkAdmissionGate;
 class SourceExecutionCommandService;
 class SourceExecutionRepository;
 class SourcePreparationCoordinator;
+class SourcePreparationPermitPool;
 struct PlaylistExecutionCommand;
 struct PlaylistExecutionSubmission;
 
@@ -34,8 +36,10 @@ struct PlaylistExecutionSubmission;
 // submissions, runs executions under work leases of the process gate, and
 // holds the one preparation coordinator and the one playlist execution
 // coordinator of the process with what they keep in memory (the pending hero
-// choices). Owned by the container; once disposed, runs stop before their
-// next step and nothing new starts. Screens learn what it did from its
+// choices). It runs each preparation step the coordinator hands out, under a
+// permit of the shared pool, and takes unfinished executions up again when
+// the gate reopens. Owned by the container; once disposed, runs stop before
+// their next step and nothing new starts. Screens learn what it did from its
 // signals.
 class ExecutionEngine final : public QObject, public ExecutionAcceptor {
     Q_OBJECT
@@ -45,7 +49,12 @@ public:
         std::shared_ptr<PlaylistExecutionRepository> repository;
         std::shared_ptr<SourceExecutionRepository> sourceRepository;
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
-        std::shared_ptr<ExecutionParts> parts;
+        // Shared with the live watch: a preparation step runs under one of them.
+        std::shared_ptr<SourcePreparationPermitPool> permits;
+        // The listing of playlist items, asked when the playlist execution coordinator is built.
+        std::shared_ptr<PlaylistExecutionListings> listings;
+        // Checks and stores the source executions the engine accepts.
+        std::shared_ptr<SourceExecutionCommandService> commands;
         // Extracts, plans and starts the items; also the library of the brand.
         std::shared_ptr<DownloadSubmitter> submitter;
         std::shared_ptr<const Clock> clock;
@@ -81,7 +90,8 @@ public:
     const std::shared_ptr<LaunchAtLoginNotice>& launchAtLogin() const { return m_ports.launchAtLogin; }
     const QString& productName() const { return m_ports.productName; }
     // Completes once the preparation coordinator is idle; does nothing once
-    // disposed or while the work admission gate grants no lease.
+    // disposed or while the work admission gate grants no lease, and fails
+    // when the playlist execution coordinator cannot be built.
     QCoro::Task<> runPlaylistExecution(QString executionId);
     // Start-up: items left in preparation by the previous run go back to be
     // prepared, and every unfinished execution is queued again.
@@ -91,8 +101,6 @@ public:
 
     // The pending choices of automatic single starts, by execution id.
     const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const { return m_heroChoices; }
-    // The steps the preparation coordinator runs.
-    std::shared_ptr<ExecutionPreparationSteps> preparationSteps() const { return m_steps; }
     // The playlist execution coordinator, built on first use; a build that
     // failed (the tools were not ready) is tried again by the next caller.
     QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>> playlistExecutionCoordinator();
@@ -115,16 +123,25 @@ Q_SIGNALS:
     void selectionFailed(const QString& messageKey);
     // An automatic single start waits for the user to choose its format.
     void heroChoiceAwaited(const QString& executionId);
+    // A preparation step of the execution, or the recovery after the gate
+    // reopened ("admission-recovery"), failed; it is logged too.
+    void preparationFailed(const QString& label);
 
 private:
-    using CoordinatorValue = AsyncValue<std::shared_ptr<SourcePreparationCoordinator>>;
     using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;
 
     bool mounted() const { return !m_disposed; }
     bool presetNeedsLibraryRoot() const { return m_ports.requiresLibraryRoot; }
-    QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>> sourcePreparationCoordinator();
-    static QCoro::Task<std::shared_ptr<SourcePreparationCoordinator>>
-    buildSourcePreparationCoordinator(QPointer<ExecutionEngine> self);
+    // Runs each step the coordinator hands out, each on its own.
+    void runSteps(const QStringList& executionIds);
+    QCoro::Task<> runStep(QString executionId);
+    static QCoro::Task<SourcePreparationStepOutcome> prepareStep(QPointer<ExecutionEngine> self, QString executionId);
+    // Queues every execution the repository can take up again, oldest first.
+    QCoro::Task<> queueRecoverable();
+    bool gateClosed() const;
+    void onWorkAdmissionChanged();
+    QCoro::Task<> recoverAfterReopening();
+    void reportPreparationFailure(const QString& label, const std::exception_ptr& error);
     static QCoro::Task<std::shared_ptr<PlaylistExecutionCoordinator>>
     buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> self);
     // Starts the run of every stored execution, each on its own.
@@ -143,9 +160,9 @@ private:
     Ports m_ports;
     std::shared_ptr<PendingHeroChoices> m_heroChoices;
     std::shared_ptr<ExecutionItemMaterializer> m_materializer;
-    std::optional<CoordinatorValue> m_sourceCoordinator;
+    std::shared_ptr<SourcePreparationCoordinator> m_preparation;
     std::optional<PlaylistCoordinatorValue> m_playlistCoordinator;
-    std::shared_ptr<ExecutionPreparationSteps> m_steps;
+    bool m_admissionClosed = false;
     bool m_disposed = false;
 };
 

@@ -11,21 +11,6 @@
 
 namespace korvel {
 
-class PlaylistExecutionEnumerator;
-class SourceExecutionCommandService;
-class SourcePreparationCoordinator;
-
-// What the engine builds when it first needs it.
-class ExecutionParts {
-public:
-    virtual ~ExecutionParts() = default;
-    // The one preparation coordinator, over the engine's steps.
-    virtual std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() = 0;
-    // The listing of playlist items; fails while the tools are not ready.
-    virtual QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() = 0;
-    // A command service that stores source executions.
-    virtual std::shared_ptr<SourceExecutionCommandService> commandService() = 0;
-};
 
 // Commands on the downloads that executions started.
 class ExecutionDownloads {

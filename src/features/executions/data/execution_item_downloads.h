@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/playlists/domain/playlist_item_downloads.h"
+#include "features/executions/data/playlist_item_downloads.h"
 
 #include <QPointer>
 #include <memory>

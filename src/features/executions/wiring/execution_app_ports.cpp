@@ -10,8 +10,6 @@
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/executions/wiring/execution_engine_providers.h"
 #include "features/library/presentation/library_providers.h"
-#include "features/playlists/data/playlist_execution_enumerator.h"
-#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
@@ -39,23 +37,6 @@ QCoro::Task<std::optional<bool>> answered(QCoro::Task<bool> command) {
 }
 
 } // namespace
-
-std::shared_ptr<SourcePreparationCoordinator> AppExecutionParts::preparationCoordinator() {
-    return createSourcePreparationCoordinator(m_container);
-}
-
-QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> AppExecutionParts::enumerator() {
-    const std::shared_ptr<AsyncValue<YouTubePlaylistRepository>> listings =
-        m_container.readShared(youtubePlaylistRepositoryProvider);
-    auto waiting = listings->future();
-    const YouTubePlaylistRepository repository = co_await std::move(waiting);
-    co_return std::make_shared<const PlaylistExecutionEnumerator>(PlaylistExecutionEnumerator::fromRepository(
-        std::make_shared<const YouTubePlaylistRepository>(repository)));
-}
-
-std::shared_ptr<SourceExecutionCommandService> AppExecutionParts::commandService() {
-    return createSourceExecutionCommandService(m_container);
-}
 
 QCoro::Task<bool> AppExecutionDownloads::cancel(qint64 downloadId) {
     return notifierCommand(m_downloads, &DownloadsNotifier::cancelDownload, downloadId);

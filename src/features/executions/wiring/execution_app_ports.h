@@ -12,19 +12,6 @@ class ExtractionHistoryNotifier;
 class ProviderContainer;
 class SettingsNotifier;
 
-// The engine's parts over the application's container, built when first read.
-class AppExecutionParts final : public ExecutionParts {
-public:
-    explicit AppExecutionParts(ProviderContainer& container) : m_container(container) {}
-
-    std::shared_ptr<SourcePreparationCoordinator> preparationCoordinator() override;
-    QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override;
-    std::shared_ptr<SourceExecutionCommandService> commandService() override;
-
-private:
-    ProviderContainer& m_container;
-};
-
 // The downloads state's commands and the settings' parallel downloads; a
 // command answers false once the state is gone.
 class AppExecutionDownloads final : public ExecutionDownloads {

@@ -1,17 +1,13 @@
 #include "features/executions/wiring/execution_engine_providers.h"
 
 #include "core/database/database_provider.h"
-#include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_log.h"
 #include "features/executions/data/execution_organizer.h"
-#include "features/executions/data/execution_preparation_steps.h"
 #include "features/executions/wiring/execution_app_ports.h"
 #include "features/library/data/library_repository.h"
 #include "features/library/presentation/library_providers.h"
-#include "features/source_execution/domain/source_preparation_coordinator.h"
-#include "features/source_execution/domain/source_preparation_permit_pool.h"
 #include "features/url_intake/domain/download_submitter.h"
 
 #include "core/config/brand_config.h"
@@ -21,27 +17,15 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/playlists/data/playlist_execution_repository.h"
+#include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/source_execution_repository.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
 #include "features/url_intake/wiring/download_submitter_providers.h"
 
 #include <stdexcept>
 
 namespace korvel {
-
-const Provider<SourcePreparationSteps> sourcePreparationStepsProvider(
-    QStringLiteral("sourcePreparationStepsProvider"), [](ProviderRef& ref) -> std::shared_ptr<SourcePreparationSteps> {
-        return ref.readShared(executionEngineProvider)->preparationSteps();
-    });
-
-std::shared_ptr<SourcePreparationCoordinator> createSourcePreparationCoordinator(ProviderContainer& container) {
-    return std::make_shared<SourcePreparationCoordinator>(
-        container.readShared(sourcePreparationStepsProvider), container.readShared(sourcePreparationPermitPoolProvider),
-        container.readShared(processWorkAdmissionGateProvider), [](const QString& label, std::exception_ptr error) {
-            appLogger().error(QStringLiteral("[Source preparation] ") + label + QStringLiteral(" failed"),
-                              LogError(error));
-        });
-}
 
 const Provider<ExecutionEngine> executionEngineProvider(QStringLiteral("executionEngineProvider"), [](ProviderRef& ref) {
     return std::make_shared<ExecutionEngine>(executionEnginePorts(ref.container()));
@@ -52,7 +36,9 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.repository = container.readShared(playlistExecutionRepositoryProvider);
     ports.sourceRepository = container.readShared(sourceExecutionRepositoryProvider);
     ports.gate = container.readShared(processWorkAdmissionGateProvider);
-    ports.parts = std::make_shared<AppExecutionParts>(container);
+    ports.permits = container.readShared(sourcePreparationPermitPoolProvider);
+    ports.listings = containerPlaylistListings(container);
+    ports.commands = createSourceExecutionCommandService(ports.sourceRepository, ports.gate);
     ports.submitter = container.readShared(downloadSubmitterProvider);
     ports.clock = container.readShared(clockProvider);
     ports.downloads = std::make_shared<AppExecutionDownloads>(container.readShared(downloadsNotifierProvider),

@@ -91,7 +91,7 @@
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -11,7 +11,7 @@
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/library/presentation/library_providers.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
 namespace {

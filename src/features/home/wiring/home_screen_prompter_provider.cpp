@@ -15,7 +15,7 @@
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "features/source_browse/presentation/picker/source_picker_host.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 #include <QQuickWindow>
 

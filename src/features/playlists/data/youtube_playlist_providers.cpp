@@ -5,6 +5,7 @@
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 
 namespace korvel {
@@ -25,7 +26,37 @@ QCoro::Task<YouTubePlaylistRepository> resolvePlaylistRepository(QCoro::Task<std
                                         privateFolder);
 }
 
+class ContainerPlaylistListings final : public PlaylistExecutionListings {
+public:
+    explicit ContainerPlaylistListings(ProviderContainer& container)
+        : m_container(container)
+    {
+    }
+
+    QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override
+    {
+        return enumeratorOver(m_container.readShared(youtubePlaylistRepositoryProvider));
+    }
+
+private:
+    static QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>>
+    enumeratorOver(std::shared_ptr<AsyncValue<YouTubePlaylistRepository>> listings)
+    {
+        auto waiting = listings->future();
+        const YouTubePlaylistRepository repository = co_await std::move(waiting);
+        co_return std::make_shared<const PlaylistExecutionEnumerator>(PlaylistExecutionEnumerator::fromRepository(
+            std::make_shared<const YouTubePlaylistRepository>(repository)));
+    }
+
+    ProviderContainer& m_container;
+};
+
 } // namespace
+
+std::shared_ptr<PlaylistExecutionListings> containerPlaylistListings(ProviderContainer& container)
+{
+    return std::make_shared<ContainerPlaylistListings>(container);
+}
 
 const Provider<AsyncValue<YouTubePlaylistRepository>>
     youtubePlaylistRepositoryProvider(QStringLiteral("youtubePlaylistRepositoryProvider"), [](ProviderRef& ref) {

@@ -17,8 +17,8 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"
-#include "features/url_intake/presentation/clipboard_preview_coordinator.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/data/clipboard_preview_coordinator.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
 

@@ -12,6 +12,12 @@ bool SourcePreparationPermitPool::Acquire::await_ready()
     return true;
 }
 
+QCoro::Task<SourcePreparationPermitPool::Permit> SourcePreparationPermitPool::acquire()
+{
+    co_await Acquire{*this};
+    co_return Permit{this};
+}
+
 void SourcePreparationPermitPool::release()
 {
     if (m_waiters.empty()) {

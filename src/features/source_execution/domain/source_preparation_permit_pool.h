@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <deque>
 #include <functional>
+#include <utility>
 
 namespace korvel {
 
@@ -20,6 +21,32 @@ public:
     SourcePreparationPermitPool(const SourcePreparationPermitPool&) = delete;
     SourcePreparationPermitPool& operator=(const SourcePreparationPermitPool&) = delete;
 
+    // One permit, given back when the last holder lets it go.
+    class Permit {
+    public:
+        explicit Permit(SourcePreparationPermitPool* owner)
+            : m_pool(owner)
+        {
+        }
+        Permit(Permit&& other) noexcept
+            : m_pool(std::exchange(other.m_pool, nullptr))
+        {
+        }
+        Permit& operator=(Permit&&) = delete;
+        Permit(const Permit&) = delete;
+        Permit& operator=(const Permit&) = delete;
+        ~Permit()
+        {
+            if (m_pool)
+                m_pool->release();
+        }
+
+    private:
+        SourcePreparationPermitPool* m_pool;
+    };
+
+    // Waits for a permit, after every earlier waiter.
+    QCoro::Task<Permit> acquire();
     // Runs the action under one permit; the permit returns whatever the action does.
     template <class T>
     QCoro::Task<T> withPermit(std::function<QCoro::Task<T>()> action);
@@ -35,17 +62,6 @@ private:
         void await_suspend(std::coroutine_handle<> handle) { pool.m_waiters.push_back(handle); }
         void await_resume() {}
     };
-    struct Permit {
-        explicit Permit(SourcePreparationPermitPool* owner)
-            : pool(owner)
-        {
-        }
-        SourcePreparationPermitPool* pool;
-        Permit(const Permit&) = delete;
-        Permit& operator=(const Permit&) = delete;
-        ~Permit() { pool->release(); }
-    };
-
     // Hands the permit to the oldest waiter, on a later turn of the event loop.
     void release();
 
@@ -58,8 +74,8 @@ private:
 template <class T>
 QCoro::Task<T> SourcePreparationPermitPool::withPermit(std::function<QCoro::Task<T>()> action)
 {
-    co_await Acquire{*this};
-    const Permit permit{this};
+    auto acquiring = acquire();
+    const Permit permit = co_await std::move(acquiring);
     auto task = action();
     if constexpr (std::is_void_v<T>)
         co_await std::move(task);

@@ -2,7 +2,7 @@
 
 #include "core/providers/provider_container.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
 

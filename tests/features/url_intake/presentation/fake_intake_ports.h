@@ -6,7 +6,7 @@
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
-#include "features/url_intake/presentation/notifier_download_queue.h"
+#include "features/url_intake/wiring/notifier_download_queue.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 

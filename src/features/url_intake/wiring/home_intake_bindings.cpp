@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_intake_bindings.h"
+#include "features/url_intake/wiring/home_intake_bindings.h"
 
 #include "core/l10n/translation_lookups.h"
 #include "core/platform/path_service.h"
@@ -20,7 +20,7 @@
 #include "features/url_intake/presentation/format_defaults_writer.h"
 #include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
 

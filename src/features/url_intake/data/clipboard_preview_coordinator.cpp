@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/clipboard_preview_coordinator.h"
+#include "features/url_intake/data/clipboard_preview_coordinator.h"
 
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/notifier_download_queue.h"
+#include "features/url_intake/wiring/notifier_download_queue.h"
 
 #include "features/downloads/presentation/downloads_notifier.h"
 

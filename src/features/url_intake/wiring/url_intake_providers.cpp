@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -6,10 +6,10 @@
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
-#include "features/url_intake/presentation/clipboard_preview_coordinator.h"
+#include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/presentation/download_road_ports.h"
+#include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 

@@ -1,7 +1,7 @@
-#include "execution_tables_fixture.h"
+#include "../playlists/execution_tables_fixture.h"
 #include "core/errors/app_exception.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
-#include "features/playlists/data/playlist_execution_coordinator.h"
+#include "features/executions/data/playlist_execution_coordinator.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "support/test_registry.h"
 
@@ -12,10 +12,10 @@ using namespace korvel::test;
 
 using State = PlaylistExecutionState;
 using ItemState = PlaylistExecutionItemState;
-using Outcome = PlaylistMaterializationOutcome;
-using Step = PlaylistPreparationStep;
+using MaterializationOutcome = PlaylistMaterializationOutcome;
+using Step = SourcePreparationStepOutcome;
 
-Q_DECLARE_METATYPE(PlaylistPreparationStep)
+Q_DECLARE_METATYPE(SourcePreparationStepOutcome)
 
 namespace {
 
@@ -82,7 +82,7 @@ struct DownloadsSide final : PlaylistItemDownloads {
 
 PlaylistMaterializationResult queuedAs(qint64 id)
 {
-    return {Outcome::queued, {}, id, std::nullopt};
+    return {MaterializationOutcome::queued, {}, id, std::nullopt};
 }
 
 } // namespace
@@ -269,15 +269,15 @@ private Q_SLOTS:
         QTest::addColumn<PlaylistMaterializationResult>("result");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("error");
-        QTest::newRow("failed with a code") << PlaylistMaterializationResult{Outcome::failed, {}, {}, QStringLiteral("geo")}
+        QTest::newRow("failed with a code") << PlaylistMaterializationResult{MaterializationOutcome::failed, {}, {}, QStringLiteral("geo")}
                                             << "failed" << "geo";
-        QTest::newRow("failed without one") << PlaylistMaterializationResult{Outcome::failed, {}, {}, {}} << "failed"
+        QTest::newRow("failed without one") << PlaylistMaterializationResult{MaterializationOutcome::failed, {}, {}, {}} << "failed"
                                             << "download_preparation_failed";
-        QTest::newRow("queued without a download") << PlaylistMaterializationResult{Outcome::queued, {}, {}, {}}
+        QTest::newRow("queued without a download") << PlaylistMaterializationResult{MaterializationOutcome::queued, {}, {}, {}}
                                                    << "failed" << "download_row_not_found_after_start";
-        QTest::newRow("skipped") << PlaylistMaterializationResult{Outcome::skipped, {}, {}, {}} << "skipped" << "";
-        QTest::newRow("cancelled") << PlaylistMaterializationResult{Outcome::cancelled, {}, {}, {}} << "cancelled" << "";
-        QTest::newRow("paused goes back to wait") << PlaylistMaterializationResult{Outcome::paused, {}, {}, {}}
+        QTest::newRow("skipped") << PlaylistMaterializationResult{MaterializationOutcome::skipped, {}, {}, {}} << "skipped" << "";
+        QTest::newRow("cancelled") << PlaylistMaterializationResult{MaterializationOutcome::cancelled, {}, {}, {}} << "cancelled" << "";
+        QTest::newRow("paused goes back to wait") << PlaylistMaterializationResult{MaterializationOutcome::paused, {}, {}, {}}
                                                   << "skeleton" << "";
     }
     void eachMaterialisationOutcomeSettlesTheItem()
@@ -317,7 +317,7 @@ private Q_SLOTS:
         picked({QStringLiteral("a"), QStringLiteral("b")});
         m_side->materializeAs = [](PlaylistExecutionSession,
                                  PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
-            co_return PlaylistMaterializationResult{Outcome::awaitingChoice, {}, {}, {}};
+            co_return PlaylistMaterializationResult{MaterializationOutcome::awaitingChoice, {}, {}, {}};
         };
         QCOMPARE(step(), Step::blocked);
         QCOMPARE(m_side->awaitingChoice, QStringList{QStringLiteral("e1")});
@@ -349,7 +349,7 @@ private Q_SLOTS:
         m_side->previewFails = true;
         m_side->materializeAs = [](PlaylistExecutionSession,
                                  PlaylistExecutionItem) -> QCoro::Task<PlaylistMaterializationResult> {
-            co_return PlaylistMaterializationResult{Outcome::skipped, {}, {}, {}};
+            co_return PlaylistMaterializationResult{MaterializationOutcome::skipped, {}, {}, {}};
         };
         step();
         QCOMPARE(m_side->previews.size(), 1);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/download_model/domain/entities/video_preview.h"
-#include "features/playlists/domain/playlist_item_downloads.h"
+#include "features/executions/data/playlist_item_downloads.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 #include "features/playlists/domain/playlist_materialization_result.h"
-#include "features/playlists/domain/playlist_preparation_step.h"
+#include "features/source_execution/domain/source_preparation_step_outcome.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -36,7 +36,7 @@ public:
 
     // One preparation step. Item failures are stored on the item and a
     // failed enumeration on the session; a database error escapes.
-    QCoro::Task<PlaylistPreparationStep> prepareOne(QString executionId);
+    QCoro::Task<SourcePreparationStepOutcome> prepareOne(QString executionId);
 
     // "playlist-" and a UUID: the owner of every claim this coordinator takes.
     const QString& runtimeOwnerId() const { return m_runtimeOwnerId; }

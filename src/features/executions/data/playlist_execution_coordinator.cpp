@@ -1,4 +1,4 @@
-#include "features/playlists/data/playlist_execution_coordinator.h"
+#include "features/executions/data/playlist_execution_coordinator.h"
 
 #include "core/errors/app_exception.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -17,8 +17,8 @@ namespace korvel {
 namespace {
 
 using PreparedItemState = PlaylistExecutionItemState;
-using Outcome = PlaylistMaterializationOutcome;
-using Step = PlaylistPreparationStep;
+using MaterializationOutcome = PlaylistMaterializationOutcome;
+using Step = SourcePreparationStepOutcome;
 using SteeringIntent = PlaylistExecutionControlIntent;
 
 QString newPreparationUuid()
@@ -68,11 +68,11 @@ ListedItemMetadata listedItemMetadata(const std::optional<QString>& json)
 PlaylistExecutionItemState settledItemStateOf(PlaylistMaterializationOutcome outcome)
 {
     switch (outcome) {
-    case Outcome::awaitingChoice:
+    case MaterializationOutcome::awaitingChoice:
         return PreparedItemState::awaitingChoice;
-    case Outcome::skipped:
+    case MaterializationOutcome::skipped:
         return PreparedItemState::skipped;
-    case Outcome::failed:
+    case MaterializationOutcome::failed:
         return PreparedItemState::failed;
     default:
         return PreparedItemState::cancelled;
@@ -112,7 +112,7 @@ bool PlaylistExecutionCoordinator::gateClosed() const
     return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() || gate->updateRequired());
 }
 
-QCoro::Task<PlaylistPreparationStep> PlaylistExecutionCoordinator::prepareOne(QString executionId)
+QCoro::Task<SourcePreparationStepOutcome> PlaylistExecutionCoordinator::prepareOne(QString executionId)
 {
     // The step writes claims that must be settled, so it finishes even when
     // its owner lets go meanwhile.
@@ -273,7 +273,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
 {
     const std::shared_ptr<PlaylistExecutionRepository> repository = m_deps.repository;
     switch (result.outcome) {
-    case Outcome::queued: {
+    case MaterializationOutcome::queued: {
         const QList<qint64> ids = result.linkedDownloadIds();
         if (ids.isEmpty()) {
             auto failing = setItemState(item, PreparedItemState::failed, QStringLiteral("download_row_not_found_after_start"));
@@ -292,22 +292,22 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
         }
         co_return;
     }
-    case Outcome::deferred:
+    case MaterializationOutcome::deferred:
         // The materialiser handed the item back to live watch itself.
         co_return;
-    case Outcome::paused: {
+    case MaterializationOutcome::paused: {
         auto deferring = repository->deferPausedPreparation(item);
         co_await std::move(deferring);
         co_return;
     }
-    case Outcome::awaitingChoice:
-    case Outcome::skipped:
-    case Outcome::failed:
-    case Outcome::cancelled:
+    case MaterializationOutcome::awaitingChoice:
+    case MaterializationOutcome::skipped:
+    case MaterializationOutcome::failed:
+    case MaterializationOutcome::cancelled:
         break;
     }
     std::optional<QString> error;
-    if (result.outcome == Outcome::failed)
+    if (result.outcome == MaterializationOutcome::failed)
         error = result.errorMessage.value_or(QStringLiteral("download_preparation_failed"));
     auto settling = setItemState(item, settledItemStateOf(result.outcome), error);
     co_await std::move(settling);
@@ -316,7 +316,7 @@ QCoro::Task<> PlaylistExecutionCoordinator::settleItem(PlaylistExecutionItem ite
 QCoro::Task<> PlaylistExecutionCoordinator::settleEndedExecutionItem(PlaylistExecutionItem item,
                                                                      PlaylistMaterializationResult result)
 {
-    const QList<qint64> ids = result.outcome == Outcome::queued ? result.linkedDownloadIds() : QList<qint64>{};
+    const QList<qint64> ids = result.outcome == MaterializationOutcome::queued ? result.linkedDownloadIds() : QList<qint64>{};
     if (ids.isEmpty()) {
         auto cancelling = setItemState(item, PreparedItemState::cancelled);
         co_await std::move(cancelling);
