@@ -52,16 +52,7 @@ class TikTokProfileDialogViewTest : public QObject {
     }
     static QObject* show(QQuickView& view, TikTokProfileDialogModel& model)
     {
-        QQmlComponent component(view.engine(), QUrl(u"qrc:/qt/qml/Korvel/TikTokProfile/TikTokProfileDialog.qml"_s));
-        if (!component.isReady()) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        QObject* dialog = component.createWithInitialProperties(
-            {{u"model"_s, QVariant::fromValue<QObject*>(&model)},
-             {u"parent"_s, QVariant::fromValue<QObject*>(view.rootObject())}});
-        QMetaObject::invokeMethod(dialog, "open");
-        return dialog;
+        return openDialogOver(view, QUrl(u"qrc:/qt/qml/Korvel/TikTokProfile/TikTokProfileDialog.qml"_s), &model);
     }
 
 private Q_SLOTS:
