@@ -149,17 +149,18 @@ QCoro::Task<> TikTokProfileDialogModel::pickFolder()
     QPointer<TikTokProfileDialogModel> self(this);
     const QString start = m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString());
     std::optional<QString> picked;
+    bool failed = false;
     try {
         auto picking = m_ports.pickFolder(start);
         picked = co_await std::move(picking);
     } catch (...) {
-        if (self && open() && m_ports.errorToast)
-            m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
-        co_return;
+        failed = true;
     }
-    if (!self || !open() || !picked)
+    if (!self || !open())
         co_return;
-    if (m_state.chooseFolder(*picked))
+    if (failed && m_ports.errorToast)
+        m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
+    if (picked && m_state.chooseFolder(*picked))
         Q_EMIT changed();
 }
 
@@ -175,16 +176,21 @@ QCoro::Task<> TikTokProfileDialogModel::apply()
 {
     QPointer<TikTokProfileDialogModel> self(this);
     const TikTokDownloadOptions edited = m_state.draft();
+    // A library-folder brand commits a folder chosen here as its download destination first.
+    const auto commit = m_state.form().usesLibraryFolders && m_state.saveLocationChosen() ? m_ports.commitDestination
+                                                                                           : nullptr;
+    const QString location =
+        m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString());
+    const auto store = m_state.form().persistAsProfile ? m_ports.applyProfile : nullptr;
     bool failed = false;
     try {
-        if (m_state.form().usesLibraryFolders && m_state.saveLocationChosen() && m_ports.commitDestination) {
-            auto committing = m_ports.commitDestination(
-                m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString()));
+        if (commit) {
+            auto committing = commit(location);
             co_await std::move(committing);
         }
-        if (self && open() && m_state.form().persistAsProfile && m_ports.applyProfile) {
-            auto applying = m_ports.applyProfile(edited);
-            co_await std::move(applying);
+        if (store) {
+            auto storing = store(edited);
+            co_await std::move(storing);
         }
     } catch (...) {
         failed = true;

@@ -32,7 +32,7 @@ struct TikTokProfileDialogPorts {
 
 // The TikTok download profile dialog in its profile or per-post form: it
 // ends with the edited options through Apply or Download, else with none.
-class TikTokProfileDialogModel final : public DialogModel {
+class TikTokProfileDialogModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through TikTokProfileDialogModel::show")
