@@ -108,6 +108,24 @@ private Q_SLOTS:
         QVERIFY(model.result());
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
+
+    // Right to left, in Arabic, for a look by eye.
+    void arabicShows()
+    {
+        m_english.reset();
+        const EnglishTranslations arabic(u"ar"_s);
+        auto view = makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background;"
+                             " LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true }",
+                             {}, QSize(1030, 780));
+        QVERIFY(view);
+        TikTokProfileDialogModel model({}, {}, u"https://www.tiktok.com/@owl/photo/1"_s, ports());
+        const std::unique_ptr<QObject> dialog(show(*view, model));
+        QVERIFY(dialog);
+        QTRY_COMPARE(model.view().value(u"post"_s).toString(), u"resolved"_s);
+        QVERIFY(model.view().value(u"title"_s).toString() != u"Advanced"_s);
+        QVERIFY(saveWindowShot(*view, u"/tmp/tiktok-profile/profile-980-arabic.png"_s));
+        m_english = std::make_unique<EnglishTranslations>();
+    }
 };
 
 KORVEL_TEST_CLASS(TikTokProfileDialogViewTest);
