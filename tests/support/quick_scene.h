@@ -100,6 +100,22 @@ inline QObject* openedDialog(QQuickView& view, const QString& name)
     return dialog && dialog->property("opened").toBool() ? dialog : nullptr;
 }
 
+// Creates the dialog at `source` over the window's root with `model` as its
+// model and opens it; null (with the errors printed) when it does not load.
+inline QObject* openDialogOver(QQuickView& view, const QUrl& source, QObject* model)
+{
+    QQmlComponent component(view.engine(), source);
+    if (!component.isReady()) {
+        qWarning() << component.errorString();
+        return nullptr;
+    }
+    QObject* dialog = component.createWithInitialProperties(
+        {{QStringLiteral("model"), QVariant::fromValue(model)},
+         {QStringLiteral("parent"), QVariant::fromValue<QObject*>(view.rootObject())}});
+    QMetaObject::invokeMethod(dialog, "open");
+    return dialog;
+}
+
 // Presses a button as a pointer or key press would: through its clicked signal.
 inline void click(QObject* button)
 {

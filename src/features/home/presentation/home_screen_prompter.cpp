@@ -162,6 +162,24 @@ QCoro::Task<std::optional<QString>> HomeScreenPrompter::chooseSaveFolder(QString
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+HomeScreenPrompter::showTikTokPostDownloadDialog(QString url, std::optional<TikTokDownloadOptions> initial)
+{
+    if (!m_tiktokDialog)
+        co_return std::nullopt;
+    auto showing = m_tiktokDialog(std::move(url), std::move(initial), false);
+    co_return co_await std::move(showing);
+}
+
+QCoro::Task<std::optional<TikTokDownloadOptions>> HomeScreenPrompter::showTikTokDownloadProfileDialog(
+    std::optional<QString> url)
+{
+    if (!m_tiktokDialog)
+        co_return std::nullopt;
+    auto showing = m_tiktokDialog(std::move(url), std::nullopt, true);
+    co_return co_await std::move(showing);
+}
+
 void HomeScreenPrompter::dismissToast()
 {
     if (AppSnackBar* bar = snackBar())

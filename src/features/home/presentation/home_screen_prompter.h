@@ -39,6 +39,10 @@ public:
     using SourcePickerOpener = std::function<QCoro::Task<>(SourcePickerRequest request)>;
     using SaveFolderChooser =
         std::function<QCoro::Task<std::optional<QString>>(QString title, std::optional<QString> startFolder)>;
+    // The TikTok profile dialog for a post address (or none); `profile` picks
+    // the form that stores its result as the profile.
+    using TikTokDialogOpener = std::function<QCoro::Task<std::optional<TikTokDownloadOptions>>(
+        std::optional<QString> url, std::optional<TikTokDownloadOptions> initial, bool profile)>;
 
     HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
 
@@ -76,6 +80,11 @@ public:
     // None without a chooser (a window without folder dialogs), and none
     // when the picker could not open, which the log records.
     QCoro::Task<std::optional<QString>> chooseSaveFolder(QString title, std::optional<QString> startFolder) override;
+    // None without an opener (a window without the TikTok dialogs).
+    QCoro::Task<std::optional<TikTokDownloadOptions>>
+    showTikTokPostDownloadDialog(QString url, std::optional<TikTokDownloadOptions> initial) override;
+    QCoro::Task<std::optional<TikTokDownloadOptions>> showTikTokDownloadProfileDialog(std::optional<QString> url);
+    void setTikTokDialogOpener(TikTokDialogOpener opener) { m_tiktokDialog = std::move(opener); }
     void setSaveFolderChooser(SaveFolderChooser chooser) { m_saveFolderChooser = std::move(chooser); }
     // YouTube's sign-in page through the sign-in dialog; false when the
     // prompter is gone or YouTube has no sign-in page.
@@ -100,6 +109,7 @@ private:
     QuickDownloadSheetOpener m_quickDownloadSheet;
     SourcePickerOpener m_sourcePicker;
     SaveFolderChooser m_saveFolderChooser;
+    TikTokDialogOpener m_tiktokDialog;
 
     QCoro::Task<> openSourcePicker(SourcePickerRequest request);
 };

@@ -254,6 +254,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_edits = std::make_shared<PresetEditService>(container.readShared(activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarSource(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
+    connect(m_automation.get(), &AutomationRowModel::tiktokProfileRequested, this, [this](const QString& url) {
+        detach(m_prompter->showTikTokDownloadProfileDialog(url), this);
+    });
     m_presetChip = std::make_unique<PresetChipModel>(m_edits);
     HomeHeaderLibraryBinding::Deps headerLibrary;
     headerLibrary.ensureRootConfirmed = [controller = std::weak_ptr<HomeDownloadController>(m_controller)](

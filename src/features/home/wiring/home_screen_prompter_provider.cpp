@@ -14,6 +14,7 @@
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "features/source_browse/presentation/picker/source_picker_host.h"
+#include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
@@ -132,6 +133,13 @@ const Provider<HomeScreenPrompter>
             [&container, window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
                 return openHomeSourcePicker(container, window->window(), std::move(request), weakPrompter);
             });
+        prompter->setTikTokDialogOpener([&container, window](std::optional<QString> url,
+                                                             std::optional<TikTokDownloadOptions> initial, bool profile) {
+            if (profile)
+                return showTikTokDownloadProfileDialog(container, window->window(), std::move(url), std::move(initial));
+            return showTikTokPostDownloadDialog(container, window->window(), url.value_or(QString()),
+                                                std::move(initial));
+        });
         return prompter;
     });
 

@@ -43,16 +43,7 @@ class SourcePickerViewTest : public QObject {
     }
     QObject* show(QQuickView& view, SourcePickerModel& model)
     {
-        QQmlComponent component(view.engine(), QUrl(u"qrc:/qt/qml/Korvel/SourcePicker/SourcePickerDialog.qml"_s));
-        if (!component.isReady()) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        QObject* dialog = component.createWithInitialProperties(
-            {{u"model"_s, QVariant::fromValue<QObject*>(&model)},
-             {u"parent"_s, QVariant::fromValue<QObject*>(view.rootObject())}});
-        QMetaObject::invokeMethod(dialog, "open");
-        return dialog;
+        return openDialogOver(view, QUrl(u"qrc:/qt/qml/Korvel/SourcePicker/SourcePickerDialog.qml"_s), &model);
     }
     void shoot(QQuickView& view, const QString& name, bool dark)
     {

@@ -11,6 +11,7 @@
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 
 namespace korvel {
 
@@ -67,6 +68,9 @@ QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> vi
         };
         return AdvancedDefaultsModel::show(std::move(dialogView), presets, settings, true, pickFolder,
                                            std::move(preset));
+    };
+    deps.tiktokProfile = [owner](SourcePickerModel::View dialogView, QString url, TikTokDownloadOptions options) {
+        return showTikTokDownloadProfileDialog(*owner, std::move(dialogView), std::move(url), std::move(options), true);
     };
     deps.cookieBrowsers = [browsers] {
         QList<QPair<QString, QString>> found;

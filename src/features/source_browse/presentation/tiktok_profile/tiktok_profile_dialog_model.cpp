@@ -1,0 +1,266 @@
+#include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
+
+#include "core/utils/async/detach.h"
+
+#include <QPointer>
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct OfferedRow {
+    TikTokMediaSelector selector;
+    const char16_t* icon;
+    const char16_t* label;
+};
+
+const OfferedRow kOfferedRows[] = {
+    {TikTokMediaSelector::hdVideoNoWatermark, u"play_arrow", u"tiktokDownload.hdNoWatermark"},
+    {TikTokMediaSelector::sdVideoNoWatermark, u"play_arrow", u"tiktokDownload.sdNoWatermark"},
+    {TikTokMediaSelector::videoWithWatermark, u"play_arrow", u"tiktokDownload.videoWithWatermark"},
+    {TikTokMediaSelector::originalAudio, u"music_note", u"tiktokDownload.originalAudio"},
+    {TikTokMediaSelector::photo, u"photo_library", u"tiktokDownload.photos"},
+};
+
+QString postState(TikTokProfileDialogState::Post post)
+{
+    switch (post) {
+    case TikTokProfileDialogState::Post::loading:
+        return u"loading"_s;
+    case TikTokProfileDialogState::Post::failed:
+        return u"failed"_s;
+    case TikTokProfileDialogState::Post::none:
+        return u"none"_s;
+    case TikTokProfileDialogState::Post::resolved:
+        break;
+    }
+    return u"resolved"_s;
+}
+
+} // namespace
+
+TikTokProfileDialogModel::TikTokProfileDialogModel(TikTokDownloadOptions initial, TikTokProfileDialogState::Form form,
+                                                   std::optional<QString> url, TikTokProfileDialogPorts ports,
+                                                   QObject* parent)
+    : DialogModel(parent)
+    , m_state(std::move(initial), form)
+    , m_url(std::move(url))
+    , m_ports(std::move(ports))
+{
+}
+
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+TikTokProfileDialogModel::show(QPointer<QObject> context, TikTokDownloadOptions initial,
+                               TikTokProfileDialogState::Form form, std::optional<QString> url,
+                               TikTokProfileDialogPorts ports)
+{
+    DialogModelPtr<TikTokProfileDialogModel> model(
+        new TikTokProfileDialogModel(std::move(initial), form, std::move(url), std::move(ports)));
+    auto showing = runDialogFrom(std::move(context),
+                                 QUrl(u"qrc:/qt/qml/Korvel/TikTokProfile/TikTokProfileDialog.qml"_s), model.get());
+    co_await std::move(showing);
+    co_return model->result();
+}
+
+QString TikTokProfileDialogModel::text(const QString& key) const
+{
+    return m_ports.tr ? m_ports.tr(key) : key;
+}
+
+void TikTokProfileDialogModel::begin()
+{
+    if (m_begun || !open())
+        return;
+    m_begun = true;
+    if (m_state.form().usesLibraryFolders)
+        detach(loadDestination(), this);
+    const QString url = m_url.value_or(QString()).trimmed();
+    if (!url.isEmpty() && m_ports.loadPost) {
+        m_state.startLoadingPost();
+        Q_EMIT changed();
+        detach(loadPost(url), this);
+    }
+}
+
+QCoro::Task<> TikTokProfileDialogModel::loadPost(QString url)
+{
+    QPointer<TikTokProfileDialogModel> self(this);
+    std::optional<TikTokPostCatalog> catalog;
+    try {
+        auto loading = m_ports.loadPost(std::move(url));
+        catalog = co_await std::move(loading);
+    } catch (...) {
+    }
+    if (!self || !open())
+        co_return;
+    if (catalog)
+        m_state.postLoaded(std::move(*catalog));
+    else
+        m_state.postFailed();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TikTokProfileDialogModel::loadDestination()
+{
+    QPointer<TikTokProfileDialogModel> self(this);
+    std::optional<std::optional<QString>> destination;
+    try {
+        if (m_ports.loadDestination) {
+            auto loading = m_ports.loadDestination();
+            destination = co_await std::move(loading);
+        }
+    } catch (...) {
+    }
+    if (!self || !open())
+        co_return;
+    if (!destination) {
+        if (m_ports.errorToast)
+            m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
+        co_return;
+    }
+    m_state.destinationLoaded(std::move(*destination));
+    Q_EMIT changed();
+}
+
+void TikTokProfileDialogModel::setOutput(const QString& key, bool on)
+{
+    // The box shows the draft again when the change was refused.
+    m_state.setOutput(key, on);
+    Q_EMIT changed();
+}
+
+void TikTokProfileDialogModel::setCreateLibraryFolder(bool on)
+{
+    m_state.setCreateLibraryFolder(on);
+    Q_EMIT changed();
+}
+
+void TikTokProfileDialogModel::chooseFolder()
+{
+    if (!m_state.canPress() || !open() || !m_ports.pickFolder)
+        return;
+    detach(pickFolder(), this);
+}
+
+QCoro::Task<> TikTokProfileDialogModel::pickFolder()
+{
+    QPointer<TikTokProfileDialogModel> self(this);
+    const QString start = m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString());
+    std::optional<QString> picked;
+    bool failed = false;
+    try {
+        auto picking = m_ports.pickFolder(start);
+        picked = co_await std::move(picking);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !open())
+        co_return;
+    if (failed && m_ports.errorToast)
+        m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
+    if (picked && m_state.chooseFolder(*picked))
+        Q_EMIT changed();
+}
+
+void TikTokProfileDialogModel::confirm()
+{
+    if (!open() || !m_state.beginApplying())
+        return;
+    Q_EMIT changed();
+    detach(apply(), this);
+}
+
+QCoro::Task<> TikTokProfileDialogModel::apply()
+{
+    QPointer<TikTokProfileDialogModel> self(this);
+    const TikTokDownloadOptions edited = m_state.draft();
+    // A library-folder brand commits a folder chosen here as its download destination first.
+    const auto commit = m_state.form().usesLibraryFolders && m_state.saveLocationChosen() ? m_ports.commitDestination
+                                                                                           : nullptr;
+    const QString location =
+        m_state.effectiveSaveLocation(m_ports.downloadFolder ? m_ports.downloadFolder() : QString());
+    const auto store = m_state.form().persistAsProfile ? m_ports.applyProfile : nullptr;
+    bool failed = false;
+    try {
+        if (commit) {
+            auto committing = commit(location);
+            co_await std::move(committing);
+        }
+        if (store) {
+            auto storing = store(edited);
+            co_await std::move(storing);
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !open())
+        co_return;
+    if (!failed) {
+        m_result = edited;
+        finish();
+        co_return;
+    }
+    if (m_ports.errorToast)
+        m_ports.errorToast(u"home.advancedDefaults.saveLocationMissing"_s);
+    m_state.endApplying();
+    Q_EMIT changed();
+}
+
+void TikTokProfileDialogModel::cancel()
+{
+    if (m_state.applying())
+        return;
+    dismiss();
+}
+
+QVariantList TikTokProfileDialogModel::offeredRows() const
+{
+    QVariantList rows;
+    const QList<TikTokMediaSelector> offered = m_state.offeredOutputs();
+    for (const OfferedRow& row : kOfferedRows) {
+        if (offered.contains(row.selector)) {
+            rows.append(QVariantMap{{u"icon"_s, QString::fromUtf16(row.icon)},
+                                    {u"label"_s, text(QString::fromUtf16(row.label))}});
+        }
+    }
+    return rows;
+}
+
+QVariantMap TikTokProfileDialogModel::view() const
+{
+    const bool profile = m_state.form().persistAsProfile;
+    const TikTokDownloadOptions& draft = m_state.draft();
+    const QString downloadFolder = m_ports.downloadFolder ? m_ports.downloadFolder() : QString();
+    const QString location = m_state.saveLocationLabel(downloadFolder).value_or(text(u"common.loading"_s));
+    QVariantList outputs;
+    for (const TikTokProfileOutputBox& box : TikTokProfileDialogState::outputBoxes()) {
+        outputs.append(QVariantMap{{u"key"_s, box.key},
+                                   {u"title"_s, text(box.titleKey)},
+                                   {u"subtitle"_s, text(box.subtitleKey)},
+                                   {u"checked"_s, draft.*(box.option)}});
+    }
+    const bool toCollection = m_state.savesToCollection() && m_ports.collectionDestinationLabel;
+    const int files = m_state.selectedFileCount();
+    return {
+        {u"title"_s, text(profile ? u"tiktokDownload.advancedTitle"_s : u"tiktokDownload.postTitle"_s)},
+        {u"outputs"_s, outputs},
+        {u"createLibraryFolder"_s, draft.createLibraryFolder},
+        {u"saveLocationLabel"_s, location},
+        {u"post"_s, postState(m_state.post())},
+        {u"filesText"_s, m_ports.trPlural ? m_ports.trPlural(u"tiktokDownload.filesFromSelectionCount"_s, files)
+                                          : QString::number(files)},
+        {u"offered"_s, offeredRows()},
+        {u"summaryHeading"_s,
+         text(profile ? u"tiktokDownload.defaultsAfterApply"_s : u"tiktokDownload.currentSelection"_s)},
+        {u"chosenCount"_s, m_state.chosenOutputCount()},
+        {u"saveTo"_s, toCollection ? m_ports.collectionDestinationLabel() : location},
+        {u"libraryFolderValue"_s, text(draft.createLibraryFolder ? u"tiktokDownload.on"_s : u"tiktokDownload.off"_s)},
+        {u"primaryText"_s, text(profile ? u"tiktokDownload.apply"_s : u"tiktokDownload.download"_s)},
+        {u"applying"_s, m_state.applying()},
+        {u"canPress"_s, m_state.canPress()},
+    };
+}
+
+} // namespace korvel

@@ -1,0 +1,97 @@
+#include "features/source_browse/wiring/tiktok_profile_dialogs.h"
+
+#include "core/config/brand_config.h"
+#include "core/l10n/app_localizations.h"
+#include "core/network/proxy_url.h"
+#include "core/providers/provider_container.h"
+#include "core/ui/app_file_picker.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "core/ui/app_snack_bar.h"
+#include "core/ui/main_window_host.h"
+#include "features/downloads/presentation/tiktok_providers.h"
+#include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/settings/presentation/settings_proxy_snapshot.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
+#include "features/url_intake/domain/home_library_ports.h"
+#include "features/url_intake/domain/save_folder_picker.h"
+#include "features/url_intake/presentation/home_intake_bindings.h"
+#include "features/url_intake/presentation/tiktok_download_profile.h"
+#include "features/url_intake/presentation/url_intake_providers.h"
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TikTokProfileDialogPorts applicationPorts(ProviderContainer& container, bool usesLibraryFolders)
+{
+    TikTokProfileDialogPorts ports;
+    const std::shared_ptr<TikTokCatalogDataSource> catalogs = container.readShared(tiktokCatalogDataSourceProvider);
+    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(container.readShared(settingsProvider)));
+    ports.loadPost = [catalogs, route](QString url) { return catalogs->extractCatalog(std::move(url), route.proxyUrl); };
+    const std::shared_ptr<AppFilePicker> files = container.readShared(appFilePickerProvider);
+    ports.pickFolder = [files](QString start) {
+        return SaveFolderPicker::openAtExistingFolder(std::move(start), [files](std::optional<QString> folder) {
+            return files->getDirectoryPath(AppLocalizations::tr(u"tiktokDownload.chooseFolder"_s), std::move(folder));
+        });
+    };
+    ProviderContainer* owner = &container;
+    ports.downloadFolder = [owner] { return owner->read(downloadPathProvider); };
+    if (usesLibraryFolders) {
+        const std::shared_ptr<HomeLibraryServices> library =
+            homeLibraryServicesFor(container, std::make_shared<const bool>(true));
+        ports.loadDestination = [library]() -> QCoro::Task<std::optional<QString>> {
+            auto reading = library->downloadDestination();
+            co_return co_await std::move(reading);
+        };
+    }
+    const std::shared_ptr<MainWindowHost> window = container.readShared(mainWindowHostProvider);
+    ports.errorToast = [window](QString key) {
+        if (AppSnackBar* bar = window->snackBar())
+            bar->show(AppSnackBar::Error, AppLocalizations::tr(key));
+    };
+    ports.tr = [](QString key) { return AppLocalizations::tr(key); };
+    ports.trPlural = [](QString key, qint64 count) { return AppLocalizations::trPlural(key, count, {{u"count"_s, QString::number(count)}});
+    };
+    return ports;
+}
+
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+showTikTokDialog(ProviderContainer& container, QPointer<QObject> view, std::optional<QString> url,
+                 std::optional<TikTokDownloadOptions> initialOptions, TikTokProfileDialogState::Form form)
+{
+    const std::shared_ptr<TikTokDownloadProfileNotifier> profile = container.readShared(tiktokDownloadProfileProvider);
+    form.usesLibraryFolders = BrandConfig::current().offersLibraryDestinations();
+    TikTokProfileDialogPorts ports = applicationPorts(container, form.usesLibraryFolders);
+    if (form.persistAsProfile) {
+        ports.applyProfile = [profile](TikTokDownloadOptions options) { return profile->apply(std::move(options)); };
+    }
+    auto showing = TikTokProfileDialogModel::show(std::move(view), initialOptions.value_or(profile->options()), form,
+                                                  std::move(url), std::move(ports));
+    co_return co_await std::move(showing);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+showTikTokDownloadProfileDialog(ProviderContainer& container, QPointer<QObject> view, std::optional<QString> url,
+                                std::optional<TikTokDownloadOptions> initialOptions, bool libraryFolderIsDestination)
+{
+    TikTokProfileDialogState::Form form;
+    form.persistAsProfile = true;
+    form.libraryFolderIsDestination = libraryFolderIsDestination;
+    return showTikTokDialog(container, std::move(view), std::move(url), std::move(initialOptions), form);
+}
+
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+showTikTokPostDownloadDialog(ProviderContainer& container, QPointer<QObject> view, QString url,
+                             std::optional<TikTokDownloadOptions> initialOptions)
+{
+    TikTokProfileDialogState::Form form;
+    form.persistAsProfile = false;
+    return showTikTokDialog(container, std::move(view), std::move(url), std::move(initialOptions), form);
+}
+
+} // namespace korvel

@@ -1,0 +1,240 @@
+#include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
+#include "features/extraction/data/tiktok/tikwm_data_source.h"
+#include "features/extraction/data/tiktok/tikwm_request_queue.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
+#include "resolver_server.h"
+#include "support/manual_clock.h"
+#include "support/test_registry.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcorotimer.h>
+
+using namespace korvel;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kPostUrl = u"https://www.tiktok.com/@owl/photo/7350000000000000002"_s;
+
+// A step the test finishes by hand: the dialog's awaits wait on it.
+struct Gate {
+    bool open = false;
+    bool fail = false;
+    QCoro::Task<> wait()
+    {
+        while (!open)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (fail)
+            throw std::runtime_error("refused");
+    }
+};
+
+// What the ports were asked, in order.
+struct Calls {
+    QStringList log;
+    QStringList toasts;
+    std::optional<TikTokDownloadOptions> stored;
+};
+
+TikTokProfileDialogPorts fakePorts(std::shared_ptr<Calls> calls, std::shared_ptr<Gate> save)
+{
+    TikTokProfileDialogPorts ports;
+    ports.downloadFolder = [] { return u"/home/me/Downloads"_s; };
+    ports.applyProfile = [calls, save](TikTokDownloadOptions options) -> QCoro::Task<> {
+        calls->log << u"save"_s;
+        co_await save->wait();
+        calls->stored = options;
+    };
+    ports.pickFolder = [calls](QString start) -> QCoro::Task<std::optional<QString>> {
+        calls->log << u"pick "_s + start;
+        co_return u" /media/clips "_s;
+    };
+    ports.errorToast = [calls](QString key) { calls->toasts << key; };
+    return ports;
+}
+
+} // namespace
+
+// The dialog's model over fake ports, and its preview of a post through the
+// real resolver client against a local stand-in of the service.
+class TikTokProfileDialogModelTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<Calls> m_calls;
+    std::shared_ptr<Gate> m_save;
+
+    std::unique_ptr<TikTokProfileDialogModel> model(bool profile, TikTokProfileDialogPorts ports,
+                                                    std::optional<QString> url = {})
+    {
+        TikTokProfileDialogState::Form form;
+        form.persistAsProfile = profile;
+        return std::make_unique<TikTokProfileDialogModel>(TikTokDownloadOptions{}, form, std::move(url),
+                                                          std::move(ports));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_calls = std::make_shared<Calls>();
+        m_save = std::make_shared<Gate>();
+    }
+
+    // The profile form stores before it closes with the options; the
+    // per-post form stores nothing and closes with them too.
+    void primaryActionOfEachForm_data()
+    {
+        QTest::addColumn<bool>("profile");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("profile") << true << u"tiktokDownload.apply"_s << QStringList{u"save"_s};
+        QTest::newRow("per post") << false << u"tiktokDownload.download"_s << QStringList{};
+    }
+    void primaryActionOfEachForm()
+    {
+        QFETCH(bool, profile);
+        QFETCH(QString, primary);
+        QFETCH(QStringList, log);
+        auto dialog = model(profile, fakePorts(m_calls, m_save));
+        QCOMPARE(dialog->view().value(u"primaryText"_s).toString(), primary);
+        dialog->setOutput(u"mp3-audio"_s, true);
+        dialog->confirm();
+        QVERIFY(dialog->view().value(u"applying"_s).toBool());
+        QVERIFY(!dialog->view().value(u"canPress"_s).toBool());
+        dialog->confirm(); // single flight
+        dialog->cancel();  // refused while applying
+        QCOMPARE(dialog->isFinished(), !profile);
+        m_save->open = true;
+        QTRY_VERIFY(dialog->isFinished());
+        QCOMPARE(m_calls->log, log);
+        QVERIFY(dialog->result());
+        QVERIFY(dialog->result()->mp3Audio);
+        QCOMPARE(m_calls->stored.has_value(), profile);
+    }
+
+    void refusedSaveKeepsTheDialogOpen()
+    {
+        m_save->open = true;
+        m_save->fail = true;
+        auto dialog = model(true, fakePorts(m_calls, m_save));
+        dialog->confirm();
+        QTRY_VERIFY(!dialog->state().applying());
+        QVERIFY(!dialog->isFinished());
+        QCOMPARE(m_calls->toasts, QStringList{u"home.advancedDefaults.saveLocationMissing"_s});
+        dialog->cancel();
+        QVERIFY(dialog->isFinished());
+        QVERIFY(!dialog->result());
+    }
+
+    void folderChooserStartsAtTheEffectiveFolder()
+    {
+        auto dialog = model(false, fakePorts(m_calls, m_save));
+        dialog->chooseFolder();
+        QTRY_COMPARE(dialog->view().value(u"saveLocationLabel"_s).toString(), u"clips"_s);
+        QCOMPARE(m_calls->log, QStringList{u"pick /home/me/Downloads"_s});
+        QCOMPARE(dialog->state().draft().saveLocation, std::optional<QString>(u"/media/clips"_s));
+    }
+
+    // A library-folder brand commits a folder chosen here before it stores the profile.
+    void libraryBrandCommitsAChosenFolder()
+    {
+        m_save->open = true;
+        TikTokProfileDialogPorts ports = fakePorts(m_calls, m_save);
+        ports.loadDestination = []() -> QCoro::Task<std::optional<QString>> { co_return u"/library/In"_s; };
+        auto calls = m_calls;
+        ports.commitDestination = [calls](QString folder) -> QCoro::Task<> {
+            calls->log << u"commit "_s + folder;
+            co_return;
+        };
+        TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, std::move(ports));
+        QVERIFY(!dialog.view().value(u"canPress"_s).toBool());
+        QCOMPARE(dialog.view().value(u"saveLocationLabel"_s).toString(), u"common.loading"_s);
+        dialog.begin();
+        QTRY_VERIFY(dialog.state().destinationReady());
+        QCOMPARE(dialog.view().value(u"saveLocationLabel"_s).toString(), u"In"_s);
+        dialog.chooseFolder();
+        QTRY_VERIFY(dialog.state().saveLocationChosen());
+        dialog.confirm();
+        QTRY_VERIFY(dialog.isFinished());
+        QCOMPARE(m_calls->log, (QStringList{u"pick /library/In"_s, u"commit /media/clips"_s, u"save"_s}));
+    }
+
+    void failedDestinationLeavesApplyOff()
+    {
+        TikTokProfileDialogPorts ports = fakePorts(m_calls, m_save);
+        ports.loadDestination = []() -> QCoro::Task<std::optional<QString>> {
+            throw std::runtime_error("no library");
+            co_return std::nullopt;
+        };
+        TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, std::move(ports));
+        dialog.begin();
+        QTRY_COMPARE(m_calls->toasts, QStringList{u"home.advancedDefaults.saveLocationMissing"_s});
+        QVERIFY(!dialog.view().value(u"canPress"_s).toBool());
+        dialog.confirm();
+        QVERIFY(!dialog.state().applying());
+    }
+
+    // The preview goes through the resolver client and its request queue;
+    // a closed dialog drops an answer that comes late.
+    void previewsThePostThroughTheResolver_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("post");
+        QTest::addColumn<QString>("files");
+        QTest::addColumn<int>("offered");
+        QTest::newRow("7 photos") << korvel::test::ResolverAnswers::photoPost(7) << u"resolved"_s << u"7"_s << 2;
+        QTest::newRow("service error") << QByteArray(R"({"code": -1, "msg": "Url parsing is failed"})")
+                                       << u"failed"_s << u"0"_s << 0;
+    }
+    void previewsThePostThroughTheResolver()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, post);
+        QFETCH(QString, files);
+        QFETCH(int, offered);
+        QTemporaryDir folder;
+        test::ResolverServer server(folder.path());
+        server.answerJson(answer);
+        auto clock = std::make_shared<test::ManualClock>();
+        auto timers = std::make_shared<test::ManualTimerSource>(clock);
+        QNetworkAccessManager client;
+        TikwmDataSource::Options options;
+        options.host = server.host();
+        options.sharedClient = &client;
+        options.timers = timers;
+        options.queue = std::make_shared<TikwmRequestQueue>(clock, timers);
+        options.extraTrusted = QSslCertificate::fromPath(server.certificatePath());
+        auto tikwm = std::make_shared<TikwmDataSource>(std::move(options));
+        auto catalogs = std::make_shared<TikTokCatalogDataSource>(TikTokCatalogDataSource::Options{
+            [tikwm](QString url, std::optional<QString> proxy) { return tikwm->resolvePost(url, proxy); }, clock});
+
+        TikTokProfileDialogPorts ports = fakePorts(m_calls, m_save);
+        ports.loadPost = [catalogs](QString url) { return catalogs->extractCatalog(url, std::nullopt); };
+        auto dialog = model(false, ports, u"  "_s + kPostUrl + u" "_s);
+        QCOMPARE(dialog->view().value(u"post"_s).toString(), u"none"_s);
+        dialog->begin();
+        QCOMPARE(dialog->view().value(u"post"_s).toString(), u"loading"_s);
+        QTRY_COMPARE(dialog->view().value(u"post"_s).toString(), post);
+        QCOMPARE(dialog->view().value(u"filesText"_s).toString(), files);
+        QCOMPARE(dialog->view().value(u"offered"_s).toList().size(), offered);
+        QCOMPARE(server.requestCount(), 1);
+        QVERIFY(server.seen().first().body.contains("7350000000000000002"));
+
+        // Again, closed while the service holds the answer.
+        server.hold();
+        auto late = model(false, ports, u"https://www.tiktok.com/@owl/video/7350000000000000009"_s);
+        late->begin();
+        // The queue spaces the service's requests.
+        timers->advance(std::chrono::seconds(2));
+        QTRY_COMPARE(server.requestCount(), 2);
+        late->cancel();
+        server.release();
+        QTest::qWait(200);
+        QCOMPARE(late->view().value(u"post"_s).toString(), u"loading"_s);
+    }
+};
+
+KORVEL_TEST_CLASS(TikTokProfileDialogModelTest);
+#include "tst_tiktok_profile_dialog_model.moc"
