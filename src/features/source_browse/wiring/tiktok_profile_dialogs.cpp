@@ -15,9 +15,9 @@
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_model.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/save_folder_picker.h"
-#include "features/url_intake/presentation/home_intake_bindings.h"
+#include "features/url_intake/wiring/home_intake_bindings.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
-#include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
 
