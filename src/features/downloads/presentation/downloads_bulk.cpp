@@ -83,10 +83,7 @@ QCoro::Task<CommandTarget> readCommandTarget(std::shared_ptr<DownloadQueueStore>
 
 void DownloadsNotifier::invalidateRecovery(qint64 id) {
     m_recoveryTokens.remove(id);
-    const auto before = m_waitingReplays.size();
-    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
-    if (before != m_waitingReplays.size())
-        publishWaitingForSlot();
+    m_queue->dropParked(id);
 }
 
 void DownloadsNotifier::track(const QString& name, const QVariantMap& properties) const {
@@ -128,7 +125,7 @@ QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
     const Lifetime life(this);
     invalidateRecovery(id);
     m_retryScheduler->cancelRetry(id);
-    std::erase(m_startWhenSlotFree, id);
+    m_queue->forgetStartRequest(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> cancelled = co_await commands->cancel(id);
     if (!life)
@@ -164,7 +161,7 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
             co_return Result<std::monostate>::success({});
         const std::shared_ptr<DownloadQueueStore> store = self->m_deps.store;
         const Result<DownloadEntity> again = co_await store->getDownloadById(id);
-        if (!self || !self->isCurrentRecovery(id, token) || self->gateClosed(id) || again.isFailure() ||
+        if (!self || !self->isCurrentRecovery(id, token) || self->m_queue->gateClosed(id) || again.isFailure() ||
             again.dataOrNull()->status != status)
             co_return Result<std::monostate>::success({});
         *started = true;
@@ -186,7 +183,7 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
     }
     if (!isCurrentRecovery(id, token))
         co_return Result<bool>::success(false);
-    if (!heldForUpdate && (*started || (*result.dataOrNull() && !gateClosed(id)))) {
+    if (!heldForUpdate && (*started || (*result.dataOrNull() && !m_queue->gateClosed(id)))) {
         m_recoveryTokens.remove(id);
         co_return Result<bool>::success(*started);
     }
@@ -199,16 +196,16 @@ QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, R
     parkForSlot(id, status, std::move(replay));
     logLine(LogLevel::warning,
             QStringLiteral("Recovery for ") + QString::number(id) + QStringLiteral(" is waiting for download admission."));
-    if (heldForUpdate && !gateClosed(id))
-        kickQueue(std::chrono::milliseconds(100));
-    co_return Result<bool>::success(!gateClosed(id));
+    if (heldForUpdate && !m_queue->gateClosed(id))
+        m_queue->kick(std::chrono::milliseconds(100));
+    co_return Result<bool>::success(!m_queue->gateClosed(id));
 }
 
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     QPointer<DownloadsNotifier> self(this);
     const Lifetime life(m_active);
-    if (isParked(id))
-        co_return !gateClosed(id);
+    if (m_queue->isParked(id))
+        co_return !m_queue->gateClosed(id);
     const RecoveryToken token = recoveryTokenFor(id);
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
@@ -265,7 +262,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
         if (!life)
             co_return false;
     }
-    if (daemonOwned || !gateClosed(id))
+    if (daemonOwned || !m_queue->gateClosed(id))
         co_return true;
     const Result<DownloadEntity> after = co_await store->getDownloadById(id);
     co_return after.isSuccess() && after.dataOrNull()->status != DownloadStatus::queued &&

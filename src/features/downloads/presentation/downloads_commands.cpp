@@ -34,14 +34,9 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNow(qint64 id) {
     return startNowInternal(id, false);
 }
 
-bool DownloadsNotifier::isParked(qint64 id) const {
-    return std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
-                       [id](const auto& entry) { return entry.first == id; });
-}
-
 QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool retainWhileBlocked) {
     const Lifetime life(m_active);
-    if (gateClosed() && !retainWhileBlocked)
+    if (m_queue->gateClosed() && !retainWhileBlocked)
         co_return refuseStart(startHeldForUpdate);
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
     if (!life || read.isFailure())
@@ -73,9 +68,9 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
                                        {}});
     const int limit = effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
     logLine(LogLevel::info, QStringLiteral("▶️ [Queue] Start requested: ") + row.filename);
-    m_queuedStartErrors.remove(id);
+    m_queue->clearQueuedStartError(id);
     startWhenSlotFree(id);
-    co_await processQueue();
+    co_await m_queue->process();
     if (!life)
         co_return StartNowOutcome::accepted;
     const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
@@ -84,18 +79,17 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
     if (again.isSuccess() && (again.dataOrNull()->status == DownloadStatus::queued ||
                               again.dataOrNull()->status == DownloadStatus::pending))
         co_return co_await explainQueuedStart(*again.dataOrNull(), limit);
-    std::erase(m_startWhenSlotFree, id);
+    m_queue->forgetStartRequest(id);
     co_return StartNowOutcome::accepted;
 }
 
 QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntity row, int limit) {
     const Lifetime life(this);
-    if (const auto reason = m_queuedStartErrors.constFind(row.id); reason != m_queuedStartErrors.cend()) {
-        const UserText text = *reason;
-        m_queuedStartErrors.erase(reason);
-        co_return refuseStart(text);
+    if (const std::optional<UserText> reason = m_queue->queuedStartError(row.id)) {
+        m_queue->clearQueuedStartError(row.id);
+        co_return refuseStart(*reason);
     }
-    if (gateClosed())
+    if (m_queue->gateClosed())
         co_return refuseStart(startHeldForUpdate);
     if (m_deps.dispatchGuard) {
         const bool allowed = co_await m_deps.dispatchGuard->allowsDispatch();
@@ -131,12 +125,10 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntit
 }
 
 bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
-    const auto parked = std::find_if(m_waitingReplays.begin(), m_waitingReplays.end(),
-                                     [id](const auto& entry) { return entry.first == id; });
-    if (parked == m_waitingReplays.end() || parked->second.status != DownloadStatus::paused)
+    if (m_queue->parkedStatus(id) != DownloadStatus::paused)
         return false;
     invalidateRecovery(id);
-    std::erase(m_startWhenSlotFree, id);
+    m_queue->forgetStartRequest(id);
     return true;
 }
 

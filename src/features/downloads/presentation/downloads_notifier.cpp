@@ -22,6 +22,10 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     : StateNotifierBase(parent)
     , m_deps(std::move(deps))
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
+    , m_queue(std::make_unique<DownloadQueueRunner>(
+          DownloadQueueRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.gate, m_deps.breaker,
+                                    m_deps.dispatchGuard, m_deps.settings, m_deps.timers, m_deps.log},
+          *m_vaultRouting, static_cast<DownloadQueueRunner::Host&>(*this)))
     , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
     , m_networkWaits(std::make_unique<NetworkWaits>(
           NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
@@ -45,7 +49,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
                             m_deps.youTubeRecoveryIds, m_deps.trackDiagnostic},
         m_state);
     connect(m_vaultRouting.get(), &VaultRouting::unlockChanged, this, [this] {
-        runQueuePass();
+        m_queue->runPass();
         detach(checkAndStartScheduledDownloads(), this);
     });
     subscribe();
@@ -72,9 +76,8 @@ void DownloadsNotifier::dispose() {
     if (isDisposed())
         return;
     m_active.end();
-    m_waitingReplays.clear();
+    m_queue->stop();
     m_recoveryTokens.clear();
-    m_replaying.clear();
     disconnect(m_gateConnection);
     m_vaultRouting->stop();
     m_linkRefresher->stop();
@@ -85,8 +88,6 @@ void DownloadsNotifier::dispose() {
     if (m_fileValidationDebounce)
         m_fileValidationDebounce->cancel();
     m_startupScanTimer.reset();
-    m_queueKickTimer.reset();
-    m_queueHoldTimer.reset();
     m_retryScheduler->cancelAll();
     m_stallTracking->stop();
 }
@@ -99,6 +100,15 @@ void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
 void DownloadsNotifier::publish(DownloadsState::Change change) {
     m_state = m_state.copyWith(std::move(change));
     Q_EMIT stateChanged();
+}
+
+void DownloadsNotifier::showError(UserText text) {
+    publish(DownloadsState::Change::showing(std::move(text)));
+}
+
+void DownloadsNotifier::waitingForSlotChanged(const QSet<qint64>& ids) {
+    if (!isDisposed() && ids != state().waitingForSlotIds)
+        publishKeepingError({.waitingForSlotIds = ids});
 }
 
 void DownloadsNotifier::publishKeepingError(DownloadsState::Change change) {
@@ -162,64 +172,49 @@ void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const S
     const int before = effectiveMaxConcurrent(previous.maxConcurrentDownloads);
     const int after = effectiveMaxConcurrent(next.maxConcurrentDownloads);
     if (!previous.autoStartDownloads && next.autoStartDownloads)
-        runQueuePass();
+        m_queue->runPass();
     else if (next.autoStartDownloads && before < after)
-        runQueuePass();
-    else if (!next.autoStartDownloads && !m_waitingReplays.empty() && before < after)
-        runQueuePass();
+        m_queue->runPass();
+    else if (!next.autoStartDownloads && m_queue->anyParked() && before < after)
+        m_queue->runPass();
 }
 
 void DownloadsNotifier::onWorkAdmissionChanged() {
-    if (isDisposed() || gateClosed())
+    if (isDisposed() || m_queue->gateClosed())
         return;
     // Deferred so the gate finishes its own notification before the pass
     // reads it again.
     QTimer::singleShot(0, this, [this] {
         if (isDisposed())
             return;
-        runQueuePass();
+        m_queue->runPass();
         detach(checkAndStartScheduledDownloads(), this);
     });
 }
 
-bool DownloadsNotifier::gateClosed(std::optional<qint64> recoveringId) const {
-    const auto& gate = m_deps.gate;
-    return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() ||
-                    (gate->updateRequired() && !gate->isRecovering(recoveringId)));
-}
-
 void DownloadsNotifier::wakeQueue() {
     if (!isDisposed())
-        runQueuePass();
+        m_queue->runPass();
 }
 
 void DownloadsNotifier::beginAutomaticDispatchHold() {
-    ++m_automaticDispatchGeneration;
-    ++m_automaticDispatchHolds;
+    m_queue->beginAutomaticDispatchHold();
 }
 
 void DownloadsNotifier::endAutomaticDispatchHold() {
-    if (m_automaticDispatchHolds <= 0)
-        return;
-    --m_automaticDispatchHolds;
-    if (m_automaticDispatchHolds == 0 && !isDisposed())
-        runQueuePass();
+    m_queue->endAutomaticDispatchHold();
 }
 
 void DownloadsNotifier::parkForSlot(qint64 id, DownloadStatus status, Replay replay) {
-    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
-    m_waitingReplays.emplace_back(id, ParkedReplay{m_nextReplaySerial++, std::move(replay), status});
-    publishWaitingForSlot();
+    m_queue->park(id, status, std::move(replay));
 }
 
 void DownloadsNotifier::startWhenSlotFree(qint64 id) {
-    if (std::find(m_startWhenSlotFree.begin(), m_startWhenSlotFree.end(), id) == m_startWhenSlotFree.end())
-        m_startWhenSlotFree.push_back(id);
+    m_queue->startWhenSlotFree(id);
 }
 
 std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const {
-    const auto found = m_queuedStartErrors.constFind(id);
-    return found == m_queuedStartErrors.cend() ? std::nullopt : std::optional<UserText>(*found);
+    return m_queue->queuedStartError(id);
 }
 
 std::optional<Instant> DownloadsNotifier::postProcessStartedAt(qint64 id) const {
@@ -232,16 +227,6 @@ std::optional<QString> DownloadsNotifier::nonEmpty(const std::optional<QString>&
         return std::nullopt;
     const QString trimmed = text->trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-void DownloadsNotifier::publishWaitingForSlot() {
-    if (isDisposed())
-        return;
-    QSet<qint64> keys;
-    for (const auto& entry : m_waitingReplays)
-        keys.insert(entry.first);
-    if (keys != state().waitingForSlotIds)
-        publishKeepingError({.waitingForSlotIds = keys});
 }
 
 void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row) {
@@ -267,17 +252,6 @@ void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const DownloadEntity& r) { return r.id == id; });
     if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status) && !m_vaultRouting->goesToVault(*row))
         announce(*row);
-}
-
-void DownloadsNotifier::kickQueue(Microseconds delay) {
-    m_queueKickTimer = m_deps.timers->singleShot(delay, [this] {
-        if (!isDisposed())
-            runQueuePass();
-    });
-}
-
-void DownloadsNotifier::runQueuePass() {
-    detach(processQueue(), this);
 }
 
 } // namespace korvel

@@ -9,6 +9,7 @@
 #include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
+#include "features/downloads/presentation/download_queue_runner.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/completion_effects.h"
 #include "features/downloads/presentation/downloads_state.h"
@@ -108,21 +109,18 @@ struct DownloadsNotifierDeps {
 // time that came due; none for a rule that does not advance.
 std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant dueAt, Instant now);
 
-// A start stopped because the row's saved plan cannot be read.
-bool isSavedPlanIncompatible(const std::exception_ptr& error);
-
 // The answer to a user's start-now request.
 enum class StartNowOutcome { accepted, waitingForSlot, refused };
 
-class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host {
+class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host,
+                                      private DownloadQueueRunner::Host {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the downloads providers")
     Q_PROPERTY(korvel::DownloadsState state READ state NOTIFY stateChanged)
 
 public:
-    // A one-shot resume or retry parked until a slot frees.
-    using Replay = std::function<QCoro::Task<bool>()>;
+    using Replay = DownloadQueueRunner::Replay;
 
     explicit DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent = nullptr);
     ~DownloadsNotifier() override;
@@ -274,12 +272,6 @@ Q_SIGNALS:
     void startupRecoveryFinished();
 
 private:
-    struct ParkedReplay {
-        quint64 serial = 0;
-        Replay replay;
-        DownloadStatus status = DownloadStatus::pending;
-    };
-    struct PassContext;
     // The identity of the newest recovery request of a row; a step holding
     // an older one stops at its next check.
     using RecoveryToken = std::shared_ptr<const int>;
@@ -295,6 +287,9 @@ private:
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
     const QList<DownloadEntity>& downloads() const override;
+    void showError(UserText text) override;
+    void waitingForSlotChanged(const QSet<qint64>& ids) override;
+    bool admittingRetry(qint64 id) const override;
     QCoro::Task<> waitForStartupRecovery() override;
     QCoro::Task<> retryWaiting(std::optional<QSet<qint64>> onlyIds) override;
     QCoro::Task<> validateOnStartup(QList<DownloadEntity> rows);
@@ -328,29 +323,9 @@ private:
     QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void applySmartQueuePriority(const DownloadEntity& row);
 
-    // A download that a running recovery lets through counts the gate as
-    // open while only a required update holds it.
-    bool gateClosed(std::optional<qint64> recoveringId = std::nullopt) const;
-    void kickQueue(Microseconds delay);
-    void runQueuePass();
-    QCoro::Task<> processQueue();
-    QCoro::Task<bool> replayParked(PassContext& pass);
-    QCoro::Task<bool> startRequested(PassContext& pass);
-    QCoro::Task<> dispatchAutomatically(PassContext& pass);
-    std::optional<std::chrono::seconds> holdFor(PassContext& pass, const DownloadEntity& row);
-    QCoro::Task<bool> startQueuedDownload(DownloadEntity row, std::optional<quint64> automaticGeneration,
-                                          bool exposeNetworkError,
-                                          std::optional<int> maxConcurrentForAdmission,
-                                          std::optional<qint64> maxSpeedBytes = std::nullopt);
-    QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
-    QCoro::Task<QSet<qint64>> downloadIdsHeldByPause();
-    QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);
-    // Shows the browser sign-in time-out when that stopped a start; `label` names the start in the log.
-    bool reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label);
     QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
     StartNowOutcome refuseStart(UserText text);
     QCoro::Task<StartNowOutcome> startNowInternal(qint64 id, bool retainWhileBlocked);
-    bool isParked(qint64 id) const;
     void invalidateRecovery(qint64 id);
     void track(const QString& name, const QVariantMap& properties) const;
     QCoro::Task<Result<bool>> admitRecovery(DownloadEntity row, Replay replay,
@@ -368,7 +343,6 @@ private:
     QCoro::Task<DownloadBatchOutcome> bulkFileOperation(QList<qint64> ids, QString argument, bool move);
     QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
                                                          bool unreadMeansGone);
-    void publishWaitingForSlot();
     void publish(DownloadsState::Change change);
     void publishKeepingError(DownloadsState::Change change);
     void logLine(LogLevel level, const QString& line) const;
@@ -376,6 +350,7 @@ private:
     DownloadsNotifierDeps m_deps;
     DownloadsState m_state;
     std::unique_ptr<VaultRouting> m_vaultRouting;
+    std::unique_ptr<DownloadQueueRunner> m_queue;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<StallTracking> m_stallTracking;
@@ -392,14 +367,6 @@ private:
     std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
     std::unique_ptr<CompletionEffects> m_completionEffects;
 
-    int m_automaticDispatchHolds = 0;
-    quint64 m_automaticDispatchGeneration = 0;
-    bool m_processingQueue = false;
-    bool m_queueRerunRequested = false;
-    QSet<qint64> m_dispatchingIds;
-    std::unique_ptr<TimerSource::Handle> m_queueKickTimer;
-    std::unique_ptr<TimerSource::Handle> m_queueHoldTimer;
-
     QHash<qint64, Instant> m_downloadStartedAt;
     QHash<qint64, Instant> m_postProcessFirstStartedAt;
     QHash<qint64, Instant> m_firstBytesAt;
@@ -408,12 +375,7 @@ private:
     QSet<qint64> m_recoveryRunning;
     QHash<qint64, int> m_breakerRetryWaits;
     QHash<QString, Instant> m_breakerProbeAdmissions;
-    std::vector<qint64> m_startWhenSlotFree; // insertion order
-    QHash<qint64, UserText> m_queuedStartErrors;
-    std::vector<std::pair<qint64, ParkedReplay>> m_waitingReplays; // insertion order
     QHash<qint64, int> m_scheduleStartAttempts;
-    quint64 m_nextReplaySerial = 1;
-    QSet<qint64> m_replaying;
     QHash<qint64, RetryNote> m_retrySources;
     QSet<qint64> m_cdnRefreshUsed; // the one link refresh or recipe fallback of a failure cycle is spent
     QHash<qint64, RecoveryToken> m_recoveryTokens;

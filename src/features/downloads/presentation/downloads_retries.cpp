@@ -172,9 +172,13 @@ QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
     co_return co_await retryDownload(id, request);
 }
 
+bool DownloadsNotifier::admittingRetry(qint64 id) const {
+    return m_retryAdmissions.contains(id);
+}
+
 bool DownloadsNotifier::hasPendingAutomaticFailureRecovery(qint64 id) const {
-    return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_replaying.contains(id) ||
-           isParked(id);
+    return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_queue->isReplaying(id) ||
+           m_queue->isParked(id);
 }
 
 DownloadsNotifier::RecoveryToken DownloadsNotifier::recoveryTokenFor(qint64 id) {
@@ -194,16 +198,16 @@ QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, RetryRequest reque
         noteRetrySource(id, request.askedByUser.value_or(request.launch.manual) ? RetrySource::row
                                                                                 : RetrySource::automatic);
     const bool accepted = co_await retryDownloadAdmitted(id, request);
-    if (life && !accepted && !isParked(id))
+    if (life && !accepted && !m_queue->isParked(id))
         m_retrySources.remove(id);
     co_return accepted;
 }
 
 QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, RetryRequest request) {
     QPointer<DownloadsNotifier> self(this);
-    if (gateClosed())
+    if (m_queue->gateClosed())
         co_return false;
-    if (isParked(id))
+    if (m_queue->isParked(id))
         co_return true;
     const RecoveryToken token = recoveryTokenFor(id);
     if (m_retryAdmissions.contains(id)) {
@@ -222,7 +226,7 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, RetryReque
             if (!self)
                 return;
             self->m_retryAdmissions.remove(id);
-            if (!self->isParked(id) && !self->m_replaying.contains(id) &&
+            if (!self->m_queue->isParked(id) && !self->m_queue->isReplaying(id) &&
                 self->m_recoveryTokens.value(id) == token)
                 self->m_recoveryTokens.remove(id);
         }
@@ -236,7 +240,7 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     const bool manual = request.launch.manual;
     const QString label =
         (manual ? QStringLiteral("manual retry ") : QStringLiteral("automatic retry ")) + QString::number(id);
-    const bool networkAllowed = co_await networkAllowsDispatch(label, manual);
+    const bool networkAllowed = co_await m_queue->networkAllowsDispatch(label, manual);
     if (!life || !networkAllowed)
         co_return false;
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
@@ -311,10 +315,10 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     if (result.isFailure()) {
         if (isSavedPlanIncompatible(result.exceptionOrNull())) {
             invalidateRecovery(id);
-            co_await rejectIncompatibleSavedPlan(row, manual);
+            co_await m_queue->rejectIncompatibleSavedPlan(row, manual);
             co_return false;
         }
-        if (reportCookieRefreshTimeout(result.exceptionOrNull(), QStringLiteral("retry ") + QString::number(id)))
+        if (m_queue->reportCookieRefreshTimeout(result.exceptionOrNull(), QStringLiteral("retry ") + QString::number(id)))
             co_return false;
         if (manual) {
             logLine(LogLevel::error, QStringLiteral("Failed to retry download ") + QString::number(id) +

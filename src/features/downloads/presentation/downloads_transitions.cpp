@@ -51,10 +51,10 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
 
     // Only the small per-id books need a lookup by id; a table without any
     // of them is not indexed at all.
-    const bool needsIndex = !m_startWhenSlotFree.empty() || !m_waitingReplays.empty() ||
+    const bool needsIndex = m_queue->holdsRows() ||
                             !m_downloadStartedAt.isEmpty() || !m_postProcessFirstStartedAt.isEmpty() ||
                             !m_firstBytesAt.isEmpty() || !m_postProcessStartedAt.isEmpty() ||
-                            !m_queuedStartErrors.isEmpty() || !m_retrySources.isEmpty();
+                            !m_retrySources.isEmpty();
     QHash<qint64, DownloadStatus> statusById;
     if (needsIndex) {
         statusById.reserve(next.size());
@@ -62,18 +62,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             statusById.insert(row.id, row.status);
     }
 
-    std::erase_if(m_startWhenSlotFree, [&](qint64 id) {
-        const auto status = statusById.constFind(id);
-        return status == statusById.cend() ||
-               (*status != DownloadStatus::queued && *status != DownloadStatus::pending);
-    });
-    const size_t parked = m_waitingReplays.size();
-    std::erase_if(m_waitingReplays, [&](const auto& entry) {
-        const auto status = statusById.constFind(entry.first);
-        return status == statusById.cend() || *status != entry.second.status;
-    });
-    if (parked != m_waitingReplays.size())
-        publishWaitingForSlot();
+    m_queue->followStatuses(statusById);
     m_stallTracking->sync(next);
 
     for (const DownloadEntity& gone : diff.removed) {
@@ -163,11 +152,11 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
         m_postProcessFirstStartedAt.removeIf(gone);
         m_firstBytesAt.removeIf(gone);
         m_postProcessStartedAt.removeIf(gone);
-        m_queuedStartErrors.removeIf(gone);
+        m_queue->forgetGoneRows(statusById);
         m_retrySources.removeIf(gone);
     }
 
-    kickQueue(100ms);
+    m_queue->kick(100ms);
 }
 
 void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times,
