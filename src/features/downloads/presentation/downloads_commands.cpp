@@ -127,7 +127,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntit
 bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
     if (m_queue->parkedStatus(id) != DownloadStatus::paused)
         return false;
-    invalidateRecovery(id);
+    m_retries->invalidateRecovery(id);
     m_queue->forgetStartRequest(id);
     return true;
 }

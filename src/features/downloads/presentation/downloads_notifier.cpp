@@ -7,7 +7,6 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
-#include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
@@ -30,7 +29,10 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     , m_networkWaits(std::make_unique<NetworkWaits>(
           NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
           static_cast<NetworkWaits::Host&>(*this)))
-    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
+    , m_retries(std::make_unique<RetryRunner>(
+          RetryRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.breaker, m_deps.settings,
+                            m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
+          *m_queue, *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this))) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
     notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
@@ -77,7 +79,7 @@ void DownloadsNotifier::dispose() {
         return;
     m_active.end();
     m_queue->stop();
-    m_recoveryTokens.clear();
+    m_retries->stop();
     disconnect(m_gateConnection);
     m_vaultRouting->stop();
     m_linkRefresher->stop();
@@ -88,7 +90,6 @@ void DownloadsNotifier::dispose() {
     if (m_fileValidationDebounce)
         m_fileValidationDebounce->cancel();
     m_startupScanTimer.reset();
-    m_retryScheduler->cancelAll();
     m_stallTracking->stop();
 }
 
@@ -217,6 +218,30 @@ std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const {
     return m_queue->queuedStartError(id);
 }
 
+QCoro::Task<bool> DownloadsNotifier::retryDownloadAccepted(qint64 id) {
+    return m_retries->userRetry(id, false);
+}
+
+QCoro::Task<bool> DownloadsNotifier::redownloadMissingFileAccepted(qint64 id) {
+    return m_retries->userRetry(id, true);
+}
+
+QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
+    return m_retries->resumeDeferredLive(id);
+}
+
+void DownloadsNotifier::noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId) {
+    m_retries->noteSource(id, source, std::move(adviceId));
+}
+
+bool DownloadsNotifier::hasPendingAutomaticFailureRecovery(qint64 id) const {
+    return m_retries->hasPendingAutomaticFailureRecovery(id);
+}
+
+bool DownloadsNotifier::admittingRetry(qint64 id) const {
+    return m_retries->admitting(id);
+}
+
 std::optional<Instant> DownloadsNotifier::postProcessStartedAt(qint64 id) const {
     const auto found = m_postProcessStartedAt.constFind(id);
     return found == m_postProcessStartedAt.cend() ? std::nullopt : std::optional<Instant>(*found);
@@ -245,7 +270,7 @@ void DownloadsNotifier::announce(const DownloadEntity& row) {
         detach(m_notificationCoordinator->handleTerminal(row), this);
 }
 
-void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
+void DownloadsNotifier::recoveryFailed(qint64 id) {
     if (isDisposed())
         return;
     const auto& rows = state().downloads;

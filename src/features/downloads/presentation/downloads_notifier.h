@@ -15,6 +15,7 @@
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/network_waits.h"
+#include "features/downloads/presentation/retry_runner.h"
 #include "features/downloads/presentation/stall_tracking.h"
 #include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
@@ -46,7 +47,6 @@ class MediaOutputProgress;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class SortingRulesNotifier;
-class RetrySchedulerService;
 
 struct DownloadsNotifierDeps {
     std::shared_ptr<DownloadQueueStore> store;
@@ -113,7 +113,8 @@ std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant d
 enum class StartNowOutcome { accepted, waitingForSlot, refused };
 
 class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host,
-                                      private DownloadQueueRunner::Host {
+                                      private DownloadQueueRunner::Host,
+                                      private RetryRunner::Host {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the downloads providers")
@@ -212,13 +213,6 @@ public:
 
     // An automatic retry is scheduled, running or parked for the row.
     bool hasPendingAutomaticFailureRecovery(qint64 id) const;
-    // A companion-browser row on YouTube: never retried on a timer and never
-    // given the recipe fallback.
-    static bool isStrictBrowserYouTubeDownload(const std::optional<QString>& browserIntentId, const QString& platform);
-    // A companion-browser row that failed with one of these codes runs once
-    // more with the browser's recipe.
-    static bool shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
-                                                        DownloadErrorCode code);
 
     // Re-checks one completed row's file at once (the list calls it when the
     // user opens, plays, reveals or edits a downloaded file).
@@ -272,16 +266,6 @@ Q_SIGNALS:
     void startupRecoveryFinished();
 
 private:
-    // The identity of the newest recovery request of a row; a step holding
-    // an older one stops at its next check.
-    using RecoveryToken = std::shared_ptr<const int>;
-    struct RetryRequest {
-        RetryLaunch launch;
-        bool applyBackoff = true;
-        // Who asked, for the retry source; defaults to `launch.manual`.
-        std::optional<bool> askedByUser;
-    };
-
     void subscribe();
     void onDownloads(const QList<DownloadEntity>& next);
     void onWatchError(std::exception_ptr error);
@@ -290,6 +274,7 @@ private:
     void showError(UserText text) override;
     void waitingForSlotChanged(const QSet<qint64>& ids) override;
     bool admittingRetry(qint64 id) const override;
+    void recoveryFailed(qint64 id) override;
     QCoro::Task<> waitForStartupRecovery() override;
     QCoro::Task<> retryWaiting(std::optional<QSet<qint64>> onlyIds) override;
     QCoro::Task<> validateOnStartup(QList<DownloadEntity> rows);
@@ -303,34 +288,13 @@ private:
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);
     void recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code);
-    void notifyTerminalAfterFailedRecovery(qint64 id);
     DownloadRunTimes takeRunTimes(qint64 id);
-    bool scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const;
-    void scheduleAutomaticRetry(const DownloadEntity& row, std::optional<Microseconds> minimumDelay);
-    void onRetryDue(const DownloadEntity& row);
-    std::optional<std::chrono::seconds> automaticRetryBreakerHold(const DownloadEntity& row);
-    QCoro::Task<> runAutomaticRetry(qint64 id, bool browserRecipeFallback);
-    QCoro::Task<bool> retryDownload(qint64 id, RetryRequest request);
-    void resetRecoveryBudgetForExplicitRetry(qint64 id);
-    // The user's retry, or a fresh download of a missing file from the start.
-    QCoro::Task<bool> userRetry(qint64 id, bool restartFromBeginning);
-    RecoveryToken recoveryTokenFor(qint64 id);
-    bool isCurrentRecovery(qint64 id, const RecoveryToken& token) const;
-    QCoro::Task<> runLinkRefresh(DownloadEntity row);
-    // Retries the row once it holds a fresh link, as an automatic retry without back-off.
-    QCoro::Task<bool> retryWithFreshLink(DownloadEntity row);
-    QCoro::Task<bool> retryDownloadAdmitted(qint64 id, RetryRequest request);
-    QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void applySmartQueuePriority(const DownloadEntity& row);
 
     QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
     StartNowOutcome refuseStart(UserText text);
     QCoro::Task<StartNowOutcome> startNowInternal(qint64 id, bool retainWhileBlocked);
-    void invalidateRecovery(qint64 id);
     void track(const QString& name, const QVariantMap& properties) const;
-    QCoro::Task<Result<bool>> admitRecovery(DownloadEntity row, Replay replay,
-                                            std::function<QCoro::Task<Result<std::monostate>>()> run,
-                                            RecoveryToken token);
     QList<qint64> pausableMembers(const QList<qint64>& ids) const;
     QList<qint64> resumableMembers(const QList<qint64>& ids) const;
     QList<qint64> retryableMembers(const QList<qint64>& ids) const;
@@ -353,8 +317,8 @@ private:
     std::unique_ptr<DownloadQueueRunner> m_queue;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
+    std::unique_ptr<RetryRunner> m_retries;
     std::unique_ptr<StallTracking> m_stallTracking;
-    std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     // Ends at dispose(); work that only matters to a live view checks it.
     LifetimeScope m_active;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
@@ -371,14 +335,7 @@ private:
     QHash<qint64, Instant> m_postProcessFirstStartedAt;
     QHash<qint64, Instant> m_firstBytesAt;
     QHash<qint64, Instant> m_postProcessStartedAt;
-    QSet<qint64> m_retryAdmissions;
-    QSet<qint64> m_recoveryRunning;
-    QHash<qint64, int> m_breakerRetryWaits;
-    QHash<QString, Instant> m_breakerProbeAdmissions;
     QHash<qint64, int> m_scheduleStartAttempts;
-    QHash<qint64, RetryNote> m_retrySources;
-    QSet<qint64> m_cdnRefreshUsed; // the one link refresh or recipe fallback of a failure cycle is spent
-    QHash<qint64, RecoveryToken> m_recoveryTokens;
 };
 
 } // namespace korvel
