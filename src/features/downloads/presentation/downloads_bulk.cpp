@@ -199,7 +199,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" resume accepted"));
     track(QStringLiteral("download_resume"), {});
     if (!daemonOwned && !m_deps.settings().autoStartDownloads) {
-        co_await startNowInternal(id, true);
+        co_await m_commands->startNow(id, true);
         if (!life)
             co_return false;
     }

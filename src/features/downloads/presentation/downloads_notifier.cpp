@@ -32,7 +32,11 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     , m_retries(std::make_unique<RetryRunner>(
           RetryRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.breaker, m_deps.settings,
                             m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
-          *m_queue, *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this))) {
+          *m_queue, *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
+    , m_commands(std::make_unique<DownloadItemCommands>(
+          DownloadItemCommands::Deps{m_deps.store, m_deps.slotAdmission, m_deps.breaker, m_deps.dispatchGuard,
+                                     m_deps.settings, m_deps.log},
+          *m_queue, *m_retries, *m_vaultRouting, static_cast<DownloadItemCommands::Host&>(*this))) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
     notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
@@ -80,6 +84,7 @@ void DownloadsNotifier::dispose() {
     m_active.end();
     m_queue->stop();
     m_retries->stop();
+    m_commands->stop();
     disconnect(m_gateConnection);
     m_vaultRouting->stop();
     m_linkRefresher->stop();
@@ -216,6 +221,22 @@ void DownloadsNotifier::startWhenSlotFree(qint64 id) {
 
 std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const {
     return m_queue->queuedStartError(id);
+}
+
+QCoro::Task<StartNowOutcome> DownloadsNotifier::startNow(qint64 id) {
+    return m_commands->startNow(id);
+}
+
+bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
+    return m_commands->withdrawWaitingResume(id);
+}
+
+QCoro::Task<bool> DownloadsNotifier::setPriority(qint64 id, DownloadPriority priority) {
+    return m_commands->setPriority(id, priority);
+}
+
+QCoro::Task<Result<std::monostate>> DownloadsNotifier::saveUserNote(qint64 id, QString text) {
+    return m_commands->saveUserNote(id, std::move(text));
 }
 
 QCoro::Task<bool> DownloadsNotifier::retryDownloadAccepted(qint64 id) {

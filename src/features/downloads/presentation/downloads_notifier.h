@@ -8,6 +8,7 @@
 #include "features/download_model/domain/entities/recurrence_rule.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/download_model/domain/services/runtime_log.h"
+#include "features/downloads/presentation/download_item_commands.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
 #include "features/downloads/presentation/download_queue_runner.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
@@ -109,12 +110,10 @@ struct DownloadsNotifierDeps {
 // time that came due; none for a rule that does not advance.
 std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant dueAt, Instant now);
 
-// The answer to a user's start-now request.
-enum class StartNowOutcome { accepted, waitingForSlot, refused };
-
 class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host,
                                       private DownloadQueueRunner::Host,
-                                      private RetryRunner::Host {
+                                      private RetryRunner::Host,
+                                      private DownloadItemCommands::Host {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the downloads providers")
@@ -256,9 +255,7 @@ public:
     // Rows that entered downloading or post-processing, for telemetry.
     std::optional<Instant> postProcessStartedAt(qint64 id) const;
 
-    // A note of at most 200 UTF-16 units, never ending in half a surrogate
-    // pair, without trailing white space.
-    static QString cutNote(const QString& text);
+    static QString cutNote(const QString& text) { return DownloadItemCommands::cutNote(text); }
     // Trimmed text, or none when blank.
     static std::optional<QString> nonEmpty(const std::optional<QString>& text);
 
@@ -291,9 +288,6 @@ private:
     DownloadRunTimes takeRunTimes(qint64 id);
     void applySmartQueuePriority(const DownloadEntity& row);
 
-    QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
-    StartNowOutcome refuseStart(UserText text);
-    QCoro::Task<StartNowOutcome> startNowInternal(qint64 id, bool retainWhileBlocked);
     void track(const QString& name, const QVariantMap& properties) const;
     QList<qint64> pausableMembers(const QList<qint64>& ids) const;
     QList<qint64> resumableMembers(const QList<qint64>& ids) const;
@@ -307,8 +301,8 @@ private:
     QCoro::Task<DownloadBatchOutcome> bulkFileOperation(QList<qint64> ids, QString argument, bool move);
     QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
                                                          bool unreadMeansGone);
-    void publish(DownloadsState::Change change);
-    void publishKeepingError(DownloadsState::Change change);
+    void publish(DownloadsState::Change change) override;
+    void publishKeepingError(DownloadsState::Change change) override;
     void logLine(LogLevel level, const QString& line) const;
 
     DownloadsNotifierDeps m_deps;
@@ -318,6 +312,7 @@ private:
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
     std::unique_ptr<RetryRunner> m_retries;
+    std::unique_ptr<DownloadItemCommands> m_commands;
     std::unique_ptr<StallTracking> m_stallTracking;
     // Ends at dispose(); work that only matters to a live view checks it.
     LifetimeScope m_active;
