@@ -5,6 +5,7 @@
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/downloads/presentation/downloads_view.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
@@ -32,11 +33,8 @@ class DownloadItemCommands final : public QObject {
 
 public:
     // The downloads view the commands work for.
-    class Host {
+    class Host : public DownloadsView {
     public:
-        virtual ~Host() = default;
-        virtual const QList<DownloadEntity>& downloads() const = 0;
-        virtual void showError(UserText text) = 0;
         virtual void publish(DownloadsState::Change change) = 0;
         virtual void publishKeepingError(DownloadsState::Change change) = 0;
     };

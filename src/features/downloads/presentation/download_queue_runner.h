@@ -6,6 +6,7 @@
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/downloads_state.h"
+#include "features/downloads/presentation/downloads_view.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
@@ -41,12 +42,8 @@ public:
     using Replay = std::function<QCoro::Task<bool>()>;
 
     // The downloads view the queue works for.
-    class Host {
+    class Host : public DownloadsView {
     public:
-        virtual ~Host() = default;
-        virtual const QList<DownloadEntity>& downloads() const = 0;
-        // A readable text for the user in the view's error.
-        virtual void showError(UserText text) = 0;
         // The ids whose parked replay waits for a slot.
         virtual void waitingForSlotChanged(const QSet<qint64>& ids) = 0;
         // A retry of the row is being admitted; its parked replay waits.

@@ -8,6 +8,7 @@
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/download_queue_runner.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/downloads/presentation/downloads_view.h"
 #include "features/settings/domain/settings_state.h"
 
 #include <QCoroTask>
@@ -40,11 +41,8 @@ public:
     using RecoveryToken = std::shared_ptr<const int>;
 
     // The downloads view the retries work for.
-    class Host {
+    class Host : public DownloadsView {
     public:
-        virtual ~Host() = default;
-        virtual const QList<DownloadEntity>& downloads() const = 0;
-        virtual void showError(UserText text) = 0;
         // An automatic recovery of the row gave up.
         virtual void recoveryFailed(qint64 id) = 0;
     };
