@@ -7,7 +7,6 @@
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
-#include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/download_stall_watchdog.h"
 #include "features/downloads/domain/state/completed_file_scan.h"
@@ -81,14 +80,6 @@ QCoro::Task<CommandTarget> readCommandTarget(std::shared_ptr<DownloadQueueStore>
 
 } // namespace
 
-void DownloadsNotifier::invalidateRecovery(qint64 id) {
-    m_recoveryTokens.remove(id);
-    const auto before = m_waitingReplays.size();
-    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
-    if (before != m_waitingReplays.size())
-        publishWaitingForSlot();
-}
-
 void DownloadsNotifier::track(const QString& name, const QVariantMap& properties) const {
     if (m_deps.track)
         m_deps.track(name, properties);
@@ -96,7 +87,7 @@ void DownloadsNotifier::track(const QString& name, const QVariantMap& properties
 
 QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
     const Lifetime life(this);
-    invalidateRecovery(id);
+    m_retries->invalidateRecovery(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> paused = co_await commands->pause(id);
     if (!life)
@@ -126,9 +117,9 @@ QCoro::Task<bool> DownloadsNotifier::pauseDownload(qint64 id) {
 
 QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
     const Lifetime life(this);
-    invalidateRecovery(id);
-    m_retryScheduler->cancelRetry(id);
-    std::erase(m_startWhenSlotFree, id);
+    m_retries->invalidateRecovery(id);
+    m_retries->cancelScheduled(id);
+    m_queue->forgetStartRequest(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> cancelled = co_await commands->cancel(id);
     if (!life)
@@ -151,65 +142,12 @@ QCoro::Task<bool> DownloadsNotifier::cancelDownload(qint64 id) {
     co_return false;
 }
 
-QCoro::Task<Result<bool>> DownloadsNotifier::admitRecovery(DownloadEntity row, Replay replay,
-                                                           std::function<QCoro::Task<Result<std::monostate>>()> run,
-                                                           RecoveryToken token) {
-    QPointer<DownloadsNotifier> self(this);
-    const Lifetime life(m_active);
-    const qint64 id = row.id;
-    const DownloadStatus status = row.status;
-    const auto started = std::make_shared<bool>(false);
-    const auto admitted = [self, id, status, run, started, token]() -> QCoro::Task<Result<std::monostate>> {
-        if (!self)
-            co_return Result<std::monostate>::success({});
-        const std::shared_ptr<DownloadQueueStore> store = self->m_deps.store;
-        const Result<DownloadEntity> again = co_await store->getDownloadById(id);
-        if (!self || !self->isCurrentRecovery(id, token) || self->gateClosed(id) || again.isFailure() ||
-            again.dataOrNull()->status != status)
-            co_return Result<std::monostate>::success({});
-        *started = true;
-        co_return co_await run();
-    };
-    const auto limit = [self]() {
-        return !self || self->isDisposed() ? 1
-                                         : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
-    };
-    const Result<bool> result =
-        co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, admitted);
-    if (!life)
-        co_return Result<bool>::success(false);
-    const bool heldForUpdate = result.isFailure() && AppExceptionX::isHeldForUpdate(result.exceptionOrNull());
-    if (result.isFailure() && !heldForUpdate) {
-        if (isCurrentRecovery(id, token))
-            m_recoveryTokens.remove(id);
-        co_return Result<bool>::failure(result.exceptionOrNull());
-    }
-    if (!isCurrentRecovery(id, token))
-        co_return Result<bool>::success(false);
-    if (!heldForUpdate && (*started || (*result.dataOrNull() && !gateClosed(id)))) {
-        m_recoveryTokens.remove(id);
-        co_return Result<bool>::success(*started);
-    }
-    // No free slot, the gate closed meanwhile or an update holds the start:
-    // parked while the row keeps its status; the queue replays it when a
-    // slot frees.
-    const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
-    if (!self || !isCurrentRecovery(id, token) || again.isFailure() || again.dataOrNull()->status != status)
-        co_return Result<bool>::success(false);
-    parkForSlot(id, status, std::move(replay));
-    logLine(LogLevel::warning,
-            QStringLiteral("Recovery for ") + QString::number(id) + QStringLiteral(" is waiting for download admission."));
-    if (heldForUpdate && !gateClosed(id))
-        kickQueue(std::chrono::milliseconds(100));
-    co_return Result<bool>::success(!gateClosed(id));
-}
-
 QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     QPointer<DownloadsNotifier> self(this);
     const Lifetime life(m_active);
-    if (isParked(id))
-        co_return !gateClosed(id);
-    const RecoveryToken token = recoveryTokenFor(id);
+    if (m_queue->isParked(id))
+        co_return !m_queue->gateClosed(id);
+    const RetryRunner::RecoveryToken token = m_retries->recoveryTokenFor(id);
     const std::shared_ptr<DownloadQueueStore> store = m_deps.store;
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<bool> owned = co_await store->isDaemonOwned(id);
@@ -246,7 +184,7 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
             co_return co_await self->resumeDownload(id);
         };
         const auto run = [commands, id]() { return commands->resume(id); };
-        result = co_await admitRecovery(row, replay, run, token);
+        result = co_await m_retries->admitRecovery(row, replay, run, token);
     }
     if (!life)
         co_return false;
@@ -261,11 +199,11 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
     logLine(LogLevel::info, QStringLiteral("Download ") + QString::number(id) + QStringLiteral(" resume accepted"));
     track(QStringLiteral("download_resume"), {});
     if (!daemonOwned && !m_deps.settings().autoStartDownloads) {
-        co_await startNowInternal(id, true);
+        co_await m_commands->startNow(id, true);
         if (!life)
             co_return false;
     }
-    if (daemonOwned || !gateClosed(id))
+    if (daemonOwned || !m_queue->gateClosed(id))
         co_return true;
     const Result<DownloadEntity> after = co_await store->getDownloadById(id);
     co_return after.isSuccess() && after.dataOrNull()->status != DownloadStatus::queued &&
@@ -274,8 +212,8 @@ QCoro::Task<bool> DownloadsNotifier::resumeDownload(qint64 id) {
 
 QCoro::Task<bool> DownloadsNotifier::stopAndSaveDownload(qint64 id) {
     const Lifetime life(this);
-    invalidateRecovery(id);
-    m_retryScheduler->cancelRetry(id);
+    m_retries->invalidateRecovery(id);
+    m_retries->cancelScheduled(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
     const Result<std::monostate> saved = co_await commands->stopAndSave(id);
     if (!life)
@@ -315,7 +253,7 @@ QCoro::Task<bool> DownloadsNotifier::restartStalledDownload(qint64 id) {
     noteRetrySource(id, RetrySource::automatic);
     const bool resumed = co_await resumeDownload(id);
     if (life && !resumed)
-        m_retrySources.remove(id);
+        m_retries->forgetSource(id);
     co_return resumed;
 }
 
@@ -331,7 +269,7 @@ QList<qint64> DownloadsNotifier::resumableMembers(const QList<qint64>& ids) cons
 
 QList<qint64> DownloadsNotifier::retryableMembers(const QList<qint64>& ids) const {
     return bulkMembers(ids, [this](const DownloadEntity& row) {
-        return row.canRetry() && !m_retryAdmissions.contains(row.id);
+        return row.canRetry() && !m_retries->admitting(row.id);
     });
 }
 
@@ -413,8 +351,8 @@ QCoro::Task<bool> DownloadsNotifier::deleteDownload(qint64 id, bool deleteFile) 
 QCoro::Task<bool> DownloadsNotifier::deleteOne(qint64 id, bool deleteFile, bool completedOnly) {
     const Lifetime life(this);
     if (!completedOnly) {
-        invalidateRecovery(id);
-        m_retryScheduler->cancelRetry(id);
+        m_retries->invalidateRecovery(id);
+        m_retries->cancelScheduled(id);
     }
     const QString thumbnail = listedThumbnail(id);
     const std::shared_ptr<DownloadCommandPort> commands = m_deps.commands;
@@ -429,8 +367,8 @@ QCoro::Task<bool> DownloadsNotifier::deleteOne(qint64 id, bool deleteFile, bool 
         co_return false;
     }
     if (completedOnly) {
-        invalidateRecovery(id);
-        m_retryScheduler->cancelRetry(id);
+        m_retries->invalidateRecovery(id);
+        m_retries->cancelScheduled(id);
     }
     if (m_deps.effects)
         m_deps.effects->thumbnailOrphaned(id, thumbnail);
@@ -458,7 +396,7 @@ QCoro::Task<DownloadsNotifier::BulkDeletion> DownloadsNotifier::bulkDelete(QList
     for (const qint64 id : ids) {
         if (!life || isDisposed())
             co_return outcome;
-        invalidateRecovery(id);
+        m_retries->invalidateRecovery(id);
         const Result<std::monostate> deleted = co_await commands->deleteDownload(id, deleteFile, false);
         if (!life)
             co_return outcome;

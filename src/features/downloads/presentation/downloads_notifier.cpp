@@ -7,7 +7,6 @@
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_runtime/domain/runtime/post_processing_watchdog.h"
-#include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/domain/state/status_transitions.h"
@@ -22,11 +21,22 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
     : StateNotifierBase(parent)
     , m_deps(std::move(deps))
     , m_vaultRouting(std::make_unique<VaultRouting>(m_deps.vault, m_deps.log))
+    , m_queue(std::make_unique<DownloadQueueRunner>(
+          DownloadQueueRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.gate, m_deps.breaker,
+                                    m_deps.dispatchGuard, m_deps.settings, m_deps.timers, m_deps.log},
+          *m_vaultRouting, static_cast<DownloadQueueRunner::Host&>(*this)))
     , m_linkRefresher(std::make_unique<LinkRefresher>(m_deps.linkSources, m_deps.store, m_deps.log))
     , m_networkWaits(std::make_unique<NetworkWaits>(
           NetworkWaits::Deps{m_deps.connectivity, m_deps.network, m_deps.settings, m_deps.timers, m_deps.clock, m_deps.log},
           static_cast<NetworkWaits::Host&>(*this)))
-    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {
+    , m_retries(std::make_unique<RetryRunner>(
+          RetryRunner::Deps{m_deps.store, m_deps.launcher, m_deps.slotAdmission, m_deps.breaker, m_deps.settings,
+                            m_deps.timers, m_deps.clock, m_deps.random, m_deps.log},
+          *m_queue, *m_vaultRouting, *m_linkRefresher, static_cast<RetryRunner::Host&>(*this)))
+    , m_commands(std::make_unique<DownloadItemCommands>(
+          DownloadItemCommands::Deps{m_deps.store, m_deps.slotAdmission, m_deps.breaker, m_deps.dispatchGuard,
+                                     m_deps.settings, m_deps.log},
+          *m_queue, *m_retries, *m_vaultRouting, static_cast<DownloadItemCommands::Host&>(*this))) {
     DownloadNotificationOperations notifications = m_deps.notifications;
     notifications.hasPendingRecovery = [this](qint64 id) { return hasPendingAutomaticFailureRecovery(id); };
     notifications.notificationsEnabled = [this] { return !isDisposed() && m_deps.settings().notificationsEnabled; };
@@ -45,7 +55,7 @@ DownloadsNotifier::DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent
                             m_deps.youTubeRecoveryIds, m_deps.trackDiagnostic},
         m_state);
     connect(m_vaultRouting.get(), &VaultRouting::unlockChanged, this, [this] {
-        runQueuePass();
+        m_queue->runPass();
         detach(checkAndStartScheduledDownloads(), this);
     });
     subscribe();
@@ -72,9 +82,9 @@ void DownloadsNotifier::dispose() {
     if (isDisposed())
         return;
     m_active.end();
-    m_waitingReplays.clear();
-    m_recoveryTokens.clear();
-    m_replaying.clear();
+    m_queue->stop();
+    m_retries->stop();
+    m_commands->stop();
     disconnect(m_gateConnection);
     m_vaultRouting->stop();
     m_linkRefresher->stop();
@@ -85,9 +95,6 @@ void DownloadsNotifier::dispose() {
     if (m_fileValidationDebounce)
         m_fileValidationDebounce->cancel();
     m_startupScanTimer.reset();
-    m_queueKickTimer.reset();
-    m_queueHoldTimer.reset();
-    m_retryScheduler->cancelAll();
     m_stallTracking->stop();
 }
 
@@ -99,6 +106,15 @@ void DownloadsNotifier::logLine(LogLevel level, const QString& line) const {
 void DownloadsNotifier::publish(DownloadsState::Change change) {
     m_state = m_state.copyWith(std::move(change));
     Q_EMIT stateChanged();
+}
+
+void DownloadsNotifier::showError(UserText text) {
+    publish(DownloadsState::Change::showing(std::move(text)));
+}
+
+void DownloadsNotifier::waitingForSlotChanged(const QSet<qint64>& ids) {
+    if (!isDisposed() && ids != state().waitingForSlotIds)
+        publishKeepingError({.waitingForSlotIds = ids});
 }
 
 void DownloadsNotifier::publishKeepingError(DownloadsState::Change change) {
@@ -162,64 +178,89 @@ void DownloadsNotifier::onSettingsChanged(const SettingsState& previous, const S
     const int before = effectiveMaxConcurrent(previous.maxConcurrentDownloads);
     const int after = effectiveMaxConcurrent(next.maxConcurrentDownloads);
     if (!previous.autoStartDownloads && next.autoStartDownloads)
-        runQueuePass();
+        m_queue->runPass();
     else if (next.autoStartDownloads && before < after)
-        runQueuePass();
-    else if (!next.autoStartDownloads && !m_waitingReplays.empty() && before < after)
-        runQueuePass();
+        m_queue->runPass();
+    else if (!next.autoStartDownloads && m_queue->anyParked() && before < after)
+        m_queue->runPass();
 }
 
 void DownloadsNotifier::onWorkAdmissionChanged() {
-    if (isDisposed() || gateClosed())
+    if (isDisposed() || m_queue->gateClosed())
         return;
     // Deferred so the gate finishes its own notification before the pass
     // reads it again.
     QTimer::singleShot(0, this, [this] {
         if (isDisposed())
             return;
-        runQueuePass();
+        m_queue->runPass();
         detach(checkAndStartScheduledDownloads(), this);
     });
 }
 
-bool DownloadsNotifier::gateClosed(std::optional<qint64> recoveringId) const {
-    const auto& gate = m_deps.gate;
-    return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() ||
-                    (gate->updateRequired() && !gate->isRecovering(recoveringId)));
-}
-
 void DownloadsNotifier::wakeQueue() {
     if (!isDisposed())
-        runQueuePass();
+        m_queue->runPass();
 }
 
 void DownloadsNotifier::beginAutomaticDispatchHold() {
-    ++m_automaticDispatchGeneration;
-    ++m_automaticDispatchHolds;
+    m_queue->beginAutomaticDispatchHold();
 }
 
 void DownloadsNotifier::endAutomaticDispatchHold() {
-    if (m_automaticDispatchHolds <= 0)
-        return;
-    --m_automaticDispatchHolds;
-    if (m_automaticDispatchHolds == 0 && !isDisposed())
-        runQueuePass();
+    m_queue->endAutomaticDispatchHold();
 }
 
 void DownloadsNotifier::parkForSlot(qint64 id, DownloadStatus status, Replay replay) {
-    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
-    m_waitingReplays.emplace_back(id, ParkedReplay{m_nextReplaySerial++, std::move(replay), status});
-    publishWaitingForSlot();
+    m_queue->park(id, status, std::move(replay));
 }
 
 void DownloadsNotifier::startWhenSlotFree(qint64 id) {
-    if (std::find(m_startWhenSlotFree.begin(), m_startWhenSlotFree.end(), id) == m_startWhenSlotFree.end())
-        m_startWhenSlotFree.push_back(id);
+    m_queue->startWhenSlotFree(id);
 }
 
 std::optional<UserText> DownloadsNotifier::queuedStartError(qint64 id) const {
-    const auto found = m_queuedStartErrors.constFind(id);
-    return found == m_queuedStartErrors.cend() ? std::nullopt : std::optional<UserText>(*found);
+    return m_queue->queuedStartError(id);
+}
+
+QCoro::Task<StartNowOutcome> DownloadsNotifier::startNow(qint64 id) {
+    return m_commands->startNow(id);
+}
+
+bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
+    return m_commands->withdrawWaitingResume(id);
+}
+
+QCoro::Task<bool> DownloadsNotifier::setPriority(qint64 id, DownloadPriority priority) {
+    return m_commands->setPriority(id, priority);
+}
+
+QCoro::Task<Result<std::monostate>> DownloadsNotifier::saveUserNote(qint64 id, QString text) {
+    return m_commands->saveUserNote(id, std::move(text));
+}
+
+QCoro::Task<bool> DownloadsNotifier::retryDownloadAccepted(qint64 id) {
+    return m_retries->userRetry(id, false);
+}
+
+QCoro::Task<bool> DownloadsNotifier::redownloadMissingFileAccepted(qint64 id) {
+    return m_retries->userRetry(id, true);
+}
+
+QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
+    return m_retries->resumeDeferredLive(id);
+}
+
+void DownloadsNotifier::noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId) {
+    m_retries->noteSource(id, source, std::move(adviceId));
+}
+
+bool DownloadsNotifier::hasPendingAutomaticFailureRecovery(qint64 id) const {
+    return m_retries->hasPendingAutomaticFailureRecovery(id);
+}
+
+bool DownloadsNotifier::admittingRetry(qint64 id) const {
+    return m_retries->admitting(id);
 }
 
 std::optional<Instant> DownloadsNotifier::postProcessStartedAt(qint64 id) const {
@@ -232,16 +273,6 @@ std::optional<QString> DownloadsNotifier::nonEmpty(const std::optional<QString>&
         return std::nullopt;
     const QString trimmed = text->trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-void DownloadsNotifier::publishWaitingForSlot() {
-    if (isDisposed())
-        return;
-    QSet<qint64> keys;
-    for (const auto& entry : m_waitingReplays)
-        keys.insert(entry.first);
-    if (keys != state().waitingForSlotIds)
-        publishKeepingError({.waitingForSlotIds = keys});
 }
 
 void DownloadsNotifier::applySmartQueuePriority(const DownloadEntity& row) {
@@ -260,24 +291,13 @@ void DownloadsNotifier::announce(const DownloadEntity& row) {
         detach(m_notificationCoordinator->handleTerminal(row), this);
 }
 
-void DownloadsNotifier::notifyTerminalAfterFailedRecovery(qint64 id) {
+void DownloadsNotifier::recoveryFailed(qint64 id) {
     if (isDisposed())
         return;
     const auto& rows = state().downloads;
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const DownloadEntity& r) { return r.id == id; });
     if (row != rows.cend() && DownloadStatusFamily::isTerminal(row->status) && !m_vaultRouting->goesToVault(*row))
         announce(*row);
-}
-
-void DownloadsNotifier::kickQueue(Microseconds delay) {
-    m_queueKickTimer = m_deps.timers->singleShot(delay, [this] {
-        if (!isDisposed())
-            runQueuePass();
-    });
-}
-
-void DownloadsNotifier::runQueuePass() {
-    detach(processQueue(), this);
 }
 
 } // namespace korvel

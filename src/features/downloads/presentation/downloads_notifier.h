@@ -8,12 +8,15 @@
 #include "features/download_model/domain/entities/recurrence_rule.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/download_model/domain/services/runtime_log.h"
+#include "features/downloads/presentation/download_item_commands.h"
 #include "features/downloads/presentation/download_notification_coordinator.h"
+#include "features/downloads/presentation/download_queue_runner.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/downloads/presentation/completion_effects.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/downloads/presentation/link_refresher.h"
 #include "features/downloads/presentation/network_waits.h"
+#include "features/downloads/presentation/retry_runner.h"
 #include "features/downloads/presentation/stall_tracking.h"
 #include "features/downloads/presentation/vault_routing.h"
 #include "features/settings/domain/settings_state.h"
@@ -45,7 +48,6 @@ class MediaOutputProgress;
 class PreferenceStore;
 class ProcessWorkAdmissionGate;
 class SortingRulesNotifier;
-class RetrySchedulerService;
 
 struct DownloadsNotifierDeps {
     std::shared_ptr<DownloadQueueStore> store;
@@ -108,21 +110,17 @@ struct DownloadsNotifierDeps {
 // time that came due; none for a rule that does not advance.
 std::optional<Instant> nextRecurrenceAfter(const RecurrenceRule& rule, Instant dueAt, Instant now);
 
-// A start stopped because the row's saved plan cannot be read.
-bool isSavedPlanIncompatible(const std::exception_ptr& error);
-
-// The answer to a user's start-now request.
-enum class StartNowOutcome { accepted, waitingForSlot, refused };
-
-class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host {
+class DownloadsNotifier final : public StateNotifierBase, private NetworkWaits::Host,
+                                      private DownloadQueueRunner::Host,
+                                      private RetryRunner::Host,
+                                      private DownloadItemCommands::Host {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the downloads providers")
     Q_PROPERTY(korvel::DownloadsState state READ state NOTIFY stateChanged)
 
 public:
-    // A one-shot resume or retry parked until a slot frees.
-    using Replay = std::function<QCoro::Task<bool>()>;
+    using Replay = DownloadQueueRunner::Replay;
 
     explicit DownloadsNotifier(DownloadsNotifierDeps deps, QObject* parent = nullptr);
     ~DownloadsNotifier() override;
@@ -214,13 +212,6 @@ public:
 
     // An automatic retry is scheduled, running or parked for the row.
     bool hasPendingAutomaticFailureRecovery(qint64 id) const;
-    // A companion-browser row on YouTube: never retried on a timer and never
-    // given the recipe fallback.
-    static bool isStrictBrowserYouTubeDownload(const std::optional<QString>& browserIntentId, const QString& platform);
-    // A companion-browser row that failed with one of these codes runs once
-    // more with the browser's recipe.
-    static bool shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
-                                                        DownloadErrorCode code);
 
     // Re-checks one completed row's file at once (the list calls it when the
     // user opens, plays, reveals or edits a downloaded file).
@@ -264,9 +255,7 @@ public:
     // Rows that entered downloading or post-processing, for telemetry.
     std::optional<Instant> postProcessStartedAt(qint64 id) const;
 
-    // A note of at most 200 UTF-16 units, never ending in half a surrogate
-    // pair, without trailing white space.
-    static QString cutNote(const QString& text);
+    static QString cutNote(const QString& text) { return DownloadItemCommands::cutNote(text); }
     // Trimmed text, or none when blank.
     static std::optional<QString> nonEmpty(const std::optional<QString>& text);
 
@@ -274,27 +263,15 @@ Q_SIGNALS:
     void startupRecoveryFinished();
 
 private:
-    struct ParkedReplay {
-        quint64 serial = 0;
-        Replay replay;
-        DownloadStatus status = DownloadStatus::pending;
-    };
-    struct PassContext;
-    // The identity of the newest recovery request of a row; a step holding
-    // an older one stops at its next check.
-    using RecoveryToken = std::shared_ptr<const int>;
-    struct RetryRequest {
-        RetryLaunch launch;
-        bool applyBackoff = true;
-        // Who asked, for the retry source; defaults to `launch.manual`.
-        std::optional<bool> askedByUser;
-    };
-
     void subscribe();
     void onDownloads(const QList<DownloadEntity>& next);
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
     const QList<DownloadEntity>& downloads() const override;
+    void showError(UserText text) override;
+    void waitingForSlotChanged(const QSet<qint64>& ids) override;
+    bool admittingRetry(qint64 id) const override;
+    void recoveryFailed(qint64 id) override;
     QCoro::Task<> waitForStartupRecovery() override;
     QCoro::Task<> retryWaiting(std::optional<QSet<qint64>> onlyIds) override;
     QCoro::Task<> validateOnStartup(QList<DownloadEntity> rows);
@@ -308,54 +285,10 @@ private:
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);
     void recordExtractionFacts(const DownloadEntity& row, DownloadErrorCode code);
-    void notifyTerminalAfterFailedRecovery(qint64 id);
     DownloadRunTimes takeRunTimes(qint64 id);
-    bool scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const;
-    void scheduleAutomaticRetry(const DownloadEntity& row, std::optional<Microseconds> minimumDelay);
-    void onRetryDue(const DownloadEntity& row);
-    std::optional<std::chrono::seconds> automaticRetryBreakerHold(const DownloadEntity& row);
-    QCoro::Task<> runAutomaticRetry(qint64 id, bool browserRecipeFallback);
-    QCoro::Task<bool> retryDownload(qint64 id, RetryRequest request);
-    void resetRecoveryBudgetForExplicitRetry(qint64 id);
-    // The user's retry, or a fresh download of a missing file from the start.
-    QCoro::Task<bool> userRetry(qint64 id, bool restartFromBeginning);
-    RecoveryToken recoveryTokenFor(qint64 id);
-    bool isCurrentRecovery(qint64 id, const RecoveryToken& token) const;
-    QCoro::Task<> runLinkRefresh(DownloadEntity row);
-    // Retries the row once it holds a fresh link, as an automatic retry without back-off.
-    QCoro::Task<bool> retryWithFreshLink(DownloadEntity row);
-    QCoro::Task<bool> retryDownloadAdmitted(qint64 id, RetryRequest request);
-    QCoro::Task<bool> retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token);
     void applySmartQueuePriority(const DownloadEntity& row);
 
-    // A download that a running recovery lets through counts the gate as
-    // open while only a required update holds it.
-    bool gateClosed(std::optional<qint64> recoveringId = std::nullopt) const;
-    void kickQueue(Microseconds delay);
-    void runQueuePass();
-    QCoro::Task<> processQueue();
-    QCoro::Task<bool> replayParked(PassContext& pass);
-    QCoro::Task<bool> startRequested(PassContext& pass);
-    QCoro::Task<> dispatchAutomatically(PassContext& pass);
-    std::optional<std::chrono::seconds> holdFor(PassContext& pass, const DownloadEntity& row);
-    QCoro::Task<bool> startQueuedDownload(DownloadEntity row, std::optional<quint64> automaticGeneration,
-                                          bool exposeNetworkError,
-                                          std::optional<int> maxConcurrentForAdmission,
-                                          std::optional<qint64> maxSpeedBytes = std::nullopt);
-    QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
-    QCoro::Task<QSet<qint64>> downloadIdsHeldByPause();
-    QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);
-    // Shows the browser sign-in time-out when that stopped a start; `label` names the start in the log.
-    bool reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label);
-    QCoro::Task<StartNowOutcome> explainQueuedStart(DownloadEntity row, int limit);
-    StartNowOutcome refuseStart(UserText text);
-    QCoro::Task<StartNowOutcome> startNowInternal(qint64 id, bool retainWhileBlocked);
-    bool isParked(qint64 id) const;
-    void invalidateRecovery(qint64 id);
     void track(const QString& name, const QVariantMap& properties) const;
-    QCoro::Task<Result<bool>> admitRecovery(DownloadEntity row, Replay replay,
-                                            std::function<QCoro::Task<Result<std::monostate>>()> run,
-                                            RecoveryToken token);
     QList<qint64> pausableMembers(const QList<qint64>& ids) const;
     QList<qint64> resumableMembers(const QList<qint64>& ids) const;
     QList<qint64> retryableMembers(const QList<qint64>& ids) const;
@@ -368,18 +301,19 @@ private:
     QCoro::Task<DownloadBatchOutcome> bulkFileOperation(QList<qint64> ids, QString argument, bool move);
     QCoro::Task<QList<DownloadEntity>> removedCandidates(QList<DownloadEntity> candidates, int removedCount,
                                                          bool unreadMeansGone);
-    void publishWaitingForSlot();
-    void publish(DownloadsState::Change change);
-    void publishKeepingError(DownloadsState::Change change);
+    void publish(DownloadsState::Change change) override;
+    void publishKeepingError(DownloadsState::Change change) override;
     void logLine(LogLevel level, const QString& line) const;
 
     DownloadsNotifierDeps m_deps;
     DownloadsState m_state;
     std::unique_ptr<VaultRouting> m_vaultRouting;
+    std::unique_ptr<DownloadQueueRunner> m_queue;
     std::unique_ptr<LinkRefresher> m_linkRefresher;
     std::unique_ptr<NetworkWaits> m_networkWaits;
+    std::unique_ptr<RetryRunner> m_retries;
+    std::unique_ptr<DownloadItemCommands> m_commands;
     std::unique_ptr<StallTracking> m_stallTracking;
-    std::unique_ptr<RetrySchedulerService> m_retryScheduler;
     // Ends at dispose(); work that only matters to a live view checks it.
     LifetimeScope m_active;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
@@ -392,31 +326,11 @@ private:
     std::unique_ptr<DownloadNotificationCoordinator> m_notificationCoordinator;
     std::unique_ptr<CompletionEffects> m_completionEffects;
 
-    int m_automaticDispatchHolds = 0;
-    quint64 m_automaticDispatchGeneration = 0;
-    bool m_processingQueue = false;
-    bool m_queueRerunRequested = false;
-    QSet<qint64> m_dispatchingIds;
-    std::unique_ptr<TimerSource::Handle> m_queueKickTimer;
-    std::unique_ptr<TimerSource::Handle> m_queueHoldTimer;
-
     QHash<qint64, Instant> m_downloadStartedAt;
     QHash<qint64, Instant> m_postProcessFirstStartedAt;
     QHash<qint64, Instant> m_firstBytesAt;
     QHash<qint64, Instant> m_postProcessStartedAt;
-    QSet<qint64> m_retryAdmissions;
-    QSet<qint64> m_recoveryRunning;
-    QHash<qint64, int> m_breakerRetryWaits;
-    QHash<QString, Instant> m_breakerProbeAdmissions;
-    std::vector<qint64> m_startWhenSlotFree; // insertion order
-    QHash<qint64, UserText> m_queuedStartErrors;
-    std::vector<std::pair<qint64, ParkedReplay>> m_waitingReplays; // insertion order
     QHash<qint64, int> m_scheduleStartAttempts;
-    quint64 m_nextReplaySerial = 1;
-    QSet<qint64> m_replaying;
-    QHash<qint64, RetryNote> m_retrySources;
-    QSet<qint64> m_cdnRefreshUsed; // the one link refresh or recipe fallback of a failure cycle is spent
-    QHash<qint64, RecoveryToken> m_recoveryTokens;
 };
 
 } // namespace korvel

@@ -106,7 +106,7 @@ std::optional<Instant> DownloadsNotifier::earliestScheduledDownloadAt() const {
 }
 
 QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
-    if (isDisposed() || gateClosed())
+    if (isDisposed() || m_queue->gateClosed())
         co_return;
     const Lifetime life(m_active);
     const Instant now = m_deps.clock->now();
@@ -117,7 +117,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
     }
     if (due.isEmpty())
         co_return;
-    const bool allowed = co_await networkAllowsDispatch(QStringLiteral("scheduled downloads"), false);
+    const bool allowed = co_await m_queue->networkAllowsDispatch(QStringLiteral("scheduled downloads"), false);
     if (!life || !allowed)
         co_return;
 
@@ -148,7 +148,7 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
             continue;
         const DownloadEntity row = *read.dataOrNull();
         const bool stillAllowed =
-            co_await networkAllowsDispatch(QStringLiteral("scheduled download ") + QString::number(id), false);
+            co_await m_queue->networkAllowsDispatch(QStringLiteral("scheduled download ") + QString::number(id), false);
         if (!life || !stillAllowed)
             co_return;
         const double weight = BandwidthRateLimiter::weightOf(row.priority);
@@ -162,18 +162,18 @@ QCoro::Task<> DownloadsNotifier::checkAndStartScheduledDownloads() {
         logLine(LogLevel::info, line);
 
         // Like every start, a scheduled one waits for a free slot.
-        m_queuedStartErrors.remove(id);
-        const bool started = co_await startQueuedDownload(
+        m_queue->clearQueuedStartError(id);
+        const bool started = co_await m_queue->startQueued(
             row, std::nullopt, false, effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads),
             share >= 1 ? std::optional<qint64>(share) : std::nullopt);
         if (!life)
             co_return;
         std::optional<UserText> refusal;
         if (!started) {
-            const auto reason = m_queuedStartErrors.constFind(id);
+            const std::optional<UserText> reason = m_queue->queuedStartError(id);
             // No reason: no free slot, or a cookie copy that timed out; the
             // row stays due for the next pass.
-            if (reason == m_queuedStartErrors.cend() || reason->key == QStringLiteral("downloads.cookieRefreshTimedOut"))
+            if (!reason || reason->key == QStringLiteral("downloads.cookieRefreshTimedOut"))
                 continue;
             refusal = *reason;
         }

@@ -24,11 +24,10 @@ QCoro::Task<> DownloadsNotifier::retryWaiting(std::optional<QSet<qint64>> onlyId
     const Lifetime life(this);
     QList<qint64> ids;
     for (const DownloadEntity& row : state().downloads) {
-        const bool parked = std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
-                                        [&row](const auto& entry) { return entry.first == row.id; });
+        const bool parked = m_queue->isParked(row.id);
         // A live recording that can be saved waits for the user instead.
         if (NetworkWaits::isWaiting(row) && (!onlyIds || onlyIds->contains(row.id)) && !row.canStopAndSaveLiveRecording() &&
-            !parked && !m_replaying.contains(row.id))
+            !parked && !m_queue->isReplaying(row.id))
             ids.append(row.id);
     }
     if (!ids.isEmpty()) {
@@ -46,7 +45,7 @@ QCoro::Task<> DownloadsNotifier::retryWaiting(std::optional<QSet<qint64>> onlyId
         }
     }
     if (!isDisposed())
-        co_await processQueue();
+        co_await m_queue->process();
 }
 
 const QList<DownloadEntity>& DownloadsNotifier::downloads() const {
@@ -106,7 +105,7 @@ QCoro::Task<> DownloadsNotifier::validateOnStartup(QList<DownloadEntity> rows) {
     } else if (recovered && *recovered->dataOrNull() > 0 && !isDisposed()) {
         logLine(LogLevel::warning, QStringLiteral("♻️ Recovered ") + QString::number(*recovered->dataOrNull()) +
                                        QStringLiteral(" interrupted downloads on startup"));
-        kickQueue(500ms);
+        m_queue->kick(500ms);
     }
     if (isDisposed())
         co_return;

@@ -51,10 +51,10 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
 
     // Only the small per-id books need a lookup by id; a table without any
     // of them is not indexed at all.
-    const bool needsIndex = !m_startWhenSlotFree.empty() || !m_waitingReplays.empty() ||
+    const bool needsIndex = m_queue->holdsRows() ||
                             !m_downloadStartedAt.isEmpty() || !m_postProcessFirstStartedAt.isEmpty() ||
                             !m_firstBytesAt.isEmpty() || !m_postProcessStartedAt.isEmpty() ||
-                            !m_queuedStartErrors.isEmpty() || !m_retrySources.isEmpty();
+                            m_retries->holdsSources();
     QHash<qint64, DownloadStatus> statusById;
     if (needsIndex) {
         statusById.reserve(next.size());
@@ -62,18 +62,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             statusById.insert(row.id, row.status);
     }
 
-    std::erase_if(m_startWhenSlotFree, [&](qint64 id) {
-        const auto status = statusById.constFind(id);
-        return status == statusById.cend() ||
-               (*status != DownloadStatus::queued && *status != DownloadStatus::pending);
-    });
-    const size_t parked = m_waitingReplays.size();
-    std::erase_if(m_waitingReplays, [&](const auto& entry) {
-        const auto status = statusById.constFind(entry.first);
-        return status == statusById.cend() || *status != entry.second.status;
-    });
-    if (parked != m_waitingReplays.size())
-        publishWaitingForSlot();
+    m_queue->followStatuses(statusById);
     m_stallTracking->sync(next);
 
     for (const DownloadEntity& gone : diff.removed) {
@@ -113,7 +102,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             m_firstBytesAt.remove(row.id);
             if (row.totalBytes > 0 || row.downloadedBytes > 0)
                 m_firstBytesAt.insert(row.id, now);
-            const std::optional<RetryNote> note = take(m_retrySources, row.id);
+            const std::optional<RetryNote> note = m_retries->takeSource(row.id);
             if (effects)
                 effects->downloadStarted(row, note);
         }
@@ -125,7 +114,7 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
             m_postProcessStartedAt.remove(row.id);
         }
         if (t.reachedTerminal())
-            m_retrySources.remove(row.id);
+            m_retries->forgetSource(row.id);
         if (t.reachedTerminal() && t.after == DownloadStatus::cancelled) {
             if (m_deps.stallWatchdog)
                 m_deps.stallWatchdog->forget(row.id);
@@ -163,21 +152,21 @@ void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previou
         m_postProcessFirstStartedAt.removeIf(gone);
         m_firstBytesAt.removeIf(gone);
         m_postProcessStartedAt.removeIf(gone);
-        m_queuedStartErrors.removeIf(gone);
-        m_retrySources.removeIf(gone);
+        m_queue->forgetGoneRows(statusById);
+        m_retries->forgetGoneRows(statusById);
     }
 
-    kickQueue(100ms);
+    m_queue->kick(100ms);
 }
 
 void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadRunTimes& times,
                                       bool notificationsOn) {
     const DownloadErrorCode code = resolveTelemetryErrorCode(row);
-    const bool refreshLink = !m_cdnRefreshUsed.contains(row.id) && m_linkRefresher->applies(row, code);
-    const bool recipeFallback = !refreshLink && !isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
-                                !m_cdnRefreshUsed.contains(row.id) &&
-                                shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
-    const bool scheduledRetry = !isDisposed() && scheduledRetryApplies(row, code);
+    const bool refreshLink = !m_retries->recoveryBudgetSpent(row.id) && m_linkRefresher->applies(row, code);
+    const bool recipeFallback = !refreshLink && !RetryRunner::isStrictBrowserYouTubeDownload(row.browserIntentId, row.platform) && !row.isOneShotBrowserPost() &&
+                                !m_retries->recoveryBudgetSpent(row.id) &&
+                                RetryRunner::shouldFallbackBrowserRecipeAfterFailure(row.browserIntentId, code);
+    const bool scheduledRetry = !isDisposed() && m_retries->scheduledRetryApplies(row, code);
     const bool recovering = refreshLink || recipeFallback || scheduledRetry;
     const bool vaultRow = m_vaultRouting->goesToVault(row);
     if (m_deps.effects)
@@ -190,16 +179,16 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
         return;
     }
     if (refreshLink || recipeFallback) {
-        m_cdnRefreshUsed.insert(row.id);
+        m_retries->spendRecoveryBudget(row.id);
         // Started after this batch is published, so a recovery that gives up
         // at once finds its row final when it announces it.
         QTimer::singleShot(0, this, [this, row, refreshLink] {
             if (isDisposed())
                 return;
             if (refreshLink)
-                detach(runLinkRefresh(row), this);
+                detach(m_retries->runLinkRefresh(row), this);
             else
-                detach(runAutomaticRetry(row.id, true), this);
+                detach(m_retries->runAutomaticRetry(row.id, true), this);
         });
         return;
     }
@@ -211,7 +200,7 @@ void DownloadsNotifier::handleFailure(const DownloadEntity& row, const DownloadR
                 : 0;
         minimum = std::chrono::seconds(std::max(remaining + 2, 5));
     }
-    scheduleAutomaticRetry(row, minimum);
+    m_retries->scheduleAutomaticRetry(row, minimum);
 }
 
 } // namespace korvel

@@ -1,18 +1,17 @@
-// Scheduled automatic retries of the downloads notifier and the retry path
-// that automatic and user retries share.
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/retry_runner.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
-#include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
-#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/download_runtime/domain/runtime/retry_scheduler_service.h"
 #include "features/ytdlp/domain/youtube_attempt_policy.h"
-#include "features/downloads/domain/state/queue_selection.h"
 #include "features/downloads/presentation/download_telemetry.h"
+#include "features/downloads/presentation/link_refresher.h"
+#include "features/downloads/presentation/vault_routing.h"
 
 #include <QPointer>
 
@@ -26,7 +25,44 @@ constexpr int maxBreakerRetryWaits = 10;
 
 } // namespace
 
-bool DownloadsNotifier::scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const {
+RetryRunner::RetryRunner(Deps deps, DownloadQueueRunner& queue, VaultRouting& vault, LinkRefresher& links, Host& host,
+                         QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_queue(queue)
+    , m_vault(vault)
+    , m_links(links)
+    , m_host(host)
+    , m_retryScheduler(std::make_unique<RetrySchedulerService>(m_deps.timers, m_deps.log)) {}
+
+RetryRunner::~RetryRunner() = default;
+
+void RetryRunner::stop() {
+    m_running.end();
+    m_recoveryTokens.clear();
+    m_retryScheduler->cancelAll();
+}
+
+void RetryRunner::cancelScheduled(qint64 id) {
+    m_retryScheduler->cancelRetry(id);
+}
+
+std::optional<RetryNote> RetryRunner::takeSource(qint64 id) {
+    if (!m_retrySources.contains(id))
+        return std::nullopt;
+    return m_retrySources.take(id);
+}
+
+void RetryRunner::forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById) {
+    m_retrySources.removeIf([&statusById](const auto& entry) { return !statusById.contains(entry.key()); });
+}
+
+void RetryRunner::logLine(LogLevel level, const QString& line) const {
+    if (m_deps.log)
+        m_deps.log(level, line);
+}
+
+bool RetryRunner::scheduledRetryApplies(const DownloadEntity& row, DownloadErrorCode code) const {
     if (!m_deps.settings().autoRetryEnabled || row.isOneShotBrowserPost() ||
         row.retryCount >= RetrySchedulerService::maxRetries)
         return false;
@@ -36,19 +72,19 @@ bool DownloadsNotifier::scheduledRetryApplies(const DownloadEntity& row, Downloa
                                                     YtDlpProcessPolicy::isYouTubeRow(row.platform, row.url));
 }
 
-void DownloadsNotifier::scheduleAutomaticRetry(const DownloadEntity& row,
+void RetryRunner::scheduleAutomaticRetry(const DownloadEntity& row,
                                                std::optional<Microseconds> minimumDelay) {
     m_breakerRetryWaits.remove(row.id);
     m_retryScheduler->scheduleRetry(
         row.retryCount, row.id,
         [this, row](qint64) {
-            if (!isDisposed())
+            if (!m_running.ended())
                 onRetryDue(row);
         },
         std::nullopt, minimumDelay);
 }
 
-std::optional<std::chrono::seconds> DownloadsNotifier::automaticRetryBreakerHold(const DownloadEntity& row) {
+std::optional<std::chrono::seconds> RetryRunner::automaticRetryBreakerHold(const DownloadEntity& row) {
     if (!m_deps.breaker)
         return std::nullopt;
     const QString key = PlatformDetector::circuitKey(row.url);
@@ -64,7 +100,7 @@ std::optional<std::chrono::seconds> DownloadsNotifier::automaticRetryBreakerHold
     return hold;
 }
 
-void DownloadsNotifier::onRetryDue(const DownloadEntity& row) {
+void RetryRunner::onRetryDue(const DownloadEntity& row) {
     const auto hold = automaticRetryBreakerHold(row);
     const int waits = m_breakerRetryWaits.value(row.id, 0);
     if (!hold || waits >= maxBreakerRetryWaits) {
@@ -79,22 +115,22 @@ void DownloadsNotifier::onRetryDue(const DownloadEntity& row) {
     m_retryScheduler->scheduleRetry(
         row.retryCount, row.id,
         [this, row](qint64) {
-            if (!isDisposed())
+            if (!m_running.ended())
                 onRetryDue(row);
         },
         *hold);
 }
 
-QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id, bool browserRecipeFallback) {
+QCoro::Task<> RetryRunner::runAutomaticRetry(qint64 id, bool browserRecipeFallback) {
     const Lifetime life(this);
     // A recipe fallback starts right after the failure, so its row is failed.
     if (!browserRecipeFallback) {
-        const auto current = std::find_if(state().downloads.cbegin(), state().downloads.cend(),
+        const auto current = std::find_if(m_host.downloads().cbegin(), m_host.downloads().cend(),
                                           [id](const DownloadEntity& row) { return row.id == id; });
-        if (current == state().downloads.cend() || current->status != DownloadStatus::failed) {
+        if (current == m_host.downloads().cend() || current->status != DownloadStatus::failed) {
             logLine(LogLevel::info, QStringLiteral("Automatic retry of download ") + QString::number(id) +
                                         QStringLiteral(" skipped: the row is ") +
-                                        (current == state().downloads.cend() ? QStringLiteral("gone")
+                                        (current == m_host.downloads().cend() ? QStringLiteral("gone")
                                                                              : toString(current->status)));
             co_return;
         }
@@ -107,15 +143,15 @@ QCoro::Task<> DownloadsNotifier::runAutomaticRetry(qint64 id, bool browserRecipe
         co_return;
     m_recoveryRunning.remove(id);
     if (!accepted.dataOrThrow())
-        notifyTerminalAfterFailedRecovery(id);
+        m_host.recoveryFailed(id);
 }
 
-bool DownloadsNotifier::isStrictBrowserYouTubeDownload(const std::optional<QString>& browserIntentId,
+bool RetryRunner::isStrictBrowserYouTubeDownload(const std::optional<QString>& browserIntentId,
                                                        const QString& platform) {
     return browserIntentId.has_value() && platform.trimmed().toLower() == QLatin1String("youtube");
 }
 
-bool DownloadsNotifier::shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
+bool RetryRunner::shouldFallbackBrowserRecipeAfterFailure(const std::optional<QString>& browserIntentId,
                                                                 DownloadErrorCode code) {
     if (!browserIntentId)
         return false;
@@ -133,19 +169,19 @@ bool DownloadsNotifier::shouldFallbackBrowserRecipeAfterFailure(const std::optio
     }
 }
 
-void DownloadsNotifier::noteRetrySource(qint64 id, RetrySource source, std::optional<QString> adviceId) {
+void RetryRunner::noteSource(qint64 id, RetrySource source, std::optional<QString> adviceId) {
     m_retrySources.insert(id, RetryNote{std::move(adviceId), source});
 }
 
-void DownloadsNotifier::resetRecoveryBudgetForExplicitRetry(qint64 id) {
+void RetryRunner::resetRecoveryBudgetForExplicitRetry(qint64 id) {
     // A user's retry earns a new link refresh or recipe fallback, unless an
     // automatic recovery of the row is still under way.
     if (!hasPendingAutomaticFailureRecovery(id))
         m_cdnRefreshUsed.remove(id);
 }
 
-QCoro::Task<bool> DownloadsNotifier::userRetry(qint64 id, bool restartFromBeginning) {
-    if (isDisposed())
+QCoro::Task<bool> RetryRunner::userRetry(qint64 id, bool restartFromBeginning) {
+    if (m_running.ended())
         co_return false;
     resetRecoveryBudgetForExplicitRetry(id);
     RetryRequest request;
@@ -155,16 +191,8 @@ QCoro::Task<bool> DownloadsNotifier::userRetry(qint64 id, bool restartFromBeginn
     co_return co_await retryDownload(id, request);
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownloadAccepted(qint64 id) {
-    return userRetry(id, false);
-}
-
-QCoro::Task<bool> DownloadsNotifier::redownloadMissingFileAccepted(qint64 id) {
-    return userRetry(id, true);
-}
-
-QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
-    if (isDisposed())
+QCoro::Task<bool> RetryRunner::resumeDeferredLive(qint64 id) {
+    if (m_running.ended())
         co_return false;
     RetryRequest request;
     request.launch.consumeRetryAttempt = false;
@@ -172,38 +200,38 @@ QCoro::Task<bool> DownloadsNotifier::resumeDeferredLiveDownload(qint64 id) {
     co_return co_await retryDownload(id, request);
 }
 
-bool DownloadsNotifier::hasPendingAutomaticFailureRecovery(qint64 id) const {
-    return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_replaying.contains(id) ||
-           isParked(id);
+bool RetryRunner::hasPendingAutomaticFailureRecovery(qint64 id) const {
+    return m_retryScheduler->hasPendingRetry(id) || m_recoveryRunning.contains(id) || m_queue.isReplaying(id) ||
+           m_queue.isParked(id);
 }
 
-DownloadsNotifier::RecoveryToken DownloadsNotifier::recoveryTokenFor(qint64 id) {
+RetryRunner::RecoveryToken RetryRunner::recoveryTokenFor(qint64 id) {
     auto found = m_recoveryTokens.find(id);
     if (found == m_recoveryTokens.end())
         found = m_recoveryTokens.insert(id, std::make_shared<const int>(0));
     return *found;
 }
 
-bool DownloadsNotifier::isCurrentRecovery(qint64 id, const RecoveryToken& token) const {
-    return !isDisposed() && m_recoveryTokens.value(id) == token;
+bool RetryRunner::isCurrentRecovery(qint64 id, const RecoveryToken& token) const {
+    return !m_running.ended() && m_recoveryTokens.value(id) == token;
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownload(qint64 id, RetryRequest request) {
+QCoro::Task<bool> RetryRunner::retryDownload(qint64 id, RetryRequest request) {
     const Lifetime life(this);
     if (!m_retrySources.contains(id))
-        noteRetrySource(id, request.askedByUser.value_or(request.launch.manual) ? RetrySource::row
+        noteSource(id, request.askedByUser.value_or(request.launch.manual) ? RetrySource::row
                                                                                 : RetrySource::automatic);
     const bool accepted = co_await retryDownloadAdmitted(id, request);
-    if (life && !accepted && !isParked(id))
+    if (life && !accepted && !m_queue.isParked(id))
         m_retrySources.remove(id);
     co_return accepted;
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, RetryRequest request) {
-    QPointer<DownloadsNotifier> self(this);
-    if (gateClosed())
+QCoro::Task<bool> RetryRunner::retryDownloadAdmitted(qint64 id, RetryRequest request) {
+    QPointer<RetryRunner> self(this);
+    if (m_queue.gateClosed())
         co_return false;
-    if (isParked(id))
+    if (m_queue.isParked(id))
         co_return true;
     const RecoveryToken token = recoveryTokenFor(id);
     if (m_retryAdmissions.contains(id)) {
@@ -215,14 +243,14 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, RetryReque
     if (request.launch.manual)
         m_retryScheduler->cancelRetry(id);
     struct Leave {
-        QPointer<DownloadsNotifier> self;
+        QPointer<RetryRunner> self;
         qint64 id;
         RecoveryToken token;
         ~Leave() {
             if (!self)
                 return;
             self->m_retryAdmissions.remove(id);
-            if (!self->isParked(id) && !self->m_replaying.contains(id) &&
+            if (!self->m_queue.isParked(id) && !self->m_queue.isReplaying(id) &&
                 self->m_recoveryTokens.value(id) == token)
                 self->m_recoveryTokens.remove(id);
         }
@@ -230,13 +258,13 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadAdmitted(qint64 id, RetryReque
     co_return co_await retryDownloadOnce(id, request, token);
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token) {
-    QPointer<DownloadsNotifier> self(this);
-    const Lifetime life(m_active);
+QCoro::Task<bool> RetryRunner::retryDownloadOnce(qint64 id, RetryRequest request, RecoveryToken token) {
+    QPointer<RetryRunner> self(this);
+    const Lifetime life(m_running);
     const bool manual = request.launch.manual;
     const QString label =
         (manual ? QStringLiteral("manual retry ") : QStringLiteral("automatic retry ")) + QString::number(id);
-    const bool networkAllowed = co_await networkAllowsDispatch(label, manual);
+    const bool networkAllowed = co_await m_queue.networkAllowsDispatch(label, manual);
     if (!life || !networkAllowed)
         co_return false;
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
@@ -245,18 +273,18 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     if (read.isFailure()) {
         logLine(LogLevel::error, QStringLiteral("Download ") + QString::number(id) +
                                      QStringLiteral(" retry blocked because its record could not be read"));
-        publish(DownloadsState::Change::showing(userTextOf(read.exceptionOrNull())));
+        m_host.showError(userTextOf(read.exceptionOrNull()));
         co_return false;
     }
     const DownloadEntity row = *read.dataOrNull();
-    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
+    const bool vaultAllowed = co_await m_vault.allowsDispatch(row);
     if (!life || !vaultAllowed)
         co_return false;
-    const VaultRouting::RetryReservation reserved = co_await m_vaultRouting->reacquireForRetry(row, manual);
+    const VaultRouting::RetryReservation reserved = co_await m_vault.reacquireForRetry(row, manual);
     if (!life)
         co_return false;
     if (reserved.refusal)
-        publish(DownloadsState::Change::showing(UserText{*reserved.refusal, *reserved.refusal, {}}));
+        m_host.showError(UserText{*reserved.refusal, *reserved.refusal, {}});
     if (!reserved.allowed)
         co_return false;
     if (!request.launch.browserRecipeFallback && manual) {
@@ -311,15 +339,15 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     if (result.isFailure()) {
         if (isSavedPlanIncompatible(result.exceptionOrNull())) {
             invalidateRecovery(id);
-            co_await rejectIncompatibleSavedPlan(row, manual);
+            co_await m_queue.rejectIncompatibleSavedPlan(row, manual);
             co_return false;
         }
-        if (reportCookieRefreshTimeout(result.exceptionOrNull(), QStringLiteral("retry ") + QString::number(id)))
+        if (m_queue.reportCookieRefreshTimeout(result.exceptionOrNull(), QStringLiteral("retry ") + QString::number(id)))
             co_return false;
         if (manual) {
             logLine(LogLevel::error, QStringLiteral("Failed to retry download ") + QString::number(id) +
                                          QStringLiteral(": ") + LogError(result.exceptionOrNull()).text());
-            publish(DownloadsState::Change::showing(userTextOf(result.exceptionOrNull())));
+            m_host.showError(userTextOf(result.exceptionOrNull()));
         } else {
             logLine(LogLevel::warning, QStringLiteral("Automatic retry of download ") + QString::number(id) +
                                            QStringLiteral(" refused: ") + LogError(result.exceptionOrNull()).text());
@@ -334,9 +362,9 @@ QCoro::Task<bool> DownloadsNotifier::retryDownloadOnce(qint64 id, RetryRequest r
     co_return *result.dataOrNull();
 }
 
-QCoro::Task<bool> DownloadsNotifier::retryWithFreshLink(DownloadEntity row) {
-    const Lifetime life(m_active);
-    const bool refreshed = co_await m_linkRefresher->refresh(row);
+QCoro::Task<bool> RetryRunner::retryWithFreshLink(DownloadEntity row) {
+    const Lifetime life(m_running);
+    const bool refreshed = co_await m_links.refresh(row);
     if (!life || !refreshed)
         co_return false;
     m_retryScheduler->cancelRetry(row.id);
@@ -347,7 +375,7 @@ QCoro::Task<bool> DownloadsNotifier::retryWithFreshLink(DownloadEntity row) {
     co_return co_await retryDownload(row.id, request);
 }
 
-QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
+QCoro::Task<> RetryRunner::runLinkRefresh(DownloadEntity row) {
     const Lifetime life(this);
     m_recoveryRunning.insert(row.id);
     const Caught<bool> accepted = co_await caught(retryWithFreshLink(row));
@@ -355,7 +383,64 @@ QCoro::Task<> DownloadsNotifier::runLinkRefresh(DownloadEntity row) {
         co_return;
     m_recoveryRunning.remove(row.id);
     if (!accepted.dataOrThrow())
-        notifyTerminalAfterFailedRecovery(row.id);
+        m_host.recoveryFailed(row.id);
+}
+
+void RetryRunner::invalidateRecovery(qint64 id) {
+    m_recoveryTokens.remove(id);
+    m_queue.dropParked(id);
+}
+
+QCoro::Task<Result<bool>> RetryRunner::admitRecovery(DownloadEntity row, Replay replay,
+                                                           std::function<QCoro::Task<Result<std::monostate>>()> run,
+                                                           RecoveryToken token) {
+    const QPointer<RetryRunner> self(this);
+    const Lifetime life(m_running);
+    const qint64 id = row.id;
+    const DownloadStatus status = row.status;
+    const auto started = std::make_shared<bool>(false);
+    const auto admitted = [self, id, status, run, started, token]() -> QCoro::Task<Result<std::monostate>> {
+        if (!self)
+            co_return Result<std::monostate>::success({});
+        const std::shared_ptr<DownloadQueueStore> store = self->m_deps.store;
+        const Result<DownloadEntity> again = co_await store->getDownloadById(id);
+        if (!self || !self->isCurrentRecovery(id, token) || self->m_queue.gateClosed(id) || again.isFailure() ||
+            again.dataOrNull()->status != status)
+            co_return Result<std::monostate>::success({});
+        *started = true;
+        co_return co_await run();
+    };
+    const auto limit = [life, this]() {
+        return !life ? 1 : effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
+    };
+    const Result<bool> result =
+        co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.downloads(), admitted);
+    if (!life)
+        co_return Result<bool>::success(false);
+    const bool heldForUpdate = result.isFailure() && AppExceptionX::isHeldForUpdate(result.exceptionOrNull());
+    if (result.isFailure() && !heldForUpdate) {
+        if (isCurrentRecovery(id, token))
+            m_recoveryTokens.remove(id);
+        co_return Result<bool>::failure(result.exceptionOrNull());
+    }
+    if (!isCurrentRecovery(id, token))
+        co_return Result<bool>::success(false);
+    if (!heldForUpdate && (*started || (*result.dataOrNull() && !m_queue.gateClosed(id)))) {
+        m_recoveryTokens.remove(id);
+        co_return Result<bool>::success(*started);
+    }
+    // No free slot, the gate closed meanwhile or an update holds the start:
+    // parked while the row keeps its status; the queue replays it when a
+    // slot frees.
+    const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
+    if (!self || !isCurrentRecovery(id, token) || again.isFailure() || again.dataOrNull()->status != status)
+        co_return Result<bool>::success(false);
+    m_queue.park(id, status, std::move(replay));
+    logLine(LogLevel::warning,
+            QStringLiteral("Recovery for ") + QString::number(id) + QStringLiteral(" is waiting for download admission."));
+    if (heldForUpdate && !m_queue.gateClosed(id))
+        m_queue.kick(std::chrono::milliseconds(100));
+    co_return Result<bool>::success(!m_queue.gateClosed(id));
 }
 
 } // namespace korvel

@@ -1,21 +1,22 @@
-// The queue pass of the downloads notifier: parked replays first, then rows
-// asked to start as soon as possible, then automatic dispatch in queue order.
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/download_queue_runner.h"
 
 #include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/services/work_admission/process_work_admission_gate.h"
+#include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
+#include "features/downloads/presentation/vault_routing.h"
 
 #include <QPointer>
 
 namespace korvel {
 
-struct DownloadsNotifier::PassContext {
+struct DownloadQueueRunner::PassContext {
     quint64 generation = 0;
     int budget = 0;
     int limit = 0;
@@ -41,7 +42,129 @@ std::optional<DownloadEntity> rowOf(const Result<DownloadEntity>& read) {
 
 } // namespace
 
-std::optional<std::chrono::seconds> DownloadsNotifier::holdFor(PassContext& pass, const DownloadEntity& row) {
+DownloadQueueRunner::DownloadQueueRunner(Deps deps, VaultRouting& vault, Host& host, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_vault(vault)
+    , m_host(host) {}
+
+void DownloadQueueRunner::stop() {
+    m_running.end();
+    m_waitingReplays.clear();
+    m_replaying.clear();
+    m_queueKickTimer.reset();
+    m_queueHoldTimer.reset();
+}
+
+bool DownloadQueueRunner::gateClosed(std::optional<qint64> recoveringId) const {
+    const auto& gate = m_deps.gate;
+    return gate && (gate->installLeaseHeld() || gate->quitLeaseHeld() ||
+                    (gate->updateRequired() && !gate->isRecovering(recoveringId)));
+}
+
+void DownloadQueueRunner::runPass() {
+    detach(process(), this);
+}
+
+void DownloadQueueRunner::kick(Microseconds delay) {
+    m_queueKickTimer = m_deps.timers->singleShot(delay, [this] {
+        if (!m_running.ended())
+            runPass();
+    });
+}
+
+void DownloadQueueRunner::beginAutomaticDispatchHold() {
+    ++m_automaticDispatchGeneration;
+    ++m_automaticDispatchHolds;
+}
+
+void DownloadQueueRunner::endAutomaticDispatchHold() {
+    if (m_automaticDispatchHolds <= 0)
+        return;
+    --m_automaticDispatchHolds;
+    if (m_automaticDispatchHolds == 0 && !m_running.ended())
+        runPass();
+}
+
+void DownloadQueueRunner::park(qint64 id, DownloadStatus status, Replay replay) {
+    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
+    m_waitingReplays.emplace_back(id, ParkedReplay{m_nextReplaySerial++, std::move(replay), status});
+    publishWaitingForSlot();
+}
+
+bool DownloadQueueRunner::isParked(qint64 id) const {
+    return parkedStatus(id).has_value();
+}
+
+std::optional<DownloadStatus> DownloadQueueRunner::parkedStatus(qint64 id) const {
+    const auto parked = std::find_if(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
+                                     [id](const auto& entry) { return entry.first == id; });
+    return parked == m_waitingReplays.cend() ? std::nullopt : std::optional(parked->second.status);
+}
+
+void DownloadQueueRunner::dropParked(qint64 id) {
+    const auto before = m_waitingReplays.size();
+    std::erase_if(m_waitingReplays, [id](const auto& entry) { return entry.first == id; });
+    if (before != m_waitingReplays.size())
+        publishWaitingForSlot();
+}
+
+void DownloadQueueRunner::startWhenSlotFree(qint64 id) {
+    if (std::find(m_startWhenSlotFree.begin(), m_startWhenSlotFree.end(), id) == m_startWhenSlotFree.end())
+        m_startWhenSlotFree.push_back(id);
+}
+
+void DownloadQueueRunner::forgetStartRequest(qint64 id) {
+    std::erase(m_startWhenSlotFree, id);
+}
+
+std::optional<UserText> DownloadQueueRunner::queuedStartError(qint64 id) const {
+    const auto found = m_queuedStartErrors.constFind(id);
+    return found == m_queuedStartErrors.cend() ? std::nullopt : std::optional<UserText>(*found);
+}
+
+void DownloadQueueRunner::clearQueuedStartError(qint64 id) {
+    m_queuedStartErrors.remove(id);
+}
+
+bool DownloadQueueRunner::holdsRows() const {
+    return !m_startWhenSlotFree.empty() || !m_waitingReplays.empty() || !m_queuedStartErrors.isEmpty();
+}
+
+void DownloadQueueRunner::followStatuses(const QHash<qint64, DownloadStatus>& statusById) {
+    std::erase_if(m_startWhenSlotFree, [&](qint64 id) {
+        const auto status = statusById.constFind(id);
+        return status == statusById.cend() ||
+               (*status != DownloadStatus::queued && *status != DownloadStatus::pending);
+    });
+    const size_t parked = m_waitingReplays.size();
+    std::erase_if(m_waitingReplays, [&](const auto& entry) {
+        const auto status = statusById.constFind(entry.first);
+        return status == statusById.cend() || *status != entry.second.status;
+    });
+    if (parked != m_waitingReplays.size())
+        publishWaitingForSlot();
+}
+
+void DownloadQueueRunner::forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById) {
+    m_queuedStartErrors.removeIf([&statusById](const auto& entry) { return !statusById.contains(entry.key()); });
+}
+
+void DownloadQueueRunner::publishWaitingForSlot() {
+    if (m_running.ended())
+        return;
+    QSet<qint64> keys;
+    for (const auto& entry : m_waitingReplays)
+        keys.insert(entry.first);
+    m_host.waitingForSlotChanged(keys);
+}
+
+void DownloadQueueRunner::logLine(LogLevel level, const QString& line) const {
+    if (m_deps.log)
+        m_deps.log(level, line);
+}
+
+std::optional<std::chrono::seconds> DownloadQueueRunner::holdFor(PassContext& pass, const DownloadEntity& row) {
     if (!m_deps.breaker)
         return std::nullopt;
     const QString key = PlatformDetector::circuitKey(row.url);
@@ -59,8 +182,8 @@ std::optional<std::chrono::seconds> DownloadsNotifier::holdFor(PassContext& pass
     return hold;
 }
 
-QCoro::Task<> DownloadsNotifier::processQueue() {
-    if (isDisposed() || gateClosed())
+QCoro::Task<> DownloadQueueRunner::process() {
+    if (m_running.ended() || gateClosed())
         co_return;
     if (m_processingQueue) {
         m_queueRerunRequested = true;
@@ -69,34 +192,32 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
     if (m_automaticDispatchHolds > 0)
         co_return;
 
-    QPointer<DownloadsNotifier> self(this);
-
-    const Lifetime life(m_active);
+    const Lifetime life(m_running);
     PassContext pass;
     pass.generation = m_automaticDispatchGeneration;
     m_processingQueue = true;
     // The end of a pass re-arms the breaker hold and runs a requested rerun,
     // whichever way the pass ends.
     struct PassEnd {
-        QPointer<DownloadsNotifier> self;
+        QPointer<DownloadQueueRunner> self;
         PassContext& pass;
         ~PassEnd() {
             if (!self)
                 return;
-            DownloadsNotifier& n = *self;
-            if (!n.isDisposed() && pass.shortestHold) {
-                n.m_queueHoldTimer = n.m_deps.timers->singleShot(*pass.shortestHold, [&n] {
-                    if (!n.isDisposed())
-                        n.runQueuePass();
+            DownloadQueueRunner& q = *self;
+            if (!q.m_running.ended() && pass.shortestHold) {
+                q.m_queueHoldTimer = q.m_deps.timers->singleShot(*pass.shortestHold, [&q] {
+                    if (!q.m_running.ended())
+                        q.runPass();
                 });
             }
-            n.m_processingQueue = false;
-            if (n.m_queueRerunRequested && !n.isDisposed()) {
-                n.m_queueRerunRequested = false;
-                n.runQueuePass();
+            q.m_processingQueue = false;
+            if (q.m_queueRerunRequested && !q.m_running.ended()) {
+                q.m_queueRerunRequested = false;
+                q.runPass();
             }
         }
-    } passEnd{self, pass};
+    } passEnd{this, pass};
 
     const SettingsState settings = m_deps.settings();
     if (!settings.autoStartDownloads && m_startWhenSlotFree.empty() && m_waitingReplays.empty())
@@ -107,7 +228,7 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
 
     pass.limit = effectiveMaxConcurrent(settings.maxConcurrentDownloads);
     const auto active =
-        std::count_if(state().downloads.cbegin(), state().downloads.cend(), [](const DownloadEntity& row) {
+        std::count_if(m_host.downloads().cbegin(), m_host.downloads().cend(), [](const DownloadEntity& row) {
             return DownloadStatusFamily::occupiesSlot(row.status);
         });
     if (active >= pass.limit)
@@ -131,16 +252,16 @@ QCoro::Task<> DownloadsNotifier::processQueue() {
     co_await dispatchAutomatically(pass);
 }
 
-QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass) {
-    const Lifetime life(this);
+QCoro::Task<bool> DownloadQueueRunner::replayParked(PassContext& pass) {
+    const Lifetime life(m_running);
     const auto snapshot = m_waitingReplays;
     for (const auto& [id, entry] : snapshot) {
-        if (!life || isDisposed() || gateClosed() || pass.budget <= 0)
+        if (!life || gateClosed() || pass.budget <= 0)
             co_return false;
-        if (m_retryAdmissions.contains(id))
+        if (m_host.admittingRetry(id))
             continue;
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
-        if (!life || isDisposed())
+        if (!life)
             co_return false;
         const auto current = std::find_if(m_waitingReplays.begin(), m_waitingReplays.end(),
                                           [id](const auto& e) { return e.first == id; });
@@ -170,15 +291,14 @@ QCoro::Task<bool> DownloadsNotifier::replayParked(PassContext& pass) {
     co_return true;
 }
 
-QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass) {
-    const Lifetime life(m_active);
+QCoro::Task<bool> DownloadQueueRunner::startRequested(PassContext& pass) {
+    const Lifetime life(m_running);
     const auto snapshot = m_startWhenSlotFree;
     const auto forget = [this](qint64 id) { std::erase(m_startWhenSlotFree, id); };
     for (const qint64 id : snapshot) {
         if (!life || pass.budget < 1)
             co_return false;
-        if (std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
-                        [id](const auto& e) { return e.first == id; }))
+        if (isParked(id))
             continue;
         const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
         if (!life)
@@ -191,7 +311,7 @@ QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass) {
         }
         if (holdFor(pass, *row))
             continue;
-        const bool started = co_await startQueuedDownload(*row, std::nullopt, true, pass.limit);
+        const bool started = co_await startQueued(*row, std::nullopt, true, pass.limit);
         if (!life)
             co_return false;
         if (started) {
@@ -202,14 +322,13 @@ QCoro::Task<bool> DownloadsNotifier::startRequested(PassContext& pass) {
     co_return true;
 }
 
-QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
-    const Lifetime life(m_active);
+QCoro::Task<> DownloadQueueRunner::dispatchAutomatically(PassContext& pass) {
+    const Lifetime life(m_running);
     if (!m_deps.settings().autoStartDownloads || pass.budget <= 0)
         co_return;
     QList<DownloadEntity> candidates;
-    for (const DownloadEntity& row : state().downloads) {
-        const bool parked = std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
-                                        [&row](const auto& e) { return e.first == row.id; });
+    for (const DownloadEntity& row : m_host.downloads()) {
+        const bool parked = isParked(row.id);
         const bool requested = std::find(m_startWhenSlotFree.cbegin(), m_startWhenSlotFree.cend(), row.id) !=
                                m_startWhenSlotFree.cend();
         if (!parked && !requested)
@@ -251,23 +370,22 @@ QCoro::Task<> DownloadsNotifier::dispatchAutomatically(PassContext& pass) {
             co_return;
         if (pausedNow.contains(row->id))
             continue;
-        co_await startQueuedDownload(*row, pass.generation, false, cap);
+        co_await startQueued(*row, pass.generation, false, cap);
     }
     if (!life)
         co_return;
-    for (const DownloadEntity& row : state().downloads) {
+    for (const DownloadEntity& row : m_host.downloads()) {
         if (row.status == DownloadStatus::queued && !pass.daemonOwned.contains(row.id))
             holdFor(pass, row);
     }
 }
 
-QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
+QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
                                                          std::optional<quint64> automaticGeneration,
                                                          bool exposeNetworkError,
                                                          std::optional<int> maxConcurrentForAdmission,
                                                          std::optional<qint64> maxSpeedBytes) {
-    QPointer<DownloadsNotifier> self(this);
-    const Lifetime life(m_active);
+    const Lifetime life(m_running);
     const qint64 id = row.id;
     if (gateClosed())
         co_return false;
@@ -275,7 +393,7 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
         QStringLiteral("queued download ") + QString::number(id), exposeNetworkError);
     if (!life || !networkAllowed)
         co_return false;
-    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
+    const bool vaultAllowed = co_await m_vault.allowsDispatch(row);
     if (!life || !vaultAllowed || gateClosed())
         co_return false;
     if (m_dispatchingIds.contains(id)) {
@@ -285,13 +403,13 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
     }
     m_dispatchingIds.insert(id);
     struct Leave {
-        QPointer<DownloadsNotifier> self;
+        QPointer<DownloadQueueRunner> self;
         qint64 id;
         ~Leave() {
             if (self)
                 self->m_dispatchingIds.remove(id);
         }
-    } leave{self, id};
+    } leave{this, id};
 
     if (row.downloadMethod == DownloadMethod::ytdlpPostOnce) {
         co_await m_deps.store->failDownload(
@@ -321,21 +439,18 @@ QCoro::Task<bool> DownloadsNotifier::startQueuedDownload(DownloadEntity row,
 
     bool admitted = true;
     if (maxConcurrentForAdmission) {
-        const auto limit = [self]() {
-            return !self || self->isDisposed()
-                       ? 1
-                       : effectiveMaxConcurrent(self->m_deps.settings().maxConcurrentDownloads);
+        const auto limit = [life, this]() {
+            return !life ? 1 : effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
         };
         std::function<bool()> canStart;
         if (automaticGeneration) {
             const quint64 generation = *automaticGeneration;
-            canStart = [self, generation]() {
-                return self && !self->isDisposed() && self->m_automaticDispatchHolds == 0 &&
-                       self->m_automaticDispatchGeneration == generation;
+            canStart = [life, this, generation]() {
+                return life && m_automaticDispatchHolds == 0 && m_automaticDispatchGeneration == generation;
             };
         }
         const Result<bool> result =
-            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, state().downloads, start, canStart);
+            co_await m_deps.slotAdmission->runIfSlotAvailable(row, limit, m_host.downloads(), start, canStart);
         if (!life)
             co_return false;
         admitted = result.isSuccess() && *result.dataOrNull();
@@ -379,35 +494,35 @@ bool isSavedPlanIncompatible(const std::exception_ptr& error) {
     return errorIs<SavedPlanIncompatible>(error);
 }
 
-bool DownloadsNotifier::reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label) {
+bool DownloadQueueRunner::reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label) {
     try {
         std::rethrow_exception(error);
     } catch (const CookieSnapshotTimedOut& e) {
         logLine(LogLevel::info, QStringLiteral("Cookie refresh timed out for ") + label + QStringLiteral(": ") +
                                     QString::fromUtf8(e.what()));
-        publish(DownloadsState::Change::showing(UserText{cookieTimeoutKey, cookieTimeoutText}));
+        m_host.showError(UserText{cookieTimeoutKey, cookieTimeoutText});
         return true;
     } catch (...) {
     }
     return false;
 }
 
-QCoro::Task<bool> DownloadsNotifier::networkAllowsDispatch(QString reason, bool exposeError) {
+QCoro::Task<bool> DownloadQueueRunner::networkAllowsDispatch(QString reason, bool exposeError) {
     if (!m_deps.dispatchGuard)
         co_return true;
-    const Lifetime life(this);
+    const Lifetime life(m_running);
     const bool allowed = co_await m_deps.dispatchGuard->allowsDispatch();
     if (allowed)
         co_return true;
     if (!life)
         co_return false;
     logLine(LogLevel::info, QStringLiteral("[WiFi-only] Dispatch blocked: ") + reason);
-    if (exposeError && !isDisposed())
-        publish(DownloadsState::Change::showing(UserText{wifiOnlyKey, wifiOnlyText}));
+    if (exposeError)
+        m_host.showError(UserText{wifiOnlyKey, wifiOnlyText});
     co_return false;
 }
 
-QCoro::Task<QSet<qint64>> DownloadsNotifier::downloadIdsHeldByPause() {
+QCoro::Task<QSet<qint64>> DownloadQueueRunner::downloadIdsHeldByPause() {
     const Result<QSet<qint64>> held = co_await m_deps.store->getDownloadIdsHeldByPausedExecutions();
     if (held.isFailure()) {
         logLine(LogLevel::warning, QStringLiteral("[Queue] Paused-playlist hold lookup failed: ") +
@@ -417,8 +532,8 @@ QCoro::Task<QSet<qint64>> DownloadsNotifier::downloadIdsHeldByPause() {
     co_return *held.dataOrNull();
 }
 
-QCoro::Task<> DownloadsNotifier::rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError) {
-    const Lifetime life(m_active);
+QCoro::Task<> DownloadQueueRunner::rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError) {
+    const Lifetime life(m_running);
     logLine(LogLevel::warning, QStringLiteral("[Retry] Refusing incompatible saved plan for download ") +
                                    QString::number(row.id));
     const Result<std::monostate> failed = co_await m_deps.store->failDownload(row.id, savedPlanText);
@@ -428,9 +543,9 @@ QCoro::Task<> DownloadsNotifier::rejectIncompatibleSavedPlan(DownloadEntity row,
         logLine(LogLevel::error, QStringLiteral("Failed to record incompatible plan for download ") +
                                      QString::number(row.id) + QStringLiteral(": ") +
                                      LogError(failed.exceptionOrNull()).text());
-        publish(DownloadsState::Change::showing(userTextOf(failed.exceptionOrNull())));
+        m_host.showError(userTextOf(failed.exceptionOrNull()));
     } else if (exposeError) {
-        publish(DownloadsState::Change::showing(UserText{savedPlanKey, savedPlanText}));
+        m_host.showError(UserText{savedPlanKey, savedPlanText});
     }
 }
 

@@ -1,6 +1,4 @@
-// Per-download commands of the downloads notifier that the list, its cards
-// and menus call.
-#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/download_item_commands.h"
 
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/url/platform_detector.h"
@@ -8,8 +6,9 @@
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
-
-#include <QPointer>
+#include "features/downloads/presentation/download_queue_runner.h"
+#include "features/downloads/presentation/retry_runner.h"
+#include "features/downloads/presentation/vault_routing.h"
 
 namespace korvel {
 
@@ -24,24 +23,33 @@ constexpr qsizetype maxNoteLength = 200;
 
 } // namespace
 
-StartNowOutcome DownloadsNotifier::refuseStart(UserText text) {
-    if (!isDisposed())
-        publish(DownloadsState::Change::showing(std::move(text)));
+DownloadItemCommands::DownloadItemCommands(Deps deps, DownloadQueueRunner& queue, RetryRunner& retries,
+                                           VaultRouting& vault, Host& host, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_queue(queue)
+    , m_retries(retries)
+    , m_vault(vault)
+    , m_host(host) {}
+
+void DownloadItemCommands::stop() {
+    m_running.end();
+}
+
+void DownloadItemCommands::logLine(LogLevel level, const QString& line) const {
+    if (m_deps.log)
+        m_deps.log(level, line);
+}
+
+StartNowOutcome DownloadItemCommands::refuseStart(UserText text) {
+    if (!m_running.ended())
+        m_host.showError(std::move(text));
     return StartNowOutcome::refused;
 }
 
-QCoro::Task<StartNowOutcome> DownloadsNotifier::startNow(qint64 id) {
-    return startNowInternal(id, false);
-}
-
-bool DownloadsNotifier::isParked(qint64 id) const {
-    return std::any_of(m_waitingReplays.cbegin(), m_waitingReplays.cend(),
-                       [id](const auto& entry) { return entry.first == id; });
-}
-
-QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool retainWhileBlocked) {
-    const Lifetime life(m_active);
-    if (gateClosed() && !retainWhileBlocked)
+QCoro::Task<StartNowOutcome> DownloadItemCommands::startNow(qint64 id, bool retainWhileBlocked) {
+    const Lifetime life(m_running);
+    if (m_queue.gateClosed() && !retainWhileBlocked)
         co_return refuseStart(startHeldForUpdate);
     const Result<DownloadEntity> read = co_await m_deps.store->getDownloadById(id);
     if (!life || read.isFailure())
@@ -64,7 +72,7 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
                                     toString(row.status));
         co_return StartNowOutcome::accepted;
     }
-    const bool vaultAllowed = co_await m_vaultRouting->allowsDispatch(row);
+    const bool vaultAllowed = co_await m_vault.allowsDispatch(row);
     if (!life)
         co_return StartNowOutcome::accepted;
     if (!vaultAllowed)
@@ -73,9 +81,9 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
                                        {}});
     const int limit = effectiveMaxConcurrent(m_deps.settings().maxConcurrentDownloads);
     logLine(LogLevel::info, QStringLiteral("▶️ [Queue] Start requested: ") + row.filename);
-    m_queuedStartErrors.remove(id);
-    startWhenSlotFree(id);
-    co_await processQueue();
+    m_queue.clearQueuedStartError(id);
+    m_queue.startWhenSlotFree(id);
+    co_await m_queue.process();
     if (!life)
         co_return StartNowOutcome::accepted;
     const Result<DownloadEntity> again = co_await m_deps.store->getDownloadById(id);
@@ -84,18 +92,17 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::startNowInternal(qint64 id, bool
     if (again.isSuccess() && (again.dataOrNull()->status == DownloadStatus::queued ||
                               again.dataOrNull()->status == DownloadStatus::pending))
         co_return co_await explainQueuedStart(*again.dataOrNull(), limit);
-    std::erase(m_startWhenSlotFree, id);
+    m_queue.forgetStartRequest(id);
     co_return StartNowOutcome::accepted;
 }
 
-QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntity row, int limit) {
+QCoro::Task<StartNowOutcome> DownloadItemCommands::explainQueuedStart(DownloadEntity row, int limit) {
     const Lifetime life(this);
-    if (const auto reason = m_queuedStartErrors.constFind(row.id); reason != m_queuedStartErrors.cend()) {
-        const UserText text = *reason;
-        m_queuedStartErrors.erase(reason);
-        co_return refuseStart(text);
+    if (const std::optional<UserText> reason = m_queue.queuedStartError(row.id)) {
+        m_queue.clearQueuedStartError(row.id);
+        co_return refuseStart(*reason);
     }
-    if (gateClosed())
+    if (m_queue.gateClosed())
         co_return refuseStart(startHeldForUpdate);
     if (m_deps.dispatchGuard) {
         const bool allowed = co_await m_deps.dispatchGuard->allowsDispatch();
@@ -114,11 +121,11 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntit
                       {QStringLiteral("seconds"), seconds}}});
     }
     const auto othersActive = std::count_if(
-        state().downloads.cbegin(), state().downloads.cend(), [&row](const DownloadEntity& other) {
+        m_host.downloads().cbegin(), m_host.downloads().cend(), [&row](const DownloadEntity& other) {
             return other.id != row.id && DownloadStatusFamily::occupiesSlot(other.status);
         });
     if (othersActive < limit) {
-        const bool full = co_await m_deps.slotAdmission->isFull(row, state().downloads, limit);
+        const bool full = co_await m_deps.slotAdmission->isFull(row, m_host.downloads(), limit);
         if (!life)
             co_return StartNowOutcome::refused;
         if (!full)
@@ -130,21 +137,19 @@ QCoro::Task<StartNowOutcome> DownloadsNotifier::explainQueuedStart(DownloadEntit
     co_return StartNowOutcome::waitingForSlot;
 }
 
-bool DownloadsNotifier::withdrawWaitingResume(qint64 id) {
-    const auto parked = std::find_if(m_waitingReplays.begin(), m_waitingReplays.end(),
-                                     [id](const auto& entry) { return entry.first == id; });
-    if (parked == m_waitingReplays.end() || parked->second.status != DownloadStatus::paused)
+bool DownloadItemCommands::withdrawWaitingResume(qint64 id) {
+    if (m_queue.parkedStatus(id) != DownloadStatus::paused)
         return false;
-    invalidateRecovery(id);
-    std::erase(m_startWhenSlotFree, id);
+    m_retries.invalidateRecovery(id);
+    m_queue.forgetStartRequest(id);
     return true;
 }
 
-QCoro::Task<bool> DownloadsNotifier::setPriority(qint64 id, DownloadPriority priority) {
-    const Lifetime life(m_active);
+QCoro::Task<bool> DownloadItemCommands::setPriority(qint64 id, DownloadPriority priority) {
+    const Lifetime life(m_running);
     const int wanted = DownloadPriorityX::value(priority);
     const auto indexOf = [this](qint64 rowId) {
-        const auto& rows = state().downloads;
+        const auto& rows = m_host.downloads();
         const auto found = std::find_if(rows.cbegin(), rows.cend(),
                                         [rowId](const DownloadEntity& row) { return row.id == rowId; });
         return found == rows.cend() ? qsizetype(-1) : qsizetype(found - rows.cbegin());
@@ -152,27 +157,27 @@ QCoro::Task<bool> DownloadsNotifier::setPriority(qint64 id, DownloadPriority pri
     const qsizetype at = indexOf(id);
     if (at < 0)
         co_return false;
-    const int previous = state().downloads[at].priority;
-    QList<DownloadEntity> optimistic = state().downloads;
+    const int previous = m_host.downloads()[at].priority;
+    QList<DownloadEntity> optimistic = m_host.downloads();
     optimistic[at].priority = wanted;
-    publish({.downloads = optimistic});
+    m_host.publish({.downloads = optimistic});
     const Result<std::monostate> stored = co_await m_deps.store->updatePriority(id, wanted);
     if (!life)
         co_return false;
     if (stored.isSuccess())
         co_return indexOf(id) >= 0;
     const qsizetype now = indexOf(id);
-    if (now >= 0 && state().downloads[now].priority == wanted) {
-        QList<DownloadEntity> restored = state().downloads;
+    if (now >= 0 && m_host.downloads()[now].priority == wanted) {
+        QList<DownloadEntity> restored = m_host.downloads();
         restored[now].priority = previous;
-        publishKeepingError({.downloads = restored});
+        m_host.publishKeepingError({.downloads = restored});
     }
     logLine(LogLevel::error, QStringLiteral("Failed to persist priority update: ") +
                                  LogError(stored.exceptionOrNull()).text());
     co_return false;
 }
 
-QString DownloadsNotifier::cutNote(const QString& text) {
+QString DownloadItemCommands::cutNote(const QString& text) {
     QString note = text;
     if (note.size() > maxNoteLength) {
         qsizetype keep = maxNoteLength;
@@ -186,7 +191,7 @@ QString DownloadsNotifier::cutNote(const QString& text) {
     return note;
 }
 
-QCoro::Task<Result<std::monostate>> DownloadsNotifier::saveUserNote(qint64 id, QString text) {
+QCoro::Task<Result<std::monostate>> DownloadItemCommands::saveUserNote(qint64 id, QString text) {
     const Lifetime life(this);
     const auto store = m_deps.store;
     const Result<std::monostate> saved = co_await store->saveUserNote(id, cutNote(text));

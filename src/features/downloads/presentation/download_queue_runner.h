@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
+#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/services/runtime_log.h"
+#include "features/downloads/presentation/downloads_notifier_ports.h"
+#include "features/downloads/presentation/downloads_state.h"
+#include "features/downloads/presentation/downloads_view.h"
+#include "features/settings/domain/settings_state.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+class CircuitBreakerService;
+class DownloadDispatchGuard;
+class DownloadSlotAdmissionService;
+class ProcessWorkAdmissionGate;
+class VaultRouting;
+
+// A start stopped because the row's saved plan cannot be read.
+bool isSavedPlanIncompatible(const std::exception_ptr& error);
+
+// The download queue within the slot limit. A pass replays the parked
+// resumes and retries first, then starts the rows asked to start as soon as
+// a slot frees, then dispatches automatically in queue order. It keeps the
+// books of both waiting lists and of the reasons queued starts failed.
+class DownloadQueueRunner final : public QObject {
+    Q_OBJECT
+
+public:
+    // A one-shot resume or retry parked until a slot frees.
+    using Replay = std::function<QCoro::Task<bool>()>;
+
+    // The downloads view the queue works for.
+    class Host : public DownloadsView {
+    public:
+        // The ids whose parked replay waits for a slot.
+        virtual void waitingForSlotChanged(const QSet<qint64>& ids) = 0;
+        // A retry of the row is being admitted; its parked replay waits.
+        virtual bool admittingRetry(qint64 id) const = 0;
+    };
+
+    struct Deps {
+        std::shared_ptr<DownloadQueueStore> store;
+        std::shared_ptr<DownloadLauncher> launcher;
+        std::shared_ptr<DownloadSlotAdmissionService> slotAdmission;
+        std::shared_ptr<ProcessWorkAdmissionGate> gate;
+        std::shared_ptr<CircuitBreakerService> breaker;
+        std::shared_ptr<DownloadDispatchGuard> dispatchGuard;
+        std::function<SettingsState()> settings;
+        std::shared_ptr<TimerSource> timers;
+        RuntimeLog log;
+    };
+
+    // The vault and the host outlive this object.
+    DownloadQueueRunner(Deps deps, VaultRouting& vault, Host& host, QObject* parent = nullptr);
+
+    // No more passes; running ones stop at their next step.
+    void stop();
+
+    // A download that a running recovery lets through counts the gate as
+    // open while only a required update holds it.
+    bool gateClosed(std::optional<qint64> recoveringId = std::nullopt) const;
+
+    // One pass now, detached; a pass asked for while one runs follows it.
+    void runPass();
+    QCoro::Task<> process();
+    // One pass after the delay; a later kick replaces an earlier one.
+    void kick(Microseconds delay);
+
+    // Batch operations hold automatic dispatch; the last end runs a pass.
+    void beginAutomaticDispatchHold();
+    void endAutomaticDispatchHold();
+
+    // Parks a replay for the row's current status; a pass runs it when a
+    // slot frees, or drops it when the row's status changed.
+    void park(qint64 id, DownloadStatus status, Replay replay);
+    bool isParked(qint64 id) const;
+    std::optional<DownloadStatus> parkedStatus(qint64 id) const;
+    bool anyParked() const { return !m_waitingReplays.empty(); }
+    void dropParked(qint64 id);
+    // A parked replay of the row is running.
+    bool isReplaying(qint64 id) const { return m_replaying.contains(id); }
+
+    // Starts a queued row as soon as a slot frees, ahead of automatic order.
+    void startWhenSlotFree(qint64 id);
+    void forgetStartRequest(qint64 id);
+
+    std::optional<UserText> queuedStartError(qint64 id) const;
+    void clearQueuedStartError(qint64 id);
+
+    // Whether any per-row book is held, so following the table needs its index.
+    bool holdsRows() const;
+    // Start requests of rows no longer queued or pending, and parked replays
+    // of rows whose status changed, are dropped.
+    void followStatuses(const QHash<qint64, DownloadStatus>& statusById);
+    // The start errors of rows that left the table are forgotten.
+    void forgetGoneRows(const QHash<qint64, DownloadStatus>& statusById);
+
+    // Starts one queued row: through slot admission when a limit is given,
+    // held by the automatic generation when one is given. A failure is
+    // kept as the row's queued start error.
+    QCoro::Task<bool> startQueued(DownloadEntity row, std::optional<quint64> automaticGeneration,
+                                  bool exposeNetworkError, std::optional<int> maxConcurrentForAdmission,
+                                  std::optional<qint64> maxSpeedBytes = std::nullopt);
+    // Wi-Fi-only mode; `reason` names the start in the log.
+    QCoro::Task<bool> networkAllowsDispatch(QString reason, bool exposeError);
+    QCoro::Task<> rejectIncompatibleSavedPlan(DownloadEntity row, bool exposeError);
+    // Shows the browser sign-in time-out when that stopped a start; `label` names the start in the log.
+    bool reportCookieRefreshTimeout(const std::exception_ptr& error, const QString& label);
+
+private:
+    struct ParkedReplay {
+        quint64 serial = 0;
+        Replay replay;
+        DownloadStatus status = DownloadStatus::pending;
+    };
+    struct PassContext;
+
+    QCoro::Task<bool> replayParked(PassContext& pass);
+    QCoro::Task<bool> startRequested(PassContext& pass);
+    QCoro::Task<> dispatchAutomatically(PassContext& pass);
+    std::optional<std::chrono::seconds> holdFor(PassContext& pass, const DownloadEntity& row);
+    QCoro::Task<QSet<qint64>> downloadIdsHeldByPause();
+    void publishWaitingForSlot();
+    void logLine(LogLevel level, const QString& line) const;
+
+    Deps m_deps;
+    VaultRouting& m_vault;
+    Host& m_host;
+    LifetimeScope m_running;
+
+    int m_automaticDispatchHolds = 0;
+    quint64 m_automaticDispatchGeneration = 0;
+    bool m_processingQueue = false;
+    bool m_queueRerunRequested = false;
+    QSet<qint64> m_dispatchingIds;
+    std::unique_ptr<TimerSource::Handle> m_queueKickTimer;
+    std::unique_ptr<TimerSource::Handle> m_queueHoldTimer;
+
+    std::vector<qint64> m_startWhenSlotFree; // insertion order
+    QHash<qint64, UserText> m_queuedStartErrors;
+    std::vector<std::pair<qint64, ParkedReplay>> m_waitingReplays; // insertion order
+    quint64 m_nextReplaySerial = 1;
+    QSet<qint64> m_replaying;
+};
+
+} // namespace korvel

@@ -1,0 +1,222 @@
+#include "features/download_model/domain/entities/download_error_code.h"
+#include "features/downloads/presentation/download_queue_runner.h"
+#include "features/downloads/presentation/link_refresher.h"
+#include "features/downloads/presentation/retry_runner.h"
+#include "features/downloads/presentation/vault_routing.h"
+#include "notifier_fixture.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The view both runners work for: it lists the fake table and records what
+// it is told.
+class RecordingHost final : public DownloadQueueRunner::Host, public RetryRunner::Host {
+public:
+    explicit RecordingHost(std::shared_ptr<FakeQueueStore> store)
+        : m_store(std::move(store)) {}
+    QList<UserText> errors;
+    QList<qint64> gaveUp;
+    QSet<qint64> waiting;
+    RetryRunner* retries = nullptr;
+
+    const QList<DownloadEntity>& downloads() const override { return m_store->rows; }
+    void showError(UserText text) override { errors << text; }
+    void waitingForSlotChanged(const QSet<qint64>& ids) override { waiting = ids; }
+    bool admittingRetry(qint64 id) const override { return retries && retries->admitting(id); }
+    void recoveryFailed(qint64 id) override { gaveUp << id; }
+
+private:
+    std::shared_ptr<FakeQueueStore> m_store;
+};
+
+// The queue and retry runners over the fake table, on virtual time,
+// without a vault, a breaker or a Wi-Fi rule.
+struct RunnersRig {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
+    std::shared_ptr<FakeQueueStore> store = std::make_shared<FakeQueueStore>();
+    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>(store);
+    std::shared_ptr<DownloadSlotAdmissionService> slots =
+        std::make_shared<DownloadSlotAdmissionService>(store, [](qint64) { return false; });
+    SettingsState settings;
+    RecordingHost host{store};
+    VaultRouting vault{nullptr, {}};
+    LinkRefresher links{DownloadLinkSources{}, store, {}};
+    DownloadQueueRunner queue{DownloadQueueRunner::Deps{store, launcher, slots, nullptr, nullptr, nullptr,
+                                                        [this] { return settings; }, timers, {}},
+                              vault, host};
+    RetryRunner retries{RetryRunner::Deps{store, launcher, slots, nullptr, [this] { return settings; }, timers, clock,
+                                          nullptr, {}},
+                        queue, vault, links, host};
+
+    explicit RunnersRig(QList<DownloadEntity> rows) {
+        store->rows = std::move(rows);
+        host.retries = &retries;
+    }
+    void advance(Microseconds by) {
+        timers->advance(by);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+DownloadEntity failedOnTimeout(qint64 id, int retryCount = 0) {
+    DownloadEntity row = makeRow(id, DownloadStatus::failed);
+    row.retryCount = retryCount;
+    row.errorMessage = storedFailure(DownloadErrorCode::networkTimeout);
+    return row;
+}
+
+} // namespace
+
+class DownloadQueueRunnerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aParkedReplayRunsInThePassAndAMovedRowDropsIt() {
+        RunnersRig rig({failedOnTimeout(1), makeRow(2, DownloadStatus::paused)});
+        int replays = 0;
+        const auto replay = [&replays]() -> QCoro::Task<bool> {
+            ++replays;
+            co_return true;
+        };
+        rig.queue.park(1, DownloadStatus::failed, replay);
+        rig.queue.park(2, DownloadStatus::paused, replay);
+        QCOMPARE(rig.host.waiting, (QSet<qint64>{1, 2}));
+        QCOMPARE(rig.queue.parkedStatus(2), std::optional(DownloadStatus::paused));
+
+        rig.queue.followStatuses({{1, DownloadStatus::failed}, {2, DownloadStatus::queued}});
+        QCOMPARE(rig.host.waiting, QSet<qint64>{1});
+        waitTask(rig.queue.process());
+        QCOMPARE(replays, 1);
+        QVERIFY(rig.host.waiting.isEmpty());
+        QVERIFY(!rig.queue.holdsRows());
+    }
+
+    void aFailedQueuedStartKeepsItsReasonUntilTheRowIsGone() {
+        RunnersRig rig({makeRow(1, DownloadStatus::queued)});
+        rig.launcher->failure = [](const DownloadEntity&) {
+            return std::make_exception_ptr(AppException::download(QStringLiteral("No space left")));
+        };
+        QVERIFY(!waitTask(rig.queue.startQueued(rig.store->rows.first(), std::nullopt, false, 3)));
+        QCOMPARE(rig.launcher->launched, QList<qint64>{1});
+        QVERIFY(rig.queue.queuedStartError(1));
+        QVERIFY(rig.queue.holdsRows());
+        rig.queue.forgetGoneRows({{1, DownloadStatus::queued}});
+        QVERIFY(rig.queue.queuedStartError(1));
+        rig.queue.forgetGoneRows({});
+        QVERIFY(!rig.queue.queuedStartError(1));
+    }
+
+    void afterStopNoPassStartsAnything() {
+        RunnersRig rig({makeRow(1, DownloadStatus::queued)});
+        rig.settings.autoStartDownloads = true;
+        rig.queue.startWhenSlotFree(1);
+        rig.queue.stop();
+        waitTask(rig.queue.process());
+        rig.queue.kick(1ms);
+        rig.advance(1s);
+        QVERIFY(rig.launcher->launched.isEmpty());
+    }
+
+    void theLastHoldToEndRunsAPass() {
+        RunnersRig rig({makeRow(1, DownloadStatus::queued), makeRow(2, DownloadStatus::queued)});
+        rig.settings.autoStartDownloads = true;
+        rig.queue.beginAutomaticDispatchHold();
+        rig.queue.beginAutomaticDispatchHold();
+        waitTask(rig.queue.process());
+        rig.queue.endAutomaticDispatchHold();
+        QCoreApplication::processEvents();
+        QVERIFY(rig.launcher->launched.isEmpty());
+        rig.queue.endAutomaticDispatchHold();
+        QTRY_COMPARE(rig.launcher->launched.size(), 2);
+    }
+};
+
+class RetryRunnerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recipeFallbackCodes_data() {
+        QTest::addColumn<bool>("fromBrowser");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("browser, access denied") << true << int(DownloadErrorCode::accessDenied) << true;
+        QTest::newRow("browser, sign-in") << true << int(DownloadErrorCode::loginRequired) << true;
+        QTest::newRow("browser, age") << true << int(DownloadErrorCode::ageRestricted) << true;
+        QTest::newRow("browser, network") << true << int(DownloadErrorCode::networkTimeout) << false;
+        QTest::newRow("pasted, access denied") << false << int(DownloadErrorCode::accessDenied) << false;
+    }
+    void recipeFallbackCodes() {
+        QFETCH(bool, fromBrowser);
+        QFETCH(int, code);
+        QFETCH(bool, fallback);
+        const std::optional<QString> intent = fromBrowser ? std::optional<QString>("intent-1") : std::nullopt;
+        QCOMPARE(RetryRunner::shouldFallbackBrowserRecipeAfterFailure(intent, DownloadErrorCode(code)), fallback);
+        QCOMPARE(RetryRunner::isStrictBrowserYouTubeDownload(intent, QStringLiteral(" YouTube ")), fromBrowser);
+        QVERIFY(!RetryRunner::isStrictBrowserYouTubeDownload(intent, QStringLiteral("vimeo")));
+    }
+
+    void aUserRetryLaunchesAtOnceAndNotesTheRowOnce() {
+        RunnersRig rig({failedOnTimeout(1, 3)});
+        QVERIFY(waitTask(rig.retries.userRetry(1, true)));
+        QCOMPARE(rig.launcher->retried, QList<qint64>{1});
+        QVERIFY(rig.launcher->retryLaunches.first().manual);
+        QVERIFY(rig.launcher->retryLaunches.first().restartFromBeginning);
+        const std::optional<RetryNote> note = rig.retries.takeSource(1);
+        QVERIFY(note);
+        QCOMPARE(retrySourceTelemetryName(note->source), retrySourceTelemetryName(RetrySource::row));
+        QVERIFY(!rig.retries.takeSource(1));
+    }
+
+    void aScheduledRetryWaitsOutItsBackoffAndAFailureGivesUp() {
+        RunnersRig rig({failedOnTimeout(1, 1)});
+        rig.launcher->failure = [](const DownloadEntity&) {
+            return std::make_exception_ptr(AppException::download(QStringLiteral("refused")));
+        };
+        rig.retries.scheduleAutomaticRetry(rig.store->rows.first(), std::nullopt);
+        QVERIFY(rig.retries.hasPendingAutomaticFailureRecovery(1));
+        // The scheduler's minute for one retry spent, then a spread of two seconds.
+        rig.advance(60s);
+        QVERIFY(rig.launcher->retried.isEmpty());
+        rig.advance(2s);
+        QCOMPARE(rig.launcher->retried, QList<qint64>{1});
+        QVERIFY(!rig.launcher->retryLaunches.first().manual);
+        QCOMPARE(rig.host.gaveUp, QList<qint64>{1});
+        QVERIFY(!rig.retries.hasPendingAutomaticFailureRecovery(1));
+        QVERIFY(!rig.retries.holdsSources());
+    }
+
+    void aNewerRequestDuringTheBackoffDropsTheRetry() {
+        RunnersRig rig({failedOnTimeout(1, 2)});
+        rig.retries.scheduleAutomaticRetry(rig.store->rows.first(), std::nullopt);
+        // Due after two minutes, the retry waits out a spread of four seconds.
+        rig.advance(120s);
+        QVERIFY(rig.retries.hasPendingAutomaticFailureRecovery(1));
+        rig.retries.invalidateRecovery(1);
+        rig.advance(10s);
+        QVERIFY(rig.launcher->retried.isEmpty());
+        QCOMPARE(rig.host.gaveUp, QList<qint64>{1});
+    }
+
+    void nothingRunsAfterStop() {
+        RunnersRig rig({failedOnTimeout(1), failedOnTimeout(2)});
+        rig.retries.scheduleAutomaticRetry(rig.store->rows.first(), std::nullopt);
+        rig.retries.stop();
+        rig.advance(120s);
+        QVERIFY(!waitTask(rig.retries.userRetry(2, false)));
+        QVERIFY(rig.launcher->retried.isEmpty());
+        QVERIFY(!rig.retries.hasPendingAutomaticFailureRecovery(1));
+    }
+};
+
+KORVEL_TEST_CLASS(DownloadQueueRunnerTest);
+KORVEL_TEST_CLASS(RetryRunnerTest);
+#include "tst_download_runners.moc"
