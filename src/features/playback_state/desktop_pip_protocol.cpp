@@ -22,7 +22,7 @@ constexpr auto closeAnnounceLimit = std::chrono::seconds(3);
 constexpr auto teardownLimit = std::chrono::milliseconds(750);
 constexpr auto teardownStep = std::chrono::milliseconds(25);
 
-Json text(const QString& value) {
+Json jsonText(const QString& value) {
     return toStdString(value);
 }
 
@@ -69,18 +69,18 @@ DesktopPipLaunchRequest DesktopPipLaunchRequest::copyWith(qint64 position, std::
 Json toJson(const DesktopPipLaunchRequest& request) {
     Json labels = Json::object();
     for (auto it = request.labels.cbegin(); it != request.labels.cend(); ++it)
-        labels[toStdString(it.key())] = text(it.value());
-    return Json{{"sessionId", text(request.sessionId)},
-                {"sourcePath", text(request.sourcePath)},
-                {"filename", text(request.fileName)},
+        labels[toStdString(it.key())] = jsonText(it.value());
+    return Json{{"sessionId", jsonText(request.sessionId)},
+                {"sourcePath", jsonText(request.sourcePath)},
+                {"filename", jsonText(request.fileName)},
                 {"positionMs", request.positionMs},
                 {"playing", request.playing},
                 {"volume", request.volume},
                 {"rate", request.rate},
                 {"hardwareDecodeEnabled", request.hardwareDecode},
-                {"audioTrackId", text(request.audioTrack.id)},
+                {"audioTrackId", jsonText(request.audioTrack.id)},
                 {"audioTrackIsUri", request.audioTrack.isUri},
-                {"subtitleTrackId", text(request.subtitleTrack.id)},
+                {"subtitleTrackId", jsonText(request.subtitleTrack.id)},
                 {"subtitleTrackIsUri", request.subtitleTrack.isUri},
                 {"labels", labels}};
 }
@@ -103,7 +103,7 @@ DesktopPipLaunchRequest desktopPipLaunchRequestFromJson(const Json& json) {
 }
 
 Json toJson(const DesktopPipPlaybackState& state) {
-    return Json{{"sessionId", text(state.sessionId)},
+    return Json{{"sessionId", jsonText(state.sessionId)},
                 {"positionMs", state.positionMs},
                 {"playing", state.playing},
                 {"volume", state.volume},
@@ -127,7 +127,7 @@ DesktopPipPlaybackState desktopPipPlaybackStateFromJson(const Json& json) {
 
 QString desktopPipWindowArgumentsText(const DesktopPipLaunchRequest& request,
                                       std::optional<QPointF> hostWindowCenter) {
-    Json arguments{{"windowType", text(desktopPipWindowType)}, {"playback", toJson(request)}};
+    Json arguments{{"windowType", jsonText(desktopPipWindowType)}, {"playback", toJson(request)}};
     if (hostWindowCenter)
         arguments["hostWindowCenter"] = Json{{"x", hostWindowCenter->x()}, {"y", hostWindowCenter->y()}};
     return toQString(arguments.dump());

@@ -149,6 +149,12 @@ private Q_SLOTS:
             auto* video = findItem(window->contentItem(), QStringLiteral("pip_video_surface"));
             QVERIFY(video);
             QTRY_VERIFY(colouredPixels(shoot(*window, QStringLiteral("pip_window"))) > 150);
+            // The pointer over the window shows the play button, the progress bar and the grip.
+            QQuickItem* progress = findItem(window->contentItem(), QStringLiteral("pip_progress"));
+            QVERIFY(progress && progress->opacity() == 0);
+            window->setProperty("hovered", true);
+            QTRY_COMPARE(progress->opacity(), 1.0);
+            shoot(*window, QStringLiteral("pip_window_hovered"));
         }
         switch (DesktopPipExitAction(action)) {
         case DesktopPipExitAction::restoreOverlay:

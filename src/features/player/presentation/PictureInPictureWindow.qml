@@ -72,7 +72,6 @@ Window {
             sizesOutput: true
             anchors.fill: parent
             player: pip.controller.player
-            visible: pip.controller.initialized && pip.controller.errorText.length === 0
         }
 
         // The window has no frame: a drag anywhere on the picture moves it,
