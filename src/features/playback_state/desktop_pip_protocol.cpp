@@ -173,27 +173,25 @@ bool DesktopPipSessionCoordinator::begin(const QString& sessionId) {
     return true;
 }
 
-bool DesktopPipSessionCoordinator::markReady(const DesktopPipPlaybackState& state) {
-    if (m_phase != DesktopPipSessionPhase::starting || !matches(state))
+bool DesktopPipSessionCoordinator::accept(const DesktopPipPlaybackState& state, DesktopPipSessionPhase from,
+                                          DesktopPipSessionPhase to) {
+    if (m_phase != from || !matches(state))
         return false;
     m_lastState = state;
-    m_phase = DesktopPipSessionPhase::active;
+    m_phase = to;
     return true;
+}
+
+bool DesktopPipSessionCoordinator::markReady(const DesktopPipPlaybackState& state) {
+    return accept(state, DesktopPipSessionPhase::starting, DesktopPipSessionPhase::active);
 }
 
 bool DesktopPipSessionCoordinator::update(const DesktopPipPlaybackState& state) {
-    if (m_phase != DesktopPipSessionPhase::active || !matches(state))
-        return false;
-    m_lastState = state;
-    return true;
+    return accept(state, DesktopPipSessionPhase::active, DesktopPipSessionPhase::active);
 }
 
 bool DesktopPipSessionCoordinator::beginFinish(const DesktopPipPlaybackState& state) {
-    if (m_phase != DesktopPipSessionPhase::active || !matches(state))
-        return false;
-    m_lastState = state;
-    m_phase = DesktopPipSessionPhase::finishing;
-    return true;
+    return accept(state, DesktopPipSessionPhase::active, DesktopPipSessionPhase::finishing);
 }
 
 bool DesktopPipSessionCoordinator::cancelStart(const QString& sessionId) {

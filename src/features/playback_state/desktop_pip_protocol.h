@@ -104,6 +104,8 @@ public:
 
 private:
     bool matches(const DesktopPipPlaybackState& state) const;
+    // A matching state in phase `from` becomes the last one, and the phase `to`.
+    bool accept(const DesktopPipPlaybackState& state, DesktopPipSessionPhase from, DesktopPipSessionPhase to);
 
     DesktopPipSessionPhase m_phase = DesktopPipSessionPhase::idle;
     std::optional<QString> m_sessionId;

@@ -179,6 +179,14 @@ class PlaybackRoadTest : public RoadFixture {
                  "the other window never took the focus");
     }
 
+    // A fresh start of the app on a seasoned home, and the clip downloaded.
+    void downloadClip() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(clipUrl()));
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+    }
+
     // The newest row's thumbnail, left of its title: it plays the file.
     void playNewestRow() {
         ROAD_STEP(waitForHomeScreen());
@@ -223,10 +231,7 @@ private Q_SLOTS:
     // video shows the clip's pictures. At 0:40 the app is killed; after the
     // restart the same row plays on from at most 5 s before that.
     void playedClipResumesAfterAKill() {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
-        ROAD_STEP(startFromUrlField(clipUrl()));
-        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(downloadClip());
         ROAD_STEP(openNewestRow());
 
         const Shown first = waitForClipAt(0, roadBound(30000));
@@ -312,20 +317,21 @@ private Q_SLOTS:
     // with the window's "back to app": the window sits at the screen's bottom
     // right, the card hides meanwhile and then plays on.
     void theClipGoesToPictureInPictureAndBack() {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
-        ROAD_STEP(startFromUrlField(clipUrl()));
-        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(downloadClip());
         ROAD_STEP(openNewestRow());
         const Shown card = waitForClipAt(0, roadBound(30000));
         QVERIFY2(card.difference < mostDifference, "the floating video never showed the clip");
 
-        // The card's picture-in-picture button, second from the right of its bottom row.
+        // The card's picture-in-picture button, second from the right of its
+        // bottom row; the download's toast covers it for its first seconds.
         const QImage window = windowPicture();
-        m_display->click(m_app->at(window.width() - 16 - 56, window.height() - 16 - 20));
         QString pip;
-        QVERIFY2(QTest::qWaitFor([&] { return !(pip = pipWindow()).isEmpty(); }, roadBound(15000)),
-                 "no picture-in-picture window showed");
+        for (int attempt = 0; attempt < 5 && pip.isEmpty(); ++attempt) {
+            m_display->click(m_app->at(window.width() - 16 - 56, window.height() - 16 - 20));
+            static_cast<void>(
+                QTest::qWaitFor([&] { return !(pip = pipWindow()).isEmpty(); }, roadBound(3000)));
+        }
+        QVERIFY2(!pip.isEmpty(), "no picture-in-picture window showed");
         const QRect placed = geometryOf(pip);
         qInfo("picture-in-picture window at %d,%d %dx%d", placed.x(), placed.y(), placed.width(),
               placed.height());
@@ -350,10 +356,7 @@ private Q_SLOTS:
     // player shows it over the whole window, "5" jumps to half of it, and
     // Escape closes the player back to the list.
     void aFinishedClipPlaysInTheFullPlayer() {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
-        ROAD_STEP(startFromUrlField(clipUrl()));
-        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(downloadClip());
         const QImage window = windowPicture();
         QVERIFY2(!window.isNull(), "the main window shows nothing");
         const QString frames = m_work.filePath(QStringLiteral("full-frames"));

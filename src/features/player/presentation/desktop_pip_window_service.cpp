@@ -9,6 +9,7 @@
 #include "core/utils/process/process_errors.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/presentation/latch_opened.h"
 #include "features/player/presentation/pip_child_window.h"
 
 #include <QElapsedTimer>
@@ -24,12 +25,6 @@ constexpr auto quitStepLimit = std::chrono::seconds(1);
 constexpr auto idleCheck = std::chrono::milliseconds(20);
 constexpr auto idleLimit = std::chrono::seconds(3);
 constexpr auto probeFallbackWait = std::chrono::milliseconds(500);
-
-QCoro::Task<bool> waitFor(std::shared_ptr<Latch> latch) {
-    auto opened = latch->wait();
-    co_await std::move(opened);
-    co_return true;
-}
 
 std::optional<DesktopPipPlaybackState> stateFrom(const Json& arguments) {
     if (!arguments.is_object())
@@ -121,7 +116,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
         m_hasChild = true;
         connect(child, &QObject::destroyed, this, &DesktopPipWindowService::windowListChanged);
         child->start(m_options.view);
-        auto waiting = withTimeLimit(waitFor(ready), readyLimit, m_options.timers);
+        auto waiting = withTimeLimit(latchOpened(ready), readyLimit, m_options.timers);
         co_await std::move(waiting);
         if (!self)
             co_return;
@@ -309,7 +304,7 @@ QCoro::Task<> DesktopPipWindowService::waitForWindowChange(std::chrono::millisec
     auto change = std::make_shared<Latch>();
     m_windowChange = change;
     try {
-        auto waiting = withTimeLimit(waitFor(change), limit, m_options.timers);
+        auto waiting = withTimeLimit(latchOpened(change), limit, m_options.timers);
         co_await std::move(waiting);
     } catch (const ProcessTimeoutException&) {
     }

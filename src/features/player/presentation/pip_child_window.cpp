@@ -11,6 +11,7 @@
 #include "features/playback_state/hardware_decode.h"
 #include "features/playback_state/player_safety.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/presentation/latch_opened.h"
 #include "features/player/presentation/mpv_video_item.h"
 
 #include <QGuiApplication>
@@ -25,12 +26,6 @@ namespace {
 
 constexpr auto boundsDelay = std::chrono::milliseconds(80);
 constexpr auto seekSettleStep = std::chrono::milliseconds(90);
-
-QCoro::Task<bool> opened(std::shared_ptr<Latch> latch) {
-    auto waiting = latch->wait();
-    co_await std::move(waiting);
-    co_return true;
-}
 
 } // namespace
 
@@ -230,7 +225,7 @@ QCoro::Task<> PipChildWindow::waitForFirstFrame() {
     connect(video, &MpvVideoItem::framesRenderedChanged, drawn.get(), [drawn] { drawn->open(); });
     connect(video, &QObject::destroyed, drawn.get(), [drawn] { drawn->open(); });
     try {
-        auto waiting = withTimeLimit(opened(drawn), m_options.firstFrameLimit, m_options.timers);
+        auto waiting = withTimeLimit(latchOpened(drawn), m_options.firstFrameLimit, m_options.timers);
         co_await std::move(waiting);
     } catch (const ProcessTimeoutException&) {
     }
