@@ -62,9 +62,6 @@ Window {
         anchors.fill: parent
         // The window takes input once the host accepted it.
         enabled: pip.controller.hostReady
-        opacity: 0
-        Component.onCompleted: opacity = 1
-        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
         MpvVideoItem {
             objectName: "pip_video_surface"

@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/process/latch.h"
 #include "core/utils/process/process_errors.h"
@@ -301,6 +302,7 @@ QCoro::Task<> DesktopPipWindowService::waitForChildTeardown(QString sessionId) {
 }
 
 QCoro::Task<> DesktopPipWindowService::waitForWindowChange(std::chrono::milliseconds limit) {
+    Lifetime life(this);
     auto change = std::make_shared<Latch>();
     m_windowChange = change;
     try {
@@ -308,6 +310,8 @@ QCoro::Task<> DesktopPipWindowService::waitForWindowChange(std::chrono::millisec
         co_await std::move(waiting);
     } catch (const ProcessTimeoutException&) {
     }
+    if (!life)
+        co_return;
     if (m_windowChange == change)
         m_windowChange.reset();
 }
@@ -397,10 +401,12 @@ QCoro::Task<DesktopPipPlaybackState>
 DesktopPipWindowService::replacePlayback(DesktopPipLaunchRequest request) {
     if (!m_child || phase() != DesktopPipSessionPhase::active || !isCurrent(request.sessionId))
         throw StateError(QStringLiteral("No matching active desktop PiP session"));
-    QPointer<DesktopPipWindowService> self(this);
+    Lifetime life(this);
     auto replacing = invokeChild(QStringLiteral("replacePlayback"), toJson(request));
     const std::optional<DesktopPipPlaybackState> state = stateFrom(co_await std::move(replacing));
-    if (!self || !state || !m_coordinator.update(*state))
+    if (!life)
+        throw StateError(QStringLiteral("Desktop PiP returned a stale replacement state"));
+    if (!state || !m_coordinator.update(*state))
         throw StateError(QStringLiteral("Desktop PiP returned a stale replacement state"));
     m_request = request;
     co_return *state;
@@ -408,7 +414,7 @@ DesktopPipWindowService::replacePlayback(DesktopPipLaunchRequest request) {
 
 QCoro::Task<std::optional<DesktopPipPlaybackState>> DesktopPipWindowService::disposeForQuit() {
     m_quitting = true;
-    QPointer<DesktopPipWindowService> self(this);
+    Lifetime life(this);
     const std::optional<QString> sessionId = m_coordinator.sessionId();
     std::optional<DesktopPipPlaybackState> result = m_coordinator.lastState();
     if (m_hasChild && m_child) {
@@ -421,20 +427,27 @@ QCoro::Task<std::optional<DesktopPipPlaybackState>> DesktopPipWindowService::dis
             appLogger().warning(QStringLiteral("Desktop PiP final snapshot failed: ") +
                                 errorText(std::current_exception()));
         }
-        if (self && m_child) {
+        if (!life)
+            co_return result;
+        if (m_child) {
+            bool cleaned = false;
             try {
                 auto disposing = withTimeLimit(invokeChild(QStringLiteral("disposeForQuit")), quitStepLimit,
                                                m_options.timers);
                 co_await std::move(disposing);
+                cleaned = true;
             } catch (...) {
                 appLogger().warning(QStringLiteral("Desktop PiP quit cleanup failed: ") +
                                     errorText(std::current_exception()));
-                if (self && m_child && m_child->window())
-                    m_child->window()->hide();
             }
+            if (!life)
+                co_return result;
+            // A window that did not go in time at least leaves the screen.
+            if (!cleaned && m_child && m_child->window())
+                m_child->window()->hide();
         }
     }
-    if (!self)
+    if (!life)
         co_return result;
     if (result && (!sessionId || result->sessionId != *sessionId))
         result.reset();

@@ -11,8 +11,8 @@
 #include "features/playback_state/hardware_decode.h"
 #include "features/playback_state/player_safety.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/mpv_video_renderer.h"
 #include "features/player/presentation/latch_opened.h"
-#include "features/player/presentation/mpv_video_item.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -216,14 +216,17 @@ QCoro::Task<> PipChildWindow::initialize() {
     });
 }
 
-// The window shows once its first frame is drawn, or after the limit anyway.
+// The window shows once the player has drawn its first frame, or after the
+// limit anyway. The frame is the renderer's: a hidden window draws nothing.
 QCoro::Task<> PipChildWindow::waitForFirstFrame() {
-    auto* video = m_window->contentItem()->findChild<MpvVideoItem*>(QStringLiteral("pip_video_surface"));
-    if (!video || video->framesRendered() > 0)
+    MpvVideoRenderer* renderer = m_player->videoController();
+    if (!renderer)
         co_return;
     auto drawn = std::make_shared<Latch>();
-    connect(video, &MpvVideoItem::framesRenderedChanged, drawn.get(), [drawn] { drawn->open(); });
-    connect(video, &QObject::destroyed, drawn.get(), [drawn] { drawn->open(); });
+    connect(
+        renderer, &MpvVideoRenderer::frameReady, drawn.get(), [drawn] { drawn->open(); },
+        Qt::QueuedConnection);
+    connect(renderer, &QObject::destroyed, drawn.get(), [drawn] { drawn->open(); });
     try {
         auto waiting = withTimeLimit(latchOpened(drawn), m_options.firstFrameLimit, m_options.timers);
         co_await std::move(waiting);
@@ -411,14 +414,20 @@ QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipL
     QPointer<PipChildWindow> self(this);
     const DesktopPipLaunchRequest kept = m_request;
     const DesktopPipPlaybackState before = snapshot();
+    // The window's player stays alive through the replacement, whatever becomes of the window.
+    const std::shared_ptr<MpvPlayer> player = m_player;
     std::exception_ptr failure;
     try {
-        auto pausing = m_player->pause();
+        auto pausing = player->pause();
         co_await std::move(pausing);
-        auto decoding = m_player->setHwdec(hwdecValue(request.hardwareDecode));
+        auto decoding = player->setHwdec(hwdecValue(request.hardwareDecode));
         co_await std::move(decoding);
+        if (!self)
+            co_return DesktopPipPlaybackState{};
         auto opening = openRequest(request);
         co_await std::move(opening);
+        if (!self)
+            co_return DesktopPipPlaybackState{};
         auto seeking = seekToRequestedPosition(request.positionMs);
         co_await std::move(seeking);
         if (!self)
