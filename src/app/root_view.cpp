@@ -319,6 +319,11 @@ void RootView::createPlayback()
     options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());
     options.showMainWindow = [this] { return showMainWindow(); };
+    options.hostWindowBounds = [this]() -> std::optional<QRect> {
+        if (QQuickWindow* shown = window(); shown && shown->isVisible())
+            return shown->geometry();
+        return std::nullopt;
+    };
     options.endOfFrame = [this]() -> QCoro::Task<> {
         if (QPointer<AppScaffoldState> shell = m_shell) {
             auto frame = shell->endOfFrame();

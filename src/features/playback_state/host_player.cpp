@@ -22,7 +22,7 @@ PipTrack returnTrack(const PipTrack& remembered, const QStringList& available) {
 
 QCoro::Task<bool> settleDesktopPipSeek(std::shared_ptr<PipPlayer> player, qint64 targetMs,
                                        std::function<QCoro::Task<>(std::chrono::milliseconds)> wait) {
-    bool settled = targetMs == 0;
+    bool settled = targetMs <= 0;
     for (int attempt = 0; !settled && attempt < seekAttempts; ++attempt) {
         auto seeking = player->seek(targetMs);
         co_await std::move(seeking);

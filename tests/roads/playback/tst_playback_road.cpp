@@ -22,7 +22,8 @@ QList<QImage> referenceFrames(const QString& clip, const QString& folder, QSize 
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
         return {};
     QList<QImage> frames;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("frame_*.png")}, QDir::Files, QDir::Name))
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("frame_*.png")}, QDir::Files, QDir::Name))
         frames.append(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
     return frames;
 }
@@ -76,7 +77,8 @@ class PlaybackRoadTest : public RoadFixture {
         const QImage window = windowPicture();
         if (window.isNull())
             return {};
-        const QPoint corner(window.width() - 16 - surfaceSize.width(), window.height() - 16 - 40 - surfaceSize.height());
+        const QPoint corner(window.width() - 16 - surfaceSize.width(),
+                            window.height() - 16 - 40 - surfaceSize.height());
         return window.copy(QRect(corner, surfaceSize)).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -110,7 +112,9 @@ class PlaybackRoadTest : public RoadFixture {
             bound));
         return last;
     }
-    Shown waitForClipAt(double from, int bound) { return waitForShown([this] { return shown(); }, from, bound); }
+    Shown waitForClipAt(double from, int bound) {
+        return waitForShown([this] { return shown(); }, from, bound);
+    }
 
     // The full-window player's picture: the 16:9 clip fitted into the shell's
     // content, right of the 240 px navigation and below the 40 px title bar.
@@ -158,8 +162,9 @@ class PlaybackRoadTest : public RoadFixture {
         QString window;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         window = m_display->xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                      QStringLiteral("--class"), QStringLiteral("xlogo")});
+                         window =
+                             m_display->xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--class"), QStringLiteral("xlogo")});
                          return !window.isEmpty();
                      },
                      roadBound(10000)),
@@ -172,6 +177,14 @@ class PlaybackRoadTest : public RoadFixture {
                      },
                      roadBound(10000)),
                  "the other window never took the focus");
+    }
+
+    // A fresh start of the app on a seasoned home, and the clip downloaded.
+    void downloadClip() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(clipUrl()));
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
     }
 
     // The newest row's thumbnail, left of its title: it plays the file.
@@ -189,11 +202,18 @@ private Q_SLOTS:
         ROAD_STEP(prepareSuite());
         const QString clip = m_work.filePath(QStringLiteral("testsrc.mp4"));
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                      "testsrc2=size=640x360:rate=30", "-f", "lavfi", "-i", "sine=frequency=440", "-t",
-                      QString::number(clipSeconds), "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-                      "yuv420p", "-c:a", "aac", "-shortest", clip});
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel",
+                                                "error",        "-y",
+                                                "-f",           "lavfi",
+                                                "-i",           "testsrc2=size=640x360:rate=30",
+                                                "-f",           "lavfi",
+                                                "-i",           "sine=frequency=440",
+                                                "-t",           QString::number(clipSeconds),
+                                                "-c:v",         "libx264",
+                                                "-preset",      "veryfast",
+                                                "-pix_fmt",     "yuv420p",
+                                                "-c:a",         "aac",
+                                                "-shortest",    clip});
         QVERIFY2(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0, "ffmpeg could not make the clip");
         const QString frames = m_work.filePath(QStringLiteral("frames"));
         QVERIFY(QDir().mkpath(frames));
@@ -211,23 +231,23 @@ private Q_SLOTS:
     // video shows the clip's pictures. At 0:40 the app is killed; after the
     // restart the same row plays on from at most 5 s before that.
     void playedClipResumesAfterAKill() {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
-        ROAD_STEP(startFromUrlField(clipUrl()));
-        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(downloadClip());
         ROAD_STEP(openNewestRow());
 
         const Shown first = waitForClipAt(0, roadBound(30000));
         saveShot(QStringLiteral("playback-first-frame"));
         QVERIFY2(first.difference < mostDifference,
                  qPrintable(QStringLiteral("the surface never showed the clip (closest %1 % off at %2 s)")
-                                .arg(first.difference * 100).arg(first.seconds)));
-        QVERIFY2(first.seconds < 10, qPrintable(QStringLiteral("a fresh clip started at %1 s").arg(first.seconds)));
+                                .arg(first.difference * 100)
+                                .arg(first.seconds)));
+        QVERIFY2(first.seconds < 10,
+                 qPrintable(QStringLiteral("a fresh clip started at %1 s").arg(first.seconds)));
 
         const Shown late = waitForClipAt(killAt, roadBound(90000));
         QVERIFY2(late.seconds >= killAt && late.difference < mostDifference,
                  qPrintable(QStringLiteral("the clip never reached 0:40 (last %1 s, %2 % off)")
-                                .arg(late.seconds).arg(late.difference * 100)));
+                                .arg(late.seconds)
+                                .arg(late.difference * 100)));
         saveShot(QStringLiteral("playback-before-kill"));
         qInfo("killed at %.1f s of the clip (%.2f %% off its frame)", late.seconds, late.difference * 100);
         m_app->signal(SIGKILL);
@@ -238,11 +258,14 @@ private Q_SLOTS:
         ROAD_STEP(openNewestRow());
         const Shown resumed = waitForClipAt(0, roadBound(30000));
         saveShot(QStringLiteral("playback-resumed"));
-        qInfo("resumed at %.1f s of the clip (%.2f %% off its frame)", resumed.seconds, resumed.difference * 100);
+        qInfo("resumed at %.1f s of the clip (%.2f %% off its frame)", resumed.seconds,
+              resumed.difference * 100);
         QVERIFY2(resumed.difference < mostDifference, "after the restart the surface never showed the clip");
         // The first picture after the restart may be a moment into the play.
-        QVERIFY2(resumed.seconds >= late.seconds - 5 && resumed.seconds <= late.seconds + 3,
-                 qPrintable(QStringLiteral("killed at %1 s, resumed at %2 s").arg(late.seconds).arg(resumed.seconds)));
+        QVERIFY2(
+            resumed.seconds >= late.seconds - 5 && resumed.seconds <= late.seconds + 3,
+            qPrintable(
+                QStringLiteral("killed at %1 s, resumed at %2 s").arg(late.seconds).arg(resumed.seconds)));
 
         // The person turns to another window with background audio off: the
         // floating video is a picture-in-picture player and plays on.
@@ -251,23 +274,89 @@ private Q_SLOTS:
         const Shown left = waitForClipAt(0, roadBound(10000));
         const Shown after = waitForClipAt(left.seconds + 2, roadBound(15000));
         saveShot(QStringLiteral("playback-window-left"));
-        qInfo("window left at %.1f s of the clip (%.2f %% off), still playing at %.1f s (%.2f %% off)", left.seconds,
-              left.difference * 100, after.seconds, after.difference * 100);
+        qInfo("window left at %.1f s of the clip (%.2f %% off), still playing at %.1f s (%.2f %% off)",
+              left.seconds, left.difference * 100, after.seconds, after.difference * 100);
         other.kill();
         other.waitForFinished(5000);
-        QVERIFY2(left.difference < mostDifference && after.seconds >= left.seconds + 2 && after.difference < mostDifference,
-                 qPrintable(QStringLiteral("the floating video stopped when the window was left (at %1 s, then %2 s)")
-                                .arg(left.seconds).arg(after.seconds)));
+        QVERIFY2(left.difference < mostDifference && after.seconds >= left.seconds + 2 &&
+                     after.difference < mostDifference,
+                 qPrintable(QStringLiteral(
+                                "the floating video stopped when the window was left (at %1 s, then %2 s)")
+                                .arg(left.seconds)
+                                .arg(after.seconds)));
+    }
+
+    // The picture-in-picture window of the clip: its id and its geometry
+    // (x, y, width, height), or nothing while it is not shown.
+    QString pipWindow() const {
+        return m_display
+            ->xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("testsrc")})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    QRect geometryOf(const QString& window) const {
+        QRect geometry;
+        const QString shell =
+            m_display->xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        for (const QString& line : shell.split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                geometry.moveLeft(value);
+            else if (line.startsWith(QLatin1String("Y=")))
+                geometry.moveTop(value);
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                geometry.setWidth(value);
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                geometry.setHeight(value);
+        }
+        return geometry;
+    }
+
+    // The person watches the clip in the floating video, sends it to the
+    // picture-in-picture window with the card's button, and brings it back
+    // with the window's "back to app": the window sits at the screen's bottom
+    // right, the card hides meanwhile and then plays on.
+    void theClipGoesToPictureInPictureAndBack() {
+        ROAD_STEP(downloadClip());
+        ROAD_STEP(openNewestRow());
+        const Shown card = waitForClipAt(0, roadBound(30000));
+        QVERIFY2(card.difference < mostDifference, "the floating video never showed the clip");
+
+        // The card's picture-in-picture button, second from the right of its
+        // bottom row; the download's toast covers it for its first seconds.
+        const QImage window = windowPicture();
+        QString pip;
+        for (int attempt = 0; attempt < 5 && pip.isEmpty(); ++attempt) {
+            m_display->click(m_app->at(window.width() - 16 - 56, window.height() - 16 - 20));
+            static_cast<void>(
+                QTest::qWaitFor([&] { return !(pip = pipWindow()).isEmpty(); }, roadBound(3000)));
+        }
+        QVERIFY2(!pip.isEmpty(), "no picture-in-picture window showed");
+        const QRect placed = geometryOf(pip);
+        qInfo("picture-in-picture window at %d,%d %dx%d", placed.x(), placed.y(), placed.width(),
+              placed.height());
+        QCOMPARE(placed, QRect(VirtualDisplay::width - 416, VirtualDisplay::height - 241, 400, 225));
+        QVERIFY2(QTest::qWaitFor([&] { return shown().difference > 0.1; }, roadBound(10000)),
+                 "the card stayed shown beside the picture-in-picture window");
+        saveShot(QStringLiteral("playback-pip"));
+
+        // "Back to app", the first of the title row's three buttons.
+        m_display->click(placed.topLeft() + QPoint(307, 21));
+        const Shown back = waitForClipAt(card.seconds, roadBound(15000));
+        saveShot(QStringLiteral("playback-pip-back"));
+        QVERIFY2(back.difference < mostDifference,
+                 qPrintable(QStringLiteral("the card did not come back playing (closest %1 % off at %2 s)")
+                                .arg(back.difference * 100)
+                                .arg(back.seconds)));
+        QVERIFY2(QTest::qWaitFor([&] { return pipWindow().isEmpty(); }, roadBound(10000)),
+                 "the picture-in-picture window stayed after going back to the app");
     }
 
     // The person plays the finished clip from its thumbnail: the full-window
     // player shows it over the whole window, "5" jumps to half of it, and
     // Escape closes the player back to the list.
     void aFinishedClipPlaysInTheFullPlayer() {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
-        ROAD_STEP(startFromUrlField(clipUrl()));
-        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(downloadClip());
         const QImage window = windowPicture();
         QVERIFY2(!window.isNull(), "the main window shows nothing");
         const QString frames = m_work.filePath(QStringLiteral("full-frames"));
@@ -283,7 +372,8 @@ private Q_SLOTS:
         saveShot(QStringLiteral("full-player-playing"));
         QVERIFY2(first.difference < mostDifference,
                  qPrintable(QStringLiteral("the full player never showed the clip (closest %1 % off at %2 s)")
-                                .arg(first.difference * 100).arg(first.seconds)));
+                                .arg(first.difference * 100)
+                                .arg(first.seconds)));
 
         // "5" jumps to half the clip, wherever it started.
         m_display->key(QStringLiteral("5"));
@@ -292,12 +382,15 @@ private Q_SLOTS:
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 half = full();
-                return half.difference < mostDifference && half.seconds >= middle - 1 && half.seconds <= middle + 3;
+                return half.difference < mostDifference && half.seconds >= middle - 1 &&
+                       half.seconds <= middle + 3;
             },
             roadBound(15000)));
         saveShot(QStringLiteral("full-player-seeked"));
-        QVERIFY2(half.difference < mostDifference && half.seconds >= middle - 1 && half.seconds <= middle + 3,
-                 qPrintable(QStringLiteral("\"5\" led to %1 s (%2 % off)").arg(half.seconds).arg(half.difference * 100)));
+        QVERIFY2(
+            half.difference < mostDifference && half.seconds >= middle - 1 && half.seconds <= middle + 3,
+            qPrintable(
+                QStringLiteral("\"5\" led to %1 s (%2 % off)").arg(half.seconds).arg(half.difference * 100)));
 
         m_display->key(QStringLiteral("Escape"));
         QVERIFY2(QTest::qWaitFor([&] { return shownInFullPlayer().difference > 0.1; }, roadBound(10000)),

@@ -4,12 +4,17 @@
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/json_fields.h"
 #include "core/utils/process/latch.h"
+#include "core/utils/process/process_errors.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/presentation/latch_opened.h"
 #include "features/player/presentation/pip_child_window.h"
 
 #include <QElapsedTimer>
+#include <QQuickWindow>
 #include <QUuid>
 
 namespace korvel {
@@ -17,25 +22,24 @@ namespace korvel {
 namespace {
 
 constexpr auto readyLimit = std::chrono::seconds(10);
-constexpr auto teardownLimit = std::chrono::milliseconds(750);
+constexpr auto quitStepLimit = std::chrono::seconds(1);
+constexpr auto idleCheck = std::chrono::milliseconds(20);
+constexpr auto idleLimit = std::chrono::seconds(3);
+constexpr auto probeFallbackWait = std::chrono::milliseconds(500);
 
-QCoro::Task<bool> waitFor(std::shared_ptr<Latch> latch)
-{
-    auto opened = latch->wait();
-    co_await std::move(opened);
-    co_return true;
+std::optional<DesktopPipPlaybackState> stateFrom(const Json& arguments) {
+    if (!arguments.is_object())
+        return std::nullopt;
+    return desktopPipPlaybackStateFromJson(arguments);
 }
 
 } // namespace
 
 DesktopPipWindowService::DesktopPipWindowService(Options options, QObject* parent)
     : QObject(parent)
-    , m_options(std::move(options))
-{
-}
+    , m_options(std::move(options)) {}
 
-DesktopPipWindowService::~DesktopPipWindowService()
-{
+DesktopPipWindowService::~DesktopPipWindowService() {
     // A window torn down with its service hands nothing back: the shell may be gone.
     m_quitting = true;
     onEvent = {};
@@ -45,93 +49,85 @@ DesktopPipWindowService::~DesktopPipWindowService()
     delete m_child.data();
 }
 
-PipChildWindow* DesktopPipWindowService::child() const { return m_child.data(); }
+PipChildWindow* DesktopPipWindowService::child() const {
+    return m_child.data();
+}
 
-QString DesktopPipWindowService::createSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString DesktopPipWindowService::createSessionId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
-bool DesktopPipWindowService::blocksHostSurface(bool includeFinishing) const
-{
-    switch (m_phase) {
+bool DesktopPipWindowService::blocksHostSurface(bool includeFinishing) const {
+    switch (phase()) {
     case DesktopPipSessionPhase::starting:
-    case DesktopPipSessionPhase::active: return true;
-    case DesktopPipSessionPhase::finishing: return includeFinishing;
-    case DesktopPipSessionPhase::idle: return false;
+    case DesktopPipSessionPhase::active:
+        return true;
+    case DesktopPipSessionPhase::finishing:
+        return includeFinishing;
+    case DesktopPipSessionPhase::idle:
+        return false;
     }
     return false;
 }
 
-void DesktopPipWindowService::setPhase(DesktopPipSessionPhase phase)
-{
-    if (phase == m_phase)
-        return;
-    m_phase = phase;
-    Q_EMIT phaseChanged();
+template <class Step> bool DesktopPipWindowService::step(Step&& change) {
+    const DesktopPipSessionPhase before = phase();
+    const bool changed = change(m_coordinator);
+    if (phase() != before)
+        Q_EMIT phaseChanged();
+    return changed;
 }
 
-void DesktopPipWindowService::endSession()
-{
-    m_sessionId.reset();
+void DesktopPipWindowService::forgetChild() {
+    m_hasChild = false;
     m_child.clear();
-    m_ready.reset();
-    m_readyFailure.reset();
-    setPhase(DesktopPipSessionPhase::idle);
+    m_childBounds.reset();
 }
 
-QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request)
-{
-    if (m_phase != DesktopPipSessionPhase::idle)
+QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
+    const QString sessionId = request.sessionId;
+    if (!step([&](auto& c) { return c.begin(sessionId); }))
         throw StateError(QStringLiteral("A desktop PiP session is already active"));
     QPointer<DesktopPipWindowService> self(this);
-    const QString sessionId = request.sessionId;
-    m_sessionId = sessionId;
-    m_lastState.reset();
+    m_request = request;
     m_readyFailure.reset();
-    setPhase(DesktopPipSessionPhase::starting);
     auto ready = std::make_shared<Latch>();
     m_ready = ready;
     QElapsedTimer stopwatch;
     stopwatch.start();
     std::exception_ptr failure;
     try {
-        PipChildWindow::Host host;
-        host.ready = [self](const DesktopPipPlaybackState& state) { return self && self->childReady(state); };
-        host.state = [self](const DesktopPipPlaybackState& state) {
-            if (self)
-                self->childState(state);
-        };
-        host.terminal = [self](DesktopPipExitAction action, const DesktopPipPlaybackState& state) {
-            return self && self->childTerminal(action, state);
-        };
-        host.failed = [self](const QString& id, const QString& message) {
-            if (self)
-                self->childFailed(id, message);
-        };
-        host.rememberedPlacement = [self](const QString& screen) -> std::optional<QRect> {
-            if (!self || !self->m_placements.contains(screen))
-                return std::nullopt;
-            return self->m_placements.value(screen);
-        };
-        host.rememberPlacement = [self](const QString& screen, const QRect& placement) {
-            if (self)
-                self->m_placements.insert(screen, placement);
-        };
-        auto* child = new PipChildWindow(request, m_options.createPlayer(request.hardwareDecode), std::move(host),
-                                         m_options.timers, m_options.statePeriod);
-        m_child = child;
-        connect(child, &QObject::destroyed, this, [self, sessionId] {
-            if (self)
-                self->childGone(sessionId);
+        std::optional<QPointF> center;
+        const std::optional<QRect> host =
+            m_options.hostWindowBounds ? m_options.hostWindowBounds() : std::nullopt;
+        if (host)
+            center = QPointF(host->x() + host->width() / 2.0, host->y() + host->height() / 2.0);
+        else
+            appLogger().debug(QStringLiteral("Desktop PiP host bounds unavailable: no main window"));
+        DesktopPipEventChannel channel([self](const QString& method, const Json& arguments) -> Json {
+            return self ? self->handleIncoming(method, arguments) : Json(nullptr);
         });
+        PipChildWindow::Options childOptions;
+        childOptions.createPlayer = m_options.createPlayer;
+        childOptions.timers = m_options.timers;
+        childOptions.statePeriod = m_options.statePeriod;
+        auto* child = new PipChildWindow(desktopPipWindowArgumentsText(request, center),
+                                         std::move(childOptions), std::move(channel));
+        m_child = child;
+        m_hasChild = true;
+        connect(child, &QObject::destroyed, this, &DesktopPipWindowService::windowListChanged);
         child->start(m_options.view);
-        auto waiting = withTimeLimit(waitFor(ready), readyLimit, m_options.timers);
+        auto waiting = withTimeLimit(latchOpened(ready), readyLimit, m_options.timers);
         co_await std::move(waiting);
         if (!self)
             co_return;
         if (m_readyFailure)
             throw StateError(*m_readyFailure);
-        if (m_phase != DesktopPipSessionPhase::active || !isCurrent(sessionId))
+        if (phase() != DesktopPipSessionPhase::active || !isCurrent(sessionId))
             throw DesktopPipStartupCancelledException("Desktop PiP startup was cancelled");
-        appLogger().info(QStringLiteral("Desktop PiP ready: session=%1 duration_ms=%2").arg(sessionId).arg(stopwatch.elapsed()));
+        appLogger().info(QStringLiteral("Desktop PiP ready: session=%1 duration_ms=%2")
+                             .arg(sessionId)
+                             .arg(stopwatch.elapsed()));
         m_ready.reset();
         co_return;
     } catch (...) {
@@ -146,168 +142,322 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request)
     } catch (...) {
         appLogger().error(QStringLiteral("Desktop PiP spawn failed"), LogError(failure));
     }
-    if (PipChildWindow* child = m_child)
-        child->disposeForQuit();
-    if (isCurrent(sessionId))
-        endSession();
+    try {
+        auto closing = closeFailedWindow();
+        co_await std::move(closing);
+    } catch (...) {
+    }
+    if (self) {
+        step([&](auto& c) { return c.finish(sessionId); });
+        m_ready.reset();
+        m_request.reset();
+    }
     std::rethrow_exception(failure);
 }
 
-bool DesktopPipWindowService::childReady(const DesktopPipPlaybackState& state)
-{
-    if (m_phase != DesktopPipSessionPhase::starting || !isCurrent(state.sessionId) || !m_ready || m_ready->isOpen())
-        return false;
-    m_lastState = state;
-    setPhase(DesktopPipSessionPhase::active);
-    m_ready->open();
-    return true;
-}
-
-void DesktopPipWindowService::childState(const DesktopPipPlaybackState& state)
-{
-    if (m_phase != DesktopPipSessionPhase::active || !isCurrent(state.sessionId))
-        return;
-    m_lastState = state;
-    if (!onState)
-        return;
-    try {
-        onState(state);
-    } catch (...) {
-        appLogger().error(QStringLiteral("Desktop PiP state handler failed"), LogError(std::current_exception()));
+QCoro::Task<> DesktopPipWindowService::closeFailedWindow() {
+    if (!m_hasChild)
+        co_return;
+    if (m_child) {
+        auto disposing = invokeChild(QStringLiteral("disposeForQuit"));
+        co_await std::move(disposing);
     }
+    forgetChild();
 }
 
-void DesktopPipWindowService::childFailed(const QString& sessionId, const QString& message)
-{
-    if (!isCurrent(sessionId) || !m_ready || m_ready->isOpen())
+QCoro::Task<Json> DesktopPipWindowService::invokeChild(QString method, Json arguments) {
+    PipChildWindow* child = m_child;
+    if (!child)
+        throw StateError(QStringLiteral("The desktop PiP window is gone"));
+    auto handling = child->handleWindowMethod(std::move(method), std::move(arguments));
+    co_return co_await std::move(handling);
+}
+
+Json DesktopPipWindowService::handleIncoming(const QString& method, const Json& arguments) {
+    if (method == QLatin1String("pipReady")) {
+        const std::optional<DesktopPipPlaybackState> state = stateFrom(arguments);
+        if (!state)
+            return nullptr;
+        if (!m_ready || m_ready->isOpen() || !step([&](auto& c) { return c.markReady(*state); }))
+            return false;
+        m_ready->open();
+        return true;
+    }
+    if (method == QLatin1String("pipState")) {
+        const std::optional<DesktopPipPlaybackState> state = stateFrom(arguments);
+        if (!state)
+            return nullptr;
+        if (!m_coordinator.update(*state))
+            return false;
+        if (onState) {
+            try {
+                onState(*state);
+            } catch (...) {
+                appLogger().error(QStringLiteral("Desktop PiP state handler failed"),
+                                  LogError(std::current_exception()));
+            }
+        }
+        return true;
+    }
+    for (const DesktopPipExitAction action :
+         {DesktopPipExitAction::restoreOverlay, DesktopPipExitAction::openPlayer,
+          DesktopPipExitAction::close}) {
+        if (method != desktopPipExitMethod(action))
+            continue;
+        const std::optional<DesktopPipPlaybackState> state = stateFrom(arguments);
+        if (!state)
+            return nullptr;
+        return emitTerminal(action, *state);
+    }
+    if (method == QLatin1String("pipBounds")) {
+        childBoundsReported(arguments);
+        return true;
+    }
+    if (method == QLatin1String("pipFailed")) {
+        childFailed(arguments);
+        return true;
+    }
+    return nullptr;
+}
+
+void DesktopPipWindowService::childBoundsReported(const Json& arguments) {
+    if (!arguments.is_object() || !isCurrent(JsonLenient::textOr(arguments, "sessionId")))
         return;
-    m_readyFailure = message.isEmpty() ? QStringLiteral("PiP failed") : message;
+    using namespace JsonFields;
+    const std::optional<double> left = optionalNumber(arguments, "left");
+    const std::optional<double> top = optionalNumber(arguments, "top");
+    const std::optional<double> width = optionalNumber(arguments, "width");
+    const std::optional<double> height = optionalNumber(arguments, "height");
+    if (left && top && width && height)
+        m_childBounds = QRectF(*left, *top, *width, *height).toRect();
+}
+
+void DesktopPipWindowService::childFailed(const Json& arguments) {
+    if (!arguments.is_object() || !isCurrent(JsonLenient::textOr(arguments, "sessionId")) || !m_ready ||
+        m_ready->isOpen())
+        return;
+    const Json& message = JsonLenient::memberOrNull(arguments, "message");
+    m_readyFailure = message.is_null()
+                         ? QStringLiteral("PiP failed")
+                         : (message.is_string() ? jsonString(message) : toQString(message.dump()));
     m_ready->open();
 }
 
-bool DesktopPipWindowService::childTerminal(DesktopPipExitAction action, const DesktopPipPlaybackState& state)
-{
-    if (m_phase != DesktopPipSessionPhase::active || !isCurrent(state.sessionId))
+bool DesktopPipWindowService::emitTerminal(DesktopPipExitAction action,
+                                           const DesktopPipPlaybackState& state) {
+    if (!step([&](auto& c) { return c.beginFinish(state); }))
         return false;
-    m_lastState = state;
-    setPhase(DesktopPipSessionPhase::finishing);
     if (!onEvent) {
         completeTerminal(state.sessionId);
         return true;
     }
     // The child has its answer before the host's hand-off runs.
-    detach(dispatchAfterTeardown(DesktopPipEvent{state, action}), this);
+    detach(dispatchTerminalAfterChildTeardown(DesktopPipEvent{state, action}), this);
     return true;
 }
 
-QCoro::Task<> DesktopPipWindowService::dispatchAfterTeardown(DesktopPipEvent event)
-{
+QCoro::Task<> DesktopPipWindowService::dispatchTerminalAfterChildTeardown(DesktopPipEvent event) {
     QPointer<DesktopPipWindowService> self(this);
     const QString sessionId = event.state.sessionId;
-    if (PipChildWindow* child = m_child) {
-        QElapsedTimer stopwatch;
-        stopwatch.start();
-        QPointer<PipChildWindow> watched(child);
-        auto gone = std::make_shared<Latch>();
-        connect(child, &QObject::destroyed, gone.get(), [gone] { gone->open(); });
-        try {
-            auto waiting = withTimeLimit(waitFor(gone), teardownLimit, m_options.timers);
-            co_await std::move(waiting);
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        if (watched)
-            appLogger().warning(QStringLiteral("Desktop PiP child teardown timed out: session=%1 duration_ms=%2")
-                                    .arg(sessionId)
-                                    .arg(stopwatch.elapsed()));
-        else
-            appLogger().info(QStringLiteral("Desktop PiP child teardown confirmed: session=%1 duration_ms=%2")
-                                 .arg(sessionId)
-                                 .arg(stopwatch.elapsed()));
-    }
-    if (m_phase == DesktopPipSessionPhase::finishing && isCurrent(sessionId) && onEvent) {
+    auto tearingDown = waitForChildTeardown(sessionId);
+    co_await std::move(tearingDown);
+    if (!self)
+        co_return;
+    if (phase() == DesktopPipSessionPhase::finishing && isCurrent(sessionId) && onEvent) {
         try {
             auto handing = onEvent(event);
             co_await std::move(handing);
         } catch (...) {
-            appLogger().error(QStringLiteral("Desktop PiP deferred terminal handoff failed: session=") + sessionId,
+            appLogger().error(QStringLiteral("Desktop PiP deferred terminal handoff failed: session=") +
+                                  sessionId,
                               LogError(std::current_exception()));
         }
         if (!self)
             co_return;
     }
-    if (m_phase == DesktopPipSessionPhase::finishing)
+    if (phase() == DesktopPipSessionPhase::finishing)
         completeTerminal(sessionId);
 }
 
-void DesktopPipWindowService::childGone(const QString& sessionId)
-{
-    if (m_quitting || !isCurrent(sessionId))
-        return;
-    // A window gone before it played fails its start at once.
-    if (m_phase == DesktopPipSessionPhase::starting) {
-        childFailed(sessionId, QStringLiteral("The picture-in-picture window closed before it played"));
-        return;
-    }
-    // A window that went without saying how ends as a close with its last state.
-    if (m_phase != DesktopPipSessionPhase::active)
-        return;
-    appLogger().warning(QStringLiteral("Desktop PiP window vanished without a terminal message; session closed: session=")
-                        + sessionId);
-    DesktopPipPlaybackState last = m_lastState.value_or(DesktopPipPlaybackState{});
-    last.sessionId = sessionId;
-    childTerminal(DesktopPipExitAction::close, last);
+QCoro::Task<> DesktopPipWindowService::waitForChildTeardown(QString sessionId) {
+    if (!m_hasChild || !isCurrent(sessionId))
+        co_return;
+    QPointer<DesktopPipWindowService> self(this);
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    auto present = [self] { return self && self->m_child; };
+    auto wait = [self](std::chrono::milliseconds limit) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto waiting = self->waitForWindowChange(limit);
+        co_await std::move(waiting);
+    };
+    auto probing = waitForDesktopPipChildTeardown(present, wait);
+    const bool gone = co_await std::move(probing);
+    const QString line = QStringLiteral(" session=%1 duration_ms=%2").arg(sessionId).arg(stopwatch.elapsed());
+    if (gone)
+        appLogger().info(QStringLiteral("Desktop PiP child teardown confirmed:") + line);
+    else
+        appLogger().warning(QStringLiteral("Desktop PiP child teardown timed out:") + line);
 }
 
-QCoro::Task<> DesktopPipWindowService::requestTerminal()
-{
-    if (m_phase == DesktopPipSessionPhase::starting) {
+QCoro::Task<> DesktopPipWindowService::waitForWindowChange(std::chrono::milliseconds limit) {
+    Lifetime life(this);
+    auto change = std::make_shared<Latch>();
+    m_windowChange = change;
+    try {
+        auto waiting = withTimeLimit(latchOpened(change), limit, m_options.timers);
+        co_await std::move(waiting);
+    } catch (const ProcessTimeoutException&) {
+    }
+    if (!life)
+        co_return;
+    if (m_windowChange == change)
+        m_windowChange.reset();
+}
+
+void DesktopPipWindowService::windowListChanged() {
+    if (m_windowChange)
+        m_windowChange->open();
+    reapVanishedChild();
+}
+
+// A window gone without saying how ends its session as a close with the
+// last state it reported; one gone before it played fails its start.
+void DesktopPipWindowService::reapVanishedChild() {
+    if (!m_hasChild || m_quitting || m_child)
+        return;
+    const std::optional<QString> sessionId = m_coordinator.sessionId();
+    if (!sessionId)
+        return;
+    if (phase() == DesktopPipSessionPhase::starting) {
+        if (m_ready && !m_ready->isOpen()) {
+            m_readyFailure = QStringLiteral("The picture-in-picture window closed before it played");
+            m_ready->open();
+        }
+        return;
+    }
+    const std::optional<DesktopPipPlaybackState> last = m_coordinator.lastState();
+    if (phase() != DesktopPipSessionPhase::active || !last ||
+        !step([&](auto& c) { return c.beginFinish(*last); }))
+        return;
+    appLogger().warning(
+        QStringLiteral("Desktop PiP window vanished without a terminal message; session closed: session=") +
+        *sessionId);
+    QPointer<DesktopPipWindowService> self(this);
+    auto emitting = [](QPointer<DesktopPipWindowService> self, DesktopPipEvent event) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        if (self && self->onEvent) {
+            try {
+                auto handing = self->onEvent(event);
+                co_await std::move(handing);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (self)
+            self->completeTerminal(event.state.sessionId);
+        if (failure)
+            appLogger().error(QStringLiteral("Desktop PiP vanished-child check failed"), LogError(failure));
+    };
+    detach(emitting(self, DesktopPipEvent{*last, DesktopPipExitAction::close}), this);
+}
+
+QCoro::Task<> DesktopPipWindowService::requestTerminal() {
+    const std::optional<QString> sessionId = m_coordinator.sessionId();
+    if (sessionId && step([&](auto& c) { return c.cancelStart(*sessionId); })) {
         // open() wakes, finds the session not active and ends it as cancelled.
         if (m_ready && !m_ready->isOpen())
             m_ready->open();
         co_return;
     }
-    if (m_phase != DesktopPipSessionPhase::idle && m_child)
-        m_child->requestRestore();
+    if (!m_hasChild || !m_child || phase() == DesktopPipSessionPhase::idle)
+        co_return;
+    auto restoring = invokeChild(QStringLiteral("requestRestore"));
+    co_await std::move(restoring);
 }
 
-void DesktopPipWindowService::completeTerminal(const QString& sessionId)
-{
-    if (!isCurrent(sessionId) || m_phase == DesktopPipSessionPhase::idle)
+QCoro::Task<> DesktopPipWindowService::waitUntilIdle() {
+    QPointer<DesktopPipWindowService> self(this);
+    const std::shared_ptr<TimerSource> timers = m_options.timers;
+    for (auto waited = std::chrono::milliseconds::zero(); self && isActive(); waited += idleCheck) {
+        if (waited >= idleLimit)
+            throw DesktopPipIdleTimeoutException(idleLimit);
+        auto sleeping = timers->delay(idleCheck);
+        co_await std::move(sleeping);
+    }
+}
+
+void DesktopPipWindowService::completeTerminal(const QString& sessionId) {
+    if (!step([&](auto& c) { return c.finish(sessionId); }))
         return;
-    endSession();
+    forgetChild();
+    m_ready.reset();
+    m_request.reset();
     appLogger().info(QStringLiteral("Desktop PiP session finished: session=") + sessionId);
 }
 
-QCoro::Task<> DesktopPipWindowService::replacePlayback(QString sourcePath, QString fileName, qint64 positionMs)
-{
-    PipChildWindow* child = m_child;
-    if (m_phase != DesktopPipSessionPhase::active || !child)
-        throw StateError(QStringLiteral("No desktop PiP session is playing"));
-    auto replacing = child->replace(std::move(sourcePath), std::move(fileName), positionMs);
-    co_await std::move(replacing);
+QCoro::Task<DesktopPipPlaybackState>
+DesktopPipWindowService::replacePlayback(DesktopPipLaunchRequest request) {
+    if (!m_child || phase() != DesktopPipSessionPhase::active || !isCurrent(request.sessionId))
+        throw StateError(QStringLiteral("No matching active desktop PiP session"));
+    Lifetime life(this);
+    auto replacing = invokeChild(QStringLiteral("replacePlayback"), toJson(request));
+    const std::optional<DesktopPipPlaybackState> state = stateFrom(co_await std::move(replacing));
+    if (!life)
+        throw StateError(QStringLiteral("Desktop PiP returned a stale replacement state"));
+    if (!state || !m_coordinator.update(*state))
+        throw StateError(QStringLiteral("Desktop PiP returned a stale replacement state"));
+    m_request = request;
+    co_return *state;
 }
 
-QCoro::Task<std::optional<DesktopPipPlaybackState>> DesktopPipWindowService::disposeForQuit()
-{
-    if (!m_sessionId)
-        co_return std::nullopt;
+QCoro::Task<std::optional<DesktopPipPlaybackState>> DesktopPipWindowService::disposeForQuit() {
     m_quitting = true;
-    const QString sessionId = *m_sessionId;
-    std::optional<DesktopPipPlaybackState> result = m_lastState;
-    if (PipChildWindow* child = m_child) {
-        // The window's own reading is newer than its last message.
-        const DesktopPipPlaybackState snapshot = child->snapshot();
-        if (snapshot.sessionId == sessionId && child->initialized())
-            result = snapshot;
-        child->disposeForQuit();
+    Lifetime life(this);
+    const std::optional<QString> sessionId = m_coordinator.sessionId();
+    std::optional<DesktopPipPlaybackState> result = m_coordinator.lastState();
+    if (m_hasChild && m_child) {
+        try {
+            auto preparing =
+                withTimeLimit(invokeChild(QStringLiteral("prepareForQuit")), quitStepLimit, m_options.timers);
+            const Json reply = co_await std::move(preparing);
+            result = selectDesktopPipQuitState(result, stateFrom(reply), sessionId);
+        } catch (...) {
+            appLogger().warning(QStringLiteral("Desktop PiP final snapshot failed: ") +
+                                errorText(std::current_exception()));
+        }
+        if (!life)
+            co_return result;
+        if (m_child) {
+            bool cleaned = false;
+            try {
+                auto disposing = withTimeLimit(invokeChild(QStringLiteral("disposeForQuit")), quitStepLimit,
+                                               m_options.timers);
+                co_await std::move(disposing);
+                cleaned = true;
+            } catch (...) {
+                appLogger().warning(QStringLiteral("Desktop PiP quit cleanup failed: ") +
+                                    errorText(std::current_exception()));
+            }
+            if (!life)
+                co_return result;
+            // A window that did not go in time at least leaves the screen.
+            if (!cleaned && m_child && m_child->window())
+                m_child->window()->hide();
+        }
     }
-    if (result && result->sessionId != sessionId)
+    if (!life)
+        co_return result;
+    if (result && (!sessionId || result->sessionId != *sessionId))
         result.reset();
     if (m_ready && !m_ready->isOpen())
         m_ready->open();
-    endSession();
+    if (sessionId)
+        step([&](auto& c) { return c.finish(*sessionId); });
+    forgetChild();
+    m_ready.reset();
+    m_request.reset();
     m_quitting = false;
     co_return result;
 }

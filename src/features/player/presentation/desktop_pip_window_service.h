@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "core/utils/json.h"
 #include "features/playback_state/desktop_pip_protocol.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -20,9 +20,9 @@ class MpvPlayer;
 class PipChildWindow;
 
 // The main window's side of the one picture-in-picture window: it starts the
-// session, waits up to 10 s for the window to play, follows its state
-// messages, hands the final state to the shell once the window has gone, and
-// ends the session at quit.
+// session, waits up to 10 s for the window to play, follows its messages,
+// hands the final state to the shell once the window has gone, and ends the
+// session at quit. Messages arrive as JSON and are decoded strictly.
 class DesktopPipWindowService final : public QObject, public DesktopPipWindow {
     Q_OBJECT
 public:
@@ -30,6 +30,8 @@ public:
         // A player for the window, with the request's hardware decode switch.
         std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer;
         std::shared_ptr<TimerSource> timers;
+        // The main window's bounds on screen; none when they cannot be read.
+        std::function<std::optional<QRect>()> hostWindowBounds;
         // How often the window reports its playback state.
         std::chrono::milliseconds statePeriod = std::chrono::milliseconds(500);
         QUrl view = QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Player/PictureInPictureWindow.qml"));
@@ -43,46 +45,63 @@ public:
     std::function<QCoro::Task<>(DesktopPipEvent)> onEvent;
     std::function<void(const DesktopPipPlaybackState&)> onState;
 
-    bool isActive() const override { return m_phase != DesktopPipSessionPhase::idle; }
+    bool isActive() const override { return phase() != DesktopPipSessionPhase::idle; }
     QString createSessionId() override;
     QCoro::Task<> open(DesktopPipLaunchRequest request) override;
     QCoro::Task<> requestTerminal() override;
     void completeTerminal(const QString& sessionId) override;
+    // Completes once no session is left; fails after 3 s.
+    QCoro::Task<> waitUntilIdle();
     // The last playback of the window (none without a session), and the session ended.
     QCoro::Task<std::optional<DesktopPipPlaybackState>> disposeForQuit();
-    // While the session is active, the window plays the next file of the
-    // queue in place of its own; throws otherwise or when the file cannot play.
-    QCoro::Task<> replacePlayback(QString sourcePath, QString fileName, qint64 positionMs);
+    // The running window plays another file in the same session; answers its
+    // new state. Throws without a matching active session, for a stale answer,
+    // or with the window's failure (it went back to the file it played).
+    QCoro::Task<DesktopPipPlaybackState> replacePlayback(DesktopPipLaunchRequest request);
+    // The request the window plays now: the launch request or the last replacement.
+    const std::optional<DesktopPipLaunchRequest>& currentRequest() const { return m_request; }
 
     // The host's floating video stays hidden while this holds.
     bool blocksHostSurface(bool includeFinishing) const;
-    DesktopPipSessionPhase phase() const { return m_phase; }
+    DesktopPipSessionPhase phase() const { return m_coordinator.phase(); }
+    const std::optional<DesktopPipPlaybackState>& lastState() const { return m_coordinator.lastState(); }
+    // Where the window last said it stands on screen (left, top, right, bottom).
+    const std::optional<QRect>& childBounds() const { return m_childBounds; }
     PipChildWindow* child() const;
+
+    // The window's calls on the shared channel; throws for a message that does not decode.
+    Json handleIncoming(const QString& method, const Json& arguments);
 
 Q_SIGNALS:
     void phaseChanged();
 
 private:
-    bool childReady(const DesktopPipPlaybackState& state);
-    void childState(const DesktopPipPlaybackState& state);
-    bool childTerminal(DesktopPipExitAction action, const DesktopPipPlaybackState& state);
-    void childFailed(const QString& sessionId, const QString& message);
-    void childGone(const QString& sessionId);
-    QCoro::Task<> dispatchAfterTeardown(DesktopPipEvent event);
-    void setPhase(DesktopPipSessionPhase phase);
-    void endSession();
-    bool isCurrent(const QString& sessionId) const { return m_sessionId && *m_sessionId == sessionId; }
+    template <class Step> bool step(Step&& change);
+    bool emitTerminal(DesktopPipExitAction action, const DesktopPipPlaybackState& state);
+    void childFailed(const Json& arguments);
+    void childBoundsReported(const Json& arguments);
+    void windowListChanged();
+    void reapVanishedChild();
+    QCoro::Task<> dispatchTerminalAfterChildTeardown(DesktopPipEvent event);
+    QCoro::Task<> waitForChildTeardown(QString sessionId);
+    QCoro::Task<> waitForWindowChange(std::chrono::milliseconds limit);
+    QCoro::Task<Json> invokeChild(QString method, Json arguments = nullptr);
+    QCoro::Task<> closeFailedWindow();
+    void forgetChild();
+    bool isCurrent(const QString& sessionId) const { return m_coordinator.sessionId() == sessionId; }
 
     Options m_options;
-    DesktopPipSessionPhase m_phase = DesktopPipSessionPhase::idle;
-    std::optional<QString> m_sessionId;
-    std::optional<DesktopPipPlaybackState> m_lastState;
+    DesktopPipSessionCoordinator m_coordinator;
+    std::optional<DesktopPipLaunchRequest> m_request;
+    // The window's controller: kept from its creation until the session ends,
+    // whether or not the window itself is still there.
+    bool m_hasChild = false;
     QPointer<PipChildWindow> m_child;
     std::shared_ptr<Latch> m_ready;
     std::optional<QString> m_readyFailure;
+    std::optional<QRect> m_childBounds;
+    std::shared_ptr<Latch> m_windowChange;
     bool m_quitting = false;
-    // Where the user last left the window, per display, for this run.
-    QHash<QString, QRect> m_placements;
 };
 
 } // namespace korvel

@@ -37,6 +37,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     DesktopPipWindowService::Options window;
     window.createPlayer = createPlayer;
     window.timers = m_options.timers;
+    window.hostWindowBounds = m_options.hostWindowBounds;
     m_window = std::make_shared<DesktopPipWindowService>(window);
 
     FloatingVideoHost::Services floating;

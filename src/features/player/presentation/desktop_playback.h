@@ -70,6 +70,9 @@ public:
         QString brandName;
         // Whether the main window fills the screen (isFullscreenProvider).
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
+        // The main window's bounds on screen, where the picture-in-picture
+        // window chooses its display; none when unknown.
+        std::function<std::optional<QRect>()> hostWindowBounds;
     };
 
     explicit DesktopPlayback(Options options, QObject* parent = nullptr);

@@ -2,268 +2,483 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/json_fields.h"
+#include "core/utils/process/latch.h"
+#include "core/utils/process/process_errors.h"
 #include "features/download_model/domain/entities/domain_errors.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/player_safety.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/mpv_video_renderer.h"
+#include "features/player/presentation/latch_opened.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <cmath>
 
 namespace korvel {
 
 namespace {
 
-constexpr QSize windowSize(400, 225);
-constexpr int edgeInset = 16;
-
-QString exitMethod(DesktopPipExitAction action)
-{
-    switch (action) {
-    case DesktopPipExitAction::restoreOverlay: return QStringLiteral("pipRestore");
-    case DesktopPipExitAction::openPlayer: return QStringLiteral("pipOpenPlayer");
-    case DesktopPipExitAction::close: return QStringLiteral("pipClose");
-    }
-    return {};
-}
+constexpr auto boundsDelay = std::chrono::milliseconds(80);
+constexpr auto seekSettleStep = std::chrono::milliseconds(90);
 
 } // namespace
 
-PipChildWindow::PipChildWindow(DesktopPipLaunchRequest request, std::shared_ptr<MpvPlayer> player, Host host,
-                               std::shared_ptr<TimerSource> timers, std::chrono::milliseconds statePeriod,
+Json DesktopPipEventChannel::invokeMethod(const QString& method, const Json& arguments) const {
+    if (!m_connected)
+        throw StateError(QStringLiteral("Desktop PiP event channel is not connected"));
+    return m_host(method, arguments);
+}
+
+PipChildWindow::PipChildWindow(QString arguments, Options options, DesktopPipEventChannel channel,
                                QObject* parent)
     : QObject(parent)
-    , m_request(std::move(request))
-    , m_player(std::move(player))
-    , m_host(std::move(host))
-    , m_timers(std::move(timers))
-    , m_statePeriod(statePeriod)
-{
-}
+    , m_arguments(std::move(arguments))
+    , m_options(std::move(options))
+    , m_channel(std::move(channel)) {}
 
-PipChildWindow::~PipChildWindow()
-{
+PipChildWindow::~PipChildWindow() {
     m_closing = true;
-    m_stateTimer.reset();
+    stopSending();
     // The window and its video item go before the player they draw.
     m_engine.reset();
-    m_player->dispose();
+    if (m_player)
+        m_player->dispose();
 }
 
-QVariantMap PipChildWindow::labels() const
-{
+QVariantMap PipChildWindow::labels() const {
     QVariantMap labels;
     for (auto it = m_request.labels.cbegin(); it != m_request.labels.cend(); ++it)
         labels.insert(it.key(), it.value());
     return labels;
 }
 
-QQuickWindow* PipChildWindow::window() const { return m_window; }
+QQuickWindow* PipChildWindow::window() const {
+    return m_window;
+}
 
-void PipChildWindow::start(const QUrl& view)
-{
+void PipChildWindow::start(const QUrl& view) {
+    std::optional<DesktopPipWindowArguments> arguments;
+    try {
+        arguments = desktopPipWindowArgumentsFromText(m_arguments);
+    } catch (...) {
+        // The host learns it at once, by the session id it sent when that much reads.
+        const Json sent = parseJsonLenient(m_arguments.toUtf8());
+        m_request.sessionId = JsonLenient::textOr(JsonLenient::memberOrNull(sent, "playback"), "sessionId");
+        failStart(korvel::errorText(std::current_exception()));
+        return;
+    }
+    if (!arguments || !arguments->playback) {
+        disposeAndClose();
+        return;
+    }
+    m_request = *arguments->playback;
+    m_player = m_options.createPlayer(m_request.hardwareDecode);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(this)}});
     m_engine->load(view);
     if (!m_engine->rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
-    if (m_window) {
-        // A window destroyed under a running session ends it as a close.
-        connect(m_window, &QObject::destroyed, this, [this] {
-            if (m_closing)
-                return;
-            appLogger().warning(QStringLiteral("[DesktopPiP] window vanished; closing session: session=")
-                                + m_request.sessionId);
-            if (m_initialized)
-                finish(DesktopPipExitAction::close);
-            else
-                disposeAndClose();
-        });
+    if (!m_window) {
+        failStart(QStringLiteral("The picture-in-picture window could not be loaded"));
+        return;
     }
+    configureWindow(arguments->hostWindowCenter);
+    watchWindow();
     detach(initialize(), this);
 }
 
-// On the display under the pointer: where the user last left the window on
-// that display when it still fits there, else 16 px inside the bottom-right
-// corner of its work area.
-void PipChildWindow::placeWindow()
-{
-    QQuickWindow* shown = window();
-    if (!shown)
+// Frameless, on top, out of the taskbar, 16 px inside the bottom-right
+// corner of the work area of the display under (or nearest to) the host
+// window's centre.
+void PipChildWindow::configureWindow(std::optional<QPointF> hostWindowCenter) {
+    m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::WindowDoesNotAcceptFocus);
+    m_window->resize(desktopPipDefaultSize);
+    QList<QRectF> areas;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens)
+        areas.append(QRectF(screen->availableGeometry()));
+    if (areas.isEmpty())
         return;
-    shown->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        shown->resize(windowSize);
-        return;
-    }
-    shown->setScreen(screen);
-    const QRect area = screen->availableGeometry();
-    const std::optional<QRect> remembered = m_host.rememberedPlacement
-                                                ? m_host.rememberedPlacement(screen->name())
-                                                : std::nullopt;
-    if (remembered && area.contains(*remembered)) {
-        shown->setGeometry(*remembered);
-        return;
-    }
-    shown->resize(windowSize);
-    shown->setPosition(area.right() + 1 - edgeInset - windowSize.width(),
-                       area.bottom() + 1 - edgeInset - windowSize.height());
+    const QPointF first = areas.first().center();
+    QPointF point = hostWindowCenter.value_or(first);
+    if (!std::isfinite(point.x()))
+        point.setX(first.x());
+    if (!std::isfinite(point.y()))
+        point.setY(first.y());
+    const QRectF area = selectDesktopPipDisplayArea(point, areas);
+    if (QScreen* screen = screens.value(areas.indexOf(area)))
+        m_window->setScreen(screen);
+    m_window->setPosition(desktopPipBottomRightPosition(area).toPoint());
 }
 
-void PipChildWindow::rememberPlacement()
-{
-    QQuickWindow* shown = window();
-    if (!shown || !shown->screen() || !m_host.rememberPlacement)
-        return;
-    // Wayland gives clients no global positions: only the size is worth keeping there.
-    QRect placement = shown->geometry();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        placement = QRect({}, placement.size());
-    m_host.rememberPlacement(shown->screen()->name(), placement);
+void PipChildWindow::watchWindow() {
+    // Bounds go to the host 80 ms after the window stops moving or resizing.
+    auto moved = [this] {
+        if (m_closing)
+            return;
+        QPointer<PipChildWindow> self(this);
+        m_boundsTimer = m_options.timers->singleShot(boundsDelay, [self] {
+            if (self)
+                self->publishBounds();
+        });
+    };
+    connect(m_window, &QWindow::xChanged, this, moved);
+    connect(m_window, &QWindow::yChanged, this, moved);
+    connect(m_window, &QWindow::widthChanged, this, moved);
+    connect(m_window, &QWindow::heightChanged, this, moved);
+    // A window destroyed under a running session ends it as a close.
+    connect(m_window, &QObject::destroyed, this, [this] {
+        if (m_closing)
+            return;
+        appLogger().warning(QStringLiteral("[DesktopPiP] window vanished; closing session: session=") +
+                            m_request.sessionId);
+        if (m_initialized)
+            detachFinish(DesktopPipExitAction::close);
+        else
+            disposeAndClose();
+    });
 }
 
-QCoro::Task<> PipChildWindow::initialize()
-{
+QCoro::Task<> PipChildWindow::openRequest(const DesktopPipLaunchRequest& request) {
+    const std::shared_ptr<MpvPlayer> player = m_player;
+    auto opening = player->open(request.sourcePath);
+    co_await std::move(opening);
+    auto tracks = selectDesktopPipTracks(player, request.audioTrack, request.subtitleTrack);
+    co_await std::move(tracks);
+    auto volume = player->setVolume(request.volume);
+    co_await std::move(volume);
+    auto rate = player->setRate(request.rate);
+    co_await std::move(rate);
+}
+
+QCoro::Task<> PipChildWindow::seekToRequestedPosition(qint64 positionMs) {
+    const std::shared_ptr<TimerSource> timers = m_options.timers;
+    auto settling = settleDesktopPipSeek(
+        m_player, positionMs, [timers](std::chrono::milliseconds step) { return timers->delay(step); });
+    if (!co_await std::move(settling))
+        throw StateError(QStringLiteral("Desktop PiP seek did not settle at %1ms").arg(positionMs));
+}
+
+QCoro::Task<> PipChildWindow::initialize() {
     QPointer<PipChildWindow> self(this);
     std::exception_ptr failure;
     try {
-        if (!window())
-            throw StateError(QStringLiteral("The picture-in-picture window could not be loaded"));
-        placeWindow();
-        auto opening = m_player->open(m_request.sourcePath);
+        m_channel.connect();
+        auto opening = openRequest(m_request);
         co_await std::move(opening);
         if (!self || m_closing)
             co_return;
-        auto tracks = selectDesktopPipTracks(m_player, m_request.audioTrack, m_request.subtitleTrack);
-        co_await std::move(tracks);
-        auto volume = m_player->setVolume(m_request.volume);
-        co_await std::move(volume);
-        auto rate = m_player->setRate(m_request.rate);
-        co_await std::move(rate);
-        std::shared_ptr<TimerSource> timers = m_timers;
-        auto settling = settleDesktopPipSeek(m_player, m_request.positionMs,
-                                             [timers](std::chrono::milliseconds delay) { return timers->delay(delay); });
-        const bool settled = co_await std::move(settling);
+        auto seeking = seekToRequestedPosition(m_request.positionMs);
+        co_await std::move(seeking);
         if (!self || m_closing)
             co_return;
-        if (!settled)
-            throw StateError(QStringLiteral("Desktop PiP seek did not settle at %1ms").arg(m_request.positionMs));
         m_initialized = true;
         Q_EMIT initializedChanged();
         if (m_request.playing) {
             auto playing = m_player->play();
             co_await std::move(playing);
         }
+        auto frame = waitForFirstFrame();
+        co_await std::move(frame);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || m_closing)
         co_return;
     if (failure) {
-        m_errorText = korvel::errorText(failure);
-        Q_EMIT errorTextChanged();
-        if (m_host.failed)
-            m_host.failed(m_request.sessionId, m_errorText);
-        disposeAndClose();
+        failStart(korvel::errorText(failure));
         co_return;
     }
-    window()->show();
-    if (!m_host.ready || !m_host.ready(snapshot())) {
+    m_window->show();
+    publishBounds();
+    bool accepted = false;
+    try {
+        accepted = m_channel.invokeMethod(QStringLiteral("pipReady"), toJson(snapshot())) == Json(true);
+    } catch (...) {
+    }
+    if (!accepted) {
         disposeAndClose();
         co_return;
     }
     m_hostReady = true;
     Q_EMIT hostReadyChanged();
-    m_stateTimer = m_timers->periodic(m_statePeriod, [self] {
+    m_stateTimer = m_options.timers->periodic(m_options.statePeriod, [self] {
         if (self)
             self->publishState();
     });
 }
 
-DesktopPipPlaybackState PipChildWindow::snapshot() const
-{
+// The window shows once the player has drawn its first frame, or after the
+// limit anyway. The frame is the renderer's: a hidden window draws nothing.
+QCoro::Task<> PipChildWindow::waitForFirstFrame() {
+    MpvVideoRenderer* renderer = m_player->videoController();
+    if (!renderer)
+        co_return;
+    auto drawn = std::make_shared<Latch>();
+    connect(
+        renderer, &MpvVideoRenderer::frameReady, drawn.get(), [drawn] { drawn->open(); },
+        Qt::QueuedConnection);
+    connect(renderer, &QObject::destroyed, drawn.get(), [drawn] { drawn->open(); });
+    try {
+        auto waiting = withTimeLimit(latchOpened(drawn), m_options.firstFrameLimit, m_options.timers);
+        co_await std::move(waiting);
+    } catch (const ProcessTimeoutException&) {
+    }
+}
+
+void PipChildWindow::failStart(const QString& message) {
+    m_errorText = message;
+    Q_EMIT errorTextChanged();
+    try {
+        m_channel.connect();
+        m_channel.invokeMethod(
+            QStringLiteral("pipFailed"),
+            Json{{"sessionId", toStdString(m_request.sessionId)}, {"message", toStdString(message)}});
+    } catch (...) {
+    }
+    disposeAndClose();
+}
+
+DesktopPipPlaybackState PipChildWindow::snapshot() const {
     DesktopPipPlaybackState state;
     state.sessionId = m_request.sessionId;
-    if (m_player->disposed())
+    if (!m_player || m_player->disposed())
         return state;
     state.durationMs = m_player->durationMs();
     state.completed = m_player->completed();
-    // At the end the position is the whole length, whatever the last frame's time.
-    state.positionMs = state.completed && state.durationMs > 0 ? state.durationMs : m_player->positionMs();
+    state.positionMs = desktopPipSnapshotPosition(state.completed, state.durationMs, m_player->positionMs());
     state.playing = m_player->playing();
     state.volume = m_player->volume();
     state.rate = m_player->rate();
     return state;
 }
 
-void PipChildWindow::publishState()
-{
-    if (m_initialized && !m_closing && m_host.state)
-        m_host.state(snapshot());
+void PipChildWindow::publishState() {
+    if (!m_initialized || m_closing)
+        return;
+    if (m_stateInFlight) {
+        m_statePending = true;
+        return;
+    }
+    m_stateInFlight = true;
+    try {
+        m_channel.invokeMethod(QStringLiteral("pipState"), toJson(snapshot()));
+    } catch (...) {
+    }
+    m_stateInFlight = false;
+    if (m_statePending && m_initialized && !m_closing) {
+        m_statePending = false;
+        publishState();
+    }
 }
 
-void PipChildWindow::finish(DesktopPipExitAction action)
-{
-    if (m_closing)
+void PipChildWindow::publishBounds() {
+    if (m_closing || !m_window)
         return;
-    m_closing = true;
+    if (m_boundsInFlight) {
+        m_boundsPending = true;
+        return;
+    }
+    m_boundsInFlight = true;
+    const QRect bounds = m_window->geometry();
+    try {
+        m_channel.invokeMethod(QStringLiteral("pipBounds"),
+                               Json{{"sessionId", toStdString(m_request.sessionId)},
+                                    {"left", bounds.x()},
+                                    {"top", bounds.y()},
+                                    {"width", bounds.width()},
+                                    {"height", bounds.height()}});
+    } catch (...) {
+    }
+    m_boundsInFlight = false;
+    if (m_boundsPending && !m_closing) {
+        m_boundsPending = false;
+        publishBounds();
+    }
+}
+
+void PipChildWindow::seekToRatio(double x, double width) {
+    if (!m_player || m_player->disposed())
+        return;
+    const auto target = qint64(double(m_player->durationMs()) * desktopPipSeekRatio(x, width));
+    safeCall(m_player->seek(target), this);
+}
+
+void PipChildWindow::detachFinish(DesktopPipExitAction action) {
+    detach(finish(action), this);
+}
+
+void PipChildWindow::stopSending() {
+    if (m_stateTimer)
+        m_stateTimer->cancel();
+    if (m_boundsTimer)
+        m_boundsTimer->cancel();
     m_stateTimer.reset();
+    m_boundsTimer.reset();
+    m_statePending = false;
+    m_boundsPending = false;
+}
+
+QCoro::Task<bool> PipChildWindow::finish(DesktopPipExitAction action) {
+    if (m_closing)
+        co_return false;
+    QPointer<PipChildWindow> self(this);
+    m_closing = true;
+    stopSending();
     // Taken before pausing, so "playing" tells how playback stood at the end.
     const DesktopPipPlaybackState last = snapshot();
-    if (!m_player->disposed()) {
-        try {
-            detach(m_player->pause(), this);
-        } catch (...) {
+    const QString method = desktopPipExitMethod(action);
+    if (m_player && !m_player->disposed())
+        safeCall(m_player->pause(), this);
+    const QString sessionId = m_request.sessionId;
+    auto announce = [self, method, last]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return self->m_channel.invokeMethod(method, toJson(last)) == Json(true);
+    };
+    auto declined = [method, sessionId](const QString& reason) {
+        appLogger().warning(QStringLiteral("[DesktopPiP] WARNING host declined ") + method +
+                            QStringLiteral("; closing anyway: session=") + sessionId +
+                            QStringLiteral(" reason=") + reason);
+    };
+    std::exception_ptr refused;
+    try {
+        auto handing = handOffDesktopPipTerminal(action, announce, declined, m_options.timers);
+        co_await std::move(handing);
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (!self)
+        co_return true;
+    if (!refused) {
+        disposeAndClose();
+        co_return true;
+    }
+    // A refused restore leaves the window as it was.
+    m_closing = false;
+    if (last.playing && m_player && !m_player->disposed())
+        safeCall(m_player->play(), this);
+    if (m_initialized && m_hostReady)
+        m_stateTimer = m_options.timers->periodic(m_options.statePeriod, [self] {
+            if (self)
+                self->publishState();
+        });
+    std::rethrow_exception(refused);
+}
+
+QCoro::Task<Json> PipChildWindow::handleWindowMethod(QString method, Json arguments) {
+    if (method == QLatin1String("replacePlayback")) {
+        if (!arguments.is_object())
+            throw std::invalid_argument("Missing desktop PiP replacement request");
+        auto replacing = replacePlayback(desktopPipLaunchRequestFromJson(arguments));
+        co_return toJson(co_await std::move(replacing));
+    }
+    if (method == QLatin1String("requestRestore") || method == QLatin1String("requestClose")) {
+        auto finishing =
+            finish(method == QLatin1String("requestRestore") ? DesktopPipExitAction::restoreOverlay
+                                                             : DesktopPipExitAction::close);
+        co_await std::move(finishing);
+        co_return Json(true);
+    }
+    if (method == QLatin1String("prepareForQuit")) {
+        if (!m_closing) {
+            m_closing = true;
+            stopSending();
         }
+        const DesktopPipPlaybackState state = snapshot();
+        if (m_player && !m_player->disposed()) {
+            auto pausing = m_player->pause();
+            co_await std::move(pausing);
+        }
+        co_return toJson(state);
     }
-    if (!m_host.terminal || !m_host.terminal(action, last))
-        appLogger().warning(QStringLiteral("[DesktopPiP] WARNING host declined ") + exitMethod(action)
-                            + QStringLiteral("; closing anyway: session=") + m_request.sessionId);
-    disposeAndClose();
+    if (method == QLatin1String("disposeForQuit") || method == QLatin1String("window_close")) {
+        disposeAndClose();
+        co_return Json(true);
+    }
+    co_return Json(nullptr);
 }
 
-void PipChildWindow::disposeForQuit()
-{
-    m_closing = true;
-    disposeAndClose();
-}
-
-QCoro::Task<> PipChildWindow::replace(QString sourcePath, QString fileName, qint64 positionMs)
-{
-    if (m_closing || !m_initialized)
-        throw StateError(QStringLiteral("The picture-in-picture window is not playing"));
+QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipLaunchRequest request) {
+    if (!m_initialized || m_closing || request.sessionId != m_request.sessionId ||
+        request.sourcePath.isEmpty())
+        throw StateError(QStringLiteral("Desktop PiP replacement does not own this session"));
     QPointer<PipChildWindow> self(this);
+    const DesktopPipLaunchRequest kept = m_request;
+    const DesktopPipPlaybackState before = snapshot();
+    // The window's player stays alive through the replacement, whatever becomes of the window.
     const std::shared_ptr<MpvPlayer> player = m_player;
-    m_request.sourcePath = sourcePath;
-    m_request.fileName = fileName;
-    Q_EMIT fileNameChanged();
-    auto opening = player->open(sourcePath);
-    co_await std::move(opening);
-    if (positionMs > 0) {
-        auto seeking = player->seek(positionMs);
+    std::exception_ptr failure;
+    try {
+        auto pausing = player->pause();
+        co_await std::move(pausing);
+        auto decoding = player->setHwdec(hwdecValue(request.hardwareDecode));
+        co_await std::move(decoding);
+        if (!self)
+            co_return DesktopPipPlaybackState{};
+        auto opening = openRequest(request);
+        co_await std::move(opening);
+        if (!self)
+            co_return DesktopPipPlaybackState{};
+        auto seeking = seekToRequestedPosition(request.positionMs);
         co_await std::move(seeking);
+        if (!self)
+            co_return DesktopPipPlaybackState{};
+        m_request = request;
+        Q_EMIT fileNameChanged();
+        if (request.playing) {
+            auto playing = m_player->play();
+            co_await std::move(playing);
+        }
+        if (!self)
+            co_return DesktopPipPlaybackState{};
+        publishState();
+        co_return snapshot();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!self || m_closing)
-        co_return;
-    auto playing = player->play();
-    co_await std::move(playing);
+    if (!self)
+        std::rethrow_exception(failure);
+    // Back to the file that played, where and as it played when the replacement began.
+    const DesktopPipLaunchRequest back =
+        kept.copyWith(before.positionMs, before.playing, before.volume, before.rate);
+    try {
+        auto reopening = openRequest(back);
+        co_await std::move(reopening);
+        auto seeking = seekToRequestedPosition(back.positionMs);
+        co_await std::move(seeking);
+        if (self) {
+            m_request = kept;
+            Q_EMIT fileNameChanged();
+            if (before.playing) {
+                auto playing = m_player->play();
+                co_await std::move(playing);
+            }
+        }
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
 }
 
-void PipChildWindow::disposeAndClose()
-{
+void PipChildWindow::disposeAndClose() {
+    if (m_disposed)
+        return;
+    m_disposed = true;
     m_closing = true;
-    m_stateTimer.reset();
-    if (QQuickWindow* shown = window()) {
-        if (m_hostReady)
-            rememberPlacement();
-        shown->hide();
-    }
+    stopSending();
+    if (m_player)
+        m_player->dispose();
+    m_channel.disconnect();
+    if (m_window)
+        m_window->hide();
     // Not now: this may run inside one of the window's own handlers.
     deleteLater();
 }

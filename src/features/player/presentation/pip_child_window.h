@@ -1,27 +1,49 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
-#include "features/player/data/mpv_player.h"
+#include "core/utils/json.h"
 #include "features/playback_state/desktop_pip_protocol.h"
+#include "features/player/data/mpv_player.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QRect>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
 
 namespace korvel {
 
+// The picture-in-picture window's end of the named channel it shares with
+// the host: the window calls the host's methods through it once connected.
+class DesktopPipEventChannel final {
+public:
+    using Handler = std::function<Json(const QString& method, const Json& arguments)>;
+    explicit DesktopPipEventChannel(Handler host)
+        : m_host(std::move(host)) {}
+
+    void connect() { m_connected = true; }
+    void disconnect() { m_connected = false; }
+    bool connected() const { return m_connected; }
+    // The host's answer; throws when not connected or when the host refused
+    // the message (one that does not decode).
+    Json invokeMethod(const QString& method, const Json& arguments = nullptr) const;
+
+private:
+    Handler m_host;
+    bool m_connected = false;
+};
+
 // The picture-in-picture window: a small always-on-top window in a UI engine
-// of its own, playing one video with a player of its own. It tells its host
-// when it plays, how playback goes, and how the user ends it; then it
-// disposes its player and deletes itself.
+// of its own, created from the JSON text of its window arguments, playing
+// one video with a player of its own. It tells the host over the channel
+// when it plays, how playback goes, where it stands and how the user ends
+// it; then it disposes its player and deletes itself.
 class PipChildWindow final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,26 +55,25 @@ class PipChildWindow final : public QObject {
     Q_PROPERTY(bool hostReady READ hostReady NOTIFY hostReadyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
-    // The host's side of the channel; ready and terminal answer whether the
-    // host took the message.
-    struct Host {
-        std::function<bool(const DesktopPipPlaybackState&)> ready;
-        std::function<void(const DesktopPipPlaybackState&)> state;
-        std::function<bool(DesktopPipExitAction, const DesktopPipPlaybackState&)> terminal;
-        std::function<void(const QString& sessionId, const QString& message)> failed;
-        // Where the window was last left on a display (by screen name), and
-        // where it is left now.
-        std::function<std::optional<QRect>(const QString& screen)> rememberedPlacement;
-        std::function<void(const QString& screen, const QRect& placement)> rememberPlacement;
+    struct Options {
+        // A player with the request's hardware decode switch.
+        std::function<std::shared_ptr<MpvPlayer>(bool hardwareDecode)> createPlayer;
+        std::shared_ptr<TimerSource> timers;
+        std::chrono::milliseconds statePeriod = std::chrono::milliseconds(500);
+        // How long the window waits for its first frame before it shows.
+        std::chrono::milliseconds firstFrameLimit = std::chrono::seconds(5);
     };
 
-    PipChildWindow(DesktopPipLaunchRequest request, std::shared_ptr<MpvPlayer> player, Host host,
-                   std::shared_ptr<TimerSource> timers, std::chrono::milliseconds statePeriod,
+    PipChildWindow(QString arguments, Options options, DesktopPipEventChannel channel,
                    QObject* parent = nullptr);
     ~PipChildWindow() override;
 
-    // Loads the window and starts playback; the host hears "ready" or "failed".
+    // Decodes the arguments, loads the window and starts playback. Without a
+    // request the window stays hidden and goes; a request that does not
+    // decode is reported as "pipFailed".
     void start(const QUrl& view);
+    // The host's calls on this window's controller.
+    QCoro::Task<Json> handleWindowMethod(QString method, Json arguments);
 
     MpvPlayer* player() const { return m_player.get(); }
     QString fileName() const { return m_request.fileName; }
@@ -65,16 +86,13 @@ public:
 
     DesktopPipPlaybackState snapshot() const;
 
-    // The user's three ways out, and the host's.
-    Q_INVOKABLE void backToApp() { finish(DesktopPipExitAction::restoreOverlay); }
-    Q_INVOKABLE void openPlayer() { finish(DesktopPipExitAction::openPlayer); }
-    Q_INVOKABLE void close() { finish(DesktopPipExitAction::close); }
-    void requestRestore() { finish(DesktopPipExitAction::restoreOverlay); }
-    // At quit: no announcement, the window goes at once.
-    void disposeForQuit();
-    // The play queue moved on: the next file plays in the window from
-    // `positionMs`. Throws when it cannot be played.
-    QCoro::Task<> replace(QString sourcePath, QString fileName, qint64 positionMs);
+    // The user's three ways out.
+    Q_INVOKABLE void backToApp() { detachFinish(DesktopPipExitAction::restoreOverlay); }
+    Q_INVOKABLE void openPlayer() { detachFinish(DesktopPipExitAction::openPlayer); }
+    Q_INVOKABLE void close() { detachFinish(DesktopPipExitAction::close); }
+    // Seeks to the share x / width of the duration.
+    Q_INVOKABLE void seekToRatio(double x, double width);
+    Q_INVOKABLE QString timeText(qint64 ms) const { return desktopPipTimeText(ms); }
 
 Q_SIGNALS:
     void fileNameChanged();
@@ -84,23 +102,38 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> initialize();
-    void placeWindow();
-    void rememberPlacement();
+    QCoro::Task<> waitForFirstFrame();
+    QCoro::Task<> openRequest(const DesktopPipLaunchRequest& request);
+    QCoro::Task<> seekToRequestedPosition(qint64 positionMs);
+    QCoro::Task<DesktopPipPlaybackState> replacePlayback(DesktopPipLaunchRequest request);
+    void configureWindow(std::optional<QPointF> hostWindowCenter);
+    void watchWindow();
     void publishState();
-    void finish(DesktopPipExitAction action);
+    void publishBounds();
+    void failStart(const QString& message);
+    void detachFinish(DesktopPipExitAction action);
+    QCoro::Task<bool> finish(DesktopPipExitAction action);
+    void stopSending();
     void disposeAndClose();
 
+    QString m_arguments;
+    Options m_options;
+    DesktopPipEventChannel m_channel;
     DesktopPipLaunchRequest m_request;
     std::shared_ptr<MpvPlayer> m_player;
-    Host m_host;
-    std::shared_ptr<TimerSource> m_timers;
-    std::chrono::milliseconds m_statePeriod;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<TimerSource::Handle> m_stateTimer;
+    std::unique_ptr<TimerSource::Handle> m_boundsTimer;
+    // At most one state and one bounds send in flight, with one re-run queued.
+    bool m_stateInFlight = false;
+    bool m_statePending = false;
+    bool m_boundsInFlight = false;
+    bool m_boundsPending = false;
     bool m_initialized = false;
     bool m_hostReady = false;
     bool m_closing = false;
+    bool m_disposed = false;
     QString m_errorText;
 };
 

@@ -3,23 +3,16 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_utils.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"
 
-#include <QCoroSignal>
 #include <QDir>
 #include <chrono>
 
 namespace korvel {
-
-namespace {
-
-// As long as the window may take to start, it may take for each step of handing back.
-constexpr auto windowEndLimit = std::chrono::seconds(10);
-
-} // namespace
 
 PlaybackSurfaceCoordinator::PlaybackSurfaceCoordinator(Services services, QObject* parent)
     : QObject(parent)
@@ -85,8 +78,9 @@ PlaybackSurfaceCoordinator::routeAudio(DownloadEntity download, bool restartIfSa
     if (m_services.resumePositionMs)
         resume = m_services.resumePositionMs(download.id);
     const QString fileName = download.filename;
-    auto showing = showOn(QStringLiteral("the audio mini player"), fileName,
-                          m_services.floating->playAudio(std::move(download), resume.value_or(0), stillCurrent(generation)));
+    auto showing = showOn(
+        QStringLiteral("the audio mini player"), fileName,
+        m_services.floating->playAudio(std::move(download), resume.value_or(0), stillCurrent(generation)));
     co_return co_await std::move(showing);
 }
 
@@ -114,13 +108,16 @@ QCoro::Task<PlaybackSurfaceRouteOutcome> PlaybackSurfaceCoordinator::showOn(QStr
 
 QCoro::Task<bool> PlaybackSurfaceCoordinator::endWindowSession() {
     QPointer<DesktopPipWindowService> window = m_services.window;
-    auto requesting = window->requestTerminal();
-    co_await std::move(requesting);
-    // Active, finishing, idle: a few phase changes at most.
-    for (int step = 0; step < 3 && window && window->isActive(); ++step) {
-        const auto changed = co_await qCoro(window.data(), &DesktopPipWindowService::phaseChanged, windowEndLimit);
-        if (!changed)
-            break;
+    try {
+        auto requesting = window->requestTerminal();
+        co_await std::move(requesting);
+        if (!window)
+            co_return false;
+        auto idling = window->waitUntilIdle();
+        co_await std::move(idling);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("The desktop PiP window did not end: ") +
+                            errorText(std::current_exception()));
     }
     co_return window && !window->isActive();
 }
@@ -131,8 +128,16 @@ PlaybackSurfaceCoordinator::replaceInWindow(MiniVideoPlayerState bound, Download
     QPointer<PlaybackSurfaceCoordinator> self(this);
     std::exception_ptr failure;
     try {
-        auto replacing = m_services.window->replacePlayback(
-            QDir(download.savePath).filePath(download.filename), download.filename, startMs);
+        const std::optional<DesktopPipLaunchRequest>& current = m_services.window->currentRequest();
+        if (!current || current->sessionId != bound.pipSessionId)
+            throw StateError(QStringLiteral("No matching active desktop PiP session"));
+        // The next file plays on as this one did, with its own tracks.
+        DesktopPipLaunchRequest next = current->copyWith(startMs, true);
+        next.sourcePath = QDir(download.savePath).filePath(download.filename);
+        next.fileName = download.filename;
+        next.audioTrack = PipTrack{};
+        next.subtitleTrack = PipTrack{QStringLiteral("no")};
+        auto replacing = m_services.window->replacePlayback(std::move(next));
         co_await std::move(replacing);
     } catch (...) {
         failure = std::current_exception();
@@ -149,7 +154,8 @@ PlaybackSurfaceCoordinator::replaceInWindow(MiniVideoPlayerState bound, Download
     std::optional<MiniVideoPlayerState> state = floating->state();
     if (!state || state->pipSessionId != bound.pipSessionId)
         co_return PlaybackSurfaceRouteOutcome::superseded;
-    const std::shared_ptr<PipPlayer> retained = floating->registeredPlayer(floatingVideoPlayerName(state->mediaKey));
+    const std::shared_ptr<PipPlayer> retained =
+        floating->registeredPlayer(floatingVideoPlayerName(state->mediaKey));
     floating->unregisterPlayer(floatingVideoPlayerName(state->mediaKey));
     state->download = download;
     state->mediaKey = QString::number(download.id);
