@@ -131,7 +131,7 @@ Rectangle {
         QTRY_COMPARE(downloads->state().downloads.size(), 2);
         auto panel = app.container->readShared(rightPanelProvider);
         QObject owner;
-        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, &owner);
+        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, {}, &owner);
         const QByteArray scene = R"(
 import QtQuick
 import Korvel.DownloadDetail

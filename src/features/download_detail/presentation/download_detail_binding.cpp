@@ -12,12 +12,14 @@
 namespace korvel {
 
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                                             std::shared_ptr<DownloadDeletionService> deletion, QObject* parent) {
+                                             std::shared_ptr<DownloadDeletionService> deletion,
+                                             std::function<void(std::function<void()>)> afterFrame, QObject* parent) {
     DownloadDetailModel::Deps deps;
     deps.downloads = container.readShared(downloadsNotifierProvider);
     deps.commands = std::move(commands);
     deps.deletion = std::move(deletion);
     deps.container = &container;
+    deps.afterFrame = std::move(afterFrame);
     const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     deps.closePanel = [panel] {
         if (const auto notifier = panel.lock())

@@ -17,7 +17,6 @@
 #include "features/incidents/providers/incident_card_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 
-#include <QTimer>
 #include <QVariantMap>
 
 namespace korvel {
@@ -125,13 +124,17 @@ void DownloadDetailModel::closeDeletedRow() {
         return;
     m_closeScheduled = true;
     QPointer<DownloadDetailModel> self(this);
-    QTimer::singleShot(0, this, [self] {
+    const auto close = [self] {
         if (!self)
             return;
         self->m_closeScheduled = false;
         if (self->m_deps.shownDownloadId && self->m_deps.shownDownloadId() == self->m_row.id && self->m_deps.closePanel)
             self->m_deps.closePanel();
-    });
+    };
+    if (m_deps.afterFrame)
+        m_deps.afterFrame(close);
+    else
+        close();
 }
 
 QVariantList DownloadDetailModel::actions() const {

@@ -59,6 +59,8 @@ public:
         std::function<void()> closePanel;
         std::function<qint64()> shownDownloadId;
         std::function<void()> openNetworkSettings;
+        // Runs the function once the frame under way has been drawn.
+        std::function<void(std::function<void()>)> afterFrame;
     };
 
     DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
