@@ -28,6 +28,7 @@ struct DetailPanelCalls {
 DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
     DownloadDetailModel::Deps deps;
     deps.downloads = app.container->readShared(downloadsNotifierProvider);
+    deps.liveProgress = app.container->readShared(downloadProgressRegistryProvider);
     deps.container = app.container.get();
     deps.closePanel = [&calls] { ++calls.closes; };
     deps.shownDownloadId = [&calls] { return calls.shown; };
@@ -71,6 +72,9 @@ private Q_SLOTS:
         DownloadDetailModel model(detailViewDeps(app, calls), downloading);
         QCOMPARE(model.body(), DownloadDetailModel::Body::Downloading);
         QCOMPARE(model.cardTitle(), u"Downloading · 25%"_qs);
+        // The live counts stand over the stored row's.
+        app.container->read(downloadProgressRegistryProvider).reportLive(1, 500, 1000, 0);
+        QCOMPARE(model.cardTitle(), u"Downloading · 50%"_qs);
         QVERIFY(!model.supportSection());
 
         app.setStatus(1, DownloadStatus::failed, u"networkTimeout:too slow"_qs);

@@ -6,7 +6,10 @@
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_manager.h"
 #include "features/playback_state/watch_progress_service.h"
+#include "support/english_translations.h"
 #include "support/manual_clock.h"
+#include "support/quick_scene.h"
+#include "support/screenshot_folder.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -442,6 +445,86 @@ private Q_SLOTS:
         f.drawFrames();
         QTRY_COMPARE(model->view(), PanelPlayerModel::View::Error);
         QVERIFY(f.last()->openedPath.isEmpty());
+    }
+
+    // Each card says why the panel does not play here, in the panel's own
+    // width; the pictures go to the screenshot folder.
+    void cardsSayWhyThePanelDoesNotPlay_data()
+    {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("miniPlayerOwns");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("error") << u"clip.mp4"_qs << u"unsupported codec"_qs << false << u"Preview not available"_qs;
+        QTest::newRow("mini player") << u"clip.mp4"_qs << QString() << true << u"Open mini player"_qs;
+        QTest::newRow("unsupported") << u"notes.txt"_qs << QString() << false << u"This file type can't be previewed"_qs;
+        QTest::newRow("missing image") << u"photo.png"_qs << QString() << false << u"Image not found"_qs;
+    }
+    void cardsSayWhyThePanelDoesNotPlay()
+    {
+        QFETCH(QString, filename);
+        QFETCH(QString, failure);
+        QFETCH(bool, miniPlayerOwns);
+        QFETCH(QString, title);
+        EnglishTranslations english;
+        PanelFixture f;
+        f.download.filename = filename;
+        f.openFailure = failure;
+        if (miniPlayerOwns)
+            f.session->claim(PlaybackSurfaceKind::miniPlayer, 7);
+        auto model = f.open();
+        f.drawFrames();
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.DownloadDetail
+Item {
+    id: root
+    required property PanelPlayerModel model
+    PanelPlayerView {
+        x: 16
+        y: 16
+        width: parent.width - 32
+        model: root.model
+    }
+})";
+        auto view = makeView(scene, {{u"model"_qs, QVariant::fromValue<QObject*>(model.get())}}, QSize(380, 420));
+        QVERIFY(view);
+        QTRY_VERIFY(findItem(view->rootObject(), u"right_panel_player_card_title"_qs));
+        QCOMPARE(findItem(view->rootObject(), u"right_panel_player_card_title"_qs)->property("text").toString(), title);
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-player-"_qs +
+                                        QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u".png"_qs));
+    }
+
+    // While it starts the panel shows the skeleton; once ready, the controls.
+    void theSkeletonGivesWayToTheControls()
+    {
+        EnglishTranslations english;
+        PanelFixture f;
+        f.hangingOpens = 1;
+        auto model = f.open({true, false});
+        const QByteArray scene = R"(
+import QtQuick
+import Korvel.DownloadDetail
+Item {
+    id: root
+    required property PanelPlayerModel model
+    PanelPlayerView {
+        x: 16
+        y: 16
+        width: parent.width - 32
+        model: root.model
+    }
+})";
+        auto view = makeView(scene, {{u"model"_qs, QVariant::fromValue<QObject*>(model.get())}}, QSize(380, 420));
+        QVERIFY(view);
+        f.drawFrames();
+        QTRY_VERIFY(findItem(view->rootObject(), u"right_panel_player_skeleton"_qs));
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-player-skeleton.png"_qs));
+        QTRY_VERIFY(f.last()->opening);
+        f.timers->advance(12s + 180ms);
+        QTRY_VERIFY(findItem(view->rootObject(), u"right_panel_play_pause"_qs));
+        QCOMPARE(findItem(view->rootObject(), u"right_panel_speed"_qs)->property("text").toString(), u"1×"_qs);
+        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-player-controls.png"_qs));
     }
 
     void times_data()

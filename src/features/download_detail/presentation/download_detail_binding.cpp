@@ -20,6 +20,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.deletion = std::move(deletion);
     deps.container = &container;
     deps.afterFrame = std::move(afterFrame);
+    deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
     const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     deps.closePanel = [panel] {
         if (const auto notifier = panel.lock())

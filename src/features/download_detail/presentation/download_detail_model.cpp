@@ -8,6 +8,7 @@
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/data/failure_advice_notifier.h"
@@ -45,10 +46,34 @@ DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QOb
     , m_deps(std::move(deps))
     , m_row(std::move(download)) {
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
+    if (m_deps.liveProgress)
+        m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
     refresh();
 }
 
-DownloadDetailModel::~DownloadDetailModel() = default;
+DownloadDetailModel::~DownloadDetailModel() {
+    if (m_deps.liveProgress)
+        m_deps.liveProgress->removeListener(m_progressListener);
+}
+
+bool DownloadDetailModel::overlayLiveProgress() {
+    const std::optional<DownloadProgressSnapshot> live =
+        m_deps.liveProgress ? m_deps.liveProgress->snapshotFor(m_row.id) : std::nullopt;
+    if (!live || (live->downloadedBytes == m_row.downloadedBytes && live->totalBytes == m_row.totalBytes &&
+                  live->speed == m_row.speed))
+        return false;
+    m_row.downloadedBytes = live->downloadedBytes;
+    m_row.totalBytes = live->totalBytes;
+    m_row.speed = live->speed;
+    return true;
+}
+
+// Every progress report of any download reaches here: only a change of this
+// row's counts rebuilds the card, and no list is walked.
+void DownloadDetailModel::onLiveProgress() {
+    if (overlayLiveProgress())
+        rebuildCard();
+}
 
 QString DownloadDetailModel::headerTitle() const {
     const QString title = m_row.title.value_or(QString());
@@ -68,6 +93,7 @@ void DownloadDetailModel::refresh() {
     }
     m_rowSeen = true;
     m_row = DownloadListHelpers::displayedDownload(*found, state.waitingForSlotIds.contains(m_row.id));
+    overlayLiveProgress();
     m_body = routeDetailBody(m_row.status, state.isFileMissing(m_row.id));
     followFailure();
     rebuildCard();

@@ -15,6 +15,7 @@ namespace korvel {
 
 class DownloadCommands;
 class DownloadDeletionService;
+class DownloadProgressRegistry;
 class DownloadsNotifier;
 class FailureAdviceNotifier;
 class ProviderContainer;
@@ -53,6 +54,8 @@ public:
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<DownloadCommands> commands;
         std::shared_ptr<DownloadDeletionService> deletion;
+        // The live byte counts, newer than the stored row's.
+        std::shared_ptr<DownloadProgressRegistry> liveProgress;
         // The failure views and the sign-in answer of a failed row.
         ProviderContainer* container = nullptr;
         // Closes the panel (quick start), and the download it shows now.
@@ -96,11 +99,16 @@ private:
     void rebuildCard();
     void followFailure();
     void closeDeletedRow();
+    // The live counts of the row, once they differ from those shown.
+    void onLiveProgress();
+    // Puts the live counts over the row's; whether they changed it.
+    bool overlayLiveProgress();
     FailedCardFacts failedFacts() const;
 
     Deps m_deps;
     DownloadEntity m_row;
     bool m_rowSeen = false;
+    int m_progressListener = -1;
     bool m_closeScheduled = false;
     DetailBody m_body = DetailBody::queued;
     DetailStatusCard m_card;
