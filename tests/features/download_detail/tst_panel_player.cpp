@@ -184,6 +184,25 @@ struct PanelFixture {
     std::shared_ptr<PanelFakePlayer> last() const { return players.empty() ? nullptr : players.back(); }
 };
 
+// The player's view at the panel's width.
+std::unique_ptr<QQuickView> panelScene(PanelPlayerModel& model)
+{
+    const QByteArray scene = R"(
+import QtQuick
+import Korvel.DownloadDetail
+Item {
+    id: root
+    required property PanelPlayerModel model
+    PanelPlayerView {
+        x: 16
+        y: 16
+        width: parent.width - 32
+        model: root.model
+    }
+})";
+    return makeView(scene, {{u"model"_qs, QVariant::fromValue<QObject*>(&model)}}, QSize(380, 420));
+}
+
 } // namespace
 
 class TstPanelPlayer : public QObject {
@@ -474,20 +493,7 @@ private Q_SLOTS:
             f.session->claim(PlaybackSurfaceKind::miniPlayer, 7);
         auto model = f.open();
         f.drawFrames();
-        const QByteArray scene = R"(
-import QtQuick
-import Korvel.DownloadDetail
-Item {
-    id: root
-    required property PanelPlayerModel model
-    PanelPlayerView {
-        x: 16
-        y: 16
-        width: parent.width - 32
-        model: root.model
-    }
-})";
-        auto view = makeView(scene, {{u"model"_qs, QVariant::fromValue<QObject*>(model.get())}}, QSize(380, 420));
+        auto view = panelScene(*model);
         QVERIFY(view);
         QTRY_VERIFY(findItem(view->rootObject(), u"right_panel_player_card_title"_qs));
         QCOMPARE(findItem(view->rootObject(), u"right_panel_player_card_title"_qs)->property("text").toString(), title);
@@ -502,26 +508,15 @@ Item {
         PanelFixture f;
         f.hangingOpens = 1;
         auto model = f.open({true, false});
-        const QByteArray scene = R"(
-import QtQuick
-import Korvel.DownloadDetail
-Item {
-    id: root
-    required property PanelPlayerModel model
-    PanelPlayerView {
-        x: 16
-        y: 16
-        width: parent.width - 32
-        model: root.model
-    }
-})";
-        auto view = makeView(scene, {{u"model"_qs, QVariant::fromValue<QObject*>(model.get())}}, QSize(380, 420));
+        auto view = panelScene(*model);
         QVERIFY(view);
         f.drawFrames();
         QTRY_VERIFY(findItem(view->rootObject(), u"right_panel_player_skeleton"_qs));
         QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-player-skeleton.png"_qs));
         QTRY_VERIFY(f.last()->opening);
-        f.timers->advance(12s + 180ms);
+        f.timers->advance(12s);
+        QTRY_VERIFY(f.players[0]->disposedFlag);
+        f.timers->advance(180ms);
         QTRY_VERIFY(findItem(view->rootObject(), u"right_panel_play_pause"_qs));
         QCOMPARE(findItem(view->rootObject(), u"right_panel_speed"_qs)->property("text").toString(), u"1×"_qs);
         QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-player-controls.png"_qs));

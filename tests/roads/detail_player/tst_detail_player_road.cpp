@@ -72,13 +72,22 @@ private Q_SLOTS:
     void initTestCase()
     {
         ROAD_STEP(prepareSuite());
+        // A clip with two chapters, so that the panel has something to show beside the picture.
         const QString clip = m_work.filePath(QStringLiteral("testsrc.mp4"));
+        const QString chapters = m_work.filePath(QStringLiteral("chapters.txt"));
+        QFile chapterFile(chapters);
+        QVERIFY(chapterFile.open(QIODevice::WriteOnly));
+        chapterFile.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=15000\ntitle=Opening\n"
+                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=15000\nEND=30000\ntitle=Closing\n");
+        chapterFile.close();
+        QStringList arguments{"-hide_banner", "-loglevel", "error", "-y"};
+        arguments << "-f" << "lavfi" << "-i" << "testsrc2=size=640x360:rate=30";
+        arguments << "-f" << "lavfi" << "-i" << "sine=frequency=330";
+        arguments << "-i" << chapters << "-map_metadata" << "2" << "-map" << "0:v" << "-map" << "1:a";
+        arguments << "-t" << QString::number(clipSeconds) << "-c:v" << "libx264" << "-preset" << "veryfast";
+        arguments << "-pix_fmt" << "yuv420p" << "-c:a" << "aac" << clip;
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                      "testsrc2=size=640x360:rate=30", "-f", "lavfi", "-i", "sine=frequency=440", "-t",
-                      QString::number(clipSeconds), "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
-                      "-c:a", "aac", "-shortest", clip});
+        ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
         QVERIFY2(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0, "ffmpeg could not make the clip");
         QFile file(clip);
         QVERIFY(file.open(QIODevice::ReadOnly));
