@@ -47,26 +47,28 @@ class DetailPlayerRoadTest : public RoadFixture {
         }
         return samples == 0 ? -1 : double(sum) / double(samples) / 255.0;
     }
-    // Whether the panel's video shows a picture, not the black of an empty one.
+    // Whether the panel's video shows the clip: its bars are bright
+    // colours, where the list behind the panel is white and grey.
     bool videoShowsPicture() const
     {
         const QImage window = windowPicture();
         if (window.isNull())
             return false;
         const QRect area = panelVideo(window).adjusted(8, 8, -8, -8);
-        int bright = 0;
+        int coloured = 0;
         int samples = 0;
         for (int y = area.top(); y <= area.bottom(); y += 6) {
             for (int x = area.left(); x <= area.right(); x += 6) {
                 ++samples;
-                if (qGray(window.pixel(x, y)) > 60)
-                    ++bright;
+                if (QColor(window.pixel(x, y)).hsvSaturationF() > 0.5)
+                    ++coloured;
             }
         }
-        return samples > 0 && bright * 4 > samples;
+        return samples > 0 && coloured * 5 > samples * 2;
     }
 
-    int m_panelWidth = 360;
+    // The panel over the content of a window too narrow to dock it.
+    int m_panelWidth = 320;
 
 private Q_SLOTS:
     void initTestCase()
@@ -109,12 +111,20 @@ private Q_SLOTS:
         ROAD_STEP(startFromUrlField(clipUrl()));
         QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
         ROAD_STEP(waitForHomeScreen());
-        // A click on the list below the row gives the list the keys; Down
-        // goes to the newest row and Enter opens its detail.
-        m_display->click(m_app->at(firstRow.x(), firstRow.y() + 200));
+        // A click on the row plays it in the floating video and gives the
+        // list the keys; Enter then opens the row's detail, which waits while
+        // the floating video has the clip. Closing the floating video hands
+        // the clip to the panel.
+        m_display->click(m_app->at(firstRow.x(), firstRow.y()));
+        QTest::qWait(3000);
+        saveShot(QStringLiteral("detail-player-floating"));
         m_display->key(QStringLiteral("Down"));
         m_display->key(QStringLiteral("Return"));
-        QTest::qWait(1500);
+        QTest::qWait(2000);
+        saveShot(QStringLiteral("detail-player-waiting"));
+        // The floating video's close button, at its bottom right.
+        m_display->click(m_app->at(windowPicture().width() - 36, windowPicture().height() - 36));
+        QTest::qWait(2000);
         saveShot(QStringLiteral("detail-player-shown"));
         QVERIFY2(QTest::qWaitFor([&] { return videoShowsPicture(); }, roadBound(20000)),
                  "the right panel showed no picture of the clip");
@@ -137,6 +147,8 @@ private Q_SLOTS:
         QTest::qWait(1500);
         saveShot(QStringLiteral("detail-player-full-window"));
         m_display->key(QStringLiteral("Escape"));
+        // The full-window player goes first; the panel starts a player of its own.
+        QTest::qWait(3000);
         QVERIFY2(QTest::qWaitFor([&] { return videoShowsPicture(); }, roadBound(20000)),
                  "after the full-window player the panel showed no picture");
         saveShot(QStringLiteral("detail-player-back"));
