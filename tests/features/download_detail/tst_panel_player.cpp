@@ -428,6 +428,12 @@ private Q_SLOTS:
         f.drawFrames();
         auto first = f.last();
         first->position = 12'000;
+        f.miniPlayer = MiniVideoPlayerState{};
+        model->moveToMiniPlayer();
+        QCOMPARE(f.registry->playerById(u"panel_video_7"_qs), first);
+        QVERIFY(f.session->state().owns(PlaybackSurfaceKind::rightPanel, u"7"_qs));
+
+        f.miniPlayer.reset();
         model->moveToMiniPlayer();
         QVERIFY(f.miniPlayer);
         QCOMPARE(f.miniPlayer->player, first);

@@ -10,6 +10,8 @@ Item {
     property string fallbackThumbnail
     property bool playing: false
 
+    // The badge reaches the artwork by id: the linter cannot follow an id into a component.
+    // qmllint disable unqualified
     Component {
         id: badge
         Item {
@@ -27,6 +29,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
     AppCachedImage {
         anchors.fill: parent
         visible: artwork.thumbnail.length > 0

@@ -79,6 +79,8 @@ Rectangle {
                 AppMenu {
                     id: speedMenu
                     y: speedChip.height
+                    // The entries reach the card by id, which the linter cannot follow into a delegate.
+                    // qmllint disable unqualified
                     Repeater {
                         model: [0.5, 0.75, 1, 1.25, 1.5, 2]
                         delegate: AppMenuItem {
@@ -87,6 +89,7 @@ Rectangle {
                             onTriggered: controls.model.setSpeed(modelData)
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
             AppIconButton {
