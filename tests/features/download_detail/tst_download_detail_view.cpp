@@ -5,7 +5,9 @@
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/media_output/domain/media_output_progress.h"
 #include "support/english_translations.h"
+#include "support/manual_clock.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -56,6 +58,27 @@ void removeDetailRow(IncidentContainer& app, qint64 id) {
 class DownloadDetailViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The processing card's bar stays indeterminate until an encode reports;
+    // then it shows the encode's percent, the time left and its fraction.
+    void processingShowsElapsedTimeThenTheEncode() {
+        EnglishTranslations english;
+        IncidentContainer app({makeRow(3, DownloadStatus::converting)});
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 1);
+        DetailPanelCalls calls;
+        auto deps = detailViewDeps(app, calls);
+        auto clock = std::make_shared<ManualClock>();
+        deps.clock = clock;
+        deps.encodes = std::make_shared<MediaOutputProgress>(clock);
+        DownloadDetailModel model(deps, downloads->state().downloads.first());
+        QCOMPARE(model.body(), DownloadDetailModel::Body::Processing);
+        QVERIFY(model.indeterminate());
+        QVERIFY(!model.hasProgress());
+        deps.encodes->report(3, std::chrono::seconds(10), std::nullopt, 0.42);
+        QCOMPARE(model.subtitle(), u"Converting\u2026 42% \u00B7 0:13 left"_qs);
+        QCOMPARE(model.progress(), 0.42);
+    }
+
     // The view follows the live row: a failure swaps in the failed card with
     // its failure views, and only a row that was seen and then vanished
     // closes the panel, while the panel still shows it.

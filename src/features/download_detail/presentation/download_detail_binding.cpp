@@ -2,7 +2,9 @@
 
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/media_output/data/media_output_providers.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -21,6 +23,9 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.container = &container;
     deps.afterFrame = std::move(afterFrame);
     deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
+    deps.encodes = container.readShared(mediaOutputProgressProvider);
+    deps.clock = container.readShared(clockProvider);
+    deps.timers = container.readShared(timerSourceProvider);
     const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     deps.closePanel = [panel] {
         if (const auto notifier = panel.lock())

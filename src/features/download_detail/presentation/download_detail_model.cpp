@@ -5,7 +5,10 @@
 #include "core/network/state_cell.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
+#include "features/download_detail/domain/detail_processing.h"
 #include "features/download_list/domain/download_list_helpers.h"
+#include "features/download_list/presentation/processing_ticker.h"
+#include "features/media_output/domain/media_output_progress.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
@@ -48,6 +51,16 @@ DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QOb
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
     if (m_deps.liveProgress)
         m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
+    if (m_deps.timers) {
+        m_ticker = new ProcessingTicker(m_deps.timers, this);
+        connect(m_ticker, &ProcessingTicker::tick, this, &DownloadDetailModel::rebuildCard);
+    }
+    if (m_deps.encodes) {
+        connect(m_deps.encodes.get(), &MediaOutputProgress::reportsChanged, this, [this] {
+            if (m_body == DetailBody::processing)
+                rebuildCard();
+        });
+    }
     refresh();
 }
 
@@ -113,7 +126,22 @@ FailedCardFacts DownloadDetailModel::failedFacts() const {
 }
 
 void DownloadDetailModel::rebuildCard() {
-    m_card = m_body == DetailBody::failed ? failedCardFor(m_row, failedFacts()) : statusCardFor(m_body, m_row);
+    if (m_body == DetailBody::failed) {
+        m_card = failedCardFor(m_row, failedFacts());
+    } else if (m_body == DetailBody::processing && m_deps.clock) {
+        const ProcessingState state{m_deps.downloads->state().waitingForSlotIds.contains(m_row.id),
+                                    m_deps.downloads->postProcessStartedAt(m_row.id), m_row.id};
+        const std::optional<MediaOutputProgressEntry> encode =
+            m_deps.encodes ? m_deps.encodes->of(m_row.id) : std::nullopt;
+        const ProcessingCardLine line = processingCardLine(state, m_deps.clock->now(), encode);
+        m_card = statusCardFor(m_body, m_row, line.subtitle, line.fraction);
+        if (m_ticker)
+            m_ticker->sync(state.ticks());
+    } else {
+        m_card = statusCardFor(m_body, m_row);
+    }
+    if (m_ticker && m_body != DetailBody::processing)
+        m_ticker->sync(false);
     Q_EMIT changed();
 }
 

@@ -16,6 +16,10 @@ namespace korvel {
 class DownloadCommands;
 class DownloadDeletionService;
 class DownloadProgressRegistry;
+class MediaOutputProgress;
+class ProcessingTicker;
+class Clock;
+class TimerSource;
 class DownloadsNotifier;
 class FailureAdviceNotifier;
 class ProviderContainer;
@@ -56,6 +60,10 @@ public:
         std::shared_ptr<DownloadDeletionService> deletion;
         // The live byte counts, newer than the stored row's.
         std::shared_ptr<DownloadProgressRegistry> liveProgress;
+        // The processing card's encode progress, and the time it counts from.
+        std::shared_ptr<MediaOutputProgress> encodes;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<TimerSource> timers;
         // The failure views and the sign-in answer of a failed row.
         ProviderContainer* container = nullptr;
         // Closes the panel (quick start), and the download it shows now.
@@ -109,6 +117,8 @@ private:
     DownloadEntity m_row;
     bool m_rowSeen = false;
     int m_progressListener = -1;
+    // Redraws the processing card once a second while its time runs.
+    QPointer<ProcessingTicker> m_ticker;
     bool m_closeScheduled = false;
     DetailBody m_body = DetailBody::queued;
     DetailStatusCard m_card;
