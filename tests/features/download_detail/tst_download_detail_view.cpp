@@ -1,4 +1,5 @@
 #include "../incidents/incident_container.h"
+#include "core/l10n/app_localizations.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
@@ -58,6 +59,31 @@ void removeDetailRow(IncidentContainer& app, qint64 id) {
 class DownloadDetailViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A sign-in card says the sign-in ran out when the site still has one
+    // kept, and asks for one when it has none.
+    void aSignInCardKnowsAnExpiredSignIn_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("kept") << true << u"downloads.signInExpired"_qs;
+        QTest::newRow("none") << false << u"downloads.needsSignIn"_qs;
+    }
+    void aSignInCardKnowsAnExpiredSignIn() {
+        QFETCH(bool, kept);
+        QFETCH(QString, key);
+        EnglishTranslations english;
+        DownloadEntity row = IncidentContainer::failedDownload(9, u"youtube"_qs, u"loginRequired"_qs, kContainerStart);
+        row.url = u"https://www.youtube.com/watch?v=abc"_qs;
+        IncidentContainer app({row});
+        if (kept)
+            app.cookies = {PlatformCookie{u"YouTube"_qs, u"SID=1"_qs, kContainerStart, std::nullopt}};
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 1);
+        DetailPanelCalls calls;
+        DownloadDetailModel model(detailViewDeps(app, calls), downloads->state().downloads.first());
+        QCOMPARE(model.body(), DownloadDetailModel::Body::Failed);
+        QTRY_COMPARE(model.subtitle(), AppLocalizations::tr(key, {u"YouTube"_qs}));
+    }
+
     // The processing card's bar stays indeterminate until an encode reports;
     // then it shows the encode's percent, the time left and its fraction.
     void processingShowsElapsedTimeThenTheEncode() {

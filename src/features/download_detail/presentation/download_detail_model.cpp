@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/network/state_cell.h"
 #include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_detail/domain/detail_processing.h"
 #include "features/download_list/domain/download_list_helpers.h"
@@ -116,6 +117,14 @@ FailedCardFacts DownloadDetailModel::failedFacts() const {
     FailedCardFacts facts;
     facts.recovery = DownloadRecoveryPresentation::recoveryFor(m_row);
     facts.signInSuppressed = m_signInSuppressed && m_signInSuppressed->state();
+    // A kept sign-in for the site means the one the download used has run out.
+    if (m_cookies && m_cookies->value()) {
+        const QString platform = name(facts.recovery.platform).toLower();
+        facts.cookieExpired = std::any_of(m_cookies->value()->begin(), m_cookies->value()->end(),
+                                          [&platform](const PlatformCookie& cookie) {
+                                              return cookie.platform.toLower() == platform;
+                                          });
+    }
     if (m_advice && !m_advice->adviceId().isEmpty()) {
         facts.adviceId = m_advice->adviceId();
         facts.adviceText = m_advice->adviceText();
@@ -156,8 +165,13 @@ void DownloadDetailModel::followFailure() {
     delete m_advice;
     delete m_support;
     m_signInSuppressed.reset();
+    m_cookies.reset();
     if (key && m_deps.container) {
         try {
+            if (DownloadRecoveryPresentation::recoveryFor(m_row).offersSignIn) {
+                m_cookies = m_deps.container->readShared(allPlatformCookiesProvider);
+                connect(&m_cookies->settled(), &FlightSignal::done, this, &DownloadDetailModel::rebuildCard);
+            }
             m_signInSuppressed = m_deps.container->readShared(signInSuppressedProvider(QString::number(m_row.id)));
             connect(m_signInSuppressed.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::rebuildCard);
             if (failedCardTakesAdvice(m_row, failedFacts())) {

@@ -24,6 +24,8 @@ class DownloadsNotifier;
 class FailureAdviceNotifier;
 class ProviderContainer;
 template <class T> class StateCell;
+template <class T> class AsyncValue;
+struct PlatformCookie;
 
 // The right panel's view of one download: which body it shows, the status
 // card of that body, and the failure views under a failed card. It follows
@@ -127,6 +129,8 @@ private:
     QPointer<FailureAdviceModel> m_advice;
     QPointer<SupportFailureSectionModel> m_support;
     std::shared_ptr<StateCell<bool>> m_signInSuppressed;
+    // The sites with a kept sign-in, read for a failure that asks for one.
+    std::shared_ptr<AsyncValue<QList<PlatformCookie>>> m_cookies;
 };
 
 } // namespace korvel
