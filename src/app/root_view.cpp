@@ -40,6 +40,7 @@
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
+#include "features/download_detail/presentation/panel_player_binding.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -124,6 +125,14 @@ SupportReport installationReport(const SettingsState& settings)
 
 // Ends the process at once, skipping every other clean-up.
 [[noreturn]] void hardExitProcess() { hardExit(0); }
+
+// A player with the given hardware decode switch.
+std::shared_ptr<MpvPlayer> newPlayer(bool hardwareDecode)
+{
+    MpvPlayer::Options player;
+    player.video = createVideoControllerConfiguration(hardwareDecode, true);
+    return std::make_shared<MpvPlayer>(player);
+}
 
 } // namespace
 
@@ -246,8 +255,7 @@ void RootView::load()
         {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
         {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
         {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
-        {QStringLiteral("detailHost"), QVariant::fromValue(createDownloadDetailHost(*m_container, m_home->downloadCommands(),
-                                                                                    m_home->downloadDeletion(), m_gate))},
+        {QStringLiteral("detailHost"), QVariant::fromValue(createDetailHost())},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
         // The window service presents the window once it has its saved geometry.
         {QStringLiteral("startHidden"), true},
@@ -297,16 +305,29 @@ void RootView::createShell()
     });
 }
 
+// The right panel's download views with their embedded player.
+DownloadDetailHost* RootView::createDetailHost()
+{
+    const auto afterFrame = [shell = QPointer<AppScaffoldState>(m_shell)](std::function<void()> action) {
+        if (shell)
+            shell->scheduleAfterFrame(std::move(action));
+    };
+    DownloadDetailHost* host = createDownloadDetailHost(*m_container, m_home->downloadCommands(),
+                                                        m_home->downloadDeletion(), afterFrame, m_gate);
+    const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
+    const auto createPlayer = [decoding] { return newPlayer(decoding->state()); };
+    host->setPlayers(panelPlayerDeps(*m_container, *m_playback->floatingVideo(), createPlayer,
+                                     LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider)),
+                                     afterFrame));
+    return host;
+}
+
 // The floating video, the full player and the picture-in-picture window.
 void RootView::createPlayback()
 {
     DesktopPlayback::Options options;
     options.timers = m_options.timers;
-    options.createPlayer = [](bool hardwareDecode) {
-        MpvPlayer::Options player;
-        player.video = createVideoControllerConfiguration(hardwareDecode, true);
-        return std::make_shared<MpvPlayer>(player);
-    };
+    options.createPlayer = newPlayer;
     const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
     options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
     options.registry = m_container->readShared(playerManagerProvider);

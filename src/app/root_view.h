@@ -22,6 +22,7 @@ class BinarySetupNotifier;
 class DatabaseRecoveryPrompt;
 class DesktopIntegration;
 class DesktopPlayback;
+class DownloadDetailHost;
 class HomeScreenState;
 class PathService;
 class ProviderContainer;
@@ -66,6 +67,7 @@ public:
 private:
     void createShell();
     void createPlayback();
+    DownloadDetailHost* createDetailHost();
     void onFirstFrame();
     QCoro::Task<> registerUrlScheme();
     // Judges how the earlier runs ended, once the first frame is up.

@@ -157,6 +157,30 @@ Item {
             id: detailView
             model: gate.detailHost.open(gate.shellState.rightPanel.downloadId, detailView) // qmllint disable type
             onCloseRequested: gate.shellState.rightPanel.showQuickStart()
+            playerBody: Component {
+                PanelPlayerView {
+                    id: panelPlayer
+                    // The linter has no type for a 64-bit id (qint64).
+                    model: gate.detailHost.openPlayer(gate.shellState.rightPanel.downloadId, detailView.visible, // qmllint disable type
+                                                      gate.shellState.rightPanel.autoPlay, panelPlayer)
+                    Binding {
+                        target: panelPlayer.model
+                        property: "panelVisible"
+                        value: detailView.visible
+                    }
+                    Connections {
+                        target: gate.shellState.rightPanel
+                        function onStateChanged() {
+                            if (gate.shellState.rightPanel.autoPlay && gate.shellState.rightPanel.autoplaySerial !== panelPlayer.serial)
+                                panelPlayer.model.requestAutoPlay()
+                            panelPlayer.serial = gate.shellState.rightPanel.autoplaySerial
+                        }
+                    }
+                    // A new autoplay serial asks the shown download to play again.
+                    property int serial: 0
+                    Component.onCompleted: serial = gate.shellState.rightPanel.autoplaySerial
+                }
+            }
         }
     }
     Component {

@@ -1,4 +1,6 @@
 #include "../downloads/presentation/notifier_fixture.h"
+#include "core/l10n/app_localizations.h"
+#include "features/download_detail/domain/detail_processing.h"
 #include "features/download_detail/domain/detail_status_card.h"
 #include "support/english_translations.h"
 #include "support/test_registry.h"
@@ -30,6 +32,27 @@ DownloadEntity detailCardRow(DownloadStatus status, qint64 downloaded = 0, qint6
 class DetailStatusCardTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Waiting for a slot names the wait; a running step without an encode
+    // counts its time; an encode gives its percent and fraction.
+    void processingLines() {
+        EnglishTranslations english;
+        const Instant start(std::chrono::seconds(1'000));
+        const Instant now = start + std::chrono::seconds(65);
+        ProcessingCardLine waiting = processingCardLine({true, start, 1}, now, std::nullopt);
+        QCOMPARE(waiting.subtitle, AppLocalizations::tr(u"downloads.waitingForOutputSlot"_qs));
+        QVERIFY(!waiting.fraction);
+        ProcessingCardLine elapsed = processingCardLine({false, start, 1}, now, std::nullopt);
+        QCOMPARE(elapsed.subtitle, u"Processing · 1:05"_qs);
+        QVERIFY(!elapsed.fraction);
+        MediaOutputProgressEntry encode;
+        encode.fraction = 0.5;
+        encode.at = now;
+        ProcessingCardLine encoding = processingCardLine({false, start, 1}, now, encode);
+        QCOMPARE(encoding.subtitle, u"50%"_qs);
+        QCOMPARE(encoding.fraction, std::optional<double>(0.5));
+        QCOMPARE(processingCardLine({false, std::nullopt, 1}, now, std::nullopt).subtitle, QString());
+    }
+
     void routesRowsToBodies_data() {
         QTest::addColumn<DownloadStatus>("status");
         QTest::addColumn<bool>("fileMissing");

@@ -1,11 +1,14 @@
 #include "../incidents/incident_container.h"
+#include "core/l10n/app_localizations.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/media_output/domain/media_output_progress.h"
 #include "support/english_translations.h"
+#include "support/manual_clock.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -28,6 +31,7 @@ struct DetailPanelCalls {
 DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
     DownloadDetailModel::Deps deps;
     deps.downloads = app.container->readShared(downloadsNotifierProvider);
+    deps.liveProgress = app.container->readShared(downloadProgressRegistryProvider);
     deps.container = app.container.get();
     deps.closePanel = [&calls] { ++calls.closes; };
     deps.shownDownloadId = [&calls] { return calls.shown; };
@@ -55,6 +59,52 @@ void removeDetailRow(IncidentContainer& app, qint64 id) {
 class DownloadDetailViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A sign-in card says the sign-in ran out when the site still has one
+    // kept, and asks for one when it has none.
+    void aSignInCardKnowsAnExpiredSignIn_data() {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("kept") << true << u"downloads.signInExpired"_qs;
+        QTest::newRow("none") << false << u"downloads.needsSignIn"_qs;
+    }
+    void aSignInCardKnowsAnExpiredSignIn() {
+        QFETCH(bool, kept);
+        QFETCH(QString, key);
+        EnglishTranslations english;
+        DownloadEntity row = IncidentContainer::failedDownload(9, u"youtube"_qs, u"loginRequired"_qs, kContainerStart);
+        row.url = u"https://www.youtube.com/watch?v=abc"_qs;
+        IncidentContainer app({row});
+        if (kept)
+            app.cookies = {PlatformCookie{u"YouTube"_qs, u"SID=1"_qs, kContainerStart, std::nullopt}};
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 1);
+        DetailPanelCalls calls;
+        DownloadDetailModel model(detailViewDeps(app, calls), downloads->state().downloads.first());
+        QCOMPARE(model.body(), DownloadDetailModel::Body::Failed);
+        QTRY_COMPARE(model.subtitle(), AppLocalizations::tr(key, {u"YouTube"_qs}));
+    }
+
+    // The processing card's bar stays indeterminate until an encode reports;
+    // then it shows the encode's percent, the time left and its fraction.
+    void processingShowsElapsedTimeThenTheEncode() {
+        EnglishTranslations english;
+        IncidentContainer app({makeRow(3, DownloadStatus::converting)});
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 1);
+        DetailPanelCalls calls;
+        auto deps = detailViewDeps(app, calls);
+        auto clock = std::make_shared<ManualClock>();
+        deps.clock = clock;
+        deps.encodes = std::make_shared<MediaOutputProgress>(clock);
+        DownloadDetailModel model(deps, downloads->state().downloads.first());
+        QCOMPARE(model.body(), DownloadDetailModel::Body::Processing);
+        QVERIFY(model.indeterminate());
+        QVERIFY(!model.hasProgress());
+        deps.encodes->report(3, std::chrono::seconds(10), std::nullopt, 0.42);
+        QCOMPARE(model.subtitle(), u"Converting\u2026 42% \u00B7 0:13 left"_qs);
+        QCOMPARE(model.progress(), 0.42);
+    }
+
     // The view follows the live row: a failure swaps in the failed card with
     // its failure views, and only a row that was seen and then vanished
     // closes the panel, while the panel still shows it.
@@ -71,6 +121,9 @@ private Q_SLOTS:
         DownloadDetailModel model(detailViewDeps(app, calls), downloading);
         QCOMPARE(model.body(), DownloadDetailModel::Body::Downloading);
         QCOMPARE(model.cardTitle(), u"Downloading · 25%"_qs);
+        // The live counts stand over the stored row's.
+        app.container->read(downloadProgressRegistryProvider).reportLive(1, 500, 1000, 0);
+        QCOMPARE(model.cardTitle(), u"Downloading · 50%"_qs);
         QVERIFY(!model.supportSection());
 
         app.setStatus(1, DownloadStatus::failed, u"networkTimeout:too slow"_qs);
@@ -131,7 +184,7 @@ Rectangle {
         QTRY_COMPARE(downloads->state().downloads.size(), 2);
         auto panel = app.container->readShared(rightPanelProvider);
         QObject owner;
-        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, &owner);
+        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, {}, &owner);
         const QByteArray scene = R"(
 import QtQuick
 import Korvel.DownloadDetail

@@ -251,8 +251,9 @@ DetailStatusCard failedCardFor(const DownloadEntity& row, const FailedCardFacts&
                                 : detailButton(DetailAction::openBrowser, "home.openBrowser", "open_in_browser", true, false));
     }
     if (row.canRetry()) {
-        card.actions.append(detailButton(DetailAction::retry, "common.retry", "refresh", !offers.signIn && !offers.browser,
-                                         false));
+        // A browser gallery that arrived in part retries only what is missing.
+        const char* label = row.isPartialBrowserGalleryRetry() ? "downloads.retryFailed" : "common.retry";
+        card.actions.append(detailButton(DetailAction::retry, label, "refresh", !offers.signIn && !offers.browser, false));
     }
     if (adviceId && facts.adviceShowMeHow)
         card.actions.append(detailButton(DetailAction::showMeHow, "signals.advice.showMeHow", "help_outline", false, false));

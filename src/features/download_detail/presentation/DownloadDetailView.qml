@@ -17,6 +17,8 @@ Item {
     signal closeRequested()
     // The embedded player of a finished file; nothing without one.
     property Component playerBody: null
+    // The player the body made, for the header's buttons; null without one.
+    readonly property PanelPlayerModel player: playerLoader.item ? (playerLoader.item as PanelPlayerView).model : null
 
     readonly property bool failed: model.body === DownloadDetailModel.Failed
 
@@ -42,6 +44,20 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             weight: Font.DemiBold
+        }
+        AppIconButton {
+            objectName: "right_panel_mini_player_button"
+            visible: view.player !== null && view.player.isVideo
+            iconName: "minimize"
+            text: L10n.tr.text("player.openMiniPlayer")
+            onClicked: view.player.moveToMiniPlayer()
+        }
+        AppIconButton {
+            objectName: "right_panel_fullscreen_button"
+            visible: view.player !== null && view.player.isVideo
+            iconName: "open_in_full"
+            text: L10n.tr.text("rightPanel.actionFullscreen")
+            onClicked: view.player.expandFullscreen()
         }
     }
 
@@ -69,6 +85,7 @@ Item {
                 model: view.model
             }
             Loader {
+                id: playerLoader
                 Layout.fillWidth: true
                 visible: active
                 active: view.model.body === DownloadDetailModel.Player && view.playerBody !== null

@@ -2,7 +2,9 @@
 
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
+#include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/media_output/data/media_output_providers.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -12,12 +14,18 @@
 namespace korvel {
 
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                                             std::shared_ptr<DownloadDeletionService> deletion, QObject* parent) {
+                                             std::shared_ptr<DownloadDeletionService> deletion,
+                                             std::function<void(std::function<void()>)> afterFrame, QObject* parent) {
     DownloadDetailModel::Deps deps;
     deps.downloads = container.readShared(downloadsNotifierProvider);
     deps.commands = std::move(commands);
     deps.deletion = std::move(deletion);
     deps.container = &container;
+    deps.afterFrame = std::move(afterFrame);
+    deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
+    deps.encodes = container.readShared(mediaOutputProgressProvider);
+    deps.clock = container.readShared(clockProvider);
+    deps.timers = container.readShared(timerSourceProvider);
     const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     deps.closePanel = [panel] {
         if (const auto notifier = panel.lock())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -14,6 +15,7 @@ class ProviderContainer;
 // The host of the right panel's download views, over the list's commands;
 // the views close the panel through it and open the network settings.
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
-                                             std::shared_ptr<DownloadDeletionService> deletion, QObject* parent);
+                                             std::shared_ptr<DownloadDeletionService> deletion,
+                                             std::function<void(std::function<void()>)> afterFrame, QObject* parent);
 
 } // namespace korvel

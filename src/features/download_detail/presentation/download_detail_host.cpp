@@ -8,14 +8,24 @@ DownloadDetailHost::DownloadDetailHost(DownloadDetailModel::Deps deps, QObject* 
     : QObject(parent)
     , m_deps(std::move(deps)) {}
 
-DownloadDetailModel* DownloadDetailHost::open(qint64 downloadId, QObject* view) {
+DownloadEntity DownloadDetailHost::row(qint64 downloadId) const {
     DownloadEntity row;
     row.id = downloadId;
     for (const DownloadEntity& download : m_deps.downloads->state().downloads) {
         if (download.id == downloadId)
             row = download;
     }
-    return new DownloadDetailModel(m_deps, row, view ? view : this);
+    return row;
+}
+
+DownloadDetailModel* DownloadDetailHost::open(qint64 downloadId, QObject* view) {
+    return new DownloadDetailModel(m_deps, row(downloadId), view ? view : this);
+}
+
+PanelPlayerModel* DownloadDetailHost::openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view) {
+    if (!m_players)
+        return nullptr;
+    return new PanelPlayerModel(*m_players, row(downloadId), {panelVisible, autoPlay}, view ? view : this);
 }
 
 } // namespace korvel

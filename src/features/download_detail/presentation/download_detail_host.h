@@ -1,6 +1,9 @@
 #pragma once
 
 #include "features/download_detail/presentation/download_detail_model.h"
+#include "features/download_detail/presentation/panel_player_model.h"
+
+#include <optional>
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -17,9 +20,16 @@ public:
 
     // A model that lives as long as the view it is opened for.
     Q_INVOKABLE korvel::DownloadDetailModel* open(qint64 downloadId, QObject* view);
+    // The embedded player of a finished download, living as long as its view;
+    // null until the players are given.
+    Q_INVOKABLE korvel::PanelPlayerModel* openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view);
+    void setPlayers(PanelPlayerModel::Deps players) { m_players = std::move(players); }
 
 private:
+    DownloadEntity row(qint64 downloadId) const;
+
     DownloadDetailModel::Deps m_deps;
+    std::optional<PanelPlayerModel::Deps> m_players;
 };
 
 } // namespace korvel

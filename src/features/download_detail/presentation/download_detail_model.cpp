@@ -4,10 +4,15 @@
 #include "core/logging/app_logger.h"
 #include "core/network/state_cell.h"
 #include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "core/utils/async/detach.h"
+#include "features/download_detail/domain/detail_processing.h"
 #include "features/download_list/domain/download_list_helpers.h"
+#include "features/download_list/presentation/processing_ticker.h"
+#include "features/media_output/domain/media_output_progress.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/presentation/download_telemetry.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/data/failure_advice_notifier.h"
@@ -17,7 +22,6 @@
 #include "features/incidents/providers/incident_card_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 
-#include <QTimer>
 #include <QVariantMap>
 
 namespace korvel {
@@ -46,10 +50,44 @@ DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QOb
     , m_deps(std::move(deps))
     , m_row(std::move(download)) {
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
+    if (m_deps.liveProgress)
+        m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
+    if (m_deps.timers) {
+        m_ticker = new ProcessingTicker(m_deps.timers, this);
+        connect(m_ticker, &ProcessingTicker::tick, this, &DownloadDetailModel::rebuildCard);
+    }
+    if (m_deps.encodes) {
+        connect(m_deps.encodes.get(), &MediaOutputProgress::reportsChanged, this, [this] {
+            if (m_body == DetailBody::processing)
+                rebuildCard();
+        });
+    }
     refresh();
 }
 
-DownloadDetailModel::~DownloadDetailModel() = default;
+DownloadDetailModel::~DownloadDetailModel() {
+    if (m_deps.liveProgress)
+        m_deps.liveProgress->removeListener(m_progressListener);
+}
+
+bool DownloadDetailModel::overlayLiveProgress() {
+    const std::optional<DownloadProgressSnapshot> live =
+        m_deps.liveProgress ? m_deps.liveProgress->snapshotFor(m_row.id) : std::nullopt;
+    if (!live || (live->downloadedBytes == m_row.downloadedBytes && live->totalBytes == m_row.totalBytes &&
+                  live->speed == m_row.speed))
+        return false;
+    m_row.downloadedBytes = live->downloadedBytes;
+    m_row.totalBytes = live->totalBytes;
+    m_row.speed = live->speed;
+    return true;
+}
+
+// Every progress report of any download reaches here: only a change of this
+// row's counts rebuilds the card, and no list is walked.
+void DownloadDetailModel::onLiveProgress() {
+    if (overlayLiveProgress())
+        rebuildCard();
+}
 
 QString DownloadDetailModel::headerTitle() const {
     const QString title = m_row.title.value_or(QString());
@@ -69,6 +107,7 @@ void DownloadDetailModel::refresh() {
     }
     m_rowSeen = true;
     m_row = DownloadListHelpers::displayedDownload(*found, state.waitingForSlotIds.contains(m_row.id));
+    overlayLiveProgress();
     m_body = routeDetailBody(m_row.status, state.isFileMissing(m_row.id));
     followFailure();
     rebuildCard();
@@ -78,6 +117,14 @@ FailedCardFacts DownloadDetailModel::failedFacts() const {
     FailedCardFacts facts;
     facts.recovery = DownloadRecoveryPresentation::recoveryFor(m_row);
     facts.signInSuppressed = m_signInSuppressed && m_signInSuppressed->state();
+    // A kept sign-in for the site means the one the download used has run out.
+    if (m_cookies && m_cookies->value()) {
+        const QString platform = name(facts.recovery.platform).toLower();
+        facts.cookieExpired = std::any_of(m_cookies->value()->begin(), m_cookies->value()->end(),
+                                          [&platform](const PlatformCookie& cookie) {
+                                              return cookie.platform.toLower() == platform;
+                                          });
+    }
     if (m_advice && !m_advice->adviceId().isEmpty()) {
         facts.adviceId = m_advice->adviceId();
         facts.adviceText = m_advice->adviceText();
@@ -88,7 +135,22 @@ FailedCardFacts DownloadDetailModel::failedFacts() const {
 }
 
 void DownloadDetailModel::rebuildCard() {
-    m_card = m_body == DetailBody::failed ? failedCardFor(m_row, failedFacts()) : statusCardFor(m_body, m_row);
+    if (m_body == DetailBody::failed) {
+        m_card = failedCardFor(m_row, failedFacts());
+    } else if (m_body == DetailBody::processing && m_deps.clock) {
+        const ProcessingState state{m_deps.downloads->state().waitingForSlotIds.contains(m_row.id),
+                                    m_deps.downloads->postProcessStartedAt(m_row.id), m_row.id};
+        const std::optional<MediaOutputProgressEntry> encode =
+            m_deps.encodes ? m_deps.encodes->of(m_row.id) : std::nullopt;
+        const ProcessingCardLine line = processingCardLine(state, m_deps.clock->now(), encode);
+        m_card = statusCardFor(m_body, m_row, line.subtitle, line.fraction);
+        if (m_ticker)
+            m_ticker->sync(state.ticks());
+    } else {
+        m_card = statusCardFor(m_body, m_row);
+    }
+    if (m_ticker && m_body != DetailBody::processing)
+        m_ticker->sync(false);
     Q_EMIT changed();
 }
 
@@ -103,8 +165,13 @@ void DownloadDetailModel::followFailure() {
     delete m_advice;
     delete m_support;
     m_signInSuppressed.reset();
+    m_cookies.reset();
     if (key && m_deps.container) {
         try {
+            if (DownloadRecoveryPresentation::recoveryFor(m_row).offersSignIn) {
+                m_cookies = m_deps.container->readShared(allPlatformCookiesProvider);
+                connect(&m_cookies->settled(), &FlightSignal::done, this, &DownloadDetailModel::rebuildCard);
+            }
             m_signInSuppressed = m_deps.container->readShared(signInSuppressedProvider(QString::number(m_row.id)));
             connect(m_signInSuppressed.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::rebuildCard);
             if (failedCardTakesAdvice(m_row, failedFacts())) {
@@ -125,13 +192,17 @@ void DownloadDetailModel::closeDeletedRow() {
         return;
     m_closeScheduled = true;
     QPointer<DownloadDetailModel> self(this);
-    QTimer::singleShot(0, this, [self] {
+    const auto close = [self] {
         if (!self)
             return;
         self->m_closeScheduled = false;
         if (self->m_deps.shownDownloadId && self->m_deps.shownDownloadId() == self->m_row.id && self->m_deps.closePanel)
             self->m_deps.closePanel();
-    });
+    };
+    if (m_deps.afterFrame)
+        m_deps.afterFrame(close);
+    else
+        close();
 }
 
 QVariantList DownloadDetailModel::actions() const {

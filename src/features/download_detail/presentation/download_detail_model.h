@@ -15,10 +15,17 @@ namespace korvel {
 
 class DownloadCommands;
 class DownloadDeletionService;
+class DownloadProgressRegistry;
+class MediaOutputProgress;
+class ProcessingTicker;
+class Clock;
+class TimerSource;
 class DownloadsNotifier;
 class FailureAdviceNotifier;
 class ProviderContainer;
 template <class T> class StateCell;
+template <class T> class AsyncValue;
+struct PlatformCookie;
 
 // The right panel's view of one download: which body it shows, the status
 // card of that body, and the failure views under a failed card. It follows
@@ -53,12 +60,20 @@ public:
         std::shared_ptr<DownloadsNotifier> downloads;
         std::shared_ptr<DownloadCommands> commands;
         std::shared_ptr<DownloadDeletionService> deletion;
+        // The live byte counts, newer than the stored row's.
+        std::shared_ptr<DownloadProgressRegistry> liveProgress;
+        // The processing card's encode progress, and the time it counts from.
+        std::shared_ptr<MediaOutputProgress> encodes;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<TimerSource> timers;
         // The failure views and the sign-in answer of a failed row.
         ProviderContainer* container = nullptr;
         // Closes the panel (quick start), and the download it shows now.
         std::function<void()> closePanel;
         std::function<qint64()> shownDownloadId;
         std::function<void()> openNetworkSettings;
+        // Runs the function once the frame under way has been drawn.
+        std::function<void(std::function<void()>)> afterFrame;
     };
 
     DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
@@ -94,11 +109,18 @@ private:
     void rebuildCard();
     void followFailure();
     void closeDeletedRow();
+    // The live counts of the row, once they differ from those shown.
+    void onLiveProgress();
+    // Puts the live counts over the row's; whether they changed it.
+    bool overlayLiveProgress();
     FailedCardFacts failedFacts() const;
 
     Deps m_deps;
     DownloadEntity m_row;
     bool m_rowSeen = false;
+    int m_progressListener = -1;
+    // Redraws the processing card once a second while its time runs.
+    QPointer<ProcessingTicker> m_ticker;
     bool m_closeScheduled = false;
     DetailBody m_body = DetailBody::queued;
     DetailStatusCard m_card;
@@ -107,6 +129,8 @@ private:
     QPointer<FailureAdviceModel> m_advice;
     QPointer<SupportFailureSectionModel> m_support;
     std::shared_ptr<StateCell<bool>> m_signInSuppressed;
+    // The sites with a kept sign-in, read for a failure that asks for one.
+    std::shared_ptr<AsyncValue<QList<PlatformCookie>>> m_cookies;
 };
 
 } // namespace korvel

@@ -1,0 +1,133 @@
+#include "features/download_detail/presentation/panel_player_binding.h"
+
+#include "core/platform/desktop/desktop_files.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/files/file_utils.h"
+#include "features/download_list/presentation/download_files.h"
+#include "features/player/presentation/floating_video_host.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/player_manager.h"
+#include "features/playback_state/watch_progress_service.h"
+#include "features/shell/presentation/right_panel_notifier.h"
+
+namespace korvel {
+
+namespace {
+
+// Follows the full-window screen opened for a panel's player and gives back
+// where it stood once it goes; a screen that moved on to another download
+// keeps the media, so the panel does not take it back.
+class FullPlayerWatch final : public QObject {
+public:
+    FullPlayerWatch(FloatingVideoHost& host, PlayerScreenCore* screen, qint64 downloadId,
+                    std::function<void(std::optional<PlayerHandoffResult>)> closed)
+        : QObject(&host)
+        , m_host(&host)
+        , m_screen(screen)
+        , m_downloadId(downloadId)
+        , m_closed(std::move(closed))
+    {
+        connect(&host, &FloatingVideoHost::changed, this, &FullPlayerWatch::check);
+        m_follow = startTimer(100);
+    }
+
+private:
+    void timerEvent(QTimerEvent*) override { note(); }
+    void note()
+    {
+        if (!m_screen || m_screen->disposed())
+            return;
+        m_result.positionMs = qint64(m_screen->property("position").toDouble());
+        m_result.playing = m_screen->playing();
+    }
+    void check()
+    {
+        PlayerScreenCore* current = m_host->videoScreen();
+        if (!current)
+            current = m_host->audioScreen();
+        if (current == m_screen && m_screen)
+            return note();
+        m_result.resume = !current || current->download().id == m_downloadId;
+        killTimer(m_follow);
+        disconnect(m_host, nullptr, this, nullptr);
+        const auto closed = std::move(m_closed);
+        const PlayerHandoffResult result = m_result;
+        deleteLater();
+        if (closed)
+            closed(result);
+    }
+
+    QPointer<FloatingVideoHost> m_host;
+    QPointer<PlayerScreenCore> m_screen;
+    qint64 m_downloadId;
+    std::function<void(std::optional<PlayerHandoffResult>)> m_closed;
+    PlayerHandoffResult m_result;
+    int m_follow = 0;
+};
+
+} // namespace
+
+PanelPlayerModel::Deps panelPlayerDeps(ProviderContainer& container, FloatingVideoHost& playback,
+                                       std::function<std::shared_ptr<MpvPlayer>()> createPlayer,
+                                       std::shared_ptr<DesktopFiles> desktop,
+                                       std::function<void(std::function<void()>)> afterFrame)
+{
+    PanelPlayerModel::Deps deps;
+    deps.createPlayer = [createPlayer](bool) -> std::shared_ptr<PipPlayer> { return createPlayer(); };
+    deps.registry = container.readShared(playerManagerProvider);
+    deps.session = container.readShared(playbackSurfaceSessionProvider);
+    deps.prefs = container.readShared(playerPrefsServiceProvider);
+    deps.progress = container.readShared(watchProgressServiceProvider);
+    deps.queue = container.readShared(playbackQueueProvider);
+    deps.timers = container.readShared(timerSourceProvider);
+    deps.afterFrame = std::move(afterFrame);
+    const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
+    deps.showNext = [panel](const DownloadEntity& next) {
+        if (const auto notifier = panel.lock())
+            notifier->showDetail(next, true);
+    };
+    const QPointer<FloatingVideoHost> host(&playback);
+    deps.miniPlayerOpen = [host] { return !host || host->state().has_value(); };
+    deps.openMiniPlayer = [host](MiniVideoPlayerState state) {
+        if (host)
+            host->setState(std::move(state));
+    };
+    deps.openFullPlayer = [host](DownloadEntity download, std::shared_ptr<PipPlayer> player, qint64 positionMs,
+                                 bool playing, std::function<void(std::optional<PlayerHandoffResult>)> closed) {
+        const std::shared_ptr<MpvPlayer> mpv = std::dynamic_pointer_cast<MpvPlayer>(player);
+        if (!host || !mpv) {
+            closed(std::nullopt);
+            return;
+        }
+        const qint64 id = download.id;
+        const bool video = FileUtils::isVideoFile(download.filename);
+        PlayerScreenCore::Inputs inputs{std::move(download), mpv, positionMs, playing};
+        if (video)
+            host->openVideoScreen(std::move(inputs));
+        else
+            host->openAudioScreen(std::move(inputs));
+        PlayerScreenCore* screen = video ? static_cast<PlayerScreenCore*>(host->videoScreen()) : host->audioScreen();
+        if (!screen) {
+            closed(std::nullopt);
+            return;
+        }
+        new FullPlayerWatch(*host, screen, id, std::move(closed));
+    };
+    deps.openPlayerFor = [host](const DownloadEntity& download) {
+        if (host)
+            detach(host->openFullPlayerFor(download), host);
+    };
+    deps.revealFile = [desktop](const DownloadEntity& download) {
+        if (const std::optional<QString> path = DownloadFiles::containedPath(download); path && desktop)
+            detach(desktop->reveal(*path), nullptr);
+    };
+    deps.openImage = [desktop](const QString& path) {
+        if (desktop)
+            detach(desktop->open(path), nullptr);
+    };
+    return deps;
+}
+
+} // namespace korvel
