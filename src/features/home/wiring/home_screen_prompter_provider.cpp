@@ -16,6 +16,7 @@
 #include "features/source_browse/presentation/picker/source_picker_host.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/url_intake_providers.h"
+#include "features/youtube_search/presentation/youtube_search_sheet_opener.h"
 
 #include <QQuickWindow>
 
@@ -132,6 +133,9 @@ const Provider<HomeScreenPrompter>
             [&container, window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
                 return openHomeSourcePicker(container, window->window(), std::move(request), weakPrompter);
             });
+        prompter->setSearchSheetOpener([&container, window](QString text, SearchSheetCallbacks callbacks) {
+            return showYouTubeSearchSheet(container, window->window(), std::move(text), std::move(callbacks));
+        });
         return prompter;
     });
 
