@@ -91,6 +91,18 @@ class SearchSheetRoadTest : public RoadFixture {
         return list;
     }
 
+    // Pastes the search text, presses Enter and waits for the sheet's results.
+    void openSheetOn(const QString& text) {
+        ROAD_STEP(pasteIntoUrlField(text));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(20000)), "Enter opened no sheet");
+        // The results are in once the loading rows stop shimmering.
+        QTest::qWait(1000);
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); },
+                                 roadBound(60000)),
+                 "the sheet never settled on its results");
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -107,14 +119,7 @@ private Q_SLOTS:
     void searchPickAndDownload() {
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
-        ROAD_STEP(pasteIntoUrlField(QStringLiteral(" cats ")));
-        m_display->key(QStringLiteral("Return"));
-        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(20000)), "Enter opened no sheet");
-        // The results are in once the loading rows stop shimmering.
-        QTest::qWait(1000);
-        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); },
-                                 roadBound(60000)),
-                 "the sheet never settled on its results");
+        ROAD_STEP(openSheetOn(QStringLiteral(" cats ")));
         saveShot(QStringLiteral("search-sheet-results"));
         QVERIFY(rows().isEmpty());
 
@@ -127,6 +132,12 @@ private Q_SLOTS:
         const QString file = completedFile(url, m_clipSeconds);
         QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
         QVERIFY(durationOf(file) > 0);
+
+        // Searched again, the row shows its finished download.
+        ROAD_STEP(openSheetOn(QStringLiteral("cats")));
+        saveShot(QStringLiteral("search-sheet-reopened"));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "Escape left the sheet open");
 
         // The search was kept at once: a kill right after loses nothing.
         QVERIFY2(storedRecentSearches().value(0) == QStringLiteral("cats"),

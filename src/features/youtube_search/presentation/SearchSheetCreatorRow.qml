@@ -46,7 +46,7 @@ Rectangle {
             errorView: Component {
                 Rectangle {
                     radius: width / 2
-                    color: Theme.roles.surface1
+                    color: Theme.scheme.surfaceContainerHighest
                     AppIcon { anchors.centerIn: parent; name: row.placeholderIcon; size: 22 }
                 }
             }

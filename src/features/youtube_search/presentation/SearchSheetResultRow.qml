@@ -10,12 +10,17 @@ Rectangle {
     id: row
     required property int index
     required property string key
+    required property string resultId
     required property string title
     required property string channel
     required property string meta
     required property string duration
     required property string thumbnail
     required property bool isChannel
+    // The matched download: "", "active", "completed" or "failed", its chip text and fraction done.
+    required property string downloadState
+    required property string downloadText
+    required property real downloadProgress
     signal picked(int index)
 
     readonly property real thumbWidth: width >= 680 ? 160 : width >= 520 ? 136 : 112
@@ -48,7 +53,7 @@ Rectangle {
             errorView: Component {
                 Rectangle {
                     radius: row.isChannel ? width / 2 : Theme.radius.card
-                    color: Theme.roles.surface1
+                    color: Theme.scheme.surfaceContainerHighest
                     AppIcon {
                         anchors.centerIn: parent
                         name: row.isChannel ? "subscriptions" : "download"
@@ -94,7 +99,7 @@ Rectangle {
         id: info
         anchors.left: thumb.right
         anchors.leftMargin: 16
-        anchors.right: parent.right
+        anchors.right: chip.visible ? chip.left : parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
@@ -128,6 +133,47 @@ Rectangle {
             color: Theme.roles.textMuted
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+        }
+    }
+
+    // The download of this video, live: a progress chip while it runs, its
+    // status when it failed, a check once it is done.
+    Rectangle {
+        id: chip
+        objectName: "youtube-result-progress-" + row.resultId
+        visible: !row.isChannel && row.downloadState.length > 0
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        height: 40
+        width: chipRow.implicitWidth + 24
+        radius: 20
+        color: row.downloadState === "failed" ? Theme.tone.warningBg : Theme.roles.surface2
+        Accessible.ignored: true
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 8
+            AppBusyIndicator {
+                visible: row.downloadState === "active"
+                width: 15
+                height: 15
+                anchors.verticalCenter: parent.verticalCenter
+                value: row.downloadProgress > 0 ? row.downloadProgress : -1
+            }
+            AppIcon {
+                visible: row.downloadState !== "active"
+                anchors.verticalCenter: parent.verticalCenter
+                name: row.downloadState === "completed" ? "check_circle" : "error_outline"
+                size: 18
+                color: row.downloadState === "completed" ? Theme.roles.success : Theme.roles.danger
+            }
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.downloadText
+                textStyle: Theme.type.labelMedium
+                color: row.downloadState === "failed" ? Theme.roles.danger : Theme.roles.text
+            }
         }
     }
 }

@@ -15,7 +15,7 @@ YouTubeSearchSheetModel::YouTubeSearchSheetModel(QString initialQuery, Deps deps
     , m_initial(initialQuery.trimmed())
     , m_deps(std::move(deps))
     , m_field(m_initial)
-    , m_results(m_deps.describe) {
+    , m_results(m_deps.describe, m_deps.tr) {
     for (StateNotifierBase* notifier :
          std::initializer_list<StateNotifierBase*>{m_deps.youtube.get(), m_deps.tiktok.get(), m_deps.instagram.get(),
                                                    m_deps.autocomplete.get(), m_deps.recent.get()})

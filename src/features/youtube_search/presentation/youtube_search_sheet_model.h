@@ -57,6 +57,7 @@ public:
         std::shared_ptr<AutocompleteNotifier> autocomplete;
         std::shared_ptr<RecentSearchesNotifier> recent;
         YouTubeResultListModel::Describe describe;
+        TextLookup tr;
         SearchSheetCallbacks callbacks;
     };
 
@@ -69,6 +70,7 @@ public:
     bool searching() const;
     QString youtubeView() const;
     QObject* results() { return &m_results; }
+    YouTubeResultListModel& resultList() { return m_results; }
     bool loadingMore() const;
     bool moreFailed() const;
     QStringList suggestions() const;

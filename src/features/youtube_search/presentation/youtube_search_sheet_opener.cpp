@@ -5,6 +5,9 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/format/formatters.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
 #include "features/youtube_search/presentation/tiktok_author_search_providers.h"
 #include "features/youtube_search/presentation/youtube_search_providers.h"
@@ -37,6 +40,36 @@ YouTubeResultListModel::Describe describeWith(std::shared_ptr<const Clock> clock
     };
 }
 
+// The rows follow the download list: a new revision rebuilds the index once,
+// a progress tick touches only the rows with a matched download.
+void followDownloads(ProviderContainer& container, YouTubeSearchSheetModel& model) {
+    const std::shared_ptr<DownloadsNotifier> downloads = container.readShared(downloadsNotifierProvider);
+    const std::shared_ptr<DownloadProgressRegistry> progress = container.readShared(downloadProgressRegistryProvider);
+    YouTubeResultListModel* rows = &model.resultList();
+    auto revision = std::make_shared<std::optional<quint64>>();
+    const auto reindex = [downloads, rows, revision] {
+        const DownloadsState& state = downloads->state();
+        if (*revision == state.downloadsRevision)
+            return;
+        *revision = state.downloadsRevision;
+        rows->setDownloads(ResultDownloadIndex(state.downloads, {}));
+    };
+    reindex();
+    QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, &model, reindex);
+    QPointer<YouTubeSearchSheetModel> alive(&model);
+    const int token = progress->addListener([alive, rows, progress] {
+        if (!alive)
+            return;
+        rows->refreshProgress([&progress](qint64 id) -> std::optional<double> {
+            const std::optional<DownloadProgressSnapshot> snapshot = progress->snapshotFor(id);
+            if (!snapshot || snapshot->totalBytes <= 0)
+                return std::nullopt;
+            return double(snapshot->downloadedBytes) / double(snapshot->totalBytes);
+        });
+    });
+    QObject::connect(&model, &QObject::destroyed, [progress, token] { progress->removeListener(token); });
+}
+
 QCoro::Task<> runSheet(QPointer<QObject> view, DialogModelPtr<YouTubeSearchSheetModel> model) {
     auto running = runDialogFrom(std::move(view), QUrl(u"qrc:/qt/qml/Korvel/YouTubeSearch/YouTubeSearchSheet.qml"_s),
                                  model.get());
@@ -54,8 +87,10 @@ QCoro::Task<> showYouTubeSearchSheet(ProviderContainer& container, QPointer<QObj
     deps.autocomplete = container.readShared(youtubeAutocompleteProvider);
     deps.recent = container.readShared(recentSearchesProvider);
     deps.describe = describeWith(container.readShared(clockProvider));
+    deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     deps.callbacks = std::move(callbacks);
     DialogModelPtr<YouTubeSearchSheetModel> model(new YouTubeSearchSheetModel(std::move(text), std::move(deps)));
+    followDownloads(container, *model);
     return runSheet(std::move(view), std::move(model));
 }
 
