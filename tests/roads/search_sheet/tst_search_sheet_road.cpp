@@ -106,10 +106,9 @@ class SearchSheetRoadTest : public RoadFixture {
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
-        const QByteArray clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 3);
-        QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
-        m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
-        serveClip("/cats/clip-[0-9]+.mp4", clip);
+        m_clipSeconds = serveMadeClip("/cats/clip-[0-9]+.mp4", 3);
+        if (QTest::currentTestFailed())
+            return;
         m_server.start();
         QVERIFY2(replaceCatalogYtdlp(m_catalog, searchingYtdlp(m_server.baseUrl())), "the catalog took no yt-dlp");
     }
