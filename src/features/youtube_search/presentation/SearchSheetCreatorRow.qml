@@ -5,6 +5,8 @@ import Korvel.Ui
 // One TikTok creator or Instagram profile of the search sheet: round avatar,
 // name (with a verified badge), handle and, for TikTok, the counts and a
 // lock for a private account.
+// The placeholder inside its Component reads the row by id.
+// qmllint disable unqualified
 Rectangle {
     id: row
     required property int index
@@ -121,6 +123,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
-        name: Qt.application.layoutDirection === Qt.RightToLeft ? "chevron_left" : "chevron_right"
+        name: LayoutMirroring.enabled ? "chevron_left" : "chevron_right"
     }
 }

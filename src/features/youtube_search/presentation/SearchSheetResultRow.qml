@@ -6,6 +6,8 @@ import Korvel.Ui
 // One YouTube result of the search sheet: thumbnail (or a channel's round
 // avatar), title, channel and facts. The whole row is the pick; sizes follow
 // the width the row is given.
+// The placeholder inside its Component reads the row by id.
+// qmllint disable unqualified
 Rectangle {
     id: row
     required property int index

@@ -11,7 +11,7 @@ import Korvel.YouTubeSearch
 // and Instagram tabs over one field. Every pick goes to the model; a video
 // closes the sheet, a channel or creator opens its picker above it.
 // The tab views reach the sheet by id.
-// qmllint disable unqualified
+// qmllint disable deferred-property-id unqualified
 AppDialog {
     id: sheet
     required property YouTubeSearchSheetModel model
@@ -107,10 +107,11 @@ AppDialog {
                 elide: Text.ElideRight
             }
             AppIconButton {
+                id: closeButton
                 objectName: "youtube-search-close"
                 iconName: "close"
                 text: L10n.tr.text("common.close")
-                AppToolTip { visible: parent.hovered; text: parent.text }
+                AppToolTip { visible: closeButton.hovered; text: closeButton.text }
                 onClicked: sheet.model.dismiss()
             }
         }
@@ -164,7 +165,7 @@ AppDialog {
                     iconName: "close"
                     iconSize: 16
                     text: L10n.tr.text("home.clear")
-                    AppToolTip { visible: parent.hovered; text: parent.text }
+                    AppToolTip { visible: clearButton.hovered; text: clearButton.text }
                     onClicked: {
                         field.clear();
                         sheet.model.textEdited("");
@@ -439,6 +440,7 @@ AppDialog {
 
             // TikTok
             Item {
+                id: tiktokArea
                 readonly property string view: sheet.model.tiktokView
                 AppBusyIndicator {
                     objectName: "tiktok-author-search-loading"
@@ -464,7 +466,7 @@ AppDialog {
                     visible: parent.view === "empty" || parent.view === "idle"
                     anchors.fill: parent
                     CentredMessage {
-                        message: parent.parent.view === "empty"
+                        message: tiktokArea.view === "empty"
                                  ? L10n.tr.text("youtubeSearch.searchTip")
                                  : L10n.tr.text("youtubeSearch.search") + " " + L10n.tr.text("platforms.tiktok")
                     }

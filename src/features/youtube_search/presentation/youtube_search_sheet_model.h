@@ -21,7 +21,7 @@ class YouTubeSearchNotifier;
 // and channels, TikTok creators and Instagram profiles, each tab over a
 // search of the sheet's own that ends with it; suggestions and the recent
 // terms are shared with the rest of the app.
-class YouTubeSearchSheetModel : public DialogModel {
+class YouTubeSearchSheetModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(YouTubeSearchSheetModel)
     QML_UNCREATABLE("made by the home flow")
