@@ -63,16 +63,27 @@ private Q_SLOTS:
         QFETCH(QString, resultId);
         QFETCH(QString, resultUrl);
         QFETCH(qint64, matched);
-        const ResultDownloadIndex index(downloads, {8});
-        const DownloadEntity* match = index.match(found(resultId, resultUrl));
+        ResultDownloadIndex::KeyCache keys;
+        const YouTubeSearchResult result = found(resultId, resultUrl);
+        const ResultDownloadIndex index({result}, downloads, {8}, keys);
+        const ResultDownloadIndex::Entry* match = index.match(result);
         QCOMPARE(match ? match->id : 0, matched);
+    }
+
+    // A download whose address changed is read again, not from the cache.
+    void changedAddressesAreReadAgain() {
+        ResultDownloadIndex::KeyCache keys;
+        const YouTubeSearchResult result = found(u"abcdefghijk"_s, kWatch);
+        QVERIFY(!ResultDownloadIndex({result}, {held(1, u"https://example.org/a"_s)}, {}, keys).match(result));
+        QVERIFY(ResultDownloadIndex({result}, {held(1, kWatch)}, {}, keys).match(result));
     }
 
     void channelsMatchNothing() {
         YouTubeSearchResult channel;
         channel.id = u"UCabcdefghi"_s;
         channel.url = u"https://www.youtube.com/channel/UCabcdefghi"_s;
-        const ResultDownloadIndex index({held(1, channel.url)}, {});
+        ResultDownloadIndex::KeyCache keys;
+        const ResultDownloadIndex index({channel}, {held(1, channel.url)}, {}, keys);
         QVERIFY(!index.match(channel));
     }
 
@@ -82,7 +93,7 @@ private Q_SLOTS:
         YouTubeResultListModel model({}, [](const QString& key) { return key; });
         model.setResults({found(u"abcdefghijk"_s, kWatch), found(u"other000001"_s, u"https://example.org/b"_s)});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.setDownloads(ResultDownloadIndex({held(1, kWatch), held(2, u"https://example.org/unrelated"_s)}, {}));
+        model.setDownloads({held(1, kWatch), held(2, u"https://example.org/unrelated"_s)});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().value<QModelIndex>().row(), 0);
         QCOMPARE(model.data(model.index(0), YouTubeResultListModel::DownloadText).toString(), u"0%"_s);
@@ -103,7 +114,7 @@ private Q_SLOTS:
 
         DownloadEntity done = held(1, kWatch);
         done.status = DownloadStatus::completed;
-        model.setDownloads(ResultDownloadIndex({done}, {}));
+        model.setDownloads({done});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(model.data(model.index(0), YouTubeResultListModel::DownloadState).toString(), u"completed"_s);
     }

@@ -13,16 +13,22 @@ YouTubeResultListModel::YouTubeResultListModel(Describe describe, TextLookup tr,
 
 std::optional<YouTubeResultListModel::Matched> YouTubeResultListModel::matchedIn(const ResultDownloadIndex& index,
                                                                                  const YouTubeSearchResult& result) {
-    const DownloadEntity* download = index.match(result);
+    const ResultDownloadIndex::Entry* download = index.match(result);
     if (!download)
         return std::nullopt;
-    return Matched{download->id, download->status, download->progress()};
+    return Matched{download->id, download->status, download->progress};
 }
 
-void YouTubeResultListModel::setDownloads(ResultDownloadIndex index) {
-    m_index = std::move(index);
+ResultDownloadIndex YouTubeResultListModel::indexFor(const QList<YouTubeSearchResult>& results) {
+    return ResultDownloadIndex(results, m_downloads, m_stagedDeletions, m_keys);
+}
+
+void YouTubeResultListModel::setDownloads(QList<DownloadEntity> downloads, QSet<qint64> stagedDeletions) {
+    m_downloads = std::move(downloads);
+    m_stagedDeletions = std::move(stagedDeletions);
+    const ResultDownloadIndex index = indexFor(m_results);
     for (qsizetype row = 0; row < m_results.size(); ++row) {
-        std::optional<Matched> matched = matchedIn(m_index, m_results.at(row));
+        std::optional<Matched> matched = matchedIn(index, m_results.at(row));
         if (matched == m_matched.at(row))
             continue;
         m_matched[row] = matched;
@@ -37,9 +43,10 @@ void YouTubeResultListModel::setResults(const QList<YouTubeSearchResult>& result
     const qsizetype kept = m_results.size();
     const bool appended = kept > 0 && results.size() > kept &&
                           std::equal(m_results.cbegin(), m_results.cend(), results.cbegin());
+    const ResultDownloadIndex index = indexFor(results);
     QList<std::optional<Matched>> matched;
     for (const YouTubeSearchResult& result : results)
-        matched.append(matchedIn(m_index, result));
+        matched.append(matchedIn(index, result));
     if (appended) {
         beginInsertRows({}, int(kept), int(results.size() - 1));
         m_results = results;

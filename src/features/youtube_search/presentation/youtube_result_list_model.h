@@ -45,7 +45,7 @@ public:
 
     void setResults(const QList<YouTubeSearchResult>& results);
     // The downloads of a new revision; only rows whose match changed are told.
-    void setDownloads(ResultDownloadIndex index);
+    void setDownloads(QList<DownloadEntity> downloads, QSet<qint64> stagedDeletions = {});
     // A progress tick: each matched row reads its download's fraction done,
     // none when the registry holds nothing for it.
     void refreshProgress(const std::function<std::optional<double>(qint64 id)>& fraction);
@@ -60,11 +60,14 @@ public:
 
 private:
     static std::optional<Matched> matchedIn(const ResultDownloadIndex& index, const YouTubeSearchResult& result);
+    ResultDownloadIndex indexFor(const QList<YouTubeSearchResult>& results);
     QVariant downloadData(const std::optional<Matched>& matched, int role) const;
 
     Describe m_describe;
     TextLookup m_tr;
-    ResultDownloadIndex m_index;
+    QList<DownloadEntity> m_downloads;
+    QSet<qint64> m_stagedDeletions;
+    ResultDownloadIndex::KeyCache m_keys;
     QList<YouTubeSearchResult> m_results;
     QList<std::optional<Matched>> m_matched;
 };

@@ -52,7 +52,7 @@ void followDownloads(ProviderContainer& container, YouTubeSearchSheetModel& mode
         if (*revision == state.downloadsRevision)
             return;
         *revision = state.downloadsRevision;
-        rows->setDownloads(ResultDownloadIndex(state.downloads, {}));
+        rows->setDownloads(state.downloads);
     };
     reindex();
     QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, &model, reindex);
