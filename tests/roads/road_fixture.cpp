@@ -77,6 +77,14 @@ void RoadFixture::serveClip(const std::string& pattern, const QByteArray& body) 
     });
 }
 
+double RoadFixture::serveMadeClip(const std::string& pattern, int seconds) {
+    const QString path = m_work.filePath(QStringLiteral("clip.mp4"));
+    const QByteArray clip = makeClip(path, seconds);
+    [&] { QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip"); }();
+    serveClip(pattern, clip);
+    return durationOf(path);
+}
+
 void RoadFixture::startApp(const QStringList& arguments, const QProcessEnvironment& environment) {
     m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog, roadLog());
     for (const QString& name : environment.keys())

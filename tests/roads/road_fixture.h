@@ -63,6 +63,9 @@ protected:
     // Answers the server's GET requests for the paths matching `pattern` (a
     // regular expression) with the mp4 `body`, its ranges included.
     void serveClip(const std::string& pattern, const QByteArray& body);
+    // Makes a clip of `seconds` with ffmpeg and serves it as above; its
+    // duration as ffprobe reads it.
+    double serveMadeClip(const std::string& pattern, int seconds);
 
     // --- The app -----------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/autocomplete_notifier.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
+#include "memory_list_store.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -20,6 +21,7 @@
 
 using namespace korvel;
 using namespace Qt::Literals::StringLiterals;
+using korvel::test::MemoryListStore;
 
 namespace {
 
@@ -82,29 +84,6 @@ struct ScriptedSuggest {
     AutocompleteNotifier::Suggest suggest() const {
         return [shared = shared](QString text) { return answer(shared, std::move(text)); };
     }
-};
-
-// Lists of texts in memory; a write can be made to fail.
-class MemoryListStore final : public StringListStore {
-public:
-    bool refuseWrites = false;
-    std::optional<QStringList> getStringList(const QString& key) const override {
-        const auto found = m_lists.find(key);
-        return found == m_lists.end() ? std::nullopt : std::optional<QStringList>(found->second);
-    }
-    QCoro::Task<> setStringList(const QString& key, QStringList value) override {
-        if (refuseWrites)
-            throw PlainException(u"disk full"_s);
-        m_lists[key] = std::move(value);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString& key) override {
-        m_lists.erase(key);
-        co_return;
-    }
-
-private:
-    std::map<QString, QStringList> m_lists;
 };
 
 QCoro::Task<std::shared_ptr<RecentSearchesService>>

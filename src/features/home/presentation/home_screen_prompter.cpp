@@ -107,6 +107,16 @@ QCoro::Task<> HomeScreenPrompter::openSourcePicker(SourcePickerRequest request)
     co_await std::move(showing);
 }
 
+QCoro::Task<> HomeScreenPrompter::showSearchSheet(QString text, SearchSheetCallbacks callbacks)
+{
+    if (!m_searchSheet) {
+        appLogger().warning(QStringLiteral("[Home] Search sheet dropped: no sheet is bound to the window"));
+        co_return;
+    }
+    auto showing = m_searchSheet(std::move(text), std::move(callbacks));
+    co_await std::move(showing);
+}
+
 QCoro::Task<> HomeScreenPrompter::showSourceChannelDialog(QString url, std::optional<TikTokDownloadOptions> profile,
                                                           SourceAccept accept)
 {

@@ -37,6 +37,7 @@ public:
         std::optional<SourceBrowseResult> initialResult;
     };
     using SourcePickerOpener = std::function<QCoro::Task<>(SourcePickerRequest request)>;
+    using SearchSheetOpener = std::function<QCoro::Task<>(QString text, SearchSheetCallbacks callbacks)>;
     using SaveFolderChooser =
         std::function<QCoro::Task<std::optional<QString>>(QString title, std::optional<QString> startFolder)>;
     // The TikTok profile dialog for a post address (or none); `profile` picks
@@ -77,6 +78,9 @@ public:
     QCoro::Task<> showSourceSearchDialog(QString url, std::optional<TikTokDownloadOptions> profile, SourceAccept accept,
                                          std::optional<SourceBrowseResult> initialResult) override;
     void setSourcePickerOpener(SourcePickerOpener opener) { m_sourcePicker = std::move(opener); }
+    // Nothing shows without an opener (a window without the search sheet).
+    QCoro::Task<> showSearchSheet(QString text, SearchSheetCallbacks callbacks) override;
+    void setSearchSheetOpener(SearchSheetOpener opener) { m_searchSheet = std::move(opener); }
     // None without a chooser (a window without folder dialogs), and none
     // when the picker could not open, which the log records.
     QCoro::Task<std::optional<QString>> chooseSaveFolder(QString title, std::optional<QString> startFolder) override;
@@ -108,6 +112,7 @@ private:
     PlaylistSheetOpener m_playlistSheet;
     QuickDownloadSheetOpener m_quickDownloadSheet;
     SourcePickerOpener m_sourcePicker;
+    SearchSheetOpener m_searchSheet;
     SaveFolderChooser m_saveFolderChooser;
     TikTokDialogOpener m_tiktokDialog;
 

@@ -17,6 +17,7 @@
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
+#include "features/youtube_search/presentation/youtube_search_sheet_opener.h"
 
 #include <QQuickWindow>
 
@@ -139,6 +140,9 @@ const Provider<HomeScreenPrompter>
                 return showTikTokDownloadProfileDialog(container, window->window(), std::move(url), std::move(initial));
             return showTikTokPostDownloadDialog(container, window->window(), url.value_or(QString()),
                                                 std::move(initial));
+        });
+        prompter->setSearchSheetOpener([&container, window](QString text, SearchSheetCallbacks callbacks) {
+            return showYouTubeSearchSheet(container, window->window(), std::move(text), std::move(callbacks));
         });
         return prompter;
     });

@@ -216,6 +216,8 @@ private:
     QCoro::Task<bool> openSourcePicker(QString text);
     QCoro::Task<bool> openGenericMultiItemSourceIfNeeded(QString url);
     QCoro::Task<> openPlaylistSheet(QString url, StartDownloadOptions options);
+    // The sheet's picks, each dropped once the controller is disposed.
+    SearchSheetCallbacks searchSheetCallbacks();
     QCoro::Task<> runSearchSheet(QString text);
     HomeDownloadPrompter::SourceAccept sourceAcceptor() const;
     HomeDownloadPrompter::PlaylistAccept playlistAcceptor() const;

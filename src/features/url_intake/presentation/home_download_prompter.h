@@ -8,7 +8,7 @@
 #include "features/source_browse/domain/source_browse_submission.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/domain/start_notices.h"
-#include "features/url_intake/presentation/search_sheet_choice.h"
+#include "features/youtube_search/domain/search_sheet_callbacks.h"
 
 #include <QCoroTask>
 #include <chrono>
@@ -43,10 +43,9 @@ public:
     // The batch import dialog, opened with the text; it hands its URLs to
     // the batch flow itself.
     virtual void openBatchImport(const QString& /*initialText*/) {}
-    // The search sheet; what its user picked, none when closed.
-    virtual QCoro::Task<std::optional<SearchSheetChoice>> showSearchSheet(QString /*text*/) {
-        co_return std::nullopt;
-    }
+    // The search sheet, opened on the text; its picks reach the callbacks,
+    // and it completes once it has closed.
+    virtual QCoro::Task<> showSearchSheet(QString /*text*/, SearchSheetCallbacks /*callbacks*/) { co_return; }
     // The source pickers; each completes when it closes and closes only once
     // `accept` has taken a submission.
     using SourceAccept = std::function<QCoro::Task<bool>(SourceBrowseDownloadSubmission)>;

@@ -3,6 +3,7 @@
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
+#include "core/utils/async/detach.h"
 
 #include <QPointer>
 
@@ -171,32 +172,39 @@ QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownlo
     co_await std::move(starting);
 }
 
-QCoro::Task<> HomeDownloadController::runSearchSheet(QString text) {
+SearchSheetCallbacks HomeDownloadController::searchSheetCallbacks() {
     QPointer<HomeDownloadController> self(this);
-    auto showing = m_prompter->showSearchSheet(text);
-    const std::optional<SearchSheetChoice> choice = co_await std::move(showing);
-    if (!self || m_disposed || !choice) {
-        co_return;
-    }
-    switch (choice->kind) {
-    case SearchSheetChoice::Kind::video: {
-        setUrlText(choice->url);
-        auto starting = startDownload();
-        co_await std::move(starting);
-        break;
-    }
-    case SearchSheetChoice::Kind::youTubeChannel: {
-        auto opening = m_prompter->showSourceChannelDialog(choice->url, tiktokProfile(), sourceAcceptor());
-        co_await std::move(opening);
-        break;
-    }
-    case SearchSheetChoice::Kind::tiktokAuthor:
-    case SearchSheetChoice::Kind::instagramAuthor: {
-        auto opening = m_prompter->showSourceAuthorDialog(choice->url, tiktokProfile(), sourceAcceptor());
-        co_await std::move(opening);
-        break;
-    }
-    }
+    const auto live = [self] { return self && !self->m_disposed; };
+    SearchSheetCallbacks callbacks;
+    callbacks.onVideoSelected = [self, live](QString url) {
+        if (!live()) {
+            return;
+        }
+        self->setUrlText(url);
+        detach(self->startDownload(), self.data());
+    };
+    // A picker opens above the sheet, which stays open below it.
+    callbacks.onYouTubeChannelSelected = [self, live](QString url) {
+        if (live()) {
+            detach(self->m_prompter->showSourceChannelDialog(url, self->tiktokProfile(), self->sourceAcceptor()),
+                   self.data());
+        }
+    };
+    const SearchSheetCallbacks::Pick author = [self, live](QString url) {
+        if (live()) {
+            detach(self->m_prompter->showSourceAuthorDialog(url, self->tiktokProfile(), self->sourceAcceptor()),
+                   self.data());
+        }
+    };
+    callbacks.onTikTokAuthorSelected = author;
+    callbacks.onInstagramAuthorSelected = author;
+    return callbacks;
+}
+
+QCoro::Task<> HomeDownloadController::runSearchSheet(QString text) {
+    SearchSheetCallbacks callbacks = searchSheetCallbacks();
+    auto showing = m_prompter->showSearchSheet(text, std::move(callbacks));
+    co_await std::move(showing);
 }
 
 QCoro::Task<> HomeDownloadController::enrichProvisionalMetadata(QString url) {

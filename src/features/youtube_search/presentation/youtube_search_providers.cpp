@@ -83,11 +83,23 @@ const Provider<RecentSearchesNotifier>
         return notifier;
     });
 
-const Provider<YouTubeSearchNotifier> youtubeSearchProvider(u"youtubeSearchProvider"_s, [](ProviderRef& ref) {
-    auto sources = std::make_shared<ProviderYouTubeSearchSources>(
+// What the Explore screen's search and the sheets' searches ask.
+static std::shared_ptr<YouTubeSearchSources> searchSources(ProviderRef& ref) {
+    return std::make_shared<ProviderYouTubeSearchSources>(
         ref.watchShared(youtubeSearchRepositoryProvider), ref.watchShared(youtubeChannelRepositoryProvider),
         settingsProxySnapshot(ref.readShared(settingsProvider)));
-    return std::make_shared<YouTubeSearchNotifier>(std::move(sources), ref.readShared(clockProvider));
+}
+
+const Provider<YouTubeSearchNotifier> youtubeSearchProvider(u"youtubeSearchProvider"_s, [](ProviderRef& ref) {
+    return std::make_shared<YouTubeSearchNotifier>(searchSources(ref), ref.readShared(clockProvider));
 });
+
+const Provider<std::function<std::shared_ptr<YouTubeSearchNotifier>()>>
+    youtubeSearchDialogProvider(u"youtubeSearchDialogProvider"_s, [](ProviderRef& ref) {
+        return std::function<std::shared_ptr<YouTubeSearchNotifier>()>(
+            [sources = searchSources(ref), clock = ref.readShared(clockProvider)] {
+                return std::make_shared<YouTubeSearchNotifier>(sources, clock);
+            });
+    });
 
 } // namespace korvel

@@ -4,6 +4,9 @@
 #include "core/providers/provider.h"
 #include "features/youtube_search/data/youtube_search_repository.h"
 
+#include <functional>
+#include <memory>
+
 namespace korvel {
 
 class AutocompleteNotifier;
@@ -22,5 +25,7 @@ extern const Provider<RecentSearchesService> recentSearchesServiceProvider;
 extern const Provider<RecentSearchesNotifier> recentSearchesProvider;
 // The Explore screen's search; it lives as long as the app.
 extern const Provider<YouTubeSearchNotifier> youtubeSearchProvider;
+// A fresh YouTube search for each search sheet, which disposes it on closing.
+extern const Provider<std::function<std::shared_ptr<YouTubeSearchNotifier>()>> youtubeSearchDialogProvider;
 
 } // namespace korvel

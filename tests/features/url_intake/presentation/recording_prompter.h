@@ -62,10 +62,15 @@ public:
     void dismissToast() override { ++dismissed; }
     void requestUrlAttention() override { ++attention; }
     void openBatchImport(const QString& text) override { batchImports.append(text); }
-    std::optional<SearchSheetChoice> searchChoice;
-    QCoro::Task<std::optional<SearchSheetChoice>> showSearchSheet(QString text) override {
+    // What the sheet's user does while it shows, and the callbacks of the last sheet.
+    std::function<void(const SearchSheetCallbacks&)> searchPick;
+    SearchSheetCallbacks searchCallbacks;
+    QCoro::Task<> showSearchSheet(QString text, SearchSheetCallbacks callbacks) override {
         searches.append(text);
-        co_return std::optional<SearchSheetChoice>(searchChoice);
+        searchCallbacks = callbacks;
+        if (searchPick)
+            searchPick(callbacks);
+        co_return;
     }
     // The source pickers and the playlist sheet opened, by kind and URL.
     QStringList sourceDialogs;

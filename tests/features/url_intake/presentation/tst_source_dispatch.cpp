@@ -244,23 +244,60 @@ private Q_SLOTS:
         QCOMPARE(source.extracted(), QStringList{other});
     }
 
-    // The search sheet's choices: a video is started from the field, an
-    // author opens its picker.
-    void searchSheetChoices() {
+    // The search sheet's picks: a video lands in the field and starts from
+    // there; a channel or creator opens its picker while the sheet shows.
+    void searchSheetPicks_data() {
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("youtube channel") << 1 << kChannel << u"channel "_s + kChannel;
+        QTest::newRow("tiktok creator") << 2 << kCreator << u"author "_s + kCreator;
+        const QString profile = u"https://www.instagram.com/someone/"_s;
+        QTest::newRow("instagram profile") << 3 << profile << u"author "_s + profile;
+    }
+    void searchSheetPicks() {
+        QFETCH(int, pick);
+        QFETCH(QString, url);
+        QFETCH(QString, dialog);
+        SourceRoad source;
+        source.road->prompter->searchPick = [&](const SearchSheetCallbacks& callbacks) {
+            const SearchSheetCallbacks::Pick picks[] = {callbacks.onYouTubeChannelSelected,
+                                                         callbacks.onTikTokAuthorSelected,
+                                                         callbacks.onInstagramAuthorSelected};
+            picks[pick - 1](url);
+            // Opened before the sheet closes, above it.
+            QCOMPARE(source.road->prompter->sourceDialogs, QStringList{dialog});
+        };
+        source.submit(u"dance"_s);
+        QCOMPARE(source.road->prompter->searches, QStringList{u"dance"_s});
+        QCOMPARE(source.road->prompter->sourceDialogs, QStringList{dialog});
+        QVERIFY(source.road->starts.isEmpty());
+    }
+    void searchSheetVideoStartsFromTheField() {
         SourceRoad source;
         const QString video = u"https://example.com/found.mp4"_s;
         source.road->media.insert(video, media(video, {quality(u"720p"_s)}));
-        source.road->prompter->searchChoice = SearchSheetChoice{SearchSheetChoice::Kind::video, video};
+        source.road->prompter->searchPick = [&](const SearchSheetCallbacks& callbacks) {
+            callbacks.onVideoSelected(video);
+        };
         source.submit(u"cats and dogs"_s);
         QTRY_COMPARE(source.road->starts.size(), 1);
         QCOMPARE(source.road->prompter->searches, QStringList{u"cats and dogs"_s});
         QCOMPARE(source.road->starts.first().videoInfo.url, video);
-
-        source.road->prompter->searchChoice =
-            SearchSheetChoice{SearchSheetChoice::Kind::tiktokAuthor, kCreator};
+    }
+    // A pick that comes after the controller was disposed does nothing.
+    void searchSheetPicksAfterDisposeAreDropped() {
+        SourceRoad source;
         source.submit(u"dance"_s);
-        QCOMPARE(source.road->prompter->sourceDialogs, QStringList{u"author "_s + kCreator});
-        QCOMPARE(source.road->starts.size(), 1);
+        const SearchSheetCallbacks callbacks = source.road->prompter->searchCallbacks;
+        source.road->controller->dispose();
+        callbacks.onVideoSelected(u"https://example.com/late.mp4"_s);
+        callbacks.onYouTubeChannelSelected(kChannel);
+        callbacks.onTikTokAuthorSelected(kCreator);
+        QTest::qWait(0);
+        QVERIFY(source.road->prompter->sourceDialogs.isEmpty());
+        QVERIFY(source.road->starts.isEmpty());
+        QVERIFY(source.road->extractions.isEmpty());
     }
 
     // A request without a clipboard preview fills its row from a light preview.

@@ -1,0 +1,73 @@
+#include "features/youtube_search/presentation/result_download_index.h"
+
+#include "core/utils/url/url_normalizer.h"
+#include "features/download_runtime/domain/runtime/download_archive_service.h"
+
+namespace korvel {
+
+const ResultDownloadIndex::KeyCache::Keys& ResultDownloadIndex::KeyCache::keysOf(const DownloadEntity& download) {
+    Keys& keys = m_keys[download.id];
+    if (!keys.urlKeys.isEmpty() && keys.url == download.url && keys.sourceUrl == download.sourceUrl)
+        return keys;
+    keys = {download.url, download.sourceUrl, {}, {}};
+    // Both addresses answer URL lookups; both video ids answer id lookups.
+    for (const QString& url : {download.url, download.sourceUrl}) {
+        if (url.isEmpty())
+            continue;
+        keys.urlKeys.append(UrlNormalizer::normalize(url));
+        if (const std::optional<QString> id = DownloadArchiveService::extractVideoId(url))
+            keys.videoIds.append(*id);
+    }
+    // An entry without keys is read again next time; one empty key marks it read.
+    if (keys.urlKeys.isEmpty())
+        keys.urlKeys.append(QString());
+    return keys;
+}
+
+void ResultDownloadIndex::keep(QHash<QString, Entry>& wanted, const QString& key, const DownloadEntity& download) {
+    const auto found = wanted.find(key);
+    if (found != wanted.end() && found->id < download.id)
+        *found = {download.id, download.status, download.progress()};
+}
+
+ResultDownloadIndex::ResultDownloadIndex(const QList<YouTubeSearchResult>& results,
+                                         const QList<DownloadEntity>& downloads, const QSet<qint64>& stagedDeletions,
+                                         KeyCache& cache) {
+    for (const YouTubeSearchResult& result : results) {
+        if (result.isChannel())
+            continue;
+        if (const QString key = UrlNormalizer::normalize(result.url); !key.isEmpty())
+            m_byUrl.insert(key, {});
+        if (result.id.size() == 11)
+            m_byVideoId.insert(result.id, {});
+    }
+    if (m_byUrl.isEmpty() && m_byVideoId.isEmpty())
+        return;
+    for (const DownloadEntity& download : downloads) {
+        if (stagedDeletions.contains(download.id))
+            continue;
+        const KeyCache::Keys& keys = cache.keysOf(download);
+        for (const QString& key : keys.urlKeys)
+            keep(m_byUrl, key, download);
+        for (const QString& id : keys.videoIds)
+            keep(m_byVideoId, id, download);
+    }
+}
+
+const ResultDownloadIndex::Entry* ResultDownloadIndex::match(const YouTubeSearchResult& result) const {
+    if (result.isChannel())
+        return nullptr;
+    const Entry* best = nullptr;
+    const auto consider = [&best](const QHash<QString, Entry>& map, const QString& key) {
+        const auto found = map.constFind(key);
+        if (found != map.cend() && found->id != 0 && (!best || best->id < found->id))
+            best = &*found;
+    };
+    if (const QString key = UrlNormalizer::normalize(result.url); !key.isEmpty())
+        consider(m_byUrl, key);
+    if (result.id.size() == 11)
+        consider(m_byVideoId, result.id);
+    return best;
+}
+
+} // namespace korvel

@@ -1,0 +1,97 @@
+#include "features/youtube_search/presentation/youtube_search_sheet_opener.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/platform/clock.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/format/formatters.h"
+#include "features/download_runtime/domain/runtime/download_progress_registry.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/youtube_search/presentation/creator_search_notifiers.h"
+#include "features/youtube_search/presentation/tiktok_author_search_providers.h"
+#include "features/youtube_search/presentation/youtube_search_providers.h"
+#include "features/youtube_search/presentation/youtube_search_sheet_model.h"
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString translated(const QString& key, const QMap<QString, QString>& arguments) {
+    AppLocalizations::NamedArgs named;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        named.append({it.key(), it.value()});
+    return AppLocalizations::tr(key, {}, named);
+}
+
+// "1.2K views · 3 days ago", either part left out when it is empty.
+YouTubeResultListModel::Describe describeWith(std::shared_ptr<const Clock> clock) {
+    return [clock, formatters = std::make_shared<Formatters>(QLocale(), &translated, clock)](
+               const YouTubeSearchResult& result) {
+        QStringList parts;
+        if (const QString views = result.formattedViewCount(); !views.isEmpty())
+            parts.append(views);
+        if (const QString age = result.formattedUploadDate(*formatters, toLocalDateTime(clock->now()));
+            !age.isEmpty())
+            parts.append(age);
+        return parts.join(u" · "_s);
+    };
+}
+
+// The rows follow the download list: a new revision rebuilds the index once,
+// a progress tick touches only the rows with a matched download.
+void followDownloads(ProviderContainer& container, YouTubeSearchSheetModel& model) {
+    const std::shared_ptr<DownloadsNotifier> downloads = container.readShared(downloadsNotifierProvider);
+    const std::shared_ptr<DownloadProgressRegistry> progress = container.readShared(downloadProgressRegistryProvider);
+    YouTubeResultListModel* rows = &model.resultList();
+    auto revision = std::make_shared<std::optional<quint64>>();
+    const auto reindex = [downloads, rows, revision] {
+        const DownloadsState& state = downloads->state();
+        if (*revision == state.downloadsRevision)
+            return;
+        *revision = state.downloadsRevision;
+        rows->setDownloads(state.downloads);
+    };
+    reindex();
+    QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, &model, reindex);
+    QPointer<YouTubeSearchSheetModel> alive(&model);
+    const int token = progress->addListener([alive, rows, progress] {
+        if (!alive)
+            return;
+        rows->refreshProgress([&progress](qint64 id) -> std::optional<double> {
+            const std::optional<DownloadProgressSnapshot> snapshot = progress->snapshotFor(id);
+            if (!snapshot || snapshot->totalBytes <= 0)
+                return std::nullopt;
+            return double(snapshot->downloadedBytes) / double(snapshot->totalBytes);
+        });
+    });
+    QObject::connect(&model, &QObject::destroyed, [progress, token] { progress->removeListener(token); });
+}
+
+QCoro::Task<> runSheet(QPointer<QObject> view, DialogModelPtr<YouTubeSearchSheetModel> model) {
+    auto running = runDialogFrom(std::move(view), QUrl(u"qrc:/qt/qml/Korvel/YouTubeSearch/YouTubeSearchSheet.qml"_s),
+                                 model.get());
+    co_await std::move(running);
+}
+
+} // namespace
+
+QCoro::Task<> showYouTubeSearchSheet(ProviderContainer& container, QPointer<QObject> view, QString text,
+                                     SearchSheetCallbacks callbacks) {
+    YouTubeSearchSheetModel::Deps deps;
+    deps.youtube = container.read(youtubeSearchDialogProvider)();
+    deps.tiktok = container.read(tiktokAuthorSearchNotifierFactoryProvider)();
+    deps.instagram = std::make_shared<InstagramAuthorSearchNotifier>();
+    deps.autocomplete = container.readShared(youtubeAutocompleteProvider);
+    deps.recent = container.readShared(recentSearchesProvider);
+    deps.describe = describeWith(container.readShared(clockProvider));
+    deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
+    deps.callbacks = std::move(callbacks);
+    DialogModelPtr<YouTubeSearchSheetModel> model(new YouTubeSearchSheetModel(std::move(text), std::move(deps)));
+    followDownloads(container, *model);
+    return runSheet(std::move(view), std::move(model));
+}
+
+} // namespace korvel

@@ -1,0 +1,152 @@
+#include "road_fixture.h"
+#include "support/test_registry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <csignal>
+
+using namespace korvel::test;
+
+namespace {
+
+// A yt-dlp that lists the local server's clips for "ytsearchN:cats" and
+// hands every other run to the real one, so a search never leaves the machine.
+QByteArray searchingYtdlp(const QString& base) {
+    return QStringLiteral(R"(#!/usr/bin/python3
+import json, os, sys
+query = next((a for a in sys.argv[1:] if a.startswith("ytsearch")), None)
+if query is None:
+    os.execv("/usr/bin/yt-dlp", ["/usr/bin/yt-dlp"] + sys.argv[1:])
+term = query.split(":", 1)[1].strip()
+entries = [{"id": "catclip000%d" % i, "title": "Cat clip %d" % i, "url": "%1/cats/clip-%d.mp4" % i,
+            "duration": 3, "view_count": 1200 * i, "channel": "Local cats", "ie_key": "Generic"}
+           for i in range(1, 6)] if term == "cats" else []
+print(json.dumps({"_type": "playlist", "entries": entries}))
+)").arg(base).toUtf8();
+}
+
+// Puts `program` in the catalog in place of its yt-dlp, digest and size included.
+bool replaceCatalogYtdlp(const QString& catalog, const QByteArray& program) {
+    const QString folder = catalog + QStringLiteral("/media-tools/linux-x64/v2");
+    QFile manifestFile(folder + QStringLiteral("/manifest.json"));
+    if (!manifestFile.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    manifestFile.close();
+    QJsonArray tools = manifest.value(QStringLiteral("tools")).toArray();
+    for (qsizetype i = 0; i < tools.size(); ++i) {
+        QJsonObject tool = tools.at(i).toObject();
+        if (tool.value(QStringLiteral("id")).toString() != QStringLiteral("yt-dlp"))
+            continue;
+        QFile file(folder + QStringLiteral("/yt-dlp/") + tool.value(QStringLiteral("version")).toString() +
+                   QStringLiteral("/yt-dlp"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(program) != program.size())
+            return false;
+        file.close();
+        tool.insert(QStringLiteral("sha256_after_signing"),
+                    QString::fromLatin1(QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()));
+        tool.insert(QStringLiteral("size"), program.size());
+        tools.replace(i, tool);
+        manifest.insert(QStringLiteral("tools"), tools);
+        return manifestFile.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               manifestFile.write(QJsonDocument(manifest).toJson()) > 0;
+    }
+    return false;
+}
+
+} // namespace
+
+// A person types a search text on home, picks a video in the sheet, and
+// finds it downloaded; the search stays among the recent ones after a kill.
+class SearchSheetRoadTest : public RoadFixture {
+    Q_OBJECT
+
+    // The sheet over the main window at the size it opens with (1152x720):
+    // 800x656, centred; the first result row sits under the field.
+    static constexpr QRect sheetArea{QPoint(176, 32), QSize(800, 656)};
+    static constexpr QPoint firstRow{520, 264};
+
+    double m_clipSeconds = 0;
+
+    QImage sheetPicture() const { return windowPicture().copy(sheetArea); }
+
+    QStringList storedRecentSearches() const {
+        QFile preferences(QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")));
+        if (!preferences.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonValue terms = QJsonDocument::fromJson(preferences.readAll())
+                                     .object()
+                                     .value(QStringLiteral("values"))
+                                     .toObject()
+                                     .value(QStringLiteral("youtube_recent_searches"));
+        QStringList list;
+        for (const QJsonValue& term : terms.toArray())
+            list.append(term.toString());
+        if (terms.isString())
+            list = QJsonDocument::fromJson(terms.toString().toUtf8()).toVariant().toStringList();
+        return list;
+    }
+
+    // Pastes the search text, presses Enter and waits for the sheet's results.
+    void openSheetOn(const QString& text) {
+        ROAD_STEP(pasteIntoUrlField(text));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(20000)), "Enter opened no sheet");
+        // The results are in once the loading rows stop shimmering.
+        QTest::qWait(1000);
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); },
+                                 roadBound(60000)),
+                 "the sheet never settled on its results");
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ROAD_STEP(prepareSuite());
+        m_clipSeconds = serveMadeClip("/cats/clip-[0-9]+.mp4", 3);
+        if (QTest::currentTestFailed())
+            return;
+        m_server.start();
+        QVERIFY2(replaceCatalogYtdlp(m_catalog, searchingYtdlp(m_server.baseUrl())), "the catalog took no yt-dlp");
+    }
+
+    void cleanup() { finishRoad(); }
+
+    void searchPickAndDownload() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(openSheetOn(QStringLiteral(" cats ")));
+        saveShot(QStringLiteral("search-sheet-results"));
+        QVERIFY(rows().isEmpty());
+
+        const QString url = m_server.baseUrl() + QStringLiteral("/cats/clip-1.mp4");
+        m_display->click(m_app->at(firstRow.x(), firstRow.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the pick left the sheet open");
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)),
+                 qPrintable(describe(rows())));
+        saveShot(QStringLiteral("search-sheet-downloaded"));
+        const QString file = completedFile(url, m_clipSeconds);
+        QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
+        QVERIFY(durationOf(file) > 0);
+
+        // Searched again, the row shows its finished download.
+        ROAD_STEP(openSheetOn(QStringLiteral("cats")));
+        saveShot(QStringLiteral("search-sheet-reopened"));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "Escape left the sheet open");
+
+        // The search was kept at once: a kill right after loses nothing.
+        QVERIFY2(storedRecentSearches().value(0) == QStringLiteral("cats"),
+                 qPrintable(storedRecentSearches().join(u',')));
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        QCOMPARE(storedRecentSearches().value(0), QStringLiteral("cats"));
+    }
+};
+
+KORVEL_TEST_CLASS(SearchSheetRoadTest);
+
+#include "tst_search_sheet_road.moc"
