@@ -105,14 +105,14 @@ AppDialog {
             font.weight: chip.selected ? Font.DemiBold : Font.Normal
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: chip.selected ? Theme.roles.selectedForeground : Theme.roles.text
+            color: chip.selected ? Theme.roles.onAccent : Theme.roles.text
         }
         background: Rectangle {
             radius: height / 2
-            color: chip.selected ? Theme.roles.selectedBackground : "transparent"
-            border.width: chip.selected ? 0 : 1
+            color: chip.selected ? Theme.roles.accent : "transparent"
+            border.width: chip.selected && !chip.visualFocus ? 0 : 1
             border.color: chip.visualFocus ? Theme.roles.focus : Theme.tone.border
-            Behavior on color { ColorAnimation { duration: 150 } }
+            Behavior on color { ColorAnimation { duration: Theme.animationsDisabled ? 0 : 150 } }
         }
     }
 
