@@ -1,8 +1,7 @@
 #include "features/url_intake/domain/quality_choice.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <cctype>
 
 namespace korvel {
 
@@ -52,22 +51,58 @@ QString searchableText(const Quality& quality) {
     return (quality.qualityText + u' ' + quality.encryptedUrl).toLower();
 }
 
-std::optional<int> qualityHeight(const Quality& quality) {
-    static const QRegularExpression heightWord(u"\\b(\\d{3,4})p\\b"_s);
-    static const QList<std::pair<QRegularExpression, int>> namedHeights{
-        {QRegularExpression(u"\\b8k\\b"_s), 4320},
-        {QRegularExpression(u"\\b4k\\b"_s), 2160},
-        {QRegularExpression(u"\\b2k\\b"_s), 1440},
-    };
-    const QString text = searchableText(quality);
-    const QRegularExpressionMatch match = heightWord.match(text);
-    if (match.hasMatch()) {
-        return match.captured(1).toInt();
+// A letter, digit or underscore of ASCII: what a word boundary separates.
+bool isWordUnit(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 && (std::isalnum(int(u)) || u == u'_');
+}
+
+bool boundaryBefore(QStringView text, qsizetype at) {
+    return at == 0 || !isWordUnit(text[at - 1]);
+}
+
+bool boundaryAfter(QStringView text, qsizetype end) {
+    return end == text.size() || !isWordUnit(text[end]);
+}
+
+// The first whole word of three or four digits and a "p", in either case.
+std::optional<int> heightWordIn(QStringView text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!text[i].isDigit() || text[i].unicode() > 127 || !boundaryBefore(text, i))
+            continue;
+        qsizetype end = i;
+        while (end < n && text[end].unicode() < 128 && text[end].isDigit())
+            ++end;
+        const qsizetype digits = end - i;
+        if (digits >= 3 && digits <= 4 && end < n && text[end].toLower() == u'p' && boundaryAfter(text, end + 1))
+            return text.mid(i, digits).toInt();
+        i = end;
     }
-    for (const auto& [pattern, height] : namedHeights) {
-        if (pattern.match(text).hasMatch()) {
+    return std::nullopt;
+}
+
+bool hasWord(QStringView text, QLatin1String word) {
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        if (boundaryBefore(text, at) && boundaryAfter(text, at + word.size()))
+            return true;
+    }
+    return false;
+}
+
+// The height a quality's text or locator names, as the whole word "1080p"
+// (the first such word) or else "8k", "4k" or "2k".
+std::optional<int> qualityHeight(const Quality& quality) {
+    if (const auto height = heightWordIn(quality.qualityText))
+        return height;
+    if (const auto height = heightWordIn(quality.encryptedUrl))
+        return height;
+    static constexpr std::pair<QLatin1String, int> namedHeights[] = {
+        {"8k"_L1, 4320}, {"4k"_L1, 2160}, {"2k"_L1, 1440}};
+    for (const auto& [name, height] : namedHeights) {
+        if (hasWord(quality.qualityText, name) || hasWord(quality.encryptedUrl, name))
             return height;
-        }
     }
     return std::nullopt;
 }
