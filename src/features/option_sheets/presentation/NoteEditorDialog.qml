@@ -31,9 +31,18 @@ AppDialog {
         // The model keeps only what fits; the field follows it once its own
         // edit is over, the cursor after what was kept of the insertion.
         function onChanged() {
-            if (field.text !== dialog.model.text)
-                Qt.callLater(field.follow, Math.max(0, field.cursorPosition - (field.length - dialog.model.text.length)));
+            if (field.text !== dialog.model.text) {
+                following.cursor = Math.max(0, field.cursorPosition - (field.length - dialog.model.text.length));
+                following.restart();
+            }
         }
+    }
+
+    Timer {
+        id: following
+        property int cursor
+        interval: 0
+        onTriggered: field.follow(following.cursor)
     }
 
     Shortcut {
