@@ -1,4 +1,5 @@
 #include "features/url_intake/domain/batch_import_service.h"
+#include "features/url_intake/domain/quality_choice.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 
 #include <benchmark/benchmark.h>
@@ -49,5 +50,27 @@ void BM_ParseThousandLines(benchmark::State& state) {
 BENCHMARK(BM_ParseThousandLines)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A saved 1080 choice against 60 offered heights, none of them 1080: every
+// offer is read for its height twice, the exact pass and the fallback.
+void BM_ResolveSavedChoiceOverSixtyQualities(benchmark::State& state) {
+    QList<Quality> qualities;
+    for (int i = 0; i < 60; ++i) {
+        Quality quality;
+        const int height = 144 + 48 * i + (144 + 48 * i == 1080 ? 1 : 0);
+        quality.qualityText = QString::number(height) + QStringLiteral("p");
+        quality.encryptedUrl = QStringLiteral("ytdlp:") + QString::number(i) + QStringLiteral(":mp4");
+        qualities.append(quality);
+    }
+    PlatformQualityPreference saved;
+    saved.qualityIntent = DownloadQualityIntent::specific;
+    saved.qualityTarget = PortableQualityTarget{};
+    saved.qualityTarget->targetHeight = 1080;
+    const QualityTextLookup texts = [](const QString& key, const QMap<QString, QString>&) { return key; };
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(resolveQualityForPlatformPreference(saved, qualities, texts));
+    }
+}
+BENCHMARK(BM_ResolveSavedChoiceOverSixtyQualities)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

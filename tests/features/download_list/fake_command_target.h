@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
 #include "features/download_list/presentation/download_command_target.h"
 
 #include <QCoroTimer>
@@ -72,9 +73,20 @@ public:
         co_return int(bulk(QStringLiteral("orphans"), ids).size());
     }
     void revalidateFile(qint64 id, QString, QString) override { calls << QStringLiteral("revalidate %1").arg(id); }
-    QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString) override
+    QCoro::Task<> scheduleFor(qint64 id, Instant time, RecurrenceRule rule) override
     {
-        calls << QStringLiteral("note %1").arg(id);
+        calls << QStringLiteral("schedule %1 %2 %3")
+                     .arg(id)
+                     .arg(toUtcDateTime(time).toString(Qt::ISODate), rule.toJson());
+        if (!answer)
+            current.error = errorOnFailure;
+        co_return;
+    }
+    QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) override
+    {
+        calls << QStringLiteral("note %1 %2").arg(id).arg(note);
+        if (!answer)
+            co_return Result<std::monostate>::failure(AppException::storage(QStringLiteral("database is locked")));
         co_return Result<std::monostate>::success(std::monostate{});
     }
     QCoro::Task<bool> setPriority(qint64 id, DownloadPriority) override { co_return reply(QStringLiteral("priority %1").arg(id)); }

@@ -2,6 +2,7 @@
 #include "fake_command_target.h"
 #include "features/download_list/presentation/download_commands.h"
 #include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/download_row_dialogs.h"
 #include "list_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -83,6 +84,34 @@ private Q_SLOTS:
         m_view = std::make_unique<QObject>();
         m_present.clear();
         m_deselected.clear();
+    }
+
+    // The row's note action: the editor's answer is stored as typed; a failed
+    // save offers Retry, which opens the editor again on the rejected text.
+    void noteEditingRetriesWithTheDraft()
+    {
+        QStringList asked;
+        QList<std::optional<QString>> answers{QStringLiteral("draft"), QStringLiteral("draft  "),
+                                              QStringLiteral("   "), std::nullopt};
+        DownloadRowDialogs dialogs;
+        dialogs.commands = std::make_shared<DownloadCommands>(commands());
+        dialogs.askNote = [&](QPointer<QObject>, QString initial) -> QCoro::Task<std::optional<QString>> {
+            asked << initial;
+            co_return answers.takeFirst();
+        };
+        m_target->answer = false;
+        waitTask(DownloadRowDialogs::editNote(dialogs, m_view.get(), 7, QStringLiteral("old")));
+        QCOMPARE(kind(), int(AppSnackBar::Error));
+        QCOMPARE(m_bar->current().actionLabel, QStringLiteral("common.retry"));
+        m_target->answer = true;
+        m_bar->triggerAction();
+        QTRY_COMPARE(toast(), QStringLiteral("notes.noteSaved"));
+        waitTask(DownloadRowDialogs::editNote(dialogs, m_view.get(), 7, QStringLiteral("draft")));
+        QCOMPARE(toast(), QStringLiteral("notes.noteCleared"));
+        waitTask(DownloadRowDialogs::editNote(dialogs, m_view.get(), 7, QString()));
+        QCOMPARE(asked, (QStringList{QStringLiteral("old"), QStringLiteral("draft"), QStringLiteral("draft"), QString()}));
+        QCOMPARE(m_target->calls, (QStringList{QStringLiteral("note 7 draft"), QStringLiteral("note 7 draft  "),
+                                               QStringLiteral("note 7    ")}));
     }
 
     void pauseFeedback()

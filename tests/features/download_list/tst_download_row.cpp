@@ -56,7 +56,7 @@ private Q_SLOTS:
         DownloadEntity pending = download(1, DownloadStatus::pending);
         pending.priority = 5;
         QTest::newRow("pending") << pending << DownloadMenuContext{}
-                                 << "startNow | cancel source(copyUrl,openInBrowser) editNote | priority(low,normal*,high)";
+                                 << "startNow schedule | cancel source(copyUrl,openInBrowser) editNote | priority(low,normal*,high)";
         QTest::newRow("downloading") << download(1, DownloadStatus::downloading) << DownloadMenuContext{}
                                      << "pause | cancel source(copyUrl,openInBrowser) editNote";
         DownloadMenuContext waiting;

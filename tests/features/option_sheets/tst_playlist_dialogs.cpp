@@ -120,10 +120,14 @@ private Q_SLOTS:
         QQuickItem* name = waitForItem(*view, QStringLiteral("add-to-playlist-name"));
         QVERIFY(name);
         QQuickItem* create = findItem(view->contentItem(), QStringLiteral("add-to-playlist-create"));
+        QQuickItem* error = findItem(view->contentItem(), QStringLiteral("add-to-playlist-error"));
         name->setProperty("text", QStringLiteral("   "));
-        QTRY_VERIFY(!create->isEnabled());
+        click(create);
+        QTRY_COMPARE(error->property("text").toString(), QStringLiteral("Enter a name."));
+        QTRY_VERIFY(name->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key_F);
+        QTRY_VERIFY(error->property("text").toString().isEmpty());
         name->setProperty("text", QStringLiteral("  Favourites "));
-        QTRY_VERIFY(create->isEnabled());
         click(create);
         const std::optional<UserPlaylistAddition> made = waitTask(std::move(fresh));
         QVERIFY(made);

@@ -196,9 +196,14 @@ CaptureDownloadCoordinator::selectDownload(const VideoInfo& info,
         m_services.platformPreference ? m_services.platformPreference(platform) : std::nullopt;
     if (!saved)
         return std::nullopt;
-    const PlatformPreferenceResolution resolution = resolveQualityForPlatformPreference(*saved, qualities);
-    if (!resolution.quality)
+    const PlatformPreferenceResolution resolution =
+        resolveQualityForPlatformPreference(*saved, qualities, l10n::namedTranslationLookup());
+    if (!resolution.matched || !resolution.quality)
         return std::nullopt;
+    if (resolution.warning)
+        appLogger().warning(QStringLiteral("[Capture] ")
+                            + savedChoiceWarningLine(VideoPlatformX::displayName(platform, l10n::translationLookup()),
+                                                     resolution));
     return CaptureSelection{*resolution.quality,
                             HomeDownloadController::configFromSavedPreference(*saved, *resolution.quality),
                             std::nullopt};

@@ -44,6 +44,7 @@ QString iconFor(Action action) {
     case Action::playNext: return QStringLiteral("queue_play_next");
     case Action::addToQueue: return QStringLiteral("add_to_queue");
     case Action::watchNow: return QStringLiteral("play_circle");
+    case Action::schedule: return QStringLiteral("schedule");
     case Action::redownload: return QStringLiteral("replay");
     case Action::convert: return QStringLiteral("transform");
     case Action::reportError: return QStringLiteral("flag");

@@ -40,6 +40,8 @@ public:
     virtual QCoro::Task<int> deleteOrphanedDownloads(QList<qint64> ids) = 0;
     virtual void revalidateFile(qint64 id, QString savePath, QString filename) = 0;
     virtual QCoro::Task<Result<std::monostate>> saveUserNote(qint64 id, QString note) = 0;
+    // Sets the start and repeat of a waiting download; a refusal is the state's error.
+    virtual QCoro::Task<> scheduleFor(qint64 id, Instant time, RecurrenceRule rule) = 0;
     virtual QCoro::Task<bool> setPriority(qint64 id, DownloadPriority priority) = 0;
     virtual void endPlaylistSession(const QString& sessionId) = 0;
 };

@@ -248,18 +248,30 @@ QCoro::Task<> DownloadCommands::setPriority(View view, qint64 id, DownloadPriori
         feedback.show(view, AppSnackBar::Error, listText("home.preferenceSaveFailed"));
 }
 
-QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note) {
+QCoro::Task<> DownloadCommands::saveNote(View view, qint64 id, QString note, AppSnackBar::Action retry) {
     const DownloadFeedback feedback = m_deps.feedback;
     const auto target = m_deps.target();
     const Result<std::monostate> result = co_await target->saveUserNote(id, note);
     if (result.isFailure()) {
-        feedback.show(view, AppSnackBar::Error, DownloadFeedback::text(userTextOf(result.exceptionOrNull())));
+        const QString retryLabel = retry ? listText("common.retry") : QString();
+        feedback.show(view, AppSnackBar::Error, DownloadFeedback::text(userTextOf(result.exceptionOrNull())),
+                      retryLabel, std::move(retry));
         co_return;
     }
     QString trimmed = note;
     while (!trimmed.isEmpty() && trimmed.back().isSpace())
         trimmed.chop(1);
     feedback.show(view, AppSnackBar::Success, listText(trimmed.isEmpty() ? "notes.noteCleared" : "notes.noteSaved"));
+}
+
+QCoro::Task<> DownloadCommands::schedule(View view, qint64 id, Instant start, RecurrenceRule rule) {
+    const DownloadFeedback feedback = m_deps.feedback;
+    const auto target = m_deps.target();
+    const std::optional<UserText> before = target->state().error;
+    co_await target->scheduleFor(id, start, std::move(rule));
+    const std::optional<UserText> after = target->state().error;
+    if (after && after != before)
+        feedback.show(view, AppSnackBar::Error, DownloadFeedback::text(*after));
 }
 
 void DownloadCommands::copyUrl(const View& view, const DownloadEntity& download) const {

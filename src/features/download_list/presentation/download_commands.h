@@ -50,7 +50,10 @@ public:
     // The download's page in the user's browser.
     QCoro::Task<> openInBrowser(View view, DownloadEntity download, bool fileMissing);
     QCoro::Task<> setPriority(View view, qint64 id, DownloadPriority priority);
-    QCoro::Task<> saveNote(View view, qint64 id, QString note);
+    // A failed save offers `retry` beside its message when one is given.
+    QCoro::Task<> saveNote(View view, qint64 id, QString note, AppSnackBar::Action retry = {});
+    // A refused schedule says why; a stored one says nothing.
+    QCoro::Task<> schedule(View view, qint64 id, Instant start, RecurrenceRule rule);
     void copyUrl(const View& view, const DownloadEntity& download) const;
     // Puts a link on the clipboard and says whether that worked.
     void copyLink(const View& view, const QString& url) const;

@@ -7,6 +7,7 @@
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_list_selection.h"
 #include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/download_row_dialogs.h"
 #include "features/download_list/presentation/execution_actions.h"
 #include "features/download_list/presentation/execution_sign_in.h"
 #include "features/download_list/presentation/group_commands.h"
@@ -62,6 +63,8 @@ public:
         std::shared_ptr<ExecutionSignIn> signIn;
         // The stall line's keep-waiting choice; none offers it nowhere.
         std::function<void(qint64 id)> keepWaitingOnStall;
+        // The note and add-to-playlist actions; without their dialogs they do nothing.
+        DownloadRowDialogs rowDialogs;
         bool deviceTransferAvailable = false;
         Brand brand = Brand::korvel;
     };

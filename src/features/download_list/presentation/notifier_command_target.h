@@ -54,6 +54,10 @@ public:
     {
         return m_downloads->saveUserNote(id, std::move(note));
     }
+    QCoro::Task<> scheduleFor(qint64 id, Instant time, RecurrenceRule rule) override
+    {
+        return m_downloads->scheduleFor(id, time, std::move(rule));
+    }
     QCoro::Task<bool> setPriority(qint64 id, DownloadPriority priority) override
     {
         return m_downloads->setPriority(id, priority);

@@ -4,6 +4,7 @@
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/dispatch_policies.h"
 #include "features/download_runtime/domain/runtime/download_slot_admission_service.h"
+#include "features/downloads/domain/state/note_text.h"
 #include "features/downloads/domain/state/queue_selection.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/downloads/presentation/download_queue_runner.h"
@@ -19,7 +20,6 @@ const UserText startHeldForUpdate{QStringLiteral("downloads.startHeldForUpdate")
                              {}};
 const UserText notOnWifi{
     QStringLiteral("wifiOnly.notOnWifi"), QStringLiteral("Wi-Fi-only mode requires a Wi-Fi connection."), {}};
-constexpr qsizetype maxNoteLength = 200;
 
 } // namespace
 
@@ -178,14 +178,7 @@ QCoro::Task<bool> DownloadItemCommands::setPriority(qint64 id, DownloadPriority 
 }
 
 QString DownloadItemCommands::cutNote(const QString& text) {
-    QString note = text;
-    if (note.size() > maxNoteLength) {
-        qsizetype keep = maxNoteLength;
-        // Never keep the first half of a pair whose second half is cut off.
-        if (note.at(keep - 1).isHighSurrogate())
-            --keep;
-        note.truncate(keep);
-    }
+    QString note = capNoteText(text);
     while (!note.isEmpty() && note.back().isSpace())
         note.chop(1);
     return note;

@@ -5,6 +5,7 @@
 #include "core/utils/async/lifetime.h"
 #include "core/ui/app_file_picker.h"
 #include "features/download_list/presentation/download_deletion_service.h"
+#include "features/download_list/presentation/download_row_dialogs.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/command_bar/presentation/rename_pattern_dialog.h"
@@ -143,10 +144,7 @@ QCoro::Task<> HomeBatchActions::addToPlaylist(QPointer<QObject> view, QList<qint
     if (!life || !view || !added)
         co_return;
     deselect(QSet<qint64>(ids.cbegin(), ids.cend()));
-    m_deps.feedback.show(view, AppSnackBar::Success,
-                         AppLocalizations::tr(QStringLiteral("playlist.addSuccess"), {},
-                                              {{QStringLiteral("count"), QString::number(added->addedCount)},
-                                               {QStringLiteral("name"), added->title}}));
+    m_deps.feedback.show(view, AppSnackBar::Success, playlistAdditionText(*added));
 }
 
 } // namespace korvel

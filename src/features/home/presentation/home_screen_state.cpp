@@ -7,6 +7,8 @@
 #include "features/home/presentation/playlist_group_dialog.h"
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
+#include "features/option_sheets/presentation/note_editor_dialog.h"
+#include "features/option_sheets/presentation/schedule_picker_dialog.h"
 
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
@@ -300,6 +302,15 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     list.deletion = std::make_shared<DownloadDeletionService>(deletion);
     m_commands = list.commands;
     m_deletion = list.deletion;
+    list.rowDialogs.commands = list.commands;
+    list.rowDialogs.askNote = &NoteEditorDialog::show;
+    list.rowDialogs.askSchedule = [clock = container.readShared(clockProvider)](QPointer<QObject> view) {
+        return SchedulePickerDialog::show(std::move(view), clock);
+    };
+    // The repository is read at the press: the row menu and the batch bar belong to this state.
+    list.rowDialogs.askPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
+        return AddToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider), std::move(ids));
+    };
     DownloadOpener::Deps opener;
     opener.target = targetSource;
     opener.feedback = feedback;
@@ -434,10 +445,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_listFeed = std::make_unique<HomeListFeed>(feed);
 
     HomeBatchActions::Deps batch{m_downloads, sources.selection, list.deletion, feedback};
-    // The repository is read at the press: the batch actions belong to this state.
-    batch.addToPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
-        return AddToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider), std::move(ids));
-    };
+    batch.addToPlaylist = list.rowDialogs.askPlaylist;
     batch.files = files;
     m_batchActions = std::make_unique<HomeBatchActions>(std::move(batch));
     m_managerActions = std::make_unique<HomeManagerActions>(

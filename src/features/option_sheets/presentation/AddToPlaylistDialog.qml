@@ -25,6 +25,9 @@ AppDialog {
         function onFinished() {
             dialog.close();
         }
+        function onNameNeeded() {
+            name.forceActiveFocus();
+        }
     }
 
     contentItem: ColumnLayout {
@@ -100,12 +103,14 @@ AppDialog {
                 Layout.fillWidth: true
                 label: L10n.tr.text("playlist.addDialog.nameHint")
                 enabled: !dialog.model.busy
+                focus: true
+                onTextEdited: dialog.model.nameEdited()
                 Keys.onReturnPressed: dialog.model.createAndAdd(name.text)
                 Keys.onEnterPressed: dialog.model.createAndAdd(name.text)
             }
             AppButton {
                 objectName: "add-to-playlist-create"
-                enabled: !dialog.model.busy && name.text.trim().length > 0
+                enabled: !dialog.model.busy
                 text: L10n.tr.text("playlist.addDialog.createButton")
                 onClicked: dialog.model.createAndAdd(name.text)
             }

@@ -50,9 +50,23 @@ void AddToPlaylistDialogModel::addTo(const QString& playlistId) {
 }
 
 void AddToPlaylistDialogModel::createAndAdd(const QString& name) {
+    if (m_busy)
+        return;
     const QString title = name.trimmed();
-    if (!title.isEmpty())
-        detach(add(std::nullopt, title), this);
+    if (title.isEmpty()) {
+        m_errorText = AppLocalizations::tr(QStringLiteral("playlist.addDialog.nameRequired"));
+        Q_EMIT changed();
+        Q_EMIT nameNeeded();
+        return;
+    }
+    detach(add(std::nullopt, title), this);
+}
+
+void AddToPlaylistDialogModel::nameEdited() {
+    if (m_errorText.isEmpty())
+        return;
+    m_errorText.clear();
+    Q_EMIT changed();
 }
 
 QCoro::Task<> AddToPlaylistDialogModel::add(std::optional<QString> playlistId,

@@ -36,12 +36,16 @@ public:
 
     QCoro::Task<> load();
     Q_INVOKABLE void addTo(const QString& playlistId);
-    // A name that is empty once trimmed is not taken.
+    // A name that is empty once trimmed is refused with a message, and the
+    // name field is asked for again.
     Q_INVOKABLE void createAndAdd(const QString& name);
+    // Typing into the name field takes a shown message away.
+    Q_INVOKABLE void nameEdited();
     QCoro::Task<> add(std::optional<QString> playlistId, std::optional<QString> newTitle);
 
 Q_SIGNALS:
     void changed();
+    void nameNeeded();
 
 private:
     std::shared_ptr<DownloadRepository> m_repository;

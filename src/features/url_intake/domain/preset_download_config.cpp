@@ -20,19 +20,6 @@ bool isAutoOrEmpty(const QString& value) {
 
 } // namespace
 
-bool canApplySavedChoice(const VideoInfo& info) {
-    if (info.isCarousel()) {
-        return false;
-    }
-    bool hasImage = false;
-    bool hasVideo = false;
-    for (const Quality& quality : info.availableQualities) {
-        hasImage = hasImage || quality.mediaType == MediaType::image;
-        hasVideo = hasVideo || quality.mediaType == MediaType::video;
-    }
-    return !(hasImage && hasVideo);
-}
-
 DownloadConfig buildConfigFromPreset(const FormatPresetExtended& preset, const Quality& quality) {
     DownloadConfig config;
     const bool targeted = preset.playbackTarget.has_value();

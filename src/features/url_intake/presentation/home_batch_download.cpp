@@ -3,6 +3,7 @@
 #include "features/url_intake/domain/preset_download_config.h"
 
 #include "core/auth/cookie_lease_file.h"
+#include "core/l10n/translation_lookups.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/url/platform_detector.h"
@@ -358,12 +359,13 @@ HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int 
             m_ports.settings->platformPreference(platform);
         if (preference && canApplySavedChoice(info)) {
             const PlatformPreferenceResolution resolution =
-                resolveQualityForPlatformPreference(*preference, info.availableQualities);
+                resolveQualityForPlatformPreference(*preference, info.availableQualities, l10n::namedTranslationLookup());
             if (resolution.matched && resolution.quality) {
-                log(LogLevel::info, u"[Batch] Planned saved "_s + VideoPlatformX::displayName(platform, m_deps.road->translations())
-                                        + u" preference: "_s + resolution.quality->qualityText);
-                if (resolution.exactUnavailable) {
-                    log(LogLevel::warning, u"[Batch] Saved preference fallback: exactUnavailable"_s);
+                const QString platformName = VideoPlatformX::displayName(platform, m_deps.road->translations());
+                log(LogLevel::info, u"[Batch] Planned saved "_s + platformName + u" preference: "_s
+                                        + resolution.quality->qualityText);
+                if (resolution.warning) {
+                    log(LogLevel::warning, u"[Batch] "_s + savedChoiceWarningLine(platformName, resolution));
                 }
                 co_return PlannedItemPlan{BatchDownloadPlan::forQuality(
                                               HomeDownloadController::configFromSavedPreference(*preference, *resolution.quality),

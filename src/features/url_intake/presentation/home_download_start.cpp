@@ -2,6 +2,7 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
+#include "core/l10n/translation_lookups.h"
 #include "core/platform/path_service.h"
 #include "core/providers/async_value.h"
 #include "core/utils/async/detach.h"
@@ -163,12 +164,12 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     const std::optional<PlatformQualityPreference> preference =
         m_ports.settings->platformPreference(platform);
     if (!manual && !blocked && preference && canApplySavedChoice(info)) {
-        const PlatformPreferenceResolution resolution = resolveQualityForPlatformPreference(*preference, qualities);
+        const PlatformPreferenceResolution resolution =
+            resolveQualityForPlatformPreference(*preference, qualities, l10n::namedTranslationLookup());
         const QString platformName = VideoPlatformX::displayName(platform, m_road->translations());
-        if (resolution.quality) {
-            if (resolution.exactUnavailable) {
-                log(LogLevel::warning, u"Saved "_s + platformName + u" preference resolved to "_s
-                                           + resolution.quality->qualityText + u": exactUnavailable"_s);
+        if (resolution.matched && resolution.quality) {
+            if (resolution.warning) {
+                log(LogLevel::warning, savedChoiceWarningLine(platformName, resolution));
             }
             const std::optional<DownloadConfig> config = configFromSavedPreference(*preference, *resolution.quality);
             log(LogLevel::info, u"Using saved preference for "_s + platformName + u": "_s

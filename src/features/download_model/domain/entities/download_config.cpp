@@ -6,11 +6,11 @@
 namespace korvel {
 namespace {
 constexpr EnumNameTable<RetrySource, 5> kRetrySources{"auto", "row", "card", "bulk", "fixNotification"};
-constexpr EnumNameTable<DownloadContextMenuAction, 22> kMenuActions{
-    "openFile",     "showInFolder",  "shareFile",    "sendToDevice", "pause",      "resume",
-    "stopAndSave",  "startNow",      "cancel",       "retry",        "copyUrl",    "openInBrowser",
-    "copyFilePath", "editNote",      "delete",       "playNext",     "addToQueue", "watchNow",
-    "redownload",   "convert",       "reportError",  "addToPlaylist"};
+constexpr EnumNameTable<DownloadContextMenuAction, 23> kMenuActions{
+    "openFile",     "showInFolder", "shareFile",   "sendToDevice",  "pause",      "resume",
+    "stopAndSave",  "startNow",     "cancel",      "retry",         "copyUrl",    "openInBrowser",
+    "copyFilePath", "editNote",     "delete",      "playNext",      "addToQueue", "watchNow",
+    "schedule",     "redownload",   "convert",     "reportError",   "addToPlaylist"};
 } // namespace
 
 QString toString(RetrySource value) { return enumName(kRetrySources, value); }

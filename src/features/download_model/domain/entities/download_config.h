@@ -34,6 +34,7 @@ enum class DownloadContextMenuAction {
     playNext,
     addToQueue,
     watchNow,
+    schedule,
     redownload,
     convert,
     reportError,

@@ -26,6 +26,8 @@ QList<DownloadContextMenuAction> enabledActions(const DownloadEntity& download, 
     case DownloadStatus::pending:
     case DownloadStatus::queued:
         addIf(startNowAllowed, A::startNow);
+        // Only a row that waits starts by its schedule.
+        addIf(download.status == DownloadStatus::pending, A::schedule);
         addIf(stopAndSaveAllowed, A::stopAndSave);
         return actions << kWhileRunning;
     case DownloadStatus::downloading:

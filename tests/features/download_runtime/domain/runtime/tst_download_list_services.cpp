@@ -50,6 +50,9 @@ private Q_SLOTS:
         QTest::newRow("queued") << listedDownload(DownloadStatus::queued) << false
                                 << QList<A>{A::startNow, A::stopAndSave,   A::cancel,
                                             A::copyUrl,  A::openInBrowser, A::editNote};
+        QTest::newRow("pending offers a schedule")
+            << listedDownload(DownloadStatus::pending) << false
+            << QList<A>{A::startNow, A::schedule, A::stopAndSave, A::cancel, A::copyUrl, A::openInBrowser, A::editNote};
         QTest::newRow("downloading one-shot post")
             << listedDownload(DownloadStatus::downloading, "a.mp4", DownloadMethod::directPostOnce) << false
             << QList<A>{A::stopAndSave, A::cancel, A::copyUrl, A::openInBrowser, A::editNote};

@@ -1,0 +1,52 @@
+#include "features/download_list/presentation/download_row_dialogs.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/utils/async/detach.h"
+#include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/downloads/domain/state/schedule_choice.h"
+
+namespace korvel {
+
+QCoro::Task<> DownloadRowDialogs::editNote(DownloadRowDialogs dialogs, View view, qint64 id, QString initial) {
+    if (!dialogs.offersNote())
+        co_return;
+    auto asking = dialogs.askNote(view, initial);
+    const std::optional<QString> text = co_await std::move(asking);
+    if (!text || !view)
+        co_return;
+    const auto retry = [dialogs, view, id, draft = *text] {
+        if (view)
+            detach(editNote(dialogs, view, id, draft), view);
+    };
+    auto saving = dialogs.commands->saveNote(view, id, *text, retry);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> DownloadRowDialogs::addToPlaylist(DownloadRowDialogs dialogs, View view, qint64 id) {
+    if (!dialogs.offersPlaylist())
+        co_return;
+    auto asking = dialogs.askPlaylist(view, {id});
+    const std::optional<UserPlaylistAddition> added = co_await std::move(asking);
+    if (!added || !view)
+        co_return;
+    dialogs.commands->feedback().show(view, AppSnackBar::Success, playlistAdditionText(*added));
+}
+
+QCoro::Task<> DownloadRowDialogs::schedule(DownloadRowDialogs dialogs, View view, qint64 id) {
+    if (!dialogs.askSchedule || !dialogs.commands)
+        co_return;
+    auto asking = dialogs.askSchedule(view);
+    const std::optional<ScheduleChoice> chosen = co_await std::move(asking);
+    if (!chosen || !view)
+        co_return;
+    auto scheduling = dialogs.commands->schedule(view, id, fromDateTime(chosen->dateTime), chosen->recurrence);
+    co_await std::move(scheduling);
+}
+
+QString playlistAdditionText(const UserPlaylistAddition& added) {
+    return AppLocalizations::tr(QStringLiteral("playlist.addSuccess"), {},
+                                {{QStringLiteral("count"), QString::number(added.addedCount)},
+                                 {QStringLiteral("name"), added.title}});
+}
+
+} // namespace korvel
