@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <memory>
 
 using namespace korvel;
 
@@ -41,21 +42,23 @@ qint64 heapInUse() {
     return qint64(info.uordblks + info.hblkhd);
 }
 
-void reportPerRow(benchmark::State& state, qint64 bytes) {
+// Runs `build` once an iteration and reports the live heap it left behind:
+// `build` returns what it built, which is freed only after the reading.
+template <class Build> void measure(benchmark::State& state, Build build) {
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const qint64 before = heapInUse();
+        const auto built = build();
+        bytes = heapInUse() - before;
+        benchmark::DoNotOptimize(built.get());
+    }
     state.counters["bytes_per_row"] = double(bytes) / rowCount;
     state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
 }
 
 // The records themselves, as one list.
 void stateRows(benchmark::State& state) {
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        const qint64 before = heapInUse();
-        const QList<DownloadEntity> rows = plainRows();
-        bytes = heapInUse() - before;
-        benchmark::DoNotOptimize(rows.size());
-    }
-    reportPerRow(state, bytes);
+    measure(state, [] { return std::make_unique<QList<DownloadEntity>>(plainRows()); });
 }
 BENCHMARK(stateRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -66,35 +69,26 @@ void listModel(benchmark::State& state) {
     const QList<DownloadEntity> rows = plainRows();
     QList<DownloadEntity> changed = rows;
     changed[10].isWatched = true;
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        const qint64 before = heapInUse();
-        DownloadListModel model;
-        model.setRows(rows);
-        model.setRows(changed);
-        bytes = heapInUse() - before;
-        benchmark::DoNotOptimize(model.count());
-    }
-    reportPerRow(state, bytes);
+    measure(state, [&] {
+        auto model = std::make_unique<DownloadListModel>();
+        model->setRows(rows);
+        model->setRows(changed);
+        return model;
+    });
 }
 BENCHMARK(listModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The home list's rows built over the state's rows.
 void homeListRows(benchmark::State& state) {
     const QList<DownloadEntity> rows = plainRows();
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        const qint64 before = heapInUse();
-        DownloadListItemModel model;
+    measure(state, [&] {
+        auto model = std::make_unique<DownloadListItemModel>();
         DownloadListAssemblyInput input;
         input.downloads = rows;
         input.recordRevision = DownloadRecordRevision{1, {}};
-        model.setInput(input, {}, {});
-        input = {};
-        bytes = heapInUse() - before;
-        benchmark::DoNotOptimize(model.count());
-    }
-    reportPerRow(state, bytes);
+        model->setInput(input, {}, {});
+        return model;
+    });
 }
 BENCHMARK(homeListRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
