@@ -143,23 +143,36 @@ bool DownloadListModel::removeAndCheckOrder(const QList<DownloadEntity>& rows, Q
     return true;
 }
 
+void DownloadListModel::tellChanged(int row, const DownloadEntity& before, const DownloadEntity& after) {
+    const QModelIndex at = index(row);
+    if (sameApartFromProgress(before, after))
+        Q_EMIT dataChanged(at, at, progressRoles);
+    else
+        Q_EMIT dataChanged(at, at);
+}
+
 bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows, bool sameIds) {
-    // Most lists keep every row in its place: then only changed rows to tell.
+    // Most lists keep every row in its place: then only changed rows to
+    // tell, and the new list is taken whole rather than written row by row
+    // into the one shared with the last caller.
+    if (sameIds) {
+        const QList<DownloadEntity> before = std::exchange(m_rows, rows);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!(before.at(i) == rows.at(i)))
+                tellChanged(i, before.at(i), rows.at(i));
+        }
+        return true;
+    }
     QSet<qint64> kept;
-    if (!sameIds && !removeAndCheckOrder(rows, kept))
+    if (!removeAndCheckOrder(rows, kept))
         return false;
     for (int i = 0; i < rows.size(); ++i) {
         const DownloadEntity& row = rows[i];
         if (i < m_rows.size() && m_rows.at(i).id == row.id) {
             if (m_rows.at(i) == row)
                 continue;
-            const bool progressOnly = sameApartFromProgress(m_rows.at(i), row);
-            m_rows[i] = row;
-            const QModelIndex at = index(i);
-            if (progressOnly)
-                Q_EMIT dataChanged(at, at, progressRoles);
-            else
-                Q_EMIT dataChanged(at, at);
+            const DownloadEntity before = std::exchange(m_rows[i], row);
+            tellChanged(i, before, row);
             continue;
         }
         int last = i;
