@@ -206,6 +206,12 @@ private Q_SLOTS:
         QCOMPARE(m_model->data(m_model->index(1), DownloadListItemModel::StatusTextRole).toString(),
                  QStringLiteral("downloadStatus.active · 42%"));
         QCOMPARE(inserts.count(), 0);
+        // The row keeps its place for lookups, read before the tick or not.
+        const QString identity = m_model->identityAt(1);
+        QCOMPARE(m_model->indexOfIdentity(identity), 1);
+        m_registry->reportLive(2, 840, 1000, 50);
+        QCOMPARE(m_model->indexOfIdentity(identity), 1);
+        QCOMPARE(m_model->data(m_model->index(1), DownloadListItemModel::ProgressRole).toDouble(), 0.84);
     }
 
     // A running 403 recovery names its attempt on an active download's card

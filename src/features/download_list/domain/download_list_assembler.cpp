@@ -357,14 +357,16 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
     // Under the same executions a kept download stays in or out of their rows.
     m_grouping.update(m_records, leftOut, !sameProjection);
     DownloadListAssemblyInput context = in;
-    context.downloads.clear();
-    context.allDownloads.clear();
+    // Assigned empty, not cleared: clearing a list shared with the input
+    // allocates an empty one of the same capacity.
+    context.downloads = {};
+    context.allDownloads = {};
     context.recordRevision.reset();
     context.executions = executions;
     if (!in.groupSourcePlaylists && !in.includeProvisionalWork)
         context.activeSession.reset();
     if (!in.groupUserPlaylists)
-        context.memberships.clear();
+        context.memberships = {};
 
     QList<PlaylistExecutionSession> selected;
     for (qsizetype e = 0; e < executions.size(); ++e) {

@@ -259,6 +259,8 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
     const DownloadListItem item = withLiveProgress(source);
     Row row;
     row.identity = identity;
+    row.look = std::make_shared<Look>();
+    Look& look = *row.look;
     const CardMaps::Context cards{m_palette, m_compact, &localDateTime};
     const auto groupRow = [&](const QList<DownloadEntity>& downloads, const GroupedItem& group) {
         QList<qint64> memberIds;
@@ -266,10 +268,10 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         for (const DownloadEntity& d : downloads)
             memberIds.append(d.id);
         row.fileMissing = m_groupMissing.anyMissing(row.identity, memberIds, m_fileMissing);
-        row.card = CardMaps::group(group, row.fileMissing, cards);
+        look.card = CardMaps::group(group, row.fileMissing, cards);
         row.kind = QStringLiteral("group");
-        row.stacked = true;
-        DownloadRowView& v = row.view;
+        look.stacked = true;
+        DownloadRowView& v = look.view;
         const DownloadStatus status = group.aggregateStatus();
         v.title = trimmedOr(group.title, QString());
         if (v.title.isEmpty() && !downloads.isEmpty())
@@ -287,7 +289,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         v.fileTypeColor = v.statusColor;
         v.thumbnailOpacity = 1.0;
         v.accessibilityLabel = v.title + QStringLiteral(", ") + v.statusLaneText;
-        row.subtitle = AppLocalizations::trPlural(QStringLiteral("rightPanel.playlistTab.itemCount"), group.count(),
+        look.subtitle = AppLocalizations::trPlural(QStringLiteral("rightPanel.playlistTab.itemCount"), group.count(),
                                                   {{QStringLiteral("count"), QString::number(group.count())}});
         for (const DownloadEntity& d : downloads) {
             addLive(row, d);
@@ -302,10 +304,10 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         context.fileMissing = m_fileMissing.contains(d.id);
         context.signInSuppressed = m_signInSuppressed.contains(d.id);
         row.kind = QStringLiteral("single");
-        row.view = DownloadRowPresenter::present(d, context, m_palette);
+        look.view = DownloadRowPresenter::present(d, context, m_palette);
         row.downloadId = d.id;
         row.fileMissing = context.fileMissing;
-        row.card = CardMaps::single(d, row.view.shown);
+        look.card = CardMaps::single(d, look.view.shown);
         row.stall = stallLineFor(d);
         row.recoveryLabel = recoveryLabelFor(d);
         addLive(row, d);
@@ -316,57 +318,94 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         if (!session->downloads.isEmpty()) {
             groupRow(session->downloads, group);
         } else {
-            row.card = CardMaps::group(group, false, cards);
+            look.card = CardMaps::group(group, false, cards);
             row.kind = QStringLiteral("session");
-            row.stacked = true;
-            row.cancellable = true;
-            row.view.title = trimmedOr(session->session.title, AppLocalizations::tr(QStringLiteral("youtubePlaylist.title")));
-            row.view.statusLaneText = playlistSessionStatusLabel(session->session);
-            row.view.fileIcon = QStringLiteral("playlist_play");
+            look.stacked = true;
+            look.cancellable = true;
+            look.view.title = trimmedOr(session->session.title, AppLocalizations::tr(QStringLiteral("youtubePlaylist.title")));
+            look.view.statusLaneText = playlistSessionStatusLabel(session->session);
+            look.view.fileIcon = QStringLiteral("playlist_play");
         }
     } else if (const auto* extraction = std::get_if<ExtractionProvisionalItem>(&item)) {
         row.kind = QStringLiteral("extraction");
-        row.view.title = trimmedOr(extraction->title, extractionSourceLabel(extraction->url));
-        row.subtitle = trimmedOr(extraction->uploader, extractionDisplayUrl(extraction->url));
-        row.view.statusLaneText = extractionPhaseLabel(extraction->phase);
-        row.view.thumbnail = extraction->thumbnail;
-        row.view.fileIcon = QStringLiteral("movie_creation");
-        row.cancellable = extraction->phase != ExtractionProvisionalPhase::handoff;
-        row.card = CardMaps::extraction(*extraction);
+        look.view.title = trimmedOr(extraction->title, extractionSourceLabel(extraction->url));
+        look.subtitle = trimmedOr(extraction->uploader, extractionDisplayUrl(extraction->url));
+        look.view.statusLaneText = extractionPhaseLabel(extraction->phase);
+        look.view.thumbnail = extraction->thumbnail;
+        look.view.fileIcon = QStringLiteral("movie_creation");
+        look.cancellable = extraction->phase != ExtractionProvisionalPhase::handoff;
+        look.card = CardMaps::extraction(*extraction);
     } else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
         row.kind = QStringLiteral("execution");
-        row.stacked = true;
-        row.card = CardMaps::execution(*execution, cards);
-        row.view.title = trimmedOr(execution->summary ? execution->summary->firstTitle : std::nullopt,
+        look.stacked = true;
+        look.card = CardMaps::execution(*execution, cards);
+        look.view.title = trimmedOr(execution->summary ? execution->summary->firstTitle : std::nullopt,
                                    execution->session->title);
-        row.view.thumbnail = execution->session->thumbnail;
-        row.view.fileIcon = QStringLiteral("playlist_play");
-        row.view.progress = aggregateDeterminateProgress(execution->downloads);
-        row.view.showsProgress = row.view.progress.has_value();
+        look.view.thumbnail = execution->session->thumbnail;
+        look.view.fileIcon = QStringLiteral("playlist_play");
+        look.view.progress = aggregateDeterminateProgress(execution->downloads);
+        look.view.showsProgress = look.view.progress.has_value();
         for (const DownloadEntity& d : execution->downloads) {
             addLive(row, d);
         }
     }
     if (row.kind != QStringLiteral("single")) {
-        row.view.accessibilityLabel = row.view.title + QStringLiteral(", ") + row.view.statusLaneText;
-        if (!row.view.statusColor.isValid())
-            row.view.statusColor = m_palette.tone.statusActive;
-        row.view.fileTypeColor = row.view.statusColor;
-        row.view.progressColor = m_palette.tone.statusActive;
+        look.view.accessibilityLabel = look.view.title + QStringLiteral(", ") + look.view.statusLaneText;
+        if (!look.view.statusColor.isValid())
+            look.view.statusColor = m_palette.tone.statusActive;
+        look.view.fileTypeColor = look.view.statusColor;
+        look.view.progressColor = m_palette.tone.statusActive;
     }
     return row;
 }
 
 bool DownloadListItemModel::sameRow(const Row& a, const Row& b) {
-    const DownloadRowView& x = a.view;
-    const DownloadRowView& y = b.view;
-    return a.identity == b.identity && a.kind == b.kind && a.subtitle == b.subtitle && a.cancellable == b.cancellable &&
-           a.fileMissing == b.fileMissing && x.shown == y.shown && x.title == y.title &&
+    if (a.identity != b.identity || a.kind != b.kind || a.fileMissing != b.fileMissing || !a.look != !b.look ||
+        a.stall != b.stall || a.recoveryLabel != b.recoveryLabel)
+        return false;
+    if (!a.look)
+        return a.unread == b.unread && a.liveShown == b.liveShown;
+    const Look& p = *a.look;
+    const Look& q = *b.look;
+    const DownloadRowView& x = p.view;
+    const DownloadRowView& y = q.view;
+    return p.subtitle == q.subtitle && p.cancellable == q.cancellable && x.shown == y.shown && x.title == y.title &&
            x.statusLaneText == y.statusLaneText && x.statusColor == y.statusColor && x.progress == y.progress &&
            x.metadataText == y.metadataText && x.primaryAction == y.primaryAction && x.thumbnail == y.thumbnail &&
            x.primaryLabel == y.primaryLabel && x.accessibilityLabel == y.accessibilityLabel &&
-           x.background == y.background && a.card == b.card && a.stall == b.stall &&
-           a.recoveryLabel == b.recoveryLabel;
+           x.background == y.background && p.card == q.card;
+}
+
+DownloadListItemModel::Row DownloadListItemModel::unreadRowFor(const DownloadListItem& source,
+                                                               const QString& identity) const {
+    const auto* single = std::get_if<SingleItem>(&source);
+    if (!single)
+        return rowFor(source, identity);
+    // The fields rowFor gives a single download, without its look.
+    const DownloadListItem item = withLiveProgress(source);
+    const DownloadEntity& d = std::get<SingleItem>(item).download;
+    Row row;
+    row.identity = identity;
+    row.kind = QStringLiteral("single");
+    row.downloadId = d.id;
+    row.fileMissing = m_fileMissing.contains(d.id);
+    row.unread = single->download;
+    row.stall = stallLineFor(d);
+    row.recoveryLabel = recoveryLabelFor(d);
+    addLive(row, d);
+    return row;
+}
+
+const DownloadListItemModel::Row& DownloadListItemModel::readRow(int r) const {
+    Row& row = *m_rows[r];
+    if (!row.look)
+        row.look = rowFor(SingleItem{row.unread}, row.identity).look;
+    return row;
+}
+
+DownloadListItemModel::Row DownloadListItemModel::nextRowFor(const Row& shown, const DownloadListItem& item,
+                                                             const QString& identity) const {
+    return shown.look ? rowFor(item, identity) : unreadRowFor(item, identity);
 }
 
 int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
@@ -535,7 +574,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         if (i < m_rows.size() && identityTextsEqual(shownIdentity(i, inserted), identity)) {
             // An unchanged item draws the same row, unless the theme or a flag moved.
             if (!(items[i] == kept[itemOf[size_t(i - inserted)]]) || redraw) {
-                Row row = rowFor(items[i], identity);
+                Row row = nextRowFor(*m_rows[i], items[i], identity);
                 if (!sameRow(row, *m_rows[i]) || row.liveIds != m_rows[i]->liveIds) {
                     if (changedFirst < 0)
                         changedFirst = i;
@@ -560,7 +599,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         QList<RowPointer> run;
         run.reserve(last - i + 1);
         for (int j = i; j <= last; ++j) {
-            run.append(std::make_shared<Row>(rowFor(items[j], identities[j])));
+            run.append(std::make_shared<Row>(unreadRowFor(items[j], identities[j])));
             remember(*run.last());
         }
         beginInsertRows({}, i, last);
@@ -599,7 +638,7 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
         QList<RowPointer> run;
         run.reserve(int(last - first) + 1);
         for (int j = *first; j <= *last; ++j) {
-            run.append(std::make_shared<Row>(rowFor(m_items[j], m_identities[j])));
+            run.append(std::make_shared<Row>(unreadRowFor(m_items[j], m_identities[j])));
             remember(*run.last());
         }
         beginInsertRows({}, *first, *last);
@@ -613,7 +652,7 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
     // two rows is left to the full index).
     bool reindexAll = !removed.empty() || !inserted.empty();
     for (const int r : patch.replaced) {
-        Row row = rowFor(m_items[r], m_identities[r]);
+        Row row = nextRowFor(*m_rows[r], m_items[r], m_identities[r]);
         if (sameRow(row, *m_rows[r]) && row.liveIds == m_rows[r]->liveIds)
             continue;
         forget(*m_rows[r]);
@@ -651,7 +690,10 @@ void DownloadListItemModel::onProgress() {
             stale.insert(it.value());
     }
     for (const int r : stale) {
-        *m_rows[r] = rowFor(m_items[r], m_rows[r]->identity);
+        Row& row = *m_rows[r];
+        const int at = row.at;
+        row = nextRowFor(row, m_items[r], row.identity);
+        row.at = at;
         Q_EMIT dataChanged(index(r), index(r), progressRoles());
     }
 }
@@ -659,14 +701,15 @@ void DownloadListItemModel::onProgress() {
 QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const Row& row = *m_rows[index.row()];
-    const DownloadRowView& v = row.view;
+    const Row& row = readRow(index.row());
+    const Look& look = *row.look;
+    const DownloadRowView& v = look.view;
     switch (role) {
     case IdentityRole: return row.identity;
     case KindRole: return row.kind;
     case DownloadIdRole: return row.downloadId;
     case TitleRole: return v.title;
-    case SubtitleRole: return row.subtitle;
+    case SubtitleRole: return look.subtitle;
     case StatusTextRole: return v.statusLaneText;
     case StatusColorRole: return v.statusColor;
     case StatusIconRole: return v.statusIcon;
@@ -706,9 +749,9 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     case CanOpenFromThumbnailRole: return v.canOpenFromThumbnail;
     case OpenLabelRole: return v.openLabel;
     case AccessibilityLabelRole: return v.accessibilityLabel;
-    case CancellableRole: return row.cancellable;
-    case StackedRole: return row.stacked;
-    case CardRole: return row.card;
+    case CancellableRole: return look.cancellable;
+    case StackedRole: return look.stacked;
+    case CardRole: return look.card;
     case StallTextRole: return row.stall ? row.stall->text : QString();
     case StallRestartRole: return row.stall && row.stall->offersRestart;
     case RecoveryLabelRole: return row.recoveryLabel;

@@ -128,23 +128,31 @@ Q_SIGNALS:
     void itemsSettled();
 
 private:
-    struct Row {
-        QString identity;
+    // What a row shows, built when a view first reads the row: a long
+    // list holds only the rows' identities until they scroll into sight.
+    struct Look {
         // For a single download: its view; for other items the fields that
         // apply are filled from the item.
         DownloadRowView view;
-        QString kind;
         QString subtitle;
         bool cancellable = false;
         bool stacked = false;
+        QVariantMap card; // the kind's own values for its card
+    };
+    struct Row {
+        QString identity;
+        QString kind;
         bool fileMissing = false; // for a group: any member's file
         qint64 downloadId = 0;
-        QVariantMap card; // the kind's own values for its card
         QList<qint64> liveIds; // members whose progress the row shows
         QList<DownloadProgressSnapshot> liveShown; // what it shows of them
         std::optional<DownloadStallLineView> stall;
         QString recoveryLabel;
         int at = -1; // the row's index, kept once rows are in place
+        std::shared_ptr<Look> look; // none until the row is read
+        // The download of a row without its look: the row builds its look
+        // from it, as items move while rows are inserted or removed.
+        SharedRecord<DownloadEntity> unread;
     };
 
     static void addLive(Row& row, const DownloadEntity& download);
@@ -155,6 +163,14 @@ private:
     void applyPatch(const DownloadListAssembler::Patch& patch);
     void redrawAll();
     Row rowFor(const DownloadListItem& item, const QString& identity) const;
+    // The row without its look where the look can wait for a reader (a
+    // single download); the whole row otherwise.
+    Row unreadRowFor(const DownloadListItem& item, const QString& identity) const;
+    // The row at `r` with its look, built now when it had none.
+    const Row& readRow(int r) const;
+    // A row whose look no view has read yet takes the new item's row
+    // without one; a read row is built whole and compared.
+    Row nextRowFor(const Row& shown, const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
     QList<int> keptOrder(const QList<QString>& identities) const;
     void forget(const Row& row);

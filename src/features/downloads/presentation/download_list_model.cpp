@@ -101,7 +101,7 @@ void DownloadListModel::reindex(bool idsMoved) {
         m_indexById.clear();
         m_indexById.reserve(m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i)
-            m_indexById.insert(m_rows[i].id, i);
+            m_indexById.insert(m_rows.at(i).id, i);
     }
     m_shownProgress.clear();
     for (const DownloadEntity& row : std::as_const(m_rows)) {
@@ -117,12 +117,12 @@ bool DownloadListModel::removeAndCheckOrder(const QList<DownloadEntity>& rows, Q
     for (const DownloadEntity& row : rows)
         wanted.insert(row.id);
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
-        if (wanted.contains(m_rows[i].id)) {
+        if (wanted.contains(m_rows.at(i).id)) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !wanted.contains(m_rows[first - 1].id))
+        while (first > 0 && !wanted.contains(m_rows.at(first - 1).id))
             --first;
         beginRemoveRows({}, first, i);
         m_rows.remove(first, i - first + 1);
@@ -130,36 +130,49 @@ bool DownloadListModel::removeAndCheckOrder(const QList<DownloadEntity>& rows, Q
         i = first - 1;
     }
     // The kept rows must be in the new order; anything else is a reorder.
-    for (const DownloadEntity& row : m_rows)
+    for (const DownloadEntity& row : std::as_const(m_rows))
         kept.insert(row.id);
     int keptAt = 0;
     for (const DownloadEntity& row : rows) {
         if (!kept.contains(row.id))
             continue;
-        if (m_rows[keptAt].id != row.id)
+        if (m_rows.at(keptAt).id != row.id)
             return false;
         ++keptAt;
     }
     return true;
 }
 
+void DownloadListModel::tellChanged(int row, const DownloadEntity& before, const DownloadEntity& after) {
+    const QModelIndex at = index(row);
+    if (sameApartFromProgress(before, after))
+        Q_EMIT dataChanged(at, at, progressRoles);
+    else
+        Q_EMIT dataChanged(at, at);
+}
+
 bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows, bool sameIds) {
-    // Most lists keep every row in its place: then only changed rows to tell.
+    // Most lists keep every row in its place: then only changed rows to
+    // tell, and the new list is taken whole rather than written row by row
+    // into the one shared with the last caller.
+    if (sameIds) {
+        const QList<DownloadEntity> before = std::exchange(m_rows, rows);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!(before.at(i) == rows.at(i)))
+                tellChanged(i, before.at(i), rows.at(i));
+        }
+        return true;
+    }
     QSet<qint64> kept;
-    if (!sameIds && !removeAndCheckOrder(rows, kept))
+    if (!removeAndCheckOrder(rows, kept))
         return false;
     for (int i = 0; i < rows.size(); ++i) {
         const DownloadEntity& row = rows[i];
-        if (i < m_rows.size() && m_rows[i].id == row.id) {
-            if (m_rows[i] == row)
+        if (i < m_rows.size() && m_rows.at(i).id == row.id) {
+            if (m_rows.at(i) == row)
                 continue;
-            const bool progressOnly = sameApartFromProgress(m_rows[i], row);
-            m_rows[i] = row;
-            const QModelIndex at = index(i);
-            if (progressOnly)
-                Q_EMIT dataChanged(at, at, progressRoles);
-            else
-                Q_EMIT dataChanged(at, at);
+            const DownloadEntity before = std::exchange(m_rows[i], row);
+            tellChanged(i, before, row);
             continue;
         }
         int last = i;
@@ -178,10 +191,18 @@ void DownloadListModel::setRows(const QList<DownloadEntity>& rows) {
     const int before = count();
     const bool idsMoved = !std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin(), rows.cend(),
                                       [](const DownloadEntity& a, const DownloadEntity& b) { return a.id == b.id; });
-    if (!applyInPlace(rows, !idsMoved)) {
+    if (m_rows.isEmpty() && !rows.isEmpty()) {
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = rows;
+        endInsertRows();
+    } else if (!applyInPlace(rows, !idsMoved)) {
         beginResetModel();
         m_rows = rows;
         endResetModel();
+    } else if (m_rows.size() == rows.size()) {
+        // The rows now hold what `rows` holds: keep that list, shared with
+        // the caller, rather than a copy of every record.
+        m_rows = rows;
     }
     reindex(idsMoved);
     if (before != count())
@@ -193,7 +214,7 @@ void DownloadListModel::onProgress() {
         const int at = m_indexById.value(it.key(), -1);
         if (at < 0)
             continue;
-        const Progress now = progressOf(m_rows[at]);
+        const Progress now = progressOf(m_rows.at(at));
         if (now == it.value())
             continue;
         it.value() = now;

@@ -68,6 +68,9 @@ private:
     // The index by id is rebuilt only when ids came, went or moved.
     void reindex(bool idsMoved);
     bool applyInPlace(const QList<DownloadEntity>& rows, bool sameIds);
+    // Tells the views that the row at `row` changed, its progress roles
+    // only when nothing else did.
+    void tellChanged(int row, const DownloadEntity& before, const DownloadEntity& after);
     // Removes rows that are gone; false when the kept rows changed order.
     bool removeAndCheckOrder(const QList<DownloadEntity>& rows, QSet<qint64>& kept);
 

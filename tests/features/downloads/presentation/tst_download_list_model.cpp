@@ -64,6 +64,30 @@ private Q_SLOTS:
         QCOMPARE(model.count(), 0);
     }
 
+    // The model holds the list it was given, not a copy of every record:
+    // filled from empty, changed in place, and after rows came and went.
+    void keepsTheGivenListShared() {
+        DownloadListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        const QList first = rows({1, 2, 3});
+        model.setRows(first);
+        QCOMPARE(inserted.count(), 1);
+        QVERIFY(model.rows().isSharedWith(first));
+
+        QList changed = first;
+        changed[1].status = DownloadStatus::failed;
+        model.setRows(changed);
+        QVERIFY(model.rows().isSharedWith(changed));
+        QCOMPARE(model.data(model.index(1), DownloadListModel::StatusRole).toInt(), int(DownloadStatus::failed));
+
+        const QList moved = rows({7, 1, 3});
+        model.setRows(moved);
+        QVERIFY(model.rows().isSharedWith(moved));
+        QCOMPARE(idsOf(model), (QList<qint64>{7, 1, 3}));
+        QCOMPARE(model.indexOfId(3), 2);
+    }
+
     void liveProgressChangesOnlyItsRowsProgressRoles() {
         auto registry = std::make_shared<DownloadProgressRegistry>();
         DownloadListModel model(registry);
