@@ -35,6 +35,9 @@ void recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool rul
 void claimDirectDownloadReservation(DatabaseSession& session, const QString& reservationId);
 void stripDownloadRowForVault(DatabaseSession& session, qint64 downloadId, const QString& vaultItemId);
 std::vector<TableRow> getDownloadsForVaultReset(DatabaseSession& session);
+// The rows outside the vault whose folder may lie in its inbox: a superset the
+// caller checks path by path, so a start never reads the whole table.
+std::vector<TableRow> getUnvaultedInboxCandidates(DatabaseSession& session);
 void resetVaultState(DatabaseSession& session, const QList<qint64>& downloadIds);
 
 } // namespace korvel::VaultSql

@@ -62,8 +62,8 @@ QCoro::Task<> VaultReconciliationService::runStartupReconciliation() {
 }
 
 QCoro::Task<> VaultReconciliationService::adoptLegacyInboxDownloads() {
-    auto readAll = [](DatabaseSession& s) { return VaultSql::getDownloadsForVaultReset(s); };
-    const std::vector<TableRow> downloads = co_await m_database->run(std::move(readAll));
+    auto readCandidates = [](DatabaseSession& s) { return VaultSql::getUnvaultedInboxCandidates(s); };
+    const std::vector<TableRow> downloads = co_await m_database->run(std::move(readCandidates));
     const QString inbox = m_paths->inboxDir();
     const QString unadoptable = QStringLiteral("legacy_vault_inbox_unadoptable");
     for (const TableRow& download : downloads) {
