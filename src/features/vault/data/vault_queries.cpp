@@ -155,7 +155,7 @@ std::vector<TableRow> getUnvaultedInboxCandidates(DatabaseSession& session)
 {
     // Every inbox path holds "inbox" in some case; lower() folds ASCII, which is enough for that word.
     return session.rows(QStringLiteral("downloads"),
-                        QStringLiteral("COALESCE(is_vaulted, 0) = 0 AND lower(save_path) LIKE '%inbox%'"));
+                        QStringLiteral("WHERE COALESCE(is_vaulted, 0) = 0 AND lower(save_path) LIKE '%inbox%'"));
 }
 
 void resetVaultState(DatabaseSession& session, const QList<qint64>& downloadIds)
