@@ -11,6 +11,9 @@
 namespace korvel {
 
 struct LatestFileWriter::Shared {
+    explicit Shared(QString file)
+        : path(std::move(file)) {}
+
     const QString path;
     // Guards the fields below.
     std::mutex state;
