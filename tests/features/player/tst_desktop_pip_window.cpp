@@ -94,10 +94,12 @@ struct ChildFixture {
 // Runs the loop and the manual timers until the condition holds, within a
 // bound: the player itself answers in real time.
 template <class Condition> void driveUntil(ManualTimerSource& timers, Condition done) {
-    for (int turn = 0; turn < 2000 && !done(); ++turn) {
-        QTest::qWait(5);
-        timers.advance(std::chrono::milliseconds(10));
-    }
+    QTest::qWaitFor(
+        [&] {
+            timers.advance(std::chrono::milliseconds(10));
+            return done();
+        },
+        20000);
 }
 
 DesktopPipLaunchRequest plainRequest(const QString& path, qint64 positionMs = 1000) {

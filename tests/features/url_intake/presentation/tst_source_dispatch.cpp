@@ -294,7 +294,7 @@ private Q_SLOTS:
         callbacks.onVideoSelected(u"https://example.com/late.mp4"_s);
         callbacks.onYouTubeChannelSelected(kChannel);
         callbacks.onTikTokAuthorSelected(kCreator);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(source.road->prompter->sourceDialogs.isEmpty());
         QVERIFY(source.road->starts.isEmpty());
         QVERIFY(source.road->extractions.isEmpty());
