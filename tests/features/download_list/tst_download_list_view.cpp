@@ -211,6 +211,37 @@ private Q_SLOTS:
         m_model->setStalls({});
     }
 
+    // A press on a finished clip's thumbnail plays it and nothing else: the
+    // row under the thumbnail does not take the same press as a tap of its
+    // own, which would start a second player beside the first.
+    void thumbnailPressIsNotARowTap()
+    {
+        DownloadListAssemblyInput input;
+        input.downloads = {download(7)};
+        m_model->setInput(input, {}, {});
+        QVERIFY(show(1248, false));
+        QQuickItem* row = nullptr;
+        QQuickItem* thumbnail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = findItem(m_view->contentItem(), QStringLiteral("download_row_surface_7"))) &&
+                                     (thumbnail = findItem(m_view->contentItem(), QStringLiteral("download_thumbnail_7"))) &&
+                                     thumbnail->width() > 0 && row->property("canOpenFromThumbnail").toBool(),
+                                 5000);
+        QSignalSpy tapped(row, SIGNAL(tapped()));
+        QSignalSpy played(row, SIGNAL(openFromThumbnail()));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(played.count(), 1, 5000);
+        QCOMPARE(tapped.count(), 0);
+        // The rest of the row is still a tap of the row.
+        QQuickItem* title = findItem(m_view->contentItem(), QStringLiteral("download_row_title_7"));
+        QVERIFY(title);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(tapped.count(), 1, 5000);
+        QCOMPARE(played.count(), 1);
+        m_view.reset();
+    }
+
     // Picks on rows land in the host's batch selection, in pick order, and
     // what the host changes there shows on the rows of every list it hosts.
     void picksReachTheHostSelection() {

@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
@@ -379,18 +380,34 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("5"));
         Shown half;
         const double middle = clipSeconds / 2.0;
+        // What the player showed, look by look, for the failure message.
+        QStringList trail;
+        QElapsedTimer since;
+        since.start();
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 half = full();
+                trail.append(QStringLiteral("%1 ms: %2 s %3 %")
+                                 .arg(since.elapsed())
+                                 .arg(half.seconds)
+                                 .arg(half.difference * 100, 0, 'f', 2));
                 return half.difference < mostDifference && half.seconds >= middle - 1 &&
                        half.seconds <= middle + 3;
             },
             roadBound(15000)));
         saveShot(QStringLiteral("full-player-seeked"));
-        QVERIFY2(
-            half.difference < mostDifference && half.seconds >= middle - 1 && half.seconds <= middle + 3,
-            qPrintable(
-                QStringLiteral("\"5\" led to %1 s (%2 % off)").arg(half.seconds).arg(half.difference * 100)));
+        QVERIFY2(half.difference < mostDifference && half.seconds >= middle - 1 && half.seconds <= middle + 3,
+                 qPrintable(QStringLiteral("\"5\" led to %1 s (%2 % off); looks: %3")
+                                .arg(half.seconds)
+                                .arg(half.difference * 100)
+                                .arg(trail.mid(std::max<qsizetype>(0, trail.size() - 40)).join(QStringLiteral("; ")))));
+
+        // It plays on from there.
+        const Shown later = waitForShown(full, half.seconds + 2, roadBound(15000));
+        QVERIFY2(later.difference < mostDifference && later.seconds >= half.seconds + 2,
+                 qPrintable(QStringLiteral("the player stopped after \"5\" (%1 s, then %2 s)")
+                                .arg(half.seconds)
+                                .arg(later.seconds)));
 
         m_display->key(QStringLiteral("Escape"));
         QVERIFY2(QTest::qWaitFor([&] { return shownInFullPlayer().difference > 0.1; }, roadBound(10000)),

@@ -110,7 +110,12 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: thumb.openLabel
         HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-        TapHandler { onTapped: thumb.open() }
+        // Takes the press for itself, so the row under it does not also
+        // count it as a tap of its own.
+        TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: thumb.open()
+        }
         Rectangle {
             anchors.fill: parent
             radius: 6
