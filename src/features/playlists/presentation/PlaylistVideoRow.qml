@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvel.L10n
+import Korvel.Playlists
 import Korvel.Theme
 import Korvel.Ui
 
@@ -8,12 +9,12 @@ import Korvel.Ui
 // toggles a selectable video and does nothing on another.
 Rectangle {
     id: row
-    required property var entry
+    required property playlistSheetRow entry
     property bool pinned: false
     signal toggled
     signal presetAsked
 
-    readonly property bool selectable: row.entry.selectable === true
+    readonly property bool selectable: row.entry.selectable
     objectName: row.pinned ? "playlist_pinned_row" : "playlist_row_" + row.entry.id
     implicitHeight: row.pinned ? 56 : 48
     color: row.entry.selected ? Theme.roles.selectedBackground : "transparent"
@@ -42,7 +43,7 @@ Rectangle {
                 anchors.centerIn: parent
                 objectName: "playlist_row_check_" + row.entry.id
                 enabled: row.selectable
-                checked: row.entry.selected === true
+                checked: row.entry.selected
                 onToggled: row.toggled()
             }
         }
@@ -83,7 +84,7 @@ Rectangle {
                     textStyle: Theme.type.bodySmall
                 }
                 Rectangle {
-                    visible: row.entry.current === true || row.pinned
+                    visible: row.entry.current || row.pinned
                     objectName: "playlist_current_video_" + row.entry.id
                     implicitWidth: currentLabel.implicitWidth + 12
                     implicitHeight: currentLabel.implicitHeight + 4
@@ -102,7 +103,7 @@ Rectangle {
             AppText {
                 visible: row.pinned
                 Layout.fillWidth: true
-                text: row.entry.secondLine ?? ""
+                text: row.entry.secondLine
                 elide: Text.ElideRight
                 color: row.selectable ? Theme.roles.textMuted : Theme.roles.danger
                 textStyle: Theme.type.bodySmall

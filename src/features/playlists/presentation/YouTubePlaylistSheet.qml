@@ -309,7 +309,7 @@ AppDialog {
                         Repeater {
                             model: sheet.model.stack.length < 2 ? sheet.model.stack.slice(0, 1) : sheet.model.stack
                             PlaylistThumbnail {
-                                required property var modelData
+                                required property playlistSheetLayer modelData
                                 required property int index
                                 readonly property int count: Math.max(1, sheet.model.stack.length)
                                 readonly property int inset: 3 * index * (count > 1 ? 1 : 0)
@@ -351,7 +351,7 @@ AppDialog {
                         AppText {
                             objectName: "playlist_hero_title"
                             Layout.fillWidth: true
-                            text: sheet.model.hero.title ?? ""
+                            text: sheet.model.hero.title
                             textStyle: Theme.type.headlineSmall
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
@@ -359,13 +359,13 @@ AppDialog {
                         }
                         AppText {
                             Layout.fillWidth: true
-                            text: sheet.model.hero.channel ?? ""
+                            text: sheet.model.hero.channel
                             color: Theme.roles.textSecondary
                             elide: Text.ElideRight
                         }
                         AppText {
                             visible: text.length > 0
-                            text: sheet.model.hero.views ?? ""
+                            text: sheet.model.hero.views
                             color: Theme.roles.textMuted
                             textStyle: Theme.type.bodySmall
                         }
@@ -467,7 +467,7 @@ AppDialog {
                     Rectangle { x: 4; y: -3; width: 104; height: 63; radius: 6; color: Theme.tone.border }
                     PlaylistThumbnail {
                         anchors.fill: parent
-                        url: (sheet.model.header.cover ?? "").length > 0 ? sheet.model.header.cover : (sheet.model.header.fallbackThumbnail ?? "")
+                        url: sheet.model.header.cover.length > 0 ? sheet.model.header.cover : sheet.model.header.fallbackThumbnail
                     }
                 }
                 ColumnLayout {
@@ -476,14 +476,14 @@ AppDialog {
                     AppText {
                         objectName: "playlist_title"
                         Layout.fillWidth: true
-                        text: sheet.model.header.title ?? ""
+                        text: sheet.model.header.title
                         textStyle: Theme.type.titleMedium
                         elide: Text.ElideRight
                     }
                     AppText {
                         Layout.fillWidth: true
                         visible: text.length > 0
-                        text: sheet.model.header.uploader ?? ""
+                        text: sheet.model.header.uploader
                         color: Theme.roles.textSecondary
                         elide: Text.ElideRight
                     }
@@ -491,7 +491,7 @@ AppDialog {
                 AppText {
                     objectName: "playlist_selection_summary"
                     Layout.maximumWidth: 440
-                    text: sheet.model.header.summary ?? ""
+                    text: sheet.model.header.summary
                     color: Theme.roles.textSecondary
                     elide: Text.ElideRight
                 }
@@ -499,7 +499,7 @@ AppDialog {
             Rule {}
             Loader {
                 Layout.fillWidth: true
-                active: sheet.model.pinned.id !== undefined
+                active: sheet.model.pinned.shown
                 visible: active
                 sourceComponent: PlaylistVideoRow {
                     pinned: true
@@ -566,7 +566,7 @@ AppDialog {
                 model: sheet.model.rows
                 ScrollBar.vertical: AppScrollBar { policy: ScrollBar.AlwaysOn }
                 delegate: PlaylistVideoRow {
-                    required property var modelData
+                    required property playlistSheetRow modelData
                     width: table.width
                     entry: modelData
                     onToggled: sheet.model.toggleVideo(entry.id)
@@ -643,23 +643,23 @@ AppDialog {
                         AppText {
                             objectName: "playlist_page_label"
                             Layout.alignment: Qt.AlignVCenter
-                            text: sheet.model.pagination.label ?? ""
+                            text: sheet.model.pagination.label
                         }
                         AppBusyIndicator {
-                            visible: sheet.model.pagination.busy === true
+                            visible: sheet.model.pagination.busy
                             implicitWidth: 20
                             implicitHeight: 20
                         }
                         AppIconButton {
                             objectName: "playlist_next_page"
-                            visible: sheet.model.pagination.busy !== true
+                            visible: !sheet.model.pagination.busy
                             iconName: "chevron_right"
                             enabled: sheet.model.pagination.nextEnabled
                             text: L10n.tr.text("playlistExecution.nextPage")
                             onClicked: sheet.model.nextPage()
                         }
                         AppText {
-                            visible: sheet.model.pagination.showsError === true
+                            visible: sheet.model.pagination.showsError
                             text: L10n.tr.text("youtubePlaylist.loadFailed")
                             color: Theme.roles.danger
                             elide: Text.ElideRight
@@ -667,28 +667,28 @@ AppDialog {
                     }
                     AppButton {
                         objectName: "playlist_mix_load_more"
-                        visible: sheet.model.mix && sheet.model.loadMore.shown === true
+                        visible: sheet.model.mix && sheet.model.loadMore.shown
                         variant: "text"
                         iconName: "playlist_add"
-                        enabled: sheet.model.loadMore.enabled === true
-                        text: sheet.model.loadMore.label ?? ""
+                        enabled: sheet.model.loadMore.enabled
+                        text: sheet.model.loadMore.label
                         onClicked: sheet.model.loadMoreMix()
                     }
                     Item { Layout.fillWidth: true }
                     AppButton {
                         objectName: "playlist_download_all"
-                        visible: sheet.model.downloadBar.allShown === true
+                        visible: sheet.model.downloadBar.allShown
                         variant: "outlined"
                         iconName: "download"
-                        enabled: sheet.model.downloadBar.allEnabled === true
-                        text: sheet.model.downloadBar.allLabel ?? ""
+                        enabled: sheet.model.downloadBar.allEnabled
+                        text: sheet.model.downloadBar.allLabel
                         onClicked: sheet.model.downloadAll()
                     }
                     AppButton {
                         objectName: "playlist_download_selected"
-                        iconName: sheet.model.downloadBar.selectedBusy === true ? "" : "download"
-                        enabled: sheet.model.downloadBar.selectedEnabled === true
-                        text: sheet.model.downloadBar.selectedLabel ?? ""
+                        iconName: sheet.model.downloadBar.selectedBusy ? "" : "download"
+                        enabled: sheet.model.downloadBar.selectedEnabled
+                        text: sheet.model.downloadBar.selectedLabel
                         onClicked: sheet.model.downloadSelected()
                     }
                 }

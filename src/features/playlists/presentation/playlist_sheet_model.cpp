@@ -34,11 +34,6 @@ QString sheetModeName(SheetMode mode)
     return u"playlist"_s;
 }
 
-QVariant sheetOptionalText(const std::optional<QString>& value)
-{
-    return value ? QVariant(*value) : QVariant(QString());
-}
-
 QString unavailableReasonKey(const PlaylistVideo& video)
 {
     return isPlaylistVideoGone(video) ? u"youtubePlaylist.rowGone"_s : u"youtubePlaylist.rowRestricted"_s;
@@ -197,23 +192,20 @@ QCoro::Task<> PlaylistSheetModel::signInAndRetryTask(QString url)
     update();
 }
 
-QVariantMap PlaylistSheetModel::hero() const
+PlaylistSheetHero PlaylistSheetModel::hero() const
 {
     const std::optional<PlaylistVideo> video = heroVideo(listing());
     if (!video)
         return {};
-    return {{u"id"_s, video->id},
-            {u"title"_s, video->title},
-            {u"channel"_s, video->channel.value_or(QString())},
-            {u"views"_s, formattedPlaylistViewCount(*video)}};
+    return {video->id, video->title, video->channel.value_or(QString()), formattedPlaylistViewCount(*video)};
 }
 
 QVariantList PlaylistSheetModel::stack() const
 {
     QVariantList layers;
     for (const PlaylistVideo& video : listing().videos.mid(0, 3)) {
-        layers.append(QVariantMap{{u"thumbnail"_s, sheetOptionalText(video.highQualityThumbnail())},
-                                  {u"duration"_s, formattedPlaylistDuration(video)}});
+        layers.append(QVariant::fromValue(
+            PlaylistSheetLayer{video.highQualityThumbnail().value_or(QString()), formattedPlaylistDuration(video)}));
     }
     return layers;
 }
@@ -283,7 +275,7 @@ QList<PlaylistVideo> PlaylistSheetModel::currentPageVideos() const
     return pageVideos(listing(), currentPageIndex());
 }
 
-QVariantMap PlaylistSheetModel::header() const
+PlaylistSheetHeader PlaylistSheetModel::header() const
 {
     const YouTubePlaylistState& state = listing();
     QString count;
@@ -298,27 +290,31 @@ QVariantMap PlaylistSheetModel::header() const
     const QString title = state.playlist ? state.playlist->title.trimmed() : QString();
     const std::optional<QString> cover =
         state.playlist ? highQualityPlaylistThumbnail(*state.playlist) : std::optional<QString>();
-    return {{u"title"_s, title.isEmpty() ? text(u"youtubePlaylist.title"_s) : title},
-            {u"uploader"_s, state.playlist ? state.playlist->uploader.value_or(QString()).trimmed() : QString()},
-            {u"cover"_s, sheetOptionalText(cover)},
-            {u"fallbackThumbnail"_s,
-             state.videos.isEmpty() ? QString() : state.videos.first().highQualityThumbnail().value_or(QString())},
-            {u"summary"_s, count + u" · "_s + selected}};
+    PlaylistSheetHeader header;
+    header.title = title.isEmpty() ? text(u"youtubePlaylist.title"_s) : title;
+    header.uploader = state.playlist ? state.playlist->uploader.value_or(QString()).trimmed() : QString();
+    header.cover = cover.value_or(QString());
+    header.fallbackThumbnail =
+        state.videos.isEmpty() ? QString() : state.videos.first().highQualityThumbnail().value_or(QString());
+    header.summary = count + u" · "_s + selected;
+    return header;
 }
 
-QVariantMap PlaylistSheetModel::rowOf(const PlaylistVideo& video, int position) const
+PlaylistSheetRow PlaylistSheetModel::rowOf(const PlaylistVideo& video, int position) const
 {
-    const bool selectable = isPlaylistVideoSelectable(video);
-    return {{u"id"_s, video.id},
-            {u"position"_s, position},
-            {u"title"_s, video.title},
-            {u"channel"_s, video.channel.value_or(QString())},
-            {u"thumbnail"_s, sheetOptionalText(video.highQualityThumbnail())},
-            {u"selected"_s, listing().isSelected(video.id)},
-            {u"selectable"_s, selectable},
-            {u"current"_s, listing().currentVideoId == video.id},
-            {u"reason"_s, selectable ? QString() : text(unavailableReasonKey(video))},
-            {u"preset"_s, Choices::compactLabel(m_presets.choiceFor(video), m_deps.tr)}};
+    PlaylistSheetRow row;
+    row.shown = true;
+    row.id = video.id;
+    row.position = position;
+    row.title = video.title;
+    row.channel = video.channel.value_or(QString());
+    row.thumbnail = video.highQualityThumbnail().value_or(QString());
+    row.selected = listing().isSelected(video.id);
+    row.selectable = isPlaylistVideoSelectable(video);
+    row.current = listing().currentVideoId == video.id;
+    row.reason = row.selectable ? QString() : text(unavailableReasonKey(video));
+    row.preset = Choices::compactLabel(m_presets.choiceFor(video), m_deps.tr);
+    return row;
 }
 
 QVariantList PlaylistSheetModel::rows() const
@@ -327,20 +323,19 @@ QVariantList PlaylistSheetModel::rows() const
     const int first = currentPageIndex() * Links::kPageSize;
     const QList<PlaylistVideo> page = currentPageVideos();
     for (qsizetype i = 0; i < page.size(); ++i)
-        rows.append(rowOf(page.at(i), first + int(i) + 1));
+        rows.append(QVariant::fromValue(rowOf(page.at(i), first + int(i) + 1)));
     return rows;
 }
 
-QVariantMap PlaylistSheetModel::pinned() const
+PlaylistSheetRow PlaylistSheetModel::pinned() const
 {
     const std::optional<PlaylistVideo>& video = listing().pinnedCurrentVideo;
     if (!video)
         return {};
-    QVariantMap row = rowOf(*video, 0);
+    PlaylistSheetRow row = rowOf(*video, 0);
     const QString title = video->title.trimmed();
-    row[u"title"_s] = title.isEmpty() ? text(u"youtubePlaylist.currentVideoUnavailable"_s) : title;
-    row[u"secondLine"_s] = isPlaylistVideoSelectable(*video) ? text(u"youtubePlaylist.playlistPositionUnavailable"_s)
-                                                             : row.value(u"reason"_s).toString();
+    row.title = title.isEmpty() ? text(u"youtubePlaylist.currentVideoUnavailable"_s) : title;
+    row.secondLine = row.selectable ? text(u"youtubePlaylist.playlistPositionUnavailable"_s) : row.reason;
     return row;
 }
 
@@ -371,7 +366,7 @@ QString PlaylistSheetModel::titleColumn() const
     return mix() ? pageSelectionTip() : text(u"advancedOptions.filenameVarTitle"_s);
 }
 
-QVariantMap PlaylistSheetModel::pagination() const
+PlaylistSheetPagination PlaylistSheetModel::pagination() const
 {
     const YouTubePlaylistState& state = listing();
     const int page = currentPageIndex();
@@ -382,38 +377,36 @@ QVariantMap PlaylistSheetModel::pagination() const
     const QString label = bar.totalPages
                               ? text(u"libraryExplorer.pageOf"_s, {{u"page"_s, page + 1}, {u"pages"_s, *bar.totalPages}})
                               : text(u"libraryExplorer.page"_s, {{u"page"_s, page + 1}});
-    return {{u"label"_s, label},
-            {u"previousEnabled"_s, bar.previousEnabled},
-            {u"nextEnabled"_s, bar.nextEnabled},
-            {u"busy"_s, busy},
-            {u"showsError"_s, bar.showsError}};
+    return {label, bar.previousEnabled, bar.nextEnabled, busy, bar.showsError};
 }
 
-QVariantMap PlaylistSheetModel::loadMore() const
+PlaylistSheetLoadMore PlaylistSheetModel::loadMore() const
 {
     const YouTubePlaylistState& state = listing();
     if (!mix() || !state.nextMixIndex)
-        return {{u"shown"_s, false}};
+        return {};
     QString label = text(u"youtubePlaylist.tryAgain"_s);
     if (state.isLoadingMore)
         label = text(u"youtubePlaylist.loading"_s);
     else if (!state.error)
         label = text(u"youtubePlaylist.showMore"_s);
-    return {{u"shown"_s, true}, {u"label"_s, label}, {u"enabled"_s, !state.isLoadingMore && !m_downloadingSelected}};
+    return {true, label, !state.isLoadingMore && !m_downloadingSelected};
 }
 
-QVariantMap PlaylistSheetModel::downloadBar() const
+PlaylistSheetDownloadBar PlaylistSheetModel::downloadBar() const
 {
     const YouTubePlaylistState& state = listing();
     const qsizetype selected = selectedSelectableVideos(state).size();
     const bool allBusy = m_downloadingAll || (!mix() && state.isLoadingMore);
     const bool anySelectable = std::any_of(state.videos.begin(), state.videos.end(), &isPlaylistVideoSelectable);
-    return {{u"allShown"_s, !mix()},
-            {u"allLabel"_s, text(allBusy ? u"youtubePlaylist.loading"_s : u"youtubePlaylistSurface.downloadAll"_s)},
-            {u"allEnabled"_s, anySelectable && !allBusy && !m_downloadingSelected},
-            {u"selectedLabel"_s, text(u"youtubePlaylist.downloadSelected"_s, {{u"count"_s, qint64(selected)}})},
-            {u"selectedEnabled"_s, selected > 0 && !allBusy && !m_downloadingSelected},
-            {u"selectedBusy"_s, m_downloadingSelected}};
+    PlaylistSheetDownloadBar bar;
+    bar.allShown = !mix();
+    bar.allLabel = text(allBusy ? u"youtubePlaylist.loading"_s : u"youtubePlaylistSurface.downloadAll"_s);
+    bar.allEnabled = anySelectable && !allBusy && !m_downloadingSelected;
+    bar.selectedLabel = text(u"youtubePlaylist.downloadSelected"_s, {{u"count"_s, qint64(selected)}});
+    bar.selectedEnabled = selected > 0 && !allBusy && !m_downloadingSelected;
+    bar.selectedBusy = m_downloadingSelected;
+    return bar;
 }
 
 QString PlaylistSheetModel::createPlayerPlaylistLabel() const

@@ -3,6 +3,7 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/playlists/domain/playlist_sheet_rules.h"
+#include "features/playlists/presentation/playlist_sheet_values.h"
 
 #include <QPointer>
 #include <QVariantList>
@@ -33,24 +34,24 @@ class PlaylistSheetModel final : public korvel::DialogModel {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool authenticationFailure READ authenticationFailure NOTIFY changed)
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY changed)
-    Q_PROPERTY(QVariantMap hero READ hero NOTIFY changed)
+    Q_PROPERTY(korvel::PlaylistSheetHero hero READ hero NOTIFY changed)
     Q_PROPERTY(QVariantList stack READ stack NOTIFY changed)
     Q_PROPERTY(QString showPlaylistLabel READ showPlaylistLabel NOTIFY changed)
     Q_PROPERTY(QString presetLabel READ presetLabel NOTIFY changed)
     Q_PROPERTY(QString presetMenuLine READ presetMenuLine NOTIFY changed)
     Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY changed)
     Q_PROPERTY(QString folderPath READ folderPath NOTIFY changed)
-    Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
+    Q_PROPERTY(korvel::PlaylistSheetHeader header READ header NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(QVariantMap pinned READ pinned NOTIFY changed)
+    Q_PROPERTY(korvel::PlaylistSheetRow pinned READ pinned NOTIFY changed)
     Q_PROPERTY(bool mix READ mix NOTIFY changed)
     Q_PROPERTY(int pageSelection READ pageSelection NOTIFY changed)
     Q_PROPERTY(bool pageSelectable READ pageSelectable NOTIFY changed)
     Q_PROPERTY(QString pageSelectionTip READ pageSelectionTip NOTIFY changed)
     Q_PROPERTY(QString titleColumn READ titleColumn NOTIFY changed)
-    Q_PROPERTY(QVariantMap pagination READ pagination NOTIFY changed)
-    Q_PROPERTY(QVariantMap loadMore READ loadMore NOTIFY changed)
-    Q_PROPERTY(QVariantMap downloadBar READ downloadBar NOTIFY changed)
+    Q_PROPERTY(korvel::PlaylistSheetPagination pagination READ pagination NOTIFY changed)
+    Q_PROPERTY(korvel::PlaylistSheetLoadMore loadMore READ loadMore NOTIFY changed)
+    Q_PROPERTY(korvel::PlaylistSheetDownloadBar downloadBar READ downloadBar NOTIFY changed)
     Q_PROPERTY(bool createFolder READ createFolder WRITE setCreateFolder NOTIFY changed)
     Q_PROPERTY(bool createPlayerPlaylist READ createPlayerPlaylist WRITE setCreatePlayerPlaylist NOTIFY changed)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
@@ -102,24 +103,24 @@ public:
     bool failed() const;
     bool authenticationFailure() const;
     bool signingIn() const { return m_signingIn; }
-    QVariantMap hero() const;
+    PlaylistSheetHero hero() const;
     QVariantList stack() const;
     QString showPlaylistLabel() const;
     QString presetLabel() const;
     QString presetMenuLine() const;
     QString folderLabel() const;
     QString folderPath() const;
-    QVariantMap header() const;
+    PlaylistSheetHeader header() const;
     QVariantList rows() const;
-    QVariantMap pinned() const;
+    PlaylistSheetRow pinned() const;
     bool mix() const;
     int pageSelection() const;
     bool pageSelectable() const;
     QString pageSelectionTip() const;
     QString titleColumn() const;
-    QVariantMap pagination() const;
-    QVariantMap loadMore() const;
-    QVariantMap downloadBar() const;
+    PlaylistSheetPagination pagination() const;
+    PlaylistSheetLoadMore loadMore() const;
+    PlaylistSheetDownloadBar downloadBar() const;
     bool createFolder() const { return m_options.createFolder; }
     bool createPlayerPlaylist() const { return m_options.createPlayerPlaylist; }
     bool submitting() const { return m_downloadingSelected || m_downloadingAll; }
@@ -170,7 +171,7 @@ private:
     int currentPageIndex() const;
     QList<PlaylistVideo> currentPageVideos() const;
     std::optional<PlaylistVideo> videoById(const QString& id) const;
-    QVariantMap rowOf(const PlaylistVideo& video, int position) const;
+    PlaylistSheetRow rowOf(const PlaylistVideo& video, int position) const;
     QString text(const QString& key, const QVariantMap& arguments = {}) const;
     void reloadSource(const QString& url);
     void update() { Q_EMIT changed(); }

@@ -180,7 +180,7 @@ private Q_SLOTS:
         sheet->begin();
         QCOMPARE(sheet->mode(), QStringLiteral("quick"));
         QCOMPARE(sheet->showPlaylistLabel(), QStringLiteral("smartCta.viewPlaylist"));
-        QCOMPARE(sheet->hero().value(QStringLiteral("id")).toString(), QStringLiteral("p2"));
+        QCOMPARE(sheet->hero().id, QStringLiteral("p2"));
         sheet->downloadPrimaryVideo();
         QCOMPARE(finished.size(), 1);
         QVERIFY(sheet->singleVideo());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         m_youtube->release();
         QTRY_COMPARE(sheet->mode(), QStringLiteral("playlist"));
         QCOMPARE(sheet->rows().size(), 20);
-        QCOMPARE(sheet->header().value(QStringLiteral("summary")).toString(),
+        QCOMPARE(sheet->header().summary,
                  QStringLiteral("playlistExecution.videosInPlaylist|count=40 · youtubePlaylist.selectedCount|count=1"));
         // A retry after the switch lists the playlist again, not the video.
         const qsizetype asked = m_youtube->calls.size();
@@ -257,8 +257,8 @@ private Q_SLOTS:
         sheet->downloadSelected();
         QTRY_COMPARE(m_submissions.size(), 1);
         QVERIFY(sheet->submitting());
-        QVERIFY(!sheet->downloadBar().value(QStringLiteral("selectedEnabled")).toBool());
-        QVERIFY(!sheet->downloadBar().value(QStringLiteral("allEnabled")).toBool());
+        QVERIFY(!sheet->downloadBar().selectedEnabled);
+        QVERIFY(!sheet->downloadBar().allEnabled);
         sheet->downloadSelected();
         sheet->downloadAll();
         sheet->downloadPrimaryVideo();
@@ -298,8 +298,8 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->sheetPageIndex(), 5);
         QCOMPARE(top.size(), 1);
         QCOMPARE(m_youtube->calls.last().start, 101);
-        QCOMPARE(sheet->rows().first().toMap().value(QStringLiteral("position")).toInt(), 101);
-        QCOMPARE(sheet->pagination().value(QStringLiteral("label")).toString(),
+        QCOMPARE(sheet->rows().first().value<PlaylistSheetRow>().position, 101);
+        QCOMPARE(sheet->pagination().label,
                  QStringLiteral("libraryExplorer.pageOf|page=6|pages=8"));
         // Beyond the playlist's end nothing changes.
         sheet->goToPage(9);
@@ -325,7 +325,7 @@ private Q_SLOTS:
         sheet->chooseDefaultPreset(nullptr);
         QTRY_VERIFY(sheet->defaultPreset().audioOnly);
         QCOMPARE(sheet->presets().byVideoUrl.size(), 1);
-        QCOMPARE(sheet->rows().first().toMap().value(QStringLiteral("preset")).toString(),
+        QCOMPARE(sheet->rows().first().value<PlaylistSheetRow>().preset,
                  QStringLiteral("youtubePlaylistSurface.highestQuality|format=WebM"));
         sheet->showAdvancedOptions(nullptr);
         QTRY_VERIFY(sheet->presets().byVideoUrl.isEmpty());
@@ -349,7 +349,7 @@ private Q_SLOTS:
         sheet->begin();
         QCOMPARE(sheet->mode(), QStringLiteral("quick"));
         sheet->openPlaylistMode();
-        QCOMPARE(sheet->pinned().value(QStringLiteral("secondLine")).toString(), QStringLiteral("youtubePlaylist.rowGone"));
+        QCOMPARE(sheet->pinned().secondLine, QStringLiteral("youtubePlaylist.rowGone"));
         sheet->chooseVideoPreset(QStringLiteral("far"), nullptr);
         QCoreApplication::processEvents();
         QVERIFY(m_picked.isEmpty());
