@@ -39,6 +39,7 @@
 #include "features/conversion/wiring/conversion_shell_port.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/panel_player_binding.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -308,17 +309,12 @@ void RootView::createShell()
 // The right panel's download views with their embedded player.
 DownloadDetailHost* RootView::createDetailHost()
 {
-    const auto afterFrame = [shell = QPointer<AppScaffoldState>(m_shell)](std::function<void()> action) {
-        if (shell)
-            shell->scheduleAfterFrame(std::move(action));
-    };
+    const std::shared_ptr<FrameScheduler> frames = shellFrameScheduler(*m_shell);
     DownloadDetailHost* host = createDownloadDetailHost(*m_container, m_home->downloadCommands(),
-                                                        m_home->downloadDeletion(), afterFrame, m_gate);
-    const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
-    const auto createPlayer = [decoding] { return newPlayer(decoding->state()); };
-    host->setPlayers(panelPlayerDeps(*m_container, *m_playback->floatingVideo(), createPlayer,
+                                                        m_home->downloadDeletion(), frames, m_gate);
+    host->setPlayers(panelPlayerDeps(*m_container, *m_playback->floatingVideo(),
                                      LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider)),
-                                     afterFrame));
+                                     frames));
     return host;
 }
 

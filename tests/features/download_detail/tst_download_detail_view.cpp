@@ -3,6 +3,7 @@
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
+#include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -28,11 +29,18 @@ struct DetailPanelCalls {
     qint64 shown = 0;
 };
 
+// Runs the work at once, as if the frame had just been drawn.
+class ImmediateFrames final : public FrameScheduler {
+public:
+    void afterFrame(std::function<void()> action) override { action(); }
+};
+
 DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
     DownloadDetailModel::Deps deps;
     deps.downloads = app.container->readShared(downloadsNotifierProvider);
     deps.liveProgress = app.container->readShared(downloadProgressRegistryProvider);
     deps.container = app.container.get();
+    deps.frames = std::make_shared<ImmediateFrames>();
     deps.closePanel = [&calls] { ++calls.closes; };
     deps.shownDownloadId = [&calls] { return calls.shown; };
     deps.openNetworkSettings = [&calls] { ++calls.networkSettings; };
@@ -184,7 +192,7 @@ Rectangle {
         QTRY_COMPARE(downloads->state().downloads.size(), 2);
         auto panel = app.container->readShared(rightPanelProvider);
         QObject owner;
-        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, {}, &owner);
+        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, std::make_shared<ImmediateFrames>(), &owner);
         const QByteArray scene = R"(
 import QtQuick
 import Korvel.DownloadDetail

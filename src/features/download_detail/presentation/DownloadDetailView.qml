@@ -62,6 +62,7 @@ Item {
     }
 
     Flickable {
+        id: scroller
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
@@ -90,6 +91,12 @@ Item {
                 visible: active
                 active: view.model.body === DownloadDetailModel.Player && view.playerBody !== null
                 sourceComponent: view.playerBody
+            }
+            Binding {
+                target: playerLoader.item
+                when: playerLoader.item !== null
+                property: "availableHeight"
+                value: scroller.height
             }
             // qmllint disable unqualified
             Loader {

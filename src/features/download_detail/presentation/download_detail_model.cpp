@@ -7,6 +7,7 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_detail/domain/detail_processing.h"
+#include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/processing_ticker.h"
 #include "features/media_output/domain/media_output_progress.h"
@@ -23,6 +24,7 @@
 #include "features/incidents/providers/incident_watcher_provider.h"
 
 #include <QVariantMap>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -49,6 +51,8 @@ DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QOb
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_row(std::move(download)) {
+    if (!m_deps.frames)
+        throw std::invalid_argument("DownloadDetailModel needs the end of frame");
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
     if (m_deps.liveProgress)
         m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
@@ -199,10 +203,7 @@ void DownloadDetailModel::closeDeletedRow() {
         if (self->m_deps.shownDownloadId && self->m_deps.shownDownloadId() == self->m_row.id && self->m_deps.closePanel)
             self->m_deps.closePanel();
     };
-    if (m_deps.afterFrame)
-        m_deps.afterFrame(close);
-    else
-        close();
+    m_deps.frames->afterFrame(close);
 }
 
 QVariantList DownloadDetailModel::actions() const {

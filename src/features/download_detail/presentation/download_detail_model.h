@@ -21,6 +21,7 @@ class ProcessingTicker;
 class Clock;
 class TimerSource;
 class DownloadsNotifier;
+class FrameScheduler;
 class FailureAdviceNotifier;
 class ProviderContainer;
 template <class T> class StateCell;
@@ -72,8 +73,7 @@ public:
         std::function<void()> closePanel;
         std::function<qint64()> shownDownloadId;
         std::function<void()> openNetworkSettings;
-        // Runs the function once the frame under way has been drawn.
-        std::function<void(std::function<void()>)> afterFrame;
+        std::shared_ptr<FrameScheduler> frames;
     };
 
     DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
