@@ -4,13 +4,16 @@
 #include "features/download_detail/presentation/panel_tabs_model.h"
 #include "features/download_detail/presentation/panel_track_list.h"
 #include "features/download_detail/presentation/panel_track_source.h"
+#include "features/player/data/mpv_player.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "panel_fixture.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -301,6 +304,39 @@ private Q_SLOTS:
         f.trackSource->shown = {};
         f.trackSource->publish();
         QCOMPARE(tabs->tracksView(), PanelTabsModel::TracksView::Empty);
+    }
+
+    // libmpv's track list of a file ffmpeg made with two audio tracks and a
+    // subtitle: ids, languages and titles as stored; nothing once disposed.
+    void theTracksOfARealFile()
+    {
+        QTemporaryDir dir;
+        const QString subtitles = dir.filePath(u"subs.srt"_qs);
+        writeFile(subtitles, "1\n00:00:00,000 --> 00:00:01,500\nBonjour\n");
+        const QString clip = dir.filePath(u"tracks.mkv"_qs);
+        QStringList arguments{u"-hide_banner"_qs, u"-loglevel"_qs, u"error"_qs, u"-y"_qs};
+        arguments << u"-f"_qs << u"lavfi"_qs << u"-i"_qs << u"testsrc2=size=160x120:rate=10"_qs;
+        arguments << u"-f"_qs << u"lavfi"_qs << u"-i"_qs << u"sine=frequency=330"_qs;
+        arguments << u"-f"_qs << u"lavfi"_qs << u"-i"_qs << u"sine=frequency=550"_qs << u"-i"_qs << subtitles;
+        arguments << u"-map"_qs << u"0:v"_qs << u"-map"_qs << u"1:a"_qs << u"-map"_qs << u"2:a"_qs << u"-map"_qs << u"3:s"_qs;
+        arguments << u"-metadata:s:a:0"_qs << u"language=eng"_qs << u"-metadata:s:a:1"_qs << u"language=deu"_qs;
+        arguments << u"-metadata:s:a:1"_qs << u"title=Commentary"_qs << u"-metadata:s:s:0"_qs << u"language=fra"_qs;
+        arguments << u"-t"_qs << u"2"_qs << u"-c:v"_qs << u"libx264"_qs << u"-preset"_qs << u"ultrafast"_qs;
+        arguments << u"-c:a"_qs << u"aac"_qs << u"-c:s"_qs << u"srt"_qs << clip;
+        QProcess ffmpeg;
+        ffmpeg.start(u"ffmpeg"_qs, arguments);
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+
+        MpvPlayer::Options options;
+        options.audio = false;
+        auto player = std::make_shared<MpvPlayer>(options);
+        waitTask(player->open(clip));
+        const std::shared_ptr<const PanelTrackSource> source = mpvPanelTrackSource();
+        const PanelTracks tracks = source->tracks(*player);
+        QCOMPARE(tracks.audio, (QList<PanelTrack>{{u"1"_qs, u"eng"_qs, QString()}, {u"2"_qs, u"deu"_qs, u"Commentary"_qs}}));
+        QCOMPARE(tracks.subtitles, (QList<PanelTrack>{{u"1"_qs, u"fra"_qs, QString()}}));
+        player->dispose();
+        QCOMPARE(source->tracks(*player), PanelTracks{});
     }
 
     // Each tab at the panel's width, light and dark; a click on a chapter

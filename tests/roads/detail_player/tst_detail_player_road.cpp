@@ -109,17 +109,25 @@ class DetailPlayerRoadTest : public RoadFixture {
         const QImage window = windowPicture();
         return window.isNull() ? window : window.copy(window.width() - m_panelWidth, 40, m_panelWidth, 300);
     }
-    // Waits until `picture` differs from `before` and then holds still.
-    bool changesThenSettles(const std::function<QImage()>& picture, const QImage& before, int bound)
+    // Waits until `picture` differs from `before` and then holds still with
+    // `also` true; a skeleton's shimmer never holds still.
+    bool changesThenSettles(const std::function<QImage()>& picture, const QImage& before, int bound,
+                            const std::function<bool()>& also = [] { return true; })
     {
         bool changed = false;
         return QTest::qWaitFor(
             [&] {
                 const QImage now = picture();
                 changed = changed || (!now.isNull() && now != before);
-                return changed && pictureSettled(picture);
+                return changed && pictureSettled(picture) && also();
             },
             bound);
+    }
+    // The list beside the panel shows, not the full-window player over it.
+    bool listShows() const
+    {
+        const QImage window = windowPicture();
+        return !window.isNull() && !showsClip(window, QRect(300, 460, 400, 200));
     }
     // Stores the clip's two chapters in its row, as an extraction that found them does.
     bool storeChapters(qint64 id) const
@@ -144,7 +152,7 @@ class DetailPlayerRoadTest : public RoadFixture {
     int m_panelWidth = 320;
     // From the bottom of the panel's video to its chapter list: the
     // controls, the file name and the tab bar.
-    int m_chapterListOffset = 200;
+    int m_chapterListOffset = 196;
 
 private Q_SLOTS:
     void initTestCase()
@@ -208,12 +216,15 @@ private Q_SLOTS:
         QVERIFY2(changesThenSettles([this] { return panelTop(); }, quickStart, roadBound(15000)),
                  "Enter did not show the row in the panel");
         saveShot(QStringLiteral("detail-player-waiting"));
-        // The floating video's close button, at its bottom right.
+        // The floating video's close button, at its bottom right. The panel
+        // then starts its own player, paused: it holds still once it is up.
+        const QImage waiting = panelTop();
         m_display->click(m_app->at(windowPicture().width() - 36, windowPicture().height() - 36));
         QVERIFY2(QTest::qWaitFor([&] { const QImage w = windowPicture(); return !showsClip(w, floatingVideo(w)); },
                                  roadBound(15000)),
                  "the floating video did not close");
-        QVERIFY2(QTest::qWaitFor([&] { return videoShowsPicture(); }, roadBound(20000)),
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, waiting, roadBound(20000),
+                                    [this] { return videoShowsPicture(); }),
                  "the right panel showed no picture of the clip");
         saveShot(QStringLiteral("detail-player-shown"));
 
@@ -245,12 +256,16 @@ private Q_SLOTS:
         // The header's fullscreen button, left of the panel's right margin.
         const QImage panel = panelTop();
         m_display->click(m_app->at(window.width() - 16 - 20, 40 + 26));
-        QVERIFY2(changesThenSettles([this] { return panelTop(); }, panel, roadBound(15000)),
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, panel, roadBound(15000),
+                                    [this] { return !listShows(); }),
                  "the fullscreen button opened no full-window player");
         saveShot(QStringLiteral("detail-player-full-window"));
+        const QImage fullWindow = panelTop();
         m_display->key(QStringLiteral("Escape"));
-        // The full-window player goes first; the panel starts a player of its own.
-        QVERIFY2(QTest::qWaitFor([&] { return videoShowsPicture(); }, roadBound(20000)),
+        // The full-window player goes first; the panel starts a player of its
+        // own, paused where the full-window player stood.
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, fullWindow, roadBound(20000),
+                                    [this] { return listShows() && videoShowsPicture(); }),
                  "after the full-window player the panel showed no picture");
         saveShot(QStringLiteral("detail-player-back"));
     }

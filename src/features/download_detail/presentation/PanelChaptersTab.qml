@@ -60,7 +60,8 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: tab.model.seekToChapter(line.index)
+                // The linter cannot follow an id into a delegate.
+                onClicked: tab.model.seekToChapter(line.index) // qmllint disable unqualified
             }
         }
     }

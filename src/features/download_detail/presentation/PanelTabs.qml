@@ -21,6 +21,7 @@ ColumnLayout {
     }
 
     Flickable {
+        id: strip
         Layout.fillWidth: true
         Layout.preferredHeight: 36
         contentWidth: bar.implicitWidth
@@ -31,7 +32,21 @@ ColumnLayout {
             id: bar
             height: 36
             currentIndex: tabs.model.currentTab
-            onCurrentIndexChanged: tabs.model.currentTab = currentIndex
+            onCurrentIndexChanged: {
+                tabs.model.currentTab = currentIndex
+                reveal()
+            }
+            Component.onCompleted: reveal()
+            // Scrolls the strip so that the chosen tab shows whole.
+            function reveal() {
+                const tab = itemAt(currentIndex)
+                if (!tab)
+                    return
+                if (tab.x + tab.width > strip.contentX + strip.width)
+                    strip.contentX = tab.x + tab.width - strip.width
+                else if (tab.x < strip.contentX)
+                    strip.contentX = tab.x
+            }
             AppTabButton {
                 objectName: "right_panel_tab_playlist"
                 implicitHeight: 36

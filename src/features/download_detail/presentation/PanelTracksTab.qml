@@ -71,7 +71,8 @@ Item {
                 anchors.fill: parent
                 enabled: !line.header
                 cursorShape: Qt.PointingHandCursor
-                onClicked: tab.model.selectTrack(line.index)
+                // The linter cannot follow an id into a delegate.
+                onClicked: tab.model.selectTrack(line.index) // qmllint disable unqualified
             }
         }
     }
