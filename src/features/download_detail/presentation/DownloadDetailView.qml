@@ -22,6 +22,11 @@ Item {
 
     readonly property bool failed: model.body === DownloadDetailModel.Failed
 
+    Connections {
+        target: view.model
+        function onFailed(message: string) { AppSnackBar.error(message) }
+    }
+
     RowLayout {
         id: header
         anchors.left: parent.left

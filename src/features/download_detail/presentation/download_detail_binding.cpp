@@ -18,13 +18,15 @@ namespace korvel {
 
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
                                              std::shared_ptr<DownloadDeletionService> deletion,
-                                             std::shared_ptr<FrameScheduler> frames, QObject* parent) {
+                                             std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
+                                             QObject* parent) {
     DownloadDetailModel::Deps deps;
     deps.downloads = container.readShared(downloadsNotifierProvider);
     deps.commands = std::move(commands);
     deps.deletion = std::move(deletion);
     deps.container = &container;
     deps.frames = std::move(frames);
+    deps.login = std::move(login);
     deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
     deps.encodes = container.readShared(mediaOutputProgressProvider);
     deps.clock = container.readShared(clockProvider);
