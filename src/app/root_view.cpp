@@ -39,13 +39,16 @@
 #include "features/conversion/wiring/conversion_shell_port.h"
 #include "features/crash_signals/presentation/crash_signal_hooks.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
+#include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/panel_player_binding.h"
+#include "features/download_detail/presentation/site_login.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/home/wiring/home_batch_selection.h"
+#include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
@@ -133,6 +136,23 @@ std::shared_ptr<MpvPlayer> newPlayer(bool hardwareDecode)
     player.video = createVideoControllerConfiguration(hardwareDecode, true);
     return std::make_shared<MpvPlayer>(player);
 }
+
+// The detail panel's site sign-in: the home screen's login dialog, without
+// the explanation first.
+class HomeSiteLogin final : public SiteLogin {
+public:
+    explicit HomeSiteLogin(std::shared_ptr<HomeScreenPrompter> prompter)
+        : m_prompter(std::move(prompter))
+    {
+    }
+    QCoro::Task<bool> showLogin(VideoPlatform platform, QString loginUrl) override
+    {
+        return m_prompter->showPlatformLoginDialog(platform, std::move(loginUrl), false);
+    }
+
+private:
+    std::shared_ptr<HomeScreenPrompter> m_prompter;
+};
 
 } // namespace
 
@@ -308,17 +328,13 @@ void RootView::createShell()
 // The right panel's download views with their embedded player.
 DownloadDetailHost* RootView::createDetailHost()
 {
-    const auto afterFrame = [shell = QPointer<AppScaffoldState>(m_shell)](std::function<void()> action) {
-        if (shell)
-            shell->scheduleAfterFrame(std::move(action));
-    };
-    DownloadDetailHost* host = createDownloadDetailHost(*m_container, m_home->downloadCommands(),
-                                                        m_home->downloadDeletion(), afterFrame, m_gate);
-    const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
-    const auto createPlayer = [decoding] { return newPlayer(decoding->state()); };
-    host->setPlayers(panelPlayerDeps(*m_container, *m_playback->floatingVideo(), createPlayer,
+    const std::shared_ptr<FrameScheduler> frames = shellFrameScheduler(*m_shell);
+    DownloadDetailHost* host = createDownloadDetailHost(
+        *m_container, m_home->downloadCommands(), m_home->downloadDeletion(), frames,
+        std::make_shared<HomeSiteLogin>(m_container->readShared(homeScreenPrompterProvider)), m_gate);
+    host->setPlayers(panelPlayerDeps(*m_container, *m_playback->floatingVideo(),
                                      LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider)),
-                                     afterFrame));
+                                     frames));
     return host;
 }
 

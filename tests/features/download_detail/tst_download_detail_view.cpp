@@ -3,6 +3,8 @@
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
+#include "features/download_detail/presentation/frame_scheduler.h"
+#include "features/download_detail/presentation/site_login.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -13,6 +15,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,11 +31,37 @@ struct DetailPanelCalls {
     qint64 shown = 0;
 };
 
+// Runs the work at once, as if the frame had just been drawn.
+class ImmediateFrames final : public FrameScheduler {
+public:
+    void afterFrame(std::function<void()> action) override { action(); }
+};
+
+// A login dialog the test closes: with a sign-in, without one, or failing.
+class FakeSiteLogin final : public SiteLogin {
+public:
+    QList<QPair<VideoPlatform, QString>> shown;
+    QObject closer;
+    std::optional<QString> failure;
+    bool signedIn = false;
+
+    QCoro::Task<bool> showLogin(VideoPlatform platform, QString loginUrl) override {
+        shown.append({platform, loginUrl});
+        co_await qCoro(&closer, &QObject::objectNameChanged);
+        if (failure)
+            throw std::runtime_error(failure->toStdString());
+        co_return signedIn;
+    }
+    void close() { closer.setObjectName(closer.objectName() + u"+"_qs); }
+};
+
 DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
     DownloadDetailModel::Deps deps;
     deps.downloads = app.container->readShared(downloadsNotifierProvider);
     deps.liveProgress = app.container->readShared(downloadProgressRegistryProvider);
     deps.container = app.container.get();
+    deps.frames = std::make_shared<ImmediateFrames>();
+    deps.login = std::make_shared<FakeSiteLogin>();
     deps.closePanel = [&calls] { ++calls.closes; };
     deps.shownDownloadId = [&calls] { return calls.shown; };
     deps.openNetworkSettings = [&calls] { ++calls.networkSettings; };
@@ -82,6 +111,43 @@ private Q_SLOTS:
         DownloadDetailModel model(detailViewDeps(app, calls), downloads->state().downloads.first());
         QCOMPARE(model.body(), DownloadDetailModel::Body::Failed);
         QTRY_COMPARE(model.subtitle(), AppLocalizations::tr(key, {u"YouTube"_qs}));
+    }
+
+    // The sign-in action opens the site's login dialog, once however often
+    // it is pressed while the dialog is open; a failing dialog says why, and
+    // the next press opens it again.
+    void signInOpensTheSiteLoginDialog() {
+        EnglishTranslations english;
+        DownloadEntity row = IncidentContainer::failedDownload(9, u"youtube"_qs, u"loginRequired"_qs, kContainerStart);
+        row.url = u"https://www.youtube.com/watch?v=abc"_qs;
+        IncidentContainer app({row});
+        auto downloads = app.container->readShared(downloadsNotifierProvider);
+        QTRY_COMPARE(downloads->state().downloads.size(), 1);
+        DetailPanelCalls calls;
+        auto deps = detailViewDeps(app, calls);
+        auto login = std::make_shared<FakeSiteLogin>();
+        deps.login = login;
+        DownloadDetailModel model(deps, downloads->state().downloads.first());
+        QObject view;
+        const int signIn = detailActionIndex(model, u"Sign in to YouTube"_qs);
+        QVERIFY(signIn >= 0);
+        QSignalSpy failed(&model, &DownloadDetailModel::failed);
+        model.trigger(signIn, &view);
+        model.trigger(signIn, &view);
+        QCOMPARE(login->shown.size(), 1);
+        QVERIFY(login->shown[0].first == VideoPlatform::youtube);
+        QVERIFY(login->shown[0].second.contains(u"google.com"_qs) || login->shown[0].second.contains(u"youtube.com"_qs));
+        login->failure = u"The sign-in window could not start."_qs;
+        login->close();
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].toString(), u"The sign-in window could not start."_qs);
+        model.trigger(signIn, &view);
+        QCOMPARE(login->shown.size(), 2);
+        login->failure.reset();
+        login->signedIn = true;
+        login->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.size(), 1);
     }
 
     // The processing card's bar stays indeterminate until an encode reports;
@@ -184,7 +250,8 @@ Rectangle {
         QTRY_COMPARE(downloads->state().downloads.size(), 2);
         auto panel = app.container->readShared(rightPanelProvider);
         QObject owner;
-        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, {}, &owner);
+        DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, std::make_shared<ImmediateFrames>(),
+                                                             std::make_shared<FakeSiteLogin>(), &owner);
         const QByteArray scene = R"(
 import QtQuick
 import Korvel.DownloadDetail

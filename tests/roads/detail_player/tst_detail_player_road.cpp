@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <sqlite3.h>
 
 using namespace korvel::test;
 
@@ -26,15 +27,12 @@ class DetailPlayerRoadTest : public RoadFixture {
         const int width = panelWidth - 1 - 32;
         return QRect(left, 40 + 52 + 8, width, width * 9 / 16);
     }
-    // How much the panel's video changes between two grabs `gap` ms apart.
-    double videoMotion(int gap) const
+    // How much two pictures of one size differ, 0 to 1, inside an 8 px margin.
+    static double pictureDifference(const QImage& before, const QImage& after)
     {
-        const QImage before = windowPicture();
-        QTest::qWait(gap);
-        const QImage after = windowPicture();
         if (before.isNull() || after.isNull() || before.size() != after.size())
             return -1;
-        const QRect area = panelVideo(before).adjusted(8, 8, -8, -8);
+        const QRect area = before.rect().adjusted(8, 8, -8, -8);
         qint64 sum = 0;
         qint64 samples = 0;
         for (int y = area.top(); y <= area.bottom(); y += 3) {
@@ -46,6 +44,22 @@ class DetailPlayerRoadTest : public RoadFixture {
             }
         }
         return samples == 0 ? -1 : double(sum) / double(samples) / 255.0;
+    }
+    // How much the panel's video changes over `gap` ms: the wait is the measure.
+    double videoMotion(int gap) const
+    {
+        const QImage before = windowPicture();
+        QTest::qWait(gap);
+        const QImage after = windowPicture();
+        if (before.isNull() || after.isNull() || before.size() != after.size())
+            return -1;
+        return pictureDifference(before.copy(panelVideo(before)), after.copy(panelVideo(after)));
+    }
+    // The middle of a chapter line, 0 for the first, in window coordinates.
+    int chapterLineY(int line) const
+    {
+        const int videoBottom = 40 + 52 + 8 + (m_panelWidth - 1 - 32) * 9 / 16;
+        return videoBottom + m_chapterListOffset + line * 40 + 20;
     }
     // Whether the panel's video shows the clip: its bars are bright
     // colours, where the list behind the panel is white and grey.
@@ -67,8 +81,78 @@ class DetailPlayerRoadTest : public RoadFixture {
         return samples > 0 && coloured * 5 > samples * 2;
     }
 
+    // The floating video's picture, above its 40 px row of buttons at the
+    // window's bottom right.
+    QRect floatingVideo(const QImage& window) const
+    {
+        return QRect(window.width() - 16 - 300, window.height() - 16 - 40 - 150, 300, 150);
+    }
+    // Whether the area shows the clip's bright bars rather than the list or a toast.
+    static bool showsClip(const QImage& window, const QRect& area)
+    {
+        if (window.isNull())
+            return false;
+        int coloured = 0;
+        int samples = 0;
+        for (int y = area.top() + 8; y <= area.bottom() - 8; y += 6) {
+            for (int x = area.left() + 8; x <= area.right() - 8; x += 6) {
+                ++samples;
+                if (QColor(window.pixel(x, y)).hsvSaturationF() > 0.5)
+                    ++coloured;
+            }
+        }
+        return samples > 0 && coloured * 5 > samples * 2;
+    }
+    // The part of the panel above the floating video: its header and its card.
+    QImage panelTop() const
+    {
+        const QImage window = windowPicture();
+        return window.isNull() ? window : window.copy(window.width() - m_panelWidth, 40, m_panelWidth, 300);
+    }
+    // Waits until `picture` differs from `before` and then holds still with
+    // `also` true; a skeleton's shimmer never holds still.
+    bool changesThenSettles(const std::function<QImage()>& picture, const QImage& before, int bound,
+                            const std::function<bool()>& also = [] { return true; })
+    {
+        bool changed = false;
+        return QTest::qWaitFor(
+            [&] {
+                const QImage now = picture();
+                changed = changed || (!now.isNull() && now != before);
+                return changed && pictureSettled(picture) && also();
+            },
+            bound);
+    }
+    // The list beside the panel shows, not the full-window player over it.
+    bool listShows() const
+    {
+        const QImage window = windowPicture();
+        return !window.isNull() && !showsClip(window, QRect(300, 460, 400, 200));
+    }
+    // Stores the clip's two chapters in its row, as an extraction that found them does.
+    bool storeChapters(qint64 id) const
+    {
+        sqlite3* db = nullptr;
+        const QByteArray file = QFile::encodeName(m_home->databaseFile());
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        const QByteArray sql = "UPDATE downloads SET chapters_json = '"
+                               "[{\"title\":\"Opening\",\"startTime\":0,\"endTime\":15},"
+                               "{\"title\":\"Closing\",\"startTime\":15,\"endTime\":30}]' WHERE id = "
+                               + QByteArray::number(id);
+        const bool written = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+                             && sqlite3_changes(db) == 1;
+        sqlite3_close(db);
+        return written;
+    }
+
     // The panel over the content of a window too narrow to dock it.
     int m_panelWidth = 320;
+    // From the bottom of the panel's video to its chapter list: the
+    // controls, the file name and the tab bar.
+    int m_chapterListOffset = 196;
 
 private Q_SLOTS:
     void initTestCase()
@@ -101,33 +185,48 @@ private Q_SLOTS:
 
     // The person downloads the clip and opens its row from the keyboard:
     // the right panel shows the clip in its own player. Space plays it and
-    // the picture moves; Space again pauses it and the picture stays; the
-    // header's fullscreen button opens the full-window player, and Escape
-    // brings the panel back with its player.
+    // the picture moves; Space again pauses it and the picture stays; a tap
+    // on the second chapter moves the paused picture there; the header's
+    // fullscreen button opens the full-window player, and Escape brings the
+    // panel back with its player.
     void aFinishedClipPlaysInTheRightPanel()
     {
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(startFromUrlField(clipUrl()));
         QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        // The clip's chapters, as a site's extraction would have stored them;
+        // the next start reads them with the row.
+        ROAD_STEP(stopApp());
+        QVERIFY2(storeChapters(findRow(clipUrl()).id), "the clip's chapters could not be stored");
+        ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         // A click on the row plays it in the floating video and gives the
         // list the keys; Enter then opens the row's detail, which waits while
         // the floating video has the clip. Closing the floating video hands
         // the clip to the panel.
         m_display->click(m_app->at(firstRow.x(), firstRow.y()));
-        QTest::qWait(3000);
+        QVERIFY2(QTest::qWaitFor([&] { const QImage w = windowPicture(); return showsClip(w, floatingVideo(w)); },
+                                 roadBound(20000)),
+                 "the floating video showed no picture of the clip");
         saveShot(QStringLiteral("detail-player-floating"));
+        const QImage quickStart = panelTop();
         m_display->key(QStringLiteral("Down"));
         m_display->key(QStringLiteral("Return"));
-        QTest::qWait(2000);
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, quickStart, roadBound(15000)),
+                 "Enter did not show the row in the panel");
         saveShot(QStringLiteral("detail-player-waiting"));
-        // The floating video's close button, at its bottom right.
+        // The floating video's close button, at its bottom right. The panel
+        // then starts its own player, paused: it holds still once it is up.
+        const QImage waiting = panelTop();
         m_display->click(m_app->at(windowPicture().width() - 36, windowPicture().height() - 36));
-        QTest::qWait(2000);
-        saveShot(QStringLiteral("detail-player-shown"));
-        QVERIFY2(QTest::qWaitFor([&] { return videoShowsPicture(); }, roadBound(20000)),
+        QVERIFY2(QTest::qWaitFor([&] { const QImage w = windowPicture(); return !showsClip(w, floatingVideo(w)); },
+                                 roadBound(15000)),
+                 "the floating video did not close");
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, waiting, roadBound(20000),
+                                    [this] { return videoShowsPicture(); }),
                  "the right panel showed no picture of the clip");
+        saveShot(QStringLiteral("detail-player-shown"));
 
         const QImage window = windowPicture();
         m_display->click(m_app->at(panelVideo(window).center().x(), panelVideo(window).center().y()));
@@ -137,19 +236,36 @@ private Q_SLOTS:
         saveShot(QStringLiteral("detail-player-playing"));
 
         m_display->key(QStringLiteral("space"));
-        QTest::qWait(800);
         QVERIFY2(QTest::qWaitFor([&] { return videoMotion(800) < 0.002; }, roadBound(10000)),
                  "Space did not pause the clip in the panel");
         saveShot(QStringLiteral("detail-player-paused"));
 
+        // The chapters tab comes first for a clip with chapters; its second
+        // line, "Closing", seeks the paused clip to 15 s.
+        const QImage beforeChapter = windowPicture().copy(panelVideo(window));
+        m_display->click(m_app->at(window.width() - m_panelWidth + 60, chapterLineY(1)));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage now = windowPicture();
+                         return !now.isNull() && pictureDifference(beforeChapter, now.copy(panelVideo(now))) > 0.02;
+                     },
+                     roadBound(10000)),
+                 "a tap on the second chapter did not move the clip");
+        saveShot(QStringLiteral("detail-player-chapter"));
+
         // The header's fullscreen button, left of the panel's right margin.
+        const QImage panel = panelTop();
         m_display->click(m_app->at(window.width() - 16 - 20, 40 + 26));
-        QTest::qWait(1500);
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, panel, roadBound(15000),
+                                    [this] { return !listShows(); }),
+                 "the fullscreen button opened no full-window player");
         saveShot(QStringLiteral("detail-player-full-window"));
+        const QImage fullWindow = panelTop();
         m_display->key(QStringLiteral("Escape"));
-        // The full-window player goes first; the panel starts a player of its own.
-        QTest::qWait(3000);
-        QVERIFY2(QTest::qWaitFor([&] { return videoShowsPicture(); }, roadBound(20000)),
+        // The full-window player goes first; the panel starts a player of its
+        // own, paused where the full-window player stood.
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, fullWindow, roadBound(20000),
+                                    [this] { return listShows() && videoShowsPicture(); }),
                  "after the full-window player the panel showed no picture");
         saveShot(QStringLiteral("detail-player-back"));
     }

@@ -22,6 +22,11 @@ Item {
 
     readonly property bool failed: model.body === DownloadDetailModel.Failed
 
+    Connections {
+        target: view.model
+        function onFailed(message: string) { AppSnackBar.error(message) }
+    }
+
     RowLayout {
         id: header
         anchors.left: parent.left
@@ -62,6 +67,7 @@ Item {
     }
 
     Flickable {
+        id: scroller
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
@@ -90,6 +96,12 @@ Item {
                 visible: active
                 active: view.model.body === DownloadDetailModel.Player && view.playerBody !== null
                 sourceComponent: view.playerBody
+            }
+            Binding {
+                target: playerLoader.item
+                when: playerLoader.item !== null
+                property: "availableHeight"
+                value: scroller.height
             }
             // qmllint disable unqualified
             Loader {

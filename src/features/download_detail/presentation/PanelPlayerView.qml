@@ -14,6 +14,8 @@ ColumnLayout {
     id: body
     objectName: "right_panel_player"
     required property PanelPlayerModel model
+    // The height of the panel's scrolling area, for the tabs.
+    property real availableHeight: 0
     spacing: 0
 
     // The whole column rebuilds only when what it shows changes; position
@@ -91,6 +93,19 @@ ColumnLayout {
                 elide: Text.ElideRight
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
+            }
+            Item {
+                Layout.preferredHeight: 16
+                visible: body.model.tabs !== null
+            }
+            Loader {
+                Layout.fillWidth: true
+                active: body.model.tabs !== null
+                visible: active
+                sourceComponent: PanelTabs {
+                    model: body.model.tabs
+                    availableHeight: body.availableHeight
+                }
             }
         }
     }

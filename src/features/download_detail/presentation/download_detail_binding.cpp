@@ -6,7 +6,10 @@
 #include "core/providers/provider_container.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/download_detail/presentation/download_detail_host.h"
+#include "features/download_detail/presentation/panel_track_source.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/player_state_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/shell/presentation/right_panel_notifier.h"
@@ -15,13 +18,15 @@ namespace korvel {
 
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
                                              std::shared_ptr<DownloadDeletionService> deletion,
-                                             std::function<void(std::function<void()>)> afterFrame, QObject* parent) {
+                                             std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
+                                             QObject* parent) {
     DownloadDetailModel::Deps deps;
     deps.downloads = container.readShared(downloadsNotifierProvider);
     deps.commands = std::move(commands);
     deps.deletion = std::move(deletion);
     deps.container = &container;
-    deps.afterFrame = std::move(afterFrame);
+    deps.frames = std::move(frames);
+    deps.login = std::move(login);
     deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
     deps.encodes = container.readShared(mediaOutputProgressProvider);
     deps.clock = container.readShared(clockProvider);
@@ -43,7 +48,11 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
         if (const auto nav = navigation.lock())
             nav->navigateToTab(Destination::settings);
     };
-    return new DownloadDetailHost(std::move(deps), parent);
+    auto* host = new DownloadDetailHost(std::move(deps), parent);
+    host->setTabs({container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
+                   container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
+                   mpvPanelTrackSource()});
+    return host;
 }
 
 } // namespace korvel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 class QObject;
@@ -10,12 +9,16 @@ namespace korvel {
 class DownloadCommands;
 class DownloadDeletionService;
 class DownloadDetailHost;
+class FrameScheduler;
+class SiteLogin;
 class ProviderContainer;
 
 // The host of the right panel's download views, over the list's commands;
-// the views close the panel through it and open the network settings.
+// the views close the panel through it, open the network settings and sign
+// in to a site through `login`.
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
                                              std::shared_ptr<DownloadDeletionService> deletion,
-                                             std::function<void(std::function<void()>)> afterFrame, QObject* parent);
+                                             std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,
+                                             QObject* parent);
 
 } // namespace korvel

@@ -25,7 +25,11 @@ DownloadDetailModel* DownloadDetailHost::open(qint64 downloadId, QObject* view) 
 PanelPlayerModel* DownloadDetailHost::openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view) {
     if (!m_players)
         return nullptr;
-    return new PanelPlayerModel(*m_players, row(downloadId), {panelVisible, autoPlay}, view ? view : this);
+    const DownloadEntity download = row(downloadId);
+    auto* player = new PanelPlayerModel(*m_players, download, {panelVisible, autoPlay}, view ? view : this);
+    if (m_tabs)
+        player->setTabs(new PanelTabsModel(*m_tabs, download, *player, player));
+    return player;
 }
 
 } // namespace korvel

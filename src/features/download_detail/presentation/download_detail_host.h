@@ -2,6 +2,7 @@
 
 #include "features/download_detail/presentation/download_detail_model.h"
 #include "features/download_detail/presentation/panel_player_model.h"
+#include "features/download_detail/presentation/panel_tabs_model.h"
 
 #include <optional>
 
@@ -24,12 +25,14 @@ public:
     // null until the players are given.
     Q_INVOKABLE korvel::PanelPlayerModel* openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view);
     void setPlayers(PanelPlayerModel::Deps players) { m_players = std::move(players); }
+    void setTabs(PanelTabsModel::Deps tabs) { m_tabs = std::move(tabs); }
 
 private:
     DownloadEntity row(qint64 downloadId) const;
 
     DownloadDetailModel::Deps m_deps;
     std::optional<PanelPlayerModel::Deps> m_players;
+    std::optional<PanelTabsModel::Deps> m_tabs;
 };
 
 } // namespace korvel

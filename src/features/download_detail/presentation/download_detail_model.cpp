@@ -7,6 +7,9 @@
 #include "core/services/web_view/web_view_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_detail/domain/detail_processing.h"
+#include "features/download_detail/presentation/frame_scheduler.h"
+#include "features/download_detail/presentation/site_login.h"
+#include "core/utils/url/platform_detector.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/processing_ticker.h"
 #include "features/media_output/domain/media_output_progress.h"
@@ -22,7 +25,9 @@
 #include "features/incidents/providers/incident_card_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 
+#include <QSet>
 #include <QVariantMap>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -49,6 +54,8 @@ DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QOb
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_row(std::move(download)) {
+    if (!m_deps.frames || !m_deps.login)
+        throw std::invalid_argument("DownloadDetailModel needs the end of frame and the site sign-in");
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
     if (m_deps.liveProgress)
         m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
@@ -199,10 +206,7 @@ void DownloadDetailModel::closeDeletedRow() {
         if (self->m_deps.shownDownloadId && self->m_deps.shownDownloadId() == self->m_row.id && self->m_deps.closePanel)
             self->m_deps.closePanel();
     };
-    if (m_deps.afterFrame)
-        m_deps.afterFrame(close);
-    else
-        close();
+    m_deps.frames->afterFrame(close);
 }
 
 QVariantList DownloadDetailModel::actions() const {
@@ -243,6 +247,10 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
             detach(m_deps.deletion->deleteOne(QPointer<QObject>(view), m_row, {}, m_deps.closePanel), this);
         return;
     }
+    if (action == DetailAction::signIn) {
+        detach(signInAndRetry(QPointer<QObject>(view)), this);
+        return;
+    }
     if (!m_deps.commands)
         return;
     const QPointer<QObject> caller(view);
@@ -255,8 +263,6 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
     case DetailAction::redownload: detach(commands.retry(caller, id, RetrySource::card), this); break;
     case DetailAction::recapture:
     case DetailAction::recoverFile: detach(commands.recoverMissingFile(caller, m_row), this); break;
-    // Signing in starts at the site's page, as the list's cards do.
-    case DetailAction::signIn:
     case DetailAction::openBrowser: detach(commands.openInBrowser(caller, m_row, false), this); break;
     case DetailAction::retry: {
         std::shared_ptr<FailureAdviceNotifier> advice;
@@ -270,11 +276,44 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
         detach(retryDetailFromCard(m_deps.commands, advice, caller, m_row, failedFacts().adviceId), this);
         break;
     }
+    case DetailAction::signIn:
     case DetailAction::showMeHow:
     case DetailAction::networkSettings:
     case DetailAction::remove:
     case DetailAction::removeFromList:
         break;
+    }
+}
+
+QCoro::Task<> DownloadDetailModel::signInAndRetry(QPointer<QObject> view) {
+    // One sign-in per download at a time, whichever view asked for it.
+    static QSet<qint64> signingIn;
+    const qint64 id = m_row.id;
+    const VideoPlatform platform = PlatformDetector::detectPlatform(m_row.browserUrl());
+    const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
+    if (!loginUrl || !view || signingIn.contains(id))
+        co_return;
+    signingIn.insert(id);
+    struct Flight {
+        qint64 id;
+        ~Flight() { signingIn.remove(id); }
+    } flight{id};
+    const QPointer<DownloadDetailModel> self(this);
+    const std::shared_ptr<SiteLogin> login = m_deps.login;
+    const std::shared_ptr<DownloadCommands> commands = m_deps.commands;
+    bool signedIn = false;
+    std::optional<QString> failure;
+    try {
+        auto showing = login->showLogin(platform, *loginUrl);
+        signedIn = co_await std::move(showing);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (self && view && failure)
+        Q_EMIT self->failed(*failure);
+    if (self && view && signedIn && commands) {
+        auto retrying = commands->retry(view, id, RetrySource::card);
+        co_await std::move(retrying);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -21,6 +22,8 @@ class ProcessingTicker;
 class Clock;
 class TimerSource;
 class DownloadsNotifier;
+class FrameScheduler;
+class SiteLogin;
 class FailureAdviceNotifier;
 class ProviderContainer;
 template <class T> class StateCell;
@@ -72,8 +75,9 @@ public:
         std::function<void()> closePanel;
         std::function<qint64()> shownDownloadId;
         std::function<void()> openNetworkSettings;
-        // Runs the function once the frame under way has been drawn.
-        std::function<void(std::function<void()>)> afterFrame;
+        std::shared_ptr<FrameScheduler> frames;
+        // The sign-in that a failure asking for one offers, before its retry.
+        std::shared_ptr<SiteLogin> login;
     };
 
     DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
@@ -103,6 +107,8 @@ public:
 Q_SIGNALS:
     void changed();
     void failureViewsChanged();
+    // A message for the person, shown as an error.
+    void failed(const QString& message);
 
 private:
     void refresh();
@@ -114,6 +120,8 @@ private:
     // Puts the live counts over the row's; whether they changed it.
     bool overlayLiveProgress();
     FailedCardFacts failedFacts() const;
+    // The site's sign-in, then the download's retry once the person signed in.
+    QCoro::Task<> signInAndRetry(QPointer<QObject> view);
 
     Deps m_deps;
     DownloadEntity m_row;

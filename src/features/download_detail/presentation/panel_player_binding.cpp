@@ -6,6 +6,8 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_list/presentation/download_files.h"
+#include "features/download_detail/presentation/panel_player_source.h"
+#include "features/playback_state/hardware_decode.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_manager.h"
@@ -70,19 +72,17 @@ private:
 } // namespace
 
 PanelPlayerModel::Deps panelPlayerDeps(ProviderContainer& container, FloatingVideoHost& playback,
-                                       std::function<std::shared_ptr<MpvPlayer>()> createPlayer,
-                                       std::shared_ptr<DesktopFiles> desktop,
-                                       std::function<void(std::function<void()>)> afterFrame)
+                                       std::shared_ptr<DesktopFiles> desktop, std::shared_ptr<FrameScheduler> frames)
 {
     PanelPlayerModel::Deps deps;
-    deps.createPlayer = [createPlayer](bool) -> std::shared_ptr<PipPlayer> { return createPlayer(); };
+    deps.players = mpvPanelPlayerSource(container.readShared(hardwareDecodeEnabledProvider));
     deps.registry = container.readShared(playerManagerProvider);
     deps.session = container.readShared(playbackSurfaceSessionProvider);
     deps.prefs = container.readShared(playerPrefsServiceProvider);
     deps.progress = container.readShared(watchProgressServiceProvider);
     deps.queue = container.readShared(playbackQueueProvider);
     deps.timers = container.readShared(timerSourceProvider);
-    deps.afterFrame = std::move(afterFrame);
+    deps.frames = std::move(frames);
     const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     deps.showNext = [panel](const DownloadEntity& next) {
         if (const auto notifier = panel.lock())

@@ -8,14 +8,12 @@ namespace korvel {
 
 class DesktopFiles;
 class FloatingVideoHost;
-class MpvPlayer;
+class FrameScheduler;
 class ProviderContainer;
 
 // The right panel player's services over the application's players: the
 // registry, the surface, the floating video and the full-window screens.
 PanelPlayerModel::Deps panelPlayerDeps(ProviderContainer& container, FloatingVideoHost& playback,
-                                       std::function<std::shared_ptr<MpvPlayer>()> createPlayer,
-                                       std::shared_ptr<DesktopFiles> desktop,
-                                       std::function<void(std::function<void()>)> afterFrame);
+                                       std::shared_ptr<DesktopFiles> desktop, std::shared_ptr<FrameScheduler> frames);
 
 } // namespace korvel

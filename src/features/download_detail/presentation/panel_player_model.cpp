@@ -5,6 +5,8 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_detail/domain/panel_time.h"
+#include "features/download_detail/presentation/frame_scheduler.h"
+#include "features/download_detail/presentation/panel_player_source.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/playback_state/host_player.h"
 #include "features/playback_state/playback_queue_notifier.h"
@@ -19,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -64,6 +67,8 @@ PanelPlayerModel::PanelPlayerModel(Deps deps, DownloadEntity download, Start sta
     , m_panelVisible(start.panelVisible)
     , m_autoPlay(start.autoPlay)
 {
+    if (!m_deps.players || !m_deps.frames)
+        throw std::invalid_argument("PanelPlayerModel needs its players and the end of frame");
     m_isVideo = FileUtils::isVideoFile(m_download.filename);
     m_isAudio = !m_isVideo && FileUtils::isAudioFile(m_download.filename);
     m_isImage = FileUtils::isImageFile(m_download.filename);
@@ -91,8 +96,8 @@ PanelPlayerModel::~PanelPlayerModel()
     dropPlayer(true);
     const std::shared_ptr<PlaybackSurfaceSessionNotifier> session = m_deps.session;
     const QString key = QString::number(m_download.id);
-    if (session && m_deps.afterFrame)
-        m_deps.afterFrame([session, key] { session->release(PlaybackSurfaceKind::rightPanel, key); });
+    if (session)
+        m_deps.frames->afterFrame([session, key] { session->release(PlaybackSurfaceKind::rightPanel, key); });
 }
 
 PanelPlayerModel::View PanelPlayerModel::view() const
@@ -153,7 +158,7 @@ bool PanelPlayerModel::otherOwner() const
 void PanelPlayerModel::scheduleInitialClaim()
 {
     const QPointer<PanelPlayerModel> self(this);
-    m_deps.afterFrame([self] {
+    m_deps.frames->afterFrame([self] {
         if (!self || !self->live() || !self->m_panelVisible)
             return;
         const PlaybackSurfaceSession& session = self->m_deps.session->state();
@@ -184,7 +189,7 @@ QCoro::Task<> PanelPlayerModel::initializePlayer(bool autoplay, std::optional<qi
     m_initializing = true;
     m_startupError.reset();
     m_suspended = false;
-    const std::shared_ptr<PipPlayer> player = m_deps.createPlayer(m_isVideo);
+    const std::shared_ptr<PipPlayer> player = m_deps.players->createPlayer(m_isVideo);
     QElapsedTimer stopwatch;
     stopwatch.start();
     const QString id = QString::number(m_download.id);
@@ -447,7 +452,7 @@ void PanelPlayerModel::onSessionChanged()
     } else if (!m_lastSession.kind && !m_reclaimScheduled) {
         m_reclaimScheduled = true;
         const QPointer<PanelPlayerModel> self(this);
-        m_deps.afterFrame([self] {
+        m_deps.frames->afterFrame([self] {
             if (!self)
                 return;
             self->m_reclaimScheduled = false;

@@ -16,6 +16,9 @@
 
 namespace korvel {
 
+class FrameScheduler;
+class PanelPlayerSource;
+class PanelTabsModel;
 class PipPlayer;
 class PlaybackQueueNotifier;
 class PlayerManager;
@@ -52,22 +55,22 @@ class PanelPlayerModel final : public QObject {
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
     Q_PROPERTY(QString speedLabel READ speedLabel NOTIFY speedChanged)
     Q_PROPERTY(bool panelVisible READ panelVisible WRITE setPanelVisible NOTIFY panelVisibleChanged)
+    // The queue, tracks and chapters under the player; null without them.
+    Q_PROPERTY(korvel::PanelTabsModel* tabs READ tabs CONSTANT)
 
 public:
     enum class View { Skeleton, Player, Error, OtherOwner, Unsupported, Image, ImageMissing };
     Q_ENUM(View)
 
     struct Deps {
-        // A new player for a video (true) or an audio file.
-        std::function<std::shared_ptr<PipPlayer>(bool video)> createPlayer;
+        std::shared_ptr<PanelPlayerSource> players;
         std::shared_ptr<PlayerManager> registry;
         std::shared_ptr<PlaybackSurfaceSessionNotifier> session;
         std::shared_ptr<PlayerPrefsService> prefs;
         std::shared_ptr<WatchProgressService> progress;
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<TimerSource> timers;
-        // Runs the function once the frame under way has been drawn.
-        std::function<void(std::function<void()>)> afterFrame;
+        std::shared_ptr<FrameScheduler> frames;
         // The panel moves on to the queue's next download and plays it.
         std::function<void(const DownloadEntity&)> showNext;
         // Whether the floating video is open, and opening it with this state.
@@ -106,6 +109,10 @@ public:
     QString fallbackThumbnailUrl() const { return m_download.thumbnail.value_or(QString()); }
     QObject* playerObject() const;
     PipPlayer* player() const { return m_player.get(); }
+    const std::shared_ptr<PipPlayer>& sharedPlayer() const { return m_player; }
+    PanelTabsModel* tabs() const { return m_tabs; }
+    // Given once, before a view reads the model.
+    void setTabs(PanelTabsModel* tabs) { m_tabs = tabs; }
     QString ownerKind() const;
     bool playing() const { return m_playing; }
     double position() const { return double(m_positionMs); }
@@ -211,6 +218,7 @@ private:
     // Stores the watch position every 5 s while it plays.
     std::unique_ptr<TimerSource::Handle> m_saveTimer;
     QMetaObject::Connection m_sessionWatch;
+    QPointer<PanelTabsModel> m_tabs;
 };
 
 } // namespace korvel
