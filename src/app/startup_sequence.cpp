@@ -20,6 +20,9 @@
 #include "core/network/shared_http_client.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/private_temp_environment.h"
+#include "core/network/backend_providers.h"
+#include "core/network/error_reporter_service.h"
+#include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/diagnostics/native_crash_handler.h"
 #include "core/services/session/session_marker.h"
@@ -100,7 +103,7 @@ QCoro::Task<> StartupSequence::run()
         co_await runChildWindow();
         co_return;
     }
-    auto starting = runStartSteps(mainWindowSteps());
+    auto starting = runStartSteps(mainWindowSteps(), m_options.clock);
     co_await std::move(starting);
 }
 
@@ -138,7 +141,9 @@ QCoro::Task<> StartupSequence::runChildWindow()
 }
 
 // The main window's order. Without the critical steps no window can show;
-// the others are logged when they fail and the next one runs.
+// the others are logged when they fail and the next one runs. The browser
+// secret purge, the saved proxy and the error reporter read the container,
+// so they follow it.
 std::vector<StartStep> StartupSequence::mainWindowSteps()
 {
     std::vector<StartStep> steps;
@@ -151,7 +156,9 @@ std::vector<StartStep> StartupSequence::mainWindowSteps()
     steps.push_back({QStringLiteral("preferences"), [this] { return openPreferences(); }, true});
     // The consents as the user left them, before anything may report.
     steps.push_back({QStringLiteral("telemetry_consents"), [this] { return loadConsents(); }, true});
-    steps.push_back(syncStartStep(QStringLiteral("old_logs"), [] {
+    steps.push_back(syncStartStep(QStringLiteral("crash_outbox"), [this] { configureCrashOutbox(); }));
+    steps.push_back(absentStartStep(QStringLiteral("error_hooks")));
+    steps.push_back(syncStartStep(QStringLiteral("start_log"), [] {
         appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
         // Old logs go in the background; nothing waits for it.
         appLogger().cleanOldLogs();
@@ -160,23 +167,46 @@ std::vector<StartStep> StartupSequence::mainWindowSteps()
     steps.push_back({QStringLiteral("migrations"), [this] { return runMigrations(); }});
     steps.push_back(syncStartStep(QStringLiteral("player_library"), [this] { initPlayerLibrary(); }));
     steps.push_back({QStringLiteral("engine_bridge"), [this] { return initEngineBridge(); }});
-    steps.push_back(syncStartStep(QStringLiteral("container"), [this] {
+    steps.push_back(syncStartStep(QStringLiteral("provider_container"), [this] {
         m_profiler->mark(QStringLiteral("critical_boot_ready"));
         createContainer();
     }, true));
+    steps.push_back({QStringLiteral("error_reporter"), [this] { return initErrorReporter(); }});
     // Reads drop expired contexts too, so nothing waits on the purge.
-    steps.push_back(syncStartStep(QStringLiteral("browser_secrets_purge"),
+    steps.push_back(syncStartStep(QStringLiteral("browser_secret_purge"),
                                   [this] { detach(purgeExpiredBrowserSecrets(*m_container), nullptr); }));
     // The saved application proxy goes to the tools client and its route.
     steps.push_back(syncStartStep(QStringLiteral("saved_proxy"), [this] {
         SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
     }));
     steps.push_back(syncStartStep(QStringLiteral("root_view"), [this] { loadRootView(); }, true));
-    steps.push_back(syncStartStep(QStringLiteral("link_intake"), [this] {
+    // Links that came before the view are handed on once it can show them.
+    steps.push_back(syncStartStep(QStringLiteral("uri_scheme"), [this] {
         m_links->handler().initialize();
         m_profiler->mark(QStringLiteral("run_app_dispatched"));
     }));
     return steps;
+}
+
+// Crash reports wait in the outbox until the backend is wired, and only
+// while the crash-report consent is on at the time of asking.
+void StartupSequence::configureCrashOutbox()
+{
+    if (!m_supportFolder)
+        return;
+    const std::weak_ptr<TelemetryPolicy> policy = m_telemetryPolicy;
+    CrashOutbox::instance().configure(QDir(*m_supportFolder).filePath(QStringLiteral("pending_crashes")), [policy] {
+        const auto consent = policy.lock();
+        return consent && consent->crashReportsEnabled();
+    });
+}
+
+QCoro::Task<> StartupSequence::initErrorReporter()
+{
+    const auto reporter = m_container->readShared(errorReporterServiceProvider);
+    auto initializing = reporter->init();
+    co_await std::move(initializing);
+    m_profiler->mark(QStringLiteral("error_reporter_ready"));
 }
 
 std::optional<QString> StartupSequence::signalsDirectory()
@@ -218,7 +248,6 @@ QCoro::Task<> StartupSequence::loadConsents()
 
 QCoro::Task<> StartupSequence::runMigrations()
 {
-    m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
     QString cacheFolder;
     try {
         cacheFolder = m_paths->applicationCacheDirectory();
@@ -266,6 +295,7 @@ QCoro::Task<> StartupSequence::initLocalization()
     setSettingsTranslationLookup(l10n::translationLookup());
     // The start language is settled before the first view reads a text.
     co_await m_translations->initialise(QLocale::system().name());
+    m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
 }
 
 void StartupSequence::initPlayerLibrary()

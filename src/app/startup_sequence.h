@@ -67,6 +67,8 @@ private:
     void startSessionMarker(const QString& supportFolder);
     QCoro::Task<> initAppConstants();
     QCoro::Task<> loadConsents();
+    void configureCrashOutbox();
+    QCoro::Task<> initErrorReporter();
     QCoro::Task<> runMigrations();
     void initPlayerLibrary();
     QCoro::Task<> initEngineBridge();
