@@ -467,8 +467,11 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
         }
     }));
     steps.push_back(absentStartStep(QStringLiteral("library_recovery")));
+    QPointer<AppEntryGate> alive(m_gate);
     auto running = runStartSteps(std::move(steps), m_options.clock);
     co_await std::move(running);
+    if (!alive)
+        co_return;
     m_profiler->mark(QStringLiteral("user_files_checked"));
     m_profiler->logSummary(QStringLiteral("background"), true);
     m_backgroundDone = true;

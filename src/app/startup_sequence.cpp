@@ -32,6 +32,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/storage/windows_data_root.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/console_line.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/settings/data/settings_local_datasource.h"
@@ -74,6 +75,7 @@ StartupSequence::StartupSequence(ProcessEntryOptions options)
 
 StartupSequence::~StartupSequence()
 {
+    m_scope.end();
     m_root.reset();
     if (AppLocalizations::service() == m_translations) {
         setSettingsTranslationLookup({});
@@ -203,9 +205,12 @@ void StartupSequence::configureCrashOutbox()
 
 QCoro::Task<> StartupSequence::initErrorReporter()
 {
+    const Lifetime life(m_scope);
     const auto reporter = m_container->readShared(errorReporterServiceProvider);
     auto initializing = reporter->init();
     co_await std::move(initializing);
+    if (!life)
+        co_return;
     m_profiler->mark(QStringLiteral("error_reporter_ready"));
 }
 
@@ -234,7 +239,10 @@ void StartupSequence::startSessionMarker(const QString& supportFolder)
 
 QCoro::Task<> StartupSequence::initAppConstants()
 {
+    const Lifetime life(m_scope);
     co_await AppConstants::init();
+    if (!life)
+        co_return;
     m_profiler->mark(QStringLiteral("app_constants_ready"));
 }
 
@@ -294,7 +302,10 @@ QCoro::Task<> StartupSequence::initLocalization()
     AppLocalizations::install(m_translations);
     setSettingsTranslationLookup(l10n::translationLookup());
     // The start language is settled before the first view reads a text.
+    const Lifetime life(m_scope);
     co_await m_translations->initialise(QLocale::system().name());
+    if (!life)
+        co_return;
     m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
 }
 
@@ -347,6 +358,7 @@ void StartupSequence::followCrashReportConsent()
 
 QCoro::Task<> StartupSequence::initEngineBridge()
 {
+    const Lifetime life(m_scope);
     appLogger().debug(QStringLiteral("Engine bridge starting: ") + QDir(m_options.executableDir).filePath(engineLibraryName()));
     try {
         EngineStartRequest request = engineStartRequest(m_telemetryPolicy && m_telemetryPolicy->crashReportsEnabled());
@@ -356,6 +368,8 @@ QCoro::Task<> StartupSequence::initEngineBridge()
             throw std::runtime_error("the engine bridge is not part of this build");
         auto starting = m_options.engine->start(std::move(request));
         co_await std::move(starting);
+        if (!life)
+            co_return;
         m_profiler->mark(QStringLiteral("engine_ready:korvel_native"));
         co_return;
     } catch (...) {

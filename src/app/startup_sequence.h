@@ -5,6 +5,7 @@
 #include "core/services/session/session_record.h"
 #include "core/services/startup/app_launch_intent.h"
 #include "core/services/startup/startup_profiler.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -95,6 +96,8 @@ private:
     std::unique_ptr<AppLinkIntake> m_links;
     QList<SessionRecord> m_previousSessions;
     std::shared_ptr<TelemetryPolicy> m_telemetryPolicy;
+    // Ended first when this goes, so a step still awaiting touches nothing of it.
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel
