@@ -4,7 +4,6 @@
 #include "app/app_startup_service.h"
 #include "app/in_app_browser_cookies_binding.h"
 #include "core/binaries/tool_providers.h"
-#include "core/errors/app_exception.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
@@ -124,20 +123,7 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
         return std::shared_ptr<TelemetryConsent>(
             std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider)));
     }));
-    auto container = std::make_unique<ProviderContainer>(std::move(overrides), observer);
-    try {
-        // Crash reports wait here until the backend is wired, and only with consent.
-        const std::weak_ptr<TelemetryConsent> consent = container->readShared(telemetryConsentProvider);
-        if (inputs.supportFolder)
-            CrashOutbox::instance().configure(QDir(*inputs.supportFolder).filePath(QStringLiteral("pending_crashes")),
-                                              [consent] {
-                                                  const auto policy = consent.lock();
-                                                  return policy && policy->crashReportsEnabled();
-                                              });
-    } catch (...) {
-        appLogger().warning(QStringLiteral("Crash reports will not be queued: ") + errorText(std::current_exception()));
-    }
-    return container;
+    return std::make_unique<ProviderContainer>(std::move(overrides), observer);
 }
 
 } // namespace korvel

@@ -6,6 +6,7 @@
 #include "app/app_update_offer.h"
 #include "app/database_recovery_prompt.h"
 #include "app/desktop_integration.h"
+#include "app/start_steps.h"
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/tool_availability_providers.h"
@@ -45,6 +46,7 @@
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/home/wiring/home_batch_selection.h"
@@ -79,6 +81,7 @@
 #include "features/support/presentation/contact_support_dialog.h"
 #include "features/support/presentation/messages_panel_model.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_providers.h"
@@ -407,13 +410,39 @@ void RootView::onFirstFrame()
 {
     m_profiler->mark(QStringLiteral("first_frame_presented"));
     m_profiler->logSummary(QStringLiteral("first_frame"));
-    detach(m_links->handler().handleLaunchArguments(m_options.arguments), m_gate);
-    m_desktop->startAfterFirstFrame(m_shell);
     detach(m_gate->checkBinaries(), m_gate);
     detach(m_databaseRecovery->check(), m_databaseRecovery);
     m_profiler->logSummary(QStringLiteral("post_frame"));
-    detach(evaluatePreviousSessions(), m_gate);
-    detach(runPhasedBackgroundStartup(), m_gate);
+    detach(runStartSteps(postFrameSteps(), m_options.clock), m_gate);
+}
+
+// What starts once the first frame is up; each step starts its work and
+// returns, so none of them holds up the UI.
+std::vector<StartStep> RootView::postFrameSteps()
+{
+    std::vector<StartStep> steps;
+    steps.push_back(syncStartStep(QStringLiteral("previous_sessions"),
+                                  [this] { detach(evaluatePreviousSessions(), m_gate); }));
+    steps.push_back(syncStartStep(QStringLiteral("extraction_cache"), [this] {
+        m_container->read(extractionHistoryProvider);
+        m_profiler->mark(QStringLiteral("extraction_cache_kicked"));
+    }));
+    steps.push_back(syncStartStep(QStringLiteral("clipboard_radar"), [this] {
+        m_container->read(clipboardRadarProvider);
+        m_profiler->mark(QStringLiteral("clipboard_radar_kicked"));
+    }));
+    steps.push_back(syncStartStep(QStringLiteral("launch_uri"), [this] {
+        detach(m_links->handler().handleLaunchArguments(m_options.arguments), m_gate);
+        m_profiler->mark(QStringLiteral("launch_uri_checked"));
+    }));
+    steps.push_back(syncStartStep(QStringLiteral("phased_background"),
+                                  [this] { detach(runPhasedBackgroundStartup(), m_gate); }));
+    steps.push_back(syncStartStep(QStringLiteral("desktop_integrations"), [this] {
+        m_desktop->startAfterFirstFrame(m_shell);
+        m_profiler->mark(QStringLiteral("desktop_integrations_ready"));
+    }));
+    steps.push_back(absentStartStep(QStringLiteral("floating_capture")));
+    return steps;
 }
 
 QCoro::Task<> RootView::evaluatePreviousSessions()
@@ -432,27 +461,51 @@ QCoro::Task<> RootView::evaluatePreviousSessions()
 
 QCoro::Task<> RootView::runPhasedBackgroundStartup()
 {
+    std::vector<StartStep> steps;
+    // The backend start-up runs on its own; the vault waits for it.
+    steps.push_back(syncStartStep(QStringLiteral("backend_phase"),
+                                  [this] { detach(runStartSteps(backendSteps(), m_options.clock), m_gate); }));
     // Leftovers of tool runs that a crash interrupted; nothing waits for them.
-    try {
+    steps.push_back(syncStartStep(QStringLiteral("temp_sweeps"), [this] {
         const QString temporary = m_paths->temporaryDirectory();
         detach(StaleCredentialTempSweeper::run(temporary), nullptr);
         detach(StaleCredentialTempSweeper::runScratch(temporary), nullptr);
-    } catch (...) {
-        appLogger().warning(QStringLiteral("Stale temporary files were not swept: ") + errorText(std::current_exception()));
-    }
+    }));
+    steps.push_back(absentStartStep(QStringLiteral("stale_inbox_cleanup")));
     // Resume points of the earlier form are dated now before the prune runs.
-    try {
-        WatchProgressService& progress = m_container->read(watchProgressServiceProvider);
-        progress.upgradeLegacyEntries();
-        progress.pruneOldEntries();
-    } catch (...) {
-        appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
-    }
-    detach(runStartupService(), m_gate);
+    steps.push_back(syncStartStep(QStringLiteral("watch_progress_prune"), [this] {
+        try {
+            WatchProgressService& progress = m_container->read(watchProgressServiceProvider);
+            progress.upgradeLegacyEntries();
+            progress.pruneOldEntries();
+        } catch (...) {
+            appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
+        }
+    }));
+    steps.push_back(absentStartStep(QStringLiteral("library_recovery")));
+    QPointer<AppEntryGate> alive(m_gate);
+    auto running = runStartSteps(std::move(steps), m_options.clock);
+    co_await std::move(running);
+    if (!alive)
+        co_return;
     m_profiler->mark(QStringLiteral("user_files_checked"));
     m_profiler->logSummary(QStringLiteral("background"), true);
     m_backgroundDone = true;
-    co_return;
+}
+
+// The start-up service, then the vault's maintenance, which waits for it.
+std::vector<StartStep> RootView::backendSteps()
+{
+    std::vector<StartStep> steps;
+    steps.push_back({QStringLiteral("startup_service"), [this] { return runStartupService(); }});
+    steps.push_back({QStringLiteral("vault_maintenance"),
+                     [this, alive = QPointer<AppEntryGate>(m_gate)]() -> QCoro::Task<> {
+                         if (!alive)
+                             co_return;
+                         auto maintaining = maintainVault();
+                         co_await std::move(maintaining);
+                     }});
+    return steps;
 }
 
 QCoro::Task<> RootView::runStartupService()
@@ -475,12 +528,17 @@ QCoro::Task<> RootView::runStartupService()
         if (alive)
             m_profiler->mark(QStringLiteral("backend_startup_failed"));
     }
-    if (!alive)
-        co_return;
-    // The vault state waits for the same run and reports a failure as locked.
+}
+
+// The vault state waits for the same run and reports a failure as locked.
+QCoro::Task<> RootView::maintainVault()
+{
+    QPointer<AppEntryGate> alive(m_gate);
     try {
         auto maintaining = m_container->read(vault::vaultStartupMaintenanceProvider).completion();
         co_await std::move(maintaining);
+        if (alive)
+            m_profiler->mark(QStringLiteral("vault_startup_maintenance_done"));
     } catch (...) {
         appLogger().warning(QStringLiteral("Vault startup maintenance failed: ") +
                             vault::scrubVaultError(std::current_exception()).code());

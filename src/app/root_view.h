@@ -8,6 +8,7 @@
 #include <QList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -28,6 +29,7 @@ class PathService;
 class ProviderContainer;
 class StartupProfiler;
 class StartupService;
+struct StartStep;
 
 // What the root view is built from; the sequence that makes it outlives it.
 struct RootViewInputs {
@@ -72,9 +74,12 @@ private:
     QCoro::Task<> registerUrlScheme();
     // Judges how the earlier runs ended, once the first frame is up.
     QCoro::Task<> evaluatePreviousSessions();
+    std::vector<StartStep> postFrameSteps();
     QCoro::Task<> runPhasedBackgroundStartup();
+    std::vector<StartStep> backendSteps();
     // The start-up service's background work; its end is marked in the profiler.
     QCoro::Task<> runStartupService();
+    QCoro::Task<> maintainVault();
     QCoro::Task<bool> allToolsPresent();
     void showToolSetup();
 

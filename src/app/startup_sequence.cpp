@@ -20,6 +20,9 @@
 #include "core/network/shared_http_client.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/private_temp_environment.h"
+#include "core/network/backend_providers.h"
+#include "core/network/error_reporter_service.h"
+#include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/diagnostics/native_crash_handler.h"
 #include "core/services/session/session_marker.h"
@@ -29,6 +32,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/storage/windows_data_root.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/console_line.h"
 #include "features/home/presentation/home_screen_state.h"
 #include "features/settings/data/settings_local_datasource.h"
@@ -71,6 +75,7 @@ StartupSequence::StartupSequence(ProcessEntryOptions options)
 
 StartupSequence::~StartupSequence()
 {
+    m_scope.end();
     m_root.reset();
     if (AppLocalizations::service() == m_translations) {
         setSettingsTranslationLookup({});
@@ -100,7 +105,7 @@ QCoro::Task<> StartupSequence::run()
         co_await runChildWindow();
         co_return;
     }
-    auto starting = runStartSteps(mainWindowSteps());
+    auto starting = runStartSteps(mainWindowSteps(), m_options.clock);
     co_await std::move(starting);
 }
 
@@ -138,7 +143,9 @@ QCoro::Task<> StartupSequence::runChildWindow()
 }
 
 // The main window's order. Without the critical steps no window can show;
-// the others are logged when they fail and the next one runs.
+// the others are logged when they fail and the next one runs. The browser
+// secret purge, the saved proxy and the error reporter read the container,
+// so they follow it.
 std::vector<StartStep> StartupSequence::mainWindowSteps()
 {
     std::vector<StartStep> steps;
@@ -151,7 +158,9 @@ std::vector<StartStep> StartupSequence::mainWindowSteps()
     steps.push_back({QStringLiteral("preferences"), [this] { return openPreferences(); }, true});
     // The consents as the user left them, before anything may report.
     steps.push_back({QStringLiteral("telemetry_consents"), [this] { return loadConsents(); }, true});
-    steps.push_back(syncStartStep(QStringLiteral("old_logs"), [] {
+    steps.push_back(syncStartStep(QStringLiteral("crash_outbox"), [this] { configureCrashOutbox(); }));
+    steps.push_back(absentStartStep(QStringLiteral("error_hooks")));
+    steps.push_back(syncStartStep(QStringLiteral("start_log"), [] {
         appLogger().info(AppConstants::appName() + QStringLiteral(" starting..."));
         // Old logs go in the background; nothing waits for it.
         appLogger().cleanOldLogs();
@@ -160,23 +169,49 @@ std::vector<StartStep> StartupSequence::mainWindowSteps()
     steps.push_back({QStringLiteral("migrations"), [this] { return runMigrations(); }});
     steps.push_back(syncStartStep(QStringLiteral("player_library"), [this] { initPlayerLibrary(); }));
     steps.push_back({QStringLiteral("engine_bridge"), [this] { return initEngineBridge(); }});
-    steps.push_back(syncStartStep(QStringLiteral("container"), [this] {
+    steps.push_back(syncStartStep(QStringLiteral("provider_container"), [this] {
         m_profiler->mark(QStringLiteral("critical_boot_ready"));
         createContainer();
     }, true));
+    steps.push_back({QStringLiteral("error_reporter"), [this] { return initErrorReporter(); }});
     // Reads drop expired contexts too, so nothing waits on the purge.
-    steps.push_back(syncStartStep(QStringLiteral("browser_secrets_purge"),
+    steps.push_back(syncStartStep(QStringLiteral("browser_secret_purge"),
                                   [this] { detach(purgeExpiredBrowserSecrets(*m_container), nullptr); }));
     // The saved application proxy goes to the tools client and its route.
     steps.push_back(syncStartStep(QStringLiteral("saved_proxy"), [this] {
         SharedHttpClient::useAppProxy(m_container->read(settingsLocalDatasourceProvider).getProxyUrl());
     }));
     steps.push_back(syncStartStep(QStringLiteral("root_view"), [this] { loadRootView(); }, true));
-    steps.push_back(syncStartStep(QStringLiteral("link_intake"), [this] {
+    // Links that came before the view are handed on once it can show them.
+    steps.push_back(syncStartStep(QStringLiteral("uri_scheme"), [this] {
         m_links->handler().initialize();
         m_profiler->mark(QStringLiteral("run_app_dispatched"));
     }));
     return steps;
+}
+
+// Crash reports wait in the outbox until the backend is wired, and only
+// while the crash-report consent is on at the time of asking.
+void StartupSequence::configureCrashOutbox()
+{
+    if (!m_supportFolder)
+        return;
+    const std::weak_ptr<TelemetryPolicy> policy = m_telemetryPolicy;
+    CrashOutbox::instance().configure(QDir(*m_supportFolder).filePath(QStringLiteral("pending_crashes")), [policy] {
+        const auto consent = policy.lock();
+        return consent && consent->crashReportsEnabled();
+    });
+}
+
+QCoro::Task<> StartupSequence::initErrorReporter()
+{
+    const Lifetime life(m_scope);
+    const auto reporter = m_container->readShared(errorReporterServiceProvider);
+    auto initializing = reporter->init();
+    co_await std::move(initializing);
+    if (!life)
+        co_return;
+    m_profiler->mark(QStringLiteral("error_reporter_ready"));
 }
 
 std::optional<QString> StartupSequence::signalsDirectory()
@@ -204,7 +239,10 @@ void StartupSequence::startSessionMarker(const QString& supportFolder)
 
 QCoro::Task<> StartupSequence::initAppConstants()
 {
+    const Lifetime life(m_scope);
     co_await AppConstants::init();
+    if (!life)
+        co_return;
     m_profiler->mark(QStringLiteral("app_constants_ready"));
 }
 
@@ -218,7 +256,6 @@ QCoro::Task<> StartupSequence::loadConsents()
 
 QCoro::Task<> StartupSequence::runMigrations()
 {
-    m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
     QString cacheFolder;
     try {
         cacheFolder = m_paths->applicationCacheDirectory();
@@ -265,7 +302,11 @@ QCoro::Task<> StartupSequence::initLocalization()
     AppLocalizations::install(m_translations);
     setSettingsTranslationLookup(l10n::translationLookup());
     // The start language is settled before the first view reads a text.
+    const Lifetime life(m_scope);
     co_await m_translations->initialise(QLocale::system().name());
+    if (!life)
+        co_return;
+    m_profiler->mark(QStringLiteral("bootstrap_io_ready"));
 }
 
 void StartupSequence::initPlayerLibrary()
@@ -317,6 +358,7 @@ void StartupSequence::followCrashReportConsent()
 
 QCoro::Task<> StartupSequence::initEngineBridge()
 {
+    const Lifetime life(m_scope);
     appLogger().debug(QStringLiteral("Engine bridge starting: ") + QDir(m_options.executableDir).filePath(engineLibraryName()));
     try {
         EngineStartRequest request = engineStartRequest(m_telemetryPolicy && m_telemetryPolicy->crashReportsEnabled());
@@ -326,6 +368,8 @@ QCoro::Task<> StartupSequence::initEngineBridge()
             throw std::runtime_error("the engine bridge is not part of this build");
         auto starting = m_options.engine->start(std::move(request));
         co_await std::move(starting);
+        if (!life)
+            co_return;
         m_profiler->mark(QStringLiteral("engine_ready:korvel_native"));
         co_return;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "core/services/session/session_record.h"
 #include "core/services/startup/app_launch_intent.h"
 #include "core/services/startup/startup_profiler.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -67,6 +68,8 @@ private:
     void startSessionMarker(const QString& supportFolder);
     QCoro::Task<> initAppConstants();
     QCoro::Task<> loadConsents();
+    void configureCrashOutbox();
+    QCoro::Task<> initErrorReporter();
     QCoro::Task<> runMigrations();
     void initPlayerLibrary();
     QCoro::Task<> initEngineBridge();
@@ -93,6 +96,8 @@ private:
     std::unique_ptr<AppLinkIntake> m_links;
     QList<SessionRecord> m_previousSessions;
     std::shared_ptr<TelemetryPolicy> m_telemetryPolicy;
+    // Ended first when this goes, so a step still awaiting touches nothing of it.
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "app/start_steps.h"
 #include "support/app_log_capture.h"
+#include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -27,22 +28,45 @@ QCoro::Task<> failLater(QString message)
 class StartStepsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void failedStepIsLoggedByNameAndTheNextRuns()
+    // Each step's line carries its own time, also for a step that failed
+    // and one that awaited; an absent step keeps its place and says so.
+    void stepsAreTimedAndAFailedOneIsSkipped()
     {
         test::AppLogCapture log;
+        const auto clock = std::make_shared<test::ManualClock>();
         QStringList ran;
         std::vector<StartStep> steps;
-        steps.push_back(syncStartStep(QStringLiteral("first"), [&ran] { ran << QStringLiteral("first"); }));
-        steps.push_back(syncStartStep(QStringLiteral("sync_broken"), [] { throw std::runtime_error("disk gone"); }));
+        steps.push_back(syncStartStep(QStringLiteral("first"), [&] {
+            ran << QStringLiteral("first");
+            clock->advance(std::chrono::milliseconds(250));
+        }));
+        steps.push_back(syncStartStep(QStringLiteral("sync_broken"), [&] {
+            clock->advance(std::chrono::milliseconds(7));
+            throw std::runtime_error("disk gone");
+        }));
+        steps.push_back(absentStartStep(QStringLiteral("not_built")));
         steps.push_back({QStringLiteral("async_broken"), [] { return failLater(QStringLiteral("bus gone")); }});
-        steps.push_back(syncStartStep(QStringLiteral("last"), [&ran] { ran << QStringLiteral("last"); }, true));
-        test::waitTask(runStartSteps(std::move(steps)));
+        steps.push_back(syncStartStep(QStringLiteral("last"), [&] {
+            ran << QStringLiteral("last");
+            clock->advance(std::chrono::milliseconds(1200));
+        }, true));
+        test::waitTask(runStartSteps(std::move(steps), clock));
         QCOMPARE(ran, QStringList({QStringLiteral("first"), QStringLiteral("last")}));
         const QString text = log.text();
-        QVERIFY2(text.contains(QStringLiteral("Start-up step \"sync_broken\" failed")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("disk gone")));
-        QVERIFY(text.contains(QStringLiteral("Start-up step \"async_broken\" failed")));
-        QVERIFY(text.contains(QStringLiteral("bus gone")));
+        // A failure's block shows its error before the line.
+        const QStringList expected{QStringLiteral("[Boot] first done in 250 ms"),
+                                   QStringLiteral("disk gone"),
+                                   QStringLiteral("[Boot] Start-up step \"sync_broken\" failed after 7 ms; start-up goes on"),
+                                   QStringLiteral("[Boot] not_built: not present in this build"),
+                                   QStringLiteral("bus gone"),
+                                   QStringLiteral("[Boot] Start-up step \"async_broken\" failed after 0 ms; start-up goes on"),
+                                   QStringLiteral("[Boot] last done in 1200 ms")};
+        qsizetype at = 0;
+        for (const QString& line : expected) {
+            at = text.indexOf(line, at);
+            QVERIFY2(at >= 0, qPrintable(line + QStringLiteral(" not in order in:\n") + text));
+        }
+        QVERIFY(!text.contains(QStringLiteral("not_built done")));
     }
 
     void failedCriticalStepEndsTheStartUp()
@@ -51,7 +75,8 @@ private Q_SLOTS:
         std::vector<StartStep> steps;
         steps.push_back({QStringLiteral("root_view"), [] { return failLater(QStringLiteral("no view")); }, true});
         steps.push_back(syncStartStep(QStringLiteral("later"), [&laterRan] { laterRan = true; }));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::waitTask(runStartSteps(std::move(steps))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 test::waitTask(runStartSteps(std::move(steps), std::make_shared<SystemClock>())));
         QVERIFY(!laterRan);
     }
 };

@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service_provider.h"
+#include "core/logging/app_logger.h"
 #include "core/providers/app/app_providers.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "features/settings/domain/settings_texts.h"
@@ -41,6 +42,33 @@ QStringList markNames(StartupSequence& s)
     for (const auto& m : s.profiler().marks())
         names << m.name;
     return names;
+}
+
+// The start-up's step lines of this run: each done, or named as absent.
+QStringList stepLines(const QStringList& steps)
+{
+    QStringList lines;
+    for (const QString& step : steps)
+        lines << (step.startsWith(QLatin1Char('-')) ? QStringLiteral("[Boot] ") + step.mid(1) + QStringLiteral(": not present in this build")
+                                                     : QStringLiteral("[Boot] ") + step + QStringLiteral(" done in "));
+    return lines;
+}
+
+// Whether the lines come in this order from `from` on in the log text.
+bool inOrder(const QString& text, qsizetype from, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        from = text.indexOf(line, from);
+        if (from < 0)
+            return false;
+    }
+    return true;
+}
+
+QString logText()
+{
+    QFile file(appLogger().currentFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QString engineStartPanicDir(StartupSequence& s)
@@ -105,12 +133,35 @@ private Q_SLOTS:
                                    "v2_savedpref_import_done",
                                    "player_library_ready:libmpv",
                                    "critical_boot_ready",
+                                   "error_reporter_ready",
                                    "desktop_shell_ready",
                                    "run_app_dispatched",
                                    "first_frame_presented"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(marks.at(i), expected.at(i));
         QVERIFY(marks.contains(QStringLiteral("user_files_checked")));
+        for (const char* mark : {"extraction_cache_kicked", "clipboard_radar_kicked", "launch_uri_checked",
+                                 "desktop_integrations_ready"})
+            QVERIFY2(marks.contains(QLatin1String(mark)), mark);
+
+        // Every step is logged by name with its time, in the start-up's order;
+        // the ones whose service this build lacks say so in their place.
+        const QString text = logText();
+        const qsizetype run = text.lastIndexOf(QStringLiteral("[Boot] app_constants done in "));
+        QVERIFY2(run >= 0, qPrintable(text));
+        const QStringList mainWindow{"app_constants", "session_marker", "preferences", "telemetry_consents",
+                                     "crash_outbox", "-error_hooks", "start_log", "localization", "migrations",
+                                     "player_library", "engine_bridge", "provider_container", "error_reporter",
+                                     "browser_secret_purge", "saved_proxy", "root_view", "uri_scheme"};
+        QVERIFY2(inOrder(text, run, stepLines(mainWindow)), qPrintable(text.mid(run)));
+        const QStringList postFrame{"previous_sessions", "extraction_cache", "clipboard_radar", "launch_uri",
+                                    "phased_background", "desktop_integrations", "-floating_capture"};
+        QVERIFY2(inOrder(text, run, stepLines(postFrame)), qPrintable(text.mid(run)));
+        const QStringList background{"backend_phase", "temp_sweeps", "-stale_inbox_cleanup", "watch_progress_prune",
+                                     "-library_recovery"};
+        QVERIFY2(inOrder(text, run, stepLines(background)), qPrintable(text.mid(run)));
+        QTRY_VERIFY2(inOrder(logText(), run, stepLines({"startup_service", "vault_maintenance"})),
+                     qPrintable(logText().mid(run)));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("data/Korvel/Korvel Desktop/.data-root"))));
         auto* window = qobject_cast<QQuickWindow*>(startup.engine()->rootObjects().first());
         QVERIFY(window->findChild<QQuickItem*>(QStringLiteral("native-bridge-failure-screen")));

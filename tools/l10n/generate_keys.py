@@ -122,6 +122,8 @@ class Catalogue:
         self.extra_keys.append(key)
         if plural_cell == "by count":
             self.plural[key] = PLURAL_COUNT
+        elif plural_cell == "by language rules":
+            self.plural[key] = PLURAL_LANGUAGE
         names = [n.strip() for n in names_cell.split(",") if n.strip()]
         self.extra_placeholders[key] = names + (["{}"] if plural_cell == "by count" else [])
 

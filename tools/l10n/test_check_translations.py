@@ -72,6 +72,17 @@ class CheckRules(unittest.TestCase):
         self.assertEqual(sorted(found), ["a.open: playlist is not lista de reproducci",
                                          "a.other: \\bplaylist (playlist is lista de reproducci)",
                                          "a.other: playlist is not lista de reproducci"])
+    def test_extra_keys_take_the_lookup_their_table_names(self):
+        folder = tempfile.mkdtemp()
+        catalogue = os.path.join(folder, "catalogue.md")
+        with open(catalogue, "w", encoding="utf-8") as handle:
+            handle.write("# Extras\n\n## Extra keys\n\n| Key | Plural | Placeholders |\n|---|---|---|\n"
+                         '| "b.ago" | by language rules | count |\n| "b.items" | by count | count |\n'
+                         '| "b.status" |  | status, count |\n')
+        lookups = check.plural_lookups(catalogue)
+        self.assertEqual(lookups.get("b.ago"), "cldr")
+        self.assertEqual(lookups.get("b.items"), "count")
+        self.assertNotIn("b.status", lookups)
 
 if __name__ == "__main__":
     unittest.main()

@@ -167,6 +167,43 @@ private Q_SLOTS:
         }
     }
 
+    void primaryButtonFitsItsLabel_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("ru") << QStringLiteral("ru");
+        QTest::newRow("de") << QStringLiteral("de");
+    }
+    // Every row's primary button holds its whole label inside its frame.
+    void primaryButtonFitsItsLabel()
+    {
+        QFETCH(QString, language);
+        waitTask(m_translations->setLanguage(language));
+        DownloadListAssemblyInput input;
+        input.downloads = everyStatus();
+        m_model->setInput(input, {}, {});
+        QVERIFY(show(1248, false));
+        QTRY_VERIFY_WITH_TIMEOUT(rows().size() >= 8, 5000);
+        int checked = 0;
+        for (const DownloadEntity& d : everyStatus()) {
+            const QString id = QString::number(d.id);
+            QQuickItem* button = findItem(m_view->contentItem(), QStringLiteral("download_primary_action_button_") + id);
+            if (!button || !button->isVisible())
+                continue;
+            QQuickItem* label = findItem(button, QStringLiteral("download_primary_action_label_") + id);
+            QVERIFY(label);
+            const QString text = label->property("text").toString();
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(text));
+            const qreal end = label->mapToItem(button, QPointF(label->width(), 0)).x();
+            QVERIFY2(label->mapToItem(button, QPointF()).x() >= 0 && end <= button->width(), qPrintable(text));
+            QVERIFY2(label->width() >= label->property("implicitWidth").toReal() - 0.5, qPrintable(text));
+            ++checked;
+        }
+        QVERIFY(checked >= 4);
+        shoot(QStringLiteral("rows-") + language);
+        waitTask(m_translations->setLanguage(QStringLiteral("en")));
+    }
+
     // A stalled transfer and a stalled encode, as rows and as grid cards;
     // the line's restart reaches the command, keep waiting the watchdog.
     void stallLineLightAndDark()

@@ -136,6 +136,30 @@ private Q_SLOTS:
         QCOMPARE(GroupedCards::statusLine(group, false, &noDate)->text, QStringLiteral("Paused 2"));
     }
 
+    // Each language places a status's count itself.
+    void statusLineCountsReadInTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ja") << QStringLiteral("ja") << QStringLiteral("完了 1 件  ·  ダウンロード中 2 件  ·  待機中 2 件");
+        QTest::newRow("ar") << QStringLiteral("ar")
+                            << QStringLiteral("اكتمل: 1  ·  جارٍ التنزيل: 2  ·  في قائمة الانتظار: 2");
+    }
+    void statusLineCountsReadInTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        GroupedItem group;
+        group.kind = GroupedItemKind::batch;
+        group.downloads = statuses({DownloadStatus::completed, DownloadStatus::queued, DownloadStatus::queued});
+        m_english.reset();
+        QString shown;
+        {
+            const EnglishTranslations translations(language);
+            shown = GroupedCards::statusLine(group, false, &noDate)->text;
+        }
+        m_english = std::make_unique<EnglishTranslations>();
+        QCOMPARE(shown, text);
+    }
+
     void titlesDropATrailingNumber_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");

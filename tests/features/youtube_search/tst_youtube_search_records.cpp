@@ -34,7 +34,7 @@ Formatters englishFormatters()
 
 class YouTubeSearchRecordsTest : public QObject {
     Q_OBJECT
-    test::EnglishTranslations m_english;
+    std::unique_ptr<test::EnglishTranslations> m_english = std::make_unique<test::EnglishTranslations>();
 
 private Q_SLOTS:
     void channelOrNot_data()
@@ -130,6 +130,53 @@ private Q_SLOTS:
         YouTubeSearchResult result = video(10);
         result.uploadDate = upload;
         QCOMPARE(result.formattedUploadDate(englishFormatters(), now), text);
+    }
+
+    // Ages and plain view counts take the number's form in the language:
+    // Arabic's two, few and many, Russian's few and many.
+    void agesAndViewsAgreeWithTheirNumber_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<qint64>("views");
+        QTest::addColumn<QString>("text");
+        const QDate today(2026, 3, 29);
+        const auto back = [&today](int days) { return today.addDays(-days).toString(u"yyyyMMdd"_s); };
+        QTest::newRow("ar two days") << u"ar"_s << back(2) << qint64(-1) << u"منذ يومين"_s;
+        QTest::newRow("ar three days") << u"ar"_s << back(3) << qint64(-1) << u"منذ 3 أيام"_s;
+        QTest::newRow("ar eleven months") << u"ar"_s << back(335) << qint64(-1) << u"منذ 11 شهرًا"_s;
+        QTest::newRow("ar five hours") << u"ar"_s << u"5 hours ago"_s << qint64(-1) << u"قبل 5 ساعات"_s;
+        QTest::newRow("ar eleven minutes") << u"ar"_s << u"11 minutes ago"_s << qint64(-1) << u"قبل 11 دقيقة"_s;
+        QTest::newRow("ar two views") << u"ar"_s << QString() << qint64(2) << u"مشاهدتان"_s;
+        QTest::newRow("ar three views") << u"ar"_s << QString() << qint64(3) << u"3 مشاهدات"_s;
+        QTest::newRow("ar 100 views") << u"ar"_s << QString() << qint64(100) << u"100 مشاهدة"_s;
+        QTest::newRow("ru two days") << u"ru"_s << back(2) << qint64(-1) << u"2 дня назад"_s;
+        QTest::newRow("ru five days") << u"ru"_s << back(5) << qint64(-1) << u"5 дней назад"_s;
+        QTest::newRow("ru three weeks") << u"ru"_s << back(21) << qint64(-1) << u"3 недели назад"_s;
+        QTest::newRow("ru 21 views") << u"ru"_s << QString() << qint64(21) << u"21 просмотр"_s;
+        QTest::newRow("ru 3 views") << u"ru"_s << QString() << qint64(3) << u"3 просмотра"_s;
+        QTest::newRow("ru 11 views") << u"ru"_s << QString() << qint64(11) << u"11 просмотров"_s;
+    }
+    void agesAndViewsAgreeWithTheirNumber()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, upload);
+        QFETCH(qint64, views);
+        QFETCH(QString, text);
+        m_english.reset();
+        QString shown;
+        {
+            const test::EnglishTranslations translations(language);
+            YouTubeSearchResult result = video(10);
+            if (views >= 0)
+                result.viewCount = views;
+            else
+                result.uploadDate = upload;
+            shown = views >= 0 ? result.formattedViewCount()
+                               : result.formattedUploadDate(englishFormatters(), QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+        }
+        m_english = std::make_unique<test::EnglishTranslations>();
+        QCOMPARE(shown, text);
     }
 
     void thumbnails_data()

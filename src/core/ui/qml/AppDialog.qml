@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui.Core
 
@@ -28,6 +29,20 @@ T.Dialog {
     topPadding: 20
     modal: true
     focus: true
+
+    // The overlay that holds every popup lies outside the window's mirrored
+    // tree: the dialog's own item (header, content and footer) follows the
+    // language's direction itself.
+    Binding {
+        target: control.contentItem ? control.contentItem.parent : null
+        property: "LayoutMirroring.enabled"
+        value: L10n.rightToLeft
+    }
+    Binding {
+        target: control.contentItem ? control.contentItem.parent : null
+        property: "LayoutMirroring.childrenInherit"
+        value: true
+    }
 
     onOpened: AppSnackBar.dialogOpened()
     onClosed: AppSnackBar.dialogClosed()

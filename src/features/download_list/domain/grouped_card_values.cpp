@@ -99,7 +99,8 @@ std::optional<StatusLine> statusLine(const GroupedItem& group, bool compact, con
         if (count <= 0)
             continue;
         const QString label = status == DownloadStatus::downloading ? listText("downloadStatus.active") : labelOf(status);
-        parts << label + QLatin1Char(' ') + QString::number(count);
+        parts << listText("downloads.statusCount",
+                          {{QStringLiteral("status"), label}, {QStringLiteral("count"), QString::number(count)}});
     }
     if (!compact && group.historyEntry)
         parts << addedOn(group.historyEntry->sortDate, formatDateTime);

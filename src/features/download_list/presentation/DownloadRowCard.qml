@@ -276,26 +276,36 @@ Rectangle {
                     Layout.preferredHeight: row.thumbnailHeight
                     spacing: 4
                     Item { Layout.fillWidth: true }
+                    // As wide as its label; a label longer than the room the
+                    // lane leaves beside the other buttons is elided inside it.
                     Button {
                         id: primary
+                        objectName: "download_primary_action_button_" + row.downloadId
                         visible: row.primaryAction !== 0
                         Layout.rightMargin: 4
-                        Layout.maximumWidth: 204
+                        Layout.preferredWidth: implicitWidth
+                        Layout.minimumWidth: 38
+                        Layout.fillWidth: false
+                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
                         implicitHeight: 38
                         leftPadding: 8
                         rightPadding: 8
                         flat: true
                         Accessible.name: row.primaryLabel
-                        contentItem: Row {
+                        contentItem: RowLayout {
                             spacing: 6
                             MaterialIcon {
-                                anchors.verticalCenter: parent.verticalCenter
                                 name: row.primaryIcon
                                 size: 17
                                 color: row.primaryColor
                             }
                             Text {
-                                anchors.verticalCenter: parent.verticalCenter
+                                objectName: "download_primary_action_label_" + row.downloadId
+                                // Whole pixels: the layout rounds, and a width a
+                                // fraction short of the text elides it.
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: Math.ceil(implicitWidth)
+                                Layout.maximumWidth: Math.ceil(implicitWidth)
                                 text: row.primaryLabel
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold

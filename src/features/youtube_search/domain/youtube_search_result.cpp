@@ -19,19 +19,25 @@ QString oneDecimal(double value) {
     return QString::number(value, 'f', 1);
 }
 
+// Thousands and more are shown with a decimal, which every language's
+// "other" form takes; a plain count takes the form of its number.
 QString views(const QString& key, const QString& count) {
     return AppLocalizations::tr(u"configDialog."_s + key, {}, {{u"count"_s, count}});
 }
 
+QString plainViews(qint64 count) {
+    return AppLocalizations::cldrPlural(u"configDialog.viewsCount"_s, count, {{u"count"_s, QString::number(count)}});
+}
+
 QString ago(const QString& unit, qint64 count) {
-    return AppLocalizations::trPlural(u"youtubeSearch.uploaded"_s + unit + u"Ago"_s, count,
-                                      {{u"count"_s, QString::number(count)}});
+    return AppLocalizations::cldrPlural(u"youtubeSearch.uploaded"_s + unit + u"Ago"_s, count,
+                                        {{u"count"_s, QString::number(count)}});
 }
 
 QString relativeKey(const QString& key, std::optional<qint64> count = {}) {
     if (!count)
         return AppLocalizations::tr(u"formatters."_s + key);
-    return AppLocalizations::tr(u"formatters."_s + key, {}, {{u"count"_s, QString::number(*count)}});
+    return AppLocalizations::cldrPlural(u"formatters."_s + key, *count, {{u"count"_s, QString::number(*count)}});
 }
 
 QString uploadToday() {
@@ -132,7 +138,7 @@ QString YouTubeSearchResult::formattedViewCount() const {
     if (count > 999'999)
         return views(u"viewsMillions"_s, oneDecimal(double(count) / 1e6));
     if (count < 1000)
-        return views(u"viewsCount"_s, QString::number(count));
+        return plainViews(count);
     return views(u"viewsThousands"_s, oneDecimal(double(count) / 1e3));
 }
 

@@ -23,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -240,6 +241,42 @@ private Q_SLOTS:
                      qPrintable(pixel(image, *gallery.window, inside).name() + QStringLiteral(" != ") +
                                 cardColor.name()));
         }
+    }
+
+    void dialogsFollowTheLanguagesDirection_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+    // Dialogs live in the overlay, outside the page's mirrored tree; in a
+    // right-to-left language their rows still run from the right.
+    void dialogsFollowTheLanguagesDirection() {
+        QFETCH(QString, language);
+        waitTask(m_translations->setLanguage(language));
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl::fromLocalFile(qEnvironmentVariable("KORVEL_SOURCE_DIR") +
+                                           QStringLiteral("/tests/core/ui/gallery/DialogHost.qml")));
+        QVERIFY2(view.errors().isEmpty(), qPrintable(view.errors().value(0).toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QMetaObject::invokeMethod(view.rootObject(), "openDialogs");
+        const auto find = [&view](const char* name) {
+            return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+        };
+        QTRY_VERIFY(find("confirm-dialog-confirm") && find("confirm-dialog-confirm")->isVisible());
+        QTRY_VERIFY(find("update-dialog-status-icon") && find("update-dialog-status-icon")->isVisible());
+        const bool rtl = language == QLatin1String("ar");
+        // Confirm follows Cancel in reading order.
+        QCOMPARE(topLeftInScene(find("confirm-dialog-confirm")).x() < topLeftInScene(find("confirm-dialog-cancel")).x(),
+                 rtl);
+        // The update status icon leads its line, at the dialog's start side.
+        const QObject* update = view.rootObject()->findChild<QObject*>(QStringLiteral("host-update"));
+        const qreal middle = update->property("x").toReal() + update->property("width").toReal() / 2;
+        QCOMPARE(topLeftInScene(find("update-dialog-status-icon")).x() > middle, rtl);
+        QTRY_VERIFY(view.grabWindow().save(QDir(m_outDir).filePath(QStringLiteral("dialogs-") + language +
+                                                                     QStringLiteral(".png"))));
+        waitTask(m_translations->setLanguage(QStringLiteral("en")));
     }
 
     void disabledMenuItemsStandApart_data() {

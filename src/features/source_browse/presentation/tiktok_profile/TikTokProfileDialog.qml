@@ -100,9 +100,6 @@ AppDialog {
     }
 
     contentItem: ColumnLayout {
-        // The overlay sits outside the window's mirrored tree.
-        LayoutMirroring.enabled: L10n.rightToLeft
-        LayoutMirroring.childrenInherit: true
         spacing: 0
 
         RowLayout {
