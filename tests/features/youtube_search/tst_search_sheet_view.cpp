@@ -56,6 +56,8 @@ Rectangle {
         downloadProgress: 0.4
         downloadedHint: "1080p  ·  MP4  ·  1.50 MB"
         onDownloadAction: (index, action) => root.heard = root.heard.concat([action])
+        // A press on a control is not a pick of the row.
+        onPicked: root.heard = root.heard.concat(["picked"])
     }
 }
 )";

@@ -276,6 +276,8 @@ Rectangle {
                         onTriggered: row.downloadAction(row.index, value)
                     }
                     T.MenuSeparator {
+                        topPadding: 4
+                        bottomPadding: 4
                         implicitHeight: 9
                         contentItem: Rectangle { implicitHeight: 1; color: Theme.tone.border }
                     }
