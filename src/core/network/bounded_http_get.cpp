@@ -21,6 +21,7 @@ struct Exchange {
     std::optional<QString> failure;
     Latch done;
     qint64 budget = 0;
+    std::unique_ptr<TimerSource::Handle> deadline;
 
     void finish(std::optional<QString> why = {}) {
         if (done.isOpen())
@@ -71,9 +72,29 @@ QCoro::Task<BoundedHttpAnswer> boundedAnswer(QNetworkReply* started, TimerSource
     exchange->budget = limits.maxBodyBytes;
     const std::unique_ptr<QNetworkReply, ReplyCloser> reply(started);
     QNetworkReply* raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
-                     [raw, exchange] { readHead(*raw, *exchange); });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, exchange] { readBody(*raw, *exchange); });
+    const std::weak_ptr<Exchange> weak = exchange;
+    // Each arming replaces the last: first the head's (or the whole answer's)
+    // limit, then, with a silence limit, one per pause of the body.
+    const auto arm = [&timers, weak, message = limits.timeoutMessage](Microseconds limit) {
+        if (const auto waiting = weak.lock(); waiting && !waiting->done.isOpen())
+            waiting->deadline = timers.singleShot(limit, [weak, message] {
+                if (const auto expired = weak.lock())
+                    expired->finish(message);
+            });
+    };
+    const auto heard = [arm, silence = limits.silenceLimit] {
+        if (silence)
+            arm(*silence);
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, exchange, heard] {
+        readHead(*raw, *exchange);
+        if (exchange->answer.status != 0)
+            heard();
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, exchange, heard] {
+        readBody(*raw, *exchange);
+        heard();
+    });
     QObject::connect(raw, &QNetworkReply::finished, raw, [raw, exchange] {
         readBody(*raw, *exchange);
         // An answer of another status has already ended at its head.
@@ -81,12 +102,9 @@ QCoro::Task<BoundedHttpAnswer> boundedAnswer(QNetworkReply* started, TimerSource
             return exchange->finish(raw->errorString());
         exchange->finish();
     });
-    const std::weak_ptr<Exchange> weak = exchange;
-    const std::unique_ptr<TimerSource::Handle> deadline = timers.singleShot(limits.timeLimit, [weak, limits] {
-        if (const auto waiting = weak.lock())
-            waiting->finish(limits.timeoutMessage);
-    });
+    arm(limits.timeLimit);
     co_await exchange->done.wait();
+    exchange->deadline.reset();
     if (exchange->failure)
         throw PlainException(*exchange->failure);
     co_return exchange->answer;

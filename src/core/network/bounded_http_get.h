@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QNetworkRequest>
 #include <QString>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -22,9 +23,13 @@ struct BoundedHttpAnswer {
 
 struct BoundedHttpLimits {
     qint64 maxBodyBytes = 2 << 20;
+    // The whole answer's limit; only the head's when `silenceLimit` is set.
     Microseconds timeLimit = std::chrono::seconds(3);
-    // The failure text when the time limit passes first.
+    // The failure text when a time limit passes first.
     QString timeoutMessage;
+    // Once the head is in, the longest pause allowed before the next chunk of
+    // the body; none keeps one limit over the whole answer.
+    std::optional<Microseconds> silenceLimit;
 };
 
 // One request on a shared client within a time limit and a body budget. An answer

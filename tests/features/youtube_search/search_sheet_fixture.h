@@ -81,7 +81,15 @@ struct Sheet {
     QStringList videos;
     QStringList channels;
     QStringList creators;
+    // The row controls pressed, as "action:download id".
+    QStringList actioned;
     std::unique_ptr<YouTubeSearchSheetModel> model;
+
+    SearchResultDownloadActions::Run recording(const QString& action) {
+        return [this, action](QPointer<QObject>, const DownloadEntity& download) {
+            actioned.append(action + u':' + QString::number(download.id));
+        };
+    }
 
     explicit Sheet(const QString& text) {
         korvel::test::waitTask(recent->load());
@@ -99,6 +107,8 @@ struct Sheet {
         deps.callbacks.onYouTubeChannelSelected = [this](QString url) { channels.append(url); };
         deps.callbacks.onTikTokAuthorSelected = [this](QString url) { creators.append(url); };
         deps.callbacks.onInstagramAuthorSelected = [this](QString url) { creators.append(url); };
+        deps.actions = {recording(u"play"_s), recording(u"retry"_s), recording(u"folder"_s), recording(u"copy"_s),
+                        recording(u"delete"_s), {}, {}};
         model = std::make_unique<YouTubeSearchSheetModel>(text, std::move(deps));
     }
 };

@@ -11,9 +11,11 @@
 #include "support/test_registry.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <httplib.h>
 
+#include <condition_variable>
 #include <mutex>
 
 using namespace korvel;
@@ -92,6 +94,92 @@ struct ResolverClient {
         co_return self->redirects.value(url.toString(), {404, {}});
     }
 };
+
+// The resolver stand-in for a slow answer: the head and the first part of
+// the body at once, each further part when the test releases it.
+struct TricklingResolver {
+    test::LocalHttpServer server;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::string> parts;
+    size_t released = 1;
+    bool ending = false;
+
+    explicit TricklingResolver(std::vector<std::string> body) : parts(std::move(body)) {
+        server.server().Get("/api/user/search", [this](const httplib::Request&, httplib::Response& response) {
+            auto sent = std::make_shared<size_t>(0);
+            // Not a text type, so the server sends each part as it comes instead of compressing the whole.
+            response.set_chunked_content_provider("application/octet-stream", [this, sent](size_t, httplib::DataSink& sink) {
+                std::unique_lock guard(lock);
+                wake.wait_for(guard, std::chrono::seconds(10), [&] { return ending || released > *sent; });
+                if (ending || *sent >= parts.size()) {
+                    sink.done();
+                    return true;
+                }
+                const std::string part = parts.at((*sent)++);
+                guard.unlock();
+                sink.write(part.data(), part.size());
+                if (*sent == parts.size())
+                    sink.done();
+                return true;
+            });
+        });
+        server.start();
+    }
+    ~TricklingResolver() {
+        {
+            std::lock_guard guard(lock);
+            ending = true;
+        }
+        wake.notify_all();
+        server.stop();
+    }
+    void release() {
+        {
+            std::lock_guard guard(lock);
+            ++released;
+        }
+        wake.notify_all();
+    }
+};
+
+// A client that counts the body bytes its answers have brought so far.
+class CountingClient final : public QNetworkAccessManager {
+public:
+    qint64 received = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, data);
+        // Heard before the reader takes what came, which it takes whole.
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] { received += reply->bytesAvailable(); });
+        return reply;
+    }
+};
+
+struct SearchOutcome {
+    std::optional<TikTokAuthorSearchPage> page;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<> searchInto(TikTokAuthorSearchDataSource* source, QString query, SearchOutcome* outcome) {
+    try {
+        auto searching = source->search(std::move(query));
+        outcome->page = co_await std::move(searching);
+    } catch (const TikTokAuthorSearchException& error) {
+        outcome->failure = error.message();
+    }
+}
+
+QCoro::Task<TikTokAuthorSearchPage> timedOutSearch(QStringList* asked, QString query) {
+    asked->append(query);
+    throw TikTokAuthorSearchException(u"TikTok search timed out"_s);
+    co_return {};
+}
+
+QCoro::Task<QString> unchangedQuery(QString query) {
+    co_return query;
+}
 
 } // namespace
 
@@ -333,14 +421,56 @@ private Q_SLOTS:
         QCOMPARE(exact.authors.first().uniqueId, message.isEmpty() ? u"big"_s : u"some.handle"_s);
     }
 
+    // The head must come within 20 s, and then no pause of the body may
+    // last 20 s; the answer as a whole may take longer.
+    void aSlowAnswerIsBoundedByItsPauses_data() {
+        QTest::addColumn<bool>("stalls");
+        QTest::newRow("two pauses of 15 s") << false;
+        QTest::newRow("one pause of 20 s") << true;
+    }
+    void aSlowAnswerIsBoundedByItsPauses() {
+        QFETCH(bool, stalls);
+        const std::string body = resolverAnswer(resolverUser("slow")).toStdString();
+        const size_t third = body.size() / 3;
+        TricklingResolver resolver({body.substr(0, third), body.substr(third, third), body.substr(2 * third)});
+        CountingClient client;
+        auto timers = std::make_shared<test::ManualTimerSource>(std::make_shared<test::ManualClock>());
+        TikTokAuthorSearchDataSource::Options options;
+        options.host = resolver.server.baseUrl().mid(7);
+        options.scheme = u"http"_s;
+        options.client = &client;
+        options.queue = std::make_shared<TikwmRequestQueue>(std::make_shared<SystemClock>(),
+                                                            std::make_shared<QtTimerSource>());
+        options.timers = timers;
+        TikTokAuthorSearchDataSource source(std::move(options));
+        SearchOutcome outcome;
+        QCoro::Task<> running = searchInto(&source, u"cats"_s, &outcome);
+
+        QTRY_COMPARE(client.received, qint64(third));
+        if (stalls) {
+            timers->advance(std::chrono::seconds(20));
+            QTRY_VERIFY(outcome.failure.has_value());
+            QCOMPARE(*outcome.failure, u"TikTok search timed out"_s);
+            return;
+        }
+        // 30 s in all, never 20 s without a word.
+        for (size_t part = 2; part <= 3; ++part) {
+            timers->advance(std::chrono::seconds(15));
+            QVERIFY(!outcome.failure);
+            resolver.release();
+            QTRY_COMPARE(client.received, qint64(part == 3 ? body.size() : 2 * third));
+        }
+        QTRY_VERIFY(outcome.page.has_value() || outcome.failure.has_value());
+        QVERIFY2(!outcome.failure, qPrintable(outcome.failure.value_or(QString())));
+        QCOMPARE(outcome.page->authors.size(), 1);
+        QCOMPARE(outcome.page->authors.first().uniqueId, u"slow"_s);
+    }
+
     void notifierFallsBackAndDropsStaleAnswers() {
         QStringList asked;
-        const auto failing = [&](QString query, qint64) -> QCoro::Task<TikTokAuthorSearchPage> {
-            asked.append(query);
-            throw TikTokAuthorSearchException(u"TikTok search timed out"_s);
-        };
-        const auto identity = [](QString query) -> QCoro::Task<QString> { co_return query; };
-        TikTokAuthorSearchNotifier notifier(identity, failing);
+        TikTokAuthorSearchNotifier notifier(&unchangedQuery, [&asked](QString query, qint64) {
+            return timedOutSearch(&asked, std::move(query));
+        });
         waitTask(notifier.search(u"@some.handle"_s));
         QCOMPARE(notifier.state().authors.size(), 1);
         QCOMPARE(notifier.state().error, std::nullopt);

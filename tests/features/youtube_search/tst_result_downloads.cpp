@@ -30,6 +30,10 @@ YouTubeSearchResult found(const QString& id, const QString& url) {
 
 const QString kWatch = u"https://www.youtube.com/watch?v=abcdefghijk"_s;
 
+QString roleText(const YouTubeResultListModel& model, int row, int role) {
+    return model.data(model.index(row), role).toString();
+}
+
 } // namespace
 
 class ResultDownloadsTest : public QObject {
@@ -91,32 +95,128 @@ private Q_SLOTS:
     // tick of an unrelated download tells none.
     void rowsHearOnlyOfTheirDownload() {
         YouTubeResultListModel model({}, [](const QString& key) { return key; });
+        QHash<qint64, DownloadProgressSnapshot> live;
+        QList<qint64> asked;
+        model.setSnapshots([&](qint64 id) -> std::optional<DownloadProgressSnapshot> {
+            asked.append(id);
+            return live.contains(id) ? std::optional(live.value(id)) : std::nullopt;
+        });
         model.setResults({found(u"abcdefghijk"_s, kWatch), found(u"other000001"_s, u"https://example.org/b"_s)});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setDownloads({held(1, kWatch), held(2, u"https://example.org/unrelated"_s)});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().value<QModelIndex>().row(), 0);
-        QCOMPARE(model.data(model.index(0), YouTubeResultListModel::DownloadText).toString(), u"0%"_s);
-        QCOMPARE(model.data(model.index(1), YouTubeResultListModel::DownloadState).toString(), QString());
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::DownloadText), u"0%"_s);
+        QCOMPARE(roleText(model, 1, YouTubeResultListModel::Actions), QString());
 
         changed.clear();
-        QList<qint64> asked;
-        model.refreshProgress([&](qint64 id) -> std::optional<double> {
-            asked.append(id);
-            return id == 1 ? std::optional(0.5) : std::optional(0.9);
-        });
+        asked.clear();
+        live.insert(1, {1, 50, 100, 7});
+        live.insert(2, {2, 90, 100, 7});
+        model.refreshProgress();
         QCOMPARE(asked, QList<qint64>{1});
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.data(model.index(0), YouTubeResultListModel::DownloadText).toString(), u"50%"_s);
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::DownloadText), u"50%"_s);
+        QCOMPARE(model.data(model.index(0), YouTubeResultListModel::DownloadProgress).toDouble(), 0.5);
+        QCOMPARE(model.shownDownload(0)->downloadedBytes, qint64(50));
         changed.clear();
-        model.refreshProgress([](qint64) { return std::optional(0.5); });
+        model.refreshProgress();
+        QCOMPARE(changed.size(), 0);
+        // A snapshot that belongs to another download is not this row's.
+        live.insert(1, {9, 99, 100, 7});
+        model.refreshProgress();
         QCOMPARE(changed.size(), 0);
 
         DownloadEntity done = held(1, kWatch);
         done.status = DownloadStatus::completed;
         model.setDownloads({done});
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.data(model.index(0), YouTubeResultListModel::DownloadState).toString(), u"completed"_s);
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::Actions), u"completed"_s);
+    }
+
+    // What the action area offers, by the shown download.
+    void actionArea_data() {
+        QTest::addColumn<DownloadEntity>("download");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("hint");
+        const auto with = [](DownloadStatus status, qint64 done, qint64 total, const QString& filename = {},
+                             std::optional<QString> quality = std::nullopt) {
+            DownloadEntity download = held(1, kWatch);
+            download.status = status;
+            download.downloadedBytes = done;
+            download.totalBytes = total;
+            download.filename = filename;
+            download.qualityLabel = quality;
+            return download;
+        };
+        QTest::newRow("downloading") << with(DownloadStatus::downloading, 1, 3) << u"progress"_s << u"33%"_s
+                                     << 1.0 / 3 << QString();
+        QTest::newRow("size unknown spins at 0%")
+            << with(DownloadStatus::downloading, 500, 0) << u"progress"_s << u"0%"_s << -1.0 << QString();
+        QTest::newRow("paused") << with(DownloadStatus::paused, 1, 2) << u"progress"_s
+                                << u"downloadStatus.paused"_s << -1.0 << QString();
+        QTest::newRow("queued") << with(DownloadStatus::queued, 0, 0) << u"progress"_s
+                                << u"downloadStatus.queued"_s << -1.0 << QString();
+        QTest::newRow("cancelled") << with(DownloadStatus::cancelled, 0, 0) << u"progress"_s
+                                   << u"downloadStatus.cancelled"_s << -1.0 << QString();
+        QTest::newRow("failed") << with(DownloadStatus::failed, 0, 0) << u"retry"_s << u"downloadStatus.failed"_s
+                                << -1.0 << QString();
+        QTest::newRow("completed, every part")
+            << with(DownloadStatus::completed, 1572864, 1572864, u"Cat clip.final.mp4"_s, u"1080p Premium"_s)
+            << u"completed"_s << u"downloadStatus.completed"_s << -1.0 << u"1080p  ·  MP4  ·  1.50 MB"_s;
+        QTest::newRow("completed, no extension, no size")
+            << with(DownloadStatus::completed, 0, 0, u"clip"_s, u"720p"_s) << u"completed"_s
+            << u"downloadStatus.completed"_s << -1.0 << u"720p"_s;
+        QTest::newRow("completed, trailing dot, nothing else")
+            << with(DownloadStatus::completed, 0, 0, u"clip."_s) << u"completed"_s << u"downloadStatus.completed"_s
+            << -1.0 << QString();
+        QTest::newRow("completed, leading dot only")
+            << with(DownloadStatus::completed, 0, 0, u".webm"_s, u"best available"_s) << u"completed"_s
+            << u"downloadStatus.completed"_s << -1.0 << QString();
+    }
+    void actionArea() {
+        QFETCH(DownloadEntity, download);
+        QFETCH(QString, actions);
+        QFETCH(QString, chip);
+        QFETCH(double, progress);
+        QFETCH(QString, hint);
+        YouTubeResultListModel model({}, [](const QString& key) { return key; });
+        model.setResults({found(u"abcdefghijk"_s, kWatch)});
+        model.setDownloads({download});
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::Actions), actions);
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::DownloadText), chip);
+        QCOMPARE(model.data(model.index(0), YouTubeResultListModel::DownloadProgress).toDouble(), progress);
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::DownloadedHint), hint);
+    }
+
+    // The row the URL field extracts shows the preparing chip until a
+    // download of it shows up; a staged deletion counts as no download, and
+    // a channel never prepares.
+    void preparingUntilTheDownloadShows() {
+        YouTubeSearchResult channel = found(u"UCabcdefghi"_s, u"https://www.youtube.com/channel/UCabcdefghi"_s);
+        channel.durationSeconds.reset();
+        YouTubeResultListModel model({});
+        model.setResults({found(u"abcdefghijk"_s, kWatch), channel});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        model.setExtracting(u"https://www.youtube.com/watch?v=abcdefghijk&feature=share"_s);
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::Actions), u"preparing"_s);
+        QCOMPARE(changed.size(), 1);
+        model.setExtracting(channel.url);
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::Actions), QString());
+        QCOMPARE(roleText(model, 1, YouTubeResultListModel::Actions), QString());
+
+        model.setExtracting(kWatch);
+        model.setDownloads({held(4, kWatch)}, {4});
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::Actions), u"preparing"_s);
+        QVERIFY(!model.shownDownload(0));
+        model.setDownloads({held(4, kWatch)});
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::Actions), u"progress"_s);
+        QCOMPARE(model.shownDownload(0)->id, qint64(4));
+        model.setExtracting(std::nullopt);
+        QCOMPARE(roleText(model, 0, YouTubeResultListModel::Actions), u"progress"_s);
     }
 
     void onlyWebImagesLoad_data() {

@@ -52,6 +52,27 @@ private Q_SLOTS:
         QCOMPARE(sheet.sources->queries, QStringList{u"cats"_s});
     }
 
+    // A row's controls act on the download it shows; rows without one, and
+    // a closed sheet, do nothing.
+    void rowControlsActOnTheirDownload() {
+        Sheet sheet(u"cats"_s);
+        sheet.model->begin();
+        QTRY_COMPARE(sheet.model->youtubeView(), u"list"_s);
+        DownloadEntity done;
+        done.id = 5;
+        done.url = u"https://youtu.be/vid00000001"_s;
+        done.status = DownloadStatus::completed;
+        sheet.model->resultList().setDownloads({done});
+        for (const QString& action : {u"play"_s, u"folder"_s, u"copy"_s, u"delete"_s, u"retry"_s, u"share"_s})
+            sheet.model->downloadAction(0, action, nullptr);
+        sheet.model->downloadAction(1, u"play"_s, nullptr);
+        sheet.model->downloadAction(2, u"play"_s, nullptr);
+        QCOMPARE(sheet.actioned, (QStringList{u"play:5"_s, u"folder:5"_s, u"copy:5"_s, u"delete:5"_s, u"retry:5"_s}));
+        sheet.model->dismiss();
+        sheet.model->downloadAction(0, u"play"_s, nullptr);
+        QCOMPARE(sheet.actioned.size(), 5);
+    }
+
     // Switching tabs searches the new platform once; coming back keeps YouTube's results.
     void platformsKeepTheirSearches() {
         Sheet sheet(u"cats"_s);

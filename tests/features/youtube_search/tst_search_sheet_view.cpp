@@ -26,6 +26,54 @@ Rectangle {
 }
 )";
 
+// One result row on its own at a given width, in the state its download gives it.
+const QByteArray kRowScene = R"(
+import QtQuick
+import Korvel.Theme
+import Korvel.YouTubeSearch
+Rectangle {
+    id: root
+    required property bool dark
+    required property int rowWidth
+    required property string actions
+    property var heard: []
+    color: Theme.roles.background
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
+    SearchSheetResultRow {
+        y: 20
+        width: root.rowWidth
+        index: 0
+        key: "yt_sheet_https://www.youtube.com/watch?v=abcdefghijk"
+        resultId: "abcdefghijk"
+        title: "A cat clip with a title long enough to wrap onto a second line in a narrow row"
+        channel: "Local cats"
+        meta: "1.2K views · 3 days ago"
+        duration: "0:03"
+        thumbnail: ""
+        isChannel: false
+        actions: root.actions
+        downloadText: root.actions === "progress" ? "40%" : "Failed"
+        downloadProgress: 0.4
+        downloadedHint: "1080p  ·  MP4  ·  1.50 MB"
+        onDownloadAction: (index, action) => root.heard = root.heard.concat([action])
+        // A press on a control is not a pick of the row.
+        onPicked: root.heard = root.heard.concat(["picked"])
+    }
+}
+)";
+
+DownloadEntity sheetDownload(qint64 id, const QString& videoId, DownloadStatus status) {
+    DownloadEntity download;
+    download.id = id;
+    download.url = u"https://www.youtube.com/watch?v="_s + videoId;
+    download.status = status;
+    download.filename = u"clip.mp4"_s;
+    download.qualityLabel = u"1080p"_s;
+    download.totalBytes = 1572864;
+    download.downloadedBytes = status == DownloadStatus::completed ? download.totalBytes : download.totalBytes * 2 / 5;
+    return download;
+}
+
 TikTokAuthorSearchResult creator(const QString& handle, bool verified, bool isPrivate,
                                  std::optional<qint64> followers) {
     TikTokAuthorSearchResult author = *TikTokAuthorSearch::exactAuthorFromInput(u"@"_s + handle);
@@ -76,8 +124,13 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(*view, u"youtube-search-start"_s));
         shoot(*view, u"start-"_s + tag);
 
+        sheet.model->resultList().setDownloads({sheetDownload(1, u"vid00000001"_s, DownloadStatus::completed),
+                                                sheetDownload(2, u"vid00000002"_s, DownloadStatus::downloading)});
         sheet.model->chooseTerm(u"cats"_s);
         QTRY_VERIFY(shown(*view, u"youtube-search-results-list"_s));
+        QTRY_VERIFY(shown(*view, u"youtube-result-play-vid00000001"_s));
+        QVERIFY(shown(*view, u"youtube-result-downloaded-vid00000001"_s));
+        QVERIFY(shown(*view, u"youtube-result-progress-vid00000002"_s));
         QTRY_VERIFY(shown(*view, u"yt_sheet_https://www.youtube.com/watch?v=vid00000001"_s));
         shoot(*view, u"results-"_s + tag);
 
@@ -99,6 +152,80 @@ private Q_SLOTS:
         sheet.model->chooseTerm(u"explore"_s);
         QTRY_VERIFY(shown(*view, u"instagram-author-search-error"_s));
         shoot(*view, u"instagram-failed-"_s + tag);
+    }
+
+    // The action area by the download's state and the row's width: labelled
+    // buttons from 680 px, icons below.
+    void rowControls_data() {
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("visible");
+        QTest::addColumn<QStringList>("hidden");
+        const QString id = u"abcdefghijk"_s;
+        const auto names = [&id](const QStringList& kinds) {
+            QStringList out;
+            for (const QString& kind : kinds)
+                out.append(u"youtube-result-"_s + kind + u'-' + id);
+            return out;
+        };
+        const QStringList all{u"preparing"_s, u"progress"_s, u"retry"_s, u"retry-compact"_s,
+                              u"play"_s,      u"more"_s,     u"downloaded"_s};
+        const auto except = [&](const QStringList& shownKinds) {
+            QStringList rest = all;
+            for (const QString& kind : shownKinds)
+                rest.removeAll(kind);
+            return names(rest);
+        };
+        QTest::newRow("preparing") << u"preparing"_s << 800 << names({u"preparing"_s}) << except({u"preparing"_s});
+        QTest::newRow("running at 519") << u"progress"_s << 519 << names({u"progress"_s}) << except({u"progress"_s});
+        QTest::newRow("failed at 679") << u"retry"_s << 679 << names({u"retry-compact"_s})
+                                       << except({u"retry-compact"_s});
+        QTest::newRow("failed at 680") << u"retry"_s << 680 << names({u"retry"_s}) << except({u"retry"_s});
+        QTest::newRow("completed at 520") << u"completed"_s << 520
+                                          << names({u"play"_s, u"more"_s, u"downloaded"_s})
+                                          << except({u"play"_s, u"more"_s, u"downloaded"_s});
+        QTest::newRow("nothing") << QString() << 800 << QStringList() << names(all);
+    }
+    void rowControls() {
+        QFETCH(QString, actions);
+        QFETCH(int, width);
+        QFETCH(QStringList, visible);
+        QFETCH(QStringList, hidden);
+        const auto view = test::makeView(kRowScene, {{u"dark"_s, false}, {u"rowWidth"_s, width}, {u"actions"_s, actions}},
+                                         QSize(width, 180));
+        QVERIFY(view);
+        for (const QString& name : visible)
+            QTRY_VERIFY2(shown(*view, name), qPrintable(name));
+        for (const QString& name : hidden)
+            QVERIFY2(!shown(*view, name), qPrintable(name));
+        if (actions == u"completed"_s || actions == u"retry"_s)
+            shoot(*view, u"row-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
+    // Play runs at once; the menu opens below its button and each entry runs its action.
+    void completedRowMenu_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void completedRowMenu() {
+        QFETCH(bool, dark);
+        const auto view = test::makeView(
+            kRowScene, {{u"dark"_s, dark}, {u"rowWidth"_s, 760}, {u"actions"_s, u"completed"_s}}, QSize(760, 360));
+        QVERIFY(view);
+        QQuickItem* play = test::waitForItem(*view, u"youtube-result-play-abcdefghijk"_s);
+        QVERIFY(play);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, play->mapToScene(play->boundingRect().center()).toPoint());
+        QQuickItem* more = test::findItem(view->contentItem(), u"youtube-result-more-abcdefghijk"_s);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, more->mapToScene(more->boundingRect().center()).toPoint());
+        QQuickItem* copy = nullptr;
+        QTRY_VERIFY((copy = qobject_cast<QQuickItem*>(test::findAnywhere(*view, u"youtube-result-menu-copy"_s))) &&
+                    copy->isVisible());
+        QVERIFY(copy->mapToScene({0, 0}).y() >= more->mapToScene({0, more->height()}).y());
+        shoot(*view, u"row-menu-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, copy->mapToScene(copy->boundingRect().center()).toPoint());
+        QTRY_COMPARE(view->rootObject()->property("heard").toStringList(), (QStringList{u"play"_s, u"copy"_s}));
+        QTRY_VERIFY(!copy->isVisible());
     }
 };
 

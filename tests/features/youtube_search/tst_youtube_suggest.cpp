@@ -86,6 +86,12 @@ struct ScriptedSuggest {
     }
 };
 
+QCoro::Task<> suggestionsInto(YouTubeSuggestService* service, QString text,
+                              std::optional<Result<QStringList>>* result) {
+    auto asking = service->getSuggestions(std::move(text));
+    result->emplace(co_await std::move(asking));
+}
+
 QCoro::Task<std::shared_ptr<RecentSearchesService>>
 readyService(std::shared_ptr<RecentSearchesService> service) {
     co_return service;
@@ -178,8 +184,7 @@ private Q_SLOTS:
         auto timers = std::make_shared<test::ManualTimerSource>(std::make_shared<test::ManualClock>());
         YouTubeSuggestService service(client, timers, endpoint.origin());
         std::optional<Result<QStringList>> result;
-        auto run = [&]() -> QCoro::Task<> { result.emplace(co_await service.getSuggestions(u"cat"_s)); };
-        QCoro::Task<> running = run();
+        QCoro::Task<> running = suggestionsInto(&service, u"cat"_s, &result);
 
         QTRY_COMPARE(endpoint.asked(), size_t(1));
         QVERIFY(!result);

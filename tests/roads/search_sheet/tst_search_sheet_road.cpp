@@ -69,6 +69,10 @@ class SearchSheetRoadTest : public RoadFixture {
     // 800x656, centred; the first result row sits under the field.
     static constexpr QRect sheetArea{QPoint(176, 32), QSize(800, 656)};
     static constexpr QPoint firstRow{520, 264};
+    // A finished row's menu button, at the row's trailing end, and the menu's
+    // "Copy link", the second entry of the menu that opens below it.
+    static constexpr QPoint firstRowMenu{940, 264};
+    static constexpr QPoint copyLinkEntry{860, 351};
 
     double m_clipSeconds = 0;
 
@@ -132,9 +136,17 @@ private Q_SLOTS:
         QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
         QVERIFY(durationOf(file) > 0);
 
-        // Searched again, the row shows its finished download.
+        // Searched again, the row shows its finished download; its menu
+        // copies the download's link.
         ROAD_STEP(openSheetOn(QStringLiteral("cats")));
         saveShot(QStringLiteral("search-sheet-reopened"));
+        ROAD_STEP(copyToClipboard(QStringLiteral("nothing copied yet")));
+        m_display->click(m_app->at(firstRowMenu.x(), firstRowMenu.y()));
+        QTest::qWait(500);
+        saveShot(QStringLiteral("search-sheet-row-menu"));
+        m_display->click(m_app->at(copyLinkEntry.x(), copyLinkEntry.y()));
+        QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), url, roadBound(10000));
+        QVERIFY2(modalShowing(), "copying the link closed the sheet");
         m_display->key(QStringLiteral("Escape"));
         QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "Escape left the sheet open");
 

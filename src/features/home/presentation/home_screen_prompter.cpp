@@ -113,7 +113,7 @@ QCoro::Task<> HomeScreenPrompter::showSearchSheet(QString text, SearchSheetCallb
         appLogger().warning(QStringLiteral("[Home] Search sheet dropped: no sheet is bound to the window"));
         co_return;
     }
-    auto showing = m_searchSheet(std::move(text), std::move(callbacks));
+    auto showing = m_searchSheet(std::move(text), std::move(callbacks), m_searchResultActions);
     co_await std::move(showing);
 }
 

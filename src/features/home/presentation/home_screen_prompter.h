@@ -2,6 +2,7 @@
 
 #include "core/ui/app_snack_bar.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/youtube_search/presentation/search_result_download_actions.h"
 
 #include <QObject>
 #include <functional>
@@ -37,7 +38,8 @@ public:
         std::optional<SourceBrowseResult> initialResult;
     };
     using SourcePickerOpener = std::function<QCoro::Task<>(SourcePickerRequest request)>;
-    using SearchSheetOpener = std::function<QCoro::Task<>(QString text, SearchSheetCallbacks callbacks)>;
+    using SearchSheetOpener = std::function<QCoro::Task<>(QString text, SearchSheetCallbacks callbacks,
+                                                          SearchResultDownloadActions actions)>;
     using SaveFolderChooser =
         std::function<QCoro::Task<std::optional<QString>>(QString title, std::optional<QString> startFolder)>;
     // The TikTok profile dialog for a post address (or none); `profile` picks
@@ -81,6 +83,8 @@ public:
     // Nothing shows without an opener (a window without the search sheet).
     QCoro::Task<> showSearchSheet(QString text, SearchSheetCallbacks callbacks) override;
     void setSearchSheetOpener(SearchSheetOpener opener) { m_searchSheet = std::move(opener); }
+    // What the sheet's result rows do with the downloads they show: the home list's own operations.
+    void setSearchResultActions(SearchResultDownloadActions actions) { m_searchResultActions = std::move(actions); }
     // None without a chooser (a window without folder dialogs), and none
     // when the picker could not open, which the log records.
     QCoro::Task<std::optional<QString>> chooseSaveFolder(QString title, std::optional<QString> startFolder) override;
@@ -113,6 +117,7 @@ private:
     QuickDownloadSheetOpener m_quickDownloadSheet;
     SourcePickerOpener m_sourcePicker;
     SearchSheetOpener m_searchSheet;
+    SearchResultDownloadActions m_searchResultActions;
     SaveFolderChooser m_saveFolderChooser;
     TikTokDialogOpener m_tiktokDialog;
 

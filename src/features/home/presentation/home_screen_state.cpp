@@ -103,6 +103,39 @@ namespace korvel {
 
 namespace {
 
+// The search sheet's rows act on the downloads they show as the home list does.
+SearchResultDownloadActions searchResultActions(const DownloadListController::Deps& list) {
+    SearchResultDownloadActions actions;
+    const std::shared_ptr<DownloadOpener> opener = list.opener;
+    const std::shared_ptr<DownloadCommands> commands = list.commands;
+    const std::shared_ptr<DownloadDeletionService> deletion = list.deletion;
+    actions.play = [opener](QPointer<QObject> view, const DownloadEntity& download) {
+        QObject* context = view.data();
+        detach(opener->openPlayer(std::move(view), download), context);
+    };
+    actions.retry = [commands](QPointer<QObject> view, const DownloadEntity& download) {
+        QObject* context = view.data();
+        detach(commands->retry(std::move(view), download.id), context);
+    };
+    actions.openFolder = [opener](QPointer<QObject> view, const DownloadEntity& download) {
+        QObject* context = view.data();
+        detach(opener->openFileLocation(std::move(view), download), context);
+    };
+    actions.copyUrl = [commands](QPointer<QObject> view, const DownloadEntity& download) {
+        commands->copyUrl(view, download);
+    };
+    actions.remove = [deletion](QPointer<QObject> view, const DownloadEntity& download) {
+        QObject* context = view.data();
+        detach(deletion->deleteOne(std::move(view), download), context);
+    };
+    actions.stagedDeletions = [deletion] { return deletion->pendingIds(); };
+    actions.watchStagedDeletions = [deletion](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(deletion.get(), &DownloadDeletionService::pendingIdsChanged, receiver, std::move(changed));
+    };
+    return actions;
+}
+
+
 void logDebug(const QString& line) { appLogger().debug(line); }
 
 QVariantMap previewMap(const VideoPreview& preview)
@@ -332,6 +365,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         return entries;
     };
     list.opener = std::make_shared<DownloadOpener>(opener);
+    m_prompter->setSearchResultActions(searchResultActions(list));
     list.brand = brand;
     GroupCommands::Deps groups;
     groups.target = targetSource;

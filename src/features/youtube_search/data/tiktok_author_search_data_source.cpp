@@ -136,7 +136,9 @@ QCoro::Task<QByteArray> TikTokAuthorSearchDataSource::fetch(QUrl url) {
     root.setPath(u"/"_s);
     request.setRawHeader("Referer", root.toString(QUrl::FullyEncoded).toUtf8());
     request.setRawHeader("User-Agent", TikwmAnswer::kBrowserUserAgent);
-    const BoundedHttpLimits limits{TikTokAuthorSearch::kMaxBodyBytes, kTikTokTimeLimit, u"TikTok search timed out"_s};
+    // The head within the limit, then no pause of the body longer than it.
+    const BoundedHttpLimits limits{TikTokAuthorSearch::kMaxBodyBytes, kTikTokTimeLimit, u"TikTok search timed out"_s,
+                                   kTikTokTimeLimit};
     BoundedHttpAnswer answer;
     try {
         auto getting = boundedHttpGet(*m_options.client, *m_options.timers, request, limits);

@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Templates as T
 import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui
 
 // One YouTube result of the search sheet: thumbnail (or a channel's round
-// avatar), title, channel and facts. The whole row is the pick; sizes follow
-// the width the row is given.
+// avatar), title, channel and facts, and on the right what became of its
+// download. The whole row is the pick; sizes follow the width the row is given.
 // The placeholder inside its Component reads the row by id.
 // qmllint disable unqualified
 Rectangle {
@@ -19,14 +20,19 @@ Rectangle {
     required property string duration
     required property string thumbnail
     required property bool isChannel
-    // The matched download: "", "active", "completed" or "failed", its chip text and fraction done.
-    required property string downloadState
+    // The action area: "", "preparing", "progress", "retry" or "completed".
+    required property string actions
+    // The progress chip's text and fraction done (-1 spins).
     required property string downloadText
     required property real downloadProgress
+    required property string downloadedHint
     signal picked(int index)
+    // A control of the row's download: "play", "retry", "folder", "copy" or "delete".
+    signal downloadAction(int index, string action)
 
     readonly property real thumbWidth: width >= 680 ? 160 : width >= 520 ? 136 : 112
     readonly property real avatarSize: width >= 520 ? 56 : 48
+    readonly property bool compact: width < 680
 
     objectName: key
     implicitHeight: Math.max(thumb.height, info.implicitHeight) + 20
@@ -101,7 +107,7 @@ Rectangle {
         id: info
         anchors.left: thumb.right
         anchors.leftMargin: 16
-        anchors.right: chip.visible ? chip.left : parent.right
+        anchors.right: actionArea.visible ? actionArea.left : parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
@@ -136,45 +142,177 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
+        Row {
+            objectName: "youtube-result-downloaded-" + row.resultId
+            visible: !row.isChannel && row.actions === "completed"
+            width: parent.width
+            spacing: 6
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "check_circle"
+                size: 16
+                color: Theme.roles.success
+            }
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 22
+                text: row.downloadedHint
+                textStyle: Theme.type.bodySmall
+                color: Theme.roles.textSecondary
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+        }
     }
 
-    // The download of this video, live: a progress chip while it runs, its
-    // status when it failed, a check once it is done.
-    Rectangle {
-        id: chip
-        objectName: "youtube-result-progress-" + row.resultId
-        visible: !row.isChannel && row.downloadState.length > 0
-        anchors.right: parent.right
-        anchors.rightMargin: 16
-        anchors.verticalCenter: parent.verticalCenter
+    component Chip: Rectangle {
+        default property alias content: chipRow.data
         height: 40
         width: chipRow.implicitWidth + 24
         radius: 20
-        color: row.downloadState === "failed" ? Theme.tone.warningBg : Theme.roles.surface2
-        Accessible.ignored: true
+        color: Theme.roles.surface2
         Row {
             id: chipRow
             anchors.centerIn: parent
             spacing: 8
+        }
+    }
+
+    // What became of this video's download: a chip while the URL field
+    // prepares it or while it runs, retry once it failed, play and a menu
+    // once it is done.
+    Row {
+        id: actionArea
+        visible: !row.isChannel && row.actions.length > 0
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        height: 40
+
+        Chip {
+            objectName: "youtube-result-preparing-" + row.resultId
+            visible: row.actions === "preparing"
             AppBusyIndicator {
-                visible: row.downloadState === "active"
                 width: 15
                 height: 15
                 anchors.verticalCenter: parent.verticalCenter
-                value: row.downloadProgress > 0 ? row.downloadProgress : -1
             }
-            AppIcon {
-                visible: row.downloadState !== "active"
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
-                name: row.downloadState === "completed" ? "check_circle" : "error_outline"
-                size: 18
-                color: row.downloadState === "completed" ? Theme.roles.success : Theme.roles.danger
+                text: L10n.tr.text("youtubeSearch.preparing")
+                textStyle: Theme.type.labelMedium
+            }
+        }
+
+        Chip {
+            objectName: "youtube-result-progress-" + row.resultId
+            visible: row.actions === "progress"
+            AppBusyIndicator {
+                width: 15
+                height: 15
+                anchors.verticalCenter: parent.verticalCenter
+                value: row.downloadProgress
             }
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.downloadText
                 textStyle: Theme.type.labelMedium
-                color: row.downloadState === "failed" ? Theme.roles.danger : Theme.roles.text
+            }
+        }
+
+        AppButton {
+            objectName: "youtube-result-retry-" + row.resultId
+            visible: row.actions === "retry" && !row.compact
+            variant: "outlined"
+            iconName: "refresh"
+            foreground: Theme.roles.danger
+            borderColor: Theme.roles.danger
+            text: L10n.tr.text("youtubeSearch.retry")
+            onClicked: row.downloadAction(row.index, "retry")
+        }
+        AppIconButton {
+            id: compactRetry
+            objectName: "youtube-result-retry-compact-" + row.resultId
+            visible: row.actions === "retry" && row.compact
+            text: L10n.tr.text("youtubeSearch.retry")
+            contentItem: AppIcon { name: "refresh"; size: 20; color: Theme.roles.danger }
+            AppToolTip { visible: compactRetry.hovered; text: compactRetry.text }
+            onClicked: row.downloadAction(row.index, "retry")
+        }
+
+        Row {
+            visible: row.actions === "completed"
+            spacing: 4
+            AppIconButton {
+                id: playButton
+                objectName: "youtube-result-play-" + row.resultId
+                iconName: "play_arrow"
+                text: L10n.tr.text("youtubeSearch.play")
+                AppToolTip { visible: playButton.hovered; text: playButton.text }
+                onClicked: row.downloadAction(row.index, "play")
+            }
+            AppIconButton {
+                id: moreButton
+                objectName: "youtube-result-more-" + row.resultId
+                iconName: "more_vert"
+                text: L10n.tr.text("common.more")
+                AppToolTip { visible: moreButton.hovered && !moreMenu.visible; text: moreButton.text }
+                onClicked: moreMenu.open()
+                AppMenu {
+                    id: moreMenu
+                    // Below the button, its trailing edge on the button's.
+                    x: L10n.rightToLeft ? 0 : moreButton.width - width
+                    y: moreButton.height
+                    MenuEntry {
+                        value: "folder"
+                        iconName: "folder_open"
+                        text: L10n.tr.text("youtubeSearch.openFolder")
+                        onTriggered: row.downloadAction(row.index, value)
+                    }
+                    MenuEntry {
+                        value: "copy"
+                        iconName: "link"
+                        text: L10n.tr.text("downloads.copyUrl")
+                        onTriggered: row.downloadAction(row.index, value)
+                    }
+                    T.MenuSeparator {
+                        topPadding: 4
+                        bottomPadding: 4
+                        implicitHeight: 9
+                        contentItem: Rectangle { implicitHeight: 1; color: Theme.tone.border }
+                    }
+                    MenuEntry {
+                        value: "delete"
+                        iconName: "delete_outline"
+                        tint: Theme.roles.danger
+                        text: L10n.tr.text("downloads.delete")
+                        onTriggered: row.downloadAction(row.index, value)
+                    }
+                }
+            }
+        }
+    }
+
+    component MenuEntry: AppMenuItem {
+        id: entry
+        property string value
+        property string iconName
+        property color tint: Theme.roles.text
+        objectName: "youtube-result-menu-" + value
+        implicitHeight: 42
+        contentItem: Row {
+            spacing: 12
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: entry.iconName
+                size: 18
+                color: entry.tint
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.text
+                font: entry.font
+                color: entry.tint
             }
         }
     }

@@ -409,6 +409,7 @@ AppDialog {
                     delegate: SearchSheetResultRow {
                         width: results.width
                         onPicked: index => sheet.model.pickResult(index)
+                        onDownloadAction: (index, action) => sheet.model.downloadAction(index, action, sheet.contentItem)
                     }
                     footer: Item {
                         width: results.width

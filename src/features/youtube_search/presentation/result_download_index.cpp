@@ -24,10 +24,11 @@ const ResultDownloadIndex::KeyCache::Keys& ResultDownloadIndex::KeyCache::keysOf
     return keys;
 }
 
-void ResultDownloadIndex::keep(QHash<QString, Entry>& wanted, const QString& key, const DownloadEntity& download) {
+void ResultDownloadIndex::keep(QHash<QString, Entry>& wanted, const QString& key, const DownloadEntity& download,
+                               qsizetype at) {
     const auto found = wanted.find(key);
     if (found != wanted.end() && found->id < download.id)
-        *found = {download.id, download.status, download.progress()};
+        *found = {download.id, at};
 }
 
 ResultDownloadIndex::ResultDownloadIndex(const QList<YouTubeSearchResult>& results,
@@ -43,14 +44,15 @@ ResultDownloadIndex::ResultDownloadIndex(const QList<YouTubeSearchResult>& resul
     }
     if (m_byUrl.isEmpty() && m_byVideoId.isEmpty())
         return;
-    for (const DownloadEntity& download : downloads) {
+    for (qsizetype at = 0; at < downloads.size(); ++at) {
+        const DownloadEntity& download = downloads.at(at);
         if (stagedDeletions.contains(download.id))
             continue;
         const KeyCache::Keys& keys = cache.keysOf(download);
         for (const QString& key : keys.urlKeys)
-            keep(m_byUrl, key, download);
+            keep(m_byUrl, key, download, at);
         for (const QString& id : keys.videoIds)
-            keep(m_byVideoId, id, download);
+            keep(m_byVideoId, id, download, at);
     }
 }
 

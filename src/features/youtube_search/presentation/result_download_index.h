@@ -16,11 +16,11 @@ namespace korvel {
 // source URL. Downloads whose deletion is staged are left out.
 class ResultDownloadIndex {
 public:
-    // What a row shows of its download.
+    // The newest download found for a key: its id and its place in the
+    // downloads the index was built from.
     struct Entry {
         qint64 id = 0;
-        DownloadStatus status = DownloadStatus::pending;
-        double progress = 0;
+        qsizetype at = -1;
     };
     // The comparison keys of each download's addresses, kept between
     // revisions so that only new or changed addresses are read again.
@@ -46,7 +46,7 @@ public:
     const Entry* match(const YouTubeSearchResult& result) const;
 
 private:
-    static void keep(QHash<QString, Entry>& wanted, const QString& key, const DownloadEntity& download);
+    static void keep(QHash<QString, Entry>& wanted, const QString& key, const DownloadEntity& download, qsizetype at);
 
     // Every key the rows ask for, with the newest download found for it (id 0: none yet).
     QHash<QString, Entry> m_byUrl;

@@ -232,6 +232,21 @@ void YouTubeSearchSheetModel::pickResult(int row) {
         picked(result.url);
 }
 
+void YouTubeSearchSheetModel::downloadAction(int row, const QString& action, QObject* view) {
+    const std::optional<DownloadEntity> download = m_results.shownDownload(row);
+    if (isFinished() || !download)
+        return;
+    const SearchResultDownloadActions& actions = m_deps.actions;
+    const SearchResultDownloadActions::Run& run = action == u"play"_s     ? actions.play
+                                                  : action == u"retry"_s  ? actions.retry
+                                                  : action == u"folder"_s ? actions.openFolder
+                                                  : action == u"copy"_s   ? actions.copyUrl
+                                                  : action == u"delete"_s ? actions.remove
+                                                                          : SearchResultDownloadActions::Run();
+    if (run)
+        run(QPointer<QObject>(view), *download);
+}
+
 void YouTubeSearchSheetModel::pickTikTok(int row) {
     const QList<CreatorListModel::Row>& rows = m_tiktokRows.rows();
     if (!isFinished() && row >= 0 && row < rows.size() && m_deps.callbacks.onTikTokAuthorSelected)

@@ -3,6 +3,7 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/youtube_search/domain/search_sheet_callbacks.h"
 #include "features/youtube_search/presentation/creator_list_model.h"
+#include "features/youtube_search/presentation/search_result_download_actions.h"
 #include "features/youtube_search/presentation/youtube_result_list_model.h"
 
 #include <QPointer>
@@ -59,6 +60,7 @@ public:
         YouTubeResultListModel::Describe describe;
         TextLookup tr;
         SearchSheetCallbacks callbacks;
+        SearchResultDownloadActions actions;
     };
 
     YouTubeSearchSheetModel(QString initialQuery, Deps deps, QObject* parent = nullptr);
@@ -101,6 +103,8 @@ public:
     Q_INVOKABLE void retryMore();
     Q_INVOKABLE void retryTikTokMore();
     Q_INVOKABLE void pickResult(int row);
+    // A control of a row's download: "play", "retry", "folder", "copy" or "delete".
+    Q_INVOKABLE void downloadAction(int row, const QString& action, QObject* view);
     Q_INVOKABLE void pickTikTok(int row);
     Q_INVOKABLE void pickInstagram(int row);
 

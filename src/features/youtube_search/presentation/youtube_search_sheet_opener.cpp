@@ -8,6 +8,7 @@
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/extraction_notifier.h"
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
 #include "features/youtube_search/presentation/tiktok_author_search_providers.h"
 #include "features/youtube_search/presentation/youtube_search_providers.h"
@@ -40,32 +41,44 @@ YouTubeResultListModel::Describe describeWith(std::shared_ptr<const Clock> clock
     };
 }
 
-// The rows follow the download list: a new revision rebuilds the index once,
-// a progress tick touches only the rows with a matched download.
-void followDownloads(ProviderContainer& container, YouTubeSearchSheetModel& model) {
+// The rows follow the download list: a new revision or a change of the
+// staged deletions rebuilds the index once, a progress tick touches only the
+// rows with a matched download, and the URL field's extraction marks its row.
+void followDownloads(ProviderContainer& container, YouTubeSearchSheetModel& model,
+                     const SearchResultDownloadActions& actions) {
     const std::shared_ptr<DownloadsNotifier> downloads = container.readShared(downloadsNotifierProvider);
     const std::shared_ptr<DownloadProgressRegistry> progress = container.readShared(downloadProgressRegistryProvider);
+    const std::shared_ptr<ExtractionNotifier> extraction = container.readShared(extractionProvider);
     YouTubeResultListModel* rows = &model.resultList();
-    auto revision = std::make_shared<std::optional<quint64>>();
-    const auto reindex = [downloads, rows, revision] {
+    rows->setSnapshots([progress](qint64 id) { return progress->snapshotFor(id); });
+    struct Seen {
+        std::optional<quint64> revision;
+        QSet<qint64> staged;
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto reindex = [downloads, rows, seen, staged = actions.stagedDeletions] {
         const DownloadsState& state = downloads->state();
-        if (*revision == state.downloadsRevision)
+        QSet<qint64> hidden = staged ? staged() : QSet<qint64>();
+        if (seen->revision == state.downloadsRevision && seen->staged == hidden)
             return;
-        *revision = state.downloadsRevision;
-        rows->setDownloads(state.downloads);
+        seen->revision = state.downloadsRevision;
+        seen->staged = hidden;
+        rows->setDownloads(state.downloads, std::move(hidden));
     };
     reindex();
     QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, &model, reindex);
+    if (actions.watchStagedDeletions)
+        actions.watchStagedDeletions(&model, reindex);
+    const auto extracting = [extraction, rows] {
+        const ExtractionState& state = extraction->state();
+        rows->setExtracting(state.isExtracting ? state.requestUrl : std::nullopt);
+    };
+    extracting();
+    QObject::connect(extraction.get(), &StateNotifierBase::stateChanged, &model, extracting);
     QPointer<YouTubeSearchSheetModel> alive(&model);
-    const int token = progress->addListener([alive, rows, progress] {
-        if (!alive)
-            return;
-        rows->refreshProgress([&progress](qint64 id) -> std::optional<double> {
-            const std::optional<DownloadProgressSnapshot> snapshot = progress->snapshotFor(id);
-            if (!snapshot || snapshot->totalBytes <= 0)
-                return std::nullopt;
-            return double(snapshot->downloadedBytes) / double(snapshot->totalBytes);
-        });
+    const int token = progress->addListener([alive, rows] {
+        if (alive)
+            rows->refreshProgress();
     });
     QObject::connect(&model, &QObject::destroyed, [progress, token] { progress->removeListener(token); });
 }
@@ -79,7 +92,7 @@ QCoro::Task<> runSheet(QPointer<QObject> view, DialogModelPtr<YouTubeSearchSheet
 } // namespace
 
 QCoro::Task<> showYouTubeSearchSheet(ProviderContainer& container, QPointer<QObject> view, QString text,
-                                     SearchSheetCallbacks callbacks) {
+                                     SearchSheetCallbacks callbacks, SearchResultDownloadActions actions) {
     YouTubeSearchSheetModel::Deps deps;
     deps.youtube = container.read(youtubeSearchDialogProvider)();
     deps.tiktok = container.read(tiktokAuthorSearchNotifierFactoryProvider)();
@@ -89,8 +102,9 @@ QCoro::Task<> showYouTubeSearchSheet(ProviderContainer& container, QPointer<QObj
     deps.describe = describeWith(container.readShared(clockProvider));
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     deps.callbacks = std::move(callbacks);
+    deps.actions = actions;
     DialogModelPtr<YouTubeSearchSheetModel> model(new YouTubeSearchSheetModel(std::move(text), std::move(deps)));
-    followDownloads(container, *model);
+    followDownloads(container, *model, actions);
     return runSheet(std::move(view), std::move(model));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/youtube_search/domain/search_sheet_callbacks.h"
+#include "features/youtube_search/presentation/search_result_download_actions.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -10,8 +11,9 @@ namespace korvel {
 class ProviderContainer;
 
 // The search sheet over the window of `view`, opened on `text`, with
-// searches of its own; completes once it has closed.
+// searches of its own; completes once it has closed. `actions` serve the
+// controls of the rows that show a download.
 QCoro::Task<> showYouTubeSearchSheet(ProviderContainer& container, QPointer<QObject> view, QString text,
-                                     SearchSheetCallbacks callbacks);
+                                     SearchSheetCallbacks callbacks, SearchResultDownloadActions actions = {});
 
 } // namespace korvel
