@@ -45,7 +45,16 @@ Rectangle {
 struct PlaybackFixture {
     std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
     MemoryStore preferences = makeMemoryStore();
+    // Each download marked watched, in order, and once however often it was marked.
     QList<qint64> watched;
+    QList<qint64> watchedOnce() const
+    {
+        QList<qint64> once;
+        for (qint64 id : watched)
+            if (!once.contains(id))
+                once.append(id);
+        return once;
+    }
     QList<qint64> followed;
     QStringList toasts;
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();

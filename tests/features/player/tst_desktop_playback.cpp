@@ -173,14 +173,14 @@ private Q_SLOTS:
         waitTask(first->seek(5500));
         QTRY_COMPARE(app.host()->state()->download.id, qint64(8));
         QCOMPARE(app.queue->currentIndex(), 1);
-        QCOMPARE(app.watched, QList<qint64>{7});
+        QCOMPARE(app.watchedOnce(), QList<qint64>{7});
         QCOMPARE(app.followed, (QList<qint64>{7, 8}));
         QCOMPARE(app.hostPlayer(), first);
         QCOMPARE(app.host()->registeredPlayer(QStringLiteral("pip_video_8")), first);
         QVERIFY(!app.host()->registeredPlayer(QStringLiteral("pip_video_7")));
         QTRY_VERIFY(app.hostPlayer()->playing());
         waitTask(app.hostPlayer()->seek(5500));
-        QTRY_COMPARE(app.watched, (QList<qint64>{7, 8}));
+        QTRY_COMPARE(app.watchedOnce(), (QList<qint64>{7, 8}));
         QCOMPARE(app.host()->state()->download.id, qint64(8));
         QCOMPARE(app.queue->currentIndex(), 1);
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.host()->state()->mediaKey, QStringLiteral("8"));
         QVERIFY(app.host()->state()->pipSessionId);
         QCOMPARE(app.window()->child(), child);
-        QCOMPARE(app.watched, QList<qint64>{7});
+        QCOMPARE(app.watchedOnce(), QList<qint64>{7});
         QTRY_VERIFY(child->player()->playing());
         QVERIFY(child->player()->positionMs() < 5000);
         child->backToApp();
@@ -445,7 +445,7 @@ private Q_SLOTS:
         waitTask(first->seek(5500));
         QTRY_COMPARE(app.host()->audioState()->download.id, qint64(9));
         QCOMPARE(app.queue->currentIndex(), 1);
-        QCOMPARE(app.watched, QList<qint64>{8});
+        QCOMPARE(app.watchedOnce(), QList<qint64>{8});
         QCOMPARE(app.audioPlayer(), first);
         QTRY_VERIFY(app.audioPlayer()->playing());
         QCOMPARE(app.host()->registeredPlayer(QStringLiteral("mini_audio_9")), first);

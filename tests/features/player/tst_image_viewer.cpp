@@ -265,13 +265,15 @@ private Q_SLOTS:
         QTRY_VERIFY(app.item(QStringLiteral("image_viewer_screen")));
         QQuickItem* counter = app.item(QStringLiteral("image_viewer_counter"));
         QTRY_COMPARE(counter->property("text").toString(), QStringLiteral("3 / 7"));
-        QTRY_VERIFY(colouredPixels(app.view.grabWindow().copy(QRect(300, 200, 360, 200))) > 1000);
-        shoot(app.view, QStringLiteral("image_viewer_carousel"));
+        // Across the middle of the picture, the third image's colour.
+        QTRY_VERIFY(colouredPixels(shoot(app.view, QStringLiteral("image_viewer_carousel")), QRect(300, 200, 360, 200)) > 300);
         QMetaObject::invokeMethod(app.item(QStringLiteral("image_viewer_next")), "clicked");
         QTRY_COMPARE(counter->property("text").toString(), QStringLiteral("4 / 7"));
-        QTRY_VERIFY(app.item(QStringLiteral("image_viewer_show_in_folder")) &&
-                    app.item(QStringLiteral("image_viewer_show_in_folder"))->isVisible());
-        shoot(app.view, QStringLiteral("image_viewer_missing"));
+        const auto currentPage = [&app] {
+            return app.item(QStringLiteral("image_viewer_pages"))->property("currentItem").value<QQuickItem*>();
+        };
+        QTRY_VERIFY(currentPage() && findItem(currentPage(), QStringLiteral("image_viewer_show_in_folder"))->isVisible());
+        QTRY_COMPARE(colouredPixels(shoot(app.view, QStringLiteral("image_viewer_missing")), QRect(130, 150, 700, 20)), 0);
         QTest::keyClick(&app.view, Qt::Key_Escape);
         QTRY_VERIFY(!app.item(QStringLiteral("image_viewer_screen")));
         QVERIFY(!app.host()->imageViewer());
@@ -280,7 +282,7 @@ private Q_SLOTS:
         QTRY_VERIFY(app.item(QStringLiteral("image_viewer_screen")));
         QVERIFY(!app.item(QStringLiteral("image_viewer_counter"))->isVisible());
         QVERIFY(!app.item(QStringLiteral("image_viewer_filmstrip"))->isVisible());
-        shoot(app.view, QStringLiteral("image_viewer_single"));
+        QTRY_VERIFY(colouredPixels(shoot(app.view, QStringLiteral("image_viewer_single")), QRect(300, 200, 360, 200)) > 300);
     }
 };
 

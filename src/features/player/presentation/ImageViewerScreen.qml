@@ -37,6 +37,7 @@ Rectangle {
         currentIndex: screen.model.currentIndex
         onCurrentIndexChanged: screen.model.goTo(currentIndex)
 
+        // qmllint disable unqualified
         delegate: Item {
             id: page
             required property int index
@@ -126,6 +127,8 @@ Rectangle {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     // The top bar: close, the name, reset zoom and the image's details.
     Rectangle {
@@ -234,7 +237,6 @@ Rectangle {
                         objectName: "image_viewer_counter"
                         anchors.centerIn: parent
                         text: (screen.model.currentIndex + 1) + " / " + screen.model.count
-                        font.features: { "tnum": 1 }
                     }
                 }
                 AppIconButton {
@@ -273,6 +275,7 @@ Rectangle {
             highlightRangeMode: ListView.ApplyRange
             preferredHighlightBegin: width / 2 - 28
             preferredHighlightEnd: width / 2 + 28
+            // qmllint disable unqualified
             delegate: Rectangle {
                 id: thumb
                 required property int index
@@ -308,6 +311,7 @@ Rectangle {
             }
         }
 
+        // qmllint enable unqualified
         AppText {
             objectName: "image_viewer_hints"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -336,20 +340,20 @@ Rectangle {
                 font.weight: Font.DemiBold
                 bottomPadding: 8
             }
+            // qmllint disable unqualified
             Repeater {
                 model: info.opened ? screen.model.imageInfo() : []
                 delegate: Row {
-                    id: infoRow
                     required property var modelData
                     spacing: 8
                     AppText {
                         width: 90
-                        text: infoRow.modelData.label
+                        text: parent.modelData.label
                         color: Theme.roles.textSecondary
                     }
                     AppText {
                         width: info.availableWidth - 98
-                        text: infoRow.modelData.value
+                        text: parent.modelData.value
                         wrapMode: Text.Wrap
                     }
                 }
