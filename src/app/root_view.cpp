@@ -259,8 +259,13 @@ void RootView::load()
                                             DownloadEntity download) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
         if (!playback)
             co_return PlaybackSurfaceRouteOutcome::unavailable;
-        auto routing = playback->routeToActiveOverlay(std::move(download));
+        auto routing = playback->playOnOverlay(std::move(download));
         co_return co_await std::move(routing);
+    };
+    homeServices.openImageViewer = [playback = QPointer<DesktopPlayback>(m_playback)](
+                                       const DownloadEntity& download, const QList<DownloadEntity>& carousel) {
+        if (playback)
+            playback->floatingVideo()->openImageViewer(download, carousel);
     };
     homeServices.openPlayerScreen = [playback = QPointer<DesktopPlayback>(m_playback)](const DownloadEntity& download) {
         if (playback)
@@ -359,6 +364,7 @@ void RootView::createPlayback()
     options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());
     options.showMainWindow = [this] { return showMainWindow(); };
+    options.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
     options.hostWindowBounds = [this]() -> std::optional<QRect> {
         if (QQuickWindow* shown = window(); shown && shown->isVisible())
             return shown->geometry();

@@ -182,7 +182,7 @@ private Q_SLOTS:
 
     // With the full-window player bound, a played video or song goes there
     // (or to the overlay it asks first) even while the right panel shows a
-    // download; an image still opens in the desktop's viewer.
+    // download; without the viewer an image opens in the desktop's own.
     void aPlayOpensThePlayerScreen()
     {
         QList<qint64> screens;
@@ -196,6 +196,56 @@ private Q_SLOTS:
         QVERIFY(m_detail.isEmpty());
         waitTask(withScreen.openPlayer(m_f.view.get(), onDisk(3, QStringLiteral("photo.jpg"))));
         QCOMPARE(screens, (QList<qint64>{1, 2}));
+    }
+
+    // With the viewer bound, an image opens in it: a gallery-dl image among
+    // the finished images of its address, by file name, when there are two
+    // or more; any other image alone.
+    void anImageOpensInTheViewer_data()
+    {
+        QTest::addColumn<qint64>("opened");
+        QTest::addColumn<QList<qint64>>("carousel");
+        QTest::newRow("gallery image") << qint64(2) << QList<qint64>{3, 2, 1};
+        QTest::newRow("the only image of its address") << qint64(6) << QList<qint64>{};
+        QTest::newRow("not from gallery-dl") << qint64(7) << QList<qint64>{};
+    }
+    void anImageOpensInTheViewer()
+    {
+        QFETCH(qint64, opened);
+        QFETCH(QList<qint64>, carousel);
+        const auto gallery = [this](qint64 id, const QString& name, const QString& url) {
+            DownloadEntity d = onDisk(id, name);
+            d.url = url;
+            d.downloadMethod = DownloadMethod::galleryDl;
+            return d;
+        };
+        const QString album = QStringLiteral("https://example.org/album");
+        DownloadEntity running = gallery(4, QStringLiteral("a_0.png"), album);
+        running.status = DownloadStatus::downloading;
+        DownloadEntity plain = onDisk(7, QStringLiteral("b_1.jpg"));
+        plain.url = album;
+        m_f.target->current.downloads = {gallery(1, QStringLiteral("c_3.jpg"), album),
+                                         gallery(2, QStringLiteral("b_2.png"), album),
+                                         gallery(3, QStringLiteral("a_1.webp"), album),
+                                         running,
+                                         gallery(5, QStringLiteral("a_2.mp4"), album),
+                                         gallery(6, QStringLiteral("solo.png"), QStringLiteral("https://example.org/solo")),
+                                         plain};
+        QList<std::pair<qint64, QList<qint64>>> shown;
+        DownloadOpener::Deps bound = deps();
+        bound.openImageViewer = [&shown](const DownloadEntity& d, const QList<DownloadEntity>& images) {
+            QList<qint64> ids;
+            for (const DownloadEntity& image : images)
+                ids.append(image.id);
+            shown.append({d.id, ids});
+        };
+        DownloadOpener withViewer(bound);
+        const auto downloads = m_f.target->current.downloads;
+        const auto found = std::find_if(downloads.begin(), downloads.end(),
+                                        [opened](const DownloadEntity& d) { return d.id == opened; });
+        waitTask(withViewer.openPlayer(m_f.view.get(), *found));
+        QCOMPARE(shown, (QList<std::pair<qint64, QList<qint64>>>{{opened, carousel}}));
+        QVERIFY(m_bus.launched.isEmpty());
     }
 
     void tapSeedsTheQueueOnlyForPlayableMedia()

@@ -13,6 +13,7 @@
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/shell/shell_translations.h"
 #include "player_fixture.h"
 #include "support/task_wait.h"
 
@@ -44,7 +45,16 @@ Rectangle {
 struct PlaybackFixture {
     std::shared_ptr<QtTimerSource> timers = std::make_shared<QtTimerSource>();
     MemoryStore preferences = makeMemoryStore();
+    // Each download marked watched, in order, and once however often it was marked.
     QList<qint64> watched;
+    QList<qint64> watchedOnce() const
+    {
+        QList<qint64> once;
+        for (qint64 id : watched)
+            if (!once.contains(id))
+                once.append(id);
+        return once;
+    }
     QList<qint64> followed;
     QStringList toasts;
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
@@ -55,6 +65,8 @@ struct PlaybackFixture {
     std::shared_ptr<StateCell<std::optional<MiniPlayerState>>> audioState =
         std::make_shared<StateCell<std::optional<MiniPlayerState>>>();
     SharedPlaybackValues shared;
+    // How many players the playback has made.
+    int playersMade = 0;
     std::chrono::milliseconds resumeInterval = std::chrono::seconds(5);
     // The players' own timers; a test that drives time hands in manual ones.
     std::shared_ptr<TimerSource> playbackTimers = timers;
@@ -68,7 +80,11 @@ struct PlaybackFixture {
 
     DesktopPlayback::Options options()
     {
-        DesktopPlayback::Options options{playbackTimers, [](bool) { return silentPlayer(); }, [] { return false; },
+        auto made = [this](bool) {
+            ++playersMade;
+            return silentPlayer();
+        };
+        DesktopPlayback::Options options{playbackTimers, made, [] { return false; },
                                          []() -> QCoro::Task<> { co_return; },
                                          [timers = timers]() { return timers->delay(Microseconds(0)); }};
         options.registry = registry;
@@ -138,7 +154,7 @@ struct PlaybackFixture {
     // The floating video plays from 1 s, then moves into the window.
     bool enterPip()
     {
-        if (waitTask(playback.routeToActiveOverlay(clipDownload())) != PlaybackSurfaceRouteOutcome::routed)
+        if (waitTask(playback.playOnOverlay(clipDownload())) != PlaybackSurfaceRouteOutcome::routed)
             return false;
         waitTask(hostPlayer()->seek(1000));
         waitTask(playback.togglePip());
@@ -146,5 +162,17 @@ struct PlaybackFixture {
     }
 };
 
+
+// Makes the clip and the song the playback tests play and installs the
+// texts they show; the failure, or empty when all is ready.
+inline QString preparePlaybackMedia()
+{
+    if (playerClip().isEmpty())
+        return QStringLiteral("ffmpeg could not make the clip");
+    if (playerSong().isEmpty())
+        return QStringLiteral("ffmpeg could not make the song");
+    installTranslations();
+    return {};
+}
 
 } // namespace korvel::test

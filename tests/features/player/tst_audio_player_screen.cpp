@@ -209,7 +209,7 @@ private Q_SLOTS:
     void theMiniPlayerExpandsAndTakesThePlayerBack()
     {
         AudioScreenFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songWithChapters())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songWithChapters())), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> song = app.audioPlayer();
         QTRY_VERIFY(app.audioCard());
         // Paused, so the chapter shown stays put.

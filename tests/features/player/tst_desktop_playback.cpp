@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -32,15 +33,14 @@ class TstDesktopPlayback : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(!playerClip().isEmpty(), "ffmpeg could not make the clip");
-        QVERIFY2(!playerSong().isEmpty(), "ffmpeg could not make the song");
-        installTranslations();
+        const QString failure = preparePlaybackMedia();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void theFloatingVideoMovesIntoTheWindowAndBack()
     {
         PlaybackFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(app.hostPlayer());
         QVERIFY(app.miniShown());
         QTRY_VERIFY(colouredPixels(app.view.grabWindow().copy(QRect(592, 346, 352, 198))) > 150);
@@ -133,20 +133,20 @@ private Q_SLOTS:
     }
 
     // A played row opens the floating video where it was left; the download
-    // already shown is left playing; what the floating video cannot show is
-    // left to the caller, and a file that cannot open keeps what plays.
+    // already shown is left playing; what the floating video cannot show,
+    // a missing file among it, is left to the caller and keeps what plays.
     void aRowOpensTheFloatingVideoWhereItWasLeft()
     {
         PlaybackFixture app;
         app.progress->savePosition(7, 2500, 6000);
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(app.miniShown());
         const std::shared_ptr<PipPlayer> first = app.hostPlayer();
         QCOMPARE(app.host()->state()->startPositionMs, 2500);
         QVERIFY(first->positionMs() >= 2000);
         QTRY_VERIFY(first->playing());
         QCOMPARE(app.followed, QList<qint64>{7});
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QCOMPARE(app.hostPlayer(), first);
 
         DownloadEntity outside = clipDownload(9);
@@ -154,33 +154,33 @@ private Q_SLOTS:
         DownloadEntity running = clipDownload(10);
         running.status = DownloadStatus::downloading;
         for (const DownloadEntity& row : {outside, running})
-            QCOMPARE(waitTask(app.playback.routeToActiveOverlay(row)), PlaybackSurfaceRouteOutcome::unavailable);
+            QCOMPARE(waitTask(app.playback.playOnOverlay(row)), PlaybackSurfaceRouteOutcome::unavailable);
         DownloadEntity missing = clipDownload(11);
         missing.filename = QStringLiteral("gone.mkv");
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(missing)), PlaybackSurfaceRouteOutcome::failed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(missing)), PlaybackSurfaceRouteOutcome::unavailable);
         QCOMPARE(app.hostPlayer(), first);
         QCOMPARE(app.host()->state()->download.id, 7);
     }
 
-    // The end of an item marks it watched and plays the next one; the end of
-    // the last one leaves the floating video where it is.
+    // The end of an item marks it watched and plays the next one in the same
+    // player; the end of the last one leaves the floating video where it is.
     void theQueueMovesOnWhenAnItemEnds()
     {
         PlaybackFixture app;
         app.queue->setQueue({clipDownload(7), clipDownload(8)});
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload(7))), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload(7))), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> first = app.hostPlayer();
         waitTask(first->seek(5500));
         QTRY_COMPARE(app.host()->state()->download.id, qint64(8));
         QCOMPARE(app.queue->currentIndex(), 1);
-        QCOMPARE(app.watched, QList<qint64>{7});
+        QCOMPARE(app.watchedOnce(), QList<qint64>{7});
         QCOMPARE(app.followed, (QList<qint64>{7, 8}));
-        // The replaced player goes once the next one has been drawn.
-        QTRY_VERIFY(qobject_cast<MpvPlayer*>(first.get())->disposed());
+        QCOMPARE(app.hostPlayer(), first);
+        QCOMPARE(app.host()->registeredPlayer(QStringLiteral("pip_video_8")), first);
         QVERIFY(!app.host()->registeredPlayer(QStringLiteral("pip_video_7")));
         QTRY_VERIFY(app.hostPlayer()->playing());
         waitTask(app.hostPlayer()->seek(5500));
-        QTRY_COMPARE(app.watched, (QList<qint64>{7, 8}));
+        QTRY_COMPARE(app.watchedOnce(), (QList<qint64>{7, 8}));
         QCOMPARE(app.host()->state()->download.id, qint64(8));
         QCOMPARE(app.queue->currentIndex(), 1);
     }
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void closingTheFloatingVideoKeepsItsResumePoint()
     {
         PlaybackFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> player = app.hostPlayer();
         waitTask(player->seek(3000));
         QMetaObject::invokeMethod(app.item(QStringLiteral("mini_video_close")), "clicked");
@@ -218,7 +218,7 @@ private Q_SLOTS:
         const auto time = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
         PlaybackFixture app(every, time);
         const DownloadEntity download = audio ? songDownload() : clipDownload();
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(download)), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(download)), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> player = audio ? app.audioPlayer() : app.hostPlayer();
         QTRY_VERIFY(player->playing());
         waitTask(player->seek(3000));
@@ -238,12 +238,12 @@ private Q_SLOTS:
     void theFloatingPlayersShareTheirState()
     {
         auto app = std::make_unique<PlaybackFixture>();
-        QCOMPARE(waitTask(app->playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app->playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(app->videoState->state() && app->videoState->state()->player == app->hostPlayer());
         QTRY_VERIFY(app->miniShown());
         app->videoState->set(std::nullopt);
         QTRY_VERIFY(!app->miniShown());
-        QCOMPARE(waitTask(app->playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app->playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(app->audioState->state() && app->audioState->state()->download.id == songDownload().id);
         const auto videoState = app->videoState;
         const auto audioState = app->audioState;
@@ -259,14 +259,14 @@ private Q_SLOTS:
         waitTask(app.preferences.store->setString(QStringLiteral("watch_progress_7"),
                                                   QStringLiteral(R"({"positionMs":2500,"durationMs":6000,"updatedAt":0})")));
         app.shared.speed->set(2.0);
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QCOMPARE(app.shared.currentMedia->state(), std::optional(playerClip()));
         QVERIFY2(qAbs(app.shared.position->state().count() - 2500) < 800,
                  qPrintable(QString::number(app.shared.position->state().count())));
         QVERIFY(app.shared.duration->state().count() > 5000);
         QCOMPARE(app.shared.volume->state(), 1.0);
         QCOMPARE(app.shared.speed->state(), 1.0);
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QCOMPARE(app.shared.currentMedia->state(), std::optional(playerSong()));
 
         auto gone = silentPlayer();
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.host()->state()->mediaKey, QStringLiteral("8"));
         QVERIFY(app.host()->state()->pipSessionId);
         QCOMPARE(app.window()->child(), child);
-        QCOMPARE(app.watched, QList<qint64>{7});
+        QCOMPARE(app.watchedOnce(), QList<qint64>{7});
         QTRY_VERIFY(child->player()->playing());
         QVERIFY(child->player()->positionMs() < 5000);
         child->backToApp();
@@ -321,11 +321,12 @@ private Q_SLOTS:
     }
 
     // A song plays in the audio mini player under its own name; a video
-    // opened next takes the place of the song, whose resume point is kept.
+    // opened next takes the song's player into the floating video, and the
+    // song's resume point is kept.
     void aSongPlaysInTheAudioMiniPlayer()
     {
         PlaybackFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QTRY_VERIFY(app.audioCard() && app.audioCard()->isVisible());
         const std::shared_ptr<PipPlayer> song = app.audioPlayer();
         QCOMPARE(app.host()->registeredPlayer(QStringLiteral("mini_audio_8")), song);
@@ -338,22 +339,24 @@ private Q_SLOTS:
         shoot(app.view, QStringLiteral("audio_mini_player"));
 
         waitTask(song->seek(3000));
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(app.miniShown());
         QVERIFY(!app.host()->audioState());
         QTRY_VERIFY(!app.audioCard());
-        QTRY_VERIFY(qobject_cast<MpvPlayer*>(song.get())->disposed());
+        QCOMPARE(app.hostPlayer(), song);
+        QCOMPARE(app.host()->registeredPlayer(QStringLiteral("pip_video_7")), song);
         QVERIFY(!app.host()->registeredPlayer(QStringLiteral("mini_audio_8")));
+        QTRY_VERIFY(song->playing());
         const std::optional<qint64> resume = app.resumeAt(8);
         QVERIFY2(resume && *resume >= 3000 && *resume < 4500, qPrintable(QString::number(resume.value_or(-1))));
 
         // And a song opened over the floating video takes its place the same way.
-        const std::shared_ptr<PipPlayer> video = app.hostPlayer();
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(9))), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload(9))), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(!app.host()->state());
-        QTRY_VERIFY(qobject_cast<MpvPlayer*>(video.get())->disposed());
         QTRY_VERIFY(app.audioCard() && app.audioCard()->isVisible());
         QCOMPARE(app.host()->audioState()->download.id, qint64(9));
+        QCOMPARE(app.audioPlayer(), song);
+        QVERIFY(!qobject_cast<MpvPlayer*>(song.get())->disposed());
     }
 
     // The card shows the song's artwork; without one, or when it cannot be
@@ -383,7 +386,7 @@ private Q_SLOTS:
             song.localThumbnailPath = cover;
             song.thumbnail = QStringLiteral("/no/such/thumbnail.jpg");
         }
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(song)), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(song)), PlaybackSurfaceRouteOutcome::routed);
         QTRY_VERIFY(app.audioCard());
         QQuickItem* card = app.audioCard();
         QTRY_COMPARE(card->mapToScene(QPointF(0, 0)), card->position());
@@ -401,11 +404,11 @@ private Q_SLOTS:
     void theSameSongPlaysOnOrStartsOver()
     {
         PlaybackFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> song = app.audioPlayer();
         waitTask(song->seek(3000));
         waitTask(song->pause());
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QCOMPARE(app.audioPlayer(), song);
         QVERIFY(song->playing());
         QVERIFY(song->positionMs() >= 2900);
@@ -418,7 +421,7 @@ private Q_SLOTS:
     void closingTheAudioMiniPlayerKeepsItsResumePoint()
     {
         PlaybackFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QTRY_VERIFY(app.audioCard());
         const std::shared_ptr<PipPlayer> song = app.audioPlayer();
         waitTask(song->seek(2000));
@@ -431,20 +434,22 @@ private Q_SLOTS:
         QVERIFY2(resume && *resume >= 2000 && *resume < 3500, qPrintable(QString::number(resume.value_or(-1))));
     }
 
-    // The end of a song marks it heard and plays the next one in the mini player.
+    // The end of a song marks it heard and plays the next one in the mini
+    // player, in the same player.
     void theQueueMovesFromSongToSong()
     {
         PlaybackFixture app;
         app.queue->setQueue({songDownload(8), songDownload(9)});
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(8))), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload(8))), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> first = app.audioPlayer();
         waitTask(first->seek(5500));
         QTRY_COMPARE(app.host()->audioState()->download.id, qint64(9));
         QCOMPARE(app.queue->currentIndex(), 1);
-        QCOMPARE(app.watched, QList<qint64>{8});
-        QTRY_VERIFY(qobject_cast<MpvPlayer*>(first.get())->disposed());
+        QCOMPARE(app.watchedOnce(), QList<qint64>{8});
+        QCOMPARE(app.audioPlayer(), first);
         QTRY_VERIFY(app.audioPlayer()->playing());
-        QVERIFY(app.host()->registeredPlayer(QStringLiteral("mini_audio_9")));
+        QCOMPARE(app.host()->registeredPlayer(QStringLiteral("mini_audio_9")), first);
+        QVERIFY(!app.host()->registeredPlayer(QStringLiteral("mini_audio_8")));
     }
 
     // A song opened while the window plays a video: the window hands its
@@ -453,7 +458,7 @@ private Q_SLOTS:
     {
         PlaybackFixture app;
         QVERIFY(app.enterPip());
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QCOMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
         QVERIFY(!app.host()->state());
         QTRY_VERIFY(app.audioCard() && app.audioCard()->isVisible());
@@ -466,7 +471,7 @@ private Q_SLOTS:
     void theMiniPlayerSeeksAndSkips()
     {
         PlaybackFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         const std::shared_ptr<PipPlayer> song = app.audioPlayer();
         waitTask(song->pause());
         QTRY_VERIFY(app.audioCard());
@@ -529,7 +534,7 @@ private Q_SLOTS:
         PlaybackFixture app;
         app.view.setResizeMode(QQuickView::SizeRootObjectToView);
         app.view.resize(windowWidth, 600);
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QTRY_VERIFY(app.audioCard());
         QQuickItem* card = app.audioCard();
         QTRY_COMPARE(card->size(), size);
@@ -553,7 +558,7 @@ private Q_SLOTS:
         const QPointF kept = MiniPlayerPositionService::clampPosition(*app.positions->loadPosition(), QSizeF(windowWidth, 600));
         QMetaObject::invokeMethod(findItem(app.audioCard(), QStringLiteral("mini_audio_close")), "clicked");
         QTRY_VERIFY(!app.audioCard());
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload(9))), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload(9))), PlaybackSurfaceRouteOutcome::routed);
         QTRY_VERIFY(app.audioCard());
         QCOMPARE(app.audioCard()->position(), QPointF(windowWidth - size.width() - kept.x(), 600 - size.height() - kept.y()));
     }
@@ -573,11 +578,73 @@ private Q_SLOTS:
         QVERIFY(!positions.loadPosition());
     }
 
+    // The floating video's width: what was kept, between 240 and 640 and
+    // within the window less 40; the grip grows it by the pointer's pull.
+    void theVideoCardsWidthFitsTheWindow_data()
+    {
+        QTest::addColumn<qreal>("stored");
+        QTest::addColumn<qreal>("windowWidth");
+        QTest::addColumn<qreal>("shown");
+        QTest::newRow("kept 1000") << 1000.0 << 1280.0 << 640.0;
+        QTest::newRow("kept 100") << 100.0 << 1280.0 << 240.0;
+        QTest::newRow("kept -5") << -5.0 << 1280.0 << 240.0;
+        QTest::newRow("window 600") << 640.0 << 600.0 << 560.0;
+        QTest::newRow("window 250") << 400.0 << 250.0 << 240.0;
+    }
+    void theVideoCardsWidthFitsTheWindow()
+    {
+        QFETCH(qreal, stored);
+        QFETCH(qreal, windowWidth);
+        QFETCH(qreal, shown);
+        QCOMPARE(miniVideoShownWidth(stored, windowWidth), shown);
+    }
+
+    // A pull on the grip grows the card towards the top left, its
+    // bottom-right corner in place; the width is kept and a new card comes
+    // back at it. A kept width out of bounds is pulled in; one of another
+    // type, or not a number, counts as none.
+    void theVideoCardKeepsTheSizeItWasGiven()
+    {
+        PlaybackFixture app;
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.miniShown());
+        QQuickItem* card = app.item(QStringLiteral("mini_video_player"));
+        QTRY_COMPARE(card->width(), 352.0);
+        const QPointF corner = card->position() + QPointF(card->width(), card->height());
+        const QPoint grip = card->mapToScene(QPointF(8, 8)).toPoint();
+        const QPoint pulled = grip - QPoint(100, 30);
+        QTest::mousePress(&app.view, Qt::LeftButton, {}, grip);
+        QVERIFY(card->property("resizing").toBool());
+        QMouseEvent move(QEvent::MouseMove, pulled, app.view.mapToGlobal(pulled), Qt::NoButton, Qt::LeftButton, {});
+        QGuiApplication::sendEvent(&app.view, &move);
+        QTest::mouseRelease(&app.view, Qt::LeftButton, {}, pulled);
+        QCOMPARE(card->width(), 452.0);
+        QCOMPARE(card->height(), 452.0 * 9 / 16 + 40);
+        QCOMPARE(card->position() + QPointF(card->width(), card->height()), corner);
+        QTRY_VERIFY(app.positions->loadSize());
+        QCOMPARE(*app.positions->loadSize(), QSizeF(452, 452.0 * 9 / 16));
+        shoot(app.view, QStringLiteral("floating_video_resized"));
+
+        const QUrl overlays = app.view.source();
+        app.view.setSource({});
+        app.view.setSource(overlays);
+        QTRY_VERIFY(app.item(QStringLiteral("mini_video_player")));
+        QTRY_COMPARE(app.item(QStringLiteral("mini_video_player"))->width(), 452.0);
+
+        waitTask(app.positions->saveSize(QSizeF(1e9, 1)));
+        QCOMPARE(app.host()->savedMiniVideoWidth().toDouble(), 640.0);
+        waitTask(app.preferences.store->setDouble(QStringLiteral("mini_player_size_w"), std::nan("")));
+        QVERIFY(!app.positions->loadSize());
+        QVERIFY(!app.host()->savedMiniVideoWidth().isValid());
+        waitTask(app.preferences.store->setString(QStringLiteral("mini_player_size_w"), QStringLiteral("wide")));
+        QVERIFY(!app.positions->loadSize());
+    }
+
     // Suspend quiets the video surfaces only: the song plays on.
     void suspendLeavesTheSongPlaying()
     {
         PlaybackFixture app;
-        QCOMPARE(waitTask(app.playback.routeToActiveOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QCOMPARE(waitTask(app.playback.playOnOverlay(songDownload())), PlaybackSurfaceRouteOutcome::routed);
         QTRY_VERIFY(app.audioPlayer()->playing());
         waitTask(app.playback.quiesceVideoSurfaces());
         QVERIFY(app.audioPlayer()->playing());

@@ -414,6 +414,66 @@ private Q_SLOTS:
                  "Escape left the full player open");
         saveShot(QStringLiteral("full-player-closed"));
     }
+
+    // The floating card's picture once it is `width` wide, above its
+    // control bar, 16 px from the window's right and bottom edges.
+    QImage widenedPicture(int width) const {
+        const QImage window = windowPicture();
+        if (window.isNull())
+            return {};
+        const QSize size(width, width * 9 / 16);
+        const QPoint corner(window.width() - 16 - size.width(), window.height() - 16 - 40 - size.height());
+        return window.copy(QRect(corner, size)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The person pulls the floating card's corner grip 100 px to the left:
+    // the card grows to 452 px, its bottom-right corner in place, and after
+    // a restart the next card opens at that size.
+    void theFloatingCardKeepsItsSizeAfterARestart() {
+        ROAD_STEP(downloadClip());
+        ROAD_STEP(openNewestRow());
+        QVERIFY2(waitForClipAt(0, roadBound(30000)).difference < mostDifference,
+                 "the floating video never showed the clip");
+        constexpr int grown = 452;
+        const QString frames = m_work.filePath(QStringLiteral("grown-frames"));
+        QVERIFY(QDir().mkpath(frames));
+        const QList<QImage> grownFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
+                                                          QSize(grown, grown * 9 / 16));
+        QVERIFY2(!grownFrames.isEmpty(), "ffmpeg drew no frames at the grown size");
+        const QRect grownJudged(QPoint(12, 12), QSize(grown - 24, grown * 9 / 16 - 24));
+        const auto grownShown = [&] { return closestFrame(widenedPicture(grown), grownFrames, grownJudged); };
+
+        // The grip: the card's top-left corner, 238 px above its bottom.
+        const QImage window = windowPicture();
+        const QPoint grip = m_app->at(window.width() - 16 - surfaceSize.width() + 8,
+                                      window.height() - 16 - 40 - surfaceSize.height() + 8);
+        const auto move = [this](QPoint to) {
+            m_display->xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+        };
+        move(grip);
+        m_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        move(grip - QPoint(50, 10));
+        move(grip - QPoint(100, 20));
+        m_display->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        const auto grownCard = [&](const QString& shot, int bound) {
+            const Shown card = waitForShown(grownShown, 0, bound);
+            saveShot(shot);
+            return card.difference < mostDifference
+                       ? QString()
+                       : QStringLiteral("%1: the card was not %2 px wide (closest %3 % off)")
+                             .arg(shot)
+                             .arg(grown)
+                             .arg(card.difference * 100);
+        };
+        const QString widened = grownCard(QStringLiteral("playback-card-resized"), roadBound(15000));
+        QVERIFY2(widened.isEmpty(), qPrintable(widened));
+
+        ROAD_STEP(stopApp());
+        ROAD_STEP(startApp());
+        ROAD_STEP(openNewestRow());
+        const QString kept = grownCard(QStringLiteral("playback-card-size-kept"), roadBound(30000));
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+    }
 };
 
 KORVEL_TEST_CLASS(PlaybackRoadTest);

@@ -76,7 +76,10 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
         co_await reveal;
         co_return;
     }
-    // The image viewer is the desktop's default app for now.
+    if (m_deps.openImageViewer) {
+        m_deps.openImageViewer(download, imageCarousel(m_deps.target()->state().downloads, download));
+        co_return;
+    }
     auto opening = m_deps.desktop->open(*DownloadFiles::containedPath(download));
     const DesktopLaunchResult result = co_await opening;
     if (!life)
@@ -107,6 +110,22 @@ QCoro::Task<> DownloadOpener::openFileLocation(View view, DownloadEntity downloa
     appLogger().error(QStringLiteral("Failed to open file location"),
                       LogError(QStringLiteral("file-manager: ") + message));
     m_deps.feedback.show(view, AppSnackBar::Error, listText("downloads.revealFailed"));
+}
+
+QList<DownloadEntity> DownloadOpener::imageCarousel(const QList<DownloadEntity>& downloads,
+                                                   const DownloadEntity& image) {
+    if (!image.isGalleryDlDownload())
+        return {};
+    QList<DownloadEntity> carousel;
+    std::copy_if(downloads.cbegin(), downloads.cend(), std::back_inserter(carousel), [&image](const DownloadEntity& other) {
+        return other.url == image.url && other.isGalleryDlDownload() && other.status == DownloadStatus::completed &&
+               FileUtils::isImageFile(other.filename);
+    });
+    if (carousel.size() < 2)
+        return {};
+    std::sort(carousel.begin(), carousel.end(),
+              [](const DownloadEntity& a, const DownloadEntity& b) { return a.filename < b.filename; });
+    return carousel;
 }
 
 void DownloadOpener::seedPlaybackQueue(const DownloadEntity& download) {

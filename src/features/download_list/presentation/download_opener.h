@@ -15,8 +15,8 @@
 namespace korvel {
 
 // Opening finished downloads: in the active overlay player, the full-window
-// player screens or the desktop's default app; revealing them in the file manager; the
-// play queue that goes with a played download.
+// player screens or the image viewer; revealing them in the file manager;
+// the play queue that goes with a played download.
 class DownloadOpener final {
 public:
     using View = QPointer<QObject>;
@@ -31,6 +31,9 @@ public:
         // A play: the overlay player that owns playback takes it, else the
         // full-window video or audio screen opens.
         std::function<void(const DownloadEntity&)> openPlayerScreen;
+        // The full-window image viewer, on a download among its carousel;
+        // without it an image opens in the desktop's default app.
+        std::function<void(const DownloadEntity&, const QList<DownloadEntity>& carousel)> openImageViewer;
         // The right panel: whether the current destination has one, whether
         // it shows a download, and showing one.
         std::function<bool()> destinationHasRightPanel;
@@ -47,6 +50,10 @@ public:
                              bool seedQueue = true);
     QCoro::Task<> openFileLocation(View view, DownloadEntity download);
     void seedPlaybackQueue(const DownloadEntity& download);
+    // What the viewer pages through for an image gallery-dl downloaded: the
+    // finished images of the same address, by file name, when there are at
+    // least two; none for anything else.
+    static QList<DownloadEntity> imageCarousel(const QList<DownloadEntity>& downloads, const DownloadEntity& image);
     // A tap on a row: the overlay player takes playable media, else the
     // right panel shows the download. Only playable media seeds the queue,
     // so a tap on anything else leaves the user's queue alone.

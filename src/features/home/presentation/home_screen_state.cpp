@@ -351,6 +351,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opener.queue = container.readShared(playbackQueueProvider);
     opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
     opener.openPlayerScreen = m_services.openPlayerScreen;
+    opener.openImageViewer = m_services.openImageViewer;
     opener.fileExists = &DownloadFiles::exists;
     const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
     opener.rightPanelShowsDetail = [panel] { return panel->isDetail() && panel->state()->download.has_value(); };

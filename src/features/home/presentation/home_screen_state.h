@@ -100,6 +100,8 @@ public:
         // Plays a finished video or song on the overlay that owns playback,
         // else on the full-window player.
         std::function<void(const DownloadEntity&)> openPlayerScreen;
+        // The full-window image viewer, on a download among its carousel.
+        std::function<void(const DownloadEntity&, const QList<DownloadEntity>& carousel)> openImageViewer;
         // Stores every execution of a planned mixed batch in one transaction;
         // unset, a mixed batch Start fails and the dialog keeps its draft.
         std::function<QCoro::Task<QList<SourceExecutionAcceptanceResult>>(BatchAcceptancePlan)>

@@ -1,9 +1,9 @@
 import QtQuick
 import Korvel.Player
 
-// The players above the shell's content: the floating video at the
-// bottom-right corner, the audio mini player wherever it was dragged, and
-// the full-window audio and video players over everything.
+// The players above the shell's content: the floating video and the audio
+// mini player wherever they were dragged, and the full-window audio, video
+// and image screens over everything.
 Item {
     id: overlays
     required property FloatingVideoHost host
@@ -11,9 +11,8 @@ Item {
     FloatingVideoPlayer {
         host: overlays.host
         visible: overlays.host.shown
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
+        areaWidth: overlays.width
+        areaHeight: overlays.height
     }
 
     // Made when it shows, so it grows into place; a new song keeps it as it is.
@@ -41,6 +40,15 @@ Item {
         active: overlays.host.videoScreen !== null
         sourceComponent: VideoPlayerScreen {
             model: overlays.host.videoScreen // qmllint disable unqualified
+        }
+    }
+
+    // The full-window image viewer exists only while it is open.
+    Loader {
+        anchors.fill: parent
+        active: overlays.host.imageViewer !== null
+        sourceComponent: ImageViewerScreen {
+            model: overlays.host.imageViewer // qmllint disable unqualified
         }
     }
 }

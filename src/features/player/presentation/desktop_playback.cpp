@@ -2,10 +2,12 @@
 
 #include "core/config/app_constants.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "features/playback_state/playback_queue_notifier.h"
+#include "features/playback_state/playback_queue_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
@@ -77,6 +79,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.captureScreenshot = m_options.captureScreenshot;
     floating.brandName = m_options.brandName.isEmpty() ? AppConstants::appName() : m_options.brandName;
     floating.fullscreen = m_options.fullscreen;
+    floating.desktop = m_options.desktop;
     m_floating = std::make_unique<FloatingVideoHost>(floating);
     // Background audio holds while the picture-in-picture window runs.
     auto backgroundAudio = [setting = m_options.backgroundAudioEnabled, service] {
@@ -91,10 +94,9 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     PlaybackSurfaceCoordinator::Services routing;
     routing.floating = host;
     routing.window = m_window.get();
-    routing.resumePositionMs = [progress](qint64 downloadId) {
-        const std::optional<WatchProgress> saved = progress ? progress->getProgress(downloadId) : std::nullopt;
-        return saved ? std::optional(saved->positionMs) : std::nullopt;
-    };
+    routing.progress = progress;
+    routing.hardwareDecodeEnabled = hardwareDecode;
+    routing.timers = m_options.timers;
     m_coordinator = std::make_unique<PlaybackSurfaceCoordinator>(routing);
 
     using Overlay = FloatingOverlaySurface::Overlay;
@@ -168,6 +170,33 @@ QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::routeToActiveOverlay(D
 {
     auto routing = m_coordinator->routeToActiveOverlay(std::move(download), restartIfSame);
     co_return co_await std::move(routing);
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome> DesktopPlayback::playOnOverlay(DownloadEntity download)
+{
+    QPointer<DesktopPlayback> self(this);
+    const quint64 generation = ++m_freshOpens;
+    auto routing = routeToActiveOverlay(download);
+    const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
+    if (!self || outcome != PlaybackSurfaceRouteOutcome::unavailable || !isPlayableQueueItem(download) ||
+        m_floating->state() || m_floating->audioState() || m_window->isActive())
+        co_return outcome;
+    // A newer tap overtakes this one while the file opens.
+    auto stillWanted = [self, generation] { return self && self->m_freshOpens == generation; };
+    const std::optional<WatchProgress> saved = m_options.progress ? m_options.progress->getProgress(download.id)
+                                                                  : std::nullopt;
+    const qint64 startMs = saved ? saved->positionMs : 0;
+    const QString fileName = download.filename;
+    auto opening = caught(FileUtils::isAudioFile(download.filename)
+                              ? m_floating->playAudio(std::move(download), startMs, std::move(stillWanted))
+                              : m_floating->play(std::move(download), startMs, std::move(stillWanted)));
+    const Result<bool> opened = co_await std::move(opening);
+    if (opened.isFailure()) {
+        appLogger().warning(QStringLiteral("Cannot play ") + fileName + QStringLiteral(" in a floating player: ") +
+                            errorText(opened.exceptionOrNull()));
+        co_return PlaybackSurfaceRouteOutcome::failed;
+    }
+    co_return opened.dataOrThrow() ? PlaybackSurfaceRouteOutcome::routed : PlaybackSurfaceRouteOutcome::superseded;
 }
 
 void DesktopPlayback::openPlayerScreen(const DownloadEntity& download)

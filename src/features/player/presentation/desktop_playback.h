@@ -14,6 +14,7 @@
 
 namespace korvel {
 
+class DesktopFiles;
 class DesktopPipHost;
 class DisplaySleepInhibitor;
 class PlayerWindowPolicy;
@@ -70,6 +71,8 @@ public:
         QString brandName;
         // Whether the main window fills the screen (isFullscreenProvider).
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
+        // The image viewer's way to the file manager.
+        std::shared_ptr<DesktopFiles> desktop;
         // The main window's bounds on screen, where the picture-in-picture
         // window chooses its display; none when unknown.
         std::function<std::optional<QRect>()> hostWindowBounds;
@@ -86,8 +89,14 @@ public:
     // The main window whose focus the players follow.
     void watchWindow(QWindow* window);
 
-    // Plays the download on the overlay in front (the floating video opens for it).
+    // Plays the download on the overlay that owns playback; unavailable, with
+    // nothing touched, when none does.
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download, bool restartIfSame = false);
+    // A tap on a row: the overlay that owns playback takes the download;
+    // with none, a video opens in the floating video and a song in the audio
+    // mini player, where each was left. Of taps that come while a file
+    // opens, only the last one shows.
+    QCoro::Task<PlaybackSurfaceRouteOutcome> playOnOverlay(DownloadEntity download);
     // The full-window player for a finished download: the audio screen for a
     // song, the video player for anything else it can play.
     void openPlayerScreen(const DownloadEntity& download);
@@ -119,6 +128,7 @@ private:
     std::unique_ptr<DesktopPipHost> m_host;
     std::unique_ptr<PlayerWindowPolicy> m_windowPolicy;
     std::optional<qint64> m_shownDownload;
+    quint64 m_freshOpens = 0;
     std::optional<QString> m_shownKey;
     std::optional<QString> m_shownAudioKey;
 };

@@ -180,4 +180,30 @@ void FloatingVideoHost::closeVideoScreen()
     Q_EMIT changed();
 }
 
+void FloatingVideoHost::openImageViewer(DownloadEntity download, QList<DownloadEntity> carousel)
+{
+    closeImageViewer();
+    QPointer<FloatingVideoHost> self(this);
+    ImageViewerState::Services services;
+    services.desktop = m_services.desktop;
+    services.timers = m_services.timers;
+    services.showError = m_services.showError;
+    services.close = [self] {
+        if (self)
+            self->closeImageViewer();
+    };
+    m_imageViewer = new ImageViewerState(std::move(download), std::move(carousel), std::move(services), this);
+    Q_EMIT changed();
+}
+
+void FloatingVideoHost::closeImageViewer()
+{
+    if (!m_imageViewer)
+        return;
+    ImageViewerState* viewer = m_imageViewer;
+    m_imageViewer.clear();
+    viewer->deleteLater();
+    Q_EMIT changed();
+}
+
 } // namespace korvel

@@ -52,6 +52,7 @@ FloatingVideoHost::~FloatingVideoHost()
         m_resumeTimer->cancel();
     delete m_audioScreen.data();
     delete m_videoScreen.data();
+    delete m_imageViewer.data();
     // The views go with the engine first; the players are freed here, and
     // the shared states, which outlive the host, let go of them.
     m_services.registry->disposeAll();
@@ -227,6 +228,17 @@ void FloatingVideoHost::claimSurface(PlaybackSurfaceKind kind, const QString& me
     m_services.session->claim(kind, mediaKey);
 }
 
+void FloatingVideoHost::publishSwitch(PlaybackSurfaceKind kind, const QString& mediaKey,
+                                      std::optional<MiniVideoPlayerState> video, std::optional<MiniPlayerState> audio)
+{
+    m_holdChanged = true;
+    m_services.session->claim(kind, mediaKey);
+    setState(std::move(video));
+    setAudioState(std::move(audio));
+    m_holdChanged = false;
+    Q_EMIT changed();
+}
+
 void FloatingVideoHost::releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey)
 {
     m_services.session->release(kind, mediaKey);
@@ -319,6 +331,30 @@ void FloatingVideoHost::saveMiniPlayerOffset(QPointF offset)
 {
     if (m_services.positions)
         detach(m_services.positions->savePosition(offset), this);
+}
+
+QVariant FloatingVideoHost::savedMiniVideoWidth() const
+{
+    const std::optional<QSizeF> saved = m_services.positions ? m_services.positions->loadSize() : std::nullopt;
+    if (!saved)
+        return {};
+    return korvel::miniVideoResizedWidth(saved->width(), 0);
+}
+
+void FloatingVideoHost::saveMiniVideoWidth(qreal width)
+{
+    if (m_services.positions)
+        detach(m_services.positions->saveSize(QSizeF(width, width * 9 / 16)), this);
+}
+
+qreal FloatingVideoHost::miniVideoWidth(qreal storedWidth, qreal windowWidth) const
+{
+    return miniVideoShownWidth(storedWidth, windowWidth);
+}
+
+qreal FloatingVideoHost::miniVideoResizedWidth(qreal width, qreal growth) const
+{
+    return korvel::miniVideoResizedWidth(width, growth);
 }
 
 void FloatingVideoHost::closeFullPlayer() { closeVideoScreen(); }

@@ -6,6 +6,7 @@
 #include "features/playback_state/shared_playback_values.h"
 
 #include "features/player/presentation/audio_player_screen_state.h"
+#include "features/player/presentation/image_viewer_state.h"
 #include "features/player/presentation/video_player_screen_state.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@
 
 namespace korvel {
 
+class DesktopFiles;
 class MiniPlayerPositionService;
 class PlaybackQueueNotifier;
 class PlaybackSurfaceSessionNotifier;
@@ -51,6 +53,8 @@ class FloatingVideoHost final : public QObject {
     Q_PROPERTY(korvel::AudioPlayerScreenState* audioScreen READ audioScreen NOTIFY changed)
     // The full-window video player while it is open.
     Q_PROPERTY(korvel::VideoPlayerScreenState* videoScreen READ videoScreen NOTIFY changed)
+    // The full-window image viewer while it is open.
+    Q_PROPERTY(korvel::ImageViewerState* imageViewer READ imageViewer NOTIFY changed)
 public:
     struct Services {
         // A new player with the hardware decode setting applied.
@@ -91,6 +95,8 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
             captureScreenshot;
         QString brandName;
+        // The image viewer's way to the file manager.
+        std::shared_ptr<DesktopFiles> desktop;
         // Whether the main window fills the screen, shared with every surface.
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     };
@@ -111,6 +117,11 @@ public:
     const std::optional<MiniPlayerState>& audioState() const { return m_services.audioState->state(); }
     void setAudioState(std::optional<MiniPlayerState> state);
     void claimSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
+    // A switch of the floating players commits: the surface and both states
+    // change together, so the views see one change.
+    void publishSwitch(PlaybackSurfaceKind kind, const QString& mediaKey, std::optional<MiniVideoPlayerState> video,
+                       std::optional<MiniPlayerState> audio);
+    const SharedPlaybackValues& playback() const { return m_services.playback; }
     void releaseSurface(PlaybackSurfaceKind kind, const QString& mediaKey);
     std::optional<std::pair<PlaybackSurfaceKind, QString>> surface() const;
 
@@ -133,6 +144,11 @@ public:
     // It closes: its player goes and the surface is freed after a frame.
     void closeVideoScreen();
     VideoPlayerScreenState* videoScreen() const { return m_videoScreen; }
+    // The image viewer opens in place of any open one, on `download` among
+    // `carousel` when that is given.
+    void openImageViewer(DownloadEntity download, QList<DownloadEntity> carousel = {});
+    void closeImageViewer();
+    ImageViewerState* imageViewer() const { return m_imageViewer; }
     // The main window the video player fills the screen with.
     void setWindow(QWindow* window);
     // Every live video player stops where it is; the audio mini player plays on.
@@ -166,6 +182,14 @@ public:
     // of that size; undefined when none was kept.
     Q_INVOKABLE QVariant savedMiniPlayerOffset(qreal windowWidth, qreal windowHeight) const;
     Q_INVOKABLE void saveMiniPlayerOffset(QPointF offset);
+    // The floating video's kept width, between 240 and 640; undefined when
+    // none was kept. Its height is kept beside it as 9/16 of the width.
+    Q_INVOKABLE QVariant savedMiniVideoWidth() const;
+    Q_INVOKABLE void saveMiniVideoWidth(qreal width);
+    // The rules of its size: the width shown in a window that wide, and the
+    // width after the grip moved `growth` px away from the anchored corner.
+    Q_INVOKABLE qreal miniVideoWidth(qreal storedWidth, qreal windowWidth) const;
+    Q_INVOKABLE qreal miniVideoResizedWidth(qreal width, qreal growth) const;
     // The picture-in-picture window's phase moved: whether the video is drawn may change.
     void refresh() { Q_EMIT changed(); }
 
@@ -196,6 +220,7 @@ private:
     // Children deleted later: a screen can close itself from inside its own handlers.
     QPointer<AudioPlayerScreenState> m_audioScreen;
     QPointer<VideoPlayerScreenState> m_videoScreen;
+    QPointer<ImageViewerState> m_imageViewer;
     QPointer<QWindow> m_window;
     // Set while a change of surface waits for the state that goes with it.
     bool m_holdChanged = false;

@@ -10,4 +10,15 @@ qint64 miniPlayerSkipTargetMs(qint64 positionMs, qint64 stepMs, qint64 durationM
     return durationMs > 0 ? std::min(target, durationMs) : target;
 }
 
+qreal miniVideoShownWidth(qreal storedWidth, qreal windowWidth)
+{
+    const qreal largest = windowWidth - 40 < 240 ? 240 : std::min<qreal>(windowWidth - 40, 640);
+    return std::clamp<qreal>(storedWidth, 240, largest);
+}
+
+qreal miniVideoResizedWidth(qreal width, qreal growth)
+{
+    return std::clamp<qreal>(width + growth, 240, 640);
+}
+
 } // namespace korvel

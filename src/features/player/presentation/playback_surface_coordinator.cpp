@@ -4,175 +4,313 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_model/domain/entities/domain_errors.h"
-#include "features/playback_state/playback_queue_notifier.h"
-#include "features/player/data/mpv_player.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/playback_queue_service.h"
+#include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/floating_video_host.h"
 
 #include <QDir>
-#include <chrono>
+#include <QFileInfo>
 
 namespace korvel {
 
+namespace {
+
+QString downloadPathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
+
+// Where a player stands; a disposed player stands nowhere.
+struct PlayerReading {
+    qint64 positionMs = 0;
+    qint64 durationMs = 0;
+    bool playing = false;
+};
+
+PlayerReading readPlayer(const PipPlayer& player)
+{
+    try {
+        return {player.positionMs(), player.durationMs(), player.playing()};
+    } catch (...) {
+        if (!isDisposedPlayerError(std::current_exception()))
+            throw;
+    }
+    return {};
+}
+
+template <class Read> std::optional<double> readOrNone(Read read)
+{
+    try {
+        return read();
+    } catch (...) {
+        if (!isDisposedPlayerError(std::current_exception()))
+            throw;
+    }
+    return std::nullopt;
+}
+
+// The media a failed switch left: back in the same player where it stood.
+QCoro::Task<> restorePreviousMedia(QString path, std::shared_ptr<PipPlayer> player, PlayerReading at)
+{
+    std::exception_ptr failure;
+    try {
+        if (QFileInfo::exists(path)) {
+            auto opening = player->open(path);
+            co_await std::move(opening);
+            if (at.positionMs > 0) {
+                auto seeking = player->seek(at.positionMs);
+                co_await std::move(seeking);
+            }
+            if (at.playing) {
+                auto playing = player->play();
+                co_await std::move(playing);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(QStringLiteral("Cannot roll back mini player after failed switch: ") + errorText(failure));
+}
+
+std::optional<qint64> resumePosition(const std::shared_ptr<WatchProgressService>& progress, qint64 downloadId)
+{
+    const std::optional<WatchProgress> saved = progress ? progress->getProgress(downloadId) : std::nullopt;
+    return saved ? std::optional(saved->positionMs) : std::nullopt;
+}
+
+} // namespace
+
 PlaybackSurfaceCoordinator::PlaybackSurfaceCoordinator(Services services, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services)) {}
-
-QCoro::Task<PlaybackSurfaceRouteOutcome>
-PlaybackSurfaceCoordinator::routeToActiveOverlay(DownloadEntity download, bool restartIfSame) {
-    FloatingVideoHost* floating = m_services.floating;
-    if (!floating || !PlaybackQueueNotifier::isPlayable(download))
-        co_return PlaybackSurfaceRouteOutcome::unavailable;
-    const quint64 generation = ++m_generation;
-    if (FileUtils::isAudioFile(download.filename)) {
-        auto routing = routeAudio(std::move(download), restartIfSame, generation);
-        co_return co_await std::move(routing);
-    }
-    const std::optional<MiniVideoPlayerState> current = floating->state();
-    const bool same = current && current->download.id == download.id;
-    if (same && !restartIfSame)
-        co_return PlaybackSurfaceRouteOutcome::routed;
-    std::optional<qint64> resume;
-    if (!same && m_services.resumePositionMs)
-        resume = m_services.resumePositionMs(download.id);
-    const qint64 startMs = resume.value_or(0);
-    DesktopPipWindowService* window = m_services.window;
-    if (window && window->isActive()) {
-        // A session that is starting or handing back takes no new file.
-        if (window->phase() != DesktopPipSessionPhase::active || !current || !current->pipSessionId)
-            co_return PlaybackSurfaceRouteOutcome::unavailable;
-        auto replacing = replaceInWindow(*current, std::move(download), startMs, generation);
-        co_return co_await std::move(replacing);
-    }
-    auto opening = openFloating(std::move(download), startMs, generation);
-    co_return co_await std::move(opening);
+    , m_services(std::move(services))
+{
 }
 
-QCoro::Task<PlaybackSurfaceRouteOutcome>
-PlaybackSurfaceCoordinator::routeAudio(DownloadEntity download, bool restartIfSame, quint64 generation) {
+PlaybackOverlaySurface PlaybackSurfaceCoordinator::target() const
+{
+    const FloatingVideoHost* floating = m_services.floating;
+    const std::optional<std::pair<PlaybackSurfaceKind, QString>> surface = floating->surface();
+    if (!surface)
+        return PlaybackOverlaySurface::none;
+    if (surface->first == PlaybackSurfaceKind::miniPlayer)
+        return PlaybackOverlaySurface::inAppMini;
+    if (surface->first != PlaybackSurfaceKind::pictureInPicture)
+        return PlaybackOverlaySurface::none;
+    const std::optional<MiniVideoPlayerState>& video = floating->state();
+    const DesktopPipWindowService* window = m_services.window;
+    const bool windowLive = video && video->pipSessionId && window && window->isActive();
+    return windowLive ? PlaybackOverlaySurface::desktopPictureInPicture : PlaybackOverlaySurface::inAppMini;
+}
+
+QCoro::Task<PlaybackSurfaceRouteOutcome> PlaybackSurfaceCoordinator::routeToActiveOverlay(DownloadEntity download,
+                                                                                          bool restartIfSame)
+{
+    if (!m_services.floating || !isPlayableQueueItem(download))
+        co_return PlaybackSurfaceRouteOutcome::unavailable;
+    const PlaybackOverlaySurface surface = target();
+    if (surface == PlaybackOverlaySurface::none)
+        co_return PlaybackSurfaceRouteOutcome::unavailable;
     QPointer<PlaybackSurfaceCoordinator> self(this);
-    const std::optional<MiniPlayerState> current = m_services.floating->audioState();
-    if (current && current->download.id == download.id) {
-        // The song already in the mini player only plays on, or starts over.
+    // The target is chosen now; the switch reads the overlays again when its turn comes.
+    auto task = [self, surface, download, restartIfSame]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        if (surface == PlaybackOverlaySurface::inAppMini) {
+            auto replacing = self->replaceInAppMini(download, restartIfSame);
+            co_return co_await std::move(replacing);
+        }
+        if (FileUtils::isVideoFile(download.filename)) {
+            auto replacing = self->replaceDesktopPipVideo(download, restartIfSame);
+            co_return co_await std::move(replacing);
+        }
+        auto restoring = self->restoreDesktopPipThenReplaceMini(download);
+        co_return co_await std::move(restoring);
+    };
+    const QString fileName = download.filename;
+    auto onError = [fileName](std::exception_ptr error) {
+        appLogger().error(QStringLiteral("Cannot keep playback on active overlay for ") + fileName, LogError(error));
+    };
+    auto scheduled = m_queue.schedule(std::move(task), std::move(onError));
+    co_return co_await std::move(scheduled);
+}
+
+bool PlaybackSurfaceCoordinator::inAppOverlayHolds(const PipPlayer* player) const
+{
+    const FloatingVideoHost* floating = m_services.floating;
+    if (!floating || !player)
+        return false;
+    const std::optional<MiniPlayerState>& audio = floating->audioState();
+    const std::optional<MiniVideoPlayerState>& video = floating->state();
+    return (audio && audio->player.get() == player) ||
+           (video && !video->pipSessionId && video->player.get() == player);
+}
+
+
+QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceInAppMini(DownloadEntity download, bool restartIfSame)
+{
+    QPointer<PlaybackSurfaceCoordinator> self(this);
+    // What the switch needs after its waits, taken now: the coordinator may go meanwhile.
+    const Services services = m_services;
+    QPointer<FloatingVideoHost> floating = services.floating;
+    if (!floating)
+        co_return false;
+    const std::optional<MiniPlayerState> audio = floating->audioState();
+    const std::optional<MiniVideoPlayerState> video = floating->state();
+    if (video && video->pipSessionId)
+        co_return false;
+    const std::shared_ptr<PipPlayer> player = audio ? audio->player : video ? video->player : nullptr;
+    if (!player)
+        co_return false;
+    const DownloadEntity previous = audio ? audio->download : video->download;
+    if (previous.id == download.id) {
         if (restartIfSame) {
-            auto seeking = current->player->seek(0);
+            auto seeking = player->seek(0);
             co_await std::move(seeking);
         }
-        auto playing = current->player->play();
+        auto playing = player->play();
         co_await std::move(playing);
-        co_return PlaybackSurfaceRouteOutcome::routed;
+        co_return true;
     }
-    DesktopPipWindowService* window = m_services.window;
-    if (window && window->isActive()) {
-        if (window->phase() != DesktopPipSessionPhase::active)
-            co_return PlaybackSurfaceRouteOutcome::unavailable;
-        // The window hands its video back first; the audio then takes its place.
-        auto ending = endWindowSession();
-        const bool ended = co_await std::move(ending);
-        if (!self || generation != m_generation)
-            co_return PlaybackSurfaceRouteOutcome::superseded;
-        if (!ended)
-            co_return PlaybackSurfaceRouteOutcome::failed;
-    }
-    std::optional<qint64> resume;
-    if (m_services.resumePositionMs)
-        resume = m_services.resumePositionMs(download.id);
-    const QString fileName = download.filename;
-    auto showing = showOn(
-        QStringLiteral("the audio mini player"), fileName,
-        m_services.floating->playAudio(std::move(download), resume.value_or(0), stillCurrent(generation)));
-    co_return co_await std::move(showing);
-}
-
-std::function<bool()> PlaybackSurfaceCoordinator::stillCurrent(quint64 generation) const {
-    QPointer<const PlaybackSurfaceCoordinator> self(this);
-    return [self, generation] { return self && self->m_generation == generation; };
-}
-
-QCoro::Task<PlaybackSurfaceRouteOutcome> PlaybackSurfaceCoordinator::showOn(QString surface, QString fileName,
-                                                                            QCoro::Task<bool> showing) {
-    bool shown = false;
+    const PlayerReading before = readPlayer(*player);
+    if (before.durationMs > 0 && services.progress)
+        services.progress->savePosition(previous.id, before.positionMs, before.durationMs);
+    const bool isVideo = FileUtils::isVideoFile(download.filename);
+    const QString newPath = downloadPathOf(download);
+    const auto released = [self](const PipPlayer* held, const char* moment) {
+        if (!self || !self->inAppOverlayHolds(held))
+            throw StateError(QStringLiteral("In-app overlay released the player ") + QLatin1String(moment));
+    };
     std::exception_ptr failure;
+    bool committed = false;
     try {
-        shown = co_await std::move(showing);
+        auto pausing = player->pause();
+        co_await std::move(pausing);
+        if (isVideo && services.timers) {
+            if (auto* decoding = dynamic_cast<HwdecTarget*>(player.get())) {
+                const bool enabled = services.hardwareDecodeEnabled && services.hardwareDecodeEnabled();
+                auto applying = PlayerHardwareDecodeService::apply(*decoding, enabled, *services.timers);
+                co_await std::move(applying);
+            }
+        }
+        auto opening = player->open(newPath);
+        co_await std::move(opening);
+        const std::optional<qint64> resume = resumePosition(services.progress, download.id);
+        if (resume && *resume > 0) {
+            auto seeking = player->seek(*resume);
+            co_await std::move(seeking);
+        }
+        released(player.get(), "during switch");
+        auto playing = player->play();
+        co_await std::move(playing);
+        released(player.get(), "before commit");
+
+        const QString newKey = QString::number(download.id);
+        floating->unregisterPlayer(audio ? audioMiniPlayerName(audio->mediaKey)
+                                         : floatingVideoPlayerName(video->mediaKey));
+        floating->registerPlayer(isVideo ? floatingVideoPlayerName(newKey) : audioMiniPlayerName(newKey), player);
+        const std::optional<std::pair<PlaybackSurfaceKind, QString>> surface = floating->surface();
+        const PlaybackSurfaceKind kind = surface && surface->first == PlaybackSurfaceKind::pictureInPicture
+                                             ? PlaybackSurfaceKind::pictureInPicture
+                                             : PlaybackSurfaceKind::miniPlayer;
+        std::optional<MiniVideoPlayerState> nextVideo;
+        std::optional<MiniPlayerState> nextAudio;
+        if (isVideo)
+            nextVideo = MiniVideoPlayerState{player, download, newKey, resume.value_or(0), std::nullopt};
+        else
+            nextAudio = MiniPlayerState{player, download, newKey, download.preferredThumbnail()};
+        floating->publishSwitch(kind, newKey, std::move(nextVideo), std::move(nextAudio));
+        committed = true;
+        floating->playback().copyFrom(*player, newPath);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        appLogger().warning(QStringLiteral("Cannot play ") + fileName + QStringLiteral(" in ") + surface +
-                            QStringLiteral(": ") + errorText(failure));
-        co_return PlaybackSurfaceRouteOutcome::failed;
+    if (!failure)
+        co_return true;
+    if (!committed) {
+        auto restoring = restorePreviousMedia(downloadPathOf(previous), player, before);
+        co_await std::move(restoring);
     }
-    co_return shown ? PlaybackSurfaceRouteOutcome::routed : PlaybackSurfaceRouteOutcome::superseded;
+    std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> PlaybackSurfaceCoordinator::endWindowSession() {
+QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceDesktopPipVideo(DownloadEntity download, bool restartIfSame)
+{
+    QPointer<FloatingVideoHost> floating = m_services.floating;
     QPointer<DesktopPipWindowService> window = m_services.window;
-    try {
-        auto requesting = window->requestTerminal();
-        co_await std::move(requesting);
-        if (!window)
-            co_return false;
-        auto idling = window->waitUntilIdle();
-        co_await std::move(idling);
-    } catch (...) {
-        appLogger().warning(QStringLiteral("The desktop PiP window did not end: ") +
-                            errorText(std::current_exception()));
-    }
-    co_return window && !window->isActive();
-}
+    if (!floating || !window)
+        co_return false;
+    const std::optional<MiniVideoPlayerState> video = floating->state();
+    if (!video || !video->pipSessionId || !window->isActive())
+        co_return false;
+    const std::optional<DesktopPipPlaybackState> last = window->lastState();
+    if (last && last->durationMs > 0 && m_services.progress)
+        m_services.progress->savePosition(video->download.id, last->positionMs, last->durationMs);
+    const std::optional<qint64> resume = resumePosition(m_services.progress, download.id);
+    const PipPlayer& host = *video->player;
 
-QCoro::Task<PlaybackSurfaceRouteOutcome>
-PlaybackSurfaceCoordinator::replaceInWindow(MiniVideoPlayerState bound, DownloadEntity download,
-                                            qint64 startMs, quint64 generation) {
-    QPointer<PlaybackSurfaceCoordinator> self(this);
-    std::exception_ptr failure;
-    try {
-        const std::optional<DesktopPipLaunchRequest>& current = m_services.window->currentRequest();
-        if (!current || current->sessionId != bound.pipSessionId)
-            throw StateError(QStringLiteral("No matching active desktop PiP session"));
-        // The next file plays on as this one did, with its own tracks.
-        DesktopPipLaunchRequest next = current->copyWith(startMs, true);
-        next.sourcePath = QDir(download.savePath).filePath(download.filename);
-        next.fileName = download.filename;
-        next.audioTrack = PipTrack{};
-        next.subtitleTrack = PipTrack{QStringLiteral("no")};
-        auto replacing = m_services.window->replacePlayback(std::move(next));
-        co_await std::move(replacing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().warning(QStringLiteral("Cannot play ") + download.filename +
-                            QStringLiteral(" in the desktop PiP window: ") + errorText(failure));
-        co_return PlaybackSurfaceRouteOutcome::failed;
-    }
-    if (!self || generation != m_generation || !m_services.floating)
-        co_return PlaybackSurfaceRouteOutcome::superseded;
-    // The host follows the window's file, so the way back reopens this one.
-    FloatingVideoHost* floating = m_services.floating;
+    DesktopPipLaunchRequest request;
+    request.sessionId = *video->pipSessionId;
+    request.sourcePath = downloadPathOf(download);
+    request.fileName = download.filename;
+    request.positionMs = resume.value_or(0);
+    request.playing = true;
+    request.volume = last ? last->volume : readOrNone([&host] { return host.volume(); }).value_or(100);
+    request.rate = last ? last->rate : readOrNone([&host] { return host.rate(); }).value_or(1.0);
+    request.hardwareDecode = m_services.hardwareDecodeEnabled && m_services.hardwareDecodeEnabled();
+    request.audioTrack = PipTrack{};
+    request.subtitleTrack = PipTrack{QStringLiteral("no")};
+    request.labels = desktopPipLabels();
+    const bool same = download.id == video->download.id;
+    if (same)
+        request.positionMs = restartIfSame ? 0 : last ? last->positionMs : resume.value_or(0);
+    auto replacing = window->replacePlayback(request);
+    const DesktopPipPlaybackState shown = co_await std::move(replacing);
+    if (!floating)
+        co_return false;
     std::optional<MiniVideoPlayerState> state = floating->state();
-    if (!state || state->pipSessionId != bound.pipSessionId)
-        co_return PlaybackSurfaceRouteOutcome::superseded;
-    const std::shared_ptr<PipPlayer> retained =
-        floating->registeredPlayer(floatingVideoPlayerName(state->mediaKey));
-    floating->unregisterPlayer(floatingVideoPlayerName(state->mediaKey));
-    state->download = download;
-    state->mediaKey = QString::number(download.id);
-    state->startPositionMs = startMs;
-    if (retained)
-        floating->registerPlayer(floatingVideoPlayerName(state->mediaKey), retained);
+    if (!state || state->pipSessionId != video->pipSessionId)
+        throw StateError(QStringLiteral("The desktop PiP session ended during switch"));
+    // The host keeps its player for the way back, which reopens the window's file in it.
+    if (!same) {
+        const QString newKey = QString::number(download.id);
+        const std::shared_ptr<PipPlayer> retained = floating->registeredPlayer(floatingVideoPlayerName(state->mediaKey));
+        floating->unregisterPlayer(floatingVideoPlayerName(state->mediaKey));
+        if (retained)
+            floating->registerPlayer(floatingVideoPlayerName(newKey), retained);
+        state->download = download;
+        state->mediaKey = newKey;
+    }
+    state->startPositionMs = shown.positionMs;
     floating->claimSurface(PlaybackSurfaceKind::pictureInPicture, state->mediaKey);
     floating->setState(std::move(state));
-    co_return PlaybackSurfaceRouteOutcome::routed;
+    const SharedPlaybackValues& values = floating->playback();
+    values.currentMedia->set(request.sourcePath);
+    values.position->set(std::chrono::milliseconds(shown.positionMs));
+    values.duration->set(std::chrono::milliseconds(shown.durationMs));
+    values.volume->set(shown.volume / 100.0);
+    values.speed->set(shown.rate);
+    co_return true;
 }
 
-QCoro::Task<PlaybackSurfaceRouteOutcome>
-PlaybackSurfaceCoordinator::openFloating(DownloadEntity download, qint64 startMs, quint64 generation) {
-    const QString fileName = download.filename;
-    auto showing = showOn(QStringLiteral("the floating video"), fileName,
-                          m_services.floating->play(std::move(download), startMs, stillCurrent(generation)));
-    co_return co_await std::move(showing);
+QCoro::Task<bool> PlaybackSurfaceCoordinator::restoreDesktopPipThenReplaceMini(DownloadEntity download)
+{
+    QPointer<PlaybackSurfaceCoordinator> self(this);
+    QPointer<DesktopPipWindowService> window = m_services.window;
+    if (window) {
+        auto requesting = window->requestTerminal();
+        co_await std::move(requesting);
+        if (window) {
+            auto idling = window->waitUntilIdle();
+            co_await std::move(idling);
+        }
+    }
+    if (!self || !m_services.floating)
+        co_return false;
+    if (const std::optional<MiniVideoPlayerState>& video = m_services.floating->state())
+        m_services.floating->claimSurface(PlaybackSurfaceKind::miniPlayer, video->mediaKey);
+    auto replacing = replaceInAppMini(std::move(download), false);
+    co_return co_await std::move(replacing);
 }
 
 } // namespace korvel

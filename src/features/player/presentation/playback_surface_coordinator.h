@@ -1,56 +1,59 @@
 #pragma once
 
-#include "features/playback_state/playback_surface.h"
+#include "features/player/presentation/playback_surface_switch_queue.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
 
 class DesktopPipWindowService;
 class FloatingVideoHost;
+class TimerSource;
+class WatchProgressService;
 
-// Plays a download on the overlay player in front: a video inside the
-// picture-in-picture window while a session plays, else in the floating
-// video, which opens for it; a song in the audio mini player, once the window
-// has handed its video back. One switch at a time: a request that a newer one
-// overtook while its file was opening shows nothing and answers superseded.
+// The overlay a request is routed to.
+enum class PlaybackOverlaySurface { none, inAppMini, desktopPictureInPicture };
+
+// Plays a download on the overlay that owns playback, if one does: the audio
+// mini player and the floating video take it into their own player, the
+// picture-in-picture window replaces its playback, and a song that arrives
+// while the window plays ends the window first. The media left behind keeps
+// its resume point. Switches run one at a time; one overtaken before its
+// turn answers superseded. With no overlay the answer is unavailable and
+// nothing is touched.
 class PlaybackSurfaceCoordinator final : public QObject {
     Q_OBJECT
 public:
     struct Services {
         QPointer<FloatingVideoHost> floating;
         QPointer<DesktopPipWindowService> window;
-        // Where the download was left, to start there; none from the beginning.
-        std::function<std::optional<qint64>(qint64 downloadId)> resumePositionMs;
+        std::shared_ptr<WatchProgressService> progress;
+        // The user's hardware decoding switch, applied before a video opens.
+        std::function<bool()> hardwareDecodeEnabled;
+        std::shared_ptr<TimerSource> timers;
     };
 
     explicit PlaybackSurfaceCoordinator(Services services, QObject* parent = nullptr);
 
-    // Only finished video and audio files inside their save folder play here; anything
-    // else answers unavailable. With `restartIfSame`, the download already
-    // shown starts again from the beginning; without, it is left as it plays.
+    // With `restartIfSame`, the download already playing starts again from
+    // zero; without, it only plays on.
     QCoro::Task<PlaybackSurfaceRouteOutcome> routeToActiveOverlay(DownloadEntity download,
                                                                   bool restartIfSame = false);
 
 private:
-    QCoro::Task<PlaybackSurfaceRouteOutcome> routeAudio(DownloadEntity download, bool restartIfSame,
-                                                        quint64 generation);
-    // Whether no newer request has come since the one of `generation`.
-    std::function<bool()> stillCurrent(quint64 generation) const;
-    // How showing the download on `surface` ended; a failure is logged.
-    QCoro::Task<PlaybackSurfaceRouteOutcome> showOn(QString surface, QString fileName, QCoro::Task<bool> showing);
-    // Asks the window to hand back and waits until it has; false when it did not in time.
-    QCoro::Task<bool> endWindowSession();
-    QCoro::Task<PlaybackSurfaceRouteOutcome>
-    replaceInWindow(MiniVideoPlayerState bound, DownloadEntity download, qint64 startMs, quint64 generation);
-    QCoro::Task<PlaybackSurfaceRouteOutcome> openFloating(DownloadEntity download, qint64 startMs,
-                                                          quint64 generation);
+    PlaybackOverlaySurface target() const;
+    QCoro::Task<bool> replaceInAppMini(DownloadEntity download, bool restartIfSame);
+    QCoro::Task<bool> replaceDesktopPipVideo(DownloadEntity download, bool restartIfSame);
+    QCoro::Task<bool> restoreDesktopPipThenReplaceMini(DownloadEntity download);
+    // Whether the audio mini player, or the floating video outside a window session, still has `player`.
+    bool inAppOverlayHolds(const PipPlayer* player) const;
 
     Services m_services;
-    quint64 m_generation = 0;
+    PlaybackSurfaceSwitchQueue m_queue;
 };
 
 } // namespace korvel
