@@ -1,9 +1,11 @@
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_move_service.h"
+#include "features/vault/data/vault_queries.h"
 #include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/data/vault_reset_coordinator.h"
 #include "features/vault/data/vault_startup_maintenance.h"
+#include "support/database_job.h"
 #include "support/manual_clock.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
@@ -117,6 +119,14 @@ private Q_SLOTS:
                      {direct});
         const qint64 unrelated = f.vault.insertDownload(f.vault.path(QStringLiteral("Downloads")), QStringLiteral("u.mp4"));
         const std::shared_ptr<const SecretBytes> key = f.keys->masterKey();
+        // The reset reads the vault's rows only, not the rest of the table.
+        const QList<qint64> read = runDatabaseJob(*f.vault.db, [](DatabaseSession& s) {
+            QList<qint64> ids;
+            for (const TableRow& row : VaultSql::getDownloadsForVaultReset(s))
+                ids << row.integer(QStringLiteral("id"));
+            return ids;
+        });
+        QCOMPARE(read, (QList<qint64>{vaulted, inbox, direct}));
 
         QCOMPARE(f.reset(), QStringLiteral("(none)"));
         QCOMPARE(f.cleanup->stopped, (QList<qint64>{inbox, direct}));
