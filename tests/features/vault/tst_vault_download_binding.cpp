@@ -1,5 +1,7 @@
 #include "features/downloads/presentation/download_vault_port.h"
+#include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_notifier.h"
+#include "support/app_log_capture.h"
 #include "support/test_registry.h"
 #include "vault_binding_fixture.h"
 
@@ -71,6 +73,23 @@ private Q_SLOTS:
         waitTask(notifier->lock());
         QVERIFY(!port->isUnlocked());
         QCOMPARE(waitTask(port->moveToVault(failedId, {})).failureCode, QStringLiteral("vault_locked"));
+    }
+
+    // A start-up maintenance that fails (a row saved in the inbox itself,
+    // which no reservation can own) ends instead of holding its readers:
+    // the vault shows locked with "service_unavailable", and every reader of
+    // the one run gets its code.
+    void aFailedMaintenanceLocksTheVaultAndSaysWhy() {
+        AppLogCapture log;
+        BindingFixture f;
+        const QString inbox = f.container->read(vault::vaultPathsProvider).inboxDir();
+        f.vault.insertDownload(inbox, QStringLiteral("clip.mp4"), QStringLiteral("downloading"));
+        const auto notifier = f.container->readShared(vault::vaultNotifierProvider);
+        QTRY_COMPARE(notifier->state(), vault::VaultState::locked(QStringLiteral("service_unavailable")));
+        const auto maintenance = f.container->readShared(vault::vaultStartupMaintenanceProvider);
+        QCOMPARE(vaultFailureCode(maintenance->completion()), QStringLiteral("legacy_vault_inbox_unadoptable"));
+        QCOMPARE(vaultFailureCode(maintenance->completion()), QStringLiteral("legacy_vault_inbox_unadoptable"));
+        QCOMPARE(log.text().count(QStringLiteral("cannot be adopted: legacy_vault_inbox_unadoptable")), 1);
     }
 };
 

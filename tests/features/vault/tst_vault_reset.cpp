@@ -195,7 +195,7 @@ private Q_SLOTS:
         ResetFixture f;
         f.fill();
         VaultStartupMaintenance reconcileOnly(f.vault.paths, f.reconciliation, f.coordinator);
-        waitTask(reconcileOnly.completion());
+        QCOMPARE(vaultFailureCode(reconcileOnly.completion()), QStringLiteral("(none)"));
         QVERIFY(f.keys->isConfigured());
         QVERIFY(QFileInfo::exists(f.vault.paths->objectFile(QStringLiteral("obj"))));
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(vaultFailureCode(failing.completion()), QStringLiteral("vault_reset_engine_stop_failed"));
 
         VaultStartupMaintenance next(f.vault.paths, f.reconciliation, f.coordinator);
-        waitTask(next.completion());
+        QCOMPARE(vaultFailureCode(next.completion()), QStringLiteral("(none)"));
         QVERIFY(!f.keys->isConfigured());
         QVERIFY(!waitTask(f.vault.paths->isResetPending()));
         QVERIFY(QDir(f.vault.paths->objectsDir()).isEmpty());
