@@ -1,5 +1,7 @@
+#include "core/ui/app_file_picker.h"
 #include "features/vault/presentation/vault_dialogs.h"
 #include "support/english_translations.h"
+#include "support/fake_file_dialogs.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -56,7 +58,10 @@ private Q_SLOTS:
         const std::shared_ptr<VaultNotifier> notifier = f.notifier();
         const auto view = makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}}, QSize(900, 700));
         QVERIFY(view);
-        auto dialogs = std::make_shared<QmlVaultDialogs>(view->rootObject(), notifier, f.keys);
+        auto saveDialog = std::make_shared<FakeFileDialogs>();
+        saveDialog->path = f.vault.path(QStringLiteral("recovery.json"));
+        auto dialogs = std::make_shared<QmlVaultDialogs>(view->rootObject(), notifier, f.keys,
+                                                         std::make_shared<AppFilePicker>(saveDialog));
         bool closed = false;
         QString failure;
         auto running = runUntilClosed(dialogs, &QmlVaultDialogs::showSetup, &closed, &failure);
@@ -87,7 +92,17 @@ private Q_SLOTS:
         QVERIFY(!findAnywhere(*view, QStringLiteral("vault-setup-cancel"))->property("visible").toBool());
         QVERIFY(!ok->property("enabled").toBool());
         QVERIFY(saveWindowShot(*view, shot(QStringLiteral("setup-recovery-") + tag)));
-        QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+        // The save dialog is asked for the suggested name; its answer gets the file.
+        click(findAnywhere(*view, QStringLiteral("vault-save-recovery")));
+        QTRY_COMPARE(vaultModeOf(*saveDialog->path), QStringLiteral("600"));
+        QCOMPARE(saveDialog->requests.front().suggestedName, QStringLiteral("korvel-vault-recovery.json"));
+        QVERIFY(!ok->property("enabled").toBool());
+        const auto* box = qobject_cast<QQuickItem*>(findAnywhere(*view, QStringLiteral("vault-recovery-done")));
+        QVERIFY(box);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
+        QTRY_VERIFY(ok->property("enabled").toBool());
+        click(ok);
         QTRY_VERIFY(closed);
     }
 
@@ -97,7 +112,8 @@ private Q_SLOTS:
         const std::shared_ptr<VaultNotifier> notifier = f.notifier();
         const auto view = makeView(kThemedHostScene, {{QStringLiteral("dark"), false}}, QSize(900, 700));
         QVERIFY(view);
-        auto dialogs = std::make_shared<QmlVaultDialogs>(view->rootObject(), notifier, f.keys);
+        auto dialogs = std::make_shared<QmlVaultDialogs>(view->rootObject(), notifier, f.keys,
+                                                         std::make_shared<AppFilePicker>(std::make_shared<FakeFileDialogs>()));
         bool closed = false;
         QString failure;
         auto running = runUntilClosed(dialogs, &QmlVaultDialogs::showUnlock, &closed, &failure);

@@ -1,10 +1,13 @@
+#include "core/ui/app_file_picker.h"
 #include "features/vault/presentation/vault_dialogs.h"
 #include "features/vault/presentation/vault_setup_controller.h"
 #include "features/vault/presentation/vault_unlock_controller.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
+#include "support/fake_file_dialogs.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "support/unprivileged_rerun.h"
+#include "scripted_vault_dialogs.h"
 #include "vault_notifier_fixture.h"
 
 #include <QDir>
@@ -19,36 +22,12 @@ using namespace korvel::test;
 
 namespace {
 
-// Dialogs that record what was shown and do what a person would have done in them.
-class ScriptedDialogs final : public VaultDialogs {
-public:
-    std::shared_ptr<VaultNotifier> notifier;
-    bool shown = true;
-    std::optional<QString> setupSecret;
-    std::optional<QString> unlockSecret;
-    QStringList opened;
-
-    bool isShown() const override { return shown; }
-    QCoro::Task<> showSetup() override {
-        opened << QStringLiteral("setup");
-        if (setupSecret) {
-            auto setting = notifier->setup(VaultUnlockMode::passphrase, typedSecret(*setupSecret));
-            co_await std::move(setting);
-        }
-    }
-    QCoro::Task<> showUnlock() override {
-        opened << QStringLiteral("unlock");
-        if (unlockSecret) {
-            auto unlocking = notifier->unlock(typedSecret(*unlockSecret));
-            co_await std::move(unlocking);
-        }
-    }
-};
-
 struct DialogFixture : NotifierFixture {
     std::shared_ptr<MemoryDeviceSecrets> secrets = std::make_shared<MemoryDeviceSecrets>();
     std::shared_ptr<VaultNotifier> made;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<FakeFileDialogs> saveDialog = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<AppFilePicker> files = std::make_shared<AppFilePicker>(saveDialog);
 
     explicit DialogFixture(bool pinAvailable = true) {
         secrets->sealingUnavailable = !pinAvailable;
@@ -61,7 +40,7 @@ struct DialogFixture : NotifierFixture {
         return made;
     }
     std::unique_ptr<VaultSetupController> setupController() {
-        auto controller = std::make_unique<VaultSetupController>(live(), keys);
+        auto controller = std::make_unique<VaultSetupController>(live(), keys, files);
         const VaultSetupController* checking = controller.get();
         if (!QTest::qWaitFor([checking] { return checking->pinCheckDone(); }))
             QTest::qFail("the PIN check never ended", __FILE__, __LINE__);
@@ -132,9 +111,14 @@ private Q_SLOTS:
         QVERIFY(!controller->canFinish());
         controller->setRecoveryConfirmed(false);
 
+        // A cancelled save dialog writes nothing.
+        QVERIFY(!waitTask(controller->chooseAndSaveRecoveryFile()));
+        QVERIFY(!controller->recoveryFileSaved());
         const QString target = f.vault.path(QStringLiteral("recovery.json"));
-        QVERIFY(waitTask(controller->runSaveRecoveryFile(target)));
+        f.saveDialog->path = target;
+        QVERIFY(waitTask(controller->chooseAndSaveRecoveryFile()));
         QVERIFY(controller->recoveryFileSaved());
+        QCOMPARE(f.saveDialog->requests.back().suggestedName, QStringLiteral("korvel-vault-recovery.json"));
         QVERIFY(!controller->canFinish());
         controller->setRecoveryConfirmed(true);
         QVERIFY(controller->canFinish());
@@ -166,7 +150,7 @@ private Q_SLOTS:
         DialogFixture f;
         f.configure();
         const auto notifier = f.live();
-        VaultSetupController controller(notifier, f.keys);
+        VaultSetupController controller(notifier, f.keys, f.files);
         QTRY_VERIFY(controller.pinCheckDone());
         waitTask(controller.runCreate(typedSecret(QStringLiteral("correct horse"))));
         QCOMPARE(controller.error(), VaultDialogError::code(QStringLiteral("already_configured")));

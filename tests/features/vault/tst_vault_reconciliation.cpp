@@ -25,18 +25,17 @@ struct ReconcileFixture {
     std::shared_ptr<VaultCapacityRepository> capacity = std::make_shared<VaultCapacityRepository>(vault.db);
     QString workspaces = vault.path(QStringLiteral("tmp/korvel_downloads"));
 
-    void run() {
+    // Its failure code, "(none)" when it reconciled.
+    QString runOnce() {
         auto service = std::make_shared<VaultReconciliationService>(
             vault.db, std::make_shared<VaultRepository>(vault.db), capacity, vault.paths, workspaces);
-        waitTask(service->runStartupReconciliation());
+        return vaultFailureCode(service->runStartupReconciliation());
     }
+    // A failed run fails the test with its code instead of throwing out of it.
+    void run() { QCOMPARE(runOnce(), QStringLiteral("(none)")); }
     QString failureOfRun() {
-        try {
-            run();
-        } catch (const VaultStateError& e) {
-            return e.code();
-        }
-        return QStringLiteral("reconciled");
+        const QString code = runOnce();
+        return code == QStringLiteral("(none)") ? QStringLiteral("reconciled") : code;
     }
     void operation(const QString& kind, bool commitStarted, const QString& detail) {
         vault.exec(QStringLiteral("INSERT INTO vault_operations (id, vault_item_id, kind, phase, commit_started, detail_json) "

@@ -1,9 +1,11 @@
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_move_service.h"
+#include "features/vault/data/vault_queries.h"
 #include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/data/vault_reset_coordinator.h"
 #include "features/vault/data/vault_startup_maintenance.h"
+#include "support/database_job.h"
 #include "support/manual_clock.h"
 #include "support/test_files.h"
 #include "support/test_registry.h"
@@ -117,6 +119,14 @@ private Q_SLOTS:
                      {direct});
         const qint64 unrelated = f.vault.insertDownload(f.vault.path(QStringLiteral("Downloads")), QStringLiteral("u.mp4"));
         const std::shared_ptr<const SecretBytes> key = f.keys->masterKey();
+        // The reset reads the vault's rows only, not the rest of the table.
+        const QList<qint64> read = runDatabaseJob(*f.vault.db, [](DatabaseSession& s) {
+            QList<qint64> ids;
+            for (const TableRow& row : VaultSql::getDownloadsForVaultReset(s))
+                ids << row.integer(QStringLiteral("id"));
+            return ids;
+        });
+        QCOMPARE(read, (QList<qint64>{vaulted, inbox, direct}));
 
         QCOMPARE(f.reset(), QStringLiteral("(none)"));
         QCOMPARE(f.cleanup->stopped, (QList<qint64>{inbox, direct}));
@@ -185,7 +195,7 @@ private Q_SLOTS:
         ResetFixture f;
         f.fill();
         VaultStartupMaintenance reconcileOnly(f.vault.paths, f.reconciliation, f.coordinator);
-        waitTask(reconcileOnly.completion());
+        QCOMPARE(vaultFailureCode(reconcileOnly.completion()), QStringLiteral("(none)"));
         QVERIFY(f.keys->isConfigured());
         QVERIFY(QFileInfo::exists(f.vault.paths->objectFile(QStringLiteral("obj"))));
 
@@ -199,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(vaultFailureCode(failing.completion()), QStringLiteral("vault_reset_engine_stop_failed"));
 
         VaultStartupMaintenance next(f.vault.paths, f.reconciliation, f.coordinator);
-        waitTask(next.completion());
+        QCOMPARE(vaultFailureCode(next.completion()), QStringLiteral("(none)"));
         QVERIFY(!f.keys->isConfigured());
         QVERIFY(!waitTask(f.vault.paths->isResetPending()));
         QVERIFY(QDir(f.vault.paths->objectsDir()).isEmpty());

@@ -124,11 +124,15 @@ public:
                              std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
 
     // The start of one quality, or of every quality a configuration selects.
+    // `reservedVaultOutput`: the inbox folder a start into the vault already
+    // holds (one of its configuration's outputs); without it such a start
+    // reserves its own. It is given back when no row takes it.
     QCoro::Task<DownloadStartResult> startDownloadWithQuality(
         VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
         SettingsState settings, std::optional<QString> basePathOverride = {}, ContinueTest canContinue = {},
         bool forceStartPaused = false, std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
-        std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
+        std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
+        std::optional<VaultOutputFolder> reservedVaultOutput = {});
     QCoro::Task<bool> startDownloadWithConfig(
         VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
         ProxyRouteSnapshot proxyRoute, std::optional<SettingsState> settings, ContinueTest canContinue = {},

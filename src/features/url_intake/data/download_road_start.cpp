@@ -23,16 +23,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A vault inbox folder reserved for a start that has no row bound to it yet:
-// given back when the start ends without one.
-struct UnusedVaultOutput {
+// Vault inbox folders reserved for a start that has no row bound to them
+// yet: given back when the start ends without one.
+struct UnusedVaultOutputs {
     std::shared_ptr<VaultDownloadOutputs> vault;
-    std::optional<VaultOutputFolder> output;
+    QList<VaultOutputFolder> outputs;
     // The road may be gone by the time the start's frame ends.
     QPointer<const QObject> context;
-    ~UnusedVaultOutput() {
-        if (output)
-            detach(vault->releaseUnused({*output}), context.data());
+    ~UnusedVaultOutputs() {
+        if (!outputs.isEmpty())
+            detach(vault->releaseUnused(outputs), context.data());
+    }
+    std::optional<VaultOutputFolder> take() {
+        if (outputs.isEmpty())
+            return std::nullopt;
+        return outputs.takeFirst();
     }
 };
 
@@ -219,8 +224,13 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     VideoInfo info, Quality quality, std::optional<DownloadConfig> config, ProxyRouteSnapshot proxyRoute,
     SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
     bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity,
-    std::shared_ptr<LibraryOrganizationScope> libraryScope) {
+    std::shared_ptr<LibraryOrganizationScope> libraryScope, std::optional<VaultOutputFolder> reservedVaultOutput) {
     QPointer<DownloadRoad> self(this);
+    // Given back unless a row binds it.
+    UnusedVaultOutputs vaultOutput{m_ports.vault, {}, this};
+    if (reservedVaultOutput) {
+        vaultOutput.outputs.append(*reservedVaultOutput);
+    }
     if (!canContinueNow(canContinue)) {
         co_return DownloadStartResult::cancellation();
     }
@@ -249,8 +259,8 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
             co_return DownloadStartResult::failure(text(u"wifiOnly.notOnWifi"_s));
         }
     }
-    UnusedVaultOutput vaultOutput{m_ports.vault, std::nullopt, this};
-    if (VaultDownloadDestination::targetsVault(config ? config->savePathOverride : std::nullopt,
+    if (vaultOutput.outputs.isEmpty() &&
+        VaultDownloadDestination::targetsVault(config ? config->savePathOverride : std::nullopt,
                                                basePathOverride)) {
         auto reserving = reserveVaultBatchOutputs(canContinue, 1);
         const std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
@@ -261,12 +271,14 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
             toast(ToastKind::warning, u"vault.downloadNeedsUnlock"_s);
             co_return DownloadStartResult::cancellation();
         }
-        vaultOutput.output = reserved->first();
+        vaultOutput.outputs = *reserved;
     }
+    const std::optional<VaultOutputFolder> vaultFolder =
+        vaultOutput.outputs.isEmpty() ? std::nullopt : std::optional<VaultOutputFolder>(vaultOutput.outputs.first());
     std::optional<QString> saveFolder;
     std::optional<LibraryFiling> filing;
-    if (vaultOutput.output) {
-        saveFolder = vaultOutput.output->folder;
+    if (vaultFolder) {
+        saveFolder = vaultFolder->folder;
     } else {
         QString folder = resolveBatchDownloadBasePath();
         const std::optional<QString> configOverride =
@@ -328,8 +340,8 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     request.onContainerChangeWarning = noticeKeeper(notice);
     request.sourceIdentity = std::move(sourceIdentity);
     request.libraryFiling = std::move(filing);
-    if (vaultOutput.output) {
-        request.vaultReservationId = vaultOutput.output->reservationId;
+    if (vaultFolder) {
+        request.vaultReservationId = vaultFolder->reservationId;
     }
     auto starting = m_ports.starter->start(std::move(request));
     const Result<DownloadEntity> result = co_await std::move(starting);
@@ -343,7 +355,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     }
     const DownloadEntity row = result.dataOrThrow();
     // The row holds its reservation now.
-    vaultOutput.output.reset();
+    vaultOutput.outputs.clear();
     log(LogLevel::info, u"Download started successfully"_s);
     trackDownloadEntry(row);
     if (*notice && self) {
@@ -398,7 +410,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     if (tiktok && !sourceIdentity) {
         sourceIdentity = DownloadSourceIdentityContext::forTikTokPost(info.url);
     }
-    // A vault marker stays: each output of such a start reserves its own inbox folder.
+    // A vault marker stays: every output of such a start gets an inbox folder of its own.
     if (!VaultDownloadDestination::isMarker(config.savePathOverride)) {
         config.savePathOverride = VaultDownloadDestination::normalizeRuntimeOverride(config.savePathOverride);
     }
@@ -408,6 +420,25 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     int startedCount = 0;
     int notStarted = 0;
     const QList<Quality> selection = config.selectedQualities;
+    const bool intoVault = VaultDownloadDestination::targetsVault(config.savePathOverride, basePathOverride);
+    // The outputs into the vault are reserved together, under one unlock;
+    // what no output took is given back when the start ends.
+    UnusedVaultOutputs vaultOutputs{m_ports.vault, {}, this};
+    if (intoVault) {
+        auto reserving = reserveVaultBatchOutputs(canContinue, int(selection.size()));
+        const std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
+        if (!self || m_disposed) {
+            co_return false;
+        }
+        if (!reserved) {
+            toast(ToastKind::warning, u"vault.downloadNeedsUnlock"_s);
+            if (onOutput) {
+                onOutput(DownloadStartResult::cancellation());
+            }
+            co_return false;
+        }
+        vaultOutputs.outputs = *reserved;
+    }
     // A TikTok post's outputs are created before any of them runs, so the
     // queue does not start them one by one while the rest are still made.
     const bool held = selection.size() > 1 && tiktok;
@@ -421,7 +452,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         try {
             auto starting =
                 startDownloadWithQuality(info, quality, config, proxyRoute, effective, basePathOverride,
-                                         canContinue, held, sourceIdentity, libraryScope);
+                                         canContinue, held, sourceIdentity, libraryScope, vaultOutputs.take());
             result = co_await std::move(starting);
         } catch (const std::exception& error) {
             log(LogLevel::error, u"Failed to start download for "_s + quality.qualityText);
@@ -433,9 +464,8 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         if (!self || m_disposed) {
             co_return startedCount > 0 || result.started;
         }
-        // A vault left locked stops the other outputs too: each would ask again.
-        if (result.cancelled &&
-            VaultDownloadDestination::targetsVault(config.savePathOverride, basePathOverride)) {
+        // A start into the vault that was given up gives up the other outputs too.
+        if (result.cancelled && intoVault) {
             break;
         }
         if (result.started) {

@@ -149,7 +149,14 @@ void stripDownloadRowForVault(DatabaseSession& session, qint64 downloadId, const
         session.remove(QLatin1String(table), QStringLiteral("download_id = ?1"), {downloadId});
 }
 
-std::vector<TableRow> getDownloadsForVaultReset(DatabaseSession& session) { return session.rows(QStringLiteral("downloads")); }
+std::vector<TableRow> getDownloadsForVaultReset(DatabaseSession& session)
+{
+    // Inbox paths are told apart by the caller, as for the inbox candidates.
+    return session.rows(QStringLiteral("downloads"),
+                        QStringLiteral("WHERE COALESCE(is_vaulted, 0) <> 0 OR lower(save_path) LIKE '%inbox%' OR id IN "
+                                       "(SELECT download_id FROM vault_capacity_reservations "
+                                       "WHERE kind = 'directDownload' AND download_id IS NOT NULL) ORDER BY id"));
+}
 
 std::vector<TableRow> getUnvaultedInboxCandidates(DatabaseSession& session)
 {

@@ -34,6 +34,9 @@ void recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool rul
 // a direct download's that no row holds yet.
 void claimDirectDownloadReservation(DatabaseSession& session, const QString& reservationId);
 void stripDownloadRowForVault(DatabaseSession& session, qint64 downloadId, const QString& vaultItemId);
+// The rows a reset may touch: vaulted ones, those bound to a direct
+// reservation, and those whose folder may lie in the inbox; never the
+// rest of the table.
 std::vector<TableRow> getDownloadsForVaultReset(DatabaseSession& session);
 // The rows outside the vault whose folder may lie in its inbox: a superset the
 // caller checks path by path, so a start never reads the whole table.

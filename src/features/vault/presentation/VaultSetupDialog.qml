@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Korvel.L10n
 import Korvel.Theme
@@ -31,15 +30,6 @@ AppDialog {
                 confirmField.clear();
             }
         }
-    }
-
-    FileDialog {
-        id: recoveryFileDialog
-        title: L10n.tr.text("vault.saveRecoveryFile")
-        fileMode: FileDialog.SaveFile
-        currentFile: "file:///" + dialog.c.recoveryFileName
-        nameFilters: ["JSON (*.json)"]
-        onAccepted: dialog.c.saveRecoveryFile(selectedFile)
     }
 
     // Controls defer their delegates; the ids inside are this file's own.
@@ -155,7 +145,7 @@ AppDialog {
                 variant: "outlined"
                 iconName: dialog.c.recoveryFileSaved ? "check" : "download"
                 text: L10n.tr.text("vault.saveRecoveryFile")
-                onClicked: recoveryFileDialog.open()
+                onClicked: dialog.c.saveRecoveryFile()
             }
             AppCheckBox {
                 objectName: "vault-recovery-done"

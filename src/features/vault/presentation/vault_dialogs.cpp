@@ -17,10 +17,11 @@ QUrl vaultDialog(const QString& file) { return QUrl(u"qrc:/qt/qml/Korvel/Vault/"
 } // namespace
 
 QmlVaultDialogs::QmlVaultDialogs(QObject* context, std::shared_ptr<VaultNotifier> notifier,
-                                 std::shared_ptr<VaultKeyService> keys)
+                                 std::shared_ptr<VaultKeyService> keys, std::shared_ptr<AppFilePicker> files)
     : m_context(context)
     , m_notifier(std::move(notifier))
-    , m_keys(std::move(keys)) {}
+    , m_keys(std::move(keys))
+    , m_files(std::move(files)) {}
 
 bool QmlVaultDialogs::isShown() const {
     return m_context && overlayParent(m_context);
@@ -29,7 +30,7 @@ bool QmlVaultDialogs::isShown() const {
 QCoro::Task<> QmlVaultDialogs::showSetup() {
     if (!isShown())
         co_return;
-    auto* controller = new VaultSetupController(m_notifier, m_keys);
+    auto* controller = new VaultSetupController(m_notifier, m_keys, m_files);
     auto running = runControllerDialog(m_context.data(), vaultDialog(u"VaultSetupDialog.qml"_s), controller,
                                        &VaultSetupController::dismiss, &VaultSetupController::dismissed);
     co_await std::move(running);

@@ -9,6 +9,10 @@
 
 class QObject;
 
+namespace korvel {
+class AppFilePicker;
+} // namespace korvel
+
 namespace korvel::vault {
 
 class VaultKeyService;
@@ -30,7 +34,7 @@ public:
 class QmlVaultDialogs final : public VaultDialogs {
 public:
     QmlVaultDialogs(QObject* context, std::shared_ptr<VaultNotifier> notifier,
-                    std::shared_ptr<VaultKeyService> keys);
+                    std::shared_ptr<VaultKeyService> keys, std::shared_ptr<AppFilePicker> files);
     bool isShown() const override;
     QCoro::Task<> showSetup() override;
     QCoro::Task<> showUnlock() override;
@@ -39,6 +43,7 @@ private:
     QPointer<QObject> m_context;
     std::shared_ptr<VaultNotifier> m_notifier;
     std::shared_ptr<VaultKeyService> m_keys;
+    std::shared_ptr<AppFilePicker> m_files;
 };
 
 // Before downloads go into the vault: shows the dialog the vault state needs

@@ -1,6 +1,8 @@
 #include "features/vault/presentation/vault_setup_controller.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "core/ui/app_file_picker.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
@@ -18,10 +20,14 @@ constexpr int kMinPassphrase = 8;
 } // namespace
 
 VaultSetupController::VaultSetupController(std::shared_ptr<VaultNotifier> notifier,
-                                           std::shared_ptr<VaultKeyService> keys, QObject* parent)
+                                           std::shared_ptr<VaultKeyService> keys,
+                                           std::shared_ptr<AppFilePicker> files, QObject* parent)
     : QObject(parent)
     , m_notifier(std::move(notifier))
-    , m_keys(std::move(keys)) {
+    , m_keys(std::move(keys))
+    , m_files(std::move(files)) {
+    if (!m_files)
+        throw std::invalid_argument("VaultSetupController needs the save dialog");
     detach(checkPinMode(), this);
 }
 
@@ -110,10 +116,26 @@ QCoro::Task<> VaultSetupController::runCreate(SecretBytes secret) {
     });
 }
 
-void VaultSetupController::saveRecoveryFile(const QUrl& target) {
-    const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
-    if (m_result && !path.isEmpty())
-        detach(runSaveRecoveryFile(path), this);
+void VaultSetupController::saveRecoveryFile() {
+    if (m_result)
+        detach(chooseAndSaveRecoveryFile(), this);
+}
+
+QCoro::Task<bool> VaultSetupController::chooseAndSaveRecoveryFile() {
+    const Lifetime life(this);
+    const auto files = m_files;
+    std::optional<QString> path;
+    try {
+        auto choosing = files->saveFile(AppLocalizations::tr(QStringLiteral("vault.saveRecoveryFile")), recoveryFileName(),
+                                        FilePickType::custom, {QStringLiteral("json")});
+        path = co_await std::move(choosing);
+    } catch (const FileDialogException& error) {
+        appLogger().warning(QStringLiteral("Vault recovery file dialog failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!life || !path)
+        co_return false;
+    auto saving = runSaveRecoveryFile(*path);
+    co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> VaultSetupController::runSaveRecoveryFile(QString path) {

@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+namespace korvel {
+class AppFilePicker;
+} // namespace korvel
+
 namespace korvel::vault {
 
 class VaultNotifier;
@@ -36,8 +40,9 @@ public:
     // The recovery file's suggested name.
     QString recoveryFileName() const { return QStringLiteral("korvel-vault-recovery.json"); }
 
+    // `files`: the desktop's save dialog, where the recovery file goes.
     VaultSetupController(std::shared_ptr<VaultNotifier> notifier, std::shared_ptr<VaultKeyService> keys,
-                         QObject* parent = nullptr);
+                         std::shared_ptr<AppFilePicker> files, QObject* parent = nullptr);
 
     bool pinMode() const { return m_mode == VaultUnlockMode::pin; }
     bool pinAvailable() const { return m_pinAvailable; }
@@ -55,14 +60,17 @@ public:
     void setRecoveryConfirmed(bool confirmed);
     // Checks the two entries, then sets the vault up; the outcome shows in the state.
     Q_INVOKABLE void create(const QString& secret, const QString& confirmation);
-    // Writes the recovery file to the chosen path (a local file URL or path),
-    // replacing a file of that name, readable by the user alone.
-    Q_INVOKABLE void saveRecoveryFile(const QUrl& target);
+    // Asks the save dialog where the recovery file goes, then writes it there.
+    Q_INVOKABLE void saveRecoveryFile();
     // The dialog has closed, by Cancel or by OK.
     Q_INVOKABLE void dismiss();
 
     QCoro::Task<> checkPinMode();
     QCoro::Task<> runCreate(SecretBytes secret);
+    // Nothing is written when the dialog is cancelled or cannot be shown.
+    QCoro::Task<bool> chooseAndSaveRecoveryFile();
+    // Writes the recovery file to `path`, replacing a file of that name,
+    // readable by the user alone.
     QCoro::Task<bool> runSaveRecoveryFile(QString path);
 
 Q_SIGNALS:
@@ -74,6 +82,7 @@ private:
 
     std::shared_ptr<VaultNotifier> m_notifier;
     std::shared_ptr<VaultKeyService> m_keys;
+    std::shared_ptr<AppFilePicker> m_files;
     VaultUnlockMode m_mode = VaultUnlockMode::pin;
     bool m_pinAvailable = false;
     bool m_pinCheckDone = false;

@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/app_file_picker_provider.h"
 #include "core/ui/main_window_host.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_errors.h"
@@ -44,9 +45,11 @@ QCoro::Task<std::optional<QList<VaultOutputFolder>>> DialogVaultDownloadOutputs:
     const std::optional<VaultState> unlocked = co_await std::move(ensuring);
     if (!unlocked)
         co_return std::nullopt;
+    // The outputs of one start are one lease: a request repeated under another is refused.
+    const QString lease = freshId();
     QList<VaultCapacityReservationRequest> requests;
     for (int i = 0; i < count; ++i)
-        requests.append({freshId(), freshId()});
+        requests.append({freshId(), lease});
     VaultCapacityResult result;
     try {
         auto laying = deps.paths->ensureLayout();
@@ -86,9 +89,10 @@ const Provider<VaultDownloadOutputs>
         deps.paths = ref.watchShared(vaultPathsProvider);
         const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
         const std::shared_ptr<VaultKeyService> keys = ref.watchShared(vaultKeyServiceProvider);
+        const std::shared_ptr<AppFilePicker> files = ref.readShared(appFilePickerProvider);
         const std::shared_ptr<VaultNotifier> notifier = deps.notifier;
-        deps.dialogs = [window, notifier, keys]() -> std::shared_ptr<VaultDialogs> {
-            return std::make_shared<QmlVaultDialogs>(window->window(), notifier, keys);
+        deps.dialogs = [window, notifier, keys, files]() -> std::shared_ptr<VaultDialogs> {
+            return std::make_shared<QmlVaultDialogs>(window->window(), notifier, keys, files);
         };
         return std::shared_ptr<VaultDownloadOutputs>(
             std::make_shared<DialogVaultDownloadOutputs>(std::move(deps)));
