@@ -11,6 +11,8 @@ import Korvel.Ui
 // yet, newest first, by kind. A row opens its link with the download
 // options; rows download alone, ticked or all together; a swipe or the
 // bulk action deletes, the sweep button clears the whole history.
+// Controls defer their delegates; the ids inside are this file's own.
+// qmllint disable deferred-property-id
 Rectangle {
     id: drawer
     objectName: "extraction-history-drawer"
