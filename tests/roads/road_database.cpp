@@ -52,13 +52,14 @@ QList<DownloadRow> readDownloads(const QString& databaseFile) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(
                 db,
-                "SELECT id, url, status, filename, save_path, downloaded_bytes, error_message FROM downloads ORDER BY id",
+                "SELECT id, url, status, filename, save_path, downloaded_bytes, error_message, user_note FROM downloads "
+                "ORDER BY id",
                 -1, &statement, nullptr) != SQLITE_OK)
             return;
         while (sqlite3_step(statement) == SQLITE_ROW)
             rows.append({sqlite3_column_int64(statement, 0), text(statement, 1), text(statement, 2),
                          text(statement, 3), text(statement, 4), sqlite3_column_int64(statement, 5),
-                         text(statement, 6)});
+                         text(statement, 6), text(statement, 7)});
         sqlite3_finalize(statement);
     });
     return rows;

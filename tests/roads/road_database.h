@@ -14,6 +14,7 @@ struct DownloadRow {
     QString savePath;
     qint64 downloadedBytes = 0;
     QString errorMessage;
+    QString userNote;
 };
 
 // The downloads table of a database file, read without writing to it. A

@@ -128,6 +128,11 @@ Item {
                     onToggleHistoryDrawer: gate.shellState.toggleHistoryDrawer()
                 }
             }
+            sortingRulesComponent: Component {
+                SortingRulesScreen {
+                    model: gate.homeState.sortingRules
+                }
+            }
             historyComponent: Component {
                 DownloadsHistoryScreen {
                     id: history

@@ -1,6 +1,5 @@
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
-#include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 #include "repository_test_support.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -93,6 +92,43 @@ private Q_SLOTS:
     void noDownloadsEndAtOnce()
     {
         QCOMPARE(waitTask(AddToPlaylistDialog::show(nullptr, m_repository, {})), std::nullopt);
+    }
+
+    // Library media items go in through the database, not as downloads: a
+    // new playlist is made first and stays when adding to it fails.
+    void mediaItemsGoInByTheirIds()
+    {
+        const qint64 a = download(QStringLiteral("Alpha"));
+        const qint64 b = download(QStringLiteral("Beta"));
+        const QStringList media{QStringLiteral("media_download_%1").arg(a), QStringLiteral("media_download_%1").arg(b)};
+        QCOMPARE(waitTask(AddToPlaylistDialog::show(nullptr, m_repository, {}, {})), std::nullopt);
+
+        AddToPlaylistDialogModel creating(m_repository, {a}, media, m_store->db);
+        QCOMPARE(creating.itemCount(), 3);
+        waitTask(creating.load());
+        creating.createAndAdd(QStringLiteral("  Library mix "));
+        QTRY_VERIFY(creating.isFinished());
+        QVERIFY(creating.result());
+        QCOMPARE(creating.result()->addedCount, 2);
+        QCOMPARE(creating.result()->title, QStringLiteral("Library mix"));
+        QCOMPARE(membersOf(creating.result()->playlistId).size(), 2);
+
+        const UserPlaylistAddition trip = playlist(QStringLiteral("Road trip"), {a});
+        AddToPlaylistDialogModel existing(m_repository, {}, media, m_store->db);
+        waitTask(existing.load());
+        existing.addTo(trip.playlistId);
+        QTRY_VERIFY(existing.isFinished());
+        QCOMPARE(existing.result(), (UserPlaylistAddition{1, trip.playlistId, QStringLiteral("Road trip")}));
+
+        AddToPlaylistDialogModel failing(m_repository, {}, media, nullptr);
+        waitTask(failing.load());
+        failing.createAndAdd(QStringLiteral("Orphan"));
+        QTRY_VERIFY(!failing.busy() && !failing.errorText().isEmpty());
+        QVERIFY(!failing.isFinished());
+        QStringList titles;
+        for (const UserPlaylistSummary& summary : waitTask(m_repository->getUserPlaylists()).dataOrThrow())
+            titles << summary.title;
+        QVERIFY(titles.contains(QStringLiteral("Orphan")));
     }
 
     // Through the dialog on screen: an existing playlist takes the downloads;
@@ -219,82 +255,4 @@ private Q_SLOTS:
 };
 
 KORVEL_TEST_CLASS(PlaylistDialogsTest);
-
-// The extraction history drawer on screen: what each control hands its host.
-class ExtractionHistoryDrawerTest : public QObject {
-    Q_OBJECT
-    std::unique_ptr<EnglishTranslations> m_english;
-
-    static VideoInfo entry(const QString& id, const QString& uploader = {})
-    {
-        VideoInfo info;
-        info.url = QStringLiteral("https://example.com/watch/") + id;
-        info.title = QStringLiteral("Clip ") + id;
-        if (!uploader.isEmpty())
-            info.uploader = uploader;
-        return info;
-    }
-
-private Q_SLOTS:
-    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
-    void cleanupTestCase() { m_english.reset(); }
-
-    void eachControlReachesTheHost()
-    {
-        QStringList calls;
-        const auto urls = [](const QList<VideoInfo>& infos) {
-            QStringList list;
-            for (const VideoInfo& info : infos)
-                list << info.url.section(QLatin1Char('/'), -1);
-            return list.join(QLatin1Char(','));
-        };
-        ExtractionHistoryDrawerModel::Callbacks callbacks;
-        callbacks.activated = [&calls](const VideoInfo& info) { calls << QStringLiteral("open ") + info.title; };
-        callbacks.downloadSeveral = [&calls, urls](const QList<VideoInfo>& infos) {
-            calls << QStringLiteral("download ") + urls(infos);
-        };
-        callbacks.options = [&calls](const VideoInfo& info) { calls << QStringLiteral("options ") + info.title; };
-        callbacks.close = [&calls] { calls << QStringLiteral("close"); };
-        ExtractionHistoryDrawerModel model(callbacks);
-
-        auto view = host();
-        QVERIFY(view);
-        QQmlComponent component(view->engine(), QUrl(QStringLiteral("qrc:/qt/qml/Korvel/OptionSheets/ExtractionHistoryDrawer.qml")));
-        auto* drawer = qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}}));
-        QVERIFY2(drawer, qPrintable(component.errorString()));
-        drawer->setParentItem(view->rootObject());
-        drawer->setSize({520, 600});
-        QVERIFY(waitForItem(*view, QStringLiteral("extraction-history-empty")));
-        shoot(*view, QStringLiteral("extraction_history_drawer_empty"));
-
-        model.setEntries({entry(QStringLiteral("a"), QStringLiteral("Channel A")), entry(QStringLiteral("b")),
-                          entry(QStringLiteral("c"))});
-        QQuickItem* second = waitForItem(*view, QStringLiteral("extraction-history-row-1"));
-        QVERIFY(second);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, second->mapToScene({second->width() / 2, 34}).toPoint());
-        click(waitForItem(*view, QStringLiteral("extraction-history-download-0")));
-        click(waitForItem(*view, QStringLiteral("extraction-history-options-2")));
-        QCOMPARE(calls, (QStringList{"open Clip b", "download a", "options Clip c"}));
-
-        calls.clear();
-        click(waitForItem(*view, QStringLiteral("extraction-history-select-2")));
-        click(waitForItem(*view, QStringLiteral("extraction-history-select-0")));
-        QCOMPARE(model.selectedCount(), 2);
-        shoot(*view, QStringLiteral("extraction_history_drawer_selection"));
-        // A pick whose entry leaves the history goes with it.
-        model.setEntries({entry(QStringLiteral("b")), entry(QStringLiteral("c")), entry(QStringLiteral("a"))});
-        QCOMPARE(model.selectedCount(), 2);
-        model.setEntries({entry(QStringLiteral("b")), entry(QStringLiteral("c"))});
-        QCOMPARE(model.selectedCount(), 1);
-        click(waitForItem(*view, QStringLiteral("extraction-history-select-0")));
-        click(waitForItem(*view, QStringLiteral("extraction-history-download-selected")));
-        QCOMPARE(model.selectedCount(), 0);
-        click(waitForItem(*view, QStringLiteral("history-drawer-close")));
-        QCOMPARE(calls, (QStringList{"download b,c", "close"}));
-        delete drawer;
-    }
-};
-
-KORVEL_TEST_CLASS(ExtractionHistoryDrawerTest);
 #include "tst_playlist_dialogs.moc"

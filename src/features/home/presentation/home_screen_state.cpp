@@ -80,6 +80,8 @@
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
+#include "features/downloads/presentation/pending_extraction_history.h"
+#include "features/option_sheets/presentation/extraction_history_drawer_store.h"
 #include "features/home/presentation/home_list_feed.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_screen_prompter.h"
@@ -97,6 +99,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QGuiApplication>
 
 namespace korvel {
@@ -502,6 +505,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
 
     wireHeader();
     wireHistoryDrawer();
+    m_sortingRules = std::make_unique<SortingRulesScreenModel>(
+        container.readShared(sortingRulesProvider), container.readShared(clockProvider),
+        QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
 }
 
 void HomeScreenState::wireHistoryDrawer()
@@ -527,20 +533,26 @@ void HomeScreenState::wireHistoryDrawer()
     m_drawerActions = std::make_unique<HomeHistoryDrawerActions>(std::move(actions));
 
     ExtractionHistoryDrawerModel::Callbacks callbacks;
-    callbacks.activated = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry); };
-    callbacks.downloadSeveral = [this](const QList<VideoInfo>& entries) { downloadClipboardHistoryItems(entries); };
-    callbacks.options = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
+    callbacks.openWithOptions = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
+    callbacks.download = [this](const QList<VideoInfo>& entries) { downloadClipboardHistoryItems(entries); };
     callbacks.close = [this] { Q_EMIT closeHistoryDrawerRequested(); };
-    m_historyDrawer = std::make_unique<ExtractionHistoryDrawerModel>(std::move(callbacks));
     const auto history = m_container.readShared(extractionHistoryProvider);
-    const auto feed = [this, weakHistory = std::weak_ptr<ExtractionHistoryNotifier>(history)] {
+    const auto keep = m_container.readShared(pendingClipboardKeepAfterDownloadProvider);
+    m_historyDrawer = std::make_unique<ExtractionHistoryDrawerModel>(
+        std::make_shared<NotifierHistoryDrawerStore>(history, keep, m_settings), std::move(callbacks));
+    const auto pending = m_container.readShared(pendingExtractionHistoryProvider);
+    const auto feed = [this, weakPending = std::weak_ptr<PendingExtractionHistoryNotifier>(pending)] {
         QList<VideoInfo> entries;
-        if (const auto source = weakHistory.lock())
+        if (const auto source = weakPending.lock())
             for (const CacheEntry& entry : source->state().entries)
                 entries << entry.videoInfo;
         m_historyDrawer->setEntries(std::move(entries));
     };
-    connect(history.get(), &StateNotifierBase::stateChanged, this, feed);
+    connect(pending.get(), &StateNotifierBase::stateChanged, this, feed);
+    for (StateNotifierBase* switches : {static_cast<StateNotifierBase*>(keep.get()),
+                                        static_cast<StateNotifierBase*>(m_settings.get())})
+        connect(switches, &StateNotifierBase::stateChanged, m_historyDrawer.get(),
+                &ExtractionHistoryDrawerModel::refreshSwitches);
     feed();
     detach(history->ensureInitialized(), this);
 }

@@ -19,6 +19,7 @@
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
+#include "features/option_sheets/presentation/sorting_rules_screen_model.h"
 #include "features/shell/presentation/home_commands.h"
 #include "features/source_execution/domain/source_execution_acceptance.h"
 
@@ -88,6 +89,8 @@ class HomeScreenState final : public QObject, public FollowingDownloadIntake, pu
     Q_PROPERTY(korvel::DownloadHistoryCsvExporter* historyExporter READ historyExporter CONSTANT)
     // The entries of the shell's extraction history drawer.
     Q_PROPERTY(korvel::ExtractionHistoryDrawerModel* historyDrawer READ historyDrawer CONSTANT)
+    // The rules of the sorting rules destination.
+    Q_PROPERTY(korvel::SortingRulesScreenModel* sortingRules READ sortingRules CONSTANT)
 
 public:
     struct Services {
@@ -127,6 +130,7 @@ public:
     HomeBanners* banners() const { return m_banners.get(); }
     DownloadHistoryCsvExporter* historyExporter() const { return m_historyExporter.get(); }
     ExtractionHistoryDrawerModel* historyDrawer() const { return m_historyDrawer.get(); }
+    SortingRulesScreenModel* sortingRules() const { return m_sortingRules.get(); }
     QString viewMode() const;
     GroupCommands& groups() const { return *m_groups; }
     HomeDownloadController& controller() const { return *m_controller; }
@@ -254,6 +258,7 @@ private:
     std::shared_ptr<HomeExecutionOpener> m_executions;
     std::shared_ptr<ExecutionEngine> m_engine;
     std::unique_ptr<ExtractionHistoryDrawerModel> m_historyDrawer;
+    std::unique_ptr<SortingRulesScreenModel> m_sortingRules;
     std::unique_ptr<HomeFollowingIntake> m_followingIntake;
     QPointer<QObject> m_view;
 

@@ -15,7 +15,7 @@ AppDialog {
     required property AddToPlaylistDialogModel model
 
     objectName: "add-to-playlist-dialog"
-    title: L10n.tr.named("playlist.addDialog.title", {count: dialog.model.downloadCount})
+    title: L10n.tr.named("playlist.addDialog.title", {count: dialog.model.itemCount})
     maximumWidth: 480
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     onClosed: dialog.model.dismiss()

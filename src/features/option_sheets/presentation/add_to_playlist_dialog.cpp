@@ -2,7 +2,10 @@
 
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "features/download_model/domain/entities/domain_errors.h"
+#include "features/download_runtime/data/download_store/user_playlist_queries.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -21,9 +24,12 @@ QString readable(const std::exception_ptr& error) {
 } // namespace
 
 AddToPlaylistDialogModel::AddToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository,
-                                                   QList<qint64> downloadIds)
+                                                   QList<qint64> downloadIds, QStringList mediaItemIds,
+                                                   std::shared_ptr<AppDatabase> database)
     : m_repository(std::move(repository))
-    , m_downloadIds(std::move(downloadIds)) {}
+    , m_downloadIds(std::move(downloadIds))
+    , m_mediaItemIds(std::move(mediaItemIds))
+    , m_database(std::move(database)) {}
 
 QCoro::Task<> AddToPlaylistDialogModel::load() {
     const QPointer<AddToPlaylistDialogModel> self(this);
@@ -77,7 +83,9 @@ QCoro::Task<> AddToPlaylistDialogModel::add(std::optional<QString> playlistId,
     m_busy = true;
     m_errorText.clear();
     Q_EMIT changed();
-    auto adding = m_repository->addToUserPlaylist(m_downloadIds, std::move(playlistId), std::move(newTitle));
+    auto adding = m_mediaItemIds.isEmpty() ? addDownloads(std::move(playlistId), std::move(newTitle))
+                  : playlistId            ? addMediaItems(*playlistId, titleOf(*playlistId))
+                                          : createPlaylistWithMedia(newTitle.value_or(QString()));
     const Result<UserPlaylistAddition> added = co_await std::move(adding);
     if (!self)
         co_return;
@@ -92,13 +100,57 @@ QCoro::Task<> AddToPlaylistDialogModel::add(std::optional<QString> playlistId,
     finish();
 }
 
+QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::addDownloads(std::optional<QString> playlistId,
+                                                                               std::optional<QString> newTitle) {
+    const auto repository = m_repository;
+    auto adding = repository->addToUserPlaylist(m_downloadIds, std::move(playlistId), std::move(newTitle));
+    co_return co_await std::move(adding);
+}
+
+QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::createPlaylistWithMedia(QString title) {
+    const QPointer<AddToPlaylistDialogModel> self(this);
+    const auto repository = m_repository;
+    auto creating = repository->createUserPlaylist(std::move(title));
+    const Result<UserPlaylistAddition> created = co_await std::move(creating);
+    // The new playlist stays when adding to it fails.
+    if (!self || created.isFailure())
+        co_return created;
+    const UserPlaylistAddition playlist = created.dataOrThrow();
+    auto adding = addMediaItems(playlist.playlistId, playlist.title);
+    co_return co_await std::move(adding);
+}
+
+QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::addMediaItems(QString playlistId, QString title) {
+    if (!m_database)
+        co_return Result<UserPlaylistAddition>::failure(
+            std::make_exception_ptr(StateError(QStringLiteral("No database for library media items"))));
+    const auto database = m_database;
+    auto adding = database->run([ids = m_mediaItemIds, playlistId](DatabaseSession& session) {
+        return UserPlaylistSql::addMediaItemsToUserPlaylist(session, ids, playlistId);
+    });
+    const Caught<qint64> added = co_await caught(std::move(adding));
+    if (added.isFailure())
+        co_return Result<UserPlaylistAddition>::failure(added.exceptionOrNull());
+    co_return Result<UserPlaylistAddition>::success({added.dataOrThrow(), playlistId, title});
+}
+
+QString AddToPlaylistDialogModel::titleOf(const QString& playlistId) const {
+    for (const QVariant& playlist : m_playlists) {
+        const QVariantMap fields = playlist.toMap();
+        if (fields.value(QStringLiteral("playlistId")).toString() == playlistId)
+            return fields.value(QStringLiteral("title")).toString();
+    }
+    return {};
+}
+
 QCoro::Task<std::optional<UserPlaylistAddition>>
 AddToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository,
-                          QList<qint64> downloadIds) {
-    if (downloadIds.isEmpty() || !repository)
+                          QList<qint64> downloadIds, QStringList mediaItemIds,
+                          std::shared_ptr<AppDatabase> database) {
+    if ((downloadIds.isEmpty() && mediaItemIds.isEmpty()) || !repository)
         co_return std::nullopt;
-    DialogModelPtr<AddToPlaylistDialogModel> model(
-        new AddToPlaylistDialogModel(std::move(repository), std::move(downloadIds)));
+    DialogModelPtr<AddToPlaylistDialogModel> model(new AddToPlaylistDialogModel(
+        std::move(repository), std::move(downloadIds), std::move(mediaItemIds), std::move(database)));
     detach(model->load(), model.get());
     auto showing = runDialogFrom(
         context, QUrl(QStringLiteral("qrc:/qt/qml/Korvel/OptionSheets/AddToPlaylistDialog.qml")),

@@ -10,7 +10,9 @@
 
 namespace korvel {
 
-// The question of where the chosen downloads go: one of the user's playlists,
+class AppDatabase;
+
+// The question of where the chosen downloads or library media items go: one of the user's playlists,
 // or a new one the user names. It ends with what was added, or with nothing
 // when dismissed; a failed load or add is shown in the dialog, which stays open.
 class AddToPlaylistDialogModel final : public korvel::DialogModel {
@@ -22,16 +24,19 @@ class AddToPlaylistDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(int downloadCount READ downloadCount CONSTANT)
+    Q_PROPERTY(int itemCount READ itemCount CONSTANT)
 
 public:
-    AddToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository, QList<qint64> downloadIds);
+    // With media item ids the dialog adds those, through `database`, and
+    // leaves the download ids aside.
+    AddToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository, QList<qint64> downloadIds,
+                             QStringList mediaItemIds = {}, std::shared_ptr<AppDatabase> database = {});
 
     QVariantList playlists() const { return m_playlists; }
     bool loading() const { return m_loading; }
     bool busy() const { return m_busy; }
     QString errorText() const { return m_errorText; }
-    int downloadCount() const { return int(m_downloadIds.size()); }
+    int itemCount() const { return int(m_downloadIds.size() + m_mediaItemIds.size()); }
     const std::optional<UserPlaylistAddition>& result() const { return m_result; }
 
     QCoro::Task<> load();
@@ -48,8 +53,16 @@ Q_SIGNALS:
     void nameNeeded();
 
 private:
+    QCoro::Task<Result<UserPlaylistAddition>> addDownloads(std::optional<QString> playlistId,
+                                                         std::optional<QString> newTitle);
+    QCoro::Task<Result<UserPlaylistAddition>> createPlaylistWithMedia(QString title);
+    QCoro::Task<Result<UserPlaylistAddition>> addMediaItems(QString playlistId, QString title);
+    QString titleOf(const QString& playlistId) const;
+
     std::shared_ptr<DownloadRepository> m_repository;
     QList<qint64> m_downloadIds;
+    QStringList m_mediaItemIds;
+    std::shared_ptr<AppDatabase> m_database;
     QVariantList m_playlists;
     bool m_loading = true;
     bool m_busy = false;
@@ -59,10 +72,10 @@ private:
 
 class AddToPlaylistDialog final {
 public:
-    // With no ids it ends at once with nothing.
+    // With no ids of either kind it ends at once with nothing.
     static QCoro::Task<std::optional<UserPlaylistAddition>>
-    show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository,
-         QList<qint64> downloadIds);
+    show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository, QList<qint64> downloadIds,
+         QStringList mediaItemIds = {}, std::shared_ptr<AppDatabase> database = {});
 };
 
 } // namespace korvel

@@ -1,107 +1,277 @@
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 
+#include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
+
 namespace korvel {
 
-ExtractionHistoryDrawerModel::ExtractionHistoryDrawerModel(Callbacks callbacks, QObject* parent)
+namespace {
+
+QString kindName(ClipboardEntryKind kind) {
+    switch (kind) {
+    case ClipboardEntryKind::video: return QStringLiteral("video");
+    case ClipboardEntryKind::playlist: return QStringLiteral("playlist");
+    case ClipboardEntryKind::channel: return QStringLiteral("channel");
+    }
+    return {};
+}
+
+bool isBlank(const QString& url) {
+    return url.trimmed().isEmpty();
+}
+
+} // namespace
+
+ExtractionHistoryDrawerModel::ExtractionHistoryDrawerModel(std::shared_ptr<ExtractionHistoryDrawerStore> store,
+                                                           Callbacks callbacks, QObject* parent)
     : QAbstractListModel(parent)
-    , m_callbacks(std::move(callbacks))
-{
+    , m_store(std::move(store))
+    , m_callbacks(std::move(callbacks)) {}
+
+void ExtractionHistoryDrawerModel::setEntries(QList<VideoInfo> entries) {
+    QList<Entry> classified;
+    classified.reserve(entries.size());
+    for (VideoInfo& info : entries) {
+        const ClipboardEntryKind kind = entryKindForUrl(info.url);
+        classified.append({std::move(info), kind});
+    }
+    m_entries = std::move(classified);
+    rebuildRows();
 }
 
-void ExtractionHistoryDrawerModel::setEntries(QList<VideoInfo> entries)
-{
-    const int before = count();
+void ExtractionHistoryDrawerModel::rebuildRows() {
     beginResetModel();
-    m_entries = std::move(entries);
-    QSet<QString> listed;
-    for (const VideoInfo& entry : m_entries)
-        listed.insert(entry.url);
-    const qsizetype picked = m_selected.size();
-    m_selected.intersect(listed);
+    m_rows.clear();
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (tabMatches(m_tab, m_entries[i].kind))
+            m_rows << i;
+    }
     endResetModel();
-    if (before != count())
-        Q_EMIT countChanged();
-    if (picked != m_selected.size())
-        Q_EMIT selectionChanged();
+    Q_EMIT countChanged();
+    Q_EMIT selectionChanged();
 }
 
-int ExtractionHistoryDrawerModel::rowCount(const QModelIndex& parent) const
-{
+int ExtractionHistoryDrawerModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
 
-QVariant ExtractionHistoryDrawerModel::data(const QModelIndex& index, int role) const
-{
-    const VideoInfo* entry = entryAt(index.row());
-    if (!entry)
+QVariant ExtractionHistoryDrawerModel::data(const QModelIndex& index, int role) const {
+    if (index.row() < 0 || index.row() >= count())
         return {};
+    const Entry& entry = m_entries[m_rows[index.row()]];
     switch (role) {
-    case UrlRole: return entry->url;
-    case TitleRole: return entry->title.trimmed().isEmpty() ? entry->url : entry->title;
-    case SubtitleRole: return entry->uploader.value_or(QString()).trimmed().isEmpty() ? entry->url : *entry->uploader;
-    case ThumbnailRole: return entry->thumbnail.value_or(QString());
-    case SelectedRole: return m_selected.contains(entry->url);
+    case UrlRole: return entry.info.url;
+    case TitleRole: return entry.info.title.trimmed().isEmpty() ? entry.info.url : entry.info.title;
+    case ThumbnailRole: return entry.info.thumbnail.value_or(QString());
+    case KindRole: return kindName(entry.kind);
+    case SelectedRole: return m_selected.contains(entry.info.url);
     default: return {};
     }
 }
 
-QHash<int, QByteArray> ExtractionHistoryDrawerModel::roleNames() const
-{
-    return {{UrlRole, "url"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {ThumbnailRole, "thumbnail"},
+QHash<int, QByteArray> ExtractionHistoryDrawerModel::roleNames() const {
+    return {{UrlRole, "url"}, {TitleRole, "title"}, {ThumbnailRole, "thumbnail"}, {KindRole, "kind"},
             {SelectedRole, "selected"}};
 }
 
-const VideoInfo* ExtractionHistoryDrawerModel::entryAt(int row) const
-{
-    return row >= 0 && row < count() ? &m_entries[row] : nullptr;
+QList<int> ExtractionHistoryDrawerModel::tabCounts() const {
+    QList<ClipboardEntryKind> kinds;
+    kinds.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        kinds << entry.kind;
+    const std::array<int, 4> counts = clipboardTabCounts(kinds);
+    return {counts.begin(), counts.end()};
 }
 
-void ExtractionHistoryDrawerModel::activate(int row)
-{
-    if (const VideoInfo* entry = entryAt(row); entry && m_callbacks.activated)
-        m_callbacks.activated(*entry);
+QList<int> ExtractionHistoryDrawerModel::selectedRows() const {
+    QList<int> rows;
+    for (int row = 0; row < count(); ++row) {
+        if (m_selected.contains(m_entries[m_rows[row]].info.url))
+            rows << row;
+    }
+    return rows;
 }
 
-void ExtractionHistoryDrawerModel::download(int row)
-{
-    if (const VideoInfo* entry = entryAt(row); entry && m_callbacks.downloadSeveral)
-        m_callbacks.downloadSeveral({*entry});
+Qt::CheckState ExtractionHistoryDrawerModel::selectAllState() const {
+    const int selected = selectedCount();
+    return selected == 0 ? Qt::Unchecked : selected == count() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
-void ExtractionHistoryDrawerModel::showOptions(int row)
-{
-    if (const VideoInfo* entry = entryAt(row); entry && m_callbacks.options)
-        m_callbacks.options(*entry);
+QList<VideoInfo> ExtractionHistoryDrawerModel::infosOf(const QList<int>& rows) const {
+    QList<VideoInfo> infos;
+    for (const int row : rows)
+        infos << m_entries[m_rows[row]].info;
+    return infos;
 }
 
-void ExtractionHistoryDrawerModel::toggleSelected(int row)
-{
-    const VideoInfo* entry = entryAt(row);
-    if (!entry)
+void ExtractionHistoryDrawerModel::opened() {
+    ++m_opening;
+    m_open = true;
+    m_selected.clear();
+    m_tab = ClipboardHistoryTab::all;
+    Q_EMIT tabChanged();
+    rebuildRows();
+}
+
+void ExtractionHistoryDrawerModel::closed() {
+    ++m_opening;
+    m_open = false;
+}
+
+void ExtractionHistoryDrawerModel::setTab(int tab) {
+    if (tab < All || tab > Channel)
         return;
-    if (!m_selected.remove(entry->url))
-        m_selected.insert(entry->url);
+    m_tab = ClipboardHistoryTab(tab);
+    m_selected.clear();
+    Q_EMIT tabChanged();
+    rebuildRows();
+}
+
+void ExtractionHistoryDrawerModel::setSelected(int row, bool selected) {
+    if (row < 0 || row >= count())
+        return;
+    const QString& url = m_entries[m_rows[row]].info.url;
+    if (isBlank(url))
+        return;
+    if (selected)
+        m_selected.insert(url);
+    else
+        m_selected.remove(url);
     Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
     Q_EMIT selectionChanged();
 }
 
-void ExtractionHistoryDrawerModel::downloadSelected()
-{
-    QList<VideoInfo> picked;
-    for (const VideoInfo& entry : std::as_const(m_entries))
-        if (m_selected.contains(entry.url))
-            picked << entry;
-    if (picked.isEmpty())
-        return;
-    m_selected.clear();
-    Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
+void ExtractionHistoryDrawerModel::toggleAllRows() {
+    const bool select = selectAllState() != Qt::Checked;
+    for (const int entry : std::as_const(m_rows)) {
+        const QString& url = m_entries[entry].info.url;
+        if (isBlank(url))
+            continue;
+        if (select)
+            m_selected.insert(url);
+        else
+            m_selected.remove(url);
+    }
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
     Q_EMIT selectionChanged();
-    if (m_callbacks.downloadSeveral)
-        m_callbacks.downloadSeveral(picked);
 }
 
-void ExtractionHistoryDrawerModel::close()
-{
+void ExtractionHistoryDrawerModel::clearSelection() {
+    m_selected.clear();
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
+    Q_EMIT selectionChanged();
+}
+
+void ExtractionHistoryDrawerModel::forget(const QStringList& urls) {
+    for (const QString& url : urls)
+        m_selected.remove(url);
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
+    Q_EMIT selectionChanged();
+}
+
+void ExtractionHistoryDrawerModel::openWithOptions(int row) {
+    if (row >= 0 && row < count() && m_callbacks.openWithOptions)
+        m_callbacks.openWithOptions(m_entries[m_rows[row]].info);
+}
+
+void ExtractionHistoryDrawerModel::download(int row) {
+    if (row >= 0 && row < count())
+        detach(downloadEntries(infosOf({row})), this);
+}
+
+void ExtractionHistoryDrawerModel::downloadSelected() {
+    detach(downloadEntries(infosOf(selectedRows())), this);
+}
+
+void ExtractionHistoryDrawerModel::downloadAll() {
+    QList<int> rows;
+    for (int row = 0; row < count(); ++row)
+        rows << row;
+    detach(downloadEntries(infosOf(rows)), this);
+}
+
+QCoro::Task<> ExtractionHistoryDrawerModel::downloadEntries(QList<VideoInfo> entries) {
+    const Lifetime life(this);
+    entries.removeIf([](const VideoInfo& info) { return isBlank(info.url); });
+    if (entries.isEmpty())
+        co_return;
+    QStringList urls;
+    for (const VideoInfo& info : std::as_const(entries))
+        urls << info.url;
+    forget(urls);
+    // Marked before the hand-over, so the entries are still listed when their downloads appear.
+    if (m_store->keepAfterDownload()) {
+        const auto store = m_store;
+        for (const QString& url : std::as_const(urls)) {
+            co_await store->keepItemAfterDownload(url);
+            if (!life)
+                co_return;
+        }
+    }
+    if (m_callbacks.download)
+        m_callbacks.download(entries);
+}
+
+void ExtractionHistoryDrawerModel::deleteSelected() {
+    QStringList urls;
+    for (const VideoInfo& info : infosOf(selectedRows())) {
+        if (!isBlank(info.url))
+            urls << info.url;
+    }
+    if (!urls.isEmpty())
+        detach(removeEntries(urls, true), this);
+}
+
+void ExtractionHistoryDrawerModel::deleteRow(const QString& url) {
+    if (!isBlank(url))
+        detach(removeEntries({url}, false), this);
+}
+
+QCoro::Task<> ExtractionHistoryDrawerModel::removeEntries(QStringList urls, bool selected) {
+    const Lifetime life(this);
+    const quint64 opening = m_opening;
+    const auto store = m_store;
+    const bool removed = co_await store->removeItems(urls);
+    if (!life || !m_open || opening != m_opening)
+        co_return;
+    if (removed) {
+        forget(urls);
+        co_return;
+    }
+    Q_EMIT saveFailed();
+    if (!selected)
+        Q_EMIT deleteFailed(urls.first());
+}
+
+QStringList ExtractionHistoryDrawerModel::clearableUrls() const {
+    QStringList urls;
+    for (const Entry& entry : m_entries) {
+        if (!isBlank(entry.info.url))
+            urls << entry.info.url;
+    }
+    return urls;
+}
+
+void ExtractionHistoryDrawerModel::clear(const QStringList& urls) {
+    detach(clearEntries(urls), this);
+}
+
+QCoro::Task<> ExtractionHistoryDrawerModel::clearEntries(QStringList urls) {
+    const Lifetime life(this);
+    const quint64 opening = m_opening;
+    const auto store = m_store;
+    const bool removed = urls.isEmpty() || co_await store->removeItems(urls);
+    if (!life || !m_open || opening != m_opening)
+        co_return;
+    if (removed)
+        forget(urls);
+    Q_EMIT clearFinished(removed);
+}
+
+void ExtractionHistoryDrawerModel::close() {
     if (m_callbacks.close)
         m_callbacks.close();
 }

@@ -13,6 +13,7 @@ Column {
     readonly property settingsState values: settings.state
     // A stored count outside 1..10 shows clamped and is not rewritten.
     readonly property int shownConcurrency: Math.min(10, Math.max(1, values.maxConcurrentDownloads))
+    signal sortingRulesRequested()
     width: parent ? parent.width : 0
     spacing: 0
 
@@ -114,6 +115,19 @@ Column {
         SettingsRowDivider {}
         SettingsBandwidthLimitTile {
             settings: section.settings
+        }
+        SettingsRowDivider {}
+        SettingsRow {
+            objectName: "sorting_rules_link"
+            icon: "low_priority"
+            title: L10n.tr.text("sortingRules.title")
+            subtitle: L10n.tr.text("sortingRules.hint")
+            tappable: true
+            onTapped: section.sortingRulesRequested()
+            AppIcon {
+                name: "chevron_right"
+                size: 20
+            }
         }
     }
 }

@@ -18,6 +18,8 @@ Item {
     property bool requestTaken: false
     // The setting whose name the next drawn page is searched for.
     property string pendingReveal
+    // The downloads page's link to the sorting rules.
+    signal sortingRulesRequested()
 
     // The result list goes as the search ends, the chosen item with it; the
     // setting is looked for once its page has been drawn.
@@ -259,6 +261,7 @@ Item {
         SettingsDownloadsSection {
             settings: screen.services.settings
             qualityFallback: screen.services.qualityFallback
+            onSortingRulesRequested: screen.sortingRulesRequested()
         }
     }
     Component {

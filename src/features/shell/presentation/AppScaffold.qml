@@ -20,6 +20,8 @@ Item {
     // The downloads history for destinations without a screen of their own;
     // the application sets the real one.
     property Component historyComponent: placeholderDestination
+    // The sorting rules screen, given by the application.
+    property Component sortingRulesComponent: placeholderDestination
     // The strip's trailing action and the side panel it opens, both given
     // by the application.
     property Component stripAction: null
@@ -172,6 +174,7 @@ Item {
                                 height: switcher.height
                                 sourceComponent: modelData === 1000 ? settingsDestination
                                                  : modelData === 1014 ? aboutDestination
+                                                 : modelData === 1011 ? scaffold.sortingRulesComponent
                                                  : scaffold.shell.showsDownloadsHistoryScreen(modelData)
                                                  ? scaffold.historyComponent : placeholderDestination
                                 Component.onCompleted: switchIn.restart()
@@ -374,6 +377,7 @@ Item {
         id: settingsDestination
         SettingsScreen {
             services: scaffold.shell.settingsScreen
+            onSortingRulesRequested: scaffold.shell.handleNavigationTap(1011)
         }
     }
     Component {

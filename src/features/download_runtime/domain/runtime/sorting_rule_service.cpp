@@ -177,7 +177,7 @@ QString SortingRuleService::applyRename(const QString& renameTemplate, const Dow
     if (renameTemplate.trimmed().isEmpty())
         return download.filename;
     const QString extension = extensionWithDot(download.filename);
-    const QDate date = toUtcDateTime(download.updatedAt).date();
+    const QDate date = toLocalDateTime(download.updatedAt).date();
     const QString downloadDate =
         QString::number(date.year()) + QStringLiteral("%1%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0'));
     QString result = renameTemplate;

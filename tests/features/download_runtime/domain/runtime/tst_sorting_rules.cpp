@@ -59,6 +59,38 @@ private Q_SLOTS:
         QVERIFY(!service.findMatchingRule(d, {rule("off", 0, "/o", {}, false)}));
     }
 
+    void matches_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("urlContains");
+        QTest::addColumn<QString>("sourceUrl");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("no condition matches all") << "" << "" << "" << "" << true;
+        QTest::newRow("platform ignores case") << "youtube" << "" << "" << "" << true;
+        QTest::newRow("other platform") << "vimeo" << "" << "" << "" << false;
+        QTest::newRow("extension ignores case") << "" << "mp4" << "" << "" << true;
+        QTest::newRow("extension is the last suffix") << "" << "tar.mp4" << "" << "" << false;
+        QTest::newRow("other extension") << "" << "mkv" << "" << "" << false;
+        QTest::newRow("link text in the url, any case") << "" << "" << "WATCH?V=1" << "" << true;
+        QTest::newRow("source url wins over url") << "" << "" << "watch" << "https://youtu.be/shorts/2" << false;
+        QTest::newRow("link text in the source url") << "" << "" << "shorts" << "https://youtu.be/shorts/2" << true;
+        QTest::newRow("every condition must hold") << "YouTube" << "MP4" << "vimeo" << "" << false;
+    }
+
+    void matches()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, extension);
+        QFETCH(QString, urlContains);
+        QFETCH(QString, sourceUrl);
+        auto d = download("/x", "a.MP4");
+        d.sourceUrl = sourceUrl;
+        auto r = rule("r", 0, "/d");
+        r.condition = {platform, extension, urlContains};
+        QTEST(SortingRuleService().matchesRule(d, r), "matches");
+    }
+
     void renames_data()
     {
         QTest::addColumn<QString>("templ");
