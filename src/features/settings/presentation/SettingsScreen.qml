@@ -80,7 +80,9 @@ Item {
                 height: 40
                 placeholderText: L10n.tr.text("common.search")
                 font.family: Theme.fontFamily
-                leftPadding: 32
+                // The search icon's side follows the layout's direction.
+                leftPadding: L10n.rightToLeft ? 12 : 32
+                rightPadding: L10n.rightToLeft ? 32 : 12
                 color: Theme.roles.text
                 placeholderTextColor: Theme.roles.textMuted
                 onTextChanged: screen.controller.query = text
@@ -90,7 +92,8 @@ Item {
                     border.width: 1
                     border.color: search.activeFocus ? Theme.roles.focus : Theme.roles.border
                     AppIcon {
-                        x: 10
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
                         name: "search"
                         size: 16
