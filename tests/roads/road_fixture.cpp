@@ -215,6 +215,38 @@ void RoadFixture::startFromUrlField(const QString& url) {
     QVERIFY2(waitForRows(rowOf(url, {}), roadBound(20000)), "Enter after the paste started nothing");
 }
 
+void RoadFixture::openDialogWith(QPoint at, const char* what) {
+    // The dialog is up once its title covers the gap below the window's
+    // top; the clicked control's own hover and tooltip, and a list that
+    // fills in late, change other parts of the window.
+    const QRect title(QPoint(420, 176), QSize(320, 24));
+    const QImage before = windowPicture().copy(title);
+    m_display->click(m_app->at(at.x(), at.y()));
+    QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(title) != before && screenSettled(); },
+                             roadBound(30000)),
+             qPrintable(QStringLiteral("no dialog opened for ") + QLatin1String(what)));
+}
+
+void RoadFixture::typeIntoDialogPathBar(const QString& path) {
+    // Each key waits for the path bar to answer the one before, as a
+    // person watches it: keys typed before its editor opens reach the list.
+    const QRect pathBar(QPoint(340, 212), QSize(500, 32));
+    const auto barChangesFrom = [&](const QImage& was) {
+        return QTest::qWaitFor([&] { return windowPicture().copy(pathBar) != was && screenSettled(); },
+                               roadBound(10000));
+    };
+    QImage bar = windowPicture().copy(pathBar);
+    m_display->key(QStringLiteral("ctrl+l"));
+    QVERIFY2(barChangesFrom(bar), "the path bar took no typing");
+    bar = windowPicture().copy(pathBar);
+    m_display->key(QStringLiteral("ctrl+a"));
+    m_display->type(path);
+    QVERIFY2(barChangesFrom(bar), "the typed path never showed");
+    bar = windowPicture().copy(pathBar);
+    m_display->key(QStringLiteral("Return"));
+    QVERIFY2(barChangesFrom(bar), "the dialog did not take the typed path");
+}
+
 bool RoadFixture::waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {
     bool met = false;
     // What the rows show is the answer, also when the app ended first.

@@ -42,6 +42,8 @@ class RoadFixture : public QObject {
 protected:
     // Inside the URL field, clear of its border: blank on the setup screen.
     static constexpr QRect urlField{QPoint(300, 118), QSize(380, 44)};
+    // The accepting button of a file or folder dialog ("Open", "Save").
+    static constexpr QPoint dialogAccept{700, 526};
 
     std::unique_ptr<VirtualDisplay> m_display;
     std::unique_ptr<PrivateBus> m_bus;
@@ -100,6 +102,12 @@ protected:
     void pasteIntoUrlField(const QString& url);
     // Pastes `url` and presses Enter, as the person starts every download.
     void startFromUrlField(const QString& url);
+    // Clicks `at` (window coordinates) and waits for a file or folder dialog
+    // to open over the window.
+    void openDialogWith(QPoint at, const char* what);
+    // In the open file or folder dialog: Ctrl+L opens its path bar, `path`
+    // is typed over what it held, and Enter goes there.
+    void typeIntoDialogPathBar(const QString& path);
 
     // --- What the person finds --------------------------------------------
 

@@ -24,11 +24,10 @@ class RoadsTest : public RoadFixture {
     // Where a person finds the controls that no key reaches, in the main
     // window at the size it opens with (1152x720 on this screen): the
     // "Start download" button right of the URL field, the newest row's
-    // title, the save folder chip and the folder dialog's "Open" button.
+    // title and the save folder chip.
     static constexpr QPoint startButton{823, 140};
     static constexpr QPoint firstRow{536, 400};
     static constexpr QPoint folderChip{918, 217};
-    static constexpr QPoint dialogOpen{700, 526};
     // The update banner under the intake card, and its button right of its text.
     static constexpr QRect updateBanner{QPoint(272, 270), QSize(848, 73)};
     static constexpr QPoint updateButton{985, 306};
@@ -165,36 +164,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(elsewhere));
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
-        // The dialog is up once its title covers the gap below the link
-        // field; the chip's own hover and tooltip, and a list that fills in
-        // late, change other parts of the window.
-        const QRect title(QPoint(420, 176), QSize(320, 24));
-        const QImage before = windowPicture().copy(title);
-        m_display->click(m_app->at(folderChip.x(), folderChip.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(title) != before && screenSettled(); },
-                                 roadBound(30000)),
-                 "no folder dialog opened");
+        ROAD_STEP(openDialogWith(folderChip, "the save folder chip"));
         // The dialog's path bar takes a typed folder after Ctrl+L; Enter goes there.
         saveShot(QStringLiteral("road2-dialog"));
-        // Each key waits for the path bar to answer the one before, as a
-        // person watches it: keys typed before its editor opens reach the list.
-        const QRect pathBar(QPoint(340, 212), QSize(500, 32));
-        const auto barChangesFrom = [&](const QImage& was) {
-            return QTest::qWaitFor([&] { return windowPicture().copy(pathBar) != was && screenSettled(); },
-                                   roadBound(10000));
-        };
-        QImage bar = windowPicture().copy(pathBar);
-        m_display->key(QStringLiteral("ctrl+l"));
-        QVERIFY2(barChangesFrom(bar), "the path bar took no typing");
-        bar = windowPicture().copy(pathBar);
-        m_display->key(QStringLiteral("ctrl+a"));
-        m_display->type(elsewhere);
-        QVERIFY2(barChangesFrom(bar), "the typed folder never showed");
-        bar = windowPicture().copy(pathBar);
-        m_display->key(QStringLiteral("Return"));
-        QVERIFY2(barChangesFrom(bar), "the dialog did not go to the typed folder");
+        ROAD_STEP(typeIntoDialogPathBar(elsewhere));
         saveShot(QStringLiteral("road2-inside"));
-        m_display->click(m_app->at(dialogOpen.x(), dialogOpen.y()));
+        m_display->click(m_app->at(dialogAccept.x(), dialogAccept.y()));
         const QString preferences =
             QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
         const bool chosen = QTest::qWaitFor(

@@ -241,6 +241,8 @@ QCoro::Task<std::optional<QStringList>> QuickFileDialogBackend::openFiles(FileDi
     properties.insert(QStringLiteral("title"), request.title);
     properties.insert(QStringLiteral("fileMode"), request.multiple ? OpenFiles : OpenFile);
     properties.insert(QStringLiteral("nameFilters"), nameFilters(request.filters));
+    // As for folders: not the working folder of the process, which means nothing to the person.
+    properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(QDir::homePath()));
     const std::optional<QVariant> chosen =
         co_await showDialog(QStringLiteral("FileDialog"), std::move(properties), QByteArrayLiteral("selectedFiles"));
     if (!chosen)

@@ -229,6 +229,8 @@ private Q_SLOTS:
         QVERIFY(fileDialog);
         QCOMPARE(fileDialog->property("nameFilters").toStringList(),
                  QStringList{QuickFileDialogBackend::nameFilter(videos())});
+        // Like the others it opens at home, never in the working folder of the process.
+        QCOMPARE(fileDialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
         QMetaObject::invokeMethod(fileDialog, "reject");
         QVERIFY(!test::waitTask(std::move(opening)));
         QTRY_VERIFY(!view.findChild<QObject*>(QStringLiteral("app-file-dialog")));

@@ -9,6 +9,8 @@ Item {
     property bool checked: false
     property color activeColor: Theme.roles.utilityAction
     property color activeThumbColor: Theme.roles.onUtilityAction
+    // The track's outline while off and unfocused.
+    property color offOutlineColor: Theme.roles.outline
     // Only one size exists.
     property string size: "standard"
     signal toggled(bool value)
@@ -41,7 +43,7 @@ Item {
         color: control.checked ? control.activeColor : Theme.roles.surface3
         border.width: control.focusHighlight ? 2 : 1
         border.color: control.focusHighlight ? Theme.roles.focus
-                      : control.checked ? control.activeColor : Theme.roles.outline
+                      : control.checked ? control.activeColor : control.offOutlineColor
         Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
 
         Rectangle {

@@ -3,10 +3,13 @@ import Korvel.Ui
 import Korvel.L10n
 import Korvel.Settings
 
-// The in-app browser's search engine, page content filters and HTTPS rule.
-// Each shows its change at once; the browser stores it.
+// The in-app browser's search engine, page content filters and HTTPS rule,
+// each showing its change at once while the browser stores it, and the
+// clearing of its history and bookmarks after a confirmation.
 Column {
     id: section
+    required property SettingsScreenServices services
+    readonly property SettingsBrowserPage page: services.openBrowserPage(section)
     // The browser's notifiers: a SearchEngineNotifier and four BrowserSwitchNotifiers.
     required property var searchEngine
     required property var adBlock
@@ -21,9 +24,34 @@ Column {
         required property var source
         tappable: true
         onTapped: source.flip()
-        BrandSwitch {
+        SettingsSwitch {
             checked: switchRow.source.state
             onToggled: switchRow.source.flip()
+        }
+    }
+
+    // A row that deletes something once the person confirmed it.
+    component ClearRow: SettingsRow {
+        id: clearRow
+        required property string confirmMessage
+        required property string confirmLabel
+        signal asked()
+        signal confirmed()
+        SettingsDestructiveButton {
+            objectName: clearRow.objectName + "_button"
+            variant: "text"
+            text: L10n.tr.text("browserSettings.clearDataAction")
+            onClicked: clearRow.asked()
+        }
+    }
+
+    Connections {
+        target: section.page
+        function onNotice(error: bool, text: string) {
+            if (error)
+                AppSnackBar.error(text)
+            else
+                AppSnackBar.success(text)
         }
     }
 
@@ -84,6 +112,50 @@ Column {
             icon: "lock"
             title: L10n.tr.text("https.toggle")
             subtitle: L10n.tr.text("https.description")
+        }
+    }
+
+    SettingsCard {
+        width: section.width
+        ClearRow {
+            id: historyRow
+            objectName: "clear_history_setting"
+            icon: "history"
+            title: L10n.tr.text("browser.clearHistory")
+            confirmMessage: L10n.tr.text("browser.clearHistoryConfirm")
+            confirmLabel: L10n.tr.text("browser.clearHistory")
+            onAsked: confirmDialog.ask(historyRow)
+            onConfirmed: section.page.clearHistory()
+        }
+        SettingsRowDivider {}
+        ClearRow {
+            id: bookmarksRow
+            objectName: "clear_bookmarks_setting"
+            icon: "bookmark"
+            title: L10n.tr.text("browserSettings.clearBookmarks")
+            confirmMessage: L10n.tr.text("browserSettings.clearBookmarksConfirm")
+            confirmLabel: L10n.tr.text("browserSettings.clearBookmarks")
+            onAsked: confirmDialog.ask(bookmarksRow)
+            onConfirmed: section.page.clearBookmarks()
+        }
+    }
+
+    AppConfirmDialog {
+        id: confirmDialog
+        objectName: "browser_clear_dialog"
+        // The row whose deletion is asked about.
+        property var asking: null
+        function ask(row) {
+            asking = row
+            message = row.confirmMessage
+            confirmLabel = row.confirmLabel
+            open()
+        }
+        title: L10n.tr.text("browserSettings.clearDataAction")
+        onAnswered: confirmed => {
+            if (confirmed && asking)
+                asking.confirmed()
+            asking = null
         }
     }
 }

@@ -54,10 +54,9 @@ Column {
             objectName: "settings_reset"
             icon: "restart_alt"
             title: L10n.tr.text("settings.resetToDefaults")
-            AppButton {
+            SettingsDestructiveButton {
                 objectName: "settings_reset_button"
                 variant: "text"
-                foreground: Theme.roles.danger
                 text: L10n.tr.text("settings.resetDialogConfirm")
                 onClicked: resetDialog.open()
             }

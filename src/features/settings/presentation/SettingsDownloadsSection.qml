@@ -67,7 +67,7 @@ Column {
             subtitle: L10n.tr.text("settings.autoStartDownloadsSubtitle")
             tappable: true
             onTapped: section.flip("settings_auto_start_downloads", section.values.autoStartDownloads)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.autoStartDownloads
                 onToggled: section.flip("settings_auto_start_downloads", section.values.autoStartDownloads)
             }
@@ -80,7 +80,7 @@ Column {
             subtitle: L10n.tr.text("settings.autoClipboardDetectionSubtitle")
             tappable: true
             onTapped: section.flip("settings_auto_clipboard_detection", section.values.autoClipboardDetection)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.autoClipboardDetection
                 onToggled: section.flip("settings_auto_clipboard_detection", section.values.autoClipboardDetection)
             }
@@ -93,7 +93,7 @@ Column {
             subtitle: L10n.tr.text("qualityFallback.description")
             tappable: true
             onTapped: section.qualityFallback.flip()
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.qualityFallback.on
                 onToggled: section.qualityFallback.flip()
             }
@@ -107,7 +107,7 @@ Column {
                                     {format: section.values.containerFormatPreference})
             tappable: true
             onTapped: section.flip("settings_force_remux", section.values.forceRemux)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.forceRemux
                 onToggled: section.flip("settings_force_remux", section.values.forceRemux)
             }

@@ -53,7 +53,7 @@ Column {
                       : L10n.tr.text("settingsFiles.subfoldersDesc")
             tappable: true
             onTapped: section.settings.setValue("settings_use_platform_subfolders", !section.values.usePlatformSubfolders)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.usePlatformSubfolders
                 onToggled: section.settings.setValue("settings_use_platform_subfolders", !section.values.usePlatformSubfolders)
             }

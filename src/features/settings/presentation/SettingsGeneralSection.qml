@@ -39,7 +39,7 @@ Column {
             subtitle: L10n.tr.text("settings.enableNotificationsSubtitle")
             tappable: true
             onTapped: section.settings.setValue("settings_notifications_enabled", !section.values.notificationsEnabled)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.notificationsEnabled
                 onToggled: section.settings.setValue("settings_notifications_enabled", !section.values.notificationsEnabled)
             }
@@ -77,7 +77,7 @@ Column {
                 ToolTip.text: L10n.tr.text("common.retry")
                 onClicked: section.page.refreshAutoLaunch()
             }
-            BrandSwitch {
+            SettingsSwitch {
                 visible: !section.page.autoLaunchBusy && autoLaunch.known
                 width: visible ? implicitWidth : 0
                 checked: section.page.autoLaunchEnabled === true
@@ -90,7 +90,7 @@ Column {
             title: L10n.tr.text("settings.closeToTray")
             tappable: true
             onTapped: section.settings.setValue("minimize_to_tray", !section.values.minimizeToTray)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.minimizeToTray
                 onToggled: value => section.settings.setValue("minimize_to_tray", value)
             }

@@ -38,7 +38,8 @@ Rectangle {
 
     Text {
         id: shown
-        x: 12
+        anchors.left: parent.left
+        anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         width: dropdown.width - 12 - 12 - 16 - 8
         text: dropdown.currentLabel

@@ -39,7 +39,7 @@ Column {
             subtitle: L10n.tr.text("wifiOnly.desc")
             tappable: true
             onTapped: section.flip("settings_wifi_only_mode", section.values.wifiOnlyMode)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.wifiOnlyMode
                 onToggled: section.flip("settings_wifi_only_mode", section.values.wifiOnlyMode)
             }
@@ -52,7 +52,7 @@ Column {
             subtitle: L10n.tr.text("settingsNetwork.adaptiveSegmentsDesc")
             tappable: true
             onTapped: section.flip("settings_adaptive_segments", section.values.adaptiveSegments)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.adaptiveSegments
                 onToggled: section.flip("settings_adaptive_segments", section.values.adaptiveSegments)
             }
@@ -65,7 +65,7 @@ Column {
             subtitle: L10n.tr.text("settingsNetwork.quietHoursDesc")
             tappable: true
             onTapped: section.flip("settings_quiet_hours_enabled", section.values.quietHoursEnabled)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.quietHoursEnabled
                 onToggled: section.flip("settings_quiet_hours_enabled", section.values.quietHoursEnabled)
             }
@@ -176,7 +176,7 @@ Column {
             subtitle: L10n.tr.text("settingsNetworkAdvanced.geoBypassDesc")
             tappable: true
             onTapped: section.flip("settings_geo_bypass", section.values.geoBypass)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.geoBypass
                 onToggled: section.flip("settings_geo_bypass", section.values.geoBypass)
             }

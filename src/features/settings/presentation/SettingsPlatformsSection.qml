@@ -122,13 +122,11 @@ Column {
         Item {
             width: parent.width
             height: clearButton.height + 16
-            AppButton {
+            SettingsDestructiveButton {
                 id: clearButton
                 objectName: "extraction_cache_clear"
                 x: 16
                 width: parent.width - 32
-                variant: "outlined"
-                foreground: Theme.roles.danger
                 iconName: "delete"
                 enabled: section.page.cacheEntries > 0
                 text: L10n.tr.text("extractionCache.clearCache")

@@ -27,7 +27,7 @@ Column {
             subtitle: L10n.tr.text("settingsPlayer.hardwareDecodeSubtitle")
             tappable: true
             onTapped: section.hardwareDecode.change(!section.hardwareDecode.state)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.hardwareDecode.state
                 onToggled: value => section.hardwareDecode.change(value)
             }
@@ -40,7 +40,7 @@ Column {
             subtitle: L10n.tr.text("player.backgroundAudioDesc")
             tappable: true
             onTapped: section.settings.setValue("settings_background_audio_enabled", !section.values.backgroundAudioEnabled)
-            BrandSwitch {
+            SettingsSwitch {
                 checked: section.values.backgroundAudioEnabled
                 onToggled: section.settings.setValue("settings_background_audio_enabled", !section.values.backgroundAudioEnabled)
             }

@@ -50,8 +50,10 @@ Item {
         width: row.width - 32
         height: Math.max(texts.implicitHeight, trailingSlot.childrenRect.height)
 
+        // Anchored rather than placed, so a right-to-left layout mirrors the line.
         AppIcon {
             id: leading
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             name: row.icon
             size: 19
@@ -59,9 +61,10 @@ Item {
         }
         Column {
             id: texts
-            x: leading.width + 12
+            anchors.left: leading.right
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            width: line.width - x - trailingSlot.childrenRect.width - 16
+            width: line.width - leading.width - 12 - trailingSlot.childrenRect.width - 16
             spacing: 1
             Text {
                 width: parent.width

@@ -36,7 +36,7 @@ Item {
         function onFrameSwapped() {
             const label = screen.pendingReveal
             screen.pendingReveal = ""
-            screen.reveal.reveal(pageLoader.item, page, label)
+            screen.reveal.reveal(screen.pageLoader.item, page, label)
         }
     }
 
@@ -82,7 +82,9 @@ Item {
                 height: 40
                 placeholderText: L10n.tr.text("common.search")
                 font.family: Theme.fontFamily
-                leftPadding: 32
+                // The search icon's side follows the layout's direction.
+                leftPadding: L10n.rightToLeft ? 12 : 32
+                rightPadding: L10n.rightToLeft ? 32 : 12
                 color: Theme.roles.text
                 placeholderTextColor: Theme.roles.textMuted
                 onTextChanged: screen.controller.query = text
@@ -92,7 +94,8 @@ Item {
                     border.width: 1
                     border.color: search.activeFocus ? Theme.roles.focus : Theme.roles.border
                     AppIcon {
-                        x: 10
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
                         name: "search"
                         size: 16
@@ -201,7 +204,7 @@ Item {
         height: parent.height
         clip: true
         contentWidth: width
-        contentHeight: pageLoader.height + 24 + 48
+        contentHeight: screen.pageLoader.height + 24 + 48
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: AppScrollBar {}
         onContentHeightChanged: screen.reveal.follow()
@@ -209,33 +212,63 @@ Item {
         // A drag, a flick or the wheel: the person scrolls from here on.
         onMovementStarted: screen.reveal.drop()
 
-        Loader {
-            id: pageLoader
-            objectName: "settings_page_" + screen.controller.sectionName
-            y: 24
-            width: Math.min(980, page.width - 48)
-            x: (page.width - width) / 2
-            onLoaded: fadeIn.restart()
-            NumberAnimation {
-                id: fadeIn
-                target: pageLoader
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 200
-            }
-            sourceComponent: {
-                switch (screen.controller.sectionName) {
-                case "general": return generalPage
-                case "downloads": return downloadsPage
-                case "files": return filesPage
-                case "player": return playerPage
-                case "browser": return browserPage
-                case "advanced": return advancedPage
-                default: return generalPage
-                }
-            }
+        // The selected section's page and, while a change of section
+        // cross-fades, the page it replaces, both aligned at the top centre.
+        SettingsPageSlot {
+            id: firstSlot
+            current: screen.currentSlot === 0
+            sourceComponent: shows.length > 0 ? screen.pageFor(shows) : null
         }
+        SettingsPageSlot {
+            id: secondSlot
+            current: screen.currentSlot === 1
+            sourceComponent: shows.length > 0 ? screen.pageFor(shows) : null
+        }
+    }
+
+    property int currentSlot: 0
+    readonly property SettingsPageSlot pageLoader: currentSlot === 0 ? firstSlot : secondSlot
+    readonly property SettingsPageSlot leavingSlot: currentSlot === 0 ? secondSlot : firstSlot
+
+    function pageFor(name: string): Component {
+        switch (name) {
+        case "downloads": return downloadsPage
+        case "files": return filesPage
+        case "player": return playerPage
+        case "browser": return browserPage
+        case "advanced": return advancedPage
+        default: return generalPage
+        }
+    }
+
+    Component.onCompleted: firstSlot.shows = controller.sectionName
+
+    Connections {
+        target: screen.controller
+        function onSectionChanged() {
+            crossFade.complete()
+            screen.currentSlot = 1 - screen.currentSlot
+            screen.pageLoader.opacity = 0
+            screen.pageLoader.shows = screen.controller.sectionName
+            crossFade.restart()
+        }
+    }
+
+    ParallelAnimation {
+        id: crossFade
+        NumberAnimation {
+            target: screen.pageLoader
+            property: "opacity"
+            to: 1
+            duration: 200
+        }
+        NumberAnimation {
+            target: screen.leavingSlot
+            property: "opacity"
+            to: 0
+            duration: 200
+        }
+        onFinished: screen.leavingSlot.shows = ""
     }
 
     SettingsSavedNotice {
@@ -281,6 +314,7 @@ Item {
     Component {
         id: browserPage
         SettingsBrowserSection {
+            services: screen.services
             searchEngine: screen.services.searchEngine
             adBlock: screen.services.adBlock
             popupBlock: screen.services.popupBlock

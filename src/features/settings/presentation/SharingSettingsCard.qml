@@ -18,7 +18,7 @@ SettingsCard {
         subtitleMaxLines: 3
         tappable: true
         onTapped: card.switches.changeCrashReports(!card.values.crashReports)
-        BrandSwitch {
+        SettingsSwitch {
             checked: card.values.crashReports
             onToggled: value => card.switches.changeCrashReports(value)
         }
@@ -31,7 +31,7 @@ SettingsCard {
         subtitleMaxLines: 3
         tappable: true
         onTapped: card.switches.changeUsage(!card.values.usage)
-        BrandSwitch {
+        SettingsSwitch {
             checked: card.values.usage
             onToggled: value => card.switches.changeUsage(value)
         }

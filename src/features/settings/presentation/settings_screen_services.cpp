@@ -4,9 +4,11 @@
 #include "core/config/brand_config.h"
 #include "core/config/build_info.h"
 #include "core/l10n/app_localizations.h"
+#include "features/browser/data/browser_stored_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/playback_state/hardware_decode.h"
+#include "features/settings/presentation/settings_browser_page.h"
 #include "features/settings/presentation/settings_files_flow.h"
 #include "features/settings/presentation/settings_general_page.h"
 #include "features/settings/presentation/settings_network_page.h"
@@ -33,7 +35,7 @@ SettingsScreenServices::SettingsScreenServices(std::shared_ptr<SettingsNotifier>
     if (!m_settings || !m_request || !m_timers)
         throw std::invalid_argument("SettingsScreenServices needs the settings, the section request and timers");
     if (!m_pages.hardwareDecode || !m_pages.studioFolder.dir || !m_pages.searchEngine || !m_pages.adBlock ||
-        !m_pages.popupBlock || !m_pages.mediaSniffing || !m_pages.httpsEnforcement || !m_pages.qualityFallback || !m_pages.sharing || !m_pages.clock)
+        !m_pages.popupBlock || !m_pages.mediaSniffing || !m_pages.httpsEnforcement || !m_pages.browserHistory || !m_pages.browserBookmarks || !m_pages.qualityFallback || !m_pages.sharing || !m_pages.clock)
         throw std::invalid_argument("SettingsScreenServices needs every value its pages show");
     const SettingsAdvancedSources& advanced = m_pages.advanced;
     if (!advanced.cookies || !advanced.cookieSourceChanged || !advanced.cache.size || !advanced.data.preferences ||
@@ -86,6 +88,11 @@ SettingsAboutPage* SettingsScreenServices::openAboutPage(QObject* owner) const
         BrandConfig::current(), AppConstants::appName(),
         BuildInfo::aboutVersionText(AppConstants::version(), AppConstants::buildNumber(), BuildInfo::sourceSha()),
         m_pages.advanced.about, owner);
+}
+
+SettingsBrowserPage* SettingsScreenServices::openBrowserPage(QObject* owner) const
+{
+    return new SettingsBrowserPage(m_pages.browserHistory, m_pages.browserBookmarks, owner);
 }
 
 bool SettingsScreenServices::dataIdle() const { return m_dataQueue->idle(); }

@@ -13,6 +13,8 @@
 namespace korvel {
 
 class BrowserCookieImportService;
+class BrowserStoredList;
+class SettingsBrowserPage;
 class BrowserSwitchNotifier;
 class HardwareDecodeNotifier;
 class SearchEngineNotifier;
@@ -49,6 +51,9 @@ struct SettingsPageSources {
     std::shared_ptr<BrowserSwitchNotifier> popupBlock;
     std::shared_ptr<BrowserSwitchNotifier> mediaSniffing;
     std::shared_ptr<BrowserSwitchNotifier> httpsEnforcement;
+    // The in-app browser's history and bookmarks, which the browser page clears.
+    std::shared_ptr<BrowserStoredList> browserHistory;
+    std::shared_ptr<BrowserStoredList> browserBookmarks;
     std::shared_ptr<SettingsQualityFallback> qualityFallback;
     std::shared_ptr<TelemetrySwitchesNotifier> sharing;
     SettingsGeneralSources general;
@@ -98,6 +103,7 @@ public:
     Q_INVOKABLE korvel::SettingsPlatformsPage* openPlatformsPage(QObject* owner) const;
     Q_INVOKABLE korvel::SettingsDataFlow* openDataFlow(QObject* owner) const;
     Q_INVOKABLE korvel::SettingsAboutPage* openAboutPage(QObject* owner) const;
+    Q_INVOKABLE korvel::SettingsBrowserPage* openBrowserPage(QObject* owner) const;
     // Whether the queued export, import and reset have all finished.
     bool dataIdle() const;
 

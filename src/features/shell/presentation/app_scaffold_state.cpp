@@ -31,6 +31,7 @@
 #include "features/shell/presentation/settings_advanced_sources.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
+#include "features/browser/data/browser_stored_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
@@ -187,6 +188,8 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
     pages.popupBlock = m_container.readShared(popupBlockEnabledProvider);
     pages.mediaSniffing = m_container.readShared(mediaSniffingEnabledProvider);
     pages.httpsEnforcement = m_container.readShared(httpsEnforcementEnabledProvider);
+    pages.browserHistory = m_container.readShared(browserHistoryServiceProvider);
+    pages.browserBookmarks = m_container.readShared(browserBookmarkServiceProvider);
     ProviderContainer* container = &m_container;
     pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
         m_container.readShared(sharedPreferencesProvider),

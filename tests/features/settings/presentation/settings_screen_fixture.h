@@ -5,6 +5,7 @@
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/auto_launch/domain/auto_launch_service.h"
 #include "features/auto_launch/presentation/auto_launch_controller.h"
+#include "features/browser/data/browser_stored_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/telemetry_policy.h"
@@ -56,6 +57,12 @@ private:
 // manual timers, the other features' values over the same store and a
 // folder picker that answers what the test says: what the settings screen
 // takes from the container.
+// The screenshots' language: KORVEL_SHOT_LOCALE (ar for the right-to-left set), else English.
+inline QString shotLocale()
+{
+    return qEnvironmentVariable("KORVEL_SHOT_LOCALE", QStringLiteral("en_US"));
+}
+
 struct SettingsScreenFixture {
     QTemporaryDir downloads;
     DatasourceFixture data;
@@ -114,6 +121,8 @@ struct SettingsScreenFixture {
         pages.popupBlock = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_popup_block_enabled"_s);
         pages.mediaSniffing = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_media_sniffing_enabled"_s);
         pages.httpsEnforcement = std::make_shared<BrowserSwitchNotifier>(shared, u"browser_https_enforcement_enabled"_s);
+        pages.browserHistory = std::make_shared<BrowserHistoryService>(shared);
+        pages.browserBookmarks = std::make_shared<BrowserBookmarkService>(shared);
         pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
             shared, [shared] { return shared->getBool(u"quality_fallback_enabled"_s).value_or(true); },
             [this] { ++qualityFallbackReads; });

@@ -59,8 +59,6 @@ QObject* openDialog(QQuickView& view, const QString& name)
     return dialog;
 }
 
-// The screenshots' language: KORVEL_SHOT_LOCALE (ar for the right-to-left set), else English.
-const QString shotLocale = qEnvironmentVariable("KORVEL_SHOT_LOCALE", u"en_US"_s);
 
 QString shot(const QString& name, bool dark)
 {
@@ -72,7 +70,7 @@ class SettingsAdvancedViewTest : public QObject {
     Q_OBJECT
     std::unique_ptr<EnglishTranslations> m_english;
 private Q_SLOTS:
-    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(shotLocale); }
+    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(shotLocale()); }
     void cleanupTestCase() { m_english.reset(); }
 
     // The quiet-hour rows come and go with their switch; the stored values stay.
@@ -194,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(waitForStillWindow(view.get()));
         const qreal scale = view->devicePixelRatio();
         const QString scaled = scale == 1.0 ? QString() : u"_x"_s + QString::number(scale);
-        const QString language = shotLocale == u"en_US"_s ? QString() : u"_"_s + shotLocale;
+        const QString language = shotLocale() == u"en_US"_s ? QString() : u"_"_s + shotLocale();
         QVERIFY(saveWindowShot(*view, shot(name + scaled + language, dark)));
     }
 };

@@ -4,6 +4,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
+#include "features/settings/presentation/settings_browser_page.h"
 #include "features/settings/presentation/settings_general_page.h"
 #include "features/settings/presentation/settings_screen_controller.h"
 
@@ -20,12 +21,15 @@ namespace {
 const QByteArray scene = R"(
 import QtQuick
 import Korvel.Theme
+import Korvel.L10n
 import Korvel.Settings
 Item {
     id: root
     required property SettingsScreenServices services
     property bool dark: false
     Binding { target: Theme; property: "dark"; value: root.dark }
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     SettingsScreen {
         anchors.fill: parent
         services: root.services
@@ -60,6 +64,7 @@ bool showsText(QQuickItem* item, const QString& text)
     return std::any_of(children.cbegin(), children.cend(), [&](QQuickItem* c) { return showsText(c, text); });
 }
 
+
 SettingsSection sectionNamed(const QString& name)
 {
     for (int at = 0; at < 6; ++at) {
@@ -74,7 +79,7 @@ class SettingsScreenViewTest : public QObject {
     Q_OBJECT
     std::unique_ptr<EnglishTranslations> m_english;
 private Q_SLOTS:
-    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(); }
+    void initTestCase() { m_english = std::make_unique<EnglishTranslations>(shotLocale()); }
     void cleanupTestCase() { m_english.reset(); }
 
     void aRequestedSectionOpensAfterTheFirstFrame()
@@ -403,6 +408,94 @@ private Q_SLOTS:
             QTRY_COMPARE(f.store().getBool(QString::fromLatin1(key)), std::optional(false));
     }
 
+    // Nothing is deleted until the person confirms; each clear says how it went.
+    void browserDataIsClearedOnlyOnceConfirmed()
+    {
+        const QString pages = uR"([{"url":"https://a.example/"}])"_s;
+        SettingsScreenFixture f({{u"browser_history_data"_s, PreferenceValue(pages)},
+                                 {u"browser_bookmarks_data"_s, PreferenceValue(pages)}});
+        f.request->request(SettingsSection::browser);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QVERIFY(waitForItem(*view, u"clear_history_setting"_s));
+        auto* page = view->rootObject()->findChild<SettingsBrowserPage*>();
+        QVERIFY(page);
+        QSignalSpy notices(page, &SettingsBrowserPage::notice);
+
+        // Dismissed: nothing goes.
+        tap(*view, waitForItem(*view, u"clear_history_setting_button"_s));
+        QObject* dialog = openedDialog(*view, u"browser_clear_dialog"_s);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("message").toString(), u"Clear all browsing history?"_s);
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.store().getString(u"browser_history_data"_s), std::optional(pages));
+        QCOMPARE(notices.size(), 0);
+
+        // Confirmed: the history goes and the bookmarks stay.
+        tap(*view, waitForItem(*view, u"clear_history_setting_button"_s));
+        QVERIFY(openedDialog(*view, u"browser_clear_dialog"_s));
+        click(findAnywhere(*view, u"confirm-dialog-confirm"_s));
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toBool(), false);
+        QCOMPARE(notices.at(0).at(1).toString(), u"History cleared"_s);
+        QCOMPARE(f.store().getString(u"browser_history_data"_s), std::optional(u"[]"_s));
+        QCOMPARE(f.store().getString(u"browser_bookmarks_data"_s), std::optional(pages));
+
+        // A refused write keeps the bookmarks and says so.
+        f.refuseWrites(true);
+        tap(*view, waitForItem(*view, u"clear_bookmarks_setting_button"_s));
+        QCOMPARE(openedDialog(*view, u"browser_clear_dialog"_s)->property("message").toString(),
+                 u"Delete all bookmarks?"_s);
+        click(findAnywhere(*view, u"confirm-dialog-confirm"_s));
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(notices.at(1).at(0).toBool(), true);
+        QCOMPARE(f.store().getString(u"browser_bookmarks_data"_s), std::optional(pages));
+    }
+
+    // A change of section fades the old page out while the new one fades
+    // in; only the new one answers to its section's key.
+    void aSectionChangeCrossFadesThePages()
+    {
+        SettingsScreenFixture f;
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* general = waitForItem(*view, u"settings_page_general"_s);
+        QVERIFY(general);
+        tap(*view, waitForItem(*view, u"settings_section_player"_s));
+        QQuickItem* player = waitForItem(*view, u"settings_page_player"_s);
+        QVERIFY(player);
+        QVERIFY(player != general);
+        QCOMPARE(general->objectName(), u"settings_page_leaving"_s);
+        QVERIFY(general->property("item").value<QQuickItem*>());
+        QVERIFY(general->opacity() > 0);
+        QVERIFY(player->opacity() < 1);
+        QTRY_COMPARE(player->opacity(), 1.0);
+        QTRY_VERIFY(!general->property("item").value<QQuickItem*>());
+    }
+
+    // The buttons that destroy data wear the danger colour, muted when disabled.
+    void destructiveButtonsWearTheDangerColour()
+    {
+        SettingsScreenFixture f;
+        f.request->request(SettingsSection::advanced);
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* reset = waitForItem(*view, u"settings_reset_button"_s);
+        QQuickItem* clearCache = waitForItem(*view, u"extraction_cache_clear"_s);
+        QVERIFY(reset && clearCache);
+        const QColor danger = reset->property("foreground").value<QColor>();
+        QCOMPARE(reset->property("variant").toString(), u"text"_s);
+        QCOMPARE(clearCache->property("variant").toString(), u"outlined"_s);
+        // The empty cache disables its clear: muted text, plain border.
+        QVERIFY(!clearCache->isEnabled());
+        QVERIFY(clearCache->property("foreground").value<QColor>() != danger);
+        clearCache->setEnabled(true);
+        QCOMPARE(clearCache->property("foreground").value<QColor>(), danger);
+        QVERIFY(qAbs(clearCache->property("borderColor").value<QColor>().alphaF() - danger.alphaF() * 0.64) < 0.01);
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("section");
@@ -412,7 +505,7 @@ private Q_SLOTS:
             QTest::addRow("%s dark", section) << QString::fromLatin1(section) << true;
         }
     }
-    // Run once more with QT_SCALE_FACTOR=1.5 for the scaled set.
+    // Run again with QT_SCALE_FACTOR=1.5, or KORVEL_SHOT_LOCALE=ar, for the other sets.
     void screenshots()
     {
         QFETCH(QString, section);
@@ -426,7 +519,8 @@ private Q_SLOTS:
         QVERIFY(waitForStillWindow(view.get()));
         const qreal scale = view->devicePixelRatio();
         const QString scaled = scale == 1.0 ? QString() : u"_x"_s + QString::number(scale);
-        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/settings_"_s + section + scaled +
+        const QString language = shotLocale() == u"en_US"_s ? QString() : u"_"_s + shotLocale();
+        QVERIFY(saveWindowShot(*view, screenshotFolder() + u"/settings_"_s + section + scaled + language +
                                           (dark ? u"_dark.png"_s : u"_light.png"_s)));
     }
 };
