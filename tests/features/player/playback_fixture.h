@@ -5,6 +5,7 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/player_prefs_service.h"
 #include "features/playback_state/player_manager.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
@@ -47,6 +48,8 @@ struct PlaybackFixture {
     QList<qint64> watched;
     QList<qint64> followed;
     QStringList toasts;
+    // What the file dialog answers.
+    std::optional<QString> pickedFile;
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
     std::shared_ptr<PlayerManager> registry = std::make_shared<PlayerManager>(timers);
     std::shared_ptr<PlaybackSurfaceSessionNotifier> session = std::make_shared<PlaybackSurfaceSessionNotifier>();
@@ -90,6 +93,11 @@ struct PlaybackFixture {
             }(std::move(media), positionMs, std::move(output));
         };
         options.brandName = QStringLiteral("Murello");
+        options.videoSubtitles.prefs = std::make_shared<PlayerPrefsService>(preferences.store);
+        options.videoSubtitles.preferences = preferences.store;
+        options.videoSubtitles.pickFile = [this](QString, QStringList) -> QCoro::Task<std::optional<QString>> {
+            co_return pickedFile;
+        };
         return options;
     }
 

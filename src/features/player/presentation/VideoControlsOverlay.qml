@@ -5,13 +5,14 @@ import Korvel.L10n
 import Korvel.Player
 
 // The controls over the picture: close and title on top; the seek bar with
-// its A-B and trim marks, the transport, volume, cinema mode, screenshot and
-// full screen below.
+// its A-B and trim marks, the transport, volume, subtitles and tracks, media
+// information, cinema mode, screenshot and full screen below.
 Item {
     id: overlay
     required property VideoPlayerScreenState model
     // The pointer is on a control: the controls stay.
     signal activity()
+    signal mediaInfoRequested()
 
     // A mark on the seek bar at `at` ms of `span`; none while `at` is negative.
     component SeekMark: Rectangle {
@@ -142,6 +143,28 @@ Item {
                 text: L10n.tr.text("player.trim.mode")
             }
             Item { Layout.fillWidth: true }
+            PlayerControlButton {
+                id: subtitleButton
+                objectName: "video_player_subtitles"
+                iconName: "captions"
+                opacity: overlay.model.subtitles.subtitlesOn ? 1 : 0.6
+                text: L10n.tr.text("player.subtitlesAndAudio")
+                onClicked: trackMenu.open()
+                onHoveredChanged: overlay.activity()
+                VideoTrackMenu {
+                    id: trackMenu
+                    controller: overlay.model.subtitles
+                    x: parent.width - width
+                    y: -height - 8
+                    onClosed: overlay.activity()
+                }
+            }
+            PlayerControlButton {
+                objectName: "video_player_media_info"
+                iconName: "info"
+                text: L10n.tr.text("mediaInfo.title")
+                onClicked: overlay.mediaInfoRequested()
+            }
             PlayerControlButton {
                 objectName: "video_player_screenshot"
                 iconName: "camera_alt"

@@ -91,6 +91,7 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
             captureScreenshot;
         QString brandName;
+        VideoSubtitleServices videoSubtitles;
         // Whether the main window fills the screen, shared with every surface.
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     };

@@ -70,7 +70,7 @@ QCoro::Task<> PlayerScreenCore::loadFile()
     if (file.isEmpty() || !QFileInfo::exists(file)) {
         appLogger().warning(m_kind + QStringLiteral(" file not found: ")
                             + (file.isEmpty() ? m_inputs.download.savePath + QLatin1Char('/') + m_inputs.download.filename : file));
-        failLoad(AppLocalizations::tr(QStringLiteral("player.fileNotFound")));
+        failLoad(AppLocalizations::tr(fileNotFoundKey()));
         co_return;
     }
     std::exception_ptr failure;

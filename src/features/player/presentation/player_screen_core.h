@@ -43,6 +43,8 @@ protected:
     QCoro::Task<> loadFile();
     // The file is open at its resume point, before it plays.
     virtual void opened() {}
+    // What the screen says when its file is missing.
+    virtual QString fileNotFoundKey() const { return QStringLiteral("player.fileNotFound"); }
     // The file cannot be played: the screen shows why.
     virtual void failLoad(const QString& message) = 0;
     QCoro::Task<> applyInitialResumePosition();

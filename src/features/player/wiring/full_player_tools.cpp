@@ -3,6 +3,10 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/ui/app_file_picker.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "features/playback_state/player_prefs_service.h"
 #include "features/playback_state/player_state_providers.h"
 #include "features/player/data/player_screenshot_tool.h"
 
@@ -21,6 +25,16 @@ void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& c
         return tool->captureScreenshot(std::move(media), positionMs, std::move(output));
     };
     options.fullscreen = container.readShared(isFullscreenProvider);
+    options.videoSubtitles.prefs = container.readShared(playerPrefsServiceProvider);
+    options.videoSubtitles.preferences = container.readShared(sharedPreferencesProvider);
+    const std::shared_ptr<AppFilePicker> picker = container.readShared(appFilePickerProvider);
+    options.videoSubtitles.pickFile = [picker](QString title, QStringList extensions) -> QCoro::Task<std::optional<QString>> {
+        auto picking = picker->pickFiles(std::move(title), FilePickType::custom, std::move(extensions));
+        const std::optional<std::vector<PickedFile>> picked = co_await std::move(picking);
+        if (!picked || picked->empty())
+            co_return std::nullopt;
+        co_return picked->front().path;
+    };
 }
 
 } // namespace korvel

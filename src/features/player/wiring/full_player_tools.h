@@ -7,7 +7,8 @@ namespace korvel {
 class ProviderContainer;
 
 // The full-window video player's production tools: screenshots through the
-// managed ffmpeg, and the container's full-screen state.
+// managed ffmpeg, the container's full-screen state, the remembered
+// per-media preferences and subtitle look, and the subtitle file picker.
 void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& container);
 
 } // namespace korvel
