@@ -9,6 +9,7 @@
 #include "features/playback_state/player_manager.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/player_ffmpeg_tools.h"
 #include "features/player/data/player_screenshot_tool.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
@@ -95,6 +96,8 @@ struct PlaybackFixture {
         options.brandName = QStringLiteral("Murello");
         options.videoSubtitles.prefs = std::make_shared<PlayerPrefsService>(preferences.store);
         options.videoSubtitles.preferences = preferences.store;
+        options.playerFfmpeg = std::make_shared<PlayerFfmpegTools>(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         options.videoSubtitles.pickFile = [this](QString, QStringList) -> QCoro::Task<std::optional<QString>> {
             co_return pickedFile;
         };

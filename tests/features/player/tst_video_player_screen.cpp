@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 #include <QtQml/qqml.h>
 
@@ -384,6 +385,40 @@ private Q_SLOTS:
         QVERIFY(app.open(trip));
         QTRY_COMPARE(app.screen()->player()->audioTrack().id, QStringLiteral("2"));
         QCOMPARE(app.screen()->subtitles()->delayMs(), 300);
+    }
+
+    // Hovering the seek bar shows the frame of that second, 160 px wide,
+    // and the chapter there; sweeping within one second starts one ffmpeg.
+    void hoveringTheSeekBarPreviewsTheFrame()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(withChapters(clipDownload())));
+        VideoSeekPreview* preview = app.screen()->seekPreview();
+        QVERIFY(preview->showsFrames());
+        QQuickItem* bar = app.item(QStringLiteral("video_player_seek_bar"));
+        QVERIFY(bar);
+        int frames = 0;
+        connect(preview, &VideoSeekPreview::frameChanged, [&frames] { ++frames; });
+        // 5 s of the 6 s clip: the third chapter.
+        const QPointF at = bar->mapToScene(QPointF(bar->width() * 5.0 / 6.0, bar->height() / 2));
+        QTest::mouseMove(&app.view, at.toPoint());
+        QTRY_VERIFY(!preview->frame().isEmpty());
+        QCOMPARE(preview->chapter(), QStringLiteral("c"));
+        const QByteArray jpeg = QByteArray::fromBase64(preview->frame().section(u',', 1).toLatin1());
+        QCOMPARE(QImage::fromData(jpeg, "JPEG").width(), 160);
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_seek_preview"))->isVisible());
+        shoot(app.view, QStringLiteral("video_seek_preview"));
+        QTest::mouseMove(&app.view, QPoint(10, 10));
+        preview->hover(5000);
+        QTest::qWait(300);
+        const int shown = frames;
+        preview->hover(5100);
+        preview->hover(5900);
+        QTest::qWait(300);
+        QCOMPARE(frames, shown);
+        preview->hover(1000);
+        QCOMPARE(preview->chapter(), QStringLiteral("a"));
+        QTRY_COMPARE(frames, shown + 1);
     }
 
     // Pressing close twice runs the close once.

@@ -28,6 +28,8 @@ class MpvPlayer final : public PipPlayer, public HwdecTarget {
     Q_PROPERTY(qint64 duration READ cachedDurationMs NOTIFY progressChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    // The picture's size as displayed, empty before a file shows one.
+    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
     // The text subtitle line showing now; empty between lines.
     Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
 public:

@@ -85,8 +85,53 @@ Item {
         spacing: 4
 
         Item {
+            id: seekArea
             Layout.fillWidth: true
             implicitHeight: seekBar.implicitHeight
+            // The frame and the chapter under the pointer, above the bar.
+            HoverHandler {
+                id: seekHover
+                onPointChanged: if (hovered && overlay.model.duration > 0)
+                    overlay.model.seekPreview.hover(seekArea.hoverMs)
+            }
+            readonly property real hoverMs: Math.max(0, Math.min(1, seekHover.point.position.x / Math.max(1, width)))
+                                            * overlay.model.duration
+            Rectangle {
+                objectName: "video_player_seek_preview"
+                visible: seekHover.hovered && overlay.model.duration > 0
+                width: 168
+                height: column.implicitHeight + 8
+                radius: 6
+                color: "#e6000000"
+                x: Math.max(0, Math.min(seekArea.width - width, seekHover.point.position.x - width / 2))
+                y: -height - 8
+                Column {
+                    id: column
+                    x: 4
+                    y: 4
+                    spacing: 2
+                    Image {
+                        width: 160
+                        fillMode: Image.PreserveAspectFit
+                        visible: overlay.model.seekPreview.showsFrames && source.toString().length > 0
+                        source: overlay.model.seekPreview.frame
+                    }
+                    AppText {
+                        width: 160
+                        visible: text.length > 0
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        color: "white"
+                        text: overlay.model.seekPreview.chapter
+                    }
+                    AppText {
+                        width: 160
+                        horizontalAlignment: Text.AlignHCenter
+                        color: "white"
+                        text: overlay.timeText(seekArea.hoverMs)
+                    }
+                }
+            }
             // The A-B loop and the trim marks under the seek bar's groove.
             SeekMark { at: overlay.model.abPointA; span: overlay.model.duration; color: "#4fc3f7" }
             SeekMark { at: overlay.model.abPointB; span: overlay.model.duration; color: "#4fc3f7" }

@@ -68,8 +68,13 @@ Rectangle {
         readonly property VideoSubtitleController look: screen.model.subtitles
         visible: look.drawsText && line.text.length > 0 && screen.model.loadError.length === 0
         anchors.horizontalCenter: parent.horizontalCenter
+        // Above the foot of the picture, wherever it sits in the screen.
+        readonly property size picture: screen.model.player ? screen.model.player.videoSize : Qt.size(0, 0)
+        readonly property real pictureHeight: picture.width > 0 && picture.height > 0
+                                              ? Math.min(screen.height, screen.width * picture.height / picture.width)
+                                              : screen.height
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: look.bottomPadding
+        anchors.bottomMargin: (screen.height - pictureHeight) / 2 + look.bottomPadding
         width: Math.min(line.implicitWidth, screen.width - 48) + 16
         height: line.implicitHeight + 4
         radius: 4

@@ -76,6 +76,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.showError = m_options.showError;
     floating.captureScreenshot = m_options.captureScreenshot;
     floating.videoSubtitles = m_options.videoSubtitles;
+    floating.playerFfmpeg = m_options.playerFfmpeg;
     floating.brandName = m_options.brandName.isEmpty() ? AppConstants::appName() : m_options.brandName;
     floating.fullscreen = m_options.fullscreen;
     m_floating = std::make_unique<FloatingVideoHost>(floating);

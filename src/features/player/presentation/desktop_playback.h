@@ -15,6 +15,8 @@
 
 namespace korvel {
 
+class PlayerFfmpegTools;
+
 class DesktopPipHost;
 class DisplaySleepInhibitor;
 class PlayerWindowPolicy;
@@ -71,6 +73,7 @@ public:
         QString brandName;
         // The full-window video player's subtitles and remembered preferences.
         VideoSubtitleServices videoSubtitles;
+        std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
         // Whether the main window fills the screen (isFullscreenProvider).
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
         // The main window's bounds on screen, where the picture-in-picture

@@ -92,6 +92,7 @@ public:
             captureScreenshot;
         QString brandName;
         VideoSubtitleServices videoSubtitles;
+        std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
         // Whether the main window fills the screen, shared with every surface.
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     };

@@ -29,6 +29,7 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     VideoSubtitleController::Inputs subtitles{m_inputs.download, path(), m_services.timers, m_services.playback,
                                               [this](auto command) { run(std::move(command)); }};
     m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
+    m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
@@ -527,6 +528,7 @@ void VideoPlayerScreenState::teardown()
     m_disposed = true;
     m_closed = true;
     m_subtitles->dispose();
+    m_seekPreview->dispose();
     stopLifecycleTracking();
     disconnect(m_firstFrame);
     if (m_firstFrameTimeout)

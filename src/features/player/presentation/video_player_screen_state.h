@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/player_screen_core.h"
+#include "features/player/presentation/video_seek_preview.h"
 #include "features/player/presentation/video_subtitle_controller.h"
 #include "features/player/presentation/video_screen_keys.h"
 #include "features/playback_state/playback_surface.h"
@@ -37,6 +38,8 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     // The brand's display name, which names the screenshots folder.
     QString brandName;
     VideoSubtitleServices subtitles;
+    // The player's own ffmpeg runs: the seek bar's preview frames.
+    std::shared_ptr<PlayerFfmpegTools> ffmpeg;
     // Whether the main window fills the screen, as every surface reads it.
     std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
 };
@@ -90,6 +93,7 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_PROPERTY(double abPointA READ abPointA NOTIFY abRepeatChanged)
     Q_PROPERTY(double abPointB READ abPointB NOTIFY abRepeatChanged)
     Q_PROPERTY(korvel::VideoSubtitleController* subtitles READ subtitles CONSTANT)
+    Q_PROPERTY(korvel::VideoSeekPreview* seekPreview READ seekPreview CONSTANT)
     Q_PROPERTY(korvel::VideoFeedback feedback READ feedback NOTIFY feedbackChanged)
     // Grows with every request, so the bubble starts again on a repeat.
     Q_PROPERTY(int feedbackSequence READ feedbackSequence NOTIFY feedbackChanged)
@@ -125,6 +129,7 @@ public:
     double abPointA() const { return m_abA ? double(*m_abA) : -1; }
     double abPointB() const { return m_abB ? double(*m_abB) : -1; }
     VideoSubtitleController* subtitles() const { return m_subtitles; }
+    VideoSeekPreview* seekPreview() const { return m_seekPreview; }
     VideoFeedback feedback() const { return m_feedback; }
     int feedbackSequence() const { return m_feedbackSequence; }
     bool shortcutsOpen() const { return m_shortcutsOpen; }
@@ -203,6 +208,7 @@ private:
     std::optional<qint64> m_abA;
     std::optional<qint64> m_abB;
     VideoSubtitleController* m_subtitles = nullptr;
+    VideoSeekPreview* m_seekPreview = nullptr;
     VideoFeedback m_feedback;
     int m_feedbackSequence = 0;
     bool m_ready = false;
