@@ -267,6 +267,19 @@ void PlayerScreenCore::stopLifecycleTracking()
         disconnect(m_player.get(), &HostPlayer::completionStreamFailed, this, nullptr);
 }
 
+QCoro::Task<bool> PlayerScreenCore::claimSurfaceAfterFirstFrame()
+{
+    QPointer<PlayerScreenCore> self(this);
+    if (m_screen.endOfFrame) {
+        auto frame = m_screen.endOfFrame();
+        co_await std::move(frame);
+    }
+    if (!self || !live())
+        co_return false;
+    m_screen.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
+    co_return true;
+}
+
 QCoro::Task<> PlayerScreenCore::saveWatchProgress()
 {
     const qint64 position = readPosition();

@@ -51,6 +51,9 @@ protected:
     QCoro::Task<> seekToResumePosition(std::optional<qint64> targetMs, QString source);
     // A taken-over player: to the hand-over's position, then playing or paused.
     QCoro::Task<> prepareExistingPlayerHandoff();
+    // Once the window has drawn the screen, it claims the expanded surface;
+    // false when the screen went meanwhile.
+    QCoro::Task<bool> claimSurfaceAfterFirstFrame();
     QCoro::Task<> saveWatchProgress();
     QCoro::Task<> onPlaybackCompleted();
     // Runs a player command unless the screen or its player is gone.

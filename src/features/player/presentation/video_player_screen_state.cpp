@@ -84,14 +84,8 @@ void VideoPlayerScreenState::positionMoved(qint64 positionMs)
 QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
 {
     QPointer<VideoPlayerScreenState> self(this);
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
-    if (!self || !live())
-        co_return;
-    m_services.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
-    if (!takeOver)
+    auto claiming = claimSurfaceAfterFirstFrame();
+    if (!co_await std::move(claiming) || !takeOver)
         co_return;
     syncProviders();
     // One retry: a player handed over mid-seek can refuse a first command.
