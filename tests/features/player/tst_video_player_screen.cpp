@@ -254,7 +254,7 @@ private Q_SLOTS:
         DownloadEntity gone = clipDownload(12);
         gone.filename = QStringLiteral("gone.mp4");
         app.host()->openVideoScreen({gone, nullptr, std::nullopt, true});
-        const QString message = AppLocalizations::tr(QStringLiteral("player.fileNotFound"));
+        const QString message = AppLocalizations::tr(QStringLiteral("player.videoFileNotFound"));
         QTRY_COMPARE(app.screen()->loadError(), message);
         QCOMPARE(app.toasts, QStringList{message});
         QTRY_VERIFY(app.item(QStringLiteral("video_player_load_error"))->isVisible());

@@ -181,7 +181,9 @@ QCoro::Task<TrimProgress> PlayerFfmpegTools::runTrim(QString ffmpeg, QString inp
     appLogger().debug(QStringLiteral("[FFmpeg] Command: ") + ffmpeg + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     // A newer trim takes the place of this one for cancel.
     const std::shared_ptr<ProcessCancellation> cancellation = ProcessCancellation::create();
-    m_running = cancellation;
+    // Only locals after the wait: the tools may be gone by then.
+    const std::shared_ptr<std::shared_ptr<ProcessCancellation>> running = m_running;
+    *running = cancellation;
     ProcessTimeoutRunOptions options;
     options.cancellation = cancellation;
     options.onStdoutLine = [lengthMs, onProgress, cancellation](const QString& line) {
@@ -198,8 +200,8 @@ QCoro::Task<TrimProgress> PlayerFfmpegTools::runTrim(QString ffmpeg, QString inp
     } catch (...) {
         failure = std::current_exception();
     }
-    if (m_running == cancellation)
-        m_running.reset();
+    if (*running == cancellation)
+        running->reset();
     const auto dropTemp = [&temp] { QFile::remove(temp); };
     if (cancellation->isCompleted()) {
         dropTemp();
@@ -235,10 +237,10 @@ QCoro::Task<TrimProgress> PlayerFfmpegTools::runTrim(QString ffmpeg, QString inp
 
 void PlayerFfmpegTools::cancel()
 {
-    if (!m_running)
+    if (!*m_running)
         return;
     appLogger().info(QStringLiteral("[FFmpeg] Cancelling trim operation"));
-    const std::shared_ptr<ProcessCancellation> running = std::exchange(m_running, nullptr);
+    const std::shared_ptr<ProcessCancellation> running = std::exchange(*m_running, nullptr);
     running->cancel();
 }
 

@@ -70,7 +70,9 @@ private:
 
     ToolPath m_ffmpeg;
     std::shared_ptr<ProcessWorkAdmissionGate> m_gate;
-    std::shared_ptr<ProcessCancellation> m_running;
+    // The running trim's cancellation, shared with the run itself.
+    std::shared_ptr<std::shared_ptr<ProcessCancellation>> m_running =
+        std::make_shared<std::shared_ptr<ProcessCancellation>>();
 };
 
 // The seek bar's preview frames, one per whole second, the last 60 kept.

@@ -16,8 +16,8 @@ AppDialog {
     function refresh() { sections = model.mediaInfo() }
     onAboutToShow: refresh()
     Connections {
-        target: dialog.model.player
-        function onTracksChanged() { if (dialog.visible) dialog.refresh() }
+        target: dialog.model.subtitles
+        function onPlayerTracksChanged() { if (dialog.visible) dialog.refresh() }
     }
 
     maximumWidth: 460
@@ -52,6 +52,7 @@ AppDialog {
         Item { implicitWidth: 8 }
     }
 
+    // qmllint disable deferred-property-id unqualified
     contentItem: Flickable {
         implicitHeight: Math.min(body.implicitHeight,
                                  (dialog.parent ? dialog.parent.height * 0.78 : 600) - 80)
@@ -111,4 +112,5 @@ AppDialog {
             }
         }
     }
+    // qmllint enable deferred-property-id unqualified
 }

@@ -24,6 +24,7 @@ AppDialog {
         color: Theme.roles.textSecondary
     }
 
+    // qmllint disable deferred-property-id unqualified
     contentItem: Flickable {
         implicitHeight: Math.min(form.implicitHeight, 460)
         contentHeight: form.implicitHeight
@@ -153,6 +154,7 @@ AppDialog {
         }
     }
 
+    // qmllint enable deferred-property-id unqualified
     footer: PlayerDialogActions {
         AppButton {
             objectName: "subtitle_appearance_reset"

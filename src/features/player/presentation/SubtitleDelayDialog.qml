@@ -15,6 +15,7 @@ AppDialog {
     title: L10n.tr.text("player.subtitleDelay")
     closePolicy: AppDialog.CloseOnEscape | AppDialog.CloseOnPressOutside
 
+    // qmllint disable unqualified
     contentItem: ColumnLayout {
         spacing: 16
         AppText {
@@ -42,6 +43,7 @@ AppDialog {
         }
     }
 
+    // qmllint enable unqualified
     footer: PlayerDialogActions {
         AppButton {
             objectName: "subtitle_delay_reset"

@@ -113,7 +113,7 @@ Item {
                     Image {
                         width: 160
                         fillMode: Image.PreserveAspectFit
-                        visible: overlay.model.seekPreview.showsFrames && source.toString().length > 0
+                        visible: overlay.model.seekPreview.showsFrames && overlay.model.seekPreview.frame.length > 0
                         source: overlay.model.seekPreview.frame
                     }
                     AppText {

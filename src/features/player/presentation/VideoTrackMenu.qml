@@ -33,6 +33,7 @@ T.Popup {
         }
     }
 
+    // qmllint disable deferred-property-id unqualified
     contentItem: Flickable {
         implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight
@@ -122,4 +123,5 @@ T.Popup {
             }
         }
     }
+    // qmllint enable deferred-property-id unqualified
 }

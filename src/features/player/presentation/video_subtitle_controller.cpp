@@ -58,6 +58,7 @@ void VideoSubtitleController::followSubtitleKind()
 {
     if (!live() || !m_player || m_player->disposed())
         return;
+    Q_EMIT playerTracksChanged();
     const QList<PlayerTrack> subtitles = tracksOfType(playerTracks(*m_player), QStringLiteral("sub"));
     const auto playing = std::find_if(subtitles.begin(), subtitles.end(), [](const PlayerTrack& t) { return t.selected; });
     const bool text = playing != subtitles.end() && isTextSubtitleCodec(playing->codec);

@@ -123,6 +123,8 @@ Q_SIGNALS:
     void delayChanged();
     void appearanceChanged();
     void drawsTextChanged();
+    // The player's track list changed.
+    void playerTracksChanged();
     // The menu asked for a dialog.
     void delayDialogRequested();
     void appearanceDialogRequested();
