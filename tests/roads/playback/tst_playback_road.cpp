@@ -444,7 +444,9 @@ private Q_SLOTS:
         m_display->click(button);
         QTest::qWait(500);
         saveShot(QStringLiteral("full-player-track-menu"));
-        m_display->click(button + QPoint(-150, -16 - 8 - 410 + 4 + 48 * 3 + 9 + 24));
+        // Heading, "off", divider, heading, the file; below it a divider and
+        // three commands (no online search here): 362 px with its padding.
+        m_display->click(button + QPoint(-150, -16 - 8 - 362 + 4 + 48 * 3 + 9 + 24));
 
         // The foot of the picture once the controls have gone: the line's
         // pixels stand out of the clip's own frame.
