@@ -20,13 +20,13 @@ std::optional<QString> textOf(const QJsonObject& object, const char* key)
     return std::nullopt;
 }
 
-std::optional<qint64> numberOf(const QJsonObject& object, const char* key)
+} // namespace
+
+std::optional<qint64> playerJsonNumber(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isDouble() ? std::optional<qint64>(value.toInteger()) : std::nullopt;
 }
-
-} // namespace
 
 PlayerTrack PlayerTrack::file(const QString& path, std::optional<QString> title, std::optional<QString> language)
 {
@@ -50,9 +50,9 @@ QList<PlayerTrack> parsePlayerTrackList(const QByteArray& json)
         track.language = textOf(object, "lang");
         track.codec = textOf(object, "codec");
         track.channelLayout = textOf(object, "demux-channels");
-        track.channelCount = numberOf(object, "demux-channel-count");
-        track.sampleRate = numberOf(object, "demux-samplerate");
-        track.bitrate = numberOf(object, "demux-bitrate");
+        track.channelCount = playerJsonNumber(object, "demux-channel-count");
+        track.sampleRate = playerJsonNumber(object, "demux-samplerate");
+        track.bitrate = playerJsonNumber(object, "demux-bitrate");
         track.selected = object.value(QLatin1String("selected")).toBool();
         track.external = object.value(QLatin1String("external")).toBool();
         tracks.append(track);

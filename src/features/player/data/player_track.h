@@ -2,6 +2,7 @@
 
 #include "features/playback_state/host_player.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -36,6 +37,8 @@ struct PlayerTrack {
     PipTrack selection() const { return PipTrack{id, isUri}; }
 };
 
+// A whole number of one of the player's JSON objects; none when absent or not a number.
+std::optional<qint64> playerJsonNumber(const QJsonObject& object, const char* key);
 // The tracks of the player's "track-list" text (a JSON array), in its
 // order; a text that does not read gives no tracks.
 QList<PlayerTrack> parsePlayerTrackList(const QByteArray& json);

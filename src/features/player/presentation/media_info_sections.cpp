@@ -9,12 +9,6 @@ namespace korvel {
 
 namespace {
 
-std::optional<qint64> numberOf(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isDouble() ? std::optional<qint64>(value.toInteger()) : std::nullopt;
-}
-
 std::optional<QString> textOf(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -39,11 +33,11 @@ void readOutputParams(MediaInfoInputs& inputs, const QByteArray& audioParams, co
 {
     const QJsonObject audio = QJsonDocument::fromJson(audioParams).object();
     inputs.outputChannels = textOf(audio, "hr-channels");
-    inputs.outputChannelCount = numberOf(audio, "channel-count");
-    inputs.outputSampleRate = numberOf(audio, "samplerate");
+    inputs.outputChannelCount = playerJsonNumber(audio, "channel-count");
+    inputs.outputSampleRate = playerJsonNumber(audio, "samplerate");
     const QJsonObject video = QJsonDocument::fromJson(videoParams).object();
-    inputs.width = numberOf(video, "w");
-    inputs.height = numberOf(video, "h");
+    inputs.width = playerJsonNumber(video, "w");
+    inputs.height = playerJsonNumber(video, "h");
     inputs.pixelFormat = textOf(video, "pixelformat");
 }
 
