@@ -5,9 +5,11 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface_session.h"
+#include "features/playback_state/player_prefs_service.h"
 #include "features/playback_state/player_manager.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/data/player_ffmpeg_tools.h"
 #include "features/player/data/player_screenshot_tool.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
@@ -57,6 +59,8 @@ struct PlaybackFixture {
     }
     QList<qint64> followed;
     QStringList toasts;
+    // What the file dialog answers.
+    std::optional<QString> pickedFile;
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
     std::shared_ptr<PlayerManager> registry = std::make_shared<PlayerManager>(timers);
     std::shared_ptr<PlaybackSurfaceSessionNotifier> session = std::make_shared<PlaybackSurfaceSessionNotifier>();
@@ -106,6 +110,13 @@ struct PlaybackFixture {
             }(std::move(media), positionMs, std::move(output));
         };
         options.brandName = QStringLiteral("Murello");
+        options.videoSubtitles.prefs = std::make_shared<PlayerPrefsService>(preferences.store);
+        options.videoSubtitles.preferences = preferences.store;
+        options.playerFfmpeg = std::make_shared<PlayerFfmpegTools>(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+        options.videoSubtitles.pickFile = [this](QString, QStringList) -> QCoro::Task<std::optional<QString>> {
+            co_return pickedFile;
+        };
         return options;
     }
 

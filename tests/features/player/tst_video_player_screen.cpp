@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
+#include <QtQml/qqml.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -252,7 +254,7 @@ private Q_SLOTS:
         DownloadEntity gone = clipDownload(12);
         gone.filename = QStringLiteral("gone.mp4");
         app.host()->openVideoScreen({gone, nullptr, std::nullopt, true});
-        const QString message = AppLocalizations::tr(QStringLiteral("player.fileNotFound"));
+        const QString message = AppLocalizations::tr(QStringLiteral("player.videoFileNotFound"));
         QTRY_COMPARE(app.screen()->loadError(), message);
         QCOMPARE(app.toasts, QStringList{message});
         QTRY_VERIFY(app.item(QStringLiteral("video_player_load_error"))->isVisible());
@@ -306,6 +308,117 @@ private Q_SLOTS:
         QTRY_VERIFY(app.watched.contains(7));
         QVERIFY(!app.progress->getProgress(7));
         QVERIFY(app.host()->videoScreen());
+    }
+
+    // The subtitle file beside the video and both audio tracks are in the
+    // menu; choosing them switches the player, the delay reaches it, the
+    // information dialog reads the picture, and a reopen restores the audio
+    // track and the delay. The menu and dialogs are shot dark and light.
+    void theTrackMenuDrivesThePlayer()
+    {
+        VideoScreenFixture app;
+        QTemporaryDir folder;
+        DownloadEntity trip = tripCopy(folder);
+        trip.url = QStringLiteral("https://example.com/trip");
+        QFile srt(folder.filePath(QStringLiteral("Trip.en.srt")));
+        QVERIFY(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:00,000 --> 00:00:10,000\nHello there\n");
+        srt.close();
+        QVERIFY(app.open(trip));
+        VideoSubtitleController* subtitles = app.screen()->subtitles();
+        QTRY_COMPARE(subtitles->externalSubtitleCount(), 1);
+        QStringList values;
+        for (const QVariant& row : subtitles->menuItems())
+            values.append(row.toMap().value(QStringLiteral("value")).toString());
+        QVERIFY2(values.contains(QStringLiteral("audio_1")) && values.contains(QStringLiteral("audio_2"))
+                     && values.contains(QStringLiteral("external_0")),
+                 qPrintable(values.join(u',')));
+
+        MpvPlayer* player = app.screen()->player();
+        subtitles->choose(QStringLiteral("external_0"));
+        QTRY_VERIFY(player->subtitleTrack().isUri);
+        // The same file again selects the track it loaded.
+        subtitles->choose(QStringLiteral("external_0"));
+        QTest::qWait(300);
+        QCOMPARE(player->subtitleTrackIds().size(), 1);
+        QVERIFY(player->subtitleTrack().id.endsWith(QStringLiteral("Trip.en.srt")));
+        // A text track: the screen draws its lines, the player does not.
+        QTRY_VERIFY(subtitles->drawsText());
+        QTRY_COMPARE(player->subtitleText(), QStringLiteral("Hello there"));
+        QCOMPARE(player->property("sub-visibility"), std::optional<QString>(QStringLiteral("no")));
+        subtitles->choose(QStringLiteral("audio_2"));
+        QTRY_COMPARE(player->audioTrack().id, QStringLiteral("2"));
+        subtitles->stepDelay(500);
+        QTRY_COMPARE(player->property("sub-delay").value_or(QString()).toDouble(), 0.5);
+        QCOMPARE(app.screen()->mediaInfo().at(0).toMap().value(QStringLiteral("rows")).toList().at(1).toMap().value(
+                     QStringLiteral("value")),
+                 QVariant(QStringLiteral("160×120")));
+
+        QObject* theme = app.view.engine()->singletonInstance<QObject*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
+        QVERIFY(theme);
+        for (const bool dark : {true, false}) {
+            theme->setProperty("dark", dark);
+            const QString shade = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            app.clickItem(QStringLiteral("video_player_subtitles"));
+            QTRY_VERIFY(app.item(QStringLiteral("video_track_menu_external_0")));
+            shoot(app.view, QStringLiteral("video_track_menu_") + shade);
+            QQuickItem* delayRow = app.item(QStringLiteral("video_track_menu_delay"));
+            QTest::mouseClick(&app.view, Qt::LeftButton, {},
+                              delayRow->mapToScene(QPointF(delayRow->width() / 2, delayRow->height() / 2)).toPoint());
+            QTRY_VERIFY(app.item(QStringLiteral("subtitle_delay_value")));
+            app.clickItem(QStringLiteral("subtitle_delay_step_-100"));
+            shoot(app.view, QStringLiteral("subtitle_delay_dialog_") + shade);
+            app.clickItem(QStringLiteral("subtitle_delay_done"));
+            subtitles->choose(QStringLiteral("appearance"));
+            QTRY_VERIFY(app.item(QStringLiteral("subtitle_appearance_preview")));
+            shoot(app.view, QStringLiteral("subtitle_appearance_dialog_") + shade);
+            app.clickItem(QStringLiteral("subtitle_appearance_ok"));
+            app.clickItem(QStringLiteral("video_player_media_info"));
+            QTRY_VERIFY(app.item(QStringLiteral("media_info_mediaInfo.resolution")));
+            shoot(app.view, QStringLiteral("media_info_dialog_") + shade);
+            app.clickItem(QStringLiteral("media_info_close"));
+        }
+        QCOMPARE(subtitles->delayMs(), 300);
+
+        app.screen()->close();
+        QTRY_VERIFY(!app.host()->videoScreen());
+        QVERIFY(app.open(trip));
+        QTRY_COMPARE(app.screen()->player()->audioTrack().id, QStringLiteral("2"));
+        QCOMPARE(app.screen()->subtitles()->delayMs(), 300);
+    }
+
+    // Hovering the seek bar shows the frame of that second, 160 px wide,
+    // and the chapter there; sweeping within one second starts one ffmpeg.
+    void hoveringTheSeekBarPreviewsTheFrame()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(withChapters(clipDownload())));
+        VideoSeekPreview* preview = app.screen()->seekPreview();
+        QVERIFY(preview->showsFrames());
+        QQuickItem* bar = app.item(QStringLiteral("video_player_seek_bar"));
+        QVERIFY(bar);
+        int frames = 0;
+        connect(preview, &VideoSeekPreview::frameChanged, [&frames] { ++frames; });
+        // 5 s of the 6 s clip: the third chapter.
+        const QPointF at = bar->mapToScene(QPointF(bar->width() * 5.0 / 6.0, bar->height() / 2));
+        QTest::mouseMove(&app.view, at.toPoint());
+        QTRY_VERIFY(!preview->frame().isEmpty());
+        QCOMPARE(preview->chapter(), QStringLiteral("c"));
+        const QByteArray jpeg = QByteArray::fromBase64(preview->frame().section(u',', 1).toLatin1());
+        QCOMPARE(QImage::fromData(jpeg, "JPEG").width(), 160);
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_seek_preview"))->isVisible());
+        shoot(app.view, QStringLiteral("video_seek_preview"));
+        QTest::mouseMove(&app.view, QPoint(10, 10));
+        preview->hover(5000);
+        QTest::qWait(300);
+        const int shown = frames;
+        preview->hover(5100);
+        preview->hover(5900);
+        QTest::qWait(300);
+        QCOMPARE(frames, shown);
+        preview->hover(1000);
+        QCOMPARE(preview->chapter(), QStringLiteral("a"));
+        QTRY_COMPARE(frames, shown + 1);
     }
 
     // Pressing close twice runs the close once.

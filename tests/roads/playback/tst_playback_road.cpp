@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
@@ -196,6 +197,21 @@ class PlaybackRoadTest : public RoadFixture {
     void openNewestRow() {
         ROAD_STEP(waitForHomeScreen());
         m_display->click(m_app->at(firstRow.x(), firstRow.y()));
+    }
+
+    // Strongly changed pixels of `picture` against `frame` inside `area`:
+    // what subtitles drawn over the clip add.
+    static int changedPixels(const QImage& picture, const QImage& frame, const QRect& area) {
+        int changed = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) + qAbs(qBlue(a[x]) - qBlue(b[x])) > 240)
+                    ++changed;
+            }
+        }
+        return changed;
     }
 
 private Q_SLOTS:
@@ -473,6 +489,63 @@ private Q_SLOTS:
         ROAD_STEP(openNewestRow());
         const QString kept = grownCard(QStringLiteral("playback-card-size-kept"), roadBound(30000));
         QVERIFY2(kept.isEmpty(), qPrintable(kept));
+    }
+
+    // A subtitle file lies beside the finished clip. The person plays the
+    // clip in the full-window player, opens the subtitles menu with its
+    // button and picks the file: its line shows over the foot of the picture.
+    void aSubtitleBesideTheClipShowsInTheFullPlayer() {
+        ROAD_STEP(downloadClip());
+        const QString clip = completedFile(clipUrl(), clipSeconds);
+        QVERIFY2(!clip.isEmpty(), "the finished clip is not on disk");
+        const QFileInfo media(clip);
+        QFile srt(media.dir().filePath(media.completeBaseName() + QStringLiteral(".en.srt")));
+        QVERIFY(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:00,000 --> 00:00:50,000\nWWWWWWWWWWWWWWWW\n");
+        srt.close();
+        const QImage window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QRect area = fittedPicture(window.size());
+        const QString frames = m_work.filePath(QStringLiteral("subtitle-frames"));
+        QVERIFY(QDir().mkpath(frames));
+        m_fullFrames = referenceFrames(clip, frames, area.size());
+        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+        ROAD_STEP(playNewestRow());
+        const auto full = [this] { return shownInFullPlayer(); };
+        QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
+                 "the full player never showed the clip");
+
+        // The subtitles button is the fifth of the bottom row from the right;
+        // the menu opens above it, the file's row fifth in it.
+        const QPoint button = m_app->at(window.width() - 12 - 4 * 40 - 16, window.height() - 12 - 16);
+        m_display->click(button);
+        QTest::qWait(500);
+        saveShot(QStringLiteral("full-player-track-menu"));
+        // Heading, "off", divider, heading, the file; below it a divider and
+        // three commands (no online search here): 362 px with its padding.
+        m_display->click(button + QPoint(-150, -16 - 8 - 362 + 4 + 48 * 3 + 9 + 24));
+
+        // The foot of the picture once the controls have gone: the line's
+        // pixels stand out of the clip's own frame.
+        QTest::qWait(roadBound(4000));
+        const QRect foot(area.width() / 4, area.height() * 3 / 4, area.width() / 2, area.height() / 4 - 4);
+        int changed = 0;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QImage shot = windowPicture();
+                if (shot.isNull())
+                    return false;
+                const QImage picture = shot.copy(area).convertToFormat(QImage::Format_RGB32);
+                const Shown now = full();
+                if (now.difference >= mostDifference || now.seconds < 0)
+                    return false;
+                changed = changedPixels(picture, m_fullFrames.at(qsizetype(now.seconds * 2)), foot);
+                return changed > 300;
+            },
+            roadBound(15000)));
+        saveShot(QStringLiteral("full-player-subtitle"));
+        QVERIFY2(changed > 300, qPrintable(QStringLiteral("no subtitle line showed (%1 pixels changed)").arg(changed)));
+        m_display->key(QStringLiteral("Escape"));
     }
 };
 

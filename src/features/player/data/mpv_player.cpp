@@ -127,7 +127,8 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
                                        {"speed", MPV_FORMAT_DOUBLE},
                                        {"dwidth", MPV_FORMAT_INT64},
                                        {"dheight", MPV_FORMAT_INT64},
-                                       {"track-list", MPV_FORMAT_NONE}})
+                                       {"track-list", MPV_FORMAT_NONE},
+                                       {"sub-text", MPV_FORMAT_STRING}})
         mpv_observe_property(m_handle, 0, name, format);
     mpv_set_wakeup_callback(m_handle, &wakeUp, this);
     // The video output needs its render context before a file opens.
@@ -213,6 +214,10 @@ void MpvPlayer::handlePropertyChange(const mpv_event_property& property)
         }
     } else if (name == "track-list") {
         Q_EMIT tracksChanged();
+    } else if (name == "sub-text") {
+        const QString text = present ? QString::fromUtf8(*static_cast<char**>(property.data)) : QString();
+        if (std::exchange(m_subtitleText, text) != text)
+            Q_EMIT subtitleTextChanged();
     }
 }
 
@@ -499,6 +504,14 @@ QStringList MpvPlayer::subtitleTrackIds() const { return trackIds("sub"); }
 QCoro::Task<> MpvPlayer::selectTrack(const char* property, const char* addCommand, PipTrack track)
 {
     if (track.isUri) {
+        // A file loaded before is chosen again, not loaded a second time.
+        const QLatin1String type(qstrcmp(property, "sid") == 0 ? "sub" : "audio");
+        for (const TrackEntry& loaded : tracksOf(live())) {
+            if (loaded.external && loaded.type == type && loaded.externalFile == track.id) {
+                mpv_set_property_string(live(), property, loaded.id.toUtf8().constData());
+                co_return;
+            }
+        }
         const QStringList adding{QString::fromLatin1(addCommand), track.id, QStringLiteral("select")};
         command(adding);
         co_return;

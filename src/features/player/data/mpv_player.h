@@ -28,6 +28,10 @@ class MpvPlayer final : public PipPlayer, public HwdecTarget {
     Q_PROPERTY(qint64 duration READ cachedDurationMs NOTIFY progressChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    // The picture's size as displayed, empty before a file shows one.
+    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
+    // The text subtitle line showing now; empty between lines.
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
 public:
     struct Options {
         // Decoding and output: hardware decoding on by default.
@@ -81,6 +85,7 @@ public:
     // Waiting for data before it can play on.
     bool buffering() const { return m_buffering; }
     QSize videoSize() const { return m_videoSize; }
+    QString subtitleText() const { return m_subtitleText; }
 
     Q_INVOKABLE void togglePause();
     // Ends the file: the player stays, with nothing loaded.
@@ -94,6 +99,7 @@ Q_SIGNALS:
     void loadFinished(const QString& error);
     void aboutToDispose();
     void tracksChanged();
+    void subtitleTextChanged();
     void volumeChanged(double volume);
     void rateChanged(double rate);
     void videoSizeChanged(QSize size);
@@ -130,6 +136,7 @@ private:
     std::optional<SeekTarget> m_seekInFlight;
     std::optional<SeekTarget> m_seekWaiting;
     QSize m_videoSize;
+    QString m_subtitleText;
     quint64 m_nextReply = 1;
     qint64 m_durationMs = 0;
     bool m_paused = true;

@@ -5,13 +5,14 @@ import Korvel.L10n
 import Korvel.Player
 
 // The controls over the picture: close and title on top; the seek bar with
-// its A-B and trim marks, the transport, volume, cinema mode, screenshot and
-// full screen below.
+// its A-B and trim marks, the transport, volume, subtitles and tracks, media
+// information, cinema mode, screenshot and full screen below.
 Item {
     id: overlay
     required property VideoPlayerScreenState model
     // The pointer is on a control: the controls stay.
     signal activity()
+    signal mediaInfoRequested()
 
     // A mark on the seek bar at `at` ms of `span`; none while `at` is negative.
     component SeekMark: Rectangle {
@@ -84,8 +85,53 @@ Item {
         spacing: 4
 
         Item {
+            id: seekArea
             Layout.fillWidth: true
             implicitHeight: seekBar.implicitHeight
+            // The frame and the chapter under the pointer, above the bar.
+            HoverHandler {
+                id: seekHover
+                onPointChanged: if (hovered && overlay.model.duration > 0)
+                    overlay.model.seekPreview.hover(seekArea.hoverMs)
+            }
+            readonly property real hoverMs: Math.max(0, Math.min(1, seekHover.point.position.x / Math.max(1, width)))
+                                            * overlay.model.duration
+            Rectangle {
+                objectName: "video_player_seek_preview"
+                visible: seekHover.hovered && overlay.model.duration > 0
+                width: 168
+                height: column.implicitHeight + 8
+                radius: 6
+                color: "#e6000000"
+                x: Math.max(0, Math.min(seekArea.width - width, seekHover.point.position.x - width / 2))
+                y: -height - 8
+                Column {
+                    id: column
+                    x: 4
+                    y: 4
+                    spacing: 2
+                    Image {
+                        width: 160
+                        fillMode: Image.PreserveAspectFit
+                        visible: overlay.model.seekPreview.showsFrames && overlay.model.seekPreview.frame.length > 0
+                        source: overlay.model.seekPreview.frame
+                    }
+                    AppText {
+                        width: 160
+                        visible: text.length > 0
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        color: "white"
+                        text: overlay.model.seekPreview.chapter
+                    }
+                    AppText {
+                        width: 160
+                        horizontalAlignment: Text.AlignHCenter
+                        color: "white"
+                        text: overlay.timeText(seekArea.hoverMs)
+                    }
+                }
+            }
             // The A-B loop and the trim marks under the seek bar's groove.
             SeekMark { at: overlay.model.abPointA; span: overlay.model.duration; color: "#4fc3f7" }
             SeekMark { at: overlay.model.abPointB; span: overlay.model.duration; color: "#4fc3f7" }
@@ -142,6 +188,28 @@ Item {
                 text: L10n.tr.text("player.trim.mode")
             }
             Item { Layout.fillWidth: true }
+            PlayerControlButton {
+                id: subtitleButton
+                objectName: "video_player_subtitles"
+                iconName: "captions"
+                opacity: overlay.model.subtitles.subtitlesOn ? 1 : 0.6
+                text: L10n.tr.text("player.subtitlesAndAudio")
+                onClicked: trackMenu.open()
+                onHoveredChanged: overlay.activity()
+                VideoTrackMenu {
+                    id: trackMenu
+                    controller: overlay.model.subtitles
+                    x: parent.width - width
+                    y: -height - 8
+                    onClosed: overlay.activity()
+                }
+            }
+            PlayerControlButton {
+                objectName: "video_player_media_info"
+                iconName: "info"
+                text: L10n.tr.text("mediaInfo.title")
+                onClicked: overlay.mediaInfoRequested()
+            }
             PlayerControlButton {
                 objectName: "video_player_screenshot"
                 iconName: "camera_alt"

@@ -62,6 +62,39 @@ Rectangle {
         player: screen.model.player
     }
 
+    // Text subtitles in the chosen look; picture subtitles are in the frame.
+    Rectangle {
+        objectName: "video_player_subtitle_text"
+        readonly property VideoSubtitleController look: screen.model.subtitles
+        visible: look.drawsText && line.text.length > 0 && screen.model.loadError.length === 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        // Above the foot of the picture, wherever it sits in the screen.
+        readonly property size picture: screen.model.player ? screen.model.player.videoSize : Qt.size(0, 0)
+        readonly property real pictureHeight: picture.width > 0 && picture.height > 0
+                                              ? Math.min(screen.height, screen.width * picture.height / picture.width)
+                                              : screen.height
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: (screen.height - pictureHeight) / 2 + look.bottomPadding
+        width: Math.min(line.implicitWidth, screen.width - 48) + 16
+        height: line.implicitHeight + 4
+        radius: 4
+        color: look.backgroundEnabled ? look.backgroundColor : "transparent"
+        Text {
+            id: line
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, screen.width - 48)
+            text: screen.model.player ? screen.model.player.subtitleText : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: parent.look.textColor
+            font.pixelSize: parent.look.fontSize
+            lineHeight: 1.4
+            style: parent.look.backgroundEnabled ? Text.Normal : Text.Outline
+            styleColor: "black"
+        }
+    }
+
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
@@ -97,6 +130,7 @@ Rectangle {
         opacity: screen.model.showControls ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
         onActivity: screen.wake()
+        onMediaInfoRequested: mediaInfo.open()
     }
 
     // Cinema mode names the position in a corner while the controls are away.
@@ -115,6 +149,27 @@ Rectangle {
         anchors.centerIn: parent
         feedback: screen.model.feedback
         sequence: screen.model.feedbackSequence
+    }
+
+    Connections {
+        target: screen.model.subtitles
+        function onDelayDialogRequested() { delayDialog.open() }
+        function onAppearanceDialogRequested() { appearanceDialog.open() }
+    }
+    SubtitleDelayDialog {
+        id: delayDialog
+        controller: screen.model.subtitles
+        onClosed: screen.forceActiveFocus()
+    }
+    SubtitleAppearanceDialog {
+        id: appearanceDialog
+        controller: screen.model.subtitles
+        onClosed: screen.forceActiveFocus()
+    }
+    MediaInfoDialog {
+        id: mediaInfo
+        model: screen.model
+        onClosed: screen.forceActiveFocus()
     }
 
     KeyboardShortcutsDialog {

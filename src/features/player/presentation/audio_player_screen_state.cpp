@@ -63,15 +63,8 @@ void AudioPlayerScreenState::start()
 
 QCoro::Task<> AudioPlayerScreenState::afterFirstFrame(bool takeOver)
 {
-    QPointer<AudioPlayerScreenState> self(this);
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
-    if (!self || !live())
-        co_return;
-    m_services.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
-    if (!takeOver)
+    auto claiming = claimSurfaceAfterFirstFrame();
+    if (!co_await std::move(claiming) || !takeOver)
         co_return;
     syncProviders();
     auto preparing = prepareExistingPlayerHandoff();

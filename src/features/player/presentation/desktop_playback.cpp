@@ -77,6 +77,8 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.resumeInterval = m_options.resumeInterval;
     floating.showError = m_options.showError;
     floating.captureScreenshot = m_options.captureScreenshot;
+    floating.videoSubtitles = m_options.videoSubtitles;
+    floating.playerFfmpeg = m_options.playerFfmpeg;
     floating.brandName = m_options.brandName.isEmpty() ? AppConstants::appName() : m_options.brandName;
     floating.fullscreen = m_options.fullscreen;
     floating.desktop = m_options.desktop;

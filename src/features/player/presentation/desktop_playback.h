@@ -5,6 +5,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
+#include "features/player/presentation/video_subtitle_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,6 +16,8 @@
 namespace korvel {
 
 class DesktopFiles;
+class PlayerFfmpegTools;
+
 class DesktopPipHost;
 class DisplaySleepInhibitor;
 class PlayerWindowPolicy;
@@ -69,6 +72,9 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
             captureScreenshot;
         QString brandName;
+        // The full-window video player's subtitles and remembered preferences.
+        VideoSubtitleServices videoSubtitles;
+        std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
         // Whether the main window fills the screen (isFullscreenProvider).
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
         // The image viewer's way to the file manager.

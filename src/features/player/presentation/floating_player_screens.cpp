@@ -76,6 +76,8 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
     };
     services.captureScreenshot = m_services.captureScreenshot;
     services.brandName = m_services.brandName;
+    services.subtitles = m_services.videoSubtitles;
+    services.ffmpeg = m_services.playerFfmpeg;
     services.fullscreen = m_services.fullscreen;
     services.readFullscreen = [self]() -> bool {
         if (!self || !self->m_window)

@@ -97,6 +97,8 @@ public:
         QString brandName;
         // The image viewer's way to the file manager.
         std::shared_ptr<DesktopFiles> desktop;
+        VideoSubtitleServices videoSubtitles;
+        std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
         // Whether the main window fills the screen, shared with every surface.
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     };

@@ -70,7 +70,7 @@ QCoro::Task<> PlayerScreenCore::loadFile()
     if (file.isEmpty() || !QFileInfo::exists(file)) {
         appLogger().warning(m_kind + QStringLiteral(" file not found: ")
                             + (file.isEmpty() ? m_inputs.download.savePath + QLatin1Char('/') + m_inputs.download.filename : file));
-        failLoad(AppLocalizations::tr(QStringLiteral("player.fileNotFound")));
+        failLoad(AppLocalizations::tr(fileNotFoundKey()));
         co_return;
     }
     std::exception_ptr failure;
@@ -265,6 +265,19 @@ void PlayerScreenCore::stopLifecycleTracking()
     disconnect(m_completion);
     if (m_player)
         disconnect(m_player.get(), &HostPlayer::completionStreamFailed, this, nullptr);
+}
+
+QCoro::Task<bool> PlayerScreenCore::claimSurfaceAfterFirstFrame()
+{
+    QPointer<PlayerScreenCore> self(this);
+    if (m_screen.endOfFrame) {
+        auto frame = m_screen.endOfFrame();
+        co_await std::move(frame);
+    }
+    if (!self || !live())
+        co_return false;
+    m_screen.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
+    co_return true;
 }
 
 QCoro::Task<> PlayerScreenCore::saveWatchProgress()

@@ -43,12 +43,17 @@ protected:
     QCoro::Task<> loadFile();
     // The file is open at its resume point, before it plays.
     virtual void opened() {}
+    // What the screen says when its file is missing.
+    virtual QString fileNotFoundKey() const { return QStringLiteral("player.fileNotFound"); }
     // The file cannot be played: the screen shows why.
     virtual void failLoad(const QString& message) = 0;
     QCoro::Task<> applyInitialResumePosition();
     QCoro::Task<> seekToResumePosition(std::optional<qint64> targetMs, QString source);
     // A taken-over player: to the hand-over's position, then playing or paused.
     QCoro::Task<> prepareExistingPlayerHandoff();
+    // Once the window has drawn the screen, it claims the expanded surface;
+    // false when the screen went meanwhile.
+    QCoro::Task<bool> claimSurfaceAfterFirstFrame();
     QCoro::Task<> saveWatchProgress();
     QCoro::Task<> onPlaybackCompleted();
     // Runs a player command unless the screen or its player is gone.

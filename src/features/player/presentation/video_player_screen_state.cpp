@@ -12,6 +12,7 @@
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/mpv_video_renderer.h"
 #include "features/player/presentation/audio_player_rules.h"
+#include "features/player/presentation/media_info_sections.h"
 #include "features/player/presentation/video_player_rules.h"
 
 #include <QDir>
@@ -25,6 +26,10 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Video"), parent)
     , m_services(std::move(services))
 {
+    VideoSubtitleController::Inputs subtitles{m_inputs.download, path(), m_services.timers, m_services.playback,
+                                              [this](auto command) { run(std::move(command)); }};
+    m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
+    m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
@@ -56,6 +61,8 @@ void VideoPlayerScreenState::start()
         m_player = m_services.createPlayer();
     }
     m_services.registerPlayer(playerName(), m_player);
+    m_subtitles->attach(m_player);
+    m_subtitles->start(!takeOver);
     subscribe();
     connect(m_player.get(), &MpvPlayer::playbackChanged, this, &VideoPlayerScreenState::playingChanged);
     if (takeOver) {
@@ -77,14 +84,8 @@ void VideoPlayerScreenState::positionMoved(qint64 positionMs)
 QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
 {
     QPointer<VideoPlayerScreenState> self(this);
-    if (m_services.endOfFrame) {
-        auto frame = m_services.endOfFrame();
-        co_await std::move(frame);
-    }
-    if (!self || !live())
-        co_return;
-    m_services.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
-    if (!takeOver)
+    auto claiming = claimSurfaceAfterFirstFrame();
+    if (!co_await std::move(claiming) || !takeOver)
         co_return;
     syncProviders();
     // One retry: a player handed over mid-seek can refuse a first command.
@@ -114,6 +115,7 @@ QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
 void VideoPlayerScreenState::opened()
 {
     markReady();
+    detach(m_subtitles->scanForSubtitles(), this);
     recordFirstFrameLatency();
 }
 
@@ -198,6 +200,10 @@ QCoro::Task<> VideoPlayerScreenState::closeTask()
     m_closing = true;
     auto saving = saveWatchProgress();
     co_await std::move(saving);
+    if (!self)
+        co_return;
+    auto savingPrefs = m_subtitles->savePrefsNow();
+    co_await std::move(savingPrefs);
     if (!self)
         co_return;
     try {
@@ -402,22 +408,6 @@ void VideoPlayerScreenState::toggleTrimMode()
     Q_EMIT trimChanged();
 }
 
-void VideoPlayerScreenState::setSubtitleDelay(qint64 delayMs)
-{
-    if (m_subtitleDelayMs == delayMs)
-        return;
-    m_subtitleDelayMs = delayMs;
-    Q_EMIT subtitleDelayChanged();
-    const QByteArray seconds = QByteArray::number(double(delayMs) / 1000.0, 'f', 3);
-    if (!m_disposed && m_player && !m_player->disposed())
-        detach(
-            [](std::shared_ptr<MpvPlayer> player, QByteArray value) -> QCoro::Task<> {
-                auto setting = player->setPropertyAsync(QByteArrayLiteral("sub-delay"), value);
-                co_await std::move(setting);
-            }(m_player, seconds),
-            this);
-}
-
 void VideoPlayerScreenState::captureScreenshot() { detach(captureScreenshotTask(), this); }
 
 QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
@@ -506,9 +496,9 @@ void VideoPlayerScreenState::runKeyAction(VideoKeyAction action, const QString& 
     case A::setTrimEnd: m_trimEnd = position; Q_EMIT trimChanged(); return;
     case A::toggleAbPoint: toggleAbRepeatPoint(); return;
     case A::clearAbRepeat: clearAbRepeat(); return;
-    case A::resetSubtitleDelay: setSubtitleDelay(0); return;
-    case A::subtitleDelayDown: setSubtitleDelay(steppedSubtitleDelay(m_subtitleDelayMs, -100)); return;
-    case A::subtitleDelayUp: setSubtitleDelay(steppedSubtitleDelay(m_subtitleDelayMs, 100)); return;
+    case A::resetSubtitleDelay: m_subtitles->setDelay(0); return;
+    case A::subtitleDelayDown: m_subtitles->stepDelay(-100); return;
+    case A::subtitleDelayUp: m_subtitles->stepDelay(100); return;
     case A::nextChapter: seekToNextChapter(); return;
     case A::previousChapter: seekToPreviousChapter(); return;
     case A::slower: speedStep(PlayerSpeedService::decrease(speed())); return;
@@ -531,6 +521,8 @@ void VideoPlayerScreenState::teardown()
         return;
     m_disposed = true;
     m_closed = true;
+    m_subtitles->dispose();
+    m_seekPreview->dispose();
     stopLifecycleTracking();
     disconnect(m_firstFrame);
     if (m_firstFrameTimeout)
@@ -548,6 +540,22 @@ QVariantList VideoPlayerScreenState::chapters() const
     for (const ChapterInfo& chapter : m_inputs.download.chapters())
         list.append(QVariantMap{{QStringLiteral("title"), chapter.title}, {QStringLiteral("start"), chapter.startTime}});
     return list;
+}
+
+} // namespace korvel
+
+namespace korvel {
+
+QVariantList VideoPlayerScreenState::mediaInfo() const
+{
+    MediaInfoInputs inputs;
+    inputs.audioTrack = m_subtitles->audioTrack();
+    inputs.fileName = m_inputs.download.filename;
+    inputs.totalBytes = m_inputs.download.totalBytes;
+    if (!m_disposed && m_player && !m_player->disposed())
+        readOutputParams(inputs, m_player->property("audio-params").value_or(QString()).toUtf8(),
+                         m_player->property("video-params").value_or(QString()).toUtf8());
+    return mediaInfoSections(inputs);
 }
 
 } // namespace korvel

@@ -3,6 +3,8 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/player_screen_core.h"
+#include "features/player/presentation/video_seek_preview.h"
+#include "features/player/presentation/video_subtitle_controller.h"
 #include "features/player/presentation/video_screen_keys.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
@@ -35,6 +37,9 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
         captureScreenshot;
     // The brand's display name, which names the screenshots folder.
     QString brandName;
+    VideoSubtitleServices subtitles;
+    // The player's own ffmpeg runs: the seek bar's preview frames.
+    std::shared_ptr<PlayerFfmpegTools> ffmpeg;
     // Whether the main window fills the screen, as every surface reads it.
     std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
 };
@@ -87,7 +92,8 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_PROPERTY(double trimEnd READ trimEnd NOTIFY trimChanged)
     Q_PROPERTY(double abPointA READ abPointA NOTIFY abRepeatChanged)
     Q_PROPERTY(double abPointB READ abPointB NOTIFY abRepeatChanged)
-    Q_PROPERTY(double subtitleDelay READ subtitleDelay NOTIFY subtitleDelayChanged)
+    Q_PROPERTY(korvel::VideoSubtitleController* subtitles READ subtitles CONSTANT)
+    Q_PROPERTY(korvel::VideoSeekPreview* seekPreview READ seekPreview CONSTANT)
     Q_PROPERTY(korvel::VideoFeedback feedback READ feedback NOTIFY feedbackChanged)
     // Grows with every request, so the bubble starts again on a repeat.
     Q_PROPERTY(int feedbackSequence READ feedbackSequence NOTIFY feedbackChanged)
@@ -122,7 +128,8 @@ public:
     double trimEnd() const { return m_trimEnd ? double(*m_trimEnd) : -1; }
     double abPointA() const { return m_abA ? double(*m_abA) : -1; }
     double abPointB() const { return m_abB ? double(*m_abB) : -1; }
-    double subtitleDelay() const { return double(m_subtitleDelayMs); }
+    VideoSubtitleController* subtitles() const { return m_subtitles; }
+    VideoSeekPreview* seekPreview() const { return m_seekPreview; }
     VideoFeedback feedback() const { return m_feedback; }
     int feedbackSequence() const { return m_feedbackSequence; }
     bool shortcutsOpen() const { return m_shortcutsOpen; }
@@ -146,6 +153,8 @@ public:
     Q_INVOKABLE void clearAbRepeat();
     Q_INVOKABLE void toggleTrimMode();
     Q_INVOKABLE void close();
+    // The media information dialog's sections as the player stands now.
+    Q_INVOKABLE QVariantList mediaInfo() const;
     // A key pressed on the screen; the view lets every key travel on.
     Q_INVOKABLE void handleKey(int key, const QString& text, int modifiers, bool autoRepeat);
 
@@ -166,7 +175,6 @@ Q_SIGNALS:
     void showControlsChanged();
     void trimChanged();
     void abRepeatChanged();
-    void subtitleDelayChanged();
     void feedbackChanged();
     void shortcutsOpenChanged();
     void editOverlayOpenChanged();
@@ -181,10 +189,10 @@ private:
     void syncProviders() override;
     void positionMoved(qint64 positionMs) override;
     void failLoad(const QString& message) override;
+    QString fileNotFoundKey() const override { return QStringLiteral("player.videoFileNotFound"); }
     void opened() override;
     void markReady();
     void showFeedback(VideoFeedback feedback);
-    void setSubtitleDelay(qint64 delayMs);
     void setAbRepeat(std::optional<qint64> a, std::optional<qint64> b);
     void seekTo(qint64 positionMs);
     PlayerHandoffResult handoffResult() const;
@@ -199,7 +207,8 @@ private:
     std::optional<qint64> m_trimEnd;
     std::optional<qint64> m_abA;
     std::optional<qint64> m_abB;
-    qint64 m_subtitleDelayMs = 0;
+    VideoSubtitleController* m_subtitles = nullptr;
+    VideoSeekPreview* m_seekPreview = nullptr;
     VideoFeedback m_feedback;
     int m_feedbackSequence = 0;
     bool m_ready = false;

@@ -3,7 +3,13 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/ui/app_file_picker.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "features/playback_state/player_prefs_service.h"
 #include "features/playback_state/player_state_providers.h"
+#include "features/player/data/player_ffmpeg_tools.h"
 #include "features/player/data/player_screenshot_tool.h"
 
 namespace korvel {
@@ -11,16 +17,29 @@ namespace korvel {
 void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& container)
 {
     const std::weak_ptr<BinaryManager> binaries = container.readShared(binaryManagerProvider);
-    const auto tool = std::make_shared<PlayerScreenshotTool>([binaries]() -> QCoro::Task<std::optional<QString>> {
+    const PlayerScreenshotTool::ToolPath ffmpeg = [binaries]() -> QCoro::Task<std::optional<QString>> {
         const auto manager = binaries.lock();
         if (!manager)
             co_return std::nullopt;
         co_return co_await manager->getBinaryPath(BinaryType::ffmpeg);
-    });
+    };
+    const auto tool = std::make_shared<PlayerScreenshotTool>(ffmpeg);
+    options.playerFfmpeg =
+        std::make_shared<PlayerFfmpegTools>(ffmpeg, container.readShared(processWorkAdmissionGateProvider));
     options.captureScreenshot = [tool](QString media, qint64 positionMs, QString output) {
         return tool->captureScreenshot(std::move(media), positionMs, std::move(output));
     };
     options.fullscreen = container.readShared(isFullscreenProvider);
+    options.videoSubtitles.prefs = container.readShared(playerPrefsServiceProvider);
+    options.videoSubtitles.preferences = container.readShared(sharedPreferencesProvider);
+    const std::shared_ptr<AppFilePicker> picker = container.readShared(appFilePickerProvider);
+    options.videoSubtitles.pickFile = [picker](QString title, QStringList extensions) -> QCoro::Task<std::optional<QString>> {
+        auto picking = picker->pickFiles(std::move(title), FilePickType::custom, std::move(extensions));
+        const std::optional<std::vector<PickedFile>> picked = co_await std::move(picking);
+        if (!picked || picked->empty())
+            co_return std::nullopt;
+        co_return picked->front().path;
+    };
 }
 
 } // namespace korvel

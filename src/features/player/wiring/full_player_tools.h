@@ -6,8 +6,9 @@ namespace korvel {
 
 class ProviderContainer;
 
-// The full-window video player's production tools: screenshots through the
-// managed ffmpeg, and the container's full-screen state.
+// The full-window video player's production tools: screenshots and seek
+// bar previews through the managed ffmpeg, the container's full-screen state, the remembered
+// per-media preferences and subtitle look, and the subtitle file picker.
 void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& container);
 
 } // namespace korvel
