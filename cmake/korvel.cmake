@@ -192,8 +192,11 @@ function(korvel_test name)
   if(ARG_COST)
     set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
+  # A crash or an exception that leaves a test function ends the program with
+  # its message: Qt Test's stack dump would attach a debugger, which on a
+  # busy machine can take minutes and outlive the test's own time limit.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;KORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # korvel_test_fixture(<target> SOURCES ... [DEPS ...])
