@@ -410,15 +410,18 @@ private Q_SLOTS:
         shoot(app.view, QStringLiteral("video_seek_preview"));
         QTest::mouseMove(&app.view, QPoint(10, 10));
         preview->hover(5000);
-        QTest::qWait(300);
         const int shown = frames;
+        const QString fifth = preview->frame();
         preview->hover(5100);
         preview->hover(5900);
-        QTest::qWait(300);
         QCOMPARE(frames, shown);
         preview->hover(1000);
         QCOMPARE(preview->chapter(), QStringLiteral("a"));
-        QTRY_COMPARE(frames, shown + 1);
+        // Frames come one ffmpeg at a time, in order: had the sweep within
+        // the fifth second started one, its frame would come before the
+        // first second's and count twice.
+        QTRY_VERIFY(preview->frame() != fifth);
+        QCOMPARE(frames, shown + 1);
     }
 
     // Pressing close twice runs the close once.
