@@ -337,9 +337,9 @@ private Q_SLOTS:
         MpvPlayer* player = app.screen()->player();
         subtitles->choose(QStringLiteral("external_0"));
         QTRY_VERIFY(player->subtitleTrack().isUri);
-        // The same file again selects the track it loaded.
+        // The same file again selects the track it loaded. The choice is
+        // made on the player at once: a second load would show here already.
         subtitles->choose(QStringLiteral("external_0"));
-        QTest::qWait(300);
         QCOMPARE(player->subtitleTrackIds().size(), 1);
         QVERIFY(player->subtitleTrack().id.endsWith(QStringLiteral("Trip.en.srt")));
         // A text track: the screen draws its lines, the player does not.
@@ -362,7 +362,11 @@ private Q_SLOTS:
             app.clickItem(QStringLiteral("video_player_subtitles"));
             QTRY_VERIFY(app.item(QStringLiteral("video_track_menu_external_0")));
             shoot(app.view, QStringLiteral("video_track_menu_") + shade);
-            QQuickItem* delayRow = app.item(QStringLiteral("video_track_menu_delay"));
+            // The menu is open once its row lies inside the window.
+            QQuickItem* delayRow = nullptr;
+            QTRY_VERIFY((delayRow = app.item(QStringLiteral("video_track_menu_delay")))
+                        && QRectF(QPointF(0, 0), QSizeF(app.view.size()))
+                               .contains(delayRow->mapRectToScene(delayRow->boundingRect())));
             QTest::mouseClick(&app.view, Qt::LeftButton, {},
                               delayRow->mapToScene(QPointF(delayRow->width() / 2, delayRow->height() / 2)).toPoint());
             QTRY_VERIFY(app.item(QStringLiteral("subtitle_delay_value")));
