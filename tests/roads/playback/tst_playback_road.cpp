@@ -525,9 +525,23 @@ private Q_SLOTS:
         // three commands (no online search here): 362 px with its padding.
         m_display->click(button + QPoint(-150, -16 - 8 - 362 + 4 + 48 * 3 + 9 + 24));
 
-        // The foot of the picture once the controls have gone: the line's
-        // pixels stand out of the clip's own frame.
-        QTest::qWait(roadBound(4000));
+        // The foot of the picture once the controls have gone (the strip
+        // under the picture, where their bar sits, is black again): the
+        // line's pixels stand out of the clip's own frame.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage shot = windowPicture();
+                         if (shot.isNull())
+                             return false;
+                         const QRect strip(area.left(), area.bottom() + 8, area.width(),
+                                           shot.height() - area.bottom() - 16);
+                         const QImage under = shot.copy(strip).convertToFormat(QImage::Format_RGB32);
+                         QImage black(under.size(), QImage::Format_RGB32);
+                         black.fill(Qt::black);
+                         return meanDifference(under, black, QRect(QPoint(0, 0), under.size())) < 0.01;
+                     },
+                     roadBound(15000)),
+                 "the player's controls never went away");
         const QRect foot(area.width() / 4, area.height() * 3 / 4, area.width() / 2, area.height() / 4 - 4);
         int changed = 0;
         static_cast<void>(QTest::qWaitFor(
