@@ -104,7 +104,7 @@ inline QStringList pickerRowKeys(const SourcePickerModel& picker)
 {
     QStringList keys;
     for (const QVariant& row : picker.rows())
-        keys.append(row.toMap().value(QStringLiteral("key")).toString());
+        keys.append(row.value<SourcePickerRow>().key);
     return keys;
 }
 

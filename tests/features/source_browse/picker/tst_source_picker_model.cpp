@@ -42,9 +42,9 @@ Result<SourceBrowseResult> creatorListing(const SourceBrowseRequest& request, Vi
     return Result<SourceBrowseResult>::success(result);
 }
 
-QVariantMap rowNamed(const SourcePickerModel& picker, int index)
+SourcePickerRow rowNamed(const SourcePickerModel& picker, int index)
 {
-    return picker.rows().at(index).toMap();
+    return picker.rows().at(index).value<SourcePickerRow>();
 }
 
 } // namespace
@@ -68,27 +68,27 @@ private Q_SLOTS:
         // A bare channel address opens its videos tab.
         QStringList tabs;
         for (const QVariant& tab : picker->tabs())
-            tabs.append(tab.toMap().value(u"key"_s).toString());
-        QVERIFY(picker->tabs().at(0).toMap().value(u"selected"_s).toBool());
-        QVERIFY(!picker->tabs().at(1).toMap().value(u"selected"_s).toBool());
+            tabs.append(tab.value<SourcePickerTab>().key);
+        QVERIFY(picker->tabs().at(0).value<SourcePickerTab>().selected);
+        QVERIFY(!picker->tabs().at(1).value<SourcePickerTab>().selected);
         QCOMPARE(tabs, (QStringList{u"channel-tab-videos"_s, u"channel-tab-shorts"_s, u"channel-tab-streams"_s,
                                     u"channel-tab-playlists"_s}));
         // The names follow the source's title while blank.
-        QCOMPARE(picker->options().value(u"folderName"_s).toString(), u"Ada on the road"_s);
-        QCOMPARE(picker->options().value(u"key"_s).toString(), u"channel-download-options"_s);
-        QCOMPARE(picker->header().value(u"loadedLine"_s).toString(),
+        QCOMPARE(picker->options().folderName, u"Ada on the road"_s);
+        QCOMPARE(picker->options().key, u"channel-download-options"_s);
+        QCOMPARE(picker->header().loadedLine,
                  u"sourcePicker.loadedVideos#20  \u00b7  sourcePicker.moreAvailable"_s);
-        QVERIFY(!picker->footer().value(u"previousEnabled"_s).toBool());
-        QVERIFY(picker->footer().value(u"nextEnabled"_s).toBool());
-        QVERIFY(!picker->footer().value(u"primaryEnabled"_s).toBool());
+        QVERIFY(!picker->footer().previousEnabled);
+        QVERIFY(picker->footer().nextEnabled);
+        QVERIFY(!picker->footer().primaryEnabled);
 
         // A tab selected elsewhere counts its selections.
         picker->setRowSelected(3, true);
         picker->switchTab(u"shorts"_s);
-        QTRY_COMPARE(picker->tabs().at(1).toMap().value(u"selected"_s).toBool(), true);
-        QCOMPARE(picker->tabs().at(0).toMap().value(u"count"_s).toInt(), 1);
-        QCOMPARE(picker->tabs().at(1).toMap().value(u"count"_s).toInt(), 0);
-        QCOMPARE(picker->summary().value(u"selectedText"_s).toString(), u"youtubeChannel.selectedCount(count=1)"_s);
+        QTRY_COMPARE(picker->tabs().at(1).value<SourcePickerTab>().selected, true);
+        QCOMPARE(picker->tabs().at(0).value<SourcePickerTab>().count, 1);
+        QCOMPARE(picker->tabs().at(1).value<SourcePickerTab>().count, 0);
+        QCOMPARE(picker->summary().selectedText, u"youtubeChannel.selectedCount(count=1)"_s);
         QCOMPARE(selectionIdsOf(picker->combinedSelection()), QStringList{u"videos-4"_s});
     }
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::channel);
         picker->begin();
         QTRY_COMPARE(picker->view(), u"ready"_s);
-        QCOMPARE(rowNamed(*picker, 0).value(u"action"_s).toString(), u"open"_s);
+        QCOMPARE(rowNamed(*picker, 0).action, u"open"_s);
 
         picker->activateRow(0);
         QTRY_VERIFY(picker->isChild());
@@ -128,8 +128,8 @@ private Q_SLOTS:
         QCOMPARE(picker->title(), u"sourcePicker.titleSelectMedia"_s);
         for (int index : {1, 2, 3})
             picker->activateRow(index);
-        QCOMPARE(picker->footer().value(u"primaryKey"_s).toString(), u"source-add-child"_s);
-        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(), u"sourcePicker.addItems#3"_s);
+        QCOMPARE(picker->footer().primaryKey, u"source-add-child"_s);
+        QCOMPARE(picker->footer().primaryLabel, u"sourcePicker.addItems#3"_s);
         picker->primary();
         QVERIFY(!picker->isChild());
         QCOMPARE(selectionIdsOf(picker->combinedSelection()), (QStringList{u"pl-2"_s, u"pl-3"_s, u"pl-4"_s}));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         picker->openRow(0);
         QTRY_COMPARE(picker->view(), u"ready"_s);
         QTRY_VERIFY(picker->isChild());
-        QVERIFY(rowNamed(*picker, 1).value(u"selected"_s).toBool());
+        QVERIFY(rowNamed(*picker, 1).selected);
         picker->setRowSelected(1, false);
         picker->back();
         QCOMPARE(selectionIdsOf(picker->combinedSelection()).size(), 3);
@@ -150,8 +150,8 @@ private Q_SLOTS:
         QTRY_COMPARE(picker->view(), u"ready"_s);
         for (int index : {1, 2, 3})
             picker->setRowSelected(index, false);
-        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(), u"sourcePicker.removePlaylistSelection"_s);
-        QVERIFY(picker->footer().value(u"primaryEnabled"_s).toBool());
+        QCOMPARE(picker->footer().primaryLabel, u"sourcePicker.removePlaylistSelection"_s);
+        QVERIFY(picker->footer().primaryEnabled);
         picker->primary();
         QVERIFY(picker->combinedSelection().entries().isEmpty());
     }
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
         picker->clearAll();
         QVERIFY(picker->combinedSelection().entries().isEmpty());
-        QVERIFY(picker->summary().value(u"canUndo"_s).toBool());
+        QVERIFY(picker->summary().canUndo);
         picker->undoClear();
         QCOMPARE(selectionIdsOf(picker->combinedSelection()),
                  (QStringList{u"videos-6"_s, u"pl-2"_s, u"pl-3"_s}));
@@ -188,13 +188,13 @@ private Q_SLOTS:
         picker->openRow(0);
         QTRY_VERIFY(picker->isChild());
         QTRY_COMPARE(picker->view(), u"ready"_s);
-        QVERIFY(!rowNamed(*picker, 2).value(u"selected"_s).toBool());
+        QVERIFY(!rowNamed(*picker, 2).selected);
         picker->back();
 
         // Toggling a row after a clear drops the undo.
         picker->clearAll();
         picker->setRowSelected(7, true);
-        QVERIFY(!picker->summary().value(u"canUndo"_s).toBool());
+        QVERIFY(!picker->summary().canUndo);
         picker->undoClear();
         QCOMPARE(selectionIdsOf(picker->combinedSelection()), QStringList{u"videos-8"_s});
     }
@@ -204,17 +204,17 @@ private Q_SLOTS:
         auto picker = m_fixture->picker(kPickerChannel, SourcePickerSurface::search);
         picker->begin();
         QTRY_COMPARE(picker->view(), u"ready"_s);
-        QCOMPARE(rowNamed(*picker, 0).value(u"action"_s).toString(), u"download"_s);
+        QCOMPARE(rowNamed(*picker, 0).action, u"download"_s);
         picker->togglePage();
-        QCOMPARE(picker->summary().value(u"pageCheck"_s).toInt(), int(SourcePageSelectionState::all));
-        QCOMPARE(rowNamed(*picker, 0).value(u"action"_s).toString(), QString());
-        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(),
+        QCOMPARE(picker->summary().pageCheck, int(SourcePageSelectionState::all));
+        QCOMPARE(rowNamed(*picker, 0).action, QString());
+        QCOMPARE(picker->footer().primaryLabel,
                  u"sourcePicker.downloadSelectedCount(count=20)"_s);
         // A full page stays selected.
         picker->togglePage();
         QCOMPARE(picker->combinedSelection().entries().size(), 20);
         picker->setRowSelected(0, false);
-        QCOMPARE(picker->summary().value(u"pageCheck"_s).toInt(), int(SourcePageSelectionState::partial));
+        QCOMPARE(picker->summary().pageCheck, int(SourcePageSelectionState::partial));
         picker->togglePage();
         QVERIFY(picker->combinedSelection().entries().isEmpty());
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         auto draft = m_fixture->picker(kPickerChannel, SourcePickerSurface::search, SourcePickerMode::batchDraft);
         draft->begin();
         QTRY_COMPARE(draft->view(), u"ready"_s);
-        QCOMPARE(rowNamed(*draft, 0).value(u"action"_s).toString(), QString());
+        QCOMPARE(rowNamed(*draft, 0).action, QString());
         QCOMPARE(draft->title(), u"sourcePicker.titleSelectSourceMedia"_s);
     }
 
@@ -252,8 +252,8 @@ private Q_SLOTS:
         QVERIFY(!picker->createFolder());
         picker->begin();
         QTRY_COMPARE(picker->view(), u"ready"_s);
-        QVERIFY(picker->options().value(u"tiktok"_s).toBool());
-        QCOMPARE(picker->options().value(u"key"_s).toString(), u"author-download-options"_s);
+        QVERIFY(picker->options().tiktok);
+        QCOMPARE(picker->options().key, u"author-download-options"_s);
 
         // Photos are the only output: they stay on until another one is chosen.
         picker->setTikTokOutput(u"photos"_s, false);
@@ -312,14 +312,14 @@ private Q_SLOTS:
         QTRY_COMPARE(picker->view(), u"ready"_s);
         QVERIFY(m_fixture->adapter->requests.isEmpty());
         QCOMPARE(picker->preset().id, u"best"_s);
-        QCOMPARE(picker->options().value(u"presetIndex"_s).toInt(), 0);
-        QCOMPARE(picker->options().value(u"folderName"_s).toString(), u"Kept"_s);
-        QCOMPARE(picker->options().value(u"playerPlaylistName"_s).toString(), u"Mine"_s);
+        QCOMPARE(picker->options().presetIndex, 0);
+        QCOMPARE(picker->options().folderName, u"Kept"_s);
+        QCOMPARE(picker->options().playerPlaylistName, u"Mine"_s);
         QVERIFY(!picker->createFolder());
-        QVERIFY(picker->tabs().at(1).toMap().value(u"selected"_s).toBool());
-        QVERIFY(rowNamed(*picker, 2).value(u"selected"_s).toBool());
+        QVERIFY(picker->tabs().at(1).value<SourcePickerTab>().selected);
+        QVERIFY(rowNamed(*picker, 2).selected);
         QCOMPARE(picker->title(), u"sourcePicker.titleSelectFromChannel"_s);
-        QCOMPARE(picker->footer().value(u"primaryLabel"_s).toString(), u"sourcePicker.addToBatch(count=1)"_s);
+        QCOMPARE(picker->footer().primaryLabel, u"sourcePicker.addToBatch(count=1)"_s);
     }
 
     void failureViews_data()
@@ -359,8 +359,8 @@ private Q_SLOTS:
         picker->begin();
         QTRY_COMPARE(picker->view(), view);
         if (!title.isEmpty()) {
-            QCOMPARE(picker->failure().value(u"title"_s).toString(), title);
-            QCOMPARE(picker->failure().value(u"message"_s).toString(), message);
+            QCOMPARE(picker->failure().title, title);
+            QCOMPARE(picker->failure().message, message);
         }
     }
 
@@ -373,14 +373,14 @@ private Q_SLOTS:
         auto tiktok = m_fixture->picker(u"https://www.tiktok.com/@ada"_s, SourcePickerSurface::author);
         tiktok->begin();
         QTRY_COMPARE(tiktok->view(), u"recovery"_s);
-        QVERIFY(!tiktok->recovery().value(u"signIn"_s).toBool());
-        QCOMPARE(tiktok->recovery().value(u"browsers"_s).toList().size(), 1);
+        QVERIFY(!tiktok->recovery().signIn);
+        QCOMPARE(tiktok->recovery().browsers.size(), 1);
 
         auto instagram = m_fixture->picker(u"https://www.instagram.com/ada/"_s, SourcePickerSurface::author);
         instagram->begin();
         QTRY_COMPARE(instagram->view(), u"recovery"_s);
-        QVERIFY(instagram->recovery().value(u"signIn"_s).toBool());
-        QCOMPARE(instagram->recovery().value(u"body"_s).toString(),
+        QVERIFY(instagram->recovery().signIn);
+        QCOMPARE(instagram->recovery().body,
                  u"sourcePicker.signInBodyProfile(platform=Instagram)"_s);
 
         // Choosing a browser stores it, takes a new factory and probes again.
@@ -408,9 +408,9 @@ private Q_SLOTS:
         channel->switchTab(u"streams"_s);
         QTRY_COMPARE(channel->view(), u"profileFailure"_s);
         QCOMPARE(channel->tabs().size(), 4);
-        QCOMPARE(channel->header().value(u"title"_s).toString(), u"Ada on the road"_s);
-        QVERIFY(channel->footer().value(u"primaryEnabled"_s).toBool());
-        QVERIFY(!channel->failure().value(u"recovery"_s).toBool());
+        QCOMPARE(channel->header().title, u"Ada on the road"_s);
+        QVERIFY(channel->footer().primaryEnabled);
+        QVERIFY(!channel->failure().recovery);
 
         // A creator asked again after a sign-in went stale keeps its profile and offers the recovery.
         m_fixture->adapter->answer = [](const SourceBrowseRequest& request) {
@@ -426,7 +426,7 @@ private Q_SLOTS:
         creator->retryAuthentication();
         QTRY_COMPARE(creator->view(), u"profileFailure"_s);
         QTRY_VERIFY(!creator->recovering());
-        QVERIFY(creator->failure().value(u"recovery"_s).toBool());
+        QVERIFY(creator->failure().recovery);
     }
 
     void retainedPageFailureKeepsThePage()
@@ -438,15 +438,15 @@ private Q_SLOTS:
             return Result<SourceBrowseResult>::failure(std::make_exception_ptr(std::runtime_error("offline")));
         };
         picker->nextPage();
-        QTRY_VERIFY(picker->pageFailure().value(u"shown"_s).toBool());
+        QTRY_VERIFY(picker->pageFailure().shown);
         QCOMPARE(picker->view(), u"ready"_s);
-        QCOMPARE(picker->pageFailure().value(u"text"_s).toString(), u"sourcePicker.pageLoadFailed(current=1,failed=2)"_s);
-        QVERIFY(!picker->footer().value(u"nextEnabled"_s).toBool());
+        QCOMPARE(picker->pageFailure().text, u"sourcePicker.pageLoadFailed(current=1,failed=2)"_s);
+        QVERIFY(!picker->footer().nextEnabled);
         m_fixture->adapter->answer = &BrowseAdapterFake::listing;
         picker->retry();
-        QTRY_VERIFY(!picker->pageFailure().value(u"shown"_s).toBool());
-        QCOMPARE(picker->footer().value(u"pageLabel"_s).toString(), u"libraryExplorer.page(page=2)"_s);
-        QVERIFY(picker->footer().value(u"previousEnabled"_s).toBool());
+        QTRY_VERIFY(!picker->pageFailure().shown);
+        QCOMPARE(picker->footer().pageLabel, u"libraryExplorer.page(page=2)"_s);
+        QVERIFY(picker->footer().previousEnabled);
     }
 
     void closingAsksOnlyAfterChanges()

@@ -95,14 +95,14 @@ AppDialog {
         AppText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: picker.model.failure.title ?? ""
+            text: picker.model.failure.title
             textStyle: Theme.type.titleMedium
         }
         AppText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: picker.model.failure.message ?? ""
+            text: picker.model.failure.message
             color: Theme.roles.textSecondary
         }
         AppButton {
@@ -163,12 +163,12 @@ AppDialog {
         variant: "text"
         iconName: "tune"
         enabled: !picker.model.busy
-        text: picker.model.options.advancedLabel ?? ""
+        text: picker.model.options.advancedLabel
         onClicked: picker.model.showAdvancedOptions(picker)
     }
     component DownloadOptions: Rectangle {
-        readonly property var options: picker.model.options
-        objectName: options.key ?? ""
+        readonly property sourcePickerOptions options: picker.model.options
+        objectName: options.key
         implicitHeight: optionsColumn.implicitHeight + 24
         radius: Theme.radius.card
         color: Theme.tone.surface2
@@ -184,14 +184,14 @@ AppDialog {
                 spacing: 8
                 AppText {
                     Layout.fillWidth: true
-                    text: options.title ?? ""
+                    text: options.title
                     textStyle: Theme.type.titleSmall
                 }
-                AdvancedButton { visible: options.tiktok === true && options.advancedAvailable === true }
+                AdvancedButton { visible: options.tiktok && options.advancedAvailable }
             }
             GridLayout {
                 Layout.fillWidth: true
-                visible: options.tiktok !== true
+                visible: !options.tiktok
                 columns: optionsColumn.width >= 540 ? 2 : 1
                 columnSpacing: 8
                 AppButton {
@@ -201,14 +201,14 @@ AppDialog {
                     variant: "outlined"
                     iconName: "video_collection"
                     enabled: !picker.model.busy
-                    text: (options.presetIndex ?? -1) >= 0 ? options.presets[options.presetIndex] : ""
+                    text: options.presetIndex >= 0 ? options.presets[options.presetIndex] : ""
                     onClicked: presetMenu.opened ? presetMenu.close() : presetMenu.popup(presetButton, 0, presetButton.height)
                     AppMenu {
                         id: presetMenu
                         Repeater {
-                            model: options.presets ?? []
+                            model: options.presets
                             AppMenuItem {
-                                required property var modelData
+                                required property string modelData
                                 required property int index
                                 text: modelData
                                 onTriggered: picker.model.choosePreset(index)
@@ -218,18 +218,18 @@ AppDialog {
                 }
                 AdvancedButton {
                     Layout.alignment: Qt.AlignRight
-                    visible: options.advancedAvailable === true
+                    visible: options.advancedAvailable
                 }
             }
             Flow {
                 Layout.fillWidth: true
-                visible: options.tiktok === true
+                visible: options.tiktok
                 spacing: 10
                 Repeater {
-                    model: options.tiles ?? []
+                    model: options.tiles
                     Rectangle {
                         id: tile
-                        required property var modelData
+                        required property sourcePickerTile modelData
                         readonly property int columns: optionsColumn.width < 400 ? 1 : (optionsColumn.width < 720 ? 2 : 3)
                         objectName: tile.modelData.key
                         width: (optionsColumn.width - 10 * (columns - 1)) / columns
@@ -280,22 +280,22 @@ AppDialog {
                 columnSpacing: 16
                 OptionChoice {
                     Layout.fillWidth: true
-                    key: options.createFolderKey ?? ""
-                    label: options.createFolderLabel ?? ""
-                    fieldLabel: options.folderFieldLabel ?? ""
-                    checked: options.createFolder === true
-                    name: options.folderName ?? ""
+                    key: options.createFolderKey
+                    label: options.createFolderLabel
+                    fieldLabel: options.folderFieldLabel
+                    checked: options.createFolder
+                    name: options.folderName
                     onToggledTo: value => picker.model.setCreateFolder(value)
                     onEdited: text => picker.model.setFolderName(text)
                 }
                 OptionChoice {
                     Layout.fillWidth: true
-                    visible: options.tiktok !== true && options.showPlayerPlaylist === true
-                    key: options.playerPlaylistKey ?? ""
-                    label: options.playerPlaylistLabel ?? ""
-                    fieldLabel: options.playerPlaylistFieldLabel ?? ""
-                    checked: options.createPlayerPlaylist === true
-                    name: options.playerPlaylistName ?? ""
+                    visible: !options.tiktok && options.showPlayerPlaylist
+                    key: options.playerPlaylistKey
+                    label: options.playerPlaylistLabel
+                    fieldLabel: options.playerPlaylistFieldLabel
+                    checked: options.createPlayerPlaylist
+                    name: options.playerPlaylistName
                     onToggledTo: value => picker.model.setCreatePlayerPlaylist(value)
                     onEdited: text => picker.model.setPlayerPlaylistName(text)
                 }
@@ -303,33 +303,33 @@ AppDialog {
         }
     }
     component Band: GridLayout {
-        readonly property var source: picker.model.header
-        columns: source.profile === true && width >= 760 ? 2 : 1
+        readonly property sourcePickerHeader source: picker.model.header
+        columns: source.profile && width >= 760 ? 2 : 1
         columnSpacing: 16
         rowSpacing: 12
         RowLayout {
-            Layout.fillWidth: source.profile !== true
-            Layout.preferredWidth: source.profile === true ? 280 : -1
+            Layout.fillWidth: !source.profile
+            Layout.preferredWidth: source.profile ? 280 : -1
             Layout.alignment: Qt.AlignTop
             spacing: 12
             Rectangle {
-                Layout.preferredWidth: source.profile === true ? 76 : 40
+                Layout.preferredWidth: source.profile ? 76 : 40
                 Layout.preferredHeight: Layout.preferredWidth
-                radius: source.profile === true ? 38 : 8
-                color: source.profile !== true && source.youtube === true ? "#ff0033" : Theme.tone.surface2
+                radius: source.profile ? 38 : 8
+                color: !source.profile && source.youtube ? "#ff0033" : Theme.tone.surface2
                 clip: true
                 AppIcon {
                     anchors.centerIn: parent
                     visible: !avatar.visible
-                    name: source.profile === true ? "subscriptions" : (source.youtube === true ? "play_arrow" : "public")
-                    size: source.profile === true ? 36 : 22
-                    color: source.youtube === true && source.profile !== true ? "white" : Theme.roles.textMuted
+                    name: source.profile ? "subscriptions" : (source.youtube ? "play_arrow" : "public")
+                    size: source.profile ? 36 : 22
+                    color: source.youtube && !source.profile ? "white" : Theme.roles.textMuted
                 }
                 AppCachedImage {
                     id: avatar
                     anchors.fill: parent
-                    readonly property string address: source.profile === true ? (source.thumbnail ?? "")
-                                                        : (source.youtube === true ? "" : (source.favicon ?? ""))
+                    readonly property string address: source.profile ? source.thumbnail
+                                                        : (source.youtube ? "" : source.favicon)
                     visible: address.length > 0 && !avatar.failed
                     url: address
                     borderRadius: parent.radius
@@ -341,32 +341,32 @@ AppDialog {
                 AppText {
                     objectName: "source-title"
                     Layout.fillWidth: true
-                    text: source.title ?? ""
+                    text: source.title
                     textStyle: Theme.type.titleMedium
                     weight: Font.Bold
                     wrapMode: Text.Wrap
-                    maximumLineCount: source.profile === true ? 2 : 1
+                    maximumLineCount: source.profile ? 2 : 1
                     elide: Text.ElideRight
                 }
                 AppText {
                     Layout.fillWidth: true
-                    visible: source.profile === true && (source.handle ?? "").length > 0
-                    text: source.handle ?? ""
+                    visible: source.profile && source.handle.length > 0
+                    text: source.handle
                     color: Theme.roles.textSecondary
                     elide: Text.ElideRight
                     wrapMode: Text.NoWrap
                 }
                 AppText {
                     Layout.fillWidth: true
-                    visible: source.profile !== true
-                    text: source.kindLine ?? ""
+                    visible: !source.profile
+                    text: source.kindLine
                     color: Theme.roles.textSecondary
                     elide: Text.ElideRight
                     wrapMode: Text.NoWrap
                 }
                 AppText {
                     Layout.fillWidth: true
-                    text: source.profile === true ? (source.loadedLine ?? "") : (source.countLine ?? "")
+                    text: source.profile ? source.loadedLine : source.countLine
                     color: Theme.roles.textMuted
                     textStyle: Theme.type.bodySmall
                     elide: Text.ElideRight
@@ -376,7 +376,7 @@ AppDialog {
         }
         DownloadOptions {
             Layout.fillWidth: true
-            visible: source.showOptions === true
+            visible: source.showOptions
         }
     }
     component Tabs: RowLayout {
@@ -391,7 +391,7 @@ AppDialog {
             model: picker.model.tabs
             AppButton {
                 id: tabButton
-                required property var modelData
+                required property sourcePickerTab modelData
                 readonly property real share: tabsRow.labelLength > 0
                                               ? (tabsRow.rowWidth - tabsRow.spacing * 3) * tabButton.modelData.label.length / tabsRow.labelLength
                                               : implicitWidth
@@ -408,7 +408,7 @@ AppDialog {
         Item { Layout.fillWidth: true; visible: !tabsRow.narrow }
     }
     component SummaryBar: RowLayout {
-        readonly property var summary: picker.model.summary
+        readonly property sourcePickerSummary summary: picker.model.summary
         implicitHeight: 52
         spacing: 8
         AppCheckBox {
@@ -416,9 +416,9 @@ AppDialog {
             objectName: "source-page-check-all"
             Layout.leftMargin: 14
             Layout.preferredWidth: 30
-            visible: summary.showPageCheck === true
+            visible: summary.showPageCheck
             tristate: true
-            enabled: summary.pageCheckEnabled === true
+            enabled: summary.pageCheckEnabled
             checkState: summary.pageCheck === 2 ? Qt.Checked : (summary.pageCheck === 1 ? Qt.PartiallyChecked : Qt.Unchecked)
             nextCheckState: function() { return pageCheck.checkState; }
             onClicked: picker.model.togglePage()
@@ -426,45 +426,45 @@ AppDialog {
         AppText {
             objectName: "source-selected-count"
             Layout.leftMargin: pageCheck.visible ? 4 : 16
-            text: summary.selectedText ?? ""
+            text: summary.selectedText
             wrapMode: Text.NoWrap
             color: Theme.roles.textSecondary
         }
         Item { Layout.fillWidth: true }
         AppButton {
             objectName: "source-view-selected"
-            visible: summary.showReviewToggle === true
+            visible: summary.showReviewToggle
             variant: "text"
             enabled: !picker.model.busy
-            text: summary.reviewLabel ?? ""
+            text: summary.reviewLabel
             onClicked: picker.model.toggleReview()
         }
         AppButton {
             objectName: "source-clear-all"
-            visible: summary.showReviewToggle === true
+            visible: summary.showReviewToggle
             variant: "text"
             enabled: !picker.model.busy
-            text: summary.clearLabel ?? ""
+            text: summary.clearLabel
             onClicked: picker.model.clearAll()
         }
         AppButton {
             objectName: "source-undo-clear"
             Layout.rightMargin: 8
-            visible: summary.canUndo === true
+            visible: summary.canUndo
             variant: "text"
             iconName: "replay"
             enabled: !picker.model.busy
-            text: summary.undoLabel ?? ""
+            text: summary.undoLabel
             onClicked: picker.model.undoClear()
         }
     }
     component PrimaryButton: AppButton {
-        readonly property var footer: picker.model.footer
-        objectName: footer.primaryKey ?? ""
+        readonly property sourcePickerFooter footer: picker.model.footer
+        objectName: footer.primaryKey
         Layout.minimumWidth: 230
         iconName: picker.model.submitting ? "" : "download"
-        enabled: footer.primaryEnabled === true
-        text: picker.model.submitting ? "" : (footer.primaryLabel ?? "")
+        enabled: footer.primaryEnabled
+        text: picker.model.submitting ? "" : footer.primaryLabel
         onClicked: picker.model.primary()
         AppBusyIndicator {
             anchors.centerIn: parent
@@ -523,7 +523,7 @@ AppDialog {
                 anchors.centerIn: parent
                 width: Math.min(520, parent.width - 48)
                 spacing: 12
-                readonly property var recovery: picker.model.recovery
+                readonly property sourcePickerRecovery recovery: picker.model.recovery
                 AppIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "lock"
@@ -540,14 +540,14 @@ AppDialog {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: recoveryColumn.recovery.body ?? ""
+                    text: recoveryColumn.recovery.body
                     color: Theme.roles.textSecondary
                 }
                 AppText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: recoveryColumn.recovery.hint ?? ""
+                    text: recoveryColumn.recovery.hint
                     color: Theme.roles.textMuted
                     textStyle: Theme.type.bodySmall
                 }
@@ -556,26 +556,26 @@ AppDialog {
                     spacing: 8
                     AppButton {
                         objectName: "author-auth-sign-in"
-                        visible: recoveryColumn.recovery.signIn === true
+                        visible: recoveryColumn.recovery.signIn
                         iconName: picker.model.recovering ? "" : "login"
                         enabled: !picker.model.recovering
-                        text: recoveryColumn.recovery.signInLabel ?? ""
+                        text: recoveryColumn.recovery.signInLabel
                         onClicked: picker.model.signInAndRetry()
                     }
                     AppButton {
                         id: browserButton
                         objectName: "author-auth-choose-browser"
-                        variant: recoveryColumn.recovery.signIn === true ? "outlined" : "filled"
+                        variant: recoveryColumn.recovery.signIn ? "outlined" : "filled"
                         iconName: "cookie"
-                        enabled: !picker.model.recovering && (recoveryColumn.recovery.browsers ?? []).length > 0
+                        enabled: !picker.model.recovering && recoveryColumn.recovery.browsers.length > 0
                         text: L10n.tr.text("sourcePicker.chooseBrowser")
                         onClicked: browserMenu.opened ? browserMenu.close() : browserMenu.popup(browserButton, 0, browserButton.height)
                         AppMenu {
                             id: browserMenu
                             Repeater {
-                                model: recoveryColumn.recovery.browsers ?? []
+                                model: recoveryColumn.recovery.browsers
                                 AppMenuItem {
-                                    required property var modelData
+                                    required property sourcePickerBrowser modelData
                                     objectName: "author-auth-browser-" + modelData.value
                                     enabled: !picker.model.recovering
                                     text: modelData.name
@@ -611,7 +611,7 @@ AppDialog {
             Loader {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: picker.model.failure.recovery === true ? recoveryView : failureView
+                sourceComponent: picker.model.failure.recovery ? recoveryView : failureView
             }
             Rule {}
             RowLayout {
@@ -650,19 +650,19 @@ AppDialog {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 36
-                visible: !picker.model.reviewing && !(picker.model.table.authorEmpty === true)
+                visible: !picker.model.reviewing && !picker.model.table.authorEmpty
                 spacing: 0
                 AppText {
                     Layout.fillWidth: true
                     Layout.leftMargin: 56 + 108
-                    text: picker.model.table.titleColumn ?? ""
+                    text: picker.model.table.titleColumn
                     color: Theme.roles.textMuted
                     textStyle: Theme.type.labelMedium
                 }
                 AppText {
-                    Layout.preferredWidth: picker.model.table.columnWidth ?? 190
+                    Layout.preferredWidth: picker.model.table.columnWidth
                     Layout.rightMargin: 56
-                    text: picker.model.table.column ?? ""
+                    text: picker.model.table.column
                     color: Theme.roles.textMuted
                     textStyle: Theme.type.labelMedium
                 }
@@ -673,17 +673,17 @@ AppDialog {
                 ColumnLayout {
                     objectName: "author-empty-state"
                     anchors.centerIn: parent
-                    visible: !picker.model.reviewing && picker.model.table.authorEmpty === true
+                    visible: !picker.model.reviewing && picker.model.table.authorEmpty
                     spacing: 8
                     AppIcon { Layout.alignment: Qt.AlignHCenter; name: "video_file"; size: 40; color: Theme.roles.textMuted }
                     AppText {
                         Layout.alignment: Qt.AlignHCenter
-                        text: picker.model.table.emptyTitle ?? ""
+                        text: picker.model.table.emptyTitle
                         weight: Font.Bold
                     }
                     AppText {
                         Layout.alignment: Qt.AlignHCenter
-                        text: picker.model.table.emptyBody ?? ""
+                        text: picker.model.table.emptyBody
                         color: Theme.roles.textSecondary
                     }
                 }
@@ -691,18 +691,18 @@ AppDialog {
                     id: results
                     objectName: "source-results"
                     anchors.fill: parent
-                    visible: !picker.model.reviewing && picker.model.table.authorEmpty !== true
+                    visible: !picker.model.reviewing && !picker.model.table.authorEmpty
                     clip: true
                     model: picker.model.rows
                     ScrollBar.vertical: AppScrollBar { policy: ScrollBar.AlwaysOn }
                     onContentYChanged: picker.model.setScrollOffset(Math.max(0, results.contentY - results.originY))
                     delegate: SourcePickerRow {
-                        required property var modelData
+                        required property sourcePickerRow modelData
                         required property int index
                         width: results.width
                         entry: modelData
                         busy: picker.model.busy
-                        columnWidth: picker.model.table.columnWidth ?? 190
+                        columnWidth: picker.model.table.columnWidth
                         onActivated: picker.model.activateRow(index)
                         onCheckToggled: checked => picker.model.setRowSelected(index, checked)
                         onActionClicked: entry.action === "open" ? picker.model.openRow(index) : picker.model.downloadRow(index)
@@ -724,7 +724,7 @@ AppDialog {
                     ScrollBar.vertical: AppScrollBar { policy: ScrollBar.AlwaysOn }
                     delegate: Rectangle {
                         id: reviewRow
-                        required property var modelData
+                        required property sourcePickerReviewRow modelData
                         required property int index
                         width: review.width
                         height: 58
@@ -791,7 +791,7 @@ AppDialog {
                 objectName: "source-retained-page-failure"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
-                visible: picker.model.pageFailure.shown === true
+                visible: picker.model.pageFailure.shown
                 color: Theme.tone.surface2
                 RowLayout {
                     anchors.fill: parent
@@ -801,7 +801,7 @@ AppDialog {
                     AppIcon { name: "info"; size: 18; color: Theme.roles.textSecondary }
                     AppText {
                         Layout.fillWidth: true
-                        text: picker.model.pageFailure.text ?? ""
+                        text: picker.model.pageFailure.text
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -811,7 +811,7 @@ AppDialog {
                         variant: "outlined"
                         iconName: picker.model.recovering ? "" : "refresh"
                         enabled: !picker.model.recovering
-                        text: picker.model.pageFailure.retryLabel ?? ""
+                        text: picker.model.pageFailure.retryLabel
                         onClicked: picker.model.retry()
                     }
                 }
@@ -822,28 +822,28 @@ AppDialog {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 64
                 spacing: 8
-                readonly property var footer: picker.model.footer
+                readonly property sourcePickerFooter footer: picker.model.footer
                 readonly property bool narrow: width < 650
                 RowLayout {
                     Layout.leftMargin: 12
-                    visible: footerRow.footer.showPaging === true
+                    visible: footerRow.footer.showPaging
                     spacing: 4
                     AppButton {
                         id: previousButton
                         objectName: "source-previous-page"
                         variant: "text"
                         iconName: "chevron_left"
-                        enabled: footerRow.footer.previousEnabled === true
-                        text: footerRow.narrow ? "" : (footerRow.footer.previousLabel ?? "")
+                        enabled: footerRow.footer.previousEnabled
+                        text: footerRow.narrow ? "" : footerRow.footer.previousLabel
                         onClicked: picker.model.previousPage()
                         AppToolTip {
                             visible: footerRow.narrow && previousButton.hovered
-                            text: footerRow.footer.previousLabel ?? ""
+                            text: footerRow.footer.previousLabel
                         }
                     }
                     AppText {
                         objectName: "source-page-label"
-                        text: footerRow.footer.pageLabel ?? ""
+                        text: footerRow.footer.pageLabel
                         color: Theme.roles.textSecondary
                     }
                     AppButton {
@@ -851,12 +851,12 @@ AppDialog {
                         objectName: "source-next-page"
                         variant: "text"
                         iconName: "chevron_right"
-                        enabled: footerRow.footer.nextEnabled === true
-                        text: footerRow.narrow ? "" : (footerRow.footer.nextLabel ?? "")
+                        enabled: footerRow.footer.nextEnabled
+                        text: footerRow.narrow ? "" : footerRow.footer.nextLabel
                         onClicked: picker.model.nextPage()
                         AppToolTip {
                             visible: footerRow.narrow && nextButton.hovered
-                            text: footerRow.footer.nextLabel ?? ""
+                            text: footerRow.footer.nextLabel
                         }
                     }
                 }

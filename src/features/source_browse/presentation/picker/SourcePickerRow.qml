@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvel.SourcePicker
 import Korvel.Theme
 import Korvel.Ui
 
@@ -7,7 +8,7 @@ import Korvel.Ui
 // be picked, its still, title and second line, the column and one action.
 Rectangle {
     id: row
-    required property var entry
+    required property sourcePickerRow entry
     property bool busy: false
     property int columnWidth: 190
     signal activated
@@ -27,7 +28,7 @@ Rectangle {
     }
     MouseArea {
         anchors.fill: parent
-        enabled: !row.busy && (row.entry.selectable === true || row.entry.action === "open")
+        enabled: !row.busy && (row.entry.selectable || row.entry.action === "open")
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: row.activated()
     }
@@ -41,9 +42,9 @@ Rectangle {
             Layout.fillHeight: true
             AppCheckBox {
                 anchors.centerIn: parent
-                visible: row.entry.selectable === true
+                visible: row.entry.selectable
                 enabled: !row.busy
-                checked: row.entry.selected === true
+                checked: row.entry.selected
                 onToggled: row.checkToggled(checked)
             }
         }

@@ -39,12 +39,12 @@ constexpr PickerOutputTile kPickerOutputTiles[] = {
     {"photos", "tiktokDownload.photos", "tiktokDownload.photosDescription", &TikTokDownloadOptions::photos},
 };
 
-QVariantMap pickerReviewRow(const SourceSelectedEntry& entry)
+SourcePickerReviewRow pickerReviewRow(const SourceSelectedEntry& entry)
 {
-    return {{u"id"_s, entry.key.canonicalMediaId},
-            {u"title"_s, entry.title},
-            {u"publisher"_s, entry.publisherName.value_or(QString())},
-            {u"thumbnail"_s, entry.thumbnail.value_or(QString())}};
+    return {.id = entry.key.canonicalMediaId,
+            .title = entry.title,
+            .publisher = entry.publisherName.value_or(QString()),
+            .thumbnail = entry.thumbnail.value_or(QString())};
 }
 
 } // namespace
@@ -230,17 +230,17 @@ QString SourcePickerModel::failureMessage(const std::exception_ptr& error, bool 
     return m_deps.text.text(u"sourcePicker.checkConnection"_s);
 }
 
-QVariantMap SourcePickerModel::failure() const
+SourcePickerFailure SourcePickerModel::failure() const
 {
     const SourceBrowseSessionSnapshot* current = session();
     const bool unsupported = !m_openError && current && current->status == SourceBrowseSessionStatus::unsupported;
     const std::exception_ptr error = m_openError ? m_openError : (current ? current->error : nullptr);
-    return {{u"title"_s, failureTitle(error, unsupported)},
-            {u"message"_s, failureMessage(error, unsupported)},
-            {u"recovery"_s, !unsupported && isAuthorRoot() && SourcePickerRules::isAuthenticationRequired(error)}};
+    return {.title = failureTitle(error, unsupported),
+            .message = failureMessage(error, unsupported),
+            .recovery = !unsupported && isAuthorRoot() && SourcePickerRules::isAuthenticationRequired(error)};
 }
 
-QVariantMap SourcePickerModel::recovery() const
+SourcePickerRecovery SourcePickerModel::recovery() const
 {
     const VideoPlatform platform = authorPlatform();
     const bool instagram = platform == VideoPlatform::instagram;
@@ -248,17 +248,18 @@ QVariantMap SourcePickerModel::recovery() const
     QVariantList browsers;
     if (m_deps.cookieBrowsers)
         for (const auto& [value, display] : m_deps.cookieBrowsers())
-            browsers.append(QVariantMap{{u"value"_s, value}, {u"name"_s, display}});
+            browsers.append(QVariant::fromValue(SourcePickerBrowser{.value = value, .name = display}));
     const bool signIn = instagram && PlatformDetector::getLoginUrl(platform).has_value();
-    return {{u"body"_s, m_deps.text.text(instagram ? u"sourcePicker.signInBodyProfile"_s : u"sourcePicker.signInBodyAuthor"_s, named)},
-            {u"hint"_s, m_deps.text.text(instagram ? u"sourcePicker.signInHereOrBrowser"_s
-                                                   : u"sourcePicker.chooseSignedInBrowser"_s)},
-            {u"signIn"_s, signIn},
-            {u"signInLabel"_s, m_deps.text.text(u"sourcePicker.signInTo"_s, named)},
-            {u"browsers"_s, browsers}};
+    return {.body = m_deps.text.text(instagram ? u"sourcePicker.signInBodyProfile"_s : u"sourcePicker.signInBodyAuthor"_s,
+                                     named),
+            .hint = m_deps.text.text(instagram ? u"sourcePicker.signInHereOrBrowser"_s
+                                               : u"sourcePicker.chooseSignedInBrowser"_s),
+            .signIn = signIn,
+            .signInLabel = m_deps.text.text(u"sourcePicker.signInTo"_s, named),
+            .browsers = browsers};
 }
 
-QVariantMap SourcePickerModel::header() const
+SourcePickerHeader SourcePickerModel::header() const
 {
     const bool profileFailure = view() == u"profileFailure"_s;
     const std::optional<SourceBrowseResult> result = profileFailure ? m_rootResult : currentResult();
@@ -269,20 +270,20 @@ QVariantMap SourcePickerModel::header() const
     const std::shared_ptr<SourceBrowseSessionController> controller = currentSession();
     const int loaded = controller ? controller->loadedEntryCountForScope(scope) : 0;
     const bool searchWithoutResult = !m_opening.initialResult && depth() <= 1;
-    return {{u"profile"_s, isProfileRoot()},
-            {u"showOptions"_s, depth() <= 1},
-            {u"title"_s, result->title},
-            {u"youtube"_s, result->platform == VideoPlatform::youtube},
-            {u"favicon"_s, SourcePickerRules::faviconUrl(*result)},
-            {u"thumbnail"_s, result->thumbnail.value_or(QString())},
-            {u"handle"_s, SourcePickerRules::handleOf(result->canonicalUrl)},
-            {u"kindLine"_s, SourcePickerRules::kindLine(*result, searchWithoutResult, m_deps.text)},
-            {u"countLine"_s, SourcePickerRules::dotted(m_deps.text.count(u"sourcePicker.loadedResults"_s,
-                                                                         result->page.entries.size()),
-                                                       SourcePickerRules::moreLine(result->page, m_deps.text))},
-            {u"loadedLine"_s,
-             SourcePickerRules::dotted(SourcePickerRules::loadedLabel(isAuthorRoot(), scope, loaded, m_deps.text),
-                                       SourcePickerRules::moreLine(result->page, m_deps.text))}};
+    const QString more = SourcePickerRules::moreLine(result->page, m_deps.text);
+    return {.shown = true,
+            .profile = isProfileRoot(),
+            .showOptions = depth() <= 1,
+            .title = result->title,
+            .youtube = result->platform == VideoPlatform::youtube,
+            .favicon = SourcePickerRules::faviconUrl(*result),
+            .thumbnail = result->thumbnail.value_or(QString()),
+            .handle = SourcePickerRules::handleOf(result->canonicalUrl),
+            .kindLine = SourcePickerRules::kindLine(*result, searchWithoutResult, m_deps.text),
+            .countLine = SourcePickerRules::dotted(
+                m_deps.text.count(u"sourcePicker.loadedResults"_s, result->page.entries.size()), more),
+            .loadedLine = SourcePickerRules::dotted(
+                SourcePickerRules::loadedLabel(isAuthorRoot(), scope, loaded, m_deps.text), more)};
 }
 
 QString SourcePickerModel::optionsKey(const QString& what) const
@@ -291,54 +292,49 @@ QString SourcePickerModel::optionsKey(const QString& what) const
     return surface + u'-' + what;
 }
 
-QVariantMap SourcePickerModel::options() const
+SourcePickerOptions SourcePickerModel::options() const
 {
-    const bool enabled = !busy();
-    QVariantMap options{{u"enabled"_s, enabled},
-                        {u"folderName"_s, m_folderName},
-                        {u"createFolder"_s, m_createFolder},
-                        {u"folderFieldLabel"_s, m_deps.text.text(u"libraryExplorer.folder"_s)},
-                        {u"title"_s, m_deps.text.text(u"sourcePicker.downloadOptions"_s)},
-                        {u"advancedLabel"_s, m_deps.text.text(u"configDialog.advancedOptions"_s)},
-                        {u"advancedAvailable"_s, isTikTokAuthorRoot() ? bool(m_deps.tiktokProfile) : bool(m_deps.advancedDefaults)}};
+    SourcePickerOptions options{
+        .enabled = !busy(),
+        .title = m_deps.text.text(u"sourcePicker.downloadOptions"_s),
+        .advancedLabel = m_deps.text.text(u"configDialog.advancedOptions"_s),
+        .advancedAvailable = isTikTokAuthorRoot() ? bool(m_deps.tiktokProfile) : bool(m_deps.advancedDefaults),
+        .folderFieldLabel = m_deps.text.text(u"libraryExplorer.folder"_s),
+        .createFolder = m_createFolder,
+        .folderName = m_folderName,
+    };
     if (isTikTokAuthorRoot()) {
-        QVariantList tiles;
         for (const PickerOutputTile& tile : kPickerOutputTiles)
-            tiles.append(QVariantMap{{u"key"_s, u"tiktok-output-"_s + QLatin1StringView(tile.key)},
-                                     {u"output"_s, QLatin1StringView(tile.key).toString()},
-                                     {u"title"_s, m_deps.text.text(QLatin1StringView(tile.title).toString())},
-                                     {u"description"_s, m_deps.text.text(QLatin1StringView(tile.description).toString())},
-                                     {u"checked"_s, m_tiktokOptions.*tile.flag}});
-        options.insert({{u"tiktok"_s, true},
-                        {u"key"_s, u"author-download-options"_s},
-                        {u"tiles"_s, tiles},
-                        {u"createFolderKey"_s, u"author-create-folder"_s},
-                        {u"createFolderLabel"_s, m_deps.text.text(u"tiktokDownload.createLibraryFolder"_s)}});
+            options.tiles.append(QVariant::fromValue(SourcePickerTile{
+                .key = u"tiktok-output-"_s + QLatin1StringView(tile.key),
+                .output = QLatin1StringView(tile.key).toString(),
+                .title = m_deps.text.text(QLatin1StringView(tile.title).toString()),
+                .description = m_deps.text.text(QLatin1StringView(tile.description).toString()),
+                .checked = m_tiktokOptions.*tile.flag}));
+        options.tiktok = true;
+        options.key = u"author-download-options"_s;
+        options.createFolderKey = u"author-create-folder"_s;
+        options.createFolderLabel = m_deps.text.text(u"tiktokDownload.createLibraryFolder"_s);
         return options;
     }
     const QList<FormatPresetExtended> presets = m_deps.presets ? m_deps.presets() : QList<FormatPresetExtended>{};
-    QVariantList labels;
-    int chosen = -1;
     for (qsizetype i = 0; i < presets.size(); ++i) {
-        labels.append(SourcePickerRules::presetSummary(presets.at(i), m_deps.text));
-        if (chosen < 0 && presets.at(i).id == m_preset.id)
-            chosen = int(i);
+        options.presets.append(SourcePickerRules::presetSummary(presets.at(i), m_deps.text));
+        if (options.presetIndex < 0 && presets.at(i).id == m_preset.id)
+            options.presetIndex = int(i);
     }
     const std::optional<SourceBrowseResult> result = m_rootResult ? m_rootResult : currentResult();
     const bool libraryFolder = isProfileRoot() || (result && result->kind == SourceKind::fixedCollection);
-    options.insert({{u"tiktok"_s, false},
-                    {u"key"_s, optionsKey(u"download-options"_s)},
-                    {u"presets"_s, labels},
-                    {u"presetIndex"_s, chosen},
-                    {u"createFolderKey"_s, optionsKey(u"create-folder"_s)},
-                    {u"createFolderLabel"_s, m_deps.text.text(libraryFolder ? u"tiktokDownload.createLibraryFolder"_s
-                                                                            : u"sourcePicker.createFolderNamedAfterSearch"_s)},
-                    {u"showPlayerPlaylist"_s, !(isAuthorRoot() && authorPlatform() == VideoPlatform::instagram)},
-                    {u"playerPlaylistKey"_s, optionsKey(u"create-player-playlist"_s)},
-                    {u"playerPlaylistLabel"_s, m_deps.text.text(u"playlistExecution.createPlayerPlaylist"_s)},
-                    {u"playerPlaylistFieldLabel"_s, m_deps.text.text(u"playlist.coverLabel"_s)},
-                    {u"createPlayerPlaylist"_s, m_createPlayerPlaylist},
-                    {u"playerPlaylistName"_s, m_playerPlaylistName}});
+    options.key = optionsKey(u"download-options"_s);
+    options.createFolderKey = optionsKey(u"create-folder"_s);
+    options.createFolderLabel = m_deps.text.text(libraryFolder ? u"tiktokDownload.createLibraryFolder"_s
+                                                               : u"sourcePicker.createFolderNamedAfterSearch"_s);
+    options.showPlayerPlaylist = !(isAuthorRoot() && authorPlatform() == VideoPlatform::instagram);
+    options.playerPlaylistKey = optionsKey(u"create-player-playlist"_s);
+    options.playerPlaylistLabel = m_deps.text.text(u"playlistExecution.createPlayerPlaylist"_s);
+    options.playerPlaylistFieldLabel = m_deps.text.text(u"playlist.coverLabel"_s);
+    options.createPlayerPlaylist = m_createPlayerPlaylist;
+    options.playerPlaylistName = m_playerPlaylistName;
     return options;
 }
 
@@ -357,16 +353,16 @@ QVariantList SourcePickerModel::tabs() const
     for (const PickerTab& tab : kPickerTabs) {
         const bool selected = current->scope == tab.scope;
         const int count = selected ? 0 : controller->selectedCountForScope(tab.scope);
-        tabs.append(QVariantMap{{u"scope"_s, toString(tab.scope)},
-                                {u"key"_s, u"channel-tab-"_s + toString(tab.scope)},
-                                {u"label"_s, m_deps.text.text(QLatin1StringView(tab.key).toString())},
-                                {u"selected"_s, selected},
-                                {u"count"_s, count}});
+        tabs.append(QVariant::fromValue(SourcePickerTab{.scope = toString(tab.scope),
+                                                        .key = u"channel-tab-"_s + toString(tab.scope),
+                                                        .label = m_deps.text.text(QLatin1StringView(tab.key).toString()),
+                                                        .selected = selected,
+                                                        .count = count}));
     }
     return tabs;
 }
 
-QVariantMap SourcePickerModel::summary() const
+SourcePickerSummary SourcePickerModel::summary() const
 {
     const std::shared_ptr<SourceBrowseSessionController> controller = currentSession();
     const std::optional<SourceBrowseResult> result = currentResult();
@@ -377,19 +373,19 @@ QVariantMap SourcePickerModel::summary() const
         result && std::any_of(result->page.entries.cbegin(), result->page.entries.cend(), &SourceBrowseMemory::isSelectable);
     const SourcePageSelectionState state =
         controller ? controller->currentPageSelectionState() : SourcePageSelectionState::none;
-    return {{u"showPageCheck"_s, !(isAuthorRoot() && result && result->page.entries.isEmpty()) && view() == u"ready"_s},
-            {u"pageCheck"_s, int(state)},
-            {u"pageCheckEnabled"_s, !busy() && anySelectable},
-            {u"selectedText"_s, m_deps.text.text(u"youtubeChannel.selectedCount"_s, {{u"count"_s, count}})},
-            {u"showReviewToggle"_s, root && count > 0},
-            {u"reviewLabel"_s, m_reviewing ? m_deps.text.text(u"sourcePicker.backToResults"_s)
-                                           : m_deps.text.count(u"sourcePicker.viewSelected"_s, count)},
-            {u"clearLabel"_s, m_deps.text.text(u"sourcePicker.clearAll"_s)},
-            {u"canUndo"_s, root && m_clearedRootSelection.has_value()},
-            {u"undoLabel"_s, m_deps.text.text(u"common.undo"_s)}};
+    return {.showPageCheck = !(isAuthorRoot() && result && result->page.entries.isEmpty()) && view() == u"ready"_s,
+            .pageCheck = int(state),
+            .pageCheckEnabled = !busy() && anySelectable,
+            .selectedText = m_deps.text.text(u"youtubeChannel.selectedCount"_s, {{u"count"_s, count}}),
+            .showReviewToggle = root && count > 0,
+            .reviewLabel = m_reviewing ? m_deps.text.text(u"sourcePicker.backToResults"_s)
+                                       : m_deps.text.count(u"sourcePicker.viewSelected"_s, count),
+            .clearLabel = m_deps.text.text(u"sourcePicker.clearAll"_s),
+            .canUndo = root && m_clearedRootSelection.has_value(),
+            .undoLabel = m_deps.text.text(u"common.undo"_s)};
 }
 
-QVariantMap SourcePickerModel::table() const
+SourcePickerTable SourcePickerModel::table() const
 {
     const std::optional<SourceBrowseResult> result = currentResult();
     const bool streams = isChannelStreams();
@@ -399,15 +395,15 @@ QVariantMap SourcePickerModel::table() const
     else if (isProfileRoot())
         column = u"sourcePicker.columnPublished"_s;
     const bool authorEmpty = isAuthorRoot() && result && result->page.entries.isEmpty();
-    return {{u"titleColumn"_s, m_deps.text.text(u"advancedOptions.filenameVarTitle"_s)},
-            {u"column"_s, m_deps.text.text(column)},
-            {u"columnWidth"_s, streams ? 340 : 190},
-            {u"authorEmpty"_s, authorEmpty},
-            {u"emptyTitle"_s, m_deps.text.text(u"sourcePicker.noPostsFound"_s)},
-            {u"emptyBody"_s, m_deps.text.text(u"sourcePicker.noPublicPosts"_s)}};
+    return {.titleColumn = m_deps.text.text(u"advancedOptions.filenameVarTitle"_s),
+            .column = m_deps.text.text(column),
+            .columnWidth = streams ? 340 : 190,
+            .authorEmpty = authorEmpty,
+            .emptyTitle = m_deps.text.text(u"sourcePicker.noPostsFound"_s),
+            .emptyBody = m_deps.text.text(u"sourcePicker.noPublicPosts"_s)};
 }
 
-QVariantMap SourcePickerModel::rowOf(const SourceBrowseEntry& entry) const
+SourcePickerRow SourcePickerModel::rowOf(const SourceBrowseEntry& entry) const
 {
     const std::shared_ptr<SourceBrowseSessionController> controller = currentSession();
     const bool selectable = SourceBrowseMemory::isSelectable(entry);
@@ -437,19 +433,19 @@ QVariantMap SourcePickerModel::rowOf(const SourceBrowseEntry& entry) const
         action = upcoming ? u"bell"_s : u"download"_s;
         actionTip = m_deps.text.text(upcoming ? u"sourcePicker.downloadWhenLive"_s : u"sourcePicker.downloadThisVideo"_s);
     }
-    return {{u"key"_s, u"source-row-"_s + toString(entry.kind) + u'-' + entry.canonicalId},
-            {u"id"_s, entry.canonicalId},
-            {u"title"_s, entry.title.isEmpty() ? m_deps.text.text(u"sourcePicker.unavailableMedia"_s) : entry.title},
-            {u"dimmed"_s, entry.availability == SourceEntryAvailability::unavailable},
-            {u"secondLine"_s, streams ? QString() : SourcePickerRules::secondLine(entry, m_deps.text)},
-            {u"column"_s, column},
-            {u"columnIcon"_s, columnIcon},
-            {u"thumbnail"_s, entry.thumbnail.value_or(QString()).trimmed()},
-            {u"round"_s, entry.kind == SourceEntryKind::publisher},
-            {u"selectable"_s, selectable},
-            {u"selected"_s, selectable && controller && controller->isSelected(SourceBrowseMemory::selectionKey(entry))},
-            {u"action"_s, action},
-            {u"actionTip"_s, actionTip}};
+    return {.key = u"source-row-"_s + toString(entry.kind) + u'-' + entry.canonicalId,
+            .id = entry.canonicalId,
+            .title = entry.title.isEmpty() ? m_deps.text.text(u"sourcePicker.unavailableMedia"_s) : entry.title,
+            .dimmed = entry.availability == SourceEntryAvailability::unavailable,
+            .secondLine = streams ? QString() : SourcePickerRules::secondLine(entry, m_deps.text),
+            .column = column,
+            .columnIcon = columnIcon,
+            .thumbnail = entry.thumbnail.value_or(QString()).trimmed(),
+            .round = entry.kind == SourceEntryKind::publisher,
+            .selectable = selectable,
+            .selected = selectable && controller && controller->isSelected(SourceBrowseMemory::selectionKey(entry)),
+            .action = action,
+            .actionTip = actionTip};
 }
 
 QVariantList SourcePickerModel::rows() const
@@ -458,7 +454,7 @@ QVariantList SourcePickerModel::rows() const
     QVariantList rows;
     if (result)
         for (const SourceBrowseEntry& entry : result->page.entries)
-            rows.append(rowOf(entry));
+            rows.append(QVariant::fromValue(rowOf(entry)));
     return rows;
 }
 
@@ -467,23 +463,23 @@ QVariantList SourcePickerModel::reviewRows() const
     QVariantList rows;
     const SourceExplicitSelection selection = combinedSelection();
     for (const SourceSelectedEntry& entry : selection.entries())
-        rows.append(pickerReviewRow(entry));
+        rows.append(QVariant::fromValue(pickerReviewRow(entry)));
     return rows;
 }
 
-QVariantMap SourcePickerModel::pageFailure() const
+SourcePickerPageFailure SourcePickerModel::pageFailure() const
 {
     if (!retainedPageFailure())
-        return {{u"shown"_s, false}};
+        return {};
     const SourceBrowseSessionSnapshot* current = session();
     const int shown = current->result->page.pageNumber;
     const int failed = current->failedPageNumber.value_or(shown);
-    return {{u"shown"_s, true},
-            {u"text"_s, m_deps.text.text(u"sourcePicker.pageLoadFailed"_s, {{u"failed"_s, failed}, {u"current"_s, shown}})},
-            {u"retryLabel"_s, m_deps.text.text(u"sourcePicker.retryPage"_s, {{u"page"_s, failed}})}};
+    return {.shown = true,
+            .text = m_deps.text.text(u"sourcePicker.pageLoadFailed"_s, {{u"failed"_s, failed}, {u"current"_s, shown}}),
+            .retryLabel = m_deps.text.text(u"sourcePicker.retryPage"_s, {{u"page"_s, failed}})};
 }
 
-QVariantMap SourcePickerModel::footer() const
+SourcePickerFooter SourcePickerModel::footer() const
 {
     const std::optional<SourceBrowseResult> result = currentResult();
     const SourceBrowseSessionSnapshot* current = session();
@@ -503,15 +499,15 @@ QVariantMap SourcePickerModel::footer() const
     else
         label = m_deps.text.count(u"sourcePicker.addItems"_s, childCount);
     const bool hasSelection = child ? (childCount > 0 || removing) : !combined.entries().isEmpty();
-    return {{u"showPaging"_s, !m_reviewing},
-            {u"previousLabel"_s, m_deps.text.text(u"sourcePicker.previous"_s)},
-            {u"nextLabel"_s, m_deps.text.text(u"sourcePicker.next"_s)},
-            {u"pageLabel"_s, m_deps.text.text(u"libraryExplorer.page"_s, {{u"page"_s, pageNumber}})},
-            {u"previousEnabled"_s, paging && pageNumber > 1},
-            {u"nextEnabled"_s, paging && result->page.hasMore != false},
-            {u"primaryKey"_s, child ? u"source-add-child"_s : u"source-download-selected"_s},
-            {u"primaryLabel"_s, label},
-            {u"primaryEnabled"_s, hasSelection && !busy()}};
+    return {.showPaging = !m_reviewing,
+            .previousLabel = m_deps.text.text(u"sourcePicker.previous"_s),
+            .nextLabel = m_deps.text.text(u"sourcePicker.next"_s),
+            .pageLabel = m_deps.text.text(u"libraryExplorer.page"_s, {{u"page"_s, pageNumber}}),
+            .previousEnabled = paging && pageNumber > 1,
+            .nextEnabled = paging && result->page.hasMore != false,
+            .primaryKey = child ? u"source-add-child"_s : u"source-download-selected"_s,
+            .primaryLabel = label,
+            .primaryEnabled = hasSelection && !busy()};
 }
 
 std::optional<SourceBrowseEntry> SourcePickerModel::rowAt(int index) const
@@ -850,14 +846,14 @@ QCoro::Task<> SourcePickerModel::switchScopeTask(SourceInputScope scope)
 void SourcePickerModel::previousPage()
 {
     const std::optional<SourceBrowseResult> result = currentResult();
-    if (result && result->page.pageNumber > 1 && footer().value(u"previousEnabled"_s).toBool())
+    if (result && result->page.pageNumber > 1 && footer().previousEnabled)
         detach(loadPageTask(result->page.pageNumber - 1), this);
 }
 
 void SourcePickerModel::nextPage()
 {
     const std::optional<SourceBrowseResult> result = currentResult();
-    if (result && footer().value(u"nextEnabled"_s).toBool())
+    if (result && footer().nextEnabled)
         detach(loadPageTask(result->page.pageNumber + 1), this);
 }
 

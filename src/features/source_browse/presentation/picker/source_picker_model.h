@@ -3,11 +3,11 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/source_browse/domain/session/source_browse_navigation_stack.h"
 #include "features/source_browse/presentation/picker/source_picker_rules.h"
+#include "features/source_browse/presentation/picker/source_picker_values.h"
 #include "features/source_browse/domain/source_browse_submission.h"
 
 #include <QPointer>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -34,18 +34,18 @@ class SourcePickerModel final : public korvel::DialogModel {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
     Q_PROPERTY(bool recovering READ recovering NOTIFY changed)
-    Q_PROPERTY(QVariantMap failure READ failure NOTIFY changed)
-    Q_PROPERTY(QVariantMap recovery READ recovery NOTIFY changed)
-    Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
-    Q_PROPERTY(QVariantMap options READ options NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerFailure failure READ failure NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerRecovery recovery READ recovery NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerHeader header READ header NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerOptions options READ options NOTIFY changed)
     Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
-    Q_PROPERTY(QVariantMap summary READ summary NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerSummary summary READ summary NOTIFY changed)
     Q_PROPERTY(bool reviewing READ reviewing NOTIFY changed)
-    Q_PROPERTY(QVariantMap table READ table NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerTable table READ table NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QVariantList reviewRows READ reviewRows NOTIFY changed)
-    Q_PROPERTY(QVariantMap pageFailure READ pageFailure NOTIFY changed)
-    Q_PROPERTY(QVariantMap footer READ footer NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerPageFailure pageFailure READ pageFailure NOTIFY changed)
+    Q_PROPERTY(korvel::SourcePickerFooter footer READ footer NOTIFY changed)
 
 public:
     using View = QPointer<QObject>;
@@ -107,18 +107,18 @@ public:
     bool busy() const;
     bool submitting() const { return m_submitting; }
     bool recovering() const { return m_recovering; }
-    QVariantMap failure() const;
-    QVariantMap recovery() const;
-    QVariantMap header() const;
-    QVariantMap options() const;
+    SourcePickerFailure failure() const;
+    SourcePickerRecovery recovery() const;
+    SourcePickerHeader header() const;
+    SourcePickerOptions options() const;
     QVariantList tabs() const;
-    QVariantMap summary() const;
+    SourcePickerSummary summary() const;
     bool reviewing() const { return m_reviewing; }
-    QVariantMap table() const;
+    SourcePickerTable table() const;
     QVariantList rows() const;
     QVariantList reviewRows() const;
-    QVariantMap pageFailure() const;
-    QVariantMap footer() const;
+    SourcePickerPageFailure pageFailure() const;
+    SourcePickerFooter footer() const;
 
     // The first open, once the picker shows.
     Q_INVOKABLE void begin();
@@ -188,7 +188,7 @@ private:
     QString failureTitle(const std::exception_ptr& error, bool unsupported) const;
     QString failureMessage(const std::exception_ptr& error, bool unsupported) const;
     QString optionsKey(const QString& what) const;
-    QVariantMap rowOf(const SourceBrowseEntry& entry) const;
+    SourcePickerRow rowOf(const SourceBrowseEntry& entry) const;
 
     void applySnapshot(const SourceBrowseNavigationSnapshot& snapshot);
     void rememberScroll();
