@@ -229,19 +229,22 @@ private Q_SLOTS:
 
     void previewCardReplacesTheFieldForItsUrl()
     {
-        m_header->setClipboardPreview({{QStringLiteral("rawUrl"), QStringLiteral(" https://www.youtube.com/watch?v=abc ")},
-                                       {QStringLiteral("platform"), QStringLiteral("youtube")},
-                                       {QStringLiteral("title"), QStringLiteral("  ")},
-                                       {QStringLiteral("itemId"), QStringLiteral("abc")}});
+        VideoPreview preview;
+        preview.rawUrl = QStringLiteral(" https://www.youtube.com/watch?v=abc ");
+        preview.platform = VideoPlatform::youtube;
+        preview.title = QStringLiteral("  ");
+        preview.itemId = QStringLiteral("abc");
+        m_header->setClipboardPreview(preview);
         m_header->setUrlText(QStringLiteral("https://vimeo.com/1"));
         QVERIFY(!m_header->showsPreviewCard());
         m_header->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=abc"));
         QVERIFY(m_header->showsPreviewCard());
-        const QVariantMap card = m_header->previewCard();
-        QVERIFY(card.value(QStringLiteral("accessibleName")).toString().endsWith(QStringLiteral(": ")));
-        QVERIFY(card.value(QStringLiteral("siteLine")).toString().endsWith(QStringLiteral("youtube.com/watch?v=abc")));
-        QCOMPARE(card.value(QStringLiteral("fallbackThumbnail")).toString(),
-                 QStringLiteral("https://i.ytimg.com/vi/abc/hqdefault.jpg"));
+        const CommandBarPreviewCard card = m_header->previewCard();
+        QVERIFY(card.shown);
+        QCOMPARE(card.platform, QStringLiteral("youtube"));
+        QVERIFY(card.accessibleName.endsWith(QStringLiteral(": ")));
+        QVERIFY(card.siteLine.endsWith(QStringLiteral("youtube.com/watch?v=abc")));
+        QCOMPARE(card.fallbackThumbnail, QStringLiteral("https://i.ytimg.com/vi/abc/hqdefault.jpg"));
     }
 
     void clearingEmptiesAndRefocuses()

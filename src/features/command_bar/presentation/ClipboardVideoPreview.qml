@@ -8,7 +8,7 @@ import Korvel.Ui
 // The copied video's thumbnail, title and site in place of the URL field.
 Rectangle {
     id: root
-    property var card: ({})
+    property commandBarPreviewCard card
     property real textScale: 1
     signal cleared
 
@@ -18,7 +18,7 @@ Rectangle {
     border.width: 1
     border.color: Theme.tone.border
     Accessible.role: Accessible.Grouping
-    Accessible.name: card.accessibleName ?? ""
+    Accessible.name: card.accessibleName
 
     Item {
         id: thumbnail
@@ -28,8 +28,8 @@ Rectangle {
         width: height * 16 / 9
         AppCachedImage {
             anchors.fill: parent
-            url: root.card.thumbnail ?? ""
-            fallbackUrl: root.card.fallbackThumbnail ?? ""
+            url: root.card.thumbnail
+            fallbackUrl: root.card.fallbackThumbnail
             borderRadius: Theme.radius.input
             errorView: Component {
                 Rectangle {
@@ -37,7 +37,7 @@ Rectangle {
                     color: Theme.withAlpha(Theme.roles.accent, 0.12)
                     CommandBarIcon {
                         anchors.centerIn: parent
-                        name: root.card.platform ?? "link"
+                        name: root.card.platform || "link"
                         size: 22
                     }
                 }
@@ -53,7 +53,7 @@ Rectangle {
         Text {
             objectName: "home-clipboard-video-preview-title"
             width: parent.width
-            text: root.card.title ?? ""
+            text: root.card.title
             elide: Text.ElideRight
             color: Theme.roles.text
             font.family: Theme.fontFamily
@@ -62,7 +62,7 @@ Rectangle {
         }
         Text {
             width: parent.width
-            text: root.card.siteLine ?? ""
+            text: root.card.siteLine
             elide: Text.ElideRight
             color: Theme.roles.textSecondary
             font.family: Theme.fontFamily

@@ -97,7 +97,7 @@ void CommandBarHeaderModel::setClipboardText(const QString& text)
     recompute();
 }
 
-void CommandBarHeaderModel::setClipboardPreview(const QVariantMap& preview)
+void CommandBarHeaderModel::setClipboardPreview(const std::optional<VideoPreview>& preview)
 {
     if (preview == m_preview)
         return;
@@ -197,9 +197,9 @@ void CommandBarHeaderModel::setFieldFocused(bool focused)
 
 std::optional<QString> CommandBarHeaderModel::previewUrl() const
 {
-    if (m_preview.isEmpty())
+    if (!m_preview)
         return std::nullopt;
-    return m_preview.value(QStringLiteral("rawUrl")).toString().trimmed();
+    return m_preview->rawUrl.trimmed();
 }
 
 bool CommandBarHeaderModel::showsPreviewCard() const
@@ -231,25 +231,24 @@ QString CommandBarHeaderModel::ctaIcon() const
     return QStringLiteral("download");
 }
 
-QVariantMap CommandBarHeaderModel::previewCard() const
+CommandBarPreviewCard CommandBarHeaderModel::previewCard() const
 {
-    if (m_preview.isEmpty())
+    if (!m_preview)
         return {};
-    const QString platform = m_preview.value(QStringLiteral("platform")).toString();
-    const QString rawUrl = m_preview.value(QStringLiteral("rawUrl")).toString();
-    const QString title = m_preview.value(QStringLiteral("title")).toString().trimmed();
-    const QString thumbnail = m_preview.value(QStringLiteral("thumbnailUrl")).toString().trimmed();
-    const QString platformName = VideoPlatformX::displayName(
-        VideoPlatformX::fromDbString(platform), [](const QString& key) { return appText(key); });
-    return {{QStringLiteral("title"), title},
-            {QStringLiteral("platform"), platform},
-            {QStringLiteral("siteLine"), platformName + QStringLiteral(" \u00B7 ") + CommandBarRules::compactUrl(rawUrl.trimmed())},
-            {QStringLiteral("thumbnail"), thumbnail},
-            {QStringLiteral("fallbackThumbnail"),
-             CommandBarRules::standardThumbnailFallback(platform, m_preview.value(QStringLiteral("itemId")).toString(),
-                                                        thumbnail)
-                 .value_or(QString())},
-            {QStringLiteral("accessibleName"), platformName + QStringLiteral(": ") + title}};
+    const QString platform = name(m_preview->platform);
+    const QString title = m_preview->title.value_or(QString()).trimmed();
+    const QString thumbnail = m_preview->thumbnailUrl.value_or(QString()).trimmed();
+    const QString platformName =
+        VideoPlatformX::displayName(m_preview->platform, [](const QString& key) { return appText(key); });
+    return {.shown = true,
+            .title = title,
+            .platform = platform,
+            .siteLine = platformName + QStringLiteral(" \u00B7 ") + CommandBarRules::compactUrl(m_preview->rawUrl.trimmed()),
+            .thumbnail = thumbnail,
+            .fallbackThumbnail =
+                CommandBarRules::standardThumbnailFallback(platform, m_preview->itemId.value_or(QString()), thumbnail)
+                    .value_or(QString()),
+            .accessibleName = platformName + QStringLiteral(": ") + title};
 }
 
 QString CommandBarHeaderModel::urlError() const

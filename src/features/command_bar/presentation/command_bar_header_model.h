@@ -2,11 +2,12 @@
 
 #include "core/platform/timer_source.h"
 #include "features/command_bar/domain/command_bar_rules.h"
+#include "features/command_bar/presentation/command_bar_preview_card.h"
+#include "features/download_model/domain/entities/video_preview.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -28,7 +29,6 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(bool isBusy READ isBusy WRITE setBusy NOTIFY inputsChanged)
     Q_PROPERTY(QString busyLabel READ busyLabel WRITE setBusyLabel NOTIFY inputsChanged)
     Q_PROPERTY(QString clipboardText READ clipboardText WRITE setClipboardText NOTIFY inputsChanged)
-    Q_PROPERTY(QVariantMap clipboardPreview READ clipboardPreview WRITE setClipboardPreview NOTIFY inputsChanged)
     Q_PROPERTY(bool clipboardPreviewLoading READ clipboardPreviewLoading WRITE setClipboardPreviewLoading NOTIFY
                    inputsChanged)
     Q_PROPERTY(QString browserFallbackUrl READ browserFallbackUrl WRITE setBrowserFallbackUrl NOTIFY inputsChanged)
@@ -61,7 +61,7 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(QString historyBadge READ historyBadge NOTIFY derivedChanged)
     Q_PROPERTY(QString urlError READ urlError NOTIFY fieldServicesChanged)
     // The clipboard video preview card.
-    Q_PROPERTY(QVariantMap previewCard READ previewCard NOTIFY derivedChanged)
+    Q_PROPERTY(korvel::CommandBarPreviewCard previewCard READ previewCard NOTIFY derivedChanged)
     // The suggestions dropdown.
     Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
     Q_PROPERTY(QVariantList suggestionRows READ suggestionRows NOTIFY suggestionsChanged)
@@ -80,8 +80,9 @@ public:
     void setBusyLabel(const QString& label);
     QString clipboardText() const { return m_clipboardText.value_or(QString()); }
     void setClipboardText(const QString& text);
-    QVariantMap clipboardPreview() const { return m_preview; }
-    void setClipboardPreview(const QVariantMap& preview);
+    // The clipboard's video, while the radar has one with something to show.
+    const std::optional<VideoPreview>& clipboardPreview() const { return m_preview; }
+    void setClipboardPreview(const std::optional<VideoPreview>& preview);
     bool clipboardPreviewLoading() const { return m_previewLoading; }
     void setClipboardPreviewLoading(bool loading);
     QString browserFallbackUrl() const { return m_browserFallbackUrl.value_or(QString()); }
@@ -119,7 +120,7 @@ public:
     bool largeText() const { return CommandBarRules::isLargeText(m_textScale); }
     QString historyBadge() const { return CommandBarRules::badgeText(m_pendingHistoryCount); }
     QString urlError() const;
-    QVariantMap previewCard() const;
+    CommandBarPreviewCard previewCard() const;
     bool suggestionsShown() const { return m_suggestionsShown; }
     QVariantList suggestionRows() const { return m_rows; }
     bool suggestionsLoading() const;
@@ -181,7 +182,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_busyLabel;
     std::optional<QString> m_clipboardText;
-    QVariantMap m_preview;
+    std::optional<VideoPreview> m_preview;
     bool m_previewLoading = false;
     std::optional<QString> m_browserFallbackUrl;
     int m_pendingHistoryCount = 0;

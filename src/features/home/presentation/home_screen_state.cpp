@@ -141,16 +141,6 @@ SearchResultDownloadActions searchResultActions(const DownloadListController::De
 
 void logDebug(const QString& line) { appLogger().debug(line); }
 
-QVariantMap previewMap(const VideoPreview& preview)
-{
-    return {{QStringLiteral("rawUrl"), preview.rawUrl},
-            {QStringLiteral("platform"), korvel::name(preview.platform)},
-            {QStringLiteral("itemId"), preview.itemId.value_or(QString())},
-            {QStringLiteral("title"), preview.title.value_or(QString())},
-            {QStringLiteral("uploader"), preview.uploader.value_or(QString())},
-            {QStringLiteral("thumbnailUrl"), preview.thumbnailUrl.value_or(QString())}};
-}
-
 std::optional<ExtractionProvisionalPhase> provisionalPhase(const ExtractionState& state)
 {
     if (state.isAwaitingHandoff)
@@ -839,7 +829,7 @@ void HomeScreenState::syncRadar()
     const ClipboardRadarState& radar = m_radar->state();
     const QString text = radar.clipboardTextOrEmpty().trimmed();
     m_header->setClipboardText(text);
-    m_header->setClipboardPreview(radar.hasRichInfo() && radar.preview ? previewMap(*radar.preview) : QVariantMap());
+    m_header->setClipboardPreview(radar.hasRichInfo() ? radar.preview : std::nullopt);
     m_header->setClipboardPreviewLoading(radar.isLoading);
 }
 
