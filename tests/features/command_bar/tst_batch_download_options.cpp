@@ -183,7 +183,7 @@ private Q_SLOTS:
         model->setQuality(QStringLiteral("explicitBitrate:256"));
         QCOMPARE(model->current().audioBitrate, std::optional(256));
         QVERIFY(model->current().audioQualityIntent == AudioQualityIntent::explicitBitrate);
-        QCOMPARE(model->form().value(QStringLiteral("quality")).toMap().value(QStringLiteral("value")).toString(),
+        QCOMPARE(model->form().quality.value,
                  QStringLiteral("explicitBitrate:256"));
 
         click(findAnywhere(*view, QStringLiteral("batch-options-apply")));

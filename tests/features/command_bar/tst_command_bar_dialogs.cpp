@@ -160,9 +160,9 @@ private Q_SLOTS:
         QTRY_VERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-conversion-alert")));
         model->setMediaType(true);
         QTRY_VERIFY(current().audioOnly);
-        QVERIFY(!model->form().value(QStringLiteral("videoCodec")).toMap().value(QStringLiteral("visible")).toBool());
-        QVERIFY(!model->form().value(QStringLiteral("audioCodec")).toMap().value(QStringLiteral("enabled")).toBool());
-        QVERIFY(!model->form().value(QStringLiteral("subtitlesEnabled")).toMap().value(QStringLiteral("value")).toBool());
+        QVERIFY(!model->form().videoCodec.visible);
+        QVERIFY(!model->form().audioCodec.enabled);
+        QVERIFY(!model->form().subtitlesEnabled.value);
         click(findAnywhere(*view, QStringLiteral("advanced-defaults-cancel")));
         QCOMPARE(waitTask(std::move(shown)), std::nullopt);
         QTRY_COMPARE(current().containerFormat, opening.containerFormat);
@@ -186,9 +186,8 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-narrow-scroll")));
         auto* model = dialog->property("model").value<AdvancedDefaultsModel*>();
-        const QVariantList qualities =
-            model->form().value(QStringLiteral("quality")).toMap().value(QStringLiteral("options")).toList();
-        QCOMPARE(qualities.at(5).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("900"));
+        const QVariantList qualities = model->form().quality.options;
+        QCOMPARE(qualities.at(5).value<OptionChoice>().value, QStringLiteral("900"));
         QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-audio-conversion-alert")) == nullptr);
         QVERIFY(saveShot(*view, QStringLiteral("advanced-narrow-dark")));
         model->applyLanguage(QStringLiteral("audio"), QStringLiteral("ja"));

@@ -10,7 +10,7 @@ import Korvel.Ui
 CommandBarDialog {
     id: dialog
     required property AdvancedDefaultsModel model
-    readonly property var form: model.form
+    readonly property advancedDefaultsForm form: model.form
     function t(key) {
         return L10n.tr.text(key.indexOf(".") >= 0 ? key : "home.advancedDefaults." + key);
     }

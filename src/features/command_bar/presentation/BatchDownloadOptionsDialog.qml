@@ -11,7 +11,7 @@ CommandBarDialog {
     id: dialog
     required property BatchDownloadOptionsModel model
     property real textScale: 1
-    readonly property var form: model.form
+    readonly property batchOptionsForm form: model.form
 
     objectName: "batch-options-dialog"
     minimumWidth: Math.min(448, (parent ? parent.width : 448) - 48)

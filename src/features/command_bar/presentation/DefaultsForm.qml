@@ -9,7 +9,7 @@ import Korvel.Ui
 Column {
     id: root
     required property AdvancedDefaultsModel model
-    property var form: ({})
+    property advancedDefaultsForm form
     readonly property int fourColumns: width >= 650 ? 4 : 2
     readonly property real cell4: (width - (fourColumns - 1) * 8) / fourColumns
     readonly property real cell2: (width - 8) / 2
@@ -62,7 +62,7 @@ Column {
                             id: segment
                             required property var modelData
                             required property int index
-                            readonly property bool current: modelData.audio === (root.form.audioOnly ?? false)
+                            readonly property bool current: modelData.audio === root.form.audioOnly
                             objectName: modelData.id
                             x: index * mediaBox.width / 2
                             width: mediaBox.width / 2
@@ -170,7 +170,7 @@ Column {
             DirectSelect {
                 objectName: "advanced-defaults-audio-codec"
                 width: root.cell4
-                label: root.form.audioCodecLabel ?? ""
+                label: root.form.audioCodecLabel
                 select: root.form.audioCodec
                 onChosen: value => root.model.setAudioCodec(value)
             }
@@ -269,7 +269,7 @@ Column {
 
     DefaultsBand {
         objectName: "advanced-defaults-fallback-band"
-        visible: !(root.form.manualMode ?? false)
+        visible: !root.form.manualMode
         width: parent.width
         icon: "tree"
         title: root.t("missingData")

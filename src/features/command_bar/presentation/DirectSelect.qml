@@ -7,13 +7,13 @@ import Korvel.Ui
 Column {
     id: root
     property string label
-    property var select: ({})
+    property optionSelect select
     property string leadingIcon
     property real textScale: 1
-    readonly property bool enabledSelect: select.enabled ?? true
+    readonly property bool enabledSelect: select.enabled
     signal chosen(string value)
 
-    visible: select.visible ?? true
+    visible: select.visible
     spacing: 4
 
     Text {
@@ -46,7 +46,7 @@ Column {
             }
         }
         readonly property var shown: {
-            const options = root.select.options ?? [];
+            const options = root.select.options;
             for (let i = 0; i < options.length; ++i)
                 if (options[i].value === root.select.value)
                     return options[i];
@@ -88,8 +88,8 @@ Column {
         }
         ValueMenu {
             id: menu
-            options: root.select.options ?? []
-            current: root.select.value ?? ""
+            options: root.select.options
+            current: root.select.value
             textScale: root.textScale
             onChosen: value => root.chosen(value)
         }

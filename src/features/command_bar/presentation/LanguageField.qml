@@ -8,8 +8,8 @@ import Korvel.Ui
 Column {
     id: root
     property string label
-    property var field: ({ text: "", enabled: true })
-    readonly property bool active: field.enabled ?? true
+    property optionLanguage field
+    readonly property bool active: field.enabled
     signal opened
 
     spacing: 4
@@ -33,7 +33,7 @@ Column {
         border.color: activeFocus && FocusVisible.value ? Theme.roles.focus : Theme.tone.border
         Accessible.role: Accessible.Button
         Accessible.name: root.label
-        Accessible.description: root.field.text ?? ""
+        Accessible.description: root.field.text
         Keys.onPressed: event => {
             if (root.active && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
                 root.opened();
@@ -44,7 +44,7 @@ Column {
             x: 12
             width: parent.width - 44
             anchors.verticalCenter: parent.verticalCenter
-            text: root.field.text ?? ""
+            text: root.field.text
             elide: Text.ElideRight
             color: root.active ? Theme.roles.text : Theme.roles.textMuted
             font.family: Theme.fontFamily

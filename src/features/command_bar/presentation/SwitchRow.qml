@@ -7,9 +7,9 @@ import Korvel.Ui
 Item {
     id: root
     property string label
-    property var toggle: ({ value: false, enabled: true })
-    readonly property bool on: toggle.value ?? false
-    readonly property bool active: toggle.enabled ?? true
+    property optionToggle toggle
+    readonly property bool on: toggle.value
+    readonly property bool active: toggle.enabled
     signal switched(bool value)
 
     height: Math.max(34, labelText.implicitHeight) + 8

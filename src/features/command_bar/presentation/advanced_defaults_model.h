@@ -5,6 +5,7 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/settings/domain/format_preset.h"
+#include "features/command_bar/presentation/option_form_values.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -24,7 +25,7 @@ class AdvancedDefaultsModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through AdvancedDefaultsModel::show")
-    Q_PROPERTY(QVariantMap form READ form NOTIFY changed)
+    Q_PROPERTY(korvel::AdvancedDefaultsForm form READ form NOTIFY changed)
     Q_PROPERTY(QVariantList summary READ summary NOTIFY changed)
     Q_PROPERTY(QVariantList alerts READ alerts NOTIFY changed)
     Q_PROPERTY(int locationGeneration READ locationGeneration NOTIFY changed)
@@ -45,7 +46,7 @@ public:
          std::shared_ptr<SettingsNotifier> settings, bool ffmpegAvailable, FolderPick pickFolder,
          std::optional<FormatPresetExtended> initialConfig);
 
-    QVariantMap form() const;
+    AdvancedDefaultsForm form() const;
     QVariantList summary() const;
     QVariantList alerts() const;
     int locationGeneration() const { return m_locationGeneration; }

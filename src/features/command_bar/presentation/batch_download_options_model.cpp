@@ -11,14 +11,12 @@ namespace OptionsRules = BatchDownloadOptionsRules;
 
 namespace {
 
-QVariantMap batchOptionsSelect(const QString& value, const QList<OptionsRules::Choice>& choices)
+OptionSelect batchOptionsSelect(const QString& value, const QList<OptionsRules::Choice>& choices)
 {
-    QVariantList options;
+    OptionSelect select{.value = value};
     for (const auto& choice : choices)
-        options.append(QVariantMap{{QStringLiteral("value"), choice.value},
-                                   {QStringLiteral("label"), choice.label},
-                                   {QStringLiteral("icon"), QString()}});
-    return {{QStringLiteral("value"), value}, {QStringLiteral("options"), options}};
+        select.options.append(QVariant::fromValue(OptionChoice{.value = choice.value, .label = choice.label}));
+    return select;
 }
 
 } // namespace
@@ -36,18 +34,18 @@ const FormatPresetExtended& BatchDownloadOptionsModel::current() const
     return m_controller->state().currentConfig;
 }
 
-QVariantMap BatchDownloadOptionsModel::form() const
+BatchOptionsForm BatchDownloadOptionsModel::form() const
 {
     const FormatPresetExtended& preset = current();
     const Translate tr = appTranslate();
     const QList<OptionsRules::Choice> types{{QStringLiteral("video"), tr(QStringLiteral("navigation.video"), {})},
                                  {QStringLiteral("audio"), tr(QStringLiteral("navigation.audio"), {})}};
-    return {{QStringLiteral("audioOnly"), preset.audioOnly},
-            {QStringLiteral("type"), batchOptionsSelect(preset.audioOnly ? QStringLiteral("audio") : QStringLiteral("video"), types)},
-            {QStringLiteral("format"), batchOptionsSelect(OptionsRules::currentFormatValue(preset), OptionsRules::formatChoices(preset, tr))},
-            {QStringLiteral("quality"),
-             batchOptionsSelect(OptionsRules::currentQualityValue(preset), preset.audioOnly ? OptionsRules::audioQualityChoices(preset, tr)
-                                                                                 : OptionsRules::videoQualityChoices(preset, tr))}};
+    return {.audioOnly = preset.audioOnly,
+            .type = batchOptionsSelect(preset.audioOnly ? QStringLiteral("audio") : QStringLiteral("video"), types),
+            .format = batchOptionsSelect(OptionsRules::currentFormatValue(preset), OptionsRules::formatChoices(preset, tr)),
+            .quality = batchOptionsSelect(OptionsRules::currentQualityValue(preset),
+                                          preset.audioOnly ? OptionsRules::audioQualityChoices(preset, tr)
+                                                           : OptionsRules::videoQualityChoices(preset, tr))};
 }
 
 void BatchDownloadOptionsModel::setMediaType(bool audioOnly)

@@ -2,6 +2,7 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/settings/domain/format_preset.h"
+#include "features/command_bar/presentation/option_form_values.h"
 
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -19,13 +20,13 @@ class BatchDownloadOptionsModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through showBatchDownloadOptions")
-    Q_PROPERTY(QVariantMap form READ form NOTIFY changed)
+    Q_PROPERTY(korvel::BatchOptionsForm form READ form NOTIFY changed)
 public:
     explicit BatchDownloadOptionsModel(const FormatPresetExtended& preset, QObject* parent = nullptr);
     ~BatchDownloadOptionsModel() override;
 
     // The three fields as {value, options: [{value, label}]}, plus audioOnly.
-    QVariantMap form() const;
+    BatchOptionsForm form() const;
     const FormatPresetExtended& current() const;
     bool applied() const { return m_applied; }
 
