@@ -15,7 +15,7 @@ Rectangle {
     required property HomeManagerModel manager
     // Inline in another view's footer: no background, side space or count of its own.
     property bool inline: false
-    readonly property var lists: manager.batch
+    readonly property homeBatchCounts counts: manager.batch
     readonly property bool compact: width < 980
     implicitHeight: 48
     implicitWidth: actions.implicitWidth + (inline ? 0 : 24)
@@ -58,14 +58,14 @@ Rectangle {
             elide: Text.ElideRight
         }
         Item { Layout.fillWidth: true; visible: !bar.inline }
-        ActionButton { visible: bar.lists.pause.length > 0; batchAction: "pause"; iconName: "pause"; label: L10n.tr.text("downloads.pause") }
-        ActionButton { visible: bar.lists.resume.length > 0; batchAction: "resume"; iconName: "play"; label: L10n.tr.text("downloads.resume") }
-        ActionButton { visible: bar.lists.retry.length > 0; batchAction: "retry"; iconName: "system_update"; label: L10n.tr.text("batchOps.retry") }
+        ActionButton { visible: bar.counts.pause > 0; batchAction: "pause"; iconName: "pause"; label: L10n.tr.text("downloads.pause") }
+        ActionButton { visible: bar.counts.resume > 0; batchAction: "resume"; iconName: "play"; label: L10n.tr.text("downloads.resume") }
+        ActionButton { visible: bar.counts.retry > 0; batchAction: "retry"; iconName: "system_update"; label: L10n.tr.text("batchOps.retry") }
         ActionButton { batchAction: "addToPlaylist"; iconName: "playlist_add"; label: L10n.tr.text("playlist.rowMenu.addTo") }
-        ActionButton { visible: !bar.compact && bar.lists.file.length > 0; batchAction: "rename"; iconName: "build"; label: L10n.tr.text("batchOps.rename") }
-        ActionButton { visible: !bar.compact && bar.lists.file.length > 0; batchAction: "move"; iconName: "arrow_forward"; label: L10n.tr.text("batchOps.move") }
+        ActionButton { visible: !bar.compact && bar.counts.file > 0; batchAction: "rename"; iconName: "build"; label: L10n.tr.text("batchOps.rename") }
+        ActionButton { visible: !bar.compact && bar.counts.file > 0; batchAction: "move"; iconName: "arrow_forward"; label: L10n.tr.text("batchOps.move") }
         ActionButton {
-            visible: bar.lists["delete"].length > 0
+            visible: bar.counts.remove > 0
             batchAction: "delete"
             destructive: true
             iconName: "close"
@@ -81,7 +81,7 @@ Rectangle {
         AppButton {
             id: moreButton
             objectName: "batch-actions-more"
-            visible: bar.compact && bar.lists.file.length > 0
+            visible: bar.compact && bar.counts.file > 0
             variant: "outlined"
             iconName: "more"
             text: ""

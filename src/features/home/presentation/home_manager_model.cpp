@@ -24,14 +24,6 @@ QVariantMap chip(const QString& labelKey, const QVariant& value, bool selected, 
     return map;
 }
 
-QVariantList idList(const QList<qint64>& ids)
-{
-    QVariantList list;
-    for (const qint64 id : ids)
-        list << id;
-    return list;
-}
-
 } // namespace
 
 HomeManagerModel::HomeManagerModel(Sources sources, QObject* parent)
@@ -402,11 +394,14 @@ int HomeManagerModel::selectionCount() const
     return int(m_batch.selection.size());
 }
 
-QVariantMap HomeManagerModel::batch() const
+HomeBatchCounts HomeManagerModel::batch() const
 {
-    return {{QStringLiteral("selection"), idList(m_batch.selection)}, {QStringLiteral("pause"), idList(m_batch.pause)},
-            {QStringLiteral("resume"), idList(m_batch.resume)},       {QStringLiteral("retry"), idList(m_batch.retry)},
-            {QStringLiteral("file"), idList(m_batch.file)},           {QStringLiteral("delete"), idList(m_batch.remove)}};
+    return {.selection = int(m_batch.selection.size()),
+            .pause = int(m_batch.pause.size()),
+            .resume = int(m_batch.resume.size()),
+            .retry = int(m_batch.retry.size()),
+            .file = int(m_batch.file.size()),
+            .remove = int(m_batch.remove.size())};
 }
 
 bool HomeManagerModel::isSelected(qint64 id) const

@@ -4,6 +4,7 @@
 #include "core/network/state_cell.h"
 #include "features/home/domain/batch_selection.h"
 #include "features/home/domain/download_manager_tabs.h"
+#include "features/home/presentation/home_batch_counts.h"
 
 #include <QAbstractItemModel>
 #include <QObject>
@@ -49,7 +50,7 @@ class HomeManagerModel final : public QObject {
     Q_PROPERTY(QVariantList watchChips READ watchChips NOTIFY changed)
     Q_PROPERTY(QVariantList dateChips READ dateChips NOTIFY changed)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
-    Q_PROPERTY(QVariantMap batch READ batch NOTIFY selectionChanged)
+    Q_PROPERTY(korvel::HomeBatchCounts batch READ batch NOTIFY selectionChanged)
     Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyChanged)
     Q_PROPERTY(bool historyLoadingMore READ historyLoadingMore NOTIFY historyChanged)
     Q_PROPERTY(bool historyHasMore READ historyHasMore NOTIFY historyChanged)
@@ -97,7 +98,7 @@ public:
     QVariantList watchChips() const;
     QVariantList dateChips() const;
     int selectionCount() const;
-    QVariantMap batch() const;
+    HomeBatchCounts batch() const;
     const BatchSelectionLists& batchLists() const { return m_batch; }
     bool historyLoading() const;
     bool historyLoadingMore() const;
