@@ -100,15 +100,14 @@ private Q_SLOTS:
         QTEST(row.mode(), "mode");
         QTEST(row.spacing(), "spacing");
         if (mediaWidth >= 0)
-            QCOMPARE(row.widths().value(QStringLiteral("media")).toDouble(), mediaWidth);
-        const QVariantMap shown = row.captions();
-        QCOMPARE(!shown.isEmpty(), captions);
+            QCOMPARE(row.widths().media, mediaWidth);
+        const AutomationRowCaptions shown = row.captions();
+        QCOMPARE(shown != AutomationRowCaptions{}, captions);
         if (captions) {
-            QCOMPARE(shown.value(QStringLiteral("media")).toString(), appText(QStringLiteral("libraryExplorer.type")));
-            QCOMPARE(shown.value(QStringLiteral("format")).toString(), appText(QStringLiteral("home.formatLabel")));
-            QCOMPARE(shown.value(QStringLiteral("quality")).toString(), appText(QStringLiteral("home.qualityLabel")));
-            QCOMPARE(shown.value(QStringLiteral("location")).toString(),
-                     appText(QStringLiteral("home.advancedDefaults.saveAt")));
+            QCOMPARE(shown.media, appText(QStringLiteral("libraryExplorer.type")));
+            QCOMPARE(shown.format, appText(QStringLiteral("home.formatLabel")));
+            QCOMPARE(shown.quality, appText(QStringLiteral("home.qualityLabel")));
+            QCOMPARE(shown.location, appText(QStringLiteral("home.advancedDefaults.saveAt")));
         }
     }
 

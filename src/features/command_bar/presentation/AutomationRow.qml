@@ -109,7 +109,7 @@ Item {
         visible: root.auto
         readonly property bool flowing: root.model.mode !== "wide"
         readonly property real room: root.width - x
-        readonly property var captions: root.model.captions
+        readonly property automationRowCaptions captions: root.model.captions
         x: root.largeText ? 0 : switchGroup.width + root.model.separatorLeadingGap + (root.model.separatorRule ? 1 : 0)
                                 + root.model.separatorTrailingGap
         y: root.largeText ? switchGroup.y + switchGroup.height + 12 : switchGroup.y
@@ -125,19 +125,19 @@ Item {
 
         InlineDropdown {
             objectName: "home-basic-media-control"
-            width: root.model.widths["media"]
+            width: root.model.widths.media
             choice: root.model.media
-            caption: options.captions["media"] ?? ""
+            caption: options.captions.media
             captionKey: "home-basic-media-supporting-label"
-            tooltip: root.model.media["label"]
+            tooltip: root.model.media.label
             textScale: root.textScale
             onChosen: value => root.model.chooseMedia(value)
         }
         InlineDropdown {
             objectName: "home-basic-format"
-            width: root.model.widths["format"]
+            width: root.model.widths.format
             choice: root.model.format
-            caption: options.captions["format"] ?? ""
+            caption: options.captions.format
             captionKey: "home-basic-format-supporting-label"
             tooltip: L10n.tr.text("home.preset.format")
             textScale: root.textScale
@@ -145,9 +145,9 @@ Item {
         }
         InlineDropdown {
             objectName: "home-basic-quality"
-            width: root.model.widths["quality"]
+            width: root.model.widths.quality
             choice: root.model.quality
-            caption: options.captions["quality"] ?? ""
+            caption: options.captions.quality
             captionKey: "home-basic-quality-supporting-label"
             tooltip: L10n.tr.text("home.preset.quality")
             textScale: root.textScale
@@ -156,12 +156,12 @@ Item {
         Rectangle {
             id: location
             objectName: "home-basic-location"
-            width: root.model.widths["location"]
+            width: root.model.widths.location
             height: 40
             radius: Theme.radius.input
             activeFocusOnTab: true
             readonly property bool missing: root.model.locationMissing
-            readonly property string caption: options.captions["location"] ?? ""
+            readonly property string caption: options.captions.location
             readonly property color tone: missing ? Theme.tone.warning : Theme.roles.text
             readonly property bool focusHighlighted: activeFocus && FocusVisible.value
             // The control's rectangle in the window, for a popover opened under it.

@@ -7,7 +7,7 @@ import Korvel.Ui
 // click or Enter opens the value list.
 Rectangle {
     id: root
-    property var choice: ({})
+    property optionSelect choice
     property string tooltip
     property real textScale: 1
     // A short caption before the value, and its object name.
@@ -24,7 +24,7 @@ Rectangle {
     border.color: focusHighlighted ? Theme.roles.focus : Theme.tone.border
     Accessible.role: Accessible.ComboBox
     Accessible.name: tooltip
-    Accessible.description: choice.label ?? ""
+    Accessible.description: choice.label
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
             menu.open();
@@ -50,7 +50,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (captionText.visible ? captionText.width + parent.spacing : 0)
-            text: root.choice.label ?? ""
+            text: root.choice.label
             elide: Text.ElideRight
             color: Theme.roles.text
             font.family: Theme.fontFamily
@@ -81,8 +81,8 @@ Rectangle {
     }
     ValueMenu {
         id: menu
-        options: root.choice.options ?? []
-        current: root.choice.value ?? ""
+        options: root.choice.options
+        current: root.choice.value
         textScale: root.textScale
         onChosen: value => root.chosen(value)
     }

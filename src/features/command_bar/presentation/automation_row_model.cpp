@@ -20,14 +20,14 @@ namespace {
 
 constexpr auto kRecheckInterval = std::chrono::seconds(10);
 
-QVariantMap valueList(const QString& value, const QString& label, const QVariantList& options)
+OptionSelect valueList(const QString& value, const QString& label, const QVariantList& options)
 {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}, {QStringLiteral("options"), options}};
+    return {.value = value, .label = label, .options = options};
 }
 
-QVariantMap entry(const QString& value, const QString& label)
+QVariant entry(const QString& value, const QString& label)
 {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+    return QVariant::fromValue(OptionChoice{.value = value, .label = label});
 }
 
 } // namespace
@@ -116,19 +116,15 @@ P::InlineWidths AutomationRowModel::controlWidths() const
     // Text is measured only where the widths depend on it.
     if (mode == P::InlineMode::largeText) {
         const auto measure = [this](const QString& label) { return singleLineTextWidth(label, 14, 600, m_textScale); };
-        text = {measure(media().value(QStringLiteral("label")).toString()),
-                measure(format().value(QStringLiteral("label")).toString()),
-                measure(quality().value(QStringLiteral("label")).toString()), measure(locationLabel())};
+        text = {measure(media().label), measure(format().label), measure(quality().label), measure(locationLabel())};
     }
     return P::inlineWidths(mode, m_width, text);
 }
 
-QVariantMap AutomationRowModel::widths() const
+AutomationRowWidths AutomationRowModel::widths() const
 {
     const P::InlineWidths w = controlWidths();
-    return {{QStringLiteral("media"), w.media},       {QStringLiteral("format"), w.format},
-            {QStringLiteral("quality"), w.quality},   {QStringLiteral("location"), w.location},
-            {QStringLiteral("advanced"), w.advanced}};
+    return {.media = w.media, .format = w.format, .quality = w.quality, .location = w.location, .advanced = w.advanced};
 }
 
 double AutomationRowModel::spacing() const
@@ -136,34 +132,27 @@ double AutomationRowModel::spacing() const
     return P::inlineGap(inlineMode(), m_brand.flexOptionsRow);
 }
 
-QVariantMap AutomationRowModel::captions() const
+AutomationRowCaptions AutomationRowModel::captions() const
 {
     if (!m_brand.supportingLabels || CommandBarRules::isLargeText(m_textScale))
         return {};
     const P::InlineWidths w = controlWidths();
     const std::array<double, 4> rooms{w.media, w.format, w.quality, w.location};
-    const std::array<QString, 4> names{QStringLiteral("media"), QStringLiteral("format"), QStringLiteral("quality"),
-                                       QStringLiteral("location")};
     const std::array<QString, 4> texts{appText(QStringLiteral("libraryExplorer.type")),
                                        appText(QStringLiteral("home.formatLabel")),
                                        appText(QStringLiteral("home.qualityLabel")),
                                        appText(QStringLiteral("home.advancedDefaults.saveAt"))};
-    const std::array<QString, 4> values{media().value(QStringLiteral("label")).toString(),
-                                        format().value(QStringLiteral("label")).toString(),
-                                        quality().value(QStringLiteral("label")).toString(), locationLabel()};
+    const std::array<QString, 4> values{media().label, format().label, quality().label, locationLabel()};
     std::array<P::SupportingLabelEntry, 4> entries;
     for (std::size_t i = 0; i < entries.size(); ++i)
         entries[i] = {rooms[i], P::kSupportingLabelReserve[i], singleLineTextWidth(texts[i], 14, 400, m_textScale),
                       singleLineTextWidth(values[i], 14, 500, m_textScale)};
     if (!P::supportingLabelsFit(entries))
         return {};
-    QVariantMap shown;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        shown.insert(names[i], texts[i]);
-    return shown;
+    return {.media = texts[0], .format = texts[1], .quality = texts[2], .location = texts[3]};
 }
 
-QVariantMap AutomationRowModel::media() const
+OptionSelect AutomationRowModel::media() const
 {
     const bool audio = m_edits->controller().state().currentConfig.audioOnly;
     const QString video = appText(QStringLiteral("configDialog.video"));
@@ -172,7 +161,7 @@ QVariantMap AutomationRowModel::media() const
                      {entry(QStringLiteral("video"), video), entry(QStringLiteral("audio"), audioText)});
 }
 
-QVariantMap AutomationRowModel::format() const
+OptionSelect AutomationRowModel::format() const
 {
     const Translate tr = appTranslate();
     const auto& config = m_edits->controller().state().currentConfig;
@@ -183,7 +172,7 @@ QVariantMap AutomationRowModel::format() const
     return valueList(choice, P::formatLabel(choice, tr), options);
 }
 
-QVariantMap AutomationRowModel::quality() const
+OptionSelect AutomationRowModel::quality() const
 {
     const Translate tr = appTranslate();
     const auto& config = m_edits->controller().state().currentConfig;

@@ -3,8 +3,10 @@
 #include "core/config/brand_config.h"
 #include "core/platform/timer_source.h"
 #include "features/command_bar/domain/command_bar_rules.h"
+#include "features/command_bar/presentation/automation_row_values.h"
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/command_bar/presentation/header_library_destination.h"
+#include "features/command_bar/presentation/option_form_values.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,13 +44,13 @@ class AutomationRowModel final : public QObject {
     Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY changed)
     Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY changed)
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
-    Q_PROPERTY(QVariant widths READ widthsValue NOTIFY changed)
+    Q_PROPERTY(korvel::AutomationRowWidths widths READ widths NOTIFY changed)
     Q_PROPERTY(double spacing READ spacing NOTIFY changed)
     // The captions before the values, by control; empty when they are hidden.
-    Q_PROPERTY(QVariant captions READ captionsValue NOTIFY changed)
-    Q_PROPERTY(QVariant media READ mediaValue NOTIFY changed)
-    Q_PROPERTY(QVariant format READ formatValue NOTIFY changed)
-    Q_PROPERTY(QVariant quality READ qualityValue NOTIFY changed)
+    Q_PROPERTY(korvel::AutomationRowCaptions captions READ captions NOTIFY changed)
+    Q_PROPERTY(korvel::OptionSelect media READ media NOTIFY changed)
+    Q_PROPERTY(korvel::OptionSelect format READ format NOTIFY changed)
+    Q_PROPERTY(korvel::OptionSelect quality READ quality NOTIFY changed)
     Q_PROPERTY(QString locationLabel READ locationLabel NOTIFY changed)
     Q_PROPERTY(bool locationMissing READ locationMissing NOTIFY changed)
     Q_PROPERTY(bool libraryDestination READ libraryDestination NOTIFY changed)
@@ -75,18 +77,12 @@ public:
     double textScale() const { return m_textScale; }
     void setTextScale(double scale);
     QString mode() const;
-    QVariantMap widths() const;
+    AutomationRowWidths widths() const;
     double spacing() const;
-    QVariantMap captions() const;
-    QVariantMap media() const;
-    QVariantMap format() const;
-    QVariantMap quality() const;
-    // For QML, whose views read the entries by name.
-    QVariant widthsValue() const { return widths(); }
-    QVariant captionsValue() const { return captions(); }
-    QVariant mediaValue() const { return media(); }
-    QVariant formatValue() const { return format(); }
-    QVariant qualityValue() const { return quality(); }
+    AutomationRowCaptions captions() const;
+    OptionSelect media() const;
+    OptionSelect format() const;
+    OptionSelect quality() const;
     QString locationLabel() const;
     bool locationMissing() const { return m_missing; }
     QString effectiveSaveLocation() const;

@@ -30,12 +30,15 @@ class OptionSelect {
     QML_VALUE_TYPE(optionSelect)
     QML_UNCREATABLE("Made by an option form")
     Q_PROPERTY(QString value MEMBER value)
+    // The chosen entry's text, for the views that show it beside the drop-down.
+    Q_PROPERTY(QString label MEMBER label)
     // OptionChoice values.
     Q_PROPERTY(QVariantList options MEMBER options)
     Q_PROPERTY(bool enabled MEMBER enabled)
     Q_PROPERTY(bool visible MEMBER visible)
 public:
     QString value;
+    QString label;
     QVariantList options;
     bool enabled = true;
     bool visible = true;
