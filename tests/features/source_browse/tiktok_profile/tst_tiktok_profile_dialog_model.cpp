@@ -98,11 +98,11 @@ private Q_SLOTS:
         QFETCH(QString, primary);
         QFETCH(QStringList, log);
         auto dialog = model(profile, fakePorts(m_calls, m_save));
-        QCOMPARE(dialog->view().value(u"primaryText"_s).toString(), primary);
+        QCOMPARE(dialog->view().primaryText, primary);
         dialog->setOutput(u"mp3-audio"_s, true);
         dialog->confirm();
-        QVERIFY(dialog->view().value(u"applying"_s).toBool());
-        QVERIFY(!dialog->view().value(u"canPress"_s).toBool());
+        QVERIFY(dialog->view().applying);
+        QVERIFY(!dialog->view().canPress);
         dialog->confirm(); // single flight
         dialog->cancel();  // refused while applying
         QCOMPARE(dialog->isFinished(), !profile);
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         auto dialog = model(false, fakePorts(m_calls, m_save));
         dialog->chooseFolder();
-        QTRY_COMPARE(dialog->view().value(u"saveLocationLabel"_s).toString(), u"clips"_s);
+        QTRY_COMPARE(dialog->view().saveLocationLabel, u"clips"_s);
         QCOMPARE(m_calls->log, QStringList{u"pick /home/me/Downloads"_s});
         QCOMPARE(dialog->state().draft().saveLocation, std::optional<QString>(u"/media/clips"_s));
     }
@@ -149,11 +149,11 @@ private Q_SLOTS:
             co_return;
         };
         TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, std::move(ports));
-        QVERIFY(!dialog.view().value(u"canPress"_s).toBool());
-        QCOMPARE(dialog.view().value(u"saveLocationLabel"_s).toString(), u"common.loading"_s);
+        QVERIFY(!dialog.view().canPress);
+        QCOMPARE(dialog.view().saveLocationLabel, u"common.loading"_s);
         dialog.begin();
         QTRY_VERIFY(dialog.state().destinationReady());
-        QCOMPARE(dialog.view().value(u"saveLocationLabel"_s).toString(), u"In"_s);
+        QCOMPARE(dialog.view().saveLocationLabel, u"In"_s);
         dialog.chooseFolder();
         QTRY_VERIFY(dialog.state().saveLocationChosen());
         dialog.confirm();
@@ -171,7 +171,7 @@ private Q_SLOTS:
         TikTokProfileDialogModel dialog({}, {true, false, true}, std::nullopt, std::move(ports));
         dialog.begin();
         QTRY_COMPARE(m_calls->toasts, QStringList{u"home.advancedDefaults.saveLocationMissing"_s});
-        QVERIFY(!dialog.view().value(u"canPress"_s).toBool());
+        QVERIFY(!dialog.view().canPress);
         dialog.confirm();
         QVERIFY(!dialog.state().applying());
     }
@@ -213,12 +213,12 @@ private Q_SLOTS:
         TikTokProfileDialogPorts ports = fakePorts(m_calls, m_save);
         ports.loadPost = [catalogs](QString url) { return catalogs->extractCatalog(url, std::nullopt); };
         auto dialog = model(false, ports, u"  "_s + kPostUrl + u" "_s);
-        QCOMPARE(dialog->view().value(u"post"_s).toString(), u"none"_s);
+        QCOMPARE(dialog->view().post, u"none"_s);
         dialog->begin();
-        QCOMPARE(dialog->view().value(u"post"_s).toString(), u"loading"_s);
-        QTRY_COMPARE(dialog->view().value(u"post"_s).toString(), post);
-        QCOMPARE(dialog->view().value(u"filesText"_s).toString(), files);
-        QCOMPARE(dialog->view().value(u"offered"_s).toList().size(), offered);
+        QCOMPARE(dialog->view().post, u"loading"_s);
+        QTRY_COMPARE(dialog->view().post, post);
+        QCOMPARE(dialog->view().filesText, files);
+        QCOMPARE(dialog->view().offered.size(), offered);
         QCOMPARE(server.requestCount(), 1);
         QVERIFY(server.seen().first().body.contains("7350000000000000002"));
 
@@ -232,7 +232,7 @@ private Q_SLOTS:
         late->cancel();
         server.release();
         QTest::qWait(200);
-        QCOMPARE(late->view().value(u"post"_s).toString(), u"loading"_s);
+        QCOMPARE(late->view().post, u"loading"_s);
     }
 };
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
         const std::unique_ptr<QObject> dialog(show(*view, model));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QTRY_COMPARE(model.view().value(u"post"_s).toString(), u"resolved"_s);
+        QTRY_COMPARE(model.view().post, u"resolved"_s);
         QQuickView* window = view.get();
         auto* count = findAnywhere(*window, u"tiktok-profile-file-count"_s);
         QVERIFY(count);
@@ -121,8 +121,8 @@ private Q_SLOTS:
         TikTokProfileDialogModel model({}, {}, u"https://www.tiktok.com/@owl/photo/1"_s, ports());
         const std::unique_ptr<QObject> dialog(show(*view, model));
         QVERIFY(dialog);
-        QTRY_COMPARE(model.view().value(u"post"_s).toString(), u"resolved"_s);
-        QVERIFY(model.view().value(u"title"_s).toString() != u"Advanced"_s);
+        QTRY_COMPARE(model.view().post, u"resolved"_s);
+        QVERIFY(model.view().title != u"Advanced"_s);
         QVERIFY(saveWindowShot(*view, u"/tmp/tiktok-profile/profile-980-arabic.png"_s));
         m_english = std::make_unique<EnglishTranslations>();
     }

@@ -13,7 +13,7 @@ import Korvel.Ui
 AppDialog {
     id: dialog
     required property TikTokProfileDialogModel model
-    readonly property var view: model.view
+    readonly property tikTokProfileView view: model.view
 
     objectName: "tiktok_profile_dialog"
     width: Math.min(980, (parent ? parent.width : 980) - 48)
@@ -187,7 +187,7 @@ AppDialog {
                         Repeater {
                             model: dialog.view.outputs
                             delegate: Choice {
-                                required property var modelData
+                                required property tikTokProfileOutput modelData
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: editor.twoPerRow ? (editor.width - 12) / 2 : editor.width
                                 Layout.alignment: Qt.AlignTop
@@ -263,7 +263,7 @@ AppDialog {
                     Repeater {
                         model: dialog.view.post === "resolved" ? dialog.view.offered : []
                         delegate: RowLayout {
-                            required property var modelData
+                            required property tikTokProfileOffered modelData
                             spacing: 8
                             AppIcon {
                                 name: modelData.icon

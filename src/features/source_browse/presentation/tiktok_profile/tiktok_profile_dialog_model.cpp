@@ -221,14 +221,14 @@ QVariantList TikTokProfileDialogModel::offeredRows() const
     const QList<TikTokMediaSelector> offered = m_state.offeredOutputs();
     for (const OfferedRow& row : kOfferedRows) {
         if (offered.contains(row.selector)) {
-            rows.append(QVariantMap{{u"icon"_s, QString::fromUtf16(row.icon)},
-                                    {u"label"_s, text(QString::fromUtf16(row.label))}});
+            rows.append(QVariant::fromValue(
+                TikTokProfileOffered{.icon = QString::fromUtf16(row.icon), .label = text(QString::fromUtf16(row.label))}));
         }
     }
     return rows;
 }
 
-QVariantMap TikTokProfileDialogModel::view() const
+TikTokProfileView TikTokProfileDialogModel::view() const
 {
     const bool profile = m_state.form().persistAsProfile;
     const TikTokDownloadOptions& draft = m_state.draft();
@@ -236,30 +236,29 @@ QVariantMap TikTokProfileDialogModel::view() const
     const QString location = m_state.saveLocationLabel(downloadFolder).value_or(text(u"common.loading"_s));
     QVariantList outputs;
     for (const TikTokProfileOutputBox& box : TikTokProfileDialogState::outputBoxes()) {
-        outputs.append(QVariantMap{{u"key"_s, box.key},
-                                   {u"title"_s, text(box.titleKey)},
-                                   {u"subtitle"_s, text(box.subtitleKey)},
-                                   {u"checked"_s, draft.*(box.option)}});
+        outputs.append(QVariant::fromValue(TikTokProfileOutput{.key = box.key,
+                                                               .title = text(box.titleKey),
+                                                               .subtitle = text(box.subtitleKey),
+                                                               .checked = draft.*(box.option)}));
     }
     const bool toCollection = m_state.savesToCollection() && m_ports.collectionDestinationLabel;
     const int files = m_state.selectedFileCount();
     return {
-        {u"title"_s, text(profile ? u"tiktokDownload.advancedTitle"_s : u"tiktokDownload.postTitle"_s)},
-        {u"outputs"_s, outputs},
-        {u"createLibraryFolder"_s, draft.createLibraryFolder},
-        {u"saveLocationLabel"_s, location},
-        {u"post"_s, postState(m_state.post())},
-        {u"filesText"_s, m_ports.trPlural ? m_ports.trPlural(u"tiktokDownload.filesFromSelectionCount"_s, files)
-                                          : QString::number(files)},
-        {u"offered"_s, offeredRows()},
-        {u"summaryHeading"_s,
-         text(profile ? u"tiktokDownload.defaultsAfterApply"_s : u"tiktokDownload.currentSelection"_s)},
-        {u"chosenCount"_s, m_state.chosenOutputCount()},
-        {u"saveTo"_s, toCollection ? m_ports.collectionDestinationLabel() : location},
-        {u"libraryFolderValue"_s, text(draft.createLibraryFolder ? u"tiktokDownload.on"_s : u"tiktokDownload.off"_s)},
-        {u"primaryText"_s, text(profile ? u"tiktokDownload.apply"_s : u"tiktokDownload.download"_s)},
-        {u"applying"_s, m_state.applying()},
-        {u"canPress"_s, m_state.canPress()},
+        .title = text(profile ? u"tiktokDownload.advancedTitle"_s : u"tiktokDownload.postTitle"_s),
+        .outputs = outputs,
+        .createLibraryFolder = draft.createLibraryFolder,
+        .saveLocationLabel = location,
+        .post = postState(m_state.post()),
+        .filesText = m_ports.trPlural ? m_ports.trPlural(u"tiktokDownload.filesFromSelectionCount"_s, files)
+                                      : QString::number(files),
+        .offered = offeredRows(),
+        .summaryHeading = text(profile ? u"tiktokDownload.defaultsAfterApply"_s : u"tiktokDownload.currentSelection"_s),
+        .chosenCount = m_state.chosenOutputCount(),
+        .saveTo = toCollection ? m_ports.collectionDestinationLabel() : location,
+        .libraryFolderValue = text(draft.createLibraryFolder ? u"tiktokDownload.on"_s : u"tiktokDownload.off"_s),
+        .primaryText = text(profile ? u"tiktokDownload.apply"_s : u"tiktokDownload.download"_s),
+        .applying = m_state.applying(),
+        .canPress = m_state.canPress(),
     };
 }
 

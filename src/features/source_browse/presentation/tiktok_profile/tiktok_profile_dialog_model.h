@@ -2,8 +2,8 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_state.h"
+#include "features/source_browse/presentation/tiktok_profile/tiktok_profile_dialog_values.h"
 
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -36,7 +36,7 @@ class TikTokProfileDialogModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through TikTokProfileDialogModel::show")
-    Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
+    Q_PROPERTY(korvel::TikTokProfileView view READ view NOTIFY changed)
 public:
     TikTokProfileDialogModel(TikTokDownloadOptions initial, TikTokProfileDialogState::Form form,
                              std::optional<QString> url, TikTokProfileDialogPorts ports, QObject* parent = nullptr);
@@ -49,7 +49,7 @@ public:
 
     const TikTokProfileDialogState& state() const { return m_state; }
     const std::optional<TikTokDownloadOptions>& result() const { return m_result; }
-    QVariantMap view() const;
+    TikTokProfileView view() const;
 
     // The dialog is on screen: the destination and the post start loading.
     Q_INVOKABLE void begin();
