@@ -20,7 +20,6 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/wiring/home_prompter_overrides.h"
 #include "features/settings/data/policy_telemetry_consent.h"
-#include "features/settings/data/sealed_secret_store.h"
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/telemetry_policy.h"
@@ -107,11 +106,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
             return store->getBool(Settings::autoUpdateYtdlp).value_or(true);
         };
         return environment;
-    }));
-    // Settings keep their secrets in the process's one sealed credential store.
-    overrides.push_back(settingsSecretStoreProvider.overrideWith([](ProviderRef& ref) {
-        return std::shared_ptr<SecretStore>(
-            std::make_shared<SealedSecretStore>(ref.readShared(sealedCredentialStoreProvider)));
     }));
     overrides.push_back(translationServiceProvider.overrideWithShared(inputs.translations));
     for (ProviderOverride& prompter : homePrompterOverrides())
