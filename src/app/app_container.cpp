@@ -14,7 +14,6 @@
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/backend_error_reporter.h"
 #include "core/services/diagnostics/crash_outbox.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -83,8 +82,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(telemetryPolicyProvider.overrideWithShared(inputs.telemetryPolicy));
     for (ProviderOverride& backend : appBackendOverrides(inputs.backend))
         overrides.push_back(std::move(backend));
-    for (ProviderOverride& support : appSupportOverrides())
-        overrides.push_back(std::move(support));
     overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(subtitlesSkippedReporterOverride());
     for (ProviderOverride& vault : downloadVaultOverrides())
