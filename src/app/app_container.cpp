@@ -82,7 +82,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(telemetryPolicyProvider.overrideWithShared(inputs.telemetryPolicy));
     for (ProviderOverride& backend : appBackendOverrides(inputs.backend))
         overrides.push_back(std::move(backend));
-    overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(subtitlesSkippedReporterOverride());
     for (ProviderOverride& vault : downloadVaultOverrides())
         overrides.push_back(std::move(vault));
