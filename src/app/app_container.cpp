@@ -14,13 +14,11 @@
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/backend_error_reporter.h"
 #include "core/services/diagnostics/crash_outbox.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/wiring/home_prompter_overrides.h"
 #include "features/settings/data/policy_telemetry_consent.h"
-#include "features/settings/data/sealed_secret_store.h"
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/telemetry_policy.h"
@@ -84,9 +82,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(telemetryPolicyProvider.overrideWithShared(inputs.telemetryPolicy));
     for (ProviderOverride& backend : appBackendOverrides(inputs.backend))
         overrides.push_back(std::move(backend));
-    for (ProviderOverride& support : appSupportOverrides())
-        overrides.push_back(std::move(support));
-    overrides.push_back(downloadInternetReachabilityOverride());
     overrides.push_back(subtitlesSkippedReporterOverride());
     for (ProviderOverride& vault : downloadVaultOverrides())
         overrides.push_back(std::move(vault));
@@ -107,11 +102,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
             return store->getBool(Settings::autoUpdateYtdlp).value_or(true);
         };
         return environment;
-    }));
-    // Settings keep their secrets in the process's one sealed credential store.
-    overrides.push_back(settingsSecretStoreProvider.overrideWith([](ProviderRef& ref) {
-        return std::shared_ptr<SecretStore>(
-            std::make_shared<SealedSecretStore>(ref.readShared(sealedCredentialStoreProvider)));
     }));
     overrides.push_back(translationServiceProvider.overrideWithShared(inputs.translations));
     for (ProviderOverride& prompter : homePrompterOverrides())

@@ -20,7 +20,7 @@
 #include "core/services/backend/telemetry_consent.h"
 #include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
@@ -38,7 +38,6 @@
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/incidents/providers/incident_texts.h"
 #include "features/support/data/messages_panel_notifier.h"
-#include "features/support/data/support_crash_signal_lines.h"
 #include "features/support/data/support_local_notifier.h"
 #include "features/support/data/support_providers.h"
 #include "features/support/presentation/messages_composer_model.h"
@@ -150,16 +149,6 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 {
     std::vector<ProviderOverride> overrides;
     overrides.push_back(backendEndpointProvider.overrideWithValue(endpoint));
-    return overrides;
-}
-
-std::vector<ProviderOverride> appSupportOverrides()
-{
-    std::vector<ProviderOverride> overrides;
-    overrides.push_back(crashSignalLinesProvider.overrideWith([](ProviderRef& ref) {
-        return std::shared_ptr<CrashSignalLines>(
-            std::make_shared<SupportCrashSignalLines>(ref.watchShared(supportLocalProvider)));
-    }));
     return overrides;
 }
 

@@ -29,8 +29,6 @@ struct AppStartupPorts {
 // The backend client's platform parts: where the maker's API answers, the
 // network monitor and this device's identity.
 std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoint);
-// The crash signals' lines on the support side's timeline.
-std::vector<ProviderOverride> appSupportOverrides();
 
 // The messages panel over the support side's timeline, owned by `parent`.
 MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent);

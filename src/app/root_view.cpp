@@ -27,7 +27,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_proof_finder.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/session/session_marker.h"
 #include "core/services/startup/startup_profiler.h"

@@ -9,7 +9,7 @@
 #include "core/services/backend/backend_fixture.h"
 #include "core/services/diagnostics/backend_error_reporter.h"
 #include "core/services/diagnostics/crash_outbox.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
@@ -85,8 +85,6 @@ struct AppStartupFixture {
         if (crashSignalsFail)
             overrides.push_back(crashSignalsControllerProvider.overrideWith(
                 [](ProviderRef&) -> std::shared_ptr<CrashSignalsController> { throw std::runtime_error("no store"); }));
-        for (ProviderOverride& support : appSupportOverrides())
-            overrides.push_back(std::move(support));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         startup = makeAppStartupService(*container, {support.path(), {}});
         waitTask(startup->initialize());

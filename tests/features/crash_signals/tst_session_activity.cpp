@@ -3,7 +3,7 @@
 #include "../downloads/presentation/notifier_fixture.h"
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/session/session_marker.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/crash_signals/domain/session_activity_rules.h"

@@ -2,6 +2,7 @@
 #include "fake_shell_ports.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/utils/process/latch.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/capture/presentation/capture_download_coordinator.h"

@@ -4,7 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/session/session_marker.h"
 #include "features/crash_signals/domain/session_activity_rules.h"
 #include "features/crash_signals/domain/startup_interruption_tracker.h"

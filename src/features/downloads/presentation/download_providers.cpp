@@ -14,6 +14,7 @@
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
@@ -69,8 +70,6 @@
 #include "features/download_runtime/data/orchestration_control/startup_recovery.h"
 #include "features/download_runtime/data/files/batch_file_operations_service.h"
 #include "core/services/analytics/analytics_service.h"
-#include "core/services/network/network_reachability_service.h"
-#include "core/network/platform_network_monitor.h"
 #include "core/services/notifications/notification_center_service.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
@@ -80,7 +79,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
 namespace korvel {
@@ -125,24 +123,6 @@ std::shared_ptr<FileIntegrityService> integrityServiceOver(ProviderRef& ref, con
             return notifier ? notifier->state().proxyUrl : std::nullopt;
         });
 }
-
-// The platform monitor and the reachability probe, with the network access
-// manager the probe sends through.
-class PlatformDownloadNetworkProbe final : public DownloadNetworkProbe {
-public:
-    PlatformDownloadNetworkProbe(std::shared_ptr<ConnectivityService> connectivity,
-                                 std::shared_ptr<TimerSource> timers, std::shared_ptr<const MonotonicClock> elapsed)
-        : m_monitor(std::make_shared<PlatformNetworkMonitor>(std::move(connectivity)))
-        , m_reachability(m_monitor, m_http, std::move(timers), std::move(elapsed)) {}
-    QCoro::Task<bool> isWifi() override { return m_monitor->isWifi(); }
-    QCoro::Task<bool> isInternetReachable() override { return m_reachability.isInternetReachable(); }
-    QCoro::Task<bool> hasLink() override { return m_reachability.hasLink(); }
-
-private:
-    std::shared_ptr<PlatformNetworkMonitor> m_monitor;
-    QNetworkAccessManager m_http;
-    NetworkReachabilityService m_reachability;
-};
 
 // The user's commands through their status gates and the control
 // operations; moves and renames work over the database.
@@ -351,38 +331,6 @@ const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
         steps.recoverDownloadsOnStartup = [recovery] { return recovery->recoverDownloadsOnStartup(); };
         return std::make_shared<DownloadStartupSteps>(std::move(steps));
     });
-
-const Provider<ConnectivityService>
-    downloadConnectivityProvider(QStringLiteral("downloadConnectivityProvider"),
-                                 [](ProviderRef&) -> std::shared_ptr<ConnectivityService> {
-                                     return std::make_shared<QtConnectivityService>();
-                                 });
-
-const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider(
-    QStringLiteral("downloadNetworkProbeProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadNetworkProbe> {
-        return std::make_shared<PlatformDownloadNetworkProbe>(ref.watchShared(downloadConnectivityProvider),
-                                                              ref.readShared(timerSourceProvider),
-                                                              ref.readShared(monotonicClockProvider));
-    });
-
-namespace {
-// A probe already gone counts the internet as reachable: the failure is stored.
-QCoro::Task<bool> askNetworkProbe(std::weak_ptr<DownloadNetworkProbe> probe) {
-    const auto network = probe.lock();
-    if (!network)
-        co_return true;
-    co_return co_await network->isInternetReachable();
-}
-} // namespace
-
-ProviderOverride downloadInternetReachabilityOverride() {
-    return downloadInternetReachabilityProvider.overrideWith([](ProviderRef& ref) {
-        const std::weak_ptr<DownloadNetworkProbe> probe = ref.readShared(downloadNetworkProbeProvider);
-        auto reachability = std::make_shared<DownloadInternetReachability>();
-        reachability->isInternetReachable = [probe] { return askNetworkProbe(probe); };
-        return reachability;
-    });
-}
 
 ProviderOverride subtitlesSkippedReporterOverride() {
     return subtitlesSkippedReporterProvider.overrideWith([](ProviderRef& ref) {

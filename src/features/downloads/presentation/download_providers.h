@@ -78,11 +78,6 @@ struct DownloadStartupSteps {
 };
 extern const Provider<DownloadStartupSteps> downloadStartupStepsProvider;
 
-// Connectivity events, and the Wi-Fi, reachability and link probes.
-extern const Provider<ConnectivityService> downloadConnectivityProvider;
-extern const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider;
-// Binds the repository's reachability question to the network probe.
-ProviderOverride downloadInternetReachabilityOverride();
 // Binds the yt-dlp engine's skipped-subtitles report to the notification
 // centre and the desktop notifications.
 ProviderOverride subtitlesSkippedReporterOverride();

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/download_model/domain/entities/download_config.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_runtime/domain/runtime/download_rows.h"
@@ -85,18 +86,6 @@ public:
 class CookieSnapshotTimedOut final : public std::exception {
 public:
     const char* what() const noexcept override { return "browser cookie snapshot timed out"; }
-};
-
-// What the downloads notifier asks of the network beyond the connectivity
-// events: each answer as the platform services give it.
-class DownloadNetworkProbe {
-public:
-    virtual ~DownloadNetworkProbe() = default;
-    // The connection is Wi-Fi or Ethernet.
-    virtual QCoro::Task<bool> isWifi() = 0;
-    virtual QCoro::Task<bool> isInternetReachable() = 0;
-    // Some network link is up.
-    virtual QCoro::Task<bool> hasLink() = 0;
 };
 
 // The outcome of moving or renaming the files of many downloads.

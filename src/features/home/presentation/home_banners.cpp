@@ -16,7 +16,7 @@
 #include "core/services/backend/backend_service.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/diagnostics/crash_submission.h"
-#include "core/services/diagnostics/diagnostics_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/detach.h"

@@ -11,22 +11,26 @@ namespace {
 
 class HomeListBatchSelection final : public ShellBatchSelection {
 public:
-    explicit HomeListBatchSelection(ProviderContainer& container)
-        : m_container(container)
+    explicit HomeListBatchSelection(std::weak_ptr<BatchSelectionNotifier> selection)
+        : m_selection(std::move(selection))
     {
     }
 
-    void clear() override { m_container.read(batchSelectionProvider).clear(); }
+    void clear() override
+    {
+        if (const auto selection = m_selection.lock())
+            selection->clear();
+    }
 
 private:
-    ProviderContainer& m_container;
+    std::weak_ptr<BatchSelectionNotifier> m_selection;
 };
 
 } // namespace
 
 std::shared_ptr<ShellBatchSelection> homeBatchSelection(ProviderContainer& container)
 {
-    return std::make_shared<HomeListBatchSelection>(container);
+    return std::make_shared<HomeListBatchSelection>(container.readShared(batchSelectionProvider));
 }
 
 } // namespace korvel

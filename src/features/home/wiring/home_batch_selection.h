@@ -7,8 +7,8 @@ namespace korvel {
 class ProviderContainer;
 class ShellBatchSelection;
 
-// The home list's batch selection as the shell empties it; the selection is
-// read when asked, from the container that outlives the shell.
+// The home list's batch selection as the shell empties it; a selection the
+// container has already disposed of is left alone.
 std::shared_ptr<ShellBatchSelection> homeBatchSelection(ProviderContainer& container);
 
 } // namespace korvel

@@ -1,7 +1,7 @@
 #include "features/settings/presentation/settings_providers.h"
 
 #include "core/config/brand_config.h"
-#include "core/logging/app_logger.h"
+#include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
 #include "core/providers/provider_container.h"
@@ -9,7 +9,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/storage/preferences/refusal_safe_preferences.h"
 #include "features/settings/data/browser_cookie_import_service.h"
-#include "features/settings/data/secret_store.h"
+#include "features/settings/data/sealed_secret_store.h"
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/data/stored_presets.h"
@@ -46,10 +46,10 @@ std::shared_ptr<T> selectFromSettings(ProviderRef& ref, T (*select)(const Settin
 } // namespace
 
 const Provider<SecretStore>
-    settingsSecretStoreProvider(QStringLiteral("settingsSecretStoreProvider"), [](ProviderRef&) {
-        appLogger().warning(
-            QStringLiteral("No credential store was given; proxy passwords are kept for this run only"));
-        return std::unique_ptr<SecretStore>(std::make_unique<InMemorySecretStore>());
+    settingsSecretStoreProvider(QStringLiteral("settingsSecretStoreProvider"), [](ProviderRef& ref) {
+        // Settings keep their secrets in the process's one sealed credential store.
+        return std::shared_ptr<SecretStore>(
+            std::make_shared<SealedSecretStore>(ref.readShared(sealedCredentialStoreProvider)));
     });
 
 const Provider<SettingsNotifier::FolderResolver>

@@ -1,5 +1,6 @@
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 
+#include "core/errors/result.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 
@@ -33,24 +34,16 @@ QCoro::Task<VideoPreview> ClipboardPreviewCoordinator::resolve(QString url) {
         m_inFlight.insert(key, flight);
     }
     const std::weak_ptr<ClipboardPreviewCoordinator> weak = weak_from_this();
-    std::exception_ptr error;
-    VideoPreview preview;
-    try {
-        auto joining = flight->future();
-        preview = co_await std::move(joining);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto joining = flight->future();
+    const Caught<VideoPreview> joined = co_await caught(std::move(joining));
     const auto self = weak.lock();
     if (!self) {
-        co_return preview;
+        co_return joined.dataOrNull().value_or(VideoPreview());
     }
     if (m_inFlight.value(key) == flight) {
         m_inFlight.remove(key);
     }
-    if (error) {
-        std::rethrow_exception(error);
-    }
+    VideoPreview preview = joined.dataOrThrow();
     m_cache.put(key, preview);
     preview.rawUrl = trimmed;
     co_return preview;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 
 #include <QCoroTask>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,18 +59,10 @@ QCoro::Task<T> run(TikTokPostLibraryRequest request,
     auto acting = action(planned.scope);
     if (!planned.provisionalCollectionId)
         co_return co_await std::move(acting);
-    std::optional<T> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await std::move(acting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<T> acted = co_await caught(std::move(acting));
     auto discarding = discardIfEmpty(repository, *planned.provisionalCollectionId, root);
     co_await std::move(discarding);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(*result);
+    co_return acted.dataOrThrow();
 }
 
 } // namespace TikTokPostLibraryOrganizer

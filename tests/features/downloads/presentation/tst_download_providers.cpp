@@ -3,6 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/downloads/presentation/download_list_model.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_stall_providers.h"
 #include "features/downloads/presentation/filter_notifier.h"
@@ -122,8 +123,7 @@ private Q_SLOTS:
     void reachabilityIsBoundToTheNetworkProbe() {
         auto probe = std::make_shared<FakeNetworkProbe>();
         probe->reachable = false;
-        ProviderContainer container({downloadNetworkProbeProvider.overrideWithShared(probe),
-                                     downloadInternetReachabilityOverride()});
+        ProviderContainer container({downloadNetworkProbeProvider.overrideWithShared(probe)});
         const auto& reachability = container.read(downloadInternetReachabilityProvider);
         QVERIFY(reachability.isInternetReachable);
         QCOMPARE(waitTask(reachability.isInternetReachable()), false);

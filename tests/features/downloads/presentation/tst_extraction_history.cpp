@@ -9,6 +9,7 @@
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 #include "features/ytdlp/data/recovery/extraction_cache_service.h"
 #include "features/downloads/presentation/accepted_source_urls_watch.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"

@@ -12,6 +12,7 @@
 #include "features/browser/data/browser_session_cookie_vault.h"
 #include "features/download_runtime/data/download_store/download_local_datasource.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_runtime/data/download_store/sealed_browser_requests.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
@@ -155,9 +156,23 @@ DownloadRepositoryImpl::armProbeLimit(std::shared_ptr<ReachabilityRace> race, in
     });
 }
 
-const Provider<DownloadInternetReachability>
-    downloadInternetReachabilityProvider(QStringLiteral("downloadInternetReachabilityProvider"),
-                                         [](ProviderRef&) { return std::make_shared<DownloadInternetReachability>(); });
+namespace {
+// A probe already gone counts the internet as reachable: the failure is stored.
+QCoro::Task<bool> askNetworkProbe(std::weak_ptr<DownloadNetworkProbe> probe) {
+    const auto network = probe.lock();
+    if (!network)
+        co_return true;
+    co_return co_await network->isInternetReachable();
+}
+} // namespace
+
+const Provider<DownloadInternetReachability> downloadInternetReachabilityProvider(
+    QStringLiteral("downloadInternetReachabilityProvider"), [](ProviderRef& ref) {
+        const std::weak_ptr<DownloadNetworkProbe> probe = ref.readShared(downloadNetworkProbeProvider);
+        auto reachability = std::make_shared<DownloadInternetReachability>();
+        reachability->isInternetReachable = [probe] { return askNetworkProbe(probe); };
+        return reachability;
+    });
 
 const Provider<std::shared_ptr<BrowserDirectRequestVault>>
     browserDirectRequestVaultProvider(QStringLiteral("browserDirectRequestVaultProvider"), [](ProviderRef& ref) {

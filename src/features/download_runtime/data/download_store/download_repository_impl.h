@@ -200,9 +200,8 @@ private:
 // not be opened: worth retrying a moment later.
 bool isTransientSqliteOpenOrLockError(const std::exception_ptr& error);
 
-// Whether the internet answers, asked before a network failure is parked.
-// The process entry binds it to the network probe; unbound, no failure is
-// probed (only an offline one is parked).
+// Whether the internet answers, asked of the network probe before a network
+// failure is parked.
 struct DownloadInternetReachability {
     std::function<QCoro::Task<bool>()> isInternetReachable;
 };

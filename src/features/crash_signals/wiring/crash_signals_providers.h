@@ -7,8 +7,8 @@ namespace korvel {
 class CrashSignalLines;
 class CrashSignalsController;
 
-// The messages timeline the crash signals write to; none unless the
-// application binds the support side's timeline.
+// The messages timeline the crash signals write to: the support side's
+// local timeline.
 extern const Provider<CrashSignalLines> crashSignalLinesProvider;
 
 // The crash signals of the main window, over the preference store, the

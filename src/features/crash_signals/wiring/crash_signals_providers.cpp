@@ -1,4 +1,4 @@
-#include "core/services/diagnostics/diagnostics_providers.h"
+#include "features/crash_signals/wiring/crash_signals_providers.h"
 
 #include "core/config/app_constants.h"
 #include "core/network/backend_providers.h"
@@ -11,6 +11,8 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "features/support/data/support_crash_signal_lines.h"
+#include "features/support/data/support_providers.h"
 
 namespace korvel {
 
@@ -37,8 +39,9 @@ QCoro::Task<Result<QList<CrashStatusItem>>> statusThrough(std::weak_ptr<BackendS
 
 } // namespace
 
-const Provider<CrashSignalLines> crashSignalLinesProvider(QStringLiteral("crashSignalLinesProvider"),
-                                                          [](ProviderRef&) { return std::shared_ptr<CrashSignalLines>(); });
+const Provider<CrashSignalLines> crashSignalLinesProvider(QStringLiteral("crashSignalLinesProvider"), [](ProviderRef& ref) {
+    return std::shared_ptr<CrashSignalLines>(std::make_shared<SupportCrashSignalLines>(ref.watchShared(supportLocalProvider)));
+});
 
 const Provider<CrashSignalsController> crashSignalsControllerProvider(
     QStringLiteral("crashSignalsControllerProvider"), [](ProviderRef& ref) {

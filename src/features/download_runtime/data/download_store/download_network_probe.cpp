@@ -1,0 +1,48 @@
+#include "features/download_runtime/data/download_store/download_network_probe.h"
+
+#include "core/network/connectivity_service.h"
+#include "core/network/platform_network_monitor.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/network/network_reachability_service.h"
+#include "core/services/providers/application_service_providers.h"
+
+#include <QNetworkAccessManager>
+
+namespace korvel {
+namespace {
+
+// The platform monitor and the reachability probe, with the network access
+// manager the probe sends through.
+class PlatformDownloadNetworkProbe final : public DownloadNetworkProbe {
+public:
+    PlatformDownloadNetworkProbe(std::shared_ptr<ConnectivityService> connectivity,
+                                 std::shared_ptr<TimerSource> timers, std::shared_ptr<const MonotonicClock> elapsed)
+        : m_monitor(std::make_shared<PlatformNetworkMonitor>(std::move(connectivity)))
+        , m_reachability(m_monitor, m_http, std::move(timers), std::move(elapsed)) {}
+    QCoro::Task<bool> isWifi() override { return m_monitor->isWifi(); }
+    QCoro::Task<bool> isInternetReachable() override { return m_reachability.isInternetReachable(); }
+    QCoro::Task<bool> hasLink() override { return m_reachability.hasLink(); }
+
+private:
+    std::shared_ptr<PlatformNetworkMonitor> m_monitor;
+    QNetworkAccessManager m_http;
+    NetworkReachabilityService m_reachability;
+};
+
+} // namespace
+
+const Provider<ConnectivityService>
+    downloadConnectivityProvider(QStringLiteral("downloadConnectivityProvider"),
+                                 [](ProviderRef&) -> std::shared_ptr<ConnectivityService> {
+                                     return std::make_shared<QtConnectivityService>();
+                                 });
+
+const Provider<DownloadNetworkProbe> downloadNetworkProbeProvider(
+    QStringLiteral("downloadNetworkProbeProvider"), [](ProviderRef& ref) -> std::shared_ptr<DownloadNetworkProbe> {
+        return std::make_shared<PlatformDownloadNetworkProbe>(ref.watchShared(downloadConnectivityProvider),
+                                                              ref.readShared(timerSourceProvider),
+                                                              ref.readShared(monotonicClockProvider));
+    });
+
+} // namespace korvel
