@@ -162,6 +162,14 @@ struct PanelFixture {
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
+    // What still waits on the test's timers (a hung open, a guarded step)
+    // ends now, as it would in time in the app, so no suspended work outlives the test.
+    ~PanelFixture()
+    {
+        timers->advance(std::chrono::hours(2));
+        QCoreApplication::processEvents();
+    }
+
     PanelPlayerModel::Deps deps()
     {
         PanelPlayerModel::Deps deps;

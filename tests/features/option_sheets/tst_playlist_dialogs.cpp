@@ -126,7 +126,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!failing.busy() && !failing.errorText().isEmpty());
         QVERIFY(!failing.isFinished());
         QStringList titles;
-        for (const UserPlaylistSummary& summary : waitTask(m_repository->getUserPlaylists()).dataOrThrow())
+        // The result is kept: a loop over a temporary's data would read it after it is gone.
+        const auto listed = waitTask(m_repository->getUserPlaylists());
+        for (const UserPlaylistSummary& summary : listed.dataOrThrow())
             titles << summary.title;
         QVERIFY(titles.contains(QStringLiteral("Orphan")));
     }

@@ -131,11 +131,13 @@ private Q_SLOTS:
         SettingsFilesFlow flow(f.notifier, f.pages.studioFolder, f.pages.folders);
         QSignalSpy spy(&flow, &SettingsFilesFlow::notice);
         bool ended = false;
-        auto choosing = [&]() -> QCoro::Task<> {
+        // Named, so the closure the coroutine refers to lives as long as the test.
+        const auto choose = [&]() -> QCoro::Task<> {
             auto running = flow.chooseDownloadFolder();
             co_await std::move(running);
             ended = true;
-        }();
+        };
+        auto choosing = choose();
         QTRY_COMPARE(f.pickerOpened, 1);
         QTRY_VERIFY(*probing);
         QVERIFY(!ended);

@@ -91,6 +91,10 @@ private Q_SLOTS:
         // 20 s of samples: the throttle keeps the row current, too.
         const int most = 20000 / (1000 + writeTakesMs + std::max(ytdlpEveryMs, pollEveryMs));
         QVERIFY2(t.countOf(7) >= most - 1, qPrintable(QString::number(t.countOf(7))));
+        // The samples stop and the writes still under way end, as a download's do.
+        ytdlp.reset();
+        poll.reset();
+        t.timers->advance(takes + 2 * ProgressWriteThrottle::kInterval);
     }
 
     void eachRowHasItsOwnSecond() {
