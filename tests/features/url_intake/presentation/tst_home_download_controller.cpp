@@ -62,9 +62,11 @@ public:
     QString inbox;
     bool unlocks = true;
     QList<int> asked;
+    QStringList leases;
     QList<VaultOutputFolder> released;
-    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count) override {
+    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count, QString leaseId) override {
         asked.append(count);
+        leases.append(leaseId);
         if (!unlocks)
             co_return std::nullopt;
         QList<VaultOutputFolder> folders;
