@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <bitset>
 #include <memory>
 
 namespace korvel {
@@ -31,6 +32,9 @@ public:
             QString sourceUrl;
             QStringList urlKeys;
             QStringList videoIds;
+            // The keys' hashes, in the same order, for the index's filter.
+            QList<size_t> urlHashes;
+            QList<size_t> idHashes;
         };
         const Keys& keysOf(const DownloadEntity& download);
 
@@ -46,7 +50,20 @@ public:
     const Entry* match(const YouTubeSearchResult& result) const;
 
 private:
+    // The hashes of the keys the rows ask for, one bit each: a download's key
+    // whose bit is clear is not asked for, found without reading the key.
+    class WantedFilter {
+    public:
+        void add(size_t hash) { m_bits.set(hash % m_bits.size()); }
+        bool mayHold(size_t hash) const { return m_bits.test(hash % m_bits.size()); }
+
+    private:
+        std::bitset<4096> m_bits;
+    };
+
     static void keep(QHash<QString, Entry>& wanted, const QString& key, const DownloadEntity& download, qsizetype at);
+    static void keepAll(QHash<QString, Entry>& wanted, const WantedFilter& filter, const QStringList& keys,
+                        const QList<size_t>& hashes, const DownloadEntity& download, qsizetype at);
 
     // Every key the rows ask for, with the newest download found for it (id 0: none yet).
     QHash<QString, Entry> m_byUrl;
