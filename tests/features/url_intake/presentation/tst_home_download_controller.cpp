@@ -62,11 +62,10 @@ public:
     QString inbox;
     bool unlocks = true;
     QList<int> asked;
-    QStringList leases;
     QList<VaultOutputFolder> released;
     QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count, QString leaseId) override {
+        Q_UNUSED(leaseId);
         asked.append(count);
-        leases.append(leaseId);
         if (!unlocks)
             co_return std::nullopt;
         QList<VaultOutputFolder> folders;
