@@ -1,6 +1,7 @@
 #include "core/platform/monotonic_clock.h"
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
+#include "home_road_fixture.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/vault/presentation/vault_notifier.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
@@ -63,12 +64,50 @@ Quality qualityOf(const QString& text) {
     return quality;
 }
 
-// A configured vault, locked, and the road whose starts into it reserve
-// through the vault's own reservations on the fixture's database.
-struct BatchStartFixture {
+// A configured vault on the fixture's database, and its side of a start
+// into it behind scripted dialogs.
+struct VaultSide {
     BindingFixture f;
     std::shared_ptr<vault::VaultNotifier> notifier = f.container->readShared(vault::vaultNotifierProvider);
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+
+    VaultSide() { dialogs->notifier = notifier; }
+    std::shared_ptr<VaultDownloadOutputs> outputs() {
+        return std::make_shared<vault::DialogVaultDownloadOutputs>(vault::DialogVaultDownloadOutputs::Deps{
+            notifier, [d = dialogs] { return std::shared_ptr<vault::VaultDialogs>(d); },
+            f.container->readShared(vault::vaultCapacityRepositoryProvider),
+            f.container->readShared(vault::vaultPathsProvider)});
+    }
+    // The vault set up and locked again, as a start into it finds it.
+    bool lockedVault() {
+        if (!QTest::qWaitFor([this] { return notifier->state().kind == vault::VaultState::Kind::setupRequired; }))
+            return false;
+        waitTask(notifier->setup(vault::VaultUnlockMode::passphrase, typedSecret(u"correct horse"_s)));
+        waitTask(notifier->lock());
+        return notifier->state().kind == vault::VaultState::Kind::locked;
+    }
+    qint64 count(const QString& where) {
+        return f.vault.integer(u"SELECT COUNT(*) FROM vault_capacity_reservations WHERE "_s + where);
+    }
+    // Each row's save path is its own reservation's inbox folder.
+    bool rowsSitInTheirInboxes() {
+        const auto paths = f.container->readShared(vault::vaultPathsProvider);
+        const qint64 rows = f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s);
+        for (qint64 id = 1; id <= rows; ++id) {
+            const QString reservation =
+                f.vault.text(u"SELECT id FROM vault_capacity_reservations WHERE download_id = ?1"_s, {id});
+            if (reservation.isEmpty() ||
+                f.vault.text(u"SELECT save_path FROM downloads WHERE id = ?1"_s, {id}) !=
+                    paths->reservationInboxDir(reservation))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The road whose starts into the vault reserve through the vault's own
+// reservations on the fixture's database.
+struct BatchStartFixture : VaultSide {
     std::shared_ptr<StoreStarter> starter = std::make_shared<StoreStarter>(f);
     std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
     std::shared_ptr<DownloadRoad> road;
@@ -76,13 +115,8 @@ struct BatchStartFixture {
     DownloadConfig config;
 
     BatchStartFixture() {
-        dialogs->notifier = notifier;
-        auto outputs = std::make_shared<vault::DialogVaultDownloadOutputs>(vault::DialogVaultDownloadOutputs::Deps{
-            notifier, [d = dialogs] { return std::shared_ptr<vault::VaultDialogs>(d); },
-            f.container->readShared(vault::vaultCapacityRepositoryProvider),
-            f.container->readShared(vault::vaultPathsProvider)});
         FakeIntakePorts ports;
-        ports.vault = outputs;
+        ports.vault = outputs();
         ports.timers = std::make_shared<ManualTimerSource>(f.clock);
         ports.breaker = std::make_shared<CircuitBreakerService>(std::make_shared<SteadyMonotonicClock>());
         DownloadRoadPorts roadPorts = ports.roadPorts(starter, std::make_shared<FakeCookieLeases>(), notices);
@@ -95,19 +129,34 @@ struct BatchStartFixture {
         config.selectedQualities = {qualityOf(u"1080p"_s), qualityOf(u"720p"_s), qualityOf(u"480p"_s)};
     }
 
-    // The vault set up and locked again, as a start into it finds it.
-    bool lockedVault() {
-        if (!QTest::qWaitFor([this] { return notifier->state().kind == vault::VaultState::Kind::setupRequired; }))
-            return false;
-        waitTask(notifier->setup(vault::VaultUnlockMode::passphrase, typedSecret(u"correct horse"_s)));
-        waitTask(notifier->lock());
-        return notifier->state().kind == vault::VaultState::Kind::locked;
-    }
     bool start(ContinueTest canContinue = {}) {
         return waitTask(road->startDownloadWithConfig(info, config, {}, {}, SettingsState{}, std::move(canContinue)));
     }
-    qint64 count(const QString& where) {
-        return f.vault.integer(u"SELECT COUNT(*) FROM vault_capacity_reservations WHERE "_s + where);
+};
+
+// A batch of links from the home screen with the active preset saving into
+// the vault: extraction answers from a table, and each row is created
+// through the download store, bound to its request's reservation.
+struct HomeBatchFixture : VaultSide {
+    std::unique_ptr<FakeRoad> home;
+    QStringList urls;
+    // The link whose start fails before its row.
+    QString refused;
+
+    HomeBatchFixture() {
+        home = std::make_unique<FakeRoad>([this](FakeIntakePorts& ports) { ports.vault = outputs(); });
+        home->preset.currentConfig.saveToVault = true;
+        home->starter->answer = [this](StartDownloadRequest request) { return createRow(std::move(request)); };
+        for (const QString& name : {u"a.mp4"_s, u"b.mp4"_s, u"c.mp4"_s}) {
+            const QString url = u"https://media.example.com/"_s + name;
+            home->media.insert(url, media(url, {quality(u"720p"_s)}));
+            urls << url;
+        }
+    }
+    QCoro::Task<Result<DownloadEntity>> createRow(StartDownloadRequest request) {
+        if (request.videoInfo.url == refused)
+            co_return Result<DownloadEntity>::failure(AppException::download(u"refused"_s));
+        co_return f.create(request.savePath, request.vaultReservationId);
     }
 };
 
@@ -128,13 +177,44 @@ private Q_SLOTS:
         QCOMPARE(s.count(u"1 = 1"_s), 3);
         QCOMPARE(s.f.vault.integer(u"SELECT COUNT(DISTINCT lease_id) FROM vault_capacity_reservations"_s), 1);
         QCOMPARE(s.count(u"download_id IS NOT NULL AND phase = 'reserved' AND kind = 'directDownload'"_s), 3);
-        const auto paths = s.f.container->readShared(vault::vaultPathsProvider);
-        for (const QString& id : {u"1"_s, u"2"_s, u"3"_s}) {
-            const QString reservation =
-                s.f.vault.text(u"SELECT id FROM vault_capacity_reservations WHERE download_id = ?1"_s, {id.toLongLong()});
-            QCOMPARE(s.f.vault.text(u"SELECT save_path FROM downloads WHERE id = ?1"_s, {id.toLongLong()}),
-                     paths->reservationInboxDir(reservation));
-        }
+        QVERIFY(s.rowsSitInTheirInboxes());
+    }
+
+    // A batch of links asks for one unlock and reserves every item's output
+    // under one lease; the output of an item whose start failed is given back.
+    void aBatchOfLinksIsOneUnlockAndOneLease_data() {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<qint64>("bound");
+        QTest::newRow("every item starts") << QString() << qint64(3);
+        QTest::newRow("the second item fails") << u"https://media.example.com/b.mp4"_s << qint64(2);
+    }
+    void aBatchOfLinksIsOneUnlockAndOneLease() {
+        QFETCH(QString, refused);
+        QFETCH(qint64, bound);
+        HomeBatchFixture s;
+        QVERIFY(s.lockedVault());
+        s.dialogs->unlockSecret = u"correct horse"_s;
+        s.refused = refused;
+        s.home->runBatch(s.urls);
+        QCOMPARE(s.dialogs->opened, QStringList{u"unlock"_s});
+        QTRY_COMPARE(s.count(u"1 = 1"_s), bound);
+        QCOMPARE(s.f.vault.integer(u"SELECT COUNT(DISTINCT lease_id) FROM vault_capacity_reservations"_s), 1);
+        QCOMPARE(s.count(u"download_id IS NOT NULL AND phase = 'reserved'"_s), bound);
+        QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), bound);
+        QVERIFY(s.rowsSitInTheirInboxes());
+    }
+
+    // A batch whose unlock is cancelled starts none of its items and says so.
+    void aBatchWithACancelledUnlockStartsNothing() {
+        HomeBatchFixture s;
+        QVERIFY(s.lockedVault());
+        s.home->runBatch(s.urls);
+        QCOMPARE(s.dialogs->opened, QStringList{u"unlock"_s});
+        QCOMPARE(s.count(u"1 = 1"_s), 0);
+        QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), 0);
+        QVERIFY(s.home->prompter->toastKeys().contains(u"vault.downloadNeedsUnlock"_s));
+        const auto& session = s.home->downloads->state().activePlaylist;
+        QVERIFY(!session || !session->isActive);
     }
 
     // What no row took is given back: the output whose start failed, and the

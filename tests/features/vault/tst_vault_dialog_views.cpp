@@ -51,7 +51,7 @@ private Q_SLOTS:
     void setupRunsThroughItsTwoSteps() {
         QFETCH(bool, dark);
         QFETCH(bool, pinAvailable);
-        NotifierFixture f;
+        VaultNotifierFixture f;
         auto secrets = std::make_shared<MemoryDeviceSecrets>();
         secrets->sealingUnavailable = !pinAvailable;
         f.keys = std::make_shared<VaultKeyService>(f.vault.paths, secrets, f.clock, kFastVaultKdf);
@@ -107,7 +107,7 @@ private Q_SLOTS:
     }
 
     void unlockShowsWhyItWasRefused() {
-        NotifierFixture f;
+        VaultNotifierFixture f;
         f.configure();
         const std::shared_ptr<VaultNotifier> notifier = f.notifier();
         const auto view = makeView(kThemedHostScene, {{QStringLiteral("dark"), false}}, QSize(900, 700));

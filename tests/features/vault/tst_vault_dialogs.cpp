@@ -22,7 +22,7 @@ using namespace korvel::test;
 
 namespace {
 
-struct DialogFixture : NotifierFixture {
+struct DialogFixture : VaultNotifierFixture {
     std::shared_ptr<MemoryDeviceSecrets> secrets = std::make_shared<MemoryDeviceSecrets>();
     std::shared_ptr<VaultNotifier> made;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
@@ -223,11 +223,11 @@ private Q_SLOTS:
         auto outputs = std::make_shared<DialogVaultDownloadOutputs>(DialogVaultDownloadOutputs::Deps{
             f.made, [dialogs = f.dialogs] { return std::shared_ptr<VaultDialogs>(dialogs); }, f.capacity,
             f.vault.paths});
-        QCOMPARE(waitTask(outputs->reserve(2)), std::nullopt);
+        QCOMPARE(waitTask(outputs->reserve(2, QStringLiteral("batch-1"))), std::nullopt);
         QCOMPARE(f.vault.integer(QStringLiteral("SELECT COUNT(*) FROM vault_capacity_reservations")), 0);
 
         f.dialogs->unlockSecret = QStringLiteral("correct horse");
-        const auto reserved = waitTask(outputs->reserve(2));
+        const auto reserved = waitTask(outputs->reserve(2, QStringLiteral("batch-1")));
         QVERIFY(reserved);
         QCOMPARE(reserved->size(), 2);
         for (const VaultOutputFolder& output : *reserved) {
@@ -235,11 +235,12 @@ private Q_SLOTS:
             QVERIFY(VaultDownloadDestination::isInboxPath(output.folder, f.vault.paths->inboxDir()));
         }
         QCOMPARE(f.vault.integer(QStringLiteral(
-                     "SELECT COUNT(*) FROM vault_capacity_reservations WHERE phase = 'reserved'")),
+                     "SELECT COUNT(*) FROM vault_capacity_reservations WHERE phase = 'reserved'"
+                     " AND lease_id = 'batch-1'")),
                  2);
         waitTask(outputs->releaseUnused({reserved->first()}));
         QCOMPARE(f.vault.integer(QStringLiteral("SELECT COUNT(*) FROM vault_capacity_reservations")), 1);
-        QCOMPARE(waitTask(outputs->reserve(0)),
+        QCOMPARE(waitTask(outputs->reserve(0, QStringLiteral("batch-1"))),
                  std::optional<QList<VaultOutputFolder>>(QList<VaultOutputFolder>()));
     }
 };

@@ -23,19 +23,19 @@ class TstVaultNotifier : public QObject {
 
 private Q_SLOTS:
     void firstStates() {
-        NotifierFixture fresh;
+        VaultNotifierFixture fresh;
         QCOMPARE(fresh.notifier()->state(), VaultState::of(VaultState::Kind::setupRequired));
-        NotifierFixture configured;
+        VaultNotifierFixture configured;
         configured.configure();
         QCOMPARE(configured.notifier()->state(), VaultState::locked());
-        NotifierFixture broken;
+        VaultNotifierFixture broken;
         broken.configure();
         broken.maintenanceFails = true;
         QCOMPARE(broken.notifier()->state(), VaultState::locked(QStringLiteral("service_unavailable")));
     }
 
     void unlockOutcomesAndTheSignal() {
-        NotifierFixture f;
+        VaultNotifierFixture f;
         f.configure();
         const auto notifier = f.notifier();
         QSignalSpy unlocks(notifier.get(), &VaultNotifier::unlockSignalChanged);
@@ -56,7 +56,7 @@ private Q_SLOTS:
     }
 
     void setupUnlocks() {
-        NotifierFixture f;
+        VaultNotifierFixture f;
         const auto notifier = f.notifier();
         const VaultSetupResult result = waitTask(notifier->setup(VaultUnlockMode::pin, typedSecret(QStringLiteral("1234"))));
         QVERIFY(!result.recoveryCode.isEmpty());
@@ -65,7 +65,7 @@ private Q_SLOTS:
     }
 
     void theIdleLockFollowsTheLastTouch() {
-        NotifierFixture f;
+        VaultNotifierFixture f;
         f.configure();
         const auto notifier = f.notifier();
         waitTask(notifier->unlock(typedSecret(QStringLiteral("correct horse"))));
@@ -89,7 +89,7 @@ private Q_SLOTS:
     }
 
     void anUnlockDrainsTheInbox() {
-        NotifierFixture f;
+        VaultNotifierFixture f;
         f.configure();
         const auto token = waitTask(f.capacity->tryReserveDirect({{QStringLiteral("c"), QStringLiteral("l")}})).tokens.first();
         const QString inbox = f.vault.paths->reservationInboxDir(token.reservationId);

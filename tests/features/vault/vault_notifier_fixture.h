@@ -15,7 +15,7 @@ namespace korvel::test {
 using namespace korvel::vault;
 
 // A vault notifier over a real vault folder and database, on manual time.
-struct NotifierFixture {
+struct VaultNotifierFixture {
     VaultFixture vault;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);

@@ -82,6 +82,29 @@ private Q_SLOTS:
         QVERIFY(ResultDownloadIndex({result}, {held(1, kWatch)}, {}, keys).match(result));
     }
 
+    // The cache follows a list that grew at the top, lost a download in the
+    // middle and was cut at the end: each revision matches as a fresh cache would.
+    void revisionsInAnotherOrderMatchAsFresh() {
+        const YouTubeSearchResult result = found(u"abcdefghijk"_s, kWatch);
+        const QList<QList<DownloadEntity>> revisions = {
+            {held(3, u"https://example.org/c"_s), held(2, kWatch), held(1, u"https://example.org/a"_s)},
+            {held(5, kWatch), held(3, u"https://example.org/c"_s), held(2, kWatch), held(1, u"https://example.org/a"_s)},
+            {held(5, u"https://example.org/e"_s), held(2, kWatch), held(1, u"https://example.org/a"_s)},
+            {held(5, u"https://example.org/e"_s)},
+            {held(1, kWatch), held(5, u"https://example.org/e"_s)},
+        };
+        ResultDownloadIndex::KeyCache kept;
+        for (const QList<DownloadEntity>& downloads : revisions) {
+            ResultDownloadIndex::KeyCache fresh;
+            const ResultDownloadIndex reference({result}, downloads, {}, fresh);
+            const ResultDownloadIndex::Entry* expected = reference.match(result);
+            const ResultDownloadIndex index({result}, downloads, {}, kept);
+            const ResultDownloadIndex::Entry* actual = index.match(result);
+            QCOMPARE(actual ? actual->id : 0, expected ? expected->id : 0);
+            QCOMPARE(actual ? actual->at : -1, expected ? expected->at : -1);
+        }
+    }
+
     void channelsMatchNothing() {
         YouTubeSearchResult channel;
         channel.id = u"UCabcdefghi"_s;

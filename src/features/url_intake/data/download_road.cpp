@@ -5,6 +5,7 @@
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/url_intake/data/unused_vault_outputs.h"
 #include "features/settings/domain/active_preset_state.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
@@ -158,8 +159,10 @@ BatchDownloadPlan DownloadRoad::automaticPlan(const VideoInfo& info, const Conti
 QCoro::Task<BatchDownloadDecision>
 DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
                                        ProxyRouteSnapshot proxyRoute, SettingsState settings,
-                                       std::shared_ptr<LibraryOrganizationScope> libraryScope) {
+                                       std::shared_ptr<LibraryOrganizationScope> libraryScope,
+                                       QList<VaultOutputFolder> reservedVaultOutputs) {
     QPointer<DownloadRoad> self(this);
+    UnusedVaultOutputs vaultOutputs{m_ports.vault, std::move(reservedVaultOutputs), this};
     switch (plan.outcome) {
     case BatchDownloadPlanOutcome::skipped:
         co_return BatchDownloadDecision::skipped();
@@ -179,7 +182,8 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
                             : plan.effectiveBasePath();
     if (!plan.usesConfigSelection && plan.quality) {
         auto starting = startDownloadWithQuality(info, *plan.quality, plan.config, proxyRoute, settings,
-                                                 basePath, canContinue, false, std::nullopt, libraryScope);
+                                                 basePath, canContinue, false, std::nullopt, libraryScope,
+                                                 vaultOutputs.take());
         const DownloadStartResult result = co_await std::move(starting);
         co_return BatchDownloadDecision::fromStartResult(result, basePath, plan.config, plan.quality);
     }
@@ -187,7 +191,8 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
     auto counter = outputCounter(tally);
     auto starting =
         startDownloadWithConfig(info, plan.config.value_or(DownloadConfig{}), std::move(counter), proxyRoute,
-                                settings, canContinue, basePath, false, std::nullopt, libraryScope);
+                                settings, canContinue, basePath, false, std::nullopt, libraryScope, {},
+                                vaultOutputs.take(int(vaultOutputs.outputs.size())));
     const bool reported = co_await std::move(starting);
     const bool present = self && !m_disposed && canContinueNow(canContinue);
     if (!present && tally->startedIds.isEmpty()) {

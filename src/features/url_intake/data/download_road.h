@@ -118,10 +118,14 @@ public:
                                     const std::optional<ActivePresetState>& presetOverride) const;
     // `libraryScope`: the library collection, folder and player playlist the
     // rows of the plan are filed into (an execution's organisation).
+    // `reservedVaultOutputs`: the inbox folders a plan into the vault already
+    // holds (a batch reserves for all its items at once); without them the
+    // start reserves its own. What no row takes is given back.
     QCoro::Task<BatchDownloadDecision>
     executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, ContinueTest canContinue,
                              ProxyRouteSnapshot proxyRoute, SettingsState settings,
-                             std::shared_ptr<LibraryOrganizationScope> libraryScope = {});
+                             std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
+                             QList<VaultOutputFolder> reservedVaultOutputs = {});
 
     // The start of one quality, or of every quality a configuration selects.
     // `reservedVaultOutput`: the inbox folder a start into the vault already
@@ -139,13 +143,15 @@ public:
         std::optional<QString> basePathOverride = {}, bool forceStartNow = false,
         std::optional<DownloadSourceIdentityScope> sourceIdentity = {},
         std::shared_ptr<LibraryOrganizationScope> libraryScope = {},
-        std::optional<TikTokDownloadOptions> tiktokOptions = {});
+        std::optional<TikTokDownloadOptions> tiktokOptions = {},
+        QList<VaultOutputFolder> reservedVaultOutputs = {});
     // The folder a start saves into when nothing overrides it.
     QString resolveBatchDownloadBasePath() const;
-    // One inbox folder per output of a start into the vault, after the vault
-    // is unlocked; none when it stays locked or the start was given up.
-    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserveVaultBatchOutputs(ContinueTest canContinue,
-                                                                                  int count);
+    // One inbox folder per output of a start into the vault, all under one
+    // lease (`leaseId`, a fresh one when empty), after the vault is unlocked;
+    // none when it stays locked or the start was given up.
+    QCoro::Task<std::optional<QList<VaultOutputFolder>>>
+    reserveVaultBatchOutputs(ContinueTest canContinue, int count, QString leaseId = {});
     // The URL's cookie lease; a failed read is logged at `level` after
     // `failure` and gives none.
     QCoro::Task<CookieLease> leaseCookiesFor(QString url, LogLevel level, QString failure);

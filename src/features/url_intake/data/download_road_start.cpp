@@ -6,40 +6,23 @@
 #include "core/platform/path_service.h"
 #include "core/providers/async_value.h"
 #include "core/storage/brand_download_path_resolver.h"
-#include "core/utils/async/detach.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/services/preset_policy_resolver.h"
 #include "features/download_runtime/domain/runtime/download_intent_key.h"
 #include "features/download_runtime/domain/runtime/download_path_suggestion_service.h"
 #include "features/extraction/domain/usecases/first_settled.h"
+#include "features/url_intake/data/unused_vault_outputs.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
 
 #include <QLocale>
 #include <QPointer>
+#include <QUuid>
 
 namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Vault inbox folders reserved for a start that has no row bound to them
-// yet: given back when the start ends without one.
-struct UnusedVaultOutputs {
-    std::shared_ptr<VaultDownloadOutputs> vault;
-    QList<VaultOutputFolder> outputs;
-    // The road may be gone by the time the start's frame ends.
-    QPointer<const QObject> context;
-    ~UnusedVaultOutputs() {
-        if (!outputs.isEmpty())
-            detach(vault->releaseUnused(outputs), context.data());
-    }
-    std::optional<VaultOutputFolder> take() {
-        if (outputs.isEmpty())
-            return std::nullopt;
-        return outputs.takeFirst();
-    }
-};
 
 // A start folder that does not answer within this limit counts as missing,
 // so a hung network mount never holds a start.
@@ -199,13 +182,16 @@ StartDownloadRequest DownloadRoad::startRequestFor(const VideoInfo& info, const 
 }
 
 QCoro::Task<std::optional<QList<VaultOutputFolder>>>
-DownloadRoad::reserveVaultBatchOutputs(ContinueTest canContinue, int count) {
+DownloadRoad::reserveVaultBatchOutputs(ContinueTest canContinue, int count, QString leaseId) {
     if (count <= 0) {
         co_return QList<VaultOutputFolder>();
     }
+    if (leaseId.isEmpty()) {
+        leaseId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
     QPointer<DownloadRoad> self(this);
     const std::shared_ptr<VaultDownloadOutputs> vault = m_ports.vault;
-    auto reserving = vault->reserve(count);
+    auto reserving = vault->reserve(count, std::move(leaseId));
     std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
     if (!reserved) {
         co_return std::nullopt;
@@ -390,8 +376,11 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     std::optional<QString> basePathOverride, bool forceStartNow,
     std::optional<DownloadSourceIdentityScope> sourceIdentity,
     std::shared_ptr<LibraryOrganizationScope> libraryScope,
-    std::optional<TikTokDownloadOptions> tiktokOptions) {
+    std::optional<TikTokDownloadOptions> tiktokOptions, QList<VaultOutputFolder> reservedVaultOutputs) {
     QPointer<DownloadRoad> self(this);
+    // The outputs into the vault are reserved together, under one unlock;
+    // what no output took is given back when the start ends.
+    UnusedVaultOutputs vaultOutputs{m_ports.vault, std::move(reservedVaultOutputs), this};
     if (m_ports.library && tiktokOptions && tiktokOptions->createLibraryFolder &&
         config.selectedQualities.size() > 1 && !libraryScope) {
         auto organising =
@@ -421,10 +410,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     int notStarted = 0;
     const QList<Quality> selection = config.selectedQualities;
     const bool intoVault = VaultDownloadDestination::targetsVault(config.savePathOverride, basePathOverride);
-    // The outputs into the vault are reserved together, under one unlock;
-    // what no output took is given back when the start ends.
-    UnusedVaultOutputs vaultOutputs{m_ports.vault, {}, this};
-    if (intoVault) {
+    if (intoVault && vaultOutputs.outputs.isEmpty()) {
         auto reserving = reserveVaultBatchOutputs(canContinue, int(selection.size()));
         const std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
         if (!self || m_disposed) {

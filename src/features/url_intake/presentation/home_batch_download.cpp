@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/data/unused_vault_outputs.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
 #include "core/auth/cookie_lease_file.h"
@@ -297,7 +298,25 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
         }
     }
 
-    // Starting.
+    // Starting. The batch's outputs into the vault are reserved together,
+    // under one unlock and the batch's lease; what no row takes is given back.
+    UnusedVaultOutputs vaultOutputs{m_ports.vault, {}, this};
+    if (const int wanted = vaultOutputCount(planned); wanted > 0) {
+        auto reserving = m_deps.road->reserveVaultBatchOutputs(mayGoOn, wanted, batchId);
+        std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
+        if (!self) {
+            co_return;
+        }
+        if (!reserved) {
+            const bool refused = mayGoOn();
+            stopBatch(batchId, deduped, groupId, true);
+            if (refused) {
+                toast(ToastKind::warning, u"vault.downloadNeedsUnlock"_s);
+            }
+            co_return;
+        }
+        vaultOutputs.outputs = std::move(*reserved);
+    }
     QStringList fallbackNotes;
     const int p = int(planned.size());
     for (int i = 0; i < p; ++i) {
@@ -310,7 +329,10 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
         const PlannedBatchItem& item = planned.at(i);
         BatchDownloadDecision decision;
         if (item.plan && item.info) {
-            auto executing = m_deps.road->executeBatchDownloadPlan(*item.info, *item.plan, mayGoOn, item.proxyRoute, settings);
+            QList<VaultOutputFolder> reserved =
+                vaultOutputs.take(item.plan->targetsVault() ? item.plan->outputCount() : 0);
+            auto executing = m_deps.road->executeBatchDownloadPlan(*item.info, *item.plan, mayGoOn, item.proxyRoute,
+                                                                   settings, {}, std::move(reserved));
             decision = co_await std::move(executing);
         } else {
             decision.outcome = BatchDownloadOutcome::failed;
@@ -500,6 +522,16 @@ QString HomeBatchDownload::reportBatchQualityFallback(const QString& reason, con
 
 void HomeBatchDownload::trackBatchStarted(int total) const {
     m_ports.reports->track(u"batch_download_started"_s, {{u"total"_s, total}});
+}
+
+int HomeBatchDownload::vaultOutputCount(const QList<PlannedBatchItem>& planned) {
+    int count = 0;
+    for (const PlannedBatchItem& item : planned) {
+        if (item.plan && item.info && item.plan->targetsVault()) {
+            count += item.plan->outputCount();
+        }
+    }
+    return count;
 }
 
 QHash<QString, qint64> HomeBatchDownload::positionsOf(const QStringList& urls) {

@@ -95,6 +95,8 @@ private:
     QString reportBatchQualityFallback(const QString& reason, const Quality& requested, const Quality& resolved,
                                        const VideoInfo& info);
     void trackBatchStarted(int total) const;
+    // The outputs of the planned items that save into the vault.
+    static int vaultOutputCount(const QList<PlannedBatchItem>& planned);
     static QHash<QString, qint64> positionsOf(const QStringList& urls);
     static HomeDownloadPrompter::Arguments countOnly(int count);
     static HomeDownloadPrompter::Arguments summaryArguments(int total, int started, int skipped, int failed);

@@ -17,13 +17,14 @@ struct VaultOutputFolder {
 
 // What a start into the vault asks of the vault: unlocked (through its
 // dialogs when needed) and one inbox folder reserved per output, and back
-// the reservations that no row was bound to.
+// the reservations that no row was bound to. The outputs reserved together
+// share one lease: the start's, or the batch's, grouping key.
 class VaultDownloadOutputs {
 public:
     virtual ~VaultDownloadOutputs() = default;
     // None when the vault stays locked (the dialog was cancelled) or could not
     // reserve; the reason is already shown.
-    virtual QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count) = 0;
+    virtual QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count, QString leaseId) = 0;
     virtual QCoro::Task<> releaseUnused(QList<VaultOutputFolder> unused) = 0;
 };
 

@@ -37,7 +37,7 @@ DialogVaultDownloadOutputs::DialogVaultDownloadOutputs(Deps deps)
         throw std::invalid_argument("DialogVaultDownloadOutputs needs the vault dialogs");
 }
 
-QCoro::Task<std::optional<QList<VaultOutputFolder>>> DialogVaultDownloadOutputs::reserve(int count) {
+QCoro::Task<std::optional<QList<VaultOutputFolder>>> DialogVaultDownloadOutputs::reserve(int count, QString leaseId) {
     if (count <= 0)
         co_return QList<VaultOutputFolder>();
     const Deps deps = m_deps;
@@ -45,11 +45,10 @@ QCoro::Task<std::optional<QList<VaultOutputFolder>>> DialogVaultDownloadOutputs:
     const std::optional<VaultState> unlocked = co_await std::move(ensuring);
     if (!unlocked)
         co_return std::nullopt;
-    // The outputs of one start are one lease: a request repeated under another is refused.
-    const QString lease = freshId();
+    // The outputs reserved together are one lease: a request repeated under another is refused.
     QList<VaultCapacityReservationRequest> requests;
     for (int i = 0; i < count; ++i)
-        requests.append({freshId(), lease});
+        requests.append({freshId(), leaseId});
     VaultCapacityResult result;
     try {
         auto laying = deps.paths->ensureLayout();

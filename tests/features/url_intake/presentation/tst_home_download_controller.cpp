@@ -63,7 +63,8 @@ public:
     bool unlocks = true;
     QList<int> asked;
     QList<VaultOutputFolder> released;
-    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count) override {
+    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count, QString leaseId) override {
+        Q_UNUSED(leaseId);
         asked.append(count);
         if (!unlocks)
             co_return std::nullopt;
