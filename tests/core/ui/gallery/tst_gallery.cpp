@@ -261,8 +261,12 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QMetaObject::invokeMethod(view.rootObject(), "openDialogs");
-        const auto find = [&view](const char* name) {
-            return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+        // The update gate holds its own, hidden, copy of the update dialog's items.
+        const auto find = [&view](const char* name) -> QQuickItem* {
+            for (QQuickItem* item : view.rootObject()->findChildren<QQuickItem*>(QString::fromLatin1(name)))
+                if (item->isVisible())
+                    return item;
+            return nullptr;
         };
         QTRY_VERIFY(find("confirm-dialog-confirm") && find("confirm-dialog-confirm")->isVisible());
         QTRY_VERIFY(find("update-dialog-status-icon") && find("update-dialog-status-icon")->isVisible());
@@ -275,6 +279,38 @@ private Q_SLOTS:
         const qreal middle = update->property("x").toReal() + update->property("width").toReal() / 2;
         QCOMPARE(topLeftInScene(find("update-dialog-status-icon")).x() > middle, rtl);
         QTRY_VERIFY(view.grabWindow().save(QDir(m_outDir).filePath(QStringLiteral("dialogs-") + language +
+                                                                     QStringLiteral(".png"))));
+        waitTask(m_translations->setLanguage(QStringLiteral("en")));
+    }
+
+    // The update gate and menus live in the overlay too; in a right-to-left
+    // language the gate's status icon leads from the right and the menu's
+    // items mirror.
+    void theGateAndMenusFollowTheLanguagesDirection_data() { dialogsFollowTheLanguagesDirection_data(); }
+    void theGateAndMenusFollowTheLanguagesDirection() {
+        QFETCH(QString, language);
+        waitTask(m_translations->setLanguage(language));
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl::fromLocalFile(qEnvironmentVariable("KORVEL_SOURCE_DIR") +
+                                           QStringLiteral("/tests/core/ui/gallery/DialogHost.qml")));
+        QVERIFY2(view.errors().isEmpty(), qPrintable(view.errors().value(0).toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QMetaObject::invokeMethod(view.rootObject(), "openGateAndMenu");
+        const auto shownIcon = [&view]() -> QQuickItem* {
+            for (QQuickItem* item : view.rootObject()->findChildren<QQuickItem*>(QStringLiteral("update-dialog-status-icon")))
+                if (item->isVisible())
+                    return item;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownIcon());
+        QQuickItem* menuItem = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("host-menu-item"));
+        QTRY_VERIFY(menuItem && menuItem->isVisible());
+        const bool rtl = language == QLatin1String("ar");
+        QCOMPARE(topLeftInScene(shownIcon()).x() > view.width() / 2.0, rtl);
+        QCOMPARE(menuItem->property("mirrored").toBool(), rtl);
+        QTRY_VERIFY(view.grabWindow().save(QDir(m_outDir).filePath(QStringLiteral("gate-") + language +
                                                                      QStringLiteral(".png"))));
         waitTask(m_translations->setLanguage(QStringLiteral("en")));
     }
