@@ -253,6 +253,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(d.store->calls.last(), QStringLiteral("remove ") + v1 + "," + list + "," + v2);
     }
+
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en_US");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+    // The drawer with three kinds of links for a look, in English and
+    // mirrored in Arabic; run again with QT_SCALE_FACTOR=1.5 for the scaled set.
+    void screenshots() {
+        QFETCH(QString, language);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>(language);
+        Drawer d;
+        QVERIFY(d.view);
+        d.open();
+        d.model->setEntries({entry(v1, QStringLiteral("A clip")), entry(list), entry(channel)});
+        QTRY_VERIFY(d.shown(QStringLiteral("clipboard_history_tab_all")));
+        QVERIFY(waitForStillWindow(d.view.get()));
+        const qreal scale = d.view->devicePixelRatio();
+        d.shoot(QStringLiteral("extraction_history_drawer_") + QString::fromLatin1(QTest::currentDataTag()) +
+                (scale == 1.0 ? QString() : QStringLiteral("_x") + QString::number(scale)));
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>();
+    }
 };
 
 KORVEL_TEST_CLASS(ExtractionHistoryDrawerTest);
