@@ -40,19 +40,33 @@ Item {
 }
 )";
 
+// The settings screen over the fixture in a shown 1280 × 800 window.
+struct OpenScreen {
+    test::EnglishTranslations english;
+    test::SettingsScreenFixture f;
+    std::unique_ptr<QQuickView> view = test::makeView(
+        scene, {{QStringLiteral("services"), QVariant::fromValue(f.services.get())}}, QSize(1280, 800));
+    SettingsScreenController* controller = [this]() -> SettingsScreenController* {
+        QQuickItem* screen = view ? test::findItem(view->contentItem(), QStringLiteral("settings_screen")) : nullptr;
+        return screen ? screen->property("controller").value<SettingsScreenController*>() : nullptr;
+    }();
+
+    bool loaded(benchmark::State& state) const
+    {
+        if (!controller)
+            state.SkipWithError("the settings screen did not load");
+        return controller != nullptr;
+    }
+};
+
 // From another section to this one, up to the frame that shows it.
 void BM_SectionFirstFrame(benchmark::State& state)
 {
-    test::EnglishTranslations english;
-    test::SettingsScreenFixture f;
-    auto view = test::makeView(scene, {{QStringLiteral("services"), QVariant::fromValue(f.services.get())}},
-                               QSize(1280, 800));
-    QQuickItem* screen = view ? test::findItem(view->contentItem(), QStringLiteral("settings_screen")) : nullptr;
-    auto* controller = screen ? screen->property("controller").value<SettingsScreenController*>() : nullptr;
-    if (!controller) {
-        state.SkipWithError("the settings screen did not load");
+    OpenScreen open;
+    if (!open.loaded(state))
         return;
-    }
+    SettingsScreenController* controller = open.controller;
+    QQuickView* view = open.view.get();
     const int section = int(state.range(0));
     const int other = section == 0 ? 1 : 0;
     state.SetLabel(toString(SettingsSection(section)).toStdString());
@@ -73,16 +87,11 @@ BENCHMARK(BM_SectionFirstFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)
 // of its rendering, and the longest wait between two shown frames.
 void BM_SectionSwitchFrames(benchmark::State& state)
 {
-    test::EnglishTranslations english;
-    test::SettingsScreenFixture f;
-    auto view = test::makeView(scene, {{QStringLiteral("services"), QVariant::fromValue(f.services.get())}},
-                               QSize(1280, 800));
-    QQuickItem* screen = view ? test::findItem(view->contentItem(), QStringLiteral("settings_screen")) : nullptr;
-    auto* controller = screen ? screen->property("controller").value<SettingsScreenController*>() : nullptr;
-    if (!controller) {
-        state.SkipWithError("the settings screen did not load");
+    OpenScreen open;
+    if (!open.loaded(state))
         return;
-    }
+    QQuickView* view = open.view.get();
+    SettingsScreenController* controller = open.controller;
     // The render thread, when there is one, reports through these.
     std::mutex lock;
     QElapsedTimer clock;
@@ -93,16 +102,16 @@ void BM_SectionSwitchFrames(benchmark::State& state)
     std::vector<double> frames;
     std::vector<double> gaps;
     const auto millis = [](qint64 nanos) { return double(nanos) / 1e6; };
-    QObject::connect(view.get(), &QQuickWindow::beforeFrameBegin, view.get(), [&] {
+    QObject::connect(view, &QQuickWindow::beforeFrameBegin, view, [&] {
         const std::lock_guard guard(lock);
         frameStart = clock.nsecsElapsed();
     }, Qt::DirectConnection);
-    QObject::connect(view.get(), &QQuickWindow::afterRendering, view.get(), [&] {
+    QObject::connect(view, &QQuickWindow::afterRendering, view, [&] {
         const std::lock_guard guard(lock);
         if (recording && frameStart >= 0)
             frames.push_back(millis(clock.nsecsElapsed() - frameStart));
     }, Qt::DirectConnection);
-    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+    QObject::connect(view, &QQuickWindow::frameSwapped, view, [&] {
         const std::lock_guard guard(lock);
         const qint64 now = clock.nsecsElapsed();
         if (recording && lastShown >= 0)

@@ -7,6 +7,7 @@
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"
+#include "support/shot_rows.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -248,11 +249,7 @@ private Q_SLOTS:
                  QStringLiteral("youtube  •  📁 /videos/a"));
     }
 
-    void screenshots_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en_US");
-        QTest::newRow("ar") << QStringLiteral("ar");
-    }
+    void screenshots_data() { addShotLanguageRows(); }
     // The screen and the rule dialog for a look, in English and mirrored in
     // Arabic; run again with QT_SCALE_FACTOR=1.5 for the scaled set.
     void screenshots() {
@@ -263,9 +260,7 @@ private Q_SLOTS:
         QVERIFY(s.view);
         QQuickItem* card = waitForItem(*s.view, QStringLiteral("sorting-rule-card-a"));
         QVERIFY(card);
-        const qreal scale = s.view->devicePixelRatio();
-        const QString suffix = QString::fromLatin1(QTest::currentDataTag()) +
-                               (scale == 1.0 ? QString() : QStringLiteral("_x") + QString::number(scale));
+        const QString suffix = shotSuffix(*s.view);
         QVERIFY(waitForStillWindow(s.view.get()));
         QVERIFY(saveWindowShot(*s.view, QStringLiteral("/tmp/shots/option_sheets/sorting_rules_") + suffix +
                                             QStringLiteral(".png")));
