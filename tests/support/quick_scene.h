@@ -78,13 +78,17 @@ inline QQuickItem* waitForItem(QQuickView& view, const QString& name)
 }
 
 // A window filled with the theme's background, light or dark by the scene's
-// `dark` property, with the theme's animations off.
+// `dark` property, with the theme's animations off, mirrored in a
+// right-to-left language as the application's window is.
 inline constexpr char kThemedHostScene[] = R"(
 import QtQuick
 import Korvel.Theme
+import Korvel.L10n
 Rectangle {
     required property bool dark
     color: Theme.roles.background
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
 }
 )";

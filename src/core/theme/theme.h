@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_radius.h"
 #include "core/theme/app_typography.h"
+#include "core/theme/page_controls.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -31,6 +32,7 @@ class Theme final : public QObject {
     Q_PROPERTY(korvel::ToneColors tone READ tone NOTIFY appearanceChanged)
     Q_PROPERTY(korvel::BrandColors palette READ palette CONSTANT)
     Q_PROPERTY(korvel::AppRadius radius READ radius CONSTANT)
+    Q_PROPERTY(korvel::PageControls pageControls READ pageControls NOTIFY appearanceChanged)
     Q_PROPERTY(korvel::AppTextStyles type READ type NOTIFY languageChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QStringList fallbackFontFamilies READ fallbackFontFamilies NOTIFY languageChanged)
@@ -63,6 +65,7 @@ public:
     ToneColors tone() const { return m_tone[m_dark ? 1 : 0]; }
     BrandColors palette() const { return brandColors(m_brand); }
     AppRadius radius() const { return m_radius; }
+    PageControls pageControls() const { return PageControls::of(roles(), m_radius); }
     AppTextStyles type() const { return m_styles; }
     QString fontFamily() const { return AppTypography::fontFamily(); }
     QStringList fallbackFontFamilies() const { return m_typography.fallbackFontFamilies(); }

@@ -1,5 +1,6 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_radius.h"
+#include "core/theme/theme.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -149,6 +150,31 @@ private Q_SLOTS:
         const AppRadius radius = AppRadius::forBrand(brand);
         QCOMPARE(radius.card, card);
         QCOMPARE(radius.input, input);
+    }
+
+    // The settings pages' controls: buttons with the card radius in the
+    // accent colours, radios in the accent, switches on the accent at 34 %,
+    // fields bordered in the focus colour on focus; in both brightnesses.
+    void pageControlsPerBrand_data() { settingsRadiiPerBrand_data(); }
+    void pageControlsPerBrand() {
+        QFETCH(Brand, brand);
+        QFETCH(double, card);
+        for (const bool dark : {false, true}) {
+            Theme theme(brand);
+            theme.setDark(dark);
+            const PageControls look = theme.pageControls();
+            const AppSemanticColors roles = AppColors::rolesFor(brand, dark);
+            QCOMPARE(look.buttonRadius, card);
+            QCOMPARE(look.accent, roles.accent);
+            QCOMPARE(look.onAccent, roles.onAccent);
+            QCOMPARE(look.radioSelected, roles.accent);
+            QCOMPARE(look.switchThumbOn.rgb(), roles.accent.rgb());
+            QVERIFY(qAbs(look.switchTrackOn.alphaF() - 0.34) < 0.01);
+            QCOMPARE(look.switchTrackOff, roles.surface3);
+            QCOMPARE(look.switchThumbOff, roles.textSecondary);
+            QCOMPARE(look.fieldFocusBorder, roles.focus);
+            QCOMPARE(look.fieldPadding, 12.0);
+        }
     }
 };
 

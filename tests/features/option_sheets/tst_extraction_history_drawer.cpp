@@ -1,6 +1,7 @@
 #include "features/option_sheets/presentation/extraction_history_drawer_model.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
+#include "support/shot_rows.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -252,6 +253,24 @@ private Q_SLOTS:
         click(d.item(QStringLiteral("clipboard_clear_confirm")));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(d.store->calls.last(), QStringLiteral("remove ") + v1 + "," + list + "," + v2);
+    }
+
+    void screenshots_data() { addShotLanguageRows(); }
+    // The drawer with three kinds of links for a look, in English and
+    // mirrored in Arabic; run again with QT_SCALE_FACTOR=1.5 for the scaled set.
+    void screenshots() {
+        QFETCH(QString, language);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>(language);
+        Drawer d;
+        QVERIFY(d.view);
+        d.open();
+        d.model->setEntries({entry(v1, QStringLiteral("A clip")), entry(list), entry(channel)});
+        QTRY_VERIFY(d.shown(QStringLiteral("clipboard_history_tab_all")));
+        QVERIFY(waitForStillWindow(d.view.get()));
+        d.shoot(QStringLiteral("extraction_history_drawer_") + shotSuffix(*d.view));
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>();
     }
 };
 

@@ -1,3 +1,5 @@
+#include "core/config/brand_config.h"
+#include "core/theme/app_colors.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/downloads/presentation/sorting_rules_notifier.h"
 #include "features/option_sheets/presentation/add_edit_sorting_rule_dialog.h"
@@ -5,6 +7,7 @@
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"
+#include "support/shot_rows.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -54,12 +57,15 @@ QStringList names(const QList<SortingRule>& rules) {
 constexpr char kScene[] = R"(
 import QtQuick
 import Korvel.Theme
+import Korvel.L10n
 import Korvel.OptionSheets
 Rectangle {
     id: host
     required property bool dark
     required property SortingRulesScreenModel rules
     color: Theme.roles.background
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
     SortingRulesScreen {
         objectName: "screen"
@@ -223,6 +229,10 @@ private Q_SLOTS:
         QQuickItem* card = waitForItem(*s.view, QStringLiteral("sorting-rule-card-b"));
         QVERIFY(card);
         QVERIFY(saveWindowShot(*s.view, QStringLiteral("/tmp/shots/option_sheets/sorting_rules_dark.png")));
+        // The delete icon alone wears the danger colour.
+        const QColor danger = AppColors::rolesFor(BrandConfig::current().brand(), true).danger;
+        QCOMPARE(findItem(card, QStringLiteral("sorting-rule-delete"))->property("iconColor").value<QColor>(), danger);
+        QVERIFY(findItem(card, QStringLiteral("sorting-rule-edit"))->property("iconColor").value<QColor>() != danger);
         click(findItem(card, QStringLiteral("sorting-rule-delete")));
         QObject* question = openedDialog(*s.view, QStringLiteral("sorting-rule-delete-question"));
         QVERIFY(question);
@@ -237,6 +247,30 @@ private Q_SLOTS:
         QCOMPARE(findItem(s.item(QStringLiteral("sorting-rule-card-a")), QStringLiteral("sorting-rule-summary"))
                      ->property("text").toString(),
                  QStringLiteral("youtube  •  📁 /videos/a"));
+    }
+
+    void screenshots_data() { addShotLanguageRows(); }
+    // The screen and the rule dialog for a look, in English and mirrored in
+    // Arabic; run again with QT_SCALE_FACTOR=1.5 for the scaled set.
+    void screenshots() {
+        QFETCH(QString, language);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>(language);
+        Screen s({rule(QStringLiteral("a"), 0), rule(QStringLiteral("b"), 1)});
+        QVERIFY(s.view);
+        QQuickItem* card = waitForItem(*s.view, QStringLiteral("sorting-rule-card-a"));
+        QVERIFY(card);
+        const QString suffix = shotSuffix(*s.view);
+        QVERIFY(waitForStillWindow(s.view.get()));
+        QVERIFY(saveWindowShot(*s.view, QStringLiteral("/tmp/shots/option_sheets/sorting_rules_") + suffix +
+                                            QStringLiteral(".png")));
+        click(findItem(card, QStringLiteral("sorting-rule-edit")));
+        QVERIFY(openedDialog(*s.view, QStringLiteral("sorting-rule-dialog")));
+        QVERIFY(waitForStillWindow(s.view.get()));
+        QVERIFY(saveWindowShot(*s.view, QStringLiteral("/tmp/shots/option_sheets/sorting_rule_dialog_") + suffix +
+                                            QStringLiteral(".png")));
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>();
     }
 };
 

@@ -72,6 +72,8 @@ private Q_SLOTS:
         m_opened.clear();
         m_openerAnswers = true;
         m_view = std::make_unique<QQuickView>();
+        // Qt 6.4 does not look for modules under the resource prefix by itself.
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent root(m_view->engine());
         root.setData("import QtQuick\nItem { width: 640; height: 520 }", QUrl());
         m_view->setContent(QUrl(), &root, root.create());

@@ -5,8 +5,9 @@ import Korvel.Theme
 // The application's button. `variant` is "filled" (accent fill), "elevated",
 // "text" or "outlined"; `fillColor` and `labelColor` override the filled
 // colours (the confirm dialog's destructive button), `foreground` and
-// `borderColor` those of the other variants. The keyboard focus ring
-// lies 2 to 4 px outside the button.
+// `borderColor` those of the other variants, and `cornerRadius` the brand's
+// button radius. Hover and press tint the button with its text colour. The
+// keyboard focus ring lies 2 to 4 px outside the button.
 T.Button {
     id: control
     property string variant: "filled"
@@ -17,6 +18,7 @@ T.Button {
     readonly property bool filled: variant === "filled"
     property color foreground: filled ? labelColor : Theme.roles.utilityAction
     property color borderColor: Theme.highContrast ? Theme.roles.outline : Theme.tone.border
+    property real cornerRadius: Theme.radius.button
 
     implicitWidth: Math.max(80, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
@@ -62,7 +64,7 @@ T.Button {
     // qmllint enable deferred-property-id
 
     background: Rectangle {
-        radius: Math.min(Theme.radius.button, height / 2)
+        radius: Math.min(control.cornerRadius, height / 2)
         color: control.filled ? control.fillColor
                : control.variant === "elevated" ? Theme.roles.surface1 : "transparent"
         border.width: control.variant === "outlined" ? 1 : 0
@@ -71,7 +73,7 @@ T.Button {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: control.filled ? "#000000" : Theme.roles.utilityAction
+            color: control.filled ? "#000000" : control.foreground
             opacity: !control.enabled ? 0 : control.down ? 0.12 : control.hovered ? 0.08 : 0
         }
 

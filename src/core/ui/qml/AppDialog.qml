@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import Korvel.L10n
 import Korvel.Theme
 import Korvel.Ui.Core
 
@@ -30,18 +29,19 @@ T.Dialog {
     modal: true
     focus: true
 
-    // The overlay that holds every popup lies outside the window's mirrored
-    // tree: the dialog's own item (header, content and footer) follows the
-    // language's direction itself.
-    Binding {
-        target: control.contentItem ? control.contentItem.parent : null
-        property: "LayoutMirroring.enabled"
-        value: L10n.rightToLeft
-    }
-    Binding {
-        target: control.contentItem ? control.contentItem.parent : null
-        property: "LayoutMirroring.childrenInherit"
-        value: true
+    // Stock controls inside read the theme's colours.
+    palette.window: Theme.roles.surface1
+    palette.windowText: Theme.roles.text
+    palette.text: Theme.roles.text
+    palette.base: Theme.roles.surface2
+    palette.button: Theme.roles.surface2
+    palette.buttonText: Theme.roles.text
+    palette.highlight: Theme.roles.accent
+    palette.highlightedText: Theme.roles.onAccent
+    palette.placeholderText: Theme.roles.textMuted
+
+    PopupMirroring {
+        popup: control
     }
 
     onOpened: AppSnackBar.dialogOpened()

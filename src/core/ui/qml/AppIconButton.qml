@@ -2,11 +2,16 @@ import QtQuick
 import QtQuick.Templates as T
 import Korvel.Theme
 
-// A square icon button; `selected` fills it with the selection colours.
+// A square icon button; `selected` fills it with the selection colours, and
+// `danger` draws an action that destroys data in the danger colour.
 T.ToolButton {
     id: control
     property string iconName
     property bool selected: false
+    property bool danger: false
+    readonly property color iconColor: !enabled ? Theme.roles.textSecondary
+                                       : selected ? Theme.roles.selectedForeground
+                                       : danger ? Theme.roles.danger : Theme.roles.textSecondary
     property real iconSize: 20
 
     implicitWidth: 40
@@ -21,7 +26,7 @@ T.ToolButton {
     contentItem: AppIcon {
         name: control.iconName
         size: control.iconSize
-        color: control.enabled && control.selected ? Theme.roles.selectedForeground : Theme.roles.textSecondary
+        color: control.iconColor
     }
 
     background: Rectangle {
@@ -31,7 +36,7 @@ T.ToolButton {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: Theme.roles.utilityAction
+            color: control.danger ? Theme.roles.danger : Theme.roles.utilityAction
             opacity: control.down || control.visualFocus ? 0.12 : control.hovered ? 0.08 : 0
         }
 

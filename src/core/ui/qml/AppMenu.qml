@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Korvel.Theme
 
+// A menu whose items run from the right in a right-to-left language.
 T.Menu {
     id: control
     implicitWidth: Math.max(200, contentWidth + leftPadding + rightPadding)
@@ -12,6 +13,10 @@ T.Menu {
     overlap: 1
 
     delegate: AppMenuItem {}
+
+    PopupMirroring {
+        popup: control
+    }
 
     contentItem: ListView {
         implicitHeight: contentHeight

@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Korvel.Theme
 
+// A radio button; `accentColor` draws the ring and dot while selected.
 T.RadioButton {
     id: control
+    property color accentColor: Theme.roles.utilityAction
     implicitWidth: implicitIndicatorWidth + (text.length > 0 ? spacing + implicitContentWidth : 0) + leftPadding + rightPadding
     implicitHeight: Math.max(40, implicitContentHeight)
     spacing: 8
@@ -20,7 +22,7 @@ T.RadioButton {
         radius: 10
         color: "transparent"
         border.width: 2
-        border.color: control.checked && control.enabled ? Theme.roles.utilityAction
+        border.color: control.checked && control.enabled ? control.accentColor
                       : Theme.highContrast ? Theme.roles.outline : Theme.roles.textSecondary
 
         Rectangle {
@@ -29,7 +31,7 @@ T.RadioButton {
             height: 10
             radius: 5
             visible: control.checked
-            color: control.enabled ? Theme.roles.utilityAction : Theme.roles.textMuted
+            color: control.enabled ? control.accentColor : Theme.roles.textMuted
         }
 
         Rectangle {
@@ -38,7 +40,7 @@ T.RadioButton {
             height: 36
             radius: 18
             z: -1
-            color: Theme.roles.utilityAction
+            color: control.accentColor
             opacity: control.down || control.visualFocus ? 0.12 : control.hovered ? 0.08 : 0
         }
 

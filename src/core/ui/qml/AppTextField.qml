@@ -4,6 +4,7 @@ import Korvel.Theme
 
 // A text field with a floating label: inside while the field is empty and
 // unfocused, on the top border otherwise; `errorText` marks it in error.
+// `fillColor`, `borderColor` and `focusBorderColor` set the frame.
 T.TextField {
     id: control
     property string label
@@ -11,6 +12,9 @@ T.TextField {
     readonly property bool inError: errorText.length > 0
     readonly property bool rtl: LayoutMirroring.enabled
     readonly property bool floated: activeFocus || text.length > 0 || preeditText.length > 0
+    property color fillColor: Theme.highContrast ? Theme.roles.surface1 : Theme.dark ? Theme.tone.surface2 : Theme.tone.surface1
+    property color borderColor: Theme.highContrast ? Theme.roles.outline : Theme.tone.border
+    property color focusBorderColor: Theme.roles.focus
 
     implicitWidth: 240
     implicitHeight: 44 + (inError ? errorLine.implicitHeight + 4 : 0)
@@ -45,11 +49,10 @@ T.TextField {
             width: parent.width
             height: 44
             radius: Theme.radius.input
-            color: Theme.highContrast ? Theme.roles.surface1 : Theme.dark ? Theme.tone.surface2 : Theme.tone.surface1
+            color: control.fillColor
             border.width: control.activeFocus || (Theme.highContrast && control.inError) ? (Theme.highContrast ? 2 : 1.5) : 1
             border.color: control.inError ? Theme.roles.danger
-                          : control.activeFocus ? Theme.roles.focus
-                          : Theme.highContrast ? Theme.roles.outline : Theme.tone.border
+                          : control.activeFocus ? control.focusBorderColor : control.borderColor
         }
 
         Rectangle {
@@ -73,7 +76,7 @@ T.TextField {
             font: Theme.type.input.font
             color: control.inError ? (Theme.highContrast ? Theme.roles.danger : Theme.scheme.error)
                    : !control.enabled ? Theme.roles.textMuted
-                   : control.activeFocus ? Theme.roles.focus : Theme.roles.textSecondary
+                   : control.activeFocus ? control.focusBorderColor : Theme.roles.textSecondary
             Behavior on y { NumberAnimation { duration: Theme.duration } }
             Behavior on scale { NumberAnimation { duration: Theme.duration } }
         }

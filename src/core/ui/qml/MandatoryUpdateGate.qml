@@ -56,6 +56,10 @@ Item {
         visible: gate.blocking
         onOpened: gate.model.startAutomatically()
 
+        PopupMirroring {
+            popup: layer
+        }
+
         background: Rectangle {
             color: Qt.rgba(0, 0, 0, 0.64)
         }

@@ -257,6 +257,7 @@ Rectangle {
                                 id: deleteButton
                                 objectName: "sorting-rule-delete"
                                 iconName: "delete"
+                                danger: true
                                 text: L10n.tr.text("common.delete")
                                 AppToolTip {
                                     visible: deleteButton.hovered

@@ -67,12 +67,9 @@ Flickable {
                 Item {
                     implicitWidth: 20
                     implicitHeight: 20
-                    AppIcon {
+                    SettingsChevron {
                         anchors.centerIn: parent
                         visible: !about.page.checking
-                        name: "chevron_right"
-                        size: 20
-                        color: Theme.roles.textMuted
                     }
                     AppBusyIndicator {
                         objectName: "settings_about_checking"

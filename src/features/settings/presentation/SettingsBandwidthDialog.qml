@@ -34,7 +34,7 @@ AppDialog {
     // qmllint disable deferred-property-id
     contentItem: Column {
         spacing: 6
-        AppTextField {
+        SettingsTextField {
             id: field
             objectName: "quiet_hours_bandwidth_field"
             width: 360
@@ -56,12 +56,12 @@ AppDialog {
         }
     }
     footer: SettingsDialogFooter {
-        AppButton {
+        SettingsButton {
             objectName: "quiet_hours_bandwidth_save"
             text: L10n.tr.text("common.save")
             onClicked: dialog.save()
         }
-        AppButton {
+        SettingsButton {
             objectName: "quiet_hours_bandwidth_cancel"
             variant: "text"
             text: L10n.tr.text("common.cancel")

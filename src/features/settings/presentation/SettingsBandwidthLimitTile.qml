@@ -28,7 +28,9 @@ SettingsRow {
     Text {
         objectName: "bandwidth_value"
         text: tile.shownText
-        font.family: "monospace"
+        // Monospace, but a right-to-left language keeps the text font: the
+        // monospace face sets each Arabic letter in a cell of its own.
+        font.family: L10n.rightToLeft ? Theme.fontFamily : "monospace"
         font.pixelSize: Theme.type.labelMedium.font.pixelSize
         color: Theme.roles.textSecondary
     }

@@ -3,7 +3,9 @@ import Korvel.Theme
 import Korvel.Ui
 
 // Minus, the value and plus in one bordered box; each button is enabled
-// only while the step stays within min and max.
+// only while the step stays within min and max. Each button takes its own
+// clicks (a mouse area, not a tap handler), so a click on it, even a
+// disabled one, never reaches a row around the stepper.
 Rectangle {
     id: stepper
     property int value
@@ -26,7 +28,7 @@ Rectangle {
         width: 32
         height: 32
         radius: 2
-        color: hovered.hovered && step.active ? Theme.roles.surface3 : "transparent"
+        color: pointer.containsMouse && step.active ? Theme.roles.surface3 : "transparent"
         Accessible.role: Accessible.Button
         Accessible.name: glyph
         Text {
@@ -37,13 +39,12 @@ Rectangle {
             font.weight: Font.DemiBold
             color: step.active ? Theme.roles.textSecondary : Theme.roles.outline
         }
-        HoverHandler {
-            id: hovered
+        MouseArea {
+            id: pointer
+            anchors.fill: parent
+            hoverEnabled: true
             cursorShape: step.active ? Qt.PointingHandCursor : Qt.ArrowCursor
-        }
-        TapHandler {
-            enabled: step.active
-            onTapped: step.activated()
+            onClicked: if (step.active) step.activated()
         }
     }
 

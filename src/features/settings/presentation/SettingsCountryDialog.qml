@@ -34,7 +34,7 @@ AppDialog {
         Column {
             id: choices
             width: parent.width
-            AppRadioButton {
+            SettingsRadioButton {
                 objectName: "geo_country_auto"
                 width: parent.width
                 checked: dialog.current.length === 0
@@ -51,7 +51,7 @@ AppDialog {
             }
             Repeater {
                 model: dialog.page.countries()
-                AppRadioButton {
+                SettingsRadioButton {
                     required property var modelData
                     objectName: "geo_country_" + modelData.code
                     width: choices.width
@@ -63,7 +63,7 @@ AppDialog {
         }
     }
     footer: SettingsDialogFooter {
-        AppButton {
+        SettingsButton {
             objectName: "geo_country_cancel"
             variant: "text"
             text: L10n.tr.text("common.cancel")

@@ -30,11 +30,7 @@ Column {
             title: L10n.tr.text("settingsBackup.export")
             tappable: true
             onTapped: section.flow.exportSettings()
-            AppIcon {
-                name: "chevron_right"
-                size: 20
-                color: Theme.roles.textMuted
-            }
+            SettingsChevron {}
         }
         SettingsRowDivider {}
         SettingsRow {
@@ -43,11 +39,7 @@ Column {
             title: L10n.tr.text("settingsBackup.import")
             tappable: true
             onTapped: section.flow.importSettings()
-            AppIcon {
-                name: "chevron_right"
-                size: 20
-                color: Theme.roles.textMuted
-            }
+            SettingsChevron {}
         }
         SettingsRowDivider {}
         SettingsRow {

@@ -1,12 +1,11 @@
 import QtQuick
 import Korvel.Theme
-import Korvel.Ui
 
 // The button of a settings action that destroys data: label and icon in
 // the danger colour, the muted colour while disabled. Outlined, its outline
 // is the danger colour at 64 % (the border colour while disabled); as a
 // compact text button it has none. The keyboard focus ring is the button's own.
-AppButton {
+SettingsButton {
     id: button
     variant: "outlined"
     opacity: 1

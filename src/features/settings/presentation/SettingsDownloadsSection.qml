@@ -124,10 +124,7 @@ Column {
             subtitle: L10n.tr.text("sortingRules.hint")
             tappable: true
             onTapped: section.sortingRulesRequested()
-            AppIcon {
-                name: "chevron_right"
-                size: 20
-            }
+            SettingsChevron {}
         }
     }
 }

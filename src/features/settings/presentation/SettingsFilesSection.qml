@@ -38,10 +38,7 @@ Column {
             subtitle: section.flow.pathText(section.values.downloadPath, section.rightToLeft)
             tappable: true
             onTapped: section.flow.pickDownloadFolder()
-            AppIcon {
-                name: "chevron_right"
-                size: 20
-            }
+            SettingsChevron {}
         }
         SettingsRowDivider {}
         SettingsRow {
@@ -68,10 +65,7 @@ Column {
                       : L10n.tr.text("settingsFiles.studioOutputDesc")
             tappable: true
             onTapped: section.flow.pickStudioFolder()
-            AppIcon {
-                name: "chevron_right"
-                size: 20
-            }
+            SettingsChevron {}
         }
     }
 }

@@ -3,7 +3,9 @@ import Korvel.Theme
 import Korvel.Ui
 
 // A compact button naming the current choice; a click opens the choices
-// under it, the current one checked. Dismissing the menu changes nothing.
+// under it, the current one checked, aligned with the button's start edge.
+// Dismissing the menu changes nothing. The button takes its own clicks (a
+// mouse area), so a row around it never counts them too.
 Rectangle {
     id: dropdown
     // The values and, at the same places, what each reads as.
@@ -14,6 +16,10 @@ Rectangle {
     property int maxWidth: 220
     property string tooltip
     signal changed(var value)
+
+    function openMenu() {
+        menu.popup(dropdown, LayoutMirroring.enabled ? dropdown.width - menu.width : 0, dropdown.height)
+    }
 
     readonly property string currentLabel: {
         const at = items.indexOf(value)
@@ -31,7 +37,7 @@ Rectangle {
     Accessible.name: tooltip
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            menu.popup(dropdown, 0, dropdown.height)
+            dropdown.openMenu()
             event.accepted = true
         }
     }
@@ -57,15 +63,15 @@ Rectangle {
         size: 16
         color: Theme.roles.textMuted
     }
-    HoverHandler {
-        id: hover
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler {
-        onTapped: menu.popup(dropdown, 0, dropdown.height)
+        onClicked: dropdown.openMenu()
     }
     AppToolTip {
-        visible: hover.hovered && dropdown.tooltip.length > 0 && !menu.visible
+        visible: pointer.containsMouse && dropdown.tooltip.length > 0 && !menu.visible
         text: dropdown.tooltip
     }
     FocusRingFrame {
@@ -86,10 +92,12 @@ Rectangle {
                 implicitHeight: 38
                 text: dropdown.labels[index]
                 font.weight: current ? Font.DemiBold : Font.Normal
-                leftPadding: 16 + 22
+                leftPadding: mirrored ? 16 : 16 + 22
+                rightPadding: mirrored ? 16 + 22 : 16
                 onTriggered: dropdown.changed(modelData)
                 AppIcon {
-                    x: 16
+                    objectName: parent.objectName + "_check"
+                    x: parent.mirrored ? parent.width - 16 - width : 16
                     anchors.verticalCenter: parent.verticalCenter
                     visible: parent.current
                     name: "check"

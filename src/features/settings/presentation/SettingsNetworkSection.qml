@@ -119,11 +119,7 @@ Column {
                                                          : L10n.tr.text("settingsNetworkAdvanced.notConfigured")
             tappable: true
             onTapped: proxyDialog.open()
-            AppIcon {
-                name: "chevron_right"
-                size: 20
-                color: Theme.roles.textMuted
-            }
+            SettingsChevron {}
         }
         SettingsRowDivider {}
         SettingsRow {
@@ -155,11 +151,8 @@ Column {
                         color: Theme.roles.onAccent
                     }
                 }
-                AppIcon {
+                SettingsChevron {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "chevron_right"
-                    size: 20
-                    color: Theme.roles.textMuted
                 }
             }
         }
@@ -194,11 +187,7 @@ Column {
                 countryDialog.current = section.values.geoBypassCountry
                 countryDialog.open()
             }
-            AppIcon {
-                name: "chevron_right"
-                size: 20
-                color: Theme.roles.textMuted
-            }
+            SettingsChevron {}
         }
     }
 

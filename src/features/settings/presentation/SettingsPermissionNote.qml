@@ -47,7 +47,7 @@ Item {
                 color: Theme.dark ? "#FFB74D" : "#EF6C00"
                 wrapMode: Text.Wrap
             }
-            AppButton {
+            SettingsButton {
                 id: open
                 objectName: "notification_settings_open"
                 anchors.verticalCenter: parent.verticalCenter

@@ -34,7 +34,7 @@ AppDialog {
     // qmllint disable deferred-property-id
     contentItem: Column {
         spacing: 6
-        AppTextField {
+        SettingsTextField {
             id: field
             objectName: "single_proxy_url_field"
             width: Math.min(520, dialog.availableWidth)
@@ -62,12 +62,12 @@ AppDialog {
         }
     }
     footer: SettingsDialogFooter {
-        AppButton {
+        SettingsButton {
             objectName: "single_proxy_save"
             text: L10n.tr.text("settingsNetworkAdvanced.save")
             onClicked: dialog.save()
         }
-        AppButton {
+        SettingsButton {
             objectName: "single_proxy_clear"
             visible: dialog.hadProxy
             variant: "text"
@@ -77,7 +77,7 @@ AppDialog {
                 dialog.close()
             }
         }
-        AppButton {
+        SettingsButton {
             objectName: "single_proxy_cancel"
             variant: "text"
             text: L10n.tr.text("common.cancel")

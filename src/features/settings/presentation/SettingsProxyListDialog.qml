@@ -49,7 +49,7 @@ AppDialog {
         }
         Row {
             spacing: 8
-            AppTextField {
+            SettingsTextField {
                 id: field
                 objectName: "rotation_proxy_url_field"
                 width: 520 - 8 - addButton.width
@@ -139,7 +139,7 @@ AppDialog {
         }
     }
     footer: SettingsDialogFooter {
-        AppButton {
+        SettingsButton {
             objectName: "rotation_proxy_save"
             text: L10n.tr.text("common.save")
             onClicked: {
@@ -147,7 +147,7 @@ AppDialog {
                 dialog.close()
             }
         }
-        AppButton {
+        SettingsButton {
             objectName: "rotation_proxy_cancel"
             variant: "text"
             text: L10n.tr.text("common.cancel")

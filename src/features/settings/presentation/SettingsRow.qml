@@ -66,8 +66,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: line.width - leading.width - 12 - trailingSlot.childrenRect.width - 16
             spacing: 1
+            // Aligned at the start edge even when a text reads the other way
+            // (a path in a right-to-left language): an explicit alignment mirrors.
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: row.title
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.type.labelLarge.font.pixelSize
@@ -78,6 +81,7 @@ Item {
             Text {
                 width: parent.width
                 visible: row.subtitle.length > 0
+                horizontalAlignment: Text.AlignLeft
                 text: row.subtitle
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.type.bodySmall.font.pixelSize

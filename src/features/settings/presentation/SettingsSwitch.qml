@@ -6,7 +6,7 @@ import Korvel.Ui
 // 34 %; off, an on-surface-variant thumb on the third surface; no outline
 // but the keyboard focus ring.
 BrandSwitch {
-    activeColor: Qt.alpha(Theme.roles.accent, 0.34)
-    activeThumbColor: Theme.roles.accent
-    offOutlineColor: Theme.roles.surface3
+    activeColor: Theme.pageControls.switchTrackOn
+    activeThumbColor: Theme.pageControls.switchThumbOn
+    offOutlineColor: Theme.pageControls.switchTrackOff
 }

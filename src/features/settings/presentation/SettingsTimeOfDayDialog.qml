@@ -41,7 +41,7 @@ AppDialog {
         Row {
             spacing: 8
             LayoutMirroring.enabled: false
-            AppTextField {
+            SettingsTextField {
                 id: hour
                 objectName: "time_of_day_hour"
                 width: 96
@@ -57,7 +57,7 @@ AppDialog {
                 text: ":"
                 textStyle: Theme.type.titleLarge
             }
-            AppTextField {
+            SettingsTextField {
                 id: minute
                 objectName: "time_of_day_minute"
                 width: 96
@@ -68,7 +68,7 @@ AppDialog {
                 onTextEdited: dialog.inError = false
                 onAccepted: dialog.save()
             }
-            AppButton {
+            SettingsButton {
                 objectName: "time_of_day_half"
                 anchors.verticalCenter: hour.verticalCenter
                 visible: dialog.page.twelveHourClock
@@ -89,12 +89,12 @@ AppDialog {
         }
     }
     footer: SettingsDialogFooter {
-        AppButton {
+        SettingsButton {
             objectName: "time_of_day_save"
             text: L10n.tr.text("common.ok")
             onClicked: dialog.save()
         }
-        AppButton {
+        SettingsButton {
             objectName: "time_of_day_cancel"
             variant: "text"
             text: L10n.tr.text("common.cancel")

@@ -1,7 +1,10 @@
 import QtQuick
 import Korvel.Theme
+import Korvel.Ui
 
-// A compact bordered value that opens its picker when clicked.
+// A compact bordered value that opens its picker when clicked. It takes its
+// own clicks (a mouse area, not a tap handler), so inside a tappable row one
+// click reaches the button alone.
 Rectangle {
     id: button
     property string label
@@ -10,7 +13,7 @@ Rectangle {
     implicitWidth: text.implicitWidth + 24
     implicitHeight: 32
     radius: Theme.radius.input
-    color: hover.hovered ? Theme.roles.surface3 : "transparent"
+    color: pointer.containsMouse ? Theme.roles.surface3 : "transparent"
     border.width: 1
     border.color: Theme.roles.border
     activeFocusOnTab: true
@@ -31,11 +34,15 @@ Rectangle {
         font.pixelSize: 14
         color: Theme.roles.text
     }
-    HoverHandler {
-        id: hover
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
+        onClicked: button.tapped()
     }
-    TapHandler {
-        onTapped: button.tapped()
+    FocusRingFrame {
+        shown: button.activeFocus && FocusVisible.value
+        ringRadius: button.radius
     }
 }

@@ -3,34 +3,22 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.SiteSignIn
 import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
 
 // Why the application asks for a sign-in, and what it keeps of it.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "login-rationale-dialog"
     required property LoginRationaleModel model
 
-    modal: true
     closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: parent
-    width: 460 + leftPadding + rightPadding
-    height: parent ? Math.min(parent.height - 48, implicitHeight) : implicitHeight
-    padding: 20
+    minimumWidth: 460 + leftPadding + rightPadding
+    maximumWidth: minimumWidth
 
     onClosed: dialog.model.answer(false)
 
-    Overlay.modal: Rectangle {
-        color: "#80111827"
-    }
-
-    header: Label {
-        text: L10n.tr.named("platformLogin.rationaleTitle", {platform: dialog.model.properName})
-        padding: 20
-        bottomPadding: 0
-        font.bold: true
-        font.pixelSize: 18
-        elide: Text.ElideRight
-    }
+    title: L10n.tr.named("platformLogin.rationaleTitle", {platform: dialog.model.properName})
 
     // The ids inside only make the content load with the dialog, which it does anyway.
     // qmllint disable deferred-property-id
@@ -68,7 +56,7 @@ Dialog {
                     Label {
                         Layout.fillWidth: true
                         text: point.modelData.text
-                        color: "#4b5563"
+                        color: Theme.roles.textSecondary
                         wrapMode: Text.Wrap
                     }
                 }

@@ -11,17 +11,16 @@ import Korvel.Ui
 
 // Signing in to a site: its sign-in page in the shared web view profile,
 // the state of the sign-in above it, Done to check the cookies now.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "platform-login-dialog"
     required property PlatformLoginController controller
 
-    modal: true
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: parent
     width: parent ? Math.min(parent.width - 48, 1040) : 1040
     height: parent ? Math.min(parent.height - 48, 820) : 820
     padding: 0
+    topPadding: 0
 
     readonly property color toneColor: {
         switch (dialog.controller.status) {
@@ -31,10 +30,6 @@ Dialog {
         case PlatformLoginController.Failed: return "#dc2626"
         default: return "#0891b2"
         }
-    }
-
-    Overlay.modal: Rectangle {
-        color: "#80111827"
     }
 
     Connections {

@@ -3,40 +3,26 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvel.Support
 import Korvel.L10n
+import Korvel.Theme
+import Korvel.Ui
 
 // Writing to support: the subject, the user's message and the diagnostics
 // report, handed to the mail client by Send.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "contact-support-dialog"
     required property ContactSupportModel model
 
     title: qsTr("Contact support")
-    modal: true
     closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 48 : 560, 560)
-    height: Math.min(parent ? parent.height - 48 : implicitHeight, implicitHeight)
-    padding: 20
+    minimumWidth: 560
+    maximumWidth: 560
 
     onClosed: dialog.model.cancel()
-
-    Overlay.modal: Rectangle {
-        color: "#80111827"
-    }
 
     Connections {
         target: dialog.model
         function onClosed() { dialog.close() }
-    }
-
-    header: Label {
-        text: dialog.title
-        padding: 20
-        bottomPadding: 0
-        font.bold: true
-        font.pixelSize: 18
-        elide: Text.ElideRight
     }
 
     // The ids inside only make the content load with the dialog, which it does anyway.
@@ -54,7 +40,7 @@ Dialog {
             Label {
                 Layout.fillWidth: true
                 text: qsTr("To: %1").arg(dialog.model.recipient)
-                color: "#4b5563"
+                color: Theme.roles.textSecondary
                 elide: Text.ElideRight
             }
 
@@ -89,9 +75,9 @@ Dialog {
                 onTextChanged: if (text !== dialog.model.message) dialog.model.message = text
                 Accessible.name: L10n.tr.text("support.message")
                 background: Rectangle {
-                    radius: 3
-                    color: "#ffffff"
-                    border.color: parent.activeFocus ? "#2563eb" : "#9ca3af"
+                    radius: Theme.radius.input
+                    color: Theme.roles.surface2
+                    border.color: parent.activeFocus ? Theme.roles.focus : Theme.roles.border
                 }
             }
 
@@ -113,9 +99,9 @@ Dialog {
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: report.implicitHeight + 16
-                radius: 3
-                color: "#f3f4f6"
-                border.color: "#d1d5db"
+                radius: Theme.radius.input
+                color: Theme.roles.surface2
+                border.color: Theme.roles.border
                 TextEdit {
                     id: report
                     objectName: "contact-support-report"
@@ -128,7 +114,7 @@ Dialog {
                     wrapMode: TextEdit.WrapAnywhere
                     font.family: "monospace"
                     font.pixelSize: 12
-                    color: "#111827"
+                    color: Theme.roles.text
                     Accessible.name: qsTr("Report")
                 }
             }
@@ -138,7 +124,7 @@ Dialog {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: dialog.model.sendError
-                color: "#b91c1c"
+                color: Theme.roles.danger
                 wrapMode: Text.Wrap
             }
         }

@@ -130,6 +130,26 @@ class GalleryTest : public QObject {
 
     static QPointF topLeftInScene(const QQuickItem* item) { return item->mapToScene(QPointF(0, 0)); }
 
+    // The dialog host shown in the view, with `opener` called on it.
+    static void showDialogHost(QQuickView& view, const char* opener) {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl::fromLocalFile(qEnvironmentVariable("KORVEL_SOURCE_DIR") +
+                                           QStringLiteral("/tests/core/ui/gallery/DialogHost.qml")));
+        QVERIFY2(view.errors().isEmpty(), qPrintable(view.errors().value(0).toString()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QMetaObject::invokeMethod(view.rootObject(), opener);
+    }
+
+    // The shown item of that name: the update gate holds its own, hidden,
+    // copy of the update dialog's items.
+    static QQuickItem* shownItem(QQuickView& view, const QString& name) {
+        for (QQuickItem* item : view.rootObject()->findChildren<QQuickItem*>(name))
+            if (item->isVisible())
+                return item;
+        return nullptr;
+    }
+
     // A pixel at a logical position of the window.
     static QColor pixel(const QImage& image, const QQuickWindow& window, QPointF position) {
         const qreal ratio = window.devicePixelRatio();
@@ -254,16 +274,10 @@ private Q_SLOTS:
         QFETCH(QString, language);
         waitTask(m_translations->setLanguage(language));
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setSource(QUrl::fromLocalFile(qEnvironmentVariable("KORVEL_SOURCE_DIR") +
-                                           QStringLiteral("/tests/core/ui/gallery/DialogHost.qml")));
-        QVERIFY2(view.errors().isEmpty(), qPrintable(view.errors().value(0).toString()));
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QMetaObject::invokeMethod(view.rootObject(), "openDialogs");
-        const auto find = [&view](const char* name) {
-            return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
-        };
+        showDialogHost(view, "openDialogs");
+        if (QTest::currentTestFailed())
+            return;
+        const auto find = [&view](const char* name) { return shownItem(view, QString::fromLatin1(name)); };
         QTRY_VERIFY(find("confirm-dialog-confirm") && find("confirm-dialog-confirm")->isVisible());
         QTRY_VERIFY(find("update-dialog-status-icon") && find("update-dialog-status-icon")->isVisible());
         const bool rtl = language == QLatin1String("ar");
@@ -275,6 +289,29 @@ private Q_SLOTS:
         const qreal middle = update->property("x").toReal() + update->property("width").toReal() / 2;
         QCOMPARE(topLeftInScene(find("update-dialog-status-icon")).x() > middle, rtl);
         QTRY_VERIFY(view.grabWindow().save(QDir(m_outDir).filePath(QStringLiteral("dialogs-") + language +
+                                                                     QStringLiteral(".png"))));
+        waitTask(m_translations->setLanguage(QStringLiteral("en")));
+    }
+
+    // The update gate and menus live in the overlay too; in a right-to-left
+    // language the gate's status icon leads from the right and the menu's
+    // items mirror.
+    void theGateAndMenusFollowTheLanguagesDirection_data() { dialogsFollowTheLanguagesDirection_data(); }
+    void theGateAndMenusFollowTheLanguagesDirection() {
+        QFETCH(QString, language);
+        waitTask(m_translations->setLanguage(language));
+        QQuickView view;
+        showDialogHost(view, "openGateAndMenu");
+        if (QTest::currentTestFailed())
+            return;
+        const auto shownIcon = [&view] { return shownItem(view, QStringLiteral("update-dialog-status-icon")); };
+        QTRY_VERIFY(shownIcon());
+        QQuickItem* menuItem = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("host-menu-item"));
+        QTRY_VERIFY(menuItem && menuItem->isVisible());
+        const bool rtl = language == QLatin1String("ar");
+        QCOMPARE(topLeftInScene(shownIcon()).x() > view.width() / 2.0, rtl);
+        QCOMPARE(menuItem->property("mirrored").toBool(), rtl);
+        QTRY_VERIFY(view.grabWindow().save(QDir(m_outDir).filePath(QStringLiteral("gate-") + language +
                                                                      QStringLiteral(".png"))));
         waitTask(m_translations->setLanguage(QStringLiteral("en")));
     }

@@ -500,7 +500,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<bool>("dark");
-        for (const char* section : {"general", "downloads", "files", "player", "browser"}) {
+        for (const char* section : {"general", "downloads", "files", "player", "browser", "advanced"}) {
             QTest::addRow("%s light", section) << QString::fromLatin1(section) << false;
             QTest::addRow("%s dark", section) << QString::fromLatin1(section) << true;
         }
