@@ -47,7 +47,7 @@ AppDialog {
         }
     }
 
-    // qmllint disable unqualified
+    // qmllint disable deferred-property-id unqualified
     contentItem: Flickable {
         implicitWidth: body.implicitWidth
         implicitHeight: body.implicitHeight
@@ -147,6 +147,7 @@ AppDialog {
                                 AppText { font.bold: true; text: L10n.tr.text(option.modelData.title) }
                                 AppText {
                                     Layout.fillWidth: true
+                                    wrapMode: Text.NoWrap
                                     elide: Text.ElideRight
                                     color: Theme.roles.textSecondary
                                     text: L10n.tr.text(option.modelData.subtitle)
@@ -206,6 +207,7 @@ AppDialog {
 
             // The end: the new file, or the failure.
             Rectangle {
+                id: result
                 Layout.fillWidth: true
                 visible: dialog.phase === TrimExportSession.Completed || dialog.phase === TrimExportSession.Error
                 readonly property bool done: dialog.phase === TrimExportSession.Completed
@@ -219,7 +221,7 @@ AppDialog {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 10
-                    AppIcon { name: parent.parent.done ? "check_circle" : "error"; color: parent.parent.tint; size: 24 }
+                    AppIcon { name: result.done ? "check_circle" : "error"; color: result.tint; size: 24 }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
@@ -227,14 +229,14 @@ AppDialog {
                             objectName: "trim_export_result"
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
-                            color: resultRow.parent.tint
+                            color: result.tint
                             font.bold: true
-                            text: L10n.tr.text(resultRow.parent.done ? "player.trim.completed" : "player.trim.failed")
+                            text: L10n.tr.text(result.done ? "player.trim.completed" : "player.trim.failed")
                         }
                         AppText {
                             objectName: "trim_export_output"
                             Layout.fillWidth: true
-                            visible: resultRow.parent.done && text.length > 0
+                            visible: result.done && text.length > 0
                             elide: Text.ElideMiddle
                             text: dialog.session ? dialog.session.outputName : ""
                         }
@@ -244,7 +246,7 @@ AppDialog {
         }
     }
 
-    // qmllint enable unqualified
+    // qmllint enable deferred-property-id unqualified
     footer: PlayerDialogActions {
         AppButton {
             objectName: "trim_export_cancel"

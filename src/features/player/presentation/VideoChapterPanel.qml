@@ -45,18 +45,19 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             model: panel.model.chapters
+            // qmllint disable unqualified
             delegate: Rectangle {
                 id: row
                 required property var modelData
                 required property int index
-                readonly property bool current: index === panel.model.currentChapter
-                objectName: "video_player_chapter_" + index
+                readonly property bool current: row.index === panel.model.currentChapter
+                objectName: "video_player_chapter_" + row.index
                 width: ListView.view.width
                 implicitHeight: Math.max(44, rowContent.implicitHeight + 16)
                 color: current ? "#66000000" : rowArea.containsMouse ? "#22ffffff" : "transparent"
                 signal clicked()
                 onClicked: {
-                    panel.model.seek(Math.round(modelData.start * 1000))
+                    panel.model.seek(Math.round(row.modelData.start * 1000))
                     panel.activity()
                 }
                 Rectangle {
@@ -102,6 +103,7 @@ Rectangle {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -182,6 +182,7 @@ Rectangle {
         onClosed: screen.forceActiveFocus()
     }
 
+    // qmllint disable unqualified
     Loader {
         active: screen.model.trimExport !== null
         sourceComponent: TrimExportDialog {
@@ -190,6 +191,7 @@ Rectangle {
             onClosed: screen.forceActiveFocus()
         }
     }
+    // qmllint enable unqualified
 
     KeyboardShortcutsDialog {
         visible: screen.model.shortcutsOpen

@@ -14,11 +14,16 @@ RowLayout {
     required property var formatter
     spacing: 8
 
-    // A mark's button: its name over its time, "--:--" while unset.
+    // "--:--" while a mark is unset.
+    function markText(ms) {
+        return ms >= 0 ? toolbar.formatter.timeText(ms) : "--:--"
+    }
+
+    // A mark's button: its name over its time.
     component MarkButton: AppButton {
         id: mark
         required property string label
-        required property real at
+        required property string time
         variant: "outlined"
         borderColor: Qt.rgba(Theme.roles.accent.r, Theme.roles.accent.g, Theme.roles.accent.b, 0.4)
         contentItem: Column {
@@ -32,7 +37,7 @@ RowLayout {
             AppText {
                 font.family: "monospace"
                 color: "white"
-                text: L10n.tr.ltrIsolate(mark.at >= 0 ? toolbar.formatter.timeText(mark.at) : "--:--")
+                text: L10n.tr.ltrIsolate(mark.time)
             }
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -41,7 +46,7 @@ RowLayout {
     MarkButton {
         objectName: "video_player_trim_in"
         label: L10n.tr.text("player.trim.inPoint")
-        at: toolbar.model.trimStart
+        time: toolbar.markText(toolbar.model.trimStart)
         onClicked: toolbar.model.setTrimStartHere()
     }
     AppIcon {
@@ -53,7 +58,7 @@ RowLayout {
     MarkButton {
         objectName: "video_player_trim_out"
         label: L10n.tr.text("player.trim.outPoint")
-        at: toolbar.model.trimEnd
+        time: toolbar.markText(toolbar.model.trimEnd)
         onClicked: toolbar.model.setTrimEndHere()
     }
     Rectangle {

@@ -54,7 +54,7 @@ private:
 // The seek bar's track split into one rounded piece per chapter, each
 // filled as far as it is played.
 // The played part is in `color`.
-class ChapterTrackPainter : public SeekBarLayer {
+class ChapterTrackPainter : public korvel::SeekBarLayer {
     Q_OBJECT
     QML_ELEMENT
     // Each chapter as {title, start, end} in seconds.
@@ -84,7 +84,7 @@ private:
 
 // The kept part of a trim over the seek bar: the rest shaded, the range
 // tinted, a line with a diamond at each end.
-class TrimRangePainter : public SeekBarLayer {
+class TrimRangePainter : public korvel::SeekBarLayer {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double startFraction READ startFraction WRITE setStartFraction NOTIFY changed)
@@ -108,7 +108,7 @@ private:
 
 // The A-B loop over the seek bar: a diamond at A, and with B a second one
 // and the range between them tinted.
-class AbRepeatRangePainter : public SeekBarLayer {
+class AbRepeatRangePainter : public korvel::SeekBarLayer {
     Q_OBJECT
     QML_ELEMENT
     // Milliseconds; B is negative while unset.
