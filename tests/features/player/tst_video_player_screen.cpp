@@ -437,6 +437,27 @@ private Q_SLOTS:
         QCOMPARE(app.playersMade, 1);
     }
 
+    // A row of the chapter panel seeks to its chapter's start; the panel
+    // stays open and marks the chapter playing now.
+    void aChapterRowSeeksAndThePanelStays()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(withChapters(clipDownload())));
+        VideoPlayerScreenState* screen = app.screen();
+        QCOMPARE(screen->currentChapter(), 0);
+        app.clickItem(QStringLiteral("video_player_chapters"));
+        QVERIFY(screen->chaptersPanelOpen());
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_chapter_panel"))->isVisible());
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_chapter_2")));
+        app.clickItem(QStringLiteral("video_player_chapter_2"));
+        QTRY_VERIFY(qAbs(app.position() - 4500) < 150);
+        QCOMPARE(screen->currentChapter(), 2);
+        QVERIFY(screen->chaptersPanelOpen());
+        QTRY_VERIFY(colouredPixels(shoot(app.view, QStringLiteral("video_chapter_panel"))) > 300);
+        app.clickItem(QStringLiteral("video_player_chapter_panel_close"));
+        QVERIFY(!screen->chaptersPanelOpen());
+    }
+
     // Pressing close twice runs the close once.
     void closingTwiceClosesOnce()
     {
