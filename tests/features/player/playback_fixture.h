@@ -15,6 +15,7 @@
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
+#include "features/player/presentation/video_player_screen_state.h"
 #include "features/shell/shell_translations.h"
 #include "player_fixture.h"
 #include "support/task_wait.h"
@@ -173,6 +174,23 @@ struct PlaybackFixture {
     }
 };
 
+// The overlays with the full-window video player opened on a download.
+struct VideoScreenFixture : PlaybackFixture {
+    VideoPlayerScreenState* screen() const { return host()->videoScreen(); }
+    void clickItem(const QString& name) const { QMetaObject::invokeMethod(item(name), "clicked"); }
+    bool open(const DownloadEntity& download, bool autoPlay = true)
+    {
+        host()->openVideoScreen({download, nullptr, std::nullopt, autoPlay});
+        return QTest::qWaitFor([this] { return screen() && screen()->ready() && screen()->duration() > 0; });
+    }
+    // Where the keys see the player: the shared position, once it has caught up.
+    qint64 position() const { return qint64(screen()->position()); }
+    bool seekAndWait(qint64 ms)
+    {
+        screen()->seek(double(ms));
+        return QTest::qWaitFor([this, ms] { return qAbs(position() - ms) < 120; });
+    }
+};
 
 // Makes the clip and the song the playback tests play and installs the
 // texts they show; the failure, or empty when all is ready.

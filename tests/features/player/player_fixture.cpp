@@ -117,4 +117,13 @@ QImage shoot(QQuickWindow& window, const QString& name)
     return image;
 }
 
+double mediaSeconds(const QString& file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return -1;
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
 } // namespace korvel::test

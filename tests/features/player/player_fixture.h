@@ -32,6 +32,8 @@ DownloadEntity songDownload(qint64 id = 8);
 std::shared_ptr<MpvPlayer> silentPlayer(bool hardwareDecode = true);
 // The first item under `item` with that object name.
 QQuickItem* findItem(QQuickItem* item, const QString& name);
+// The length of a media file in seconds as ffprobe reads it; -1 when it cannot.
+double mediaSeconds(const QString& file);
 // Saves the window's picture under /tmp/shots/player.
 QImage shoot(QQuickWindow& window, const QString& name);
 

@@ -26,16 +26,6 @@ PlayerFfmpegTools::ToolPath missing()
     return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
 }
 
-// The length of a media file in seconds as ffprobe reads it; -1 when it cannot.
-double lengthOf(const QString& file)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return -1;
-    return probe.readAllStandardOutput().trimmed().toDouble();
-}
-
 QString codecsOf(const QString& file)
 {
     QProcess probe;
@@ -133,7 +123,7 @@ private Q_SLOTS:
         const TrimProgress fast = waitTask(tools.trimVideo(playerClip(), output, 1000, 4000, TrimMode::fast, follow));
         QCOMPARE(fast, TrimProgress::completed(output));
         // A copy starts at the key frame before the mark: the clip has one, at 0.
-        const double copied = lengthOf(output);
+        const double copied = mediaSeconds(output);
         QVERIFY2(copied >= 2.9 && copied <= 4.5, qPrintable(QString::number(copied)));
         QCOMPARE(seen.first(), TrimProgress::Status::starting);
         QCOMPARE(seen.last(), TrimProgress::Status::completed);
@@ -144,7 +134,7 @@ private Q_SLOTS:
         const TrimProgress precise = waitTask(tools.trimVideo(webm, cut, 1000, 3000, TrimMode::precise, {}));
         QCOMPARE(precise, TrimProgress::completed(cut));
         QCOMPARE(codecsOf(cut), QStringLiteral("vp9 opus"));
-        QVERIFY(qAbs(lengthOf(cut) - 2.0) < 0.3);
+        QVERIFY(qAbs(mediaSeconds(cut) - 2.0) < 0.3);
 
         QFile taken(folder.filePath(QStringLiteral("taken.mkv")));
         QVERIFY(taken.open(QIODevice::WriteOnly));

@@ -22,19 +22,6 @@ Q_DECLARE_METATYPE(korvel::VideoKeyAction)
 
 namespace {
 
-// The overlays with the full-window video player opened on a download.
-struct VideoScreenFixture : PlaybackFixture {
-    VideoPlayerScreenState* screen() const { return host()->videoScreen(); }
-    void clickItem(const QString& name) const { QMetaObject::invokeMethod(item(name), "clicked"); }
-    bool open(const DownloadEntity& download, bool autoPlay = true)
-    {
-        host()->openVideoScreen({download, nullptr, std::nullopt, autoPlay});
-        return QTest::qWaitFor([this] { return screen() && screen()->ready() && screen()->duration() > 0; });
-    }
-    // Where the keys see the player: the shared position, once it has caught up.
-    qint64 position() const { return qint64(screen()->position()); }
-};
-
 DownloadEntity withChapters(DownloadEntity download)
 {
     download.chaptersJson = QStringLiteral(R"([{"title":"a","startTime":0,"endTime":2},)"
@@ -426,6 +413,49 @@ private Q_SLOTS:
         // first second's and count twice.
         QTRY_VERIFY(preview->frame() != fifth);
         QCOMPARE(frames, shown + 1);
+    }
+
+    // The mini player button hands the same player, still playing, to the
+    // floating video; a second press hands nothing more.
+    void theMiniPlayerButtonHandsThePlayerOn()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(clipDownload()));
+        VideoPlayerScreenState* screen = app.screen();
+        QTRY_VERIFY(screen->playing());
+        const QPointer<MpvPlayer> player = screen->player();
+        app.clickItem(QStringLiteral("video_player_mini_player"));
+        screen->openMiniPlayer();
+        QTRY_VERIFY(!app.host()->videoScreen());
+        QTRY_VERIFY(app.item(QStringLiteral("mini_video_player")));
+        QVERIFY(player && !player->disposed());
+        QCOMPARE(app.host()->registeredPlayer(floatingVideoPlayerName(QStringLiteral("7"))).get(), player.data());
+        QVERIFY(!app.host()->registeredPlayer(QStringLiteral("video_7")));
+        QVERIFY(app.host()->state() && app.host()->state()->player.get() == player.data());
+        QCOMPARE(app.host()->surface()->first, PlaybackSurfaceKind::miniPlayer);
+        QVERIFY(player->playing());
+        QCOMPARE(app.playersMade, 1);
+    }
+
+    // A row of the chapter panel seeks to its chapter's start; the panel
+    // stays open and marks the chapter playing now.
+    void aChapterRowSeeksAndThePanelStays()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(withChapters(clipDownload())));
+        VideoPlayerScreenState* screen = app.screen();
+        QCOMPARE(screen->currentChapter(), 0);
+        app.clickItem(QStringLiteral("video_player_chapters"));
+        QVERIFY(screen->chaptersPanelOpen());
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_chapter_panel"))->isVisible());
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_chapter_2")));
+        app.clickItem(QStringLiteral("video_player_chapter_2"));
+        QTRY_VERIFY(qAbs(app.position() - 4500) < 150);
+        QCOMPARE(screen->currentChapter(), 2);
+        QVERIFY(screen->chaptersPanelOpen());
+        QTRY_VERIFY(colouredPixels(shoot(app.view, QStringLiteral("video_chapter_panel"))) > 300);
+        app.clickItem(QStringLiteral("video_player_chapter_panel_close"));
+        QVERIFY(!screen->chaptersPanelOpen());
     }
 
     // Pressing close twice runs the close once.

@@ -72,6 +72,10 @@ class PlaybackRoadTest : public RoadFixture {
     static constexpr double killAt = 40.0;
 
     QList<QImage> m_frames;
+    // From the middle of the window to the trim dialog's precise option and
+    // to its export button.
+    static constexpr int preciseOptionOffset = 62;
+    static constexpr QPoint exportButtonOffset{97, 181};
 
     QString clipUrl() const { return m_server.baseUrl() + QStringLiteral("/play/testsrc.mp4"); }
 
@@ -559,6 +563,62 @@ private Q_SLOTS:
             roadBound(15000)));
         saveShot(QStringLiteral("full-player-subtitle"));
         QVERIFY2(changed > 300, qPrintable(QStringLiteral("no subtitle line showed (%1 pixels changed)").arg(changed)));
+        m_display->key(QStringLiteral("Escape"));
+    }
+    // The person plays the clip in the full-window player, turns trim mode
+    // on with T, marks 10 s with "2" and I and 20 s with "4" and O, presses
+    // the trim bar's export button, picks the precise trim and exports: a
+    // copy of those 10 s lands beside the clip.
+    void aMarkedRangeIsExportedBesideTheClip() {
+        ROAD_STEP(downloadClip());
+        const QString clip = completedFile(clipUrl(), clipSeconds);
+        QVERIFY2(!clip.isEmpty(), "the finished clip is not on disk");
+        const QImage window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QString frames = m_work.filePath(QStringLiteral("trim-frames"));
+        QVERIFY(QDir().mkpath(frames));
+        m_fullFrames = referenceFrames(clip, frames, fittedPicture(window.size()).size());
+        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+        ROAD_STEP(playNewestRow());
+        const auto full = [this] { return shownInFullPlayer(); };
+        QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
+                 "the full player never showed the clip");
+
+        // Each digit seeks the paused clip; the mark takes the position once it is there.
+        const auto markAt = [this](const QString& digit, const QString& mark) {
+            m_display->key(digit);
+            QTest::qWait(1500);
+            m_display->key(mark);
+        };
+        m_display->key(QStringLiteral("t"));
+        markAt(QStringLiteral("2"), QStringLiteral("i"));
+        markAt(QStringLiteral("4"), QStringLiteral("o"));
+        QTest::qWait(300);
+        saveShot(QStringLiteral("trim-marked"));
+
+        // The export button ends the trim bar, above the bottom row of buttons.
+        m_display->click(m_app->at(window.width() - 12 - 40, window.height() - 12 - 32 - 4 - 20));
+        QTest::qWait(800);
+        saveShot(QStringLiteral("trim-export-dialog"));
+        // The dialog sits in the middle of the window: the precise option
+        // under the fast one, the export button at the right of its foot.
+        const QPoint middle(window.width() / 2, window.height() / 2);
+        m_display->click(m_app->at(middle.x(), middle.y() + preciseOptionOffset));
+        QTest::qWait(300);
+        m_display->click(m_app->at(middle.x() + exportButtonOffset.x(), middle.y() + exportButtonOffset.y()));
+
+        const QFileInfo media(clip);
+        const QString output = media.dir().filePath(media.completeBaseName() + QStringLiteral(" (trimmed).mp4"));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(output).size() > 0; }, roadBound(60000)),
+                 qPrintable(QStringLiteral("no trimmed copy appeared at ") + output));
+        QTest::qWait(500);
+        saveShot(QStringLiteral("trim-exported"));
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", output});
+        QVERIFY(probe.waitForFinished(60000) && probe.exitCode() == 0);
+        const double length = probe.readAllStandardOutput().trimmed().toDouble();
+        QVERIFY2(qAbs(length - 10.0) < 0.3, qPrintable(QStringLiteral("the copy lasts %1 s").arg(length)));
         m_display->key(QStringLiteral("Escape"));
     }
 };

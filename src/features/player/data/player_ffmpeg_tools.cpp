@@ -100,12 +100,8 @@ PlayerFfmpegTools::PlayerFfmpegTools(ToolPath ffmpeg, std::shared_ptr<ProcessWor
 
 QCoro::Task<std::optional<QByteArray>> PlayerFfmpegTools::extractFrameAt(QString path, qint64 positionMs)
 {
-    std::exception_ptr failure;
-    try {
-        auto locating = m_ffmpeg();
-        const std::optional<QString> ffmpeg = co_await std::move(locating);
-        if (!ffmpeg)
-            co_return std::nullopt;
+    const std::shared_ptr<ProcessWorkAdmissionGate> gate = m_gate;
+    auto job = [gate, path, positionMs](QString ffmpeg) -> QCoro::Task<std::optional<QString>> {
         const QStringList arguments{
             QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-ss"),
             ffmpegTimestamp(positionMs), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"),
@@ -115,27 +111,38 @@ QCoro::Task<std::optional<QByteArray>> PlayerFfmpegTools::extractFrameAt(QString
         ProcessTimeoutRunOptions options;
         // Latin-1 keeps every byte of the picture.
         options.stdoutEncoding = ProcessEncoding::latin1;
-        const QString executable = *ffmpeg;
-        auto running = admitted<ProcessResult>(m_gate, [executable, arguments, options] {
-            return ProcessHelper::runDirectWithTimeout(executable, arguments, std::chrono::seconds(3), options);
-        });
-        const ProcessResult result = co_await std::move(running);
-        const QByteArray bytes = result.stdoutText.toLatin1();
-        if (result.exitCode == 0 && !bytes.isEmpty())
-            co_return bytes;
-        const QString error = result.stderrText.trimmed();
-        appLogger().debug(QStringLiteral("[FFmpeg] extractFrameAt exitCode=") + QString::number(result.exitCode)
-                          + QStringLiteral(" bytes=") + QString::number(bytes.size())
+        std::optional<ProcessResult> result;
+        try {
+            auto running = admitted<ProcessResult>(gate, [ffmpeg, arguments, options] {
+                return ProcessHelper::runDirectWithTimeout(ffmpeg, arguments, std::chrono::seconds(3), options);
+            });
+            result = co_await std::move(running);
+        } catch (const ProcessTimeoutException&) {
+            result = ProcessResult{0, -1, {}, {}};
+        }
+        if (result->exitCode == 0 && !result->stdoutText.isEmpty())
+            co_return result->stdoutText;
+        const QString error = result->stderrText.trimmed();
+        appLogger().debug(QStringLiteral("[FFmpeg] extractFrameAt exitCode=") + QString::number(result->exitCode)
+                          + QStringLiteral(" bytes=") + QString::number(result->stdoutText.size())
                           + (error.isEmpty() ? QString() : QStringLiteral(" stderr=") + error));
         co_return std::nullopt;
-    } catch (const ProcessTimeoutException&) {
-        appLogger().debug(QStringLiteral("[FFmpeg] extractFrameAt exitCode=-1 bytes=0"));
+    };
+    auto running = runQuietFfmpegJob(m_ffmpeg, QStringLiteral("extractFrameAt"), std::move(job));
+    const std::optional<QString> bytes = co_await std::move(running);
+    if (!bytes)
         co_return std::nullopt;
+    co_return bytes->toLatin1();
+}
+
+QCoro::Task<std::optional<QString>> PlayerFfmpegTools::locate()
+{
+    try {
+        auto locating = m_ffmpeg();
+        co_return co_await std::move(locating);
     } catch (...) {
-        failure = std::current_exception();
+        co_return std::nullopt;
     }
-    appLogger().debug(QStringLiteral("[FFmpeg] extractFrameAt error: ") + errorText(failure));
-    co_return std::nullopt;
 }
 
 QCoro::Task<TrimProgress> PlayerFfmpegTools::trimVideo(QString input, QString output, qint64 startMs, qint64 endMs,
@@ -147,12 +154,8 @@ QCoro::Task<TrimProgress> PlayerFfmpegTools::trimVideo(QString input, QString ou
         return step;
     };
     report(TrimProgress{});
-    std::optional<QString> ffmpeg;
-    try {
-        auto locating = m_ffmpeg();
-        ffmpeg = co_await std::move(locating);
-    } catch (...) {
-    }
+    auto locating = locate();
+    const std::optional<QString> ffmpeg = co_await std::move(locating);
     if (!ffmpeg)
         co_return report(TrimProgress::failed(QStringLiteral("FFmpeg binary not found. Please install FFmpeg.")));
     std::optional<TrimProgress> last;

@@ -52,6 +52,8 @@ public:
 
     PlayerFfmpegTools(ToolPath ffmpeg, std::shared_ptr<ProcessWorkAdmissionGate> gate = nullptr);
 
+    // Where ffmpeg is; none when it is missing or cannot be told.
+    QCoro::Task<std::optional<QString>> locate();
     // One JPEG frame 160 pixels wide; none when ffmpeg fails or takes more
     // than 3 s.
     QCoro::Task<std::optional<QByteArray>> extractFrameAt(QString path, qint64 positionMs);

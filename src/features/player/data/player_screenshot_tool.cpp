@@ -18,19 +18,32 @@ QString ffmpegTimestamp(qint64 positionMs)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<std::optional<QString>> PlayerScreenshotTool::captureScreenshot(QString inputPath, qint64 positionMs,
-                                                                            QString outputPath)
+QCoro::Task<std::optional<QString>> runQuietFfmpegJob(FfmpegToolPath ffmpeg, QString what,
+                                                      std::function<QCoro::Task<std::optional<QString>>(QString)> job)
 {
     std::exception_ptr failure;
     try {
-        auto locating = m_ffmpeg();
-        const std::optional<QString> ffmpeg = co_await std::move(locating);
-        if (!ffmpeg)
+        auto locating = ffmpeg();
+        const std::optional<QString> executable = co_await std::move(locating);
+        if (!executable)
             co_return std::nullopt;
+        auto running = job(*executable);
+        co_return co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().debug(QStringLiteral("[FFmpeg] ") + what + QStringLiteral(" error: ") + errorText(failure));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> PlayerScreenshotTool::captureScreenshot(QString inputPath, qint64 positionMs,
+                                                                            QString outputPath)
+{
+    auto job = [inputPath, positionMs, outputPath](QString ffmpeg) -> QCoro::Task<std::optional<QString>> {
         const QStringList arguments{QStringLiteral("-ss"), ffmpegTimestamp(positionMs), QStringLiteral("-i"),
                                     inputPath, QStringLiteral("-vframes"), QStringLiteral("1"),
                                     QStringLiteral("-q:v"), QStringLiteral("2"), QStringLiteral("-y"), outputPath};
-        auto running = ProcessHelper::runDirectWithTimeout(*ffmpeg, arguments, std::chrono::seconds(10));
+        auto running = ProcessHelper::runDirectWithTimeout(ffmpeg, arguments, std::chrono::seconds(10));
         const ProcessResult result = co_await std::move(running);
         if (result.exitCode != 0) {
             appLogger().debug(QStringLiteral("[FFmpeg] captureScreenshot exitCode=") + QString::number(result.exitCode));
@@ -40,11 +53,9 @@ QCoro::Task<std::optional<QString>> PlayerScreenshotTool::captureScreenshot(QStr
         if (written.exists() && written.size() > 0)
             co_return outputPath;
         co_return std::nullopt;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    appLogger().debug(QStringLiteral("[FFmpeg] captureScreenshot error: ") + errorText(failure));
-    co_return std::nullopt;
+    };
+    auto running = runQuietFfmpegJob(m_ffmpeg, QStringLiteral("captureScreenshot"), std::move(job));
+    co_return co_await std::move(running);
 }
 
 } // namespace korvel

@@ -10,11 +10,19 @@ namespace korvel {
 // "HH:MM:SS.mmm", as the player's ffmpeg command lines write time.
 QString ffmpegTimestamp(qint64 positionMs);
 
+// Where the managed ffmpeg is; none when it is not installed.
+using FfmpegToolPath = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// A quiet ffmpeg job: `job` runs with the ffmpeg path; the answer is none
+// when ffmpeg is missing, or with a debug line "[FFmpeg] <what> error: ..."
+// when anything fails.
+QCoro::Task<std::optional<QString>> runQuietFfmpegJob(FfmpegToolPath ffmpeg, QString what,
+                                                      std::function<QCoro::Task<std::optional<QString>>(QString)> job);
+
 // Writes the frame of a video at a position as a JPEG with ffmpeg.
 class PlayerScreenshotTool final {
 public:
-    // Where the managed ffmpeg is; none when it is not installed.
-    using ToolPath = std::function<QCoro::Task<std::optional<QString>>()>;
+    using ToolPath = FfmpegToolPath;
 
     explicit PlayerScreenshotTool(ToolPath ffmpeg) : m_ffmpeg(std::move(ffmpeg)) {}
 

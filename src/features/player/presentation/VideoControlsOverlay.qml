@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvel.Theme
 import Korvel.Ui
 import Korvel.L10n
 import Korvel.Player
@@ -13,17 +14,6 @@ Item {
     // The pointer is on a control: the controls stay.
     signal activity()
     signal mediaInfoRequested()
-
-    // A mark on the seek bar at `at` ms of `span`; none while `at` is negative.
-    component SeekMark: Rectangle {
-        id: mark
-        required property real at
-        required property real span
-        visible: mark.at >= 0 && mark.span > 0
-        x: mark.span > 0 ? mark.at / mark.span * (mark.parent.width - mark.width) : 0
-        width: 3
-        height: mark.parent.height
-    }
 
     function timeText(ms) {
         const seconds = Math.floor(Math.max(0, ms) / 1000)
@@ -75,6 +65,15 @@ Item {
             font.pixelSize: 16
             text: overlay.model.title
         }
+        PlayerControlButton {
+            objectName: "video_player_chapters"
+            visible: overlay.model.chapters.length > 0
+            iconName: "format_list_bulleted"
+            opacity: overlay.model.chaptersPanelOpen ? 1 : 0.7
+            text: L10n.tr.text("player.chapters")
+            onClicked: overlay.model.chaptersPanelOpen = !overlay.model.chaptersPanelOpen
+            onHoveredChanged: overlay.activity()
+        }
     }
 
     ColumnLayout {
@@ -84,26 +83,52 @@ Item {
         anchors.margins: 12
         spacing: 4
 
+        // The chapter playing now, above the bar.
+        AppText {
+            id: chapterTitleFade
+            objectName: "video_player_chapter_title"
+            Layout.fillWidth: true
+            visible: overlay.model.currentChapter >= 0
+            elide: Text.ElideRight
+            font.italic: true
+            color: "white"
+            text: overlay.model.currentChapter >= 0 ? overlay.model.chapters[overlay.model.currentChapter].title : ""
+            Behavior on text {
+                SequentialAnimation {
+                    NumberAnimation { target: chapterTitleFade; property: "opacity"; to: 0; duration: 100 }
+                    PropertyAction {}
+                    NumberAnimation { target: chapterTitleFade; property: "opacity"; to: 1; duration: 100 }
+                }
+            }
+        }
+
         Item {
             id: seekArea
             Layout.fillWidth: true
             implicitHeight: seekBar.implicitHeight
+            // The bar's track starts this far in from each side.
+            readonly property real inset: 24
+            readonly property bool hasChapters: overlay.model.chapters.length > 0 && overlay.model.duration > 0
+            readonly property real hoverFraction: Math.max(0, Math.min(1, (seekHover.point.position.x - inset)
+                                                                        / Math.max(1, width - 2 * inset)))
+            readonly property real hoverMs: Math.round(hoverFraction * overlay.model.duration)
             // The frame and the chapter under the pointer, above the bar.
             HoverHandler {
                 id: seekHover
                 onPointChanged: if (hovered && overlay.model.duration > 0)
                     overlay.model.seekPreview.hover(seekArea.hoverMs)
             }
-            readonly property real hoverMs: Math.max(0, Math.min(1, seekHover.point.position.x / Math.max(1, width)))
-                                            * overlay.model.duration
             Rectangle {
                 objectName: "video_player_seek_preview"
                 visible: seekHover.hovered && overlay.model.duration > 0
+                         && (overlay.model.chapters.length > 0
+                             || (overlay.model.seekPreview.showsFrames && overlay.model.seekPreview.frame.length > 0))
                 width: 168
                 height: column.implicitHeight + 8
                 radius: 6
                 color: "#e6000000"
-                x: Math.max(0, Math.min(seekArea.width - width, seekHover.point.position.x - width / 2))
+                border.color: "#33ffffff"
+                x: Math.max(0, Math.min(seekArea.width - 168, seekHover.point.position.x - 80))
                 y: -height - 8
                 Column {
                     id: column
@@ -132,16 +157,16 @@ Item {
                     }
                 }
             }
-            // The A-B loop and the trim marks under the seek bar's groove.
-            SeekMark { at: overlay.model.abPointA; span: overlay.model.duration; color: "#4fc3f7" }
-            SeekMark { at: overlay.model.abPointB; span: overlay.model.duration; color: "#4fc3f7" }
-            SeekMark { at: overlay.model.trimStart; span: overlay.model.duration; color: "#ffb74d" }
-            SeekMark { at: overlay.model.trimEnd; span: overlay.model.duration; color: "#ffb74d" }
             AppSlider {
                 id: seekBar
                 objectName: "video_player_seek_bar"
                 anchors.left: parent.left
                 anchors.right: parent.right
+                // With the thumb's half width the track runs 24 px in from each side.
+                leftPadding: seekArea.inset - 8
+                rightPadding: seekArea.inset - 8
+                trackHeight: seekArea.hasChapters ? 6 : 3
+                activeColor: Theme.roles.accent
                 from: 0
                 to: 1
                 value: overlay.model.duration >= 1 ? Math.max(0, Math.min(1, overlay.model.position / overlay.model.duration)) : 0
@@ -150,7 +175,63 @@ Item {
                                  : overlay.model.seek(Math.round(value * overlay.model.duration))
                 onPressedChanged: if (!pressed) overlay.model.seek(Math.round(value * overlay.model.duration))
                 onHoveredChanged: overlay.activity()
+                // The track: one piece per chapter, or played and left; the
+                // trim range and the A-B loop over it.
+                background: Item {
+                    x: seekArea.inset
+                    y: seekBar.topPadding + (seekBar.availableHeight - height) / 2
+                    width: seekBar.width - 2 * seekArea.inset
+                    height: seekBar.trackHeight
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: !seekArea.hasChapters
+                        radius: height / 2
+                        color: Qt.rgba(Theme.roles.textMuted.r, Theme.roles.textMuted.g, Theme.roles.textMuted.b, 0.32)
+                        Rectangle {
+                            width: seekBar.visualPosition * parent.width
+                            height: parent.height
+                            radius: height / 2
+                            color: Theme.roles.accent
+                        }
+                    }
+                    ChapterTrackPainter {
+                        objectName: "video_player_chapter_track"
+                        anchors.fill: parent
+                        visible: seekArea.hasChapters
+                        chapters: overlay.model.chapters
+                        duration: overlay.model.duration
+                        position: overlay.model.position
+                        color: Theme.roles.accent
+                        trackColor: Theme.roles.textMuted
+                    }
+                    TrimRangePainter {
+                        objectName: "video_player_trim_range"
+                        anchors.fill: parent
+                        visible: overlay.model.trimMode && overlay.model.trimStart >= 0 && overlay.model.trimEnd >= 0
+                                 && overlay.model.duration > 0
+                        startFraction: Math.max(0, Math.min(1, overlay.model.trimStart / Math.max(1, overlay.model.duration)))
+                        endFraction: Math.max(0, Math.min(1, overlay.model.trimEnd / Math.max(1, overlay.model.duration)))
+                        bandHeight: seekBar.trackHeight
+                        color: Theme.roles.downloadAction
+                    }
+                    AbRepeatRangePainter {
+                        objectName: "video_player_ab_range"
+                        anchors.fill: parent
+                        visible: overlay.model.abPointA >= 0 && overlay.model.duration > 0
+                        pointA: overlay.model.abPointA
+                        pointB: overlay.model.abPointB
+                        duration: overlay.model.duration
+                        color: Theme.roles.downloadAction
+                    }
+                }
             }
+        }
+
+        VideoTrimToolbar {
+            Layout.fillWidth: true
+            visible: overlay.model.trimMode
+            model: overlay.model
+            formatter: overlay
         }
 
         RowLayout {
@@ -188,6 +269,27 @@ Item {
                 text: L10n.tr.text("player.trim.mode")
             }
             Item { Layout.fillWidth: true }
+            PlayerControlButton {
+                objectName: "video_player_ab_repeat"
+                iconName: "repeat"
+                opacity: overlay.model.abPointA >= 0 ? 1 : 0.6
+                text: L10n.tr.text(overlay.model.abPointB >= 0 ? "player.abClear"
+                                   : overlay.model.abPointA >= 0 ? "player.abSetPointB" : "player.abSetPointA")
+                onClicked: overlay.model.toggleAbRepeatPoint()
+            }
+            PlayerControlButton {
+                objectName: "video_player_trim_mode"
+                iconName: "content_cut"
+                opacity: overlay.model.trimMode ? 1 : 0.6
+                text: L10n.tr.text("player.trimVideo")
+                onClicked: overlay.model.toggleTrimMode()
+            }
+            PlayerControlButton {
+                objectName: "video_player_mini_player"
+                iconName: "minimize"
+                text: L10n.tr.text("player.openMiniPlayer")
+                onClicked: overlay.model.openMiniPlayer()
+            }
             PlayerControlButton {
                 id: subtitleButton
                 objectName: "video_player_subtitles"

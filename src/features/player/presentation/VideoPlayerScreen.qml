@@ -133,6 +133,16 @@ Rectangle {
         onMediaInfoRequested: mediaInfo.open()
     }
 
+    VideoChapterPanel {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        visible: screen.model.chaptersPanelOpen && screen.model.chapters.length > 0
+                 && screen.model.ready && screen.model.loadError.length === 0
+        model: screen.model
+        onActivity: screen.wake()
+    }
+
     // Cinema mode names the position in a corner while the controls are away.
     AppText {
         objectName: "video_player_cinema_label"
@@ -171,6 +181,17 @@ Rectangle {
         model: screen.model
         onClosed: screen.forceActiveFocus()
     }
+
+    // qmllint disable unqualified
+    Loader {
+        active: screen.model.trimExport !== null
+        sourceComponent: TrimExportDialog {
+            session: screen.model.trimExport
+            Component.onCompleted: open()
+            onClosed: screen.forceActiveFocus()
+        }
+    }
+    // qmllint enable unqualified
 
     KeyboardShortcutsDialog {
         visible: screen.model.shortcutsOpen

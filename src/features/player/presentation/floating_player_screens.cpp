@@ -74,6 +74,10 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
         if (self)
             self->closeVideoScreen();
     };
+    services.showMiniVideo = [self](MiniVideoPlayerState state) {
+        if (self)
+            self->setState(std::move(state));
+    };
     services.captureScreenshot = m_services.captureScreenshot;
     services.brandName = m_services.brandName;
     services.subtitles = m_services.videoSubtitles;

@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
+#include "core/utils/process/process_helper.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_safety.h"
 #include "features/playback_state/player_speed_and_chapters.h"
@@ -15,12 +16,33 @@
 #include "features/player/presentation/media_info_sections.h"
 #include "features/player/presentation/video_player_rules.h"
 
+#include "core/utils/format/formatters.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <cmath>
 
 namespace korvel {
+
+namespace {
+
+// A position as the player's texts name it: "5s", "1m 5s", "1h 1m 5s".
+QString formatPlayerTime(qint64 positionMs)
+{
+    static const Formatters formatters(
+        QLocale(),
+        [](const QString& key, const QMap<QString, QString>& arguments) {
+            AppLocalizations::NamedArgs named;
+            for (auto it = arguments.begin(); it != arguments.end(); ++it)
+                named.append({it.key(), it.value()});
+            return AppLocalizations::tr(key, {}, named);
+        },
+        nullptr);
+    return formatters.formatDuration(Microseconds(std::max<qint64>(0, positionMs) * 1000));
+}
+
+} // namespace
 
 VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenServices services, QObject* parent)
     : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Video"), parent)
@@ -30,6 +52,10 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
                                               [this](auto command) { run(std::move(command)); }};
     m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
     m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
+    if (m_services.ffmpeg)
+        m_trim = std::make_shared<TrimVideoUseCase>(m_services.ffmpeg);
+    if (!m_services.revealFile)
+        m_services.revealFile = [this](const QString& file) { detach(ProcessHelper::revealInFileManager(file), this); };
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
@@ -187,7 +213,36 @@ void VideoPlayerScreenState::navigateToQueueItem(const DownloadEntity& item)
 
 PlayerHandoffResult VideoPlayerScreenState::handoffResult() const
 {
-    return PlayerHandoffResult{readPosition(), playing(), true};
+    return PlayerHandoffResult{readPosition(), playing(), !m_handedToMiniPlayer};
+}
+
+void VideoPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), this); }
+
+QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    if (m_disposed || m_closing || m_handoffInProgress || !m_player || !m_services.showMiniVideo)
+        co_return;
+    m_handoffInProgress = true;
+    auto savingPrefs = m_subtitles->savePrefsNow();
+    co_await std::move(savingPrefs);
+    if (!self)
+        co_return;
+    if (!live()) {
+        m_handoffInProgress = false;
+        co_return;
+    }
+    // The floating video follows the end of the file from here on.
+    stopLifecycleTracking();
+    MiniVideoPlayerState state;
+    state.player = m_player;
+    state.download = m_inputs.download;
+    state.mediaKey = mediaKey();
+    state.startPositionMs = readPosition();
+    m_handedToMiniPlayer = true;
+    m_services.claimSurface(PlaybackSurfaceKind::miniPlayer, mediaKey());
+    m_services.showMiniVideo(state);
+    m_services.close(handoffResult());
 }
 
 void VideoPlayerScreenState::close() { detach(closeTask(), this); }
@@ -385,15 +440,42 @@ void VideoPlayerScreenState::setAbRepeat(std::optional<qint64> a, std::optional<
     Q_EMIT abRepeatChanged();
 }
 
-void VideoPlayerScreenState::toggleAbRepeatPoint()
+void VideoPlayerScreenState::showMessage(const QString& text)
 {
-    const AbRepeatPoints next = toggledAbRepeatPoint(m_abA, m_abB, positionMs());
-    setAbRepeat(next.a, next.b);
-    if (next.seekTo)
-        seekTo(*next.seekTo);
+    VideoFeedback feedback;
+    feedback.type = VideoFeedback::Type::message;
+    feedback.label = text;
+    showFeedback(feedback);
 }
 
-void VideoPlayerScreenState::clearAbRepeat() { setAbRepeat(std::nullopt, std::nullopt); }
+void VideoPlayerScreenState::toggleAbRepeatPoint()
+{
+    if (m_abA && m_abB) {
+        clearAbRepeat();
+        return;
+    }
+    const qint64 position = positionMs();
+    const AbRepeatPoints next = toggledAbRepeatPoint(m_abA, m_abB, position);
+    const AppLocalizations::NamedArgs time{{QStringLiteral("time"), formatPlayerTime(position)}};
+    if (m_abA && !next.b) {
+        // B at or before A is refused, and the controls stay as they are.
+        showMessage(AppLocalizations::tr(QStringLiteral("abRepeat.invalidB")));
+        return;
+    }
+    setAbRepeat(next.a, next.b);
+    showMessage(AppLocalizations::tr(next.b ? QStringLiteral("abRepeat.pointBSet") : QStringLiteral("abRepeat.pointASet"),
+                                     {}, time));
+    if (next.seekTo)
+        seekTo(*next.seekTo);
+    setShowControls(true);
+}
+
+void VideoPlayerScreenState::clearAbRepeat()
+{
+    setAbRepeat(std::nullopt, std::nullopt);
+    showMessage(AppLocalizations::tr(QStringLiteral("abRepeat.cleared")));
+    setShowControls(true);
+}
 
 void VideoPlayerScreenState::toggleTrimMode()
 {
@@ -406,6 +488,77 @@ void VideoPlayerScreenState::toggleTrimMode()
         m_trimEnd.reset();
     }
     Q_EMIT trimChanged();
+}
+
+double VideoPlayerScreenState::trimLength() const
+{
+    return m_trimStart && m_trimEnd && *m_trimStart < *m_trimEnd ? double(*m_trimEnd - *m_trimStart) : -1;
+}
+
+bool VideoPlayerScreenState::canExportTrim() const { return trimLength() >= 1000; }
+
+void VideoPlayerScreenState::setTrimStartHere()
+{
+    if (!m_trimMode)
+        return;
+    m_trimStart = positionMs();
+    Q_EMIT trimChanged();
+}
+
+void VideoPlayerScreenState::setTrimEndHere()
+{
+    if (!m_trimMode)
+        return;
+    m_trimEnd = positionMs();
+    Q_EMIT trimChanged();
+}
+
+void VideoPlayerScreenState::previewTrim()
+{
+    if (!m_trimStart)
+        return;
+    seekTo(*m_trimStart);
+    run([](MpvPlayer& player) { return player.play(); });
+}
+
+void VideoPlayerScreenState::resetTrim()
+{
+    m_trimStart.reset();
+    m_trimEnd.reset();
+    Q_EMIT trimChanged();
+}
+
+void VideoPlayerScreenState::openTrimExport()
+{
+    if (!canExportTrim() || m_trimExport || !m_trim || m_disposed)
+        return;
+    TrimExportSession::Inputs inputs{m_inputs.download, *m_trimStart, *m_trimEnd, m_trim, m_services.revealFile};
+    m_trimExport = new TrimExportSession(std::move(inputs), this);
+    connect(m_trimExport, &TrimExportSession::closed, this, &VideoPlayerScreenState::closeTrimExport);
+    Q_EMIT trimExportChanged();
+}
+
+void VideoPlayerScreenState::closeTrimExport()
+{
+    if (!m_trimExport)
+        return;
+    std::exchange(m_trimExport, nullptr)->deleteLater();
+    Q_EMIT trimExportChanged();
+}
+
+void VideoPlayerScreenState::setChaptersPanelOpen(bool open)
+{
+    if (m_chaptersPanelOpen == open)
+        return;
+    m_chaptersPanelOpen = open;
+    Q_EMIT chaptersPanelOpenChanged();
+}
+
+int VideoPlayerScreenState::currentChapter() const
+{
+    const QList<ChapterInfo> all = m_inputs.download.chapters();
+    const std::optional<ChapterInfo> current = PlayerChapterService::getCurrentChapter(all, positionMs() / 1000.0);
+    return current ? int(all.indexOf(*current)) : -1;
 }
 
 void VideoPlayerScreenState::captureScreenshot() { detach(captureScreenshotTask(), this); }
@@ -492,8 +645,8 @@ void VideoPlayerScreenState::runKeyAction(VideoKeyAction action, const QString& 
     case A::toggleFullscreen: toggleFullscreen(); return;
     case A::showShortcuts: setShortcutsOpen(true); return;
     case A::toggleTrimMode: toggleTrimMode(); return;
-    case A::setTrimStart: m_trimStart = position; Q_EMIT trimChanged(); return;
-    case A::setTrimEnd: m_trimEnd = position; Q_EMIT trimChanged(); return;
+    case A::setTrimStart: setTrimStartHere(); return;
+    case A::setTrimEnd: setTrimEndHere(); return;
     case A::toggleAbPoint: toggleAbRepeatPoint(); return;
     case A::clearAbRepeat: clearAbRepeat(); return;
     case A::resetSubtitleDelay: m_subtitles->setDelay(0); return;
@@ -523,6 +676,8 @@ void VideoPlayerScreenState::teardown()
     m_closed = true;
     m_subtitles->dispose();
     m_seekPreview->dispose();
+    // A trim still running stops with the screen.
+    delete std::exchange(m_trimExport, nullptr);
     stopLifecycleTracking();
     disconnect(m_firstFrame);
     if (m_firstFrameTimeout)
@@ -530,6 +685,11 @@ void VideoPlayerScreenState::teardown()
     if (!m_player)
         return;
     disconnect(m_player.get(), nullptr, this, nullptr);
+    if (m_handedToMiniPlayer) {
+        m_services.unregisterPlayer(playerName());
+        m_services.registerPlayer(floatingVideoPlayerName(mediaKey()), m_player);
+        return;
+    }
     m_services.releaseSurface(PlaybackSurfaceKind::expanded, mediaKey());
     m_services.disposePlayer(playerName());
 }
@@ -538,7 +698,10 @@ QVariantList VideoPlayerScreenState::chapters() const
 {
     QVariantList list;
     for (const ChapterInfo& chapter : m_inputs.download.chapters())
-        list.append(QVariantMap{{QStringLiteral("title"), chapter.title}, {QStringLiteral("start"), chapter.startTime}});
+        list.append(QVariantMap{{QStringLiteral("title"), chapter.title},
+                                {QStringLiteral("start"), chapter.startTime},
+                                {QStringLiteral("end"), chapter.endTime},
+                                {QStringLiteral("startText"), chapter.formattedStartTime()}});
     return list;
 }
 

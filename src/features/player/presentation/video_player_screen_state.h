@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/player_screen_core.h"
+#include "features/player/presentation/trim_export_session.h"
 #include "features/player/presentation/video_seek_preview.h"
 #include "features/player/presentation/video_subtitle_controller.h"
 #include "features/player/presentation/video_screen_keys.h"
@@ -40,6 +41,10 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     VideoSubtitleServices subtitles;
     // The player's own ffmpeg runs: the seek bar's preview frames.
     std::shared_ptr<PlayerFfmpegTools> ffmpeg;
+    // The floating video shows this player, which plays on.
+    std::function<void(MiniVideoPlayerState state)> showMiniVideo;
+    // Shows a file in its folder, without waiting; the file manager's by default.
+    std::function<void(const QString& path)> revealFile;
     // Whether the main window fills the screen, as every surface reads it.
     std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
 };
@@ -50,7 +55,8 @@ class VideoFeedback {
     QML_VALUE_TYPE(videoFeedback)
     QML_UNCREATABLE("Made by the video player")
 public:
-    enum class Type { volume, speed, screenshot, frameStep, cinemaMode };
+    // A message is a short text only, as the A-B points confirm themselves.
+    enum class Type { volume, speed, screenshot, frameStep, cinemaMode, message };
     Q_ENUM(Type)
     Q_PROPERTY(Type type MEMBER type)
     // Volume 0 to 1; cinema mode 1 (on) or 0 (off); -1 for none.
@@ -90,6 +96,12 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     // Milliseconds; -1 while a mark is unset.
     Q_PROPERTY(double trimStart READ trimStart NOTIFY trimChanged)
     Q_PROPERTY(double trimEnd READ trimEnd NOTIFY trimChanged)
+    // The length between the trim marks, -1 unless they are in order.
+    Q_PROPERTY(double trimLength READ trimLength NOTIFY trimChanged)
+    // Both marks in order and at least a second apart.
+    Q_PROPERTY(bool canExportTrim READ canExportTrim NOTIFY trimChanged)
+    // The open trim export dialog's state; null while it is closed.
+    Q_PROPERTY(korvel::TrimExportSession* trimExport READ trimExport NOTIFY trimExportChanged)
     Q_PROPERTY(double abPointA READ abPointA NOTIFY abRepeatChanged)
     Q_PROPERTY(double abPointB READ abPointB NOTIFY abRepeatChanged)
     Q_PROPERTY(korvel::VideoSubtitleController* subtitles READ subtitles CONSTANT)
@@ -99,8 +111,11 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_PROPERTY(int feedbackSequence READ feedbackSequence NOTIFY feedbackChanged)
     Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen WRITE setShortcutsOpen NOTIFY shortcutsOpenChanged)
     Q_PROPERTY(bool editOverlayOpen READ editOverlayOpen NOTIFY editOverlayOpenChanged)
-    // Each chapter as {title, start (s)}.
+    // Each chapter as {title, start, end (s), startText}.
     Q_PROPERTY(QVariantList chapters READ chapters CONSTANT)
+    // The chapter playing now: its index in `chapters`, -1 for none.
+    Q_PROPERTY(int currentChapter READ currentChapter NOTIFY progressChanged)
+    Q_PROPERTY(bool chaptersPanelOpen READ chaptersPanelOpen WRITE setChaptersPanelOpen NOTIFY chaptersPanelOpenChanged)
 public:
     VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenServices services, QObject* parent = nullptr);
     ~VideoPlayerScreenState() override;
@@ -126,6 +141,9 @@ public:
     bool trimMode() const { return m_trimMode; }
     double trimStart() const { return m_trimStart ? double(*m_trimStart) : -1; }
     double trimEnd() const { return m_trimEnd ? double(*m_trimEnd) : -1; }
+    double trimLength() const;
+    bool canExportTrim() const;
+    TrimExportSession* trimExport() const { return m_trimExport; }
     double abPointA() const { return m_abA ? double(*m_abA) : -1; }
     double abPointB() const { return m_abB ? double(*m_abB) : -1; }
     VideoSubtitleController* subtitles() const { return m_subtitles; }
@@ -136,6 +154,9 @@ public:
     void setShortcutsOpen(bool open);
     bool editOverlayOpen() const { return m_editOverlayOpen; }
     QVariantList chapters() const;
+    int currentChapter() const;
+    bool chaptersPanelOpen() const { return m_chaptersPanelOpen; }
+    void setChaptersPanelOpen(bool open);
 
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void seek(double positionMs);
@@ -152,13 +173,23 @@ public:
     Q_INVOKABLE void toggleAbRepeatPoint();
     Q_INVOKABLE void clearAbRepeat();
     Q_INVOKABLE void toggleTrimMode();
+    // The trim toolbar: a mark at the position shown, playing from the start
+    // mark, dropping both marks, and the export dialog for them.
+    Q_INVOKABLE void setTrimStartHere();
+    Q_INVOKABLE void setTrimEndHere();
+    Q_INVOKABLE void previewTrim();
+    Q_INVOKABLE void resetTrim();
+    Q_INVOKABLE void openTrimExport();
     Q_INVOKABLE void close();
+    // Playback shrinks into the floating video with this same player.
+    Q_INVOKABLE void openMiniPlayer();
     // The media information dialog's sections as the player stands now.
     Q_INVOKABLE QVariantList mediaInfo() const;
     // A key pressed on the screen; the view lets every key travel on.
     Q_INVOKABLE void handleKey(int key, const QString& text, int modifiers, bool autoRepeat);
 
     QCoro::Task<> closeTask();
+    QCoro::Task<> openMiniPlayerTask();
     QCoro::Task<> toggleFullscreenTask();
     QCoro::Task<> captureScreenshotTask();
 
@@ -178,6 +209,8 @@ Q_SIGNALS:
     void feedbackChanged();
     void shortcutsOpenChanged();
     void editOverlayOpenChanged();
+    void trimExportChanged();
+    void chaptersPanelOpenChanged();
 
 private:
     QCoro::Task<> afterFirstFrame(bool takeOver);
@@ -194,6 +227,8 @@ private:
     void markReady();
     void showFeedback(VideoFeedback feedback);
     void setAbRepeat(std::optional<qint64> a, std::optional<qint64> b);
+    void showMessage(const QString& text);
+    void closeTrimExport();
     void seekTo(qint64 positionMs);
     PlayerHandoffResult handoffResult() const;
     QString playerName() const;
@@ -209,6 +244,8 @@ private:
     std::optional<qint64> m_abB;
     VideoSubtitleController* m_subtitles = nullptr;
     VideoSeekPreview* m_seekPreview = nullptr;
+    std::shared_ptr<TrimVideoUseCase> m_trim;
+    TrimExportSession* m_trimExport = nullptr;
     VideoFeedback m_feedback;
     int m_feedbackSequence = 0;
     bool m_ready = false;
@@ -217,6 +254,10 @@ private:
     bool m_trimMode = false;
     bool m_shortcutsOpen = false;
     bool m_editOverlayOpen = false;
+    bool m_chaptersPanelOpen = false;
+    // A hand-off runs, or has handed the player on.
+    bool m_handoffInProgress = false;
+    bool m_handedToMiniPlayer = false;
     bool m_closing = false;
     bool m_fullscreenToggleInProgress = false;
 };

@@ -1,0 +1,125 @@
+#include "features/player/presentation/trim_export_session.h"
+
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace korvel {
+
+TrimExportSession::TrimExportSession(Inputs inputs, QObject* parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+{
+}
+
+TrimExportSession::~TrimExportSession()
+{
+    m_closed = true;
+    if (m_state == State::Exporting)
+        m_inputs.trim->cancel();
+}
+
+void TrimExportSession::setPrecise(bool precise)
+{
+    const TrimMode mode = precise ? TrimMode::precise : TrimMode::fast;
+    if (m_mode == mode || m_state != State::Idle)
+        return;
+    m_mode = mode;
+    Q_EMIT preciseChanged();
+}
+
+QString TrimExportSession::previewName() const
+{
+    return m_inputs.download.filenameWithoutExtension() + QStringLiteral(" (trimmed)")
+           + m_inputs.download.fileExtension();
+}
+
+QString TrimExportSession::outputName() const { return m_outputPath ? QFileInfo(*m_outputPath).fileName() : QString(); }
+
+void TrimExportSession::setState(State state)
+{
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void TrimExportSession::startExport()
+{
+    if (m_state != State::Idle || m_closed)
+        return;
+    m_progress = 0;
+    m_processedMs = 0;
+    m_outputPath.reset();
+    Q_EMIT progressChanged();
+    setState(State::Exporting);
+    detach(exportTask(), this);
+}
+
+QCoro::Task<> TrimExportSession::exportTask()
+{
+    QPointer<TrimExportSession> self(this);
+    const std::shared_ptr<TrimVideoUseCase> trim = m_inputs.trim;
+    // The last step also arrives as the answer; only the listener follows steps.
+    auto running = trim->run(m_inputs.download, m_inputs.startMs, m_inputs.endMs, m_mode, [self](const TrimProgress& step) {
+        if (self && !self->m_closed)
+            self->follow(step);
+    });
+    co_await std::move(running);
+}
+
+void TrimExportSession::follow(const TrimProgress& step)
+{
+    using Status = TrimProgress::Status;
+    switch (step.status) {
+    case Status::starting: return;
+    case Status::processing:
+        m_progress = step.progress;
+        m_processedMs = step.processedMs;
+        Q_EMIT progressChanged();
+        return;
+    case Status::completed:
+        m_outputPath = step.outputPath;
+        m_progress = 1;
+        Q_EMIT progressChanged();
+        setState(State::Completed);
+        return;
+    case Status::error:
+        appLogger().warning(QStringLiteral("Trim export failed: ") + step.error.value_or(QString()));
+        setState(State::Error);
+        return;
+    case Status::cancelled:
+        m_closed = true;
+        setState(State::Idle);
+        Q_EMIT closed();
+        return;
+    }
+}
+
+void TrimExportSession::cancelExport()
+{
+    if (m_state == State::Exporting)
+        m_inputs.trim->cancel();
+}
+
+void TrimExportSession::retry()
+{
+    if (m_state == State::Error)
+        setState(State::Idle);
+}
+
+void TrimExportSession::showInFolder()
+{
+    if (m_outputPath && m_inputs.reveal)
+        m_inputs.reveal(*m_outputPath);
+}
+
+void TrimExportSession::dismiss()
+{
+    if (m_state == State::Exporting || m_closed)
+        return;
+    m_closed = true;
+    Q_EMIT closed();
+}
+
+} // namespace korvel
