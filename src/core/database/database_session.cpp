@@ -65,11 +65,19 @@ qint64 DatabaseSession::remove(const QString& table, const QString& where, const
 
 std::vector<TableRow> DatabaseSession::rows(const QString& table, const QString& whereAndOrder, const SqlArgs& args)
 {
-    const TableDef& def = AppSchema::table(table);
     std::vector<TableRow> out;
-    for (const auto& row : m_db.select(QStringLiteral("SELECT * FROM \"%1\" %2").arg(table, whereAndOrder), args))
-        out.push_back(TableRow::map(def, row));
+    eachRow(table, whereAndOrder, args, [&out](TableRow&& row) { out.push_back(std::move(row)); });
     return out;
+}
+
+void DatabaseSession::eachRow(const QString& table, const QString& whereAndOrder, const SqlArgs& args,
+                              const std::function<void(TableRow&&)>& each)
+{
+    const TableDef& def = AppSchema::table(table);
+    // Each result row is mapped as it is read: a large table never stands
+    // in memory twice, once as result rows and once as table rows.
+    m_db.selectEach(QStringLiteral("SELECT * FROM \"%1\" %2").arg(table, whereAndOrder), args,
+                    [&def, &each](SqlRow&& row) { each(TableRow::map(def, row)); });
 }
 
 std::optional<TableRow> DatabaseSession::singleRow(const QString& table, const QString& where, const SqlArgs& args)

@@ -36,6 +36,9 @@ public:
     qint64 remove(const QString& table, const QString& where, const SqlArgs& args = {});
     // Rows of one table (all columns) matching a condition.
     std::vector<TableRow> rows(const QString& table, const QString& whereAndOrder = {}, const SqlArgs& args = {});
+    // The same rows handed to `each` one by one as they are read.
+    void eachRow(const QString& table, const QString& whereAndOrder, const SqlArgs& args,
+                 const std::function<void(TableRow&&)>& each);
     // At most one row; more than one is a state error.
     std::optional<TableRow> singleRow(const QString& table, const QString& where, const SqlArgs& args = {});
 

@@ -59,19 +59,20 @@ QString SqlValue::display() const
     return toText();
 }
 
-bool SqlRow::contains(const QString& name) const
+const SqlValue* SqlRow::find(const QString& name) const
 {
     for (const auto& [key, value] : m_cells)
         if (key == name)
-            return true;
-    return false;
+            return &value;
+    return nullptr;
 }
+
+bool SqlRow::contains(const QString& name) const { return find(name) != nullptr; }
 
 const SqlValue& SqlRow::operator[](const QString& name) const
 {
-    for (const auto& [key, value] : m_cells)
-        if (key == name)
-            return value;
+    if (const SqlValue* value = find(name))
+        return *value;
     throw std::out_of_range("result row has no column " + name.toStdString());
 }
 

@@ -68,7 +68,10 @@ using SqlArgs = std::vector<SqlValue>;
 // One result row: values under their result column names, in result order.
 class SqlRow {
 public:
+    void reserve(int columns) { m_cells.reserve(size_t(columns)); }
     void append(QString name, SqlValue value) { m_cells.emplace_back(std::move(name), std::move(value)); }
+    // The value under the name, none when the result has no such column.
+    const SqlValue* find(const QString& name) const;
     bool contains(const QString& name) const;
     // The value under the name; throws when the result has no such column.
     const SqlValue& operator[](const QString& name) const;

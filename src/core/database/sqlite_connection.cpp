@@ -124,10 +124,16 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i)
 
 SqlRows SqliteConnection::select(const QString& sql, const SqlArgs& args)
 {
+    SqlRows rows;
+    selectEach(sql, args, [&rows](SqlRow&& row) { rows.push_back(std::move(row)); });
+    return rows;
+}
+
+void SqliteConnection::selectEach(const QString& sql, const SqlArgs& args, const std::function<void(SqlRow&&)>& each)
+{
     sqlite3_stmt* stmt = prepare(sql);
     StatementUse use{stmt};
     bind(stmt, args, sql);
-    SqlRows rows;
     const int columns = sqlite3_column_count(stmt);
     std::vector<QString> names;
     names.reserve(size_t(columns));
@@ -140,11 +146,11 @@ SqlRows SqliteConnection::select(const QString& sql, const SqlArgs& args)
         if (rc != SQLITE_ROW)
             fail(sql);
         SqlRow row;
+        row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row.append(names[size_t(i)], columnValue(stmt, i));
-        rows.push_back(std::move(row));
+        each(std::move(row));
     }
-    return rows;
 }
 
 qint64 SqliteConnection::execute(const QString& sql, const SqlArgs& args)

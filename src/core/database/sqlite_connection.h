@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     SqlRows select(const QString& sql, const SqlArgs& args = {});
+    // Hands each result row to `each` as it is read, so a large result is
+    // never held whole.
+    void selectEach(const QString& sql, const SqlArgs& args, const std::function<void(SqlRow&&)>& each);
     // Runs one statement; returns the number of rows it changed.
     qint64 execute(const QString& sql, const SqlArgs& args = {});
     // Runs an insert; returns the row id of the inserted row.

@@ -175,9 +175,13 @@ TableRow TableRow::map(const TableDef& table, const SqlRow& row, const QString& 
     TableRow out;
     out.m_table = &table;
     out.m_values.reserve(table.columns.size());
-    for (const auto& c : table.columns) {
+    const auto& cells = row.cells();
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const auto& c = table.columns[i];
         const QString key = prefix.isEmpty() ? c.name : prefix + QLatin1Char('.') + c.name;
-        SqlValue v = row.contains(key) ? row[key] : SqlValue();
+        // A whole-table select lists the columns in table order.
+        const SqlValue* found = i < cells.size() && cells[i].first == key ? &cells[i].second : row.find(key);
+        SqlValue v = found ? *found : SqlValue();
         if (v.isNull() && !c.nullable)
             throw DatabaseStateError(QStringLiteral("Null check operator used on a null value (%1.%2)").arg(table.name, c.name));
         out.m_values.push_back(std::move(v));

@@ -27,6 +27,47 @@ private Q_SLOTS:
         QVERIFY(AppSchema::table(QStringLiteral("download_engine_links")).createSql().endsWith(QStringLiteral("PRIMARY KEY (\"download_id\"));")));
     }
 
+    // A result row maps by column name whether its columns come in table
+    // order, in another order or under a prefix.
+    void tableRowsMapByName_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("table order") << QStringList{QStringLiteral("key"), QStringLiteral("value")} << QString();
+        QTest::newRow("other order") << QStringList{QStringLiteral("value"), QStringLiteral("key")} << QString();
+        QTest::newRow("prefixed") << QStringList{QStringLiteral("s.key"), QStringLiteral("s.value")} << QStringLiteral("s");
+        QTest::newRow("prefixed, other order") << QStringList{QStringLiteral("s.value"), QStringLiteral("s.key")} << QStringLiteral("s");
+    }
+    void tableRowsMapByName()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, prefix);
+        SqlRow row;
+        for (const QString& name : names)
+            row.append(name, SqlValue(name.endsWith(QStringLiteral("key")) ? QStringLiteral("theme") : QStringLiteral("dark")));
+        const TableRow mapped = TableRow::map(AppSchema::table(QStringLiteral("app_settings")), row, prefix);
+        QCOMPARE(mapped.text(QStringLiteral("key")), QStringLiteral("theme"));
+        QCOMPARE(mapped.text(QStringLiteral("value")), QStringLiteral("dark"));
+    }
+
+    // Rows handed one by one are the rows a whole read returns, in order.
+    void eachRowHandsTheRowsInOrder()
+    {
+        const auto [each, whole] = runDatabaseJob(m_temp->db, [](DatabaseSession& s) {
+            for (const char* key : {"b", "a", "c"})
+                writeSetting(s, QString::fromLatin1(key), QStringLiteral("v"));
+            QStringList keys;
+            s.eachRow(QStringLiteral("app_settings"), QStringLiteral("WHERE key IN ('a', 'b', 'c') ORDER BY key"), {},
+                      [&keys](TableRow&& row) { keys << row.text(QStringLiteral("key")); });
+            QStringList read;
+            for (const TableRow& row : s.rows(QStringLiteral("app_settings"), QStringLiteral("WHERE key IN ('a', 'b', 'c') ORDER BY key")))
+                read << row.text(QStringLiteral("key"));
+            return std::pair(keys, read);
+        });
+        QCOMPARE(each, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(whole, each);
+    }
+
     void insertWithoutStatusNamesOnlyThatField()
     {
         Companion c(AppSchema::table(QStringLiteral("downloads")));

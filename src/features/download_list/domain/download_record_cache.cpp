@@ -68,6 +68,9 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const QList<Downl
         }
     }
 
+    // Sized once for a list that grew: slots grown by doubling keep up to
+    // twice the room the downloads need.
+    m_entries.reserve(size_t(downloads.size()));
     std::vector<int> order;
     order.reserve(size_t(downloads.size()));
     std::vector<qint64> ids;

@@ -13,6 +13,7 @@
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
+#include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 
 namespace korvel {
@@ -160,17 +161,24 @@ QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getAllDownloads() {
 }
 
 AppDatabase::WatchHandle
-DownloadLocalDataSource::watchAllDownloads(std::function<void(const std::vector<Download>&)> onRows,
+DownloadLocalDataSource::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
                                            std::function<void(std::exception_ptr)> onError) {
-    return m_db->watch<std::vector<Download>>(
+    return m_db->watch<QList<DownloadEntity>>(
         {kDownloads},
         [](DatabaseSession& s) {
-            return s.rows(
-                kDownloads,
-                QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1 "
-                               "ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"));
+            const QString visible = QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1");
+            // Sized once: a list grown by doubling holds up to twice its rows
+            // while it grows, and keeps the spare room after.
+            QList<DownloadEntity> downloads;
+            downloads.reserve(qsizetype(
+                s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" ").arg(kDownloads) + visible).toInt()));
+            DownloadMapper mapper;
+            s.eachRow(kDownloads,
+                      visible + QStringLiteral(" ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"),
+                      {}, [&](TableRow&& row) { downloads.append(mapper.map(row)); });
+            return downloads;
         },
-        std::move(onRows), std::move(onError));
+        std::move(onDownloads), std::move(onError));
 }
 
 QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getDownloadsByStatus(DownloadStatus status) {

@@ -4,6 +4,7 @@
 #include "core/database/query_records.h"
 #include "core/database/table_schema.h"
 #include "core/providers/provider.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/download_model/domain/entities/download_status.h"
 
 #include <QCoroTask>
@@ -97,7 +98,8 @@ public:
     QCoro::Task<std::optional<Download>> getDownloadById(qint64 id);
     QCoro::Task<std::vector<Download>> getAllDownloads();
     // Visible rows by queue position (empty last), then newest first; now and after every change.
-    AppDatabase::WatchHandle watchAllDownloads(std::function<void(const std::vector<Download>&)> onRows,
+    // Each row is mapped as it is read, on the database's thread.
+    AppDatabase::WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
                                                std::function<void(std::exception_ptr)> onError = {});
     QCoro::Task<std::vector<Download>> getDownloadsByStatus(DownloadStatus status);
     // Rows hidden from the history included; vaulted rows never.

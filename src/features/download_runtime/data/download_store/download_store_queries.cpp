@@ -72,11 +72,7 @@ QCoro::Task<Result<QSet<qint64>>> DownloadRepositoryImpl::getDownloadIdsHeldByPa
 AppDatabase::WatchHandle
 DownloadRepositoryImpl::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
                                           std::function<void(std::exception_ptr)> onError) {
-    return m_deps.localDataSource->watchAllDownloads(
-        [onDownloads = std::move(onDownloads)](const std::vector<Download>& rows) {
-            onDownloads(DownloadMapper::toDomainList(rows));
-        },
-        std::move(onError));
+    return m_deps.localDataSource->watchAllDownloads(std::move(onDownloads), std::move(onError));
 }
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::saveUserNote(qint64 id, QString note) {

@@ -70,8 +70,11 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnail(DownloadEntity download)
 QCoro::Task<> DownloadThumbnailService::ensureThumbnails(QList<DownloadEntity> downloads) {
     auto self = shared_from_this();
     std::vector<QCoro::Task<>> jobs;
-    for (auto& download : downloads) {
-        jobs.push_back(ensureThumbnail(std::move(download)));
+    // Read through a const view, so a list shared with the downloads state
+    // is not copied; rows it would refuse cost no task.
+    for (const DownloadEntity& download : std::as_const(downloads)) {
+        if (accepts(download) && !m_pending.contains(download.id))
+            jobs.push_back(ensureThumbnail(download));
     }
     for (auto& job : jobs) {
         co_await std::move(job);

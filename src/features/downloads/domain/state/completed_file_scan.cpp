@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace korvel {
 
@@ -15,12 +16,20 @@ constexpr qsizetype scanBatchSize = 32;
 
 QList<DownloadEntity> completedRowsReadyForFileScan(const QList<DownloadEntity>& rows, Instant now,
                                                     Microseconds settledFor) {
-    QList<DownloadEntity> ready;
-    for (const DownloadEntity& row : rows) {
+    const auto isReady = [&](const DownloadEntity& row) {
         if (row.status != DownloadStatus::completed)
-            continue;
+            return false;
         const Microseconds age = now - row.updatedAt;
-        if (age < Microseconds::zero() || age >= settledFor)
+        return age < Microseconds::zero() || age >= settledFor;
+    };
+    const auto count = qsizetype(std::count_if(rows.cbegin(), rows.cend(), isReady));
+    // Every row ready: the list itself, shared, not copied.
+    if (count == rows.size())
+        return rows;
+    QList<DownloadEntity> ready;
+    ready.reserve(count);
+    for (const DownloadEntity& row : rows) {
+        if (isReady(row))
             ready.append(row);
     }
     return ready;
@@ -33,7 +42,9 @@ QString downloadFilePath(const QString& savePath, const QString& filename) {
 QCoro::Task<QSet<qint64>> findMissingCompletedDownloadFiles(QList<DownloadEntity> rows) {
     QSet<qint64> missing;
     QList<std::pair<qint64, QString>> paths;
-    for (const DownloadEntity& row : rows) {
+    paths.reserve(rows.size());
+    // Read through a const view: a non-const walk would copy the shared list.
+    for (const DownloadEntity& row : std::as_const(rows)) {
         if (row.status == DownloadStatus::completed)
             paths.append({row.id, downloadFilePath(row.savePath, row.filename)});
     }

@@ -1,4 +1,5 @@
 #include "core/database/database_session.h"
+#include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "repository_test_support.h"
 #include "support/test_registry.h"
@@ -72,6 +73,49 @@ private Q_SLOTS:
         waitTask(repository->updateDownloadStatus(id, DownloadStatus::paused));
         QTRY_COMPARE(deliveries, 2);
         QCOMPARE(watch->runCount(), 2);
+    }
+
+    // The watched list is read row by row: every row arrives as stored and
+    // in the list's order, oversized texts whole, and rows that name one
+    // folder, platform or method share a single copy of that text.
+    void watchedRowsArriveWholeAndShareRepeatedTexts() {
+        RepositoryFixture f;
+        const QString title(100 * 1024, QLatin1Char('t'));
+        const QString url = QStringLiteral("http://127.0.0.1/") + QString(10'000, QLatin1Char('u'));
+        QString chapters = QStringLiteral("[");
+        constexpr int chapterCount = 1'000'000;
+        chapters.reserve(chapterCount * 34);
+        for (int i = 0; i < chapterCount; ++i)
+            chapters += QStringLiteral("{\"start\":%1,\"end\":%2,\"title\":\"c\"},").arg(i).arg(i + 1);
+        chapters.back() = QLatin1Char(']');
+        DownloadInsert big;
+        big.url = url;
+        big.title = title;
+        big.chaptersJson = chapters;
+        big.savePath = QStringLiteral("/srv/media/shared folder");
+        const qint64 bigId = f.insert(DownloadStatus::completed, big);
+        DownloadInsert plain;
+        plain.savePath = big.savePath;
+        const qint64 plainId = f.insert(DownloadStatus::completed, plain);
+        f.exec(QStringLiteral("UPDATE downloads SET created_at = created_at + 10 WHERE id = ?"), {plainId});
+
+        QList<DownloadEntity> rows;
+        const auto watch = f.repository()->watchAllDownloads([&](const QList<DownloadEntity>& r) { rows = r; });
+        QTRY_COMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].id, plainId); // newest first
+        const DownloadEntity& stored = rows[1];
+        QCOMPARE(stored.id, bigId);
+        QCOMPARE(stored.url, url);
+        QCOMPARE(stored.title, std::optional<QString>(title));
+        QCOMPARE(stored.chaptersJson->size(), chapters.size());
+        QVERIFY(*stored.chaptersJson == chapters);
+        QCOMPARE(stored, DownloadMapper::toDomain(f.row(bigId)));
+        QCOMPARE(f.row(bigId).text(QStringLiteral("chapters_json")).size(), chapters.size());
+
+        QCOMPARE(rows[0].savePath, big.savePath);
+        QVERIFY(rows[0].savePath.isSharedWith(stored.savePath));
+        QVERIFY(rows[0].platform.isSharedWith(stored.platform));
+        QVERIFY(rows[0].downloadMethod.isSharedWith(stored.downloadMethod));
     }
 
     void userPlaylistWatchSignalsEachChange() {
