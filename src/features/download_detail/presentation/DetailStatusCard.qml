@@ -8,7 +8,7 @@ import Korvel.Ui
 // explanation, the bar and the commands.
 ColumnLayout {
     id: card
-    required property DownloadDetailModel model
+    required property DetailCardModel model
     spacing: 10
 
     readonly property color iconColor: {
@@ -39,6 +39,7 @@ ColumnLayout {
             objectName: "right_panel_status_title"
             Layout.fillWidth: true
             text: card.model.cardTitle
+            textFormat: Text.PlainText
             weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
@@ -47,6 +48,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: text.length > 0
         text: card.model.subtitle
+        textFormat: Text.PlainText
         color: Theme.roles.textMuted
         wrapMode: Text.Wrap
     }
