@@ -25,6 +25,8 @@ RowLayout {
         Layout.fillWidth: true
         text: header.title
         textFormat: Text.PlainText
+        // At the start of the line in either direction, whatever the title's script.
+        horizontalAlignment: Text.AlignLeft
         elide: Text.ElideRight
         maximumLineCount: 1
         weight: Font.DemiBold

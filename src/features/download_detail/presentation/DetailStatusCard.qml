@@ -40,6 +40,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: card.model.cardTitle
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
@@ -49,6 +50,8 @@ ColumnLayout {
         visible: text.length > 0
         text: card.model.subtitle
         textFormat: Text.PlainText
+        // At the start of the line in either direction, whatever the text's script.
+        horizontalAlignment: Text.AlignLeft
         color: Theme.roles.textMuted
         wrapMode: Text.Wrap
     }
