@@ -33,7 +33,8 @@ struct PlatformCookie;
 // The right panel's view of one download: which body it shows, the status
 // card of that body, and the failure views under a failed card. It follows
 // the live row and asks the panel to close once the row is deleted.
-class DownloadDetailModel final : public DetailCardModel {
+// The base is named in full so that the QML type registry finds it.
+class DownloadDetailModel final : public korvel::DetailCardModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the detail host for one download")

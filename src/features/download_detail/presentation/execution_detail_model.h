@@ -25,7 +25,8 @@ template <class T> class PlaylistExecutionStream;
 // over. Once the execution's first download row exists the panel moves on
 // to that download; once the execution is gone from the loaded list it
 // closes. It moves the panel at most once, after the frame.
-class ExecutionDetailModel final : public DetailCardModel {
+// The base is named in full so that the QML type registry finds it.
+class ExecutionDetailModel final : public korvel::DetailCardModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the detail host for one execution")
