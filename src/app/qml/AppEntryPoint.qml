@@ -106,6 +106,7 @@ Item {
             stripAction: gate.messagesPanel ? messagesButton : null
             sidePanel: gate.messagesPanel ? messagesPanelView : null
             downloadDetail: gate.detailHost ? downloadDetailView : null
+            executionDetail: gate.detailHost ? executionDetailView : null
             playbackOverlays: Component {
                 PlaybackOverlays {
                     host: gate.playback
@@ -186,6 +187,14 @@ Item {
                     Component.onCompleted: serial = gate.shellState.rightPanel.autoplaySerial
                 }
             }
+        }
+    }
+    Component {
+        id: executionDetailView
+        ExecutionDetailView {
+            id: executionView
+            model: gate.detailHost.openExecution(executionView)
+            onCloseRequested: gate.shellState.rightPanel.showQuickStart()
         }
     }
     Component {

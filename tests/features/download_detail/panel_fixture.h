@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/storage/preferences/preference_store.h"
-#include "features/download_detail/presentation/frame_scheduler.h"
+#include "detail_fakes.h"
 #include "features/download_detail/presentation/panel_player_model.h"
 #include "features/download_detail/presentation/panel_player_source.h"
 #include "features/playback_state/host_player.h"
@@ -120,13 +120,6 @@ private:
     QString m_failure;
 };
 
-// Frames the test draws by hand.
-class ManualFrames final : public FrameScheduler {
-public:
-    std::vector<std::function<void()>> pending;
-    void afterFrame(std::function<void()> action) override { pending.push_back(std::move(action)); }
-};
-
 // The panel's surroundings: a real preference file, the real registry,
 // surface and watch progress, and frames the test draws by hand.
 struct PanelFixture {
@@ -200,9 +193,7 @@ struct PanelFixture {
     void drawFrames()
     {
         for (int i = 0; i < 5 && !frames->pending.empty(); ++i) {
-            auto pending = std::exchange(frames->pending, {});
-            for (auto& action : pending)
-                action();
+            frames->endFrame();
             QCoreApplication::processEvents();
         }
     }

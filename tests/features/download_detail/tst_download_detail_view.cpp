@@ -1,4 +1,5 @@
 #include "../incidents/incident_container.h"
+#include "detail_fakes.h"
 #include "core/l10n/app_localizations.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
@@ -31,37 +32,13 @@ struct DetailPanelCalls {
     qint64 shown = 0;
 };
 
-// Runs the work at once, as if the frame had just been drawn.
-class ImmediateFrames final : public FrameScheduler {
-public:
-    void afterFrame(std::function<void()> action) override { action(); }
-};
-
-// A login dialog the test closes: with a sign-in, without one, or failing.
-class FakeSiteLogin final : public SiteLogin {
-public:
-    QList<QPair<VideoPlatform, QString>> shown;
-    QObject closer;
-    std::optional<QString> failure;
-    bool signedIn = false;
-
-    QCoro::Task<bool> showLogin(VideoPlatform platform, QString loginUrl) override {
-        shown.append({platform, loginUrl});
-        co_await qCoro(&closer, &QObject::objectNameChanged);
-        if (failure)
-            throw std::runtime_error(failure->toStdString());
-        co_return signedIn;
-    }
-    void close() { closer.setObjectName(closer.objectName() + u"+"_qs); }
-};
-
 DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
     DownloadDetailModel::Deps deps;
     deps.downloads = app.container->readShared(downloadsNotifierProvider);
     deps.liveProgress = app.container->readShared(downloadProgressRegistryProvider);
     deps.container = app.container.get();
     deps.frames = std::make_shared<ImmediateFrames>();
-    deps.login = std::make_shared<FakeSiteLogin>();
+    deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(), std::make_shared<FakeSignInCookies>());
     deps.closePanel = [&calls] { ++calls.closes; };
     deps.shownDownloadId = [&calls] { return calls.shown; };
     deps.openNetworkSettings = [&calls] { ++calls.networkSettings; };
@@ -115,7 +92,7 @@ private Q_SLOTS:
 
     // The sign-in action opens the site's login dialog, once however often
     // it is pressed while the dialog is open; a failing dialog says why, and
-    // the next press opens it again.
+    // the next press opens it again. A sign-in makes the cookie file anew.
     void signInOpensTheSiteLoginDialog() {
         EnglishTranslations english;
         DownloadEntity row = IncidentContainer::failedDownload(9, u"youtube"_qs, u"loginRequired"_qs, kContainerStart);
@@ -126,7 +103,8 @@ private Q_SLOTS:
         DetailPanelCalls calls;
         auto deps = detailViewDeps(app, calls);
         auto login = std::make_shared<FakeSiteLogin>();
-        deps.login = login;
+        auto cookies = std::make_shared<FakeSignInCookies>();
+        deps.signIn = std::make_shared<SourceLoginRetry>(login, cookies);
         DownloadDetailModel model(deps, downloads->state().downloads.first());
         QObject view;
         const int signIn = detailActionIndex(model, u"Sign in to YouTube"_qs);
@@ -143,11 +121,14 @@ private Q_SLOTS:
         QCOMPARE(failed[0][0].toString(), u"The sign-in window could not start."_qs);
         model.trigger(signIn, &view);
         QCOMPARE(login->shown.size(), 2);
+        QVERIFY(cookies->refreshed.isEmpty());
         login->failure.reset();
         login->signedIn = true;
         login->close();
         QCoreApplication::processEvents();
         QCOMPARE(failed.size(), 1);
+        // The retry after the sign-in reads the site's fresh cookies.
+        QCOMPARE(cookies->refreshed, QStringList{row.browserUrl()});
     }
 
     // The processing card's bar stays indeterminate until an encode reports;
@@ -213,7 +194,7 @@ private Q_SLOTS:
     // The failed body as a user sees it, with the incident that explains the
     // failure under the card.
     void showsTheFailureViewsUnderTheFailedCard() {
-        EnglishTranslations english;
+        EnglishTranslations english(detailShotLocale());
         IncidentContainer app({IncidentContainer::failedDownload(3, u"youtube"_qs, u"botWall"_qs,
                                                                  kContainerStart - std::chrono::minutes(5))});
         app.publishIncident(u"youtube"_qs, u"botWall"_qs);
@@ -225,23 +206,27 @@ private Q_SLOTS:
         const QByteArray scene = R"(
 import QtQuick
 import Korvel.DownloadDetail
+import Korvel.L10n
 Rectangle {
     id: root
     required property DownloadDetailModel detail
     color: "white"
+    LayoutMirroring.enabled: L10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     DownloadDetailView { anchors.fill: parent; model: root.detail }
 })";
         auto view = makeView(scene, {{u"detail"_qs, QVariant::fromValue<QObject*>(&model)}}, QSize(380, 760));
         QVERIFY(view);
         QTRY_VERIFY(findItem(view->rootObject(), u"incident_note"_qs) && findItem(view->rootObject(), u"incident_note"_qs)->isVisible());
         QCOMPARE(findItem(view->rootObject(), u"right_panel_status_title"_qs)->property("text").toString(), model.cardTitle());
-        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/download-detail-failed.png"_qs));
+        QVERIFY(waitForStillWindow(view.get()));
+        QVERIFY(saveWindowShot(*view, detailShotPath(screenshotFolder(), u"download-detail-failed"_qs, view->devicePixelRatio())));
     }
 
     // The right panel hosts the view of the download it shows: the close
     // button and a deletion elsewhere both return it to quick start.
     void theRightPanelHostsTheDetail() {
-        EnglishTranslations english;
+        EnglishTranslations english(detailShotLocale());
         DownloadEntity downloading = makeRow(5, DownloadStatus::downloading);
         downloading.title = u"A long evening walk through the old town"_qs;
         IncidentContainer app({IncidentContainer::failedDownload(4, u"vimeo"_qs, u"networkTimeout"_qs, kContainerStart),
@@ -252,26 +237,14 @@ Rectangle {
         QObject owner;
         DownloadDetailHost* host = createDownloadDetailHost(*app.container, nullptr, nullptr, std::make_shared<ImmediateFrames>(),
                                                              std::make_shared<FakeSiteLogin>(), &owner);
-        const QByteArray scene = R"(
-import QtQuick
-import Korvel.DownloadDetail
-import Korvel.Shell
-Item {
-    id: root
-    required property RightPanelNotifier notifier
-    required property DownloadDetailHost host
-    RightPanel {
-        anchors.fill: parent
-        notifier: root.notifier
+        const QByteArray scene = rightPanelScene(R"(
         downloadDetail: Component {
             DownloadDetailView {
                 id: detail
                 model: root.host.open(root.notifier.downloadId, detail)
                 onCloseRequested: root.notifier.showQuickStart()
             }
-        }
-    }
-})";
+        })");
         panel->showDetail(downloads->state().downloads.first());
         auto view = makeView(scene, {{u"notifier"_qs, QVariant::fromValue<QObject*>(panel.get())},
                                      {u"host"_qs, QVariant::fromValue<QObject*>(host)}},
@@ -280,7 +253,8 @@ Item {
         QTRY_VERIFY(findItem(view->rootObject(), u"item_4"_qs));
         QTRY_COMPARE(findItem(view->rootObject(), u"right_panel_title"_qs)->property("text").toString(), u"video4.mp4"_qs);
         QTRY_COMPARE(findItem(view->rootObject(), u"item_4"_qs)->opacity(), 1.0);
-        QVERIFY(view->grabWindow().save(screenshotFolder() + u"/right-panel-failed-detail.png"_qs));
+        QVERIFY(waitForStillWindow(view.get()));
+        QVERIFY(saveWindowShot(*view, detailShotPath(screenshotFolder(), u"right-panel-failed-detail"_qs, view->devicePixelRatio())));
         QMetaObject::invokeMethod(findItem(view->rootObject(), u"right_panel_close_button"_qs), "clicked");
         QVERIFY(!panel->isDetail());
 

@@ -27,7 +27,6 @@ DetailActionButton detailButton(DetailAction action, const char* labelKey, const
 }
 
 DetailActionButton detailCancel() { return detailButton(DetailAction::cancel, "common.cancel", "close", false, true); }
-DetailActionButton detailDelete() { return detailButton(DetailAction::remove, "common.delete", "delete_outline", false, true); }
 DetailActionButton detailRecapture() {
     return detailButton(DetailAction::recapture, "home.openBrowser", "open_in_browser", true, false);
 }
@@ -128,7 +127,7 @@ DetailStatusCard statusCardFor(DetailBody body, const DownloadEntity& row, const
             card.actions.append(detailButton(DetailAction::redownload, "downloads.redownload", "refresh", true, false));
         else if (oneShot)
             card.actions.append(detailRecapture());
-        card.actions.append(detailDelete());
+        card.actions.append(detailDeleteButton());
         break;
     case DetailBody::missingFile: {
         card.icon = QStringLiteral("warning");
@@ -210,6 +209,30 @@ bool failedCardTakesAdvice(const DownloadEntity& row, const FailedCardFacts& fac
         && DownloadErrorCodeX::fromStoredMessage(row.errorMessage).has_value();
 }
 
+QString detailPlatformLabel(const QString& platformName) {
+    return VideoPlatformX::properName(platformName, detailText("downloads.siteFallback"));
+}
+
+void setSignInCardText(DetailStatusCard& card, const QString& platformLabel, bool cookieExpired) {
+    card.title = AppLocalizations::tr(QStringLiteral("downloads.needsSignInTitle"), {platformLabel});
+    card.subtitle = AppLocalizations::tr(
+        cookieExpired ? QStringLiteral("downloads.signInExpired") : QStringLiteral("downloads.needsSignIn"), {platformLabel});
+}
+
+DetailActionButton detailSignInButton(const QString& platformLabel) {
+    return {DetailAction::signIn,
+            AppLocalizations::tr(QStringLiteral("home.loginTo"), {}, {{QStringLiteral("platform"), platformLabel}}),
+            QStringLiteral("login"), true, false};
+}
+
+DetailActionButton detailDeleteButton() {
+    return detailButton(DetailAction::remove, "common.delete", "delete_outline", false, true);
+}
+
+DetailActionButton detailNetworkSettingsButton() {
+    return detailButton(DetailAction::networkSettings, "support.openSettings", "vpn_lock", false, false);
+}
+
 DetailStatusCard failedCardFor(const DownloadEntity& row, const FailedCardFacts& facts) {
     const auto tr = [](const QString& key) { return AppLocalizations::tr(key); };
     const std::optional<DownloadErrorCode> code = DownloadErrorCodeX::fromStoredMessage(row.errorMessage);
@@ -217,7 +240,7 @@ DetailStatusCard failedCardFor(const DownloadEntity& row, const FailedCardFacts&
     const bool takesAdvice = failedCardTakesAdvice(row, facts);
     const std::optional<QString> adviceId = takesAdvice ? facts.adviceId : std::nullopt;
     const bool personOnly = takesAdvice && !adviceId && facts.advicePerson;
-    const QString platformLabel = VideoPlatformX::properName(name(facts.recovery.platform), detailText("downloads.siteFallback"));
+    const QString platformLabel = detailPlatformLabel(name(facts.recovery.platform));
 
     DetailStatusCard card;
     card.icon = failedCardIcon(code);
@@ -232,19 +255,13 @@ DetailStatusCard failedCardFor(const DownloadEntity& row, const FailedCardFacts&
         card.subtitle = detailText("rightPanel.failedDefaultHint");
     card.title = code ? DownloadErrorCodeX::title(*code, tr) : detailText("rightPanel.failedTitle");
     if (offers.signInCard) {
-        card.title = AppLocalizations::tr(QStringLiteral("downloads.needsSignInTitle"), {platformLabel});
-        card.subtitle = AppLocalizations::tr(facts.cookieExpired ? QStringLiteral("downloads.signInExpired")
-                                                                 : QStringLiteral("downloads.needsSignIn"),
-                                             {platformLabel});
+        setSignInCardText(card, platformLabel, facts.cookieExpired);
     } else if (card.subtitle.isEmpty() && !personOnly) {
         card.subtitle = detailText("rightPanel.failedDefaultHint");
     }
 
-    if (offers.signIn) {
-        card.actions.append({DetailAction::signIn,
-                             AppLocalizations::tr(QStringLiteral("home.loginTo"), {}, {{QStringLiteral("platform"), platformLabel}}),
-                             QStringLiteral("login"), true, false});
-    }
+    if (offers.signIn)
+        card.actions.append(detailSignInButton(platformLabel));
     if (offers.browser) {
         card.actions.append(row.isOneShotBrowserPost()
                                 ? detailRecapture()
@@ -258,8 +275,8 @@ DetailStatusCard failedCardFor(const DownloadEntity& row, const FailedCardFacts&
     if (adviceId && facts.adviceShowMeHow)
         card.actions.append(detailButton(DetailAction::showMeHow, "signals.advice.showMeHow", "help_outline", false, false));
     if (code == DownloadErrorCode::networkTimeout || code == DownloadErrorCode::connectionRefused)
-        card.actions.append(detailButton(DetailAction::networkSettings, "support.openSettings", "vpn_lock", false, false));
-    card.actions.append(detailDelete());
+        card.actions.append(detailNetworkSettingsButton());
+    card.actions.append(detailDeleteButton());
     return card;
 }
 

@@ -19,7 +19,7 @@ QString formatDetailBytes(qint64 bytes);
 
 enum class DetailAction {
     cancel, pause, resume, redownload, recapture, recoverFile, remove, removeFromList,
-    signIn, openBrowser, retry, showMeHow, networkSettings
+    signIn, openBrowser, retry, showMeHow, networkSettings, chooseOptions
 };
 
 struct DetailActionButton {
@@ -67,5 +67,13 @@ DetailStatusCard failedCardFor(const DownloadEntity& row, const FailedCardFacts&
 bool failedCardTakesAdvice(const DownloadEntity& row, const FailedCardFacts& facts);
 // The failed card's icon for a stored error code.
 QString failedCardIcon(const std::optional<DownloadErrorCode>& code);
+
+// The site's name as the failed cards write it.
+QString detailPlatformLabel(const QString& platformName);
+// A sign-in card's lines: the site asks for a sign-in, or the kept one ran out.
+void setSignInCardText(DetailStatusCard& card, const QString& platformLabel, bool cookieExpired);
+DetailActionButton detailSignInButton(const QString& platformLabel);
+DetailActionButton detailDeleteButton();
+DetailActionButton detailNetworkSettingsButton();
 
 } // namespace korvel

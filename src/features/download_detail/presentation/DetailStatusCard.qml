@@ -8,7 +8,7 @@ import Korvel.Ui
 // explanation, the bar and the commands.
 ColumnLayout {
     id: card
-    required property DownloadDetailModel model
+    required property DetailCardModel model
     spacing: 10
 
     readonly property color iconColor: {
@@ -39,6 +39,8 @@ ColumnLayout {
             objectName: "right_panel_status_title"
             Layout.fillWidth: true
             text: card.model.cardTitle
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
@@ -47,6 +49,9 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: text.length > 0
         text: card.model.subtitle
+        textFormat: Text.PlainText
+        // At the start of the line in either direction, whatever the text's script.
+        horizontalAlignment: Text.AlignLeft
         color: Theme.roles.textMuted
         wrapMode: Text.Wrap
     }

@@ -27,29 +27,15 @@ Item {
         function onFailed(message: string) { AppSnackBar.error(message) }
     }
 
-    RowLayout {
+    DetailItemHeader {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.leftMargin: 8
         anchors.rightMargin: 16
-        height: 52
-        spacing: 8
-        AppIconButton {
-            objectName: "right_panel_close_button"
-            iconName: "close"
-            Accessible.name: L10n.tr.text("common.close")
-            onClicked: view.closeRequested()
-        }
-        AppText {
-            objectName: "right_panel_title"
-            Layout.fillWidth: true
-            text: view.model.headerTitle
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            weight: Font.DemiBold
-        }
+        title: view.model.headerTitle
+        onCloseRequested: view.closeRequested()
         AppIconButton {
             objectName: "right_panel_mini_player_button"
             visible: view.player !== null && view.player.isVideo

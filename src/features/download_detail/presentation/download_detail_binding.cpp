@@ -7,6 +7,10 @@
 #include "features/media_output/data/media_output_providers.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/panel_track_source.h"
+#include "features/download_detail/presentation/source_login_retry.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
+#include "features/playlists/data/playlist_execution_sessions.h"
+#include "features/playlists/data/playlist_execution_streams.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_state_providers.h"
@@ -15,6 +19,25 @@
 #include "features/shell/presentation/right_panel_notifier.h"
 
 namespace korvel {
+
+namespace {
+
+// A sign-in drops the URL's cookie file, so the next reader makes it anew.
+class ContainerSignInCookies final : public SignInCookies {
+public:
+    explicit ContainerSignInCookies(ProviderContainer& container)
+        : m_container(container) {}
+    void refreshFor(const QString& sourceUrl) override { m_container.invalidate(cookiesFileForUrlProvider(sourceUrl)); }
+
+private:
+    ProviderContainer& m_container;
+};
+
+} // namespace
+
+std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container) {
+    return std::make_shared<ContainerSignInCookies>(container);
+}
 
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
                                              std::shared_ptr<DownloadDeletionService> deletion,
@@ -26,7 +49,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.deletion = std::move(deletion);
     deps.container = &container;
     deps.frames = std::move(frames);
-    deps.login = std::move(login);
+    deps.signIn = std::make_shared<SourceLoginRetry>(std::move(login), signInCookies(container));
     deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
     deps.encodes = container.readShared(mediaOutputProgressProvider);
     deps.clock = container.readShared(clockProvider);
@@ -48,7 +71,16 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
         if (const auto nav = navigation.lock())
             nav->navigateToTab(Destination::settings);
     };
+    ExecutionDetailModel::Deps executions;
+    executions.sessions = container.readShared(playlistExecutionSessionsProvider);
+    executions.summaries = container.readShared(playlistExecutionHistorySummariesProvider);
+    executions.downloads = deps.downloads;
+    executions.panel = container.readShared(rightPanelProvider);
+    executions.frames = deps.frames;
+    executions.signIn = deps.signIn;
+    executions.openNetworkSettings = deps.openNetworkSettings;
     auto* host = new DownloadDetailHost(std::move(deps), parent);
+    host->setExecutions(std::move(executions));
     host->setTabs({container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
                    container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
                    mpvPanelTrackSource()});

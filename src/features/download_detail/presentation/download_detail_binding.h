@@ -11,11 +11,15 @@ class DownloadDeletionService;
 class DownloadDetailHost;
 class FrameScheduler;
 class SiteLogin;
+class SignInCookies;
 class ProviderContainer;
 
 // The host of the right panel's download views, over the list's commands;
 // the views close the panel through it, open the network settings and sign
 // in to a site through `login`.
+// The URL cookie files of the container, made anew after a sign-in.
+std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container);
+
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,
                                              std::shared_ptr<DownloadDeletionService> deletion,
                                              std::shared_ptr<FrameScheduler> frames, std::shared_ptr<SiteLogin> login,

@@ -1,6 +1,9 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 
+#include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/playlists/data/playlist_execution_sessions.h"
 
 namespace korvel {
 
@@ -20,6 +23,27 @@ DownloadEntity DownloadDetailHost::row(qint64 downloadId) const {
 
 DownloadDetailModel* DownloadDetailHost::open(qint64 downloadId, QObject* view) {
     return new DownloadDetailModel(m_deps, row(downloadId), view ? view : this);
+}
+
+ExecutionDetailModel* DownloadDetailHost::openExecution(QObject* view) {
+    if (!m_executions)
+        return nullptr;
+    const std::shared_ptr<const RightPanelState> shown = m_executions->panel->state();
+    if (!shown->execution || !shown->executionActions)
+        return nullptr;
+    // The stored session when the list has it, else what the panel knows.
+    PlaylistExecutionSession session;
+    session.id = shown->execution->id;
+    session.title = shown->execution->title;
+    for (const PlaylistExecutionSession& stored : m_executions->sessions->sessions()) {
+        if (stored.id == session.id)
+            session = stored;
+    }
+    ExecutionDetailModel::Deps deps = *m_executions;
+    // Read anew for each view: a sign-in drops the list and the provider makes another.
+    if (m_deps.container)
+        deps.cookies = m_deps.container->readShared(allPlatformCookiesProvider);
+    return new ExecutionDetailModel(std::move(deps), std::move(session), shown->executionActions, view ? view : this);
 }
 
 PanelPlayerModel* DownloadDetailHost::openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view) {

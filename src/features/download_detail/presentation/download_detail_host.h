@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_detail/presentation/download_detail_model.h"
+#include "features/download_detail/presentation/execution_detail_model.h"
 #include "features/download_detail/presentation/panel_player_model.h"
 #include "features/download_detail/presentation/panel_tabs_model.h"
 
@@ -21,11 +22,15 @@ public:
 
     // A model that lives as long as the view it is opened for.
     Q_INVOKABLE korvel::DownloadDetailModel* open(qint64 downloadId, QObject* view);
+    // The view of the execution the panel shows with its commands, living as
+    // long as its view; null without one.
+    Q_INVOKABLE korvel::ExecutionDetailModel* openExecution(QObject* view);
     // The embedded player of a finished download, living as long as its view;
     // null until the players are given.
     Q_INVOKABLE korvel::PanelPlayerModel* openPlayer(qint64 downloadId, bool panelVisible, bool autoPlay, QObject* view);
     void setPlayers(PanelPlayerModel::Deps players) { m_players = std::move(players); }
     void setTabs(PanelTabsModel::Deps tabs) { m_tabs = std::move(tabs); }
+    void setExecutions(ExecutionDetailModel::Deps executions) { m_executions = std::move(executions); }
 
 private:
     DownloadEntity row(qint64 downloadId) const;
@@ -33,6 +38,7 @@ private:
     DownloadDetailModel::Deps m_deps;
     std::optional<PanelPlayerModel::Deps> m_players;
     std::optional<PanelTabsModel::Deps> m_tabs;
+    std::optional<ExecutionDetailModel::Deps> m_executions;
 };
 
 } // namespace korvel

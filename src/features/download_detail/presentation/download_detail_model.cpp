@@ -8,7 +8,7 @@
 #include "core/utils/async/detach.h"
 #include "features/download_detail/domain/detail_processing.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
-#include "features/download_detail/presentation/site_login.h"
+#include "features/download_detail/presentation/source_login_retry.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/processing_ticker.h"
@@ -25,8 +25,6 @@
 #include "features/incidents/providers/incident_card_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 
-#include <QSet>
-#include <QVariantMap>
 #include <stdexcept>
 
 namespace korvel {
@@ -51,10 +49,10 @@ QCoro::Task<> retryDetailFromCard(std::shared_ptr<DownloadCommands> commands,
 } // namespace
 
 DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent)
-    : QObject(parent)
+    : DetailCardModel(parent)
     , m_deps(std::move(deps))
     , m_row(std::move(download)) {
-    if (!m_deps.frames || !m_deps.login)
+    if (!m_deps.frames || !m_deps.signIn)
         throw std::invalid_argument("DownloadDetailModel needs the end of frame and the site sign-in");
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
     if (m_deps.liveProgress)
@@ -209,17 +207,6 @@ void DownloadDetailModel::closeDeletedRow() {
     m_deps.frames->afterFrame(close);
 }
 
-QVariantList DownloadDetailModel::actions() const {
-    QVariantList list;
-    for (const DetailActionButton& button : m_card.actions) {
-        list.append(QVariantMap{{QStringLiteral("label"), button.label},
-                                {QStringLiteral("icon"), button.icon},
-                                {QStringLiteral("primary"), button.primary},
-                                {QStringLiteral("destructive"), button.destructive}});
-    }
-    return list;
-}
-
 bool DownloadDetailModel::showsAdviceMarker() const {
     return m_body == DetailBody::failed && m_advice && !m_advice->adviceId().isEmpty();
 }
@@ -281,40 +268,23 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
     case DetailAction::networkSettings:
     case DetailAction::remove:
     case DetailAction::removeFromList:
+    case DetailAction::chooseOptions:
         break;
     }
 }
 
 QCoro::Task<> DownloadDetailModel::signInAndRetry(QPointer<QObject> view) {
-    // One sign-in per download at a time, whichever view asked for it.
-    static QSet<qint64> signingIn;
-    const qint64 id = m_row.id;
-    const VideoPlatform platform = PlatformDetector::detectPlatform(m_row.browserUrl());
-    const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
-    if (!loginUrl || !view || signingIn.contains(id))
-        co_return;
-    signingIn.insert(id);
-    struct Flight {
-        qint64 id;
-        ~Flight() { signingIn.remove(id); }
-    } flight{id};
     const QPointer<DownloadDetailModel> self(this);
-    const std::shared_ptr<SiteLogin> login = m_deps.login;
     const std::shared_ptr<DownloadCommands> commands = m_deps.commands;
-    bool signedIn = false;
-    std::optional<QString> failure;
-    try {
-        auto showing = login->showLogin(platform, *loginUrl);
-        signedIn = co_await std::move(showing);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (self && view && failure)
+    const qint64 id = m_row.id;
+    SourceLoginRetry::Retry retry = [commands, view, id]() -> QCoro::Task<> {
+        if (commands && view)
+            co_await commands->retry(view, id, RetrySource::card);
+    };
+    const std::optional<QString> failure = co_await m_deps.signIn->run(
+        view, QStringLiteral("download:") + QString::number(id), m_row.browserUrl(), std::move(retry));
+    if (self && failure)
         Q_EMIT self->failed(*failure);
-    if (self && view && signedIn && commands) {
-        auto retrying = commands->retry(view, id, RetrySource::card);
-        co_await std::move(retrying);
-    }
 }
 
 } // namespace korvel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_detail/domain/detail_status_card.h"
+#include "features/download_detail/presentation/detail_card_model.h"
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
 
@@ -23,7 +23,7 @@ class Clock;
 class TimerSource;
 class DownloadsNotifier;
 class FrameScheduler;
-class SiteLogin;
+class SourceLoginRetry;
 class FailureAdviceNotifier;
 class ProviderContainer;
 template <class T> class StateCell;
@@ -33,22 +33,13 @@ struct PlatformCookie;
 // The right panel's view of one download: which body it shows, the status
 // card of that body, and the failure views under a failed card. It follows
 // the live row and asks the panel to close once the row is deleted.
-class DownloadDetailModel final : public QObject {
+// The base is named in full so that the QML type registry finds it.
+class DownloadDetailModel final : public korvel::DetailCardModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened by the detail host for one download")
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
     Q_PROPERTY(Body body READ body NOTIFY changed)
-    Q_PROPERTY(QString icon READ icon NOTIFY changed)
-    Q_PROPERTY(QString iconRole READ iconRole NOTIFY changed)
-    Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY changed)
-    Q_PROPERTY(QString fallbackThumbnailUrl READ fallbackThumbnailUrl NOTIFY changed)
-    Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY changed)
-    Q_PROPERTY(QVariantList actions READ actions NOTIFY changed)
     Q_PROPERTY(korvel::FailureAdviceModel* advice READ advice NOTIFY failureViewsChanged)
     Q_PROPERTY(korvel::SupportFailureSectionModel* supportSection READ supportSection NOTIFY failureViewsChanged)
     Q_PROPERTY(bool showsAdviceMarker READ showsAdviceMarker NOTIFY changed)
@@ -77,7 +68,7 @@ public:
         std::function<void()> openNetworkSettings;
         std::shared_ptr<FrameScheduler> frames;
         // The sign-in that a failure asking for one offers, before its retry.
-        std::shared_ptr<SiteLogin> login;
+        std::shared_ptr<SourceLoginRetry> signIn;
     };
 
     DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
@@ -85,27 +76,17 @@ public:
 
     QString headerTitle() const;
     Body body() const { return static_cast<Body>(m_body); }
-    QString icon() const { return m_card.icon; }
-    QString iconRole() const { return m_card.iconRole; }
-    QString cardTitle() const { return m_card.title; }
-    QString subtitle() const { return m_card.subtitle; }
-    QString thumbnailUrl() const { return m_row.preferredThumbnail().value_or(QString()); }
-    QString fallbackThumbnailUrl() const { return m_row.thumbnail.value_or(QString()); }
-    bool hasProgress() const { return m_card.progress.has_value(); }
-    double progress() const { return m_card.progress.value_or(0); }
-    bool indeterminate() const { return m_card.indeterminate; }
-    QVariantList actions() const;
+    QString thumbnailUrl() const override { return m_row.preferredThumbnail().value_or(QString()); }
+    QString fallbackThumbnailUrl() const override { return m_row.thumbnail.value_or(QString()); }
     FailureAdviceModel* advice() const { return m_advice; }
     SupportFailureSectionModel* supportSection() const { return m_support; }
     bool showsAdviceMarker() const;
     bool showsSameErrorLine() const;
     const DownloadEntity& row() const { return m_row; }
 
-    // Runs the card button at that index; the view that pressed it shows the outcome.
-    Q_INVOKABLE void trigger(int index, QObject* view);
+    void trigger(int index, QObject* view) override;
 
 Q_SIGNALS:
-    void changed();
     void failureViewsChanged();
     // A message for the person, shown as an error.
     void failed(const QString& message);
@@ -131,7 +112,6 @@ private:
     QPointer<ProcessingTicker> m_ticker;
     bool m_closeScheduled = false;
     DetailBody m_body = DetailBody::queued;
-    DetailStatusCard m_card;
     // The failure views follow one failure: a new failure of the row makes new ones.
     std::optional<QString> m_failureKey;
     QPointer<FailureAdviceModel> m_advice;

@@ -16,8 +16,9 @@ PlaylistExecutionSessions::PlaylistExecutionSessions(std::shared_ptr<AppDatabase
 {
     const QPointer<PlaylistExecutionSessions> self(this);
     const auto onResult = [self](const QList<PlaylistExecutionSession>& sessions) {
-        if (!self || self->m_sessions == sessions)
+        if (!self || (self->m_loaded && self->m_sessions == sessions))
             return;
+        self->m_loaded = true;
         self->m_sessions = sessions;
         Q_EMIT self->changed();
     };

@@ -20,6 +20,8 @@ public:
     explicit PlaylistExecutionSessions(std::shared_ptr<AppDatabase> database, QObject* parent = nullptr);
 
     const QList<PlaylistExecutionSession>& sessions() const { return m_sessions; }
+    // Whether the first answer has come: before it the empty list says nothing.
+    bool loaded() const { return m_loaded; }
     // Deletes an execution's record with its items; false when that failed.
     QCoro::Task<bool> remove(QString id);
 
@@ -30,6 +32,7 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     AppDatabase::WatchHandle m_watch;
     QList<PlaylistExecutionSession> m_sessions;
+    bool m_loaded = false;
 };
 
 extern const Provider<PlaylistExecutionSessions> playlistExecutionSessionsProvider;

@@ -32,6 +32,8 @@ Item {
     property Component historyDrawerContent: null
     // The right panel's view of one download; the panel's placeholder without it.
     property Component downloadDetail: null
+    // The right panel's view of one execution; the panel's placeholder without it.
+    property Component executionDetail: null
     // The brand's logo mark, from the application's artwork.
     property url logoMarkSource
 
@@ -262,6 +264,8 @@ Item {
                             Component.onCompleted: {
                                 if (scaffold.downloadDetail !== null)
                                     downloadDetail = scaffold.downloadDetail
+                                if (scaffold.executionDetail !== null)
+                                    executionDetail = scaffold.executionDetail
                             }
                         }
                     }
