@@ -71,41 +71,43 @@ Item {
             height: 44
             showControls: overlay.captionControls
             addDragStrip: false
+            // Behind the header's content, so full screen, which turns it
+            // off, leaves the close button working.
             WindowDragArea {
                 anchors.fill: parent
                 enabled: !overlay.fullscreen
-                Rectangle {
-                    id: accentBar
-                    anchors.left: parent.left
-                    anchors.leftMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 3
-                    height: 16
-                    color: Theme.palette.brand
-                }
-                AppText {
-                    anchors.left: accentBar.right
-                    anchors.leftMargin: 8
-                    anchors.right: closeButton.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    elide: Text.ElideRight
-                    text: L10n.tr.text("player.editMode")
-                    color: Theme.palette.darkLightText
-                    textStyle: Theme.type.titleSmall
-                }
-                PlayerControlButton {
-                    id: closeButton
-                    objectName: "quick_edit_close_button"
-                    anchors.right: parent.right
-                    anchors.rightMargin: overlay.captionControls ? 150 : 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconName: "close"
-                    Accessible.name: L10n.tr.text("common.close")
-                    onClicked: overlay.closeRequested()
-                    AppToolTip {
-                        visible: closeButton.hovered
-                        text: L10n.tr.text("common.close")
-                    }
+            }
+            Rectangle {
+                id: accentBar
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 3
+                height: 16
+                color: Theme.palette.brand
+            }
+            AppText {
+                anchors.left: accentBar.right
+                anchors.leftMargin: 8
+                anchors.right: closeButton.left
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideRight
+                text: L10n.tr.text("player.editMode")
+                color: Theme.palette.darkLightText
+                textStyle: Theme.type.titleSmall
+            }
+            PlayerControlButton {
+                id: closeButton
+                objectName: "quick_edit_close_button"
+                anchors.right: parent.right
+                anchors.rightMargin: overlay.captionControls ? 150 : 12
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "close"
+                Accessible.name: L10n.tr.text("common.close")
+                onClicked: overlay.closeRequested()
+                AppToolTip {
+                    visible: closeButton.hovered
+                    text: L10n.tr.text("common.close")
                 }
             }
             Rectangle {
