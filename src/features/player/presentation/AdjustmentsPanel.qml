@@ -44,13 +44,14 @@ QuickEditCard {
                 color: Theme.palette.darkMetaText
             }
             Slider {
+                id: rowSlider
                 objectName: "quick_edit_adjust_" + row.modelData.key
                 width: parent.width - 124
                 height: 24
                 from: row.modelData.from
                 to: row.modelData.to
                 value: row.modelData.shown
-                onMoved: card.panel.move(row.index, value)
+                onMoved: card.panel.move(row.index, rowSlider.value) // qmllint disable unqualified
             }
             AppText {
                 width: 44

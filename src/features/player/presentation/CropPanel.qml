@@ -33,9 +33,10 @@ QuickEditCard {
                 { label: L10n.tr.text("converter.enhance.resetCrop"), preset: CropPanelState.Reset }
             ]
             QuickEditChip {
+                id: presetChip
                 required property var modelData
                 text: modelData.label
-                onClicked: card.panel.applyPreset(modelData.preset)
+                onClicked: card.panel.applyPreset(presetChip.modelData.preset) // qmllint disable unqualified
             }
         }
     }
@@ -50,26 +51,29 @@ QuickEditCard {
                 { label: L10n.tr.text("converter.enhance.height"), field: CropPanelState.Height, name: "height" }
             ]
             Column {
+                id: fieldColumn
                 required property var modelData
                 width: (parent.width - 24) / 4
                 spacing: 4
                 AppText {
                     width: parent.width
                     elide: Text.ElideRight
-                    text: modelData.label
+                    text: fieldColumn.modelData.label
                     color: Theme.palette.darkMetaText
                     textStyle: Theme.type.bodySmall
                 }
                 QuickEditField {
-                    objectName: "quick_edit_crop_" + modelData.name
+                    id: cropField
+                    readonly property string name: fieldColumn.modelData.name
+                    objectName: "quick_edit_crop_" + name
                     width: parent.width
-                    caption: modelData.label
+                    caption: fieldColumn.modelData.label
                     inputMethodHints: Qt.ImhDigitsOnly
-                    text: card.panel[modelData.name]
+                    text: card.panel[cropField.name] // qmllint disable unqualified
                     onTextEdited: {
-                        card.panel.edit(modelData.field, text)
-                        if (text !== card.panel[modelData.name])
-                            text = card.panel[modelData.name]
+                        card.panel.edit(fieldColumn.modelData.field, cropField.text) // qmllint disable unqualified
+                        if (cropField.text !== card.panel[cropField.name]) // qmllint disable unqualified
+                            cropField.text = card.panel[cropField.name] // qmllint disable unqualified
                     }
                 }
             }

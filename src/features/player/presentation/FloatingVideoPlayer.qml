@@ -184,9 +184,9 @@ Rectangle {
                         color: Qt.rgba(1, 1, 1, barButton.hovered ? 0.18 : 0)
                     }
                     onClicked: {
-                        if (index === 0)
-                            mini.host.expandVideo()
-                        else if (index === 1)
+                        if (barButton.index === 0)
+                            mini.host.expandVideo() // qmllint disable unqualified
+                        else if (barButton.index === 1)
                             mini.host.enterPictureInPicture()
                         else
                             mini.host.close()

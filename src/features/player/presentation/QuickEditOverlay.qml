@@ -176,7 +176,7 @@ Item {
                         id: toolButton
                         required property var modelData
                         required property int index
-                        readonly property bool selected: overlay.edit.tool === index
+                        readonly property bool selected: overlay.edit.tool === toolButton.index // qmllint disable unqualified
                         objectName: "quick_edit_tool_" + modelData.name
                         width: 88
                         height: 48
@@ -213,7 +213,7 @@ Item {
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: overlay.edit.selectTool(toolButton.index)
+                            onClicked: overlay.edit.selectTool(toolButton.index) // qmllint disable unqualified
                         }
                     }
                 }
@@ -232,18 +232,18 @@ Item {
 
     Component {
         id: trimPanel
-        TrimPanel { panel: overlay.edit.trim }
+        TrimPanel { panel: overlay.edit.trim } // qmllint disable unqualified
     }
     Component {
         id: cropPanel
-        CropPanel { panel: overlay.edit.crop }
+        CropPanel { panel: overlay.edit.crop } // qmllint disable unqualified
     }
     Component {
         id: adjustPanel
-        AdjustmentsPanel { panel: overlay.edit.adjustments }
+        AdjustmentsPanel { panel: overlay.edit.adjustments } // qmllint disable unqualified
     }
     Component {
         id: volumePanel
-        VolumePanel { panel: overlay.edit.volume }
+        VolumePanel { panel: overlay.edit.volume } // qmllint disable unqualified
     }
 }

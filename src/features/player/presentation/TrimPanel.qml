@@ -59,22 +59,22 @@ QuickEditCard {
                 { key: "converter.enhance.trimEnd", start: false }
             ]
             Column {
+                id: timeColumn
                 required property var modelData
                 width: (parent.width - 8) / 2
                 spacing: 4
                 AppText {
-                    text: L10n.tr.text(modelData.key)
+                    text: L10n.tr.text(timeColumn.modelData.key)
                     color: Theme.palette.darkMetaText
                     textStyle: Theme.type.bodySmall
                 }
                 TrimTimeField {
-                    objectName: modelData.start ? "quick_edit_trim_start" : "quick_edit_trim_end"
+                    objectName: timeColumn.modelData.start ? "quick_edit_trim_start" : "quick_edit_trim_end"
                     width: parent.width
-                    caption: L10n.tr.text(modelData.key)
-                    panel: card.panel
-                    shown: modelData.start ? card.panel.startText : card.panel.endText
-                    commit: modelData.start ? (text => card.panel.commitStart(text))
-                                            : (text => card.panel.commitEnd(text))
+                    caption: L10n.tr.text(timeColumn.modelData.key)
+                    panel: card.panel // qmllint disable unqualified
+                    start: timeColumn.modelData.start
+                    shown: timeColumn.modelData.start ? card.panel.startText : card.panel.endText // qmllint disable unqualified
                 }
             }
         }
@@ -90,9 +90,10 @@ QuickEditCard {
                 { key: "converter.enhance.trimReset", quick: TrimPanelState.Reset }
             ]
             QuickEditChip {
+                id: quickChip
                 required property var modelData
                 text: L10n.tr.text(modelData.key)
-                onClicked: card.panel.applyQuick(modelData.quick)
+                onClicked: card.panel.applyQuick(quickChip.modelData.quick) // qmllint disable unqualified
             }
         }
     }

@@ -7,8 +7,8 @@ QuickEditField {
     id: field
     required property TrimPanelState panel
     required property string shown
-    // Offers the text to the panel.
-    property var commit: text => false
+    // The start field or the end field.
+    required property bool start
 
     text: shown
     inputMethodHints: Qt.ImhPreferNumbers
@@ -26,7 +26,12 @@ QuickEditField {
     }
     onAccepted: finish()
     function finish() {
-        field.commit(text)
+        if (field.panel) {
+            if (field.start)
+                field.panel.commitStart(text)
+            else
+                field.panel.commitEnd(text)
+        }
         text = shown
     }
 }

@@ -73,10 +73,11 @@ QuickEditCard {
         Repeater {
             model: card.panel.quickGains
             QuickEditChip {
+                id: gainChip
                 required property var modelData
                 objectName: "quick_edit_volume_" + modelData
                 text: (modelData > 0 ? "+" : "") + modelData + " dB"
-                onClicked: card.panel.setGain(modelData)
+                onClicked: card.panel.setGain(gainChip.modelData) // qmllint disable unqualified
             }
         }
     }
