@@ -66,6 +66,7 @@
 #include "features/player/presentation/desktop_playback.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/player/wiring/full_player_tools.h"
+#include "features/player/wiring/quick_edit_tools.h"
 #include "features/player/wiring/playback_video_surfaces.h"
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 #include "features/settings/domain/settings_state.h"
@@ -388,6 +389,12 @@ void RootView::createPlayback()
             bar->error(message);
     };
     bindFullPlayerTools(options, *m_container);
+    bindQuickEditTools(options, *m_container);
+    options.quickEdit.showError = options.showError;
+    options.quickEdit.showInfo = [this](const QString& message) {
+        if (AppSnackBar* bar = snackBar())
+            bar->info(message);
+    };
     m_playback = new DesktopPlayback(std::move(options), m_engine.get());
 }
 

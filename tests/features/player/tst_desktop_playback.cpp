@@ -37,13 +37,29 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // The card's expand button: the full-window player takes the same
+    // player over, still playing, and the card goes.
+    void theFloatingVideoExpandsIntoTheFullPlayer()
+    {
+        PlaybackFixture app;
+        QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
+        QTRY_VERIFY(app.miniShown());
+        const std::shared_ptr<PipPlayer> player = app.hostPlayer();
+        QTRY_VERIFY(player->playing());
+        QMetaObject::invokeMethod(app.item(QStringLiteral("mini_video_expand")), "clicked");
+        QTRY_VERIFY(app.host()->videoScreen());
+        QCOMPARE(static_cast<PipPlayer*>(app.host()->videoScreen()->player()), player.get());
+        QVERIFY(!app.host()->state());
+        QTRY_VERIFY(app.host()->videoScreen()->playing());
+    }
+
     void theFloatingVideoMovesIntoTheWindowAndBack()
     {
         PlaybackFixture app;
         QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QVERIFY(app.hostPlayer());
         QVERIFY(app.miniShown());
-        QTRY_VERIFY(colouredPixels(app.view.grabWindow().copy(QRect(592, 346, 352, 198))) > 150);
+        QTRY_VERIFY(colouredPixels(app.view.grabWindow().copy(QRect(540, 355, 400, 225))) > 150);
         shoot(app.view, QStringLiteral("floating_video"));
         const std::shared_ptr<PipPlayer> before = app.hostPlayer();
         waitTask(before->seek(1000));
@@ -599,37 +615,39 @@ private Q_SLOTS:
         QCOMPARE(miniVideoShownWidth(stored, windowWidth), shown);
     }
 
-    // A pull on the grip grows the card towards the top left, its
-    // bottom-right corner in place; the width is kept and a new card comes
-    // back at it. A kept width out of bounds is pulled in; one of another
-    // type, or not a number, counts as none.
+    // A pull on the grip at the bottom-right corner grows the card towards
+    // the top left, that corner in place; the width is kept and a new card
+    // comes back at it. A kept width out of bounds is pulled in; one of
+    // another type, or not a number, counts as none.
     void theVideoCardKeepsTheSizeItWasGiven()
     {
         PlaybackFixture app;
         QCOMPARE(waitTask(app.playback.playOnOverlay(clipDownload())), PlaybackSurfaceRouteOutcome::routed);
         QTRY_VERIFY(app.miniShown());
         QQuickItem* card = app.item(QStringLiteral("mini_video_player"));
-        QTRY_COMPARE(card->width(), 352.0);
+        QTRY_COMPARE(card->width(), 400.0);
+        QCOMPARE(card->height(), 225.0);
         const QPointF corner = card->position() + QPointF(card->width(), card->height());
-        const QPoint grip = card->mapToScene(QPointF(8, 8)).toPoint();
-        const QPoint pulled = grip - QPoint(100, 30);
+        QCOMPARE(corner, QPointF(app.view.width() - 20, app.view.height() - 20));
+        const QPoint grip = card->mapToScene(QPointF(card->width() - 8, card->height() - 8)).toPoint();
+        const QPoint pulled = grip + QPoint(100, 30);
         QTest::mousePress(&app.view, Qt::LeftButton, {}, grip);
         QVERIFY(card->property("resizing").toBool());
         QMouseEvent move(QEvent::MouseMove, pulled, app.view.mapToGlobal(pulled), Qt::NoButton, Qt::LeftButton, {});
         QGuiApplication::sendEvent(&app.view, &move);
         QTest::mouseRelease(&app.view, Qt::LeftButton, {}, pulled);
-        QCOMPARE(card->width(), 452.0);
-        QCOMPARE(card->height(), 452.0 * 9 / 16 + 40);
+        QCOMPARE(card->width(), 500.0);
+        QCOMPARE(card->height(), 281.25);
         QCOMPARE(card->position() + QPointF(card->width(), card->height()), corner);
         QTRY_VERIFY(app.positions->loadSize());
-        QCOMPARE(*app.positions->loadSize(), QSizeF(452, 452.0 * 9 / 16));
+        QCOMPARE(*app.positions->loadSize(), QSizeF(500, 281.25));
         shoot(app.view, QStringLiteral("floating_video_resized"));
 
         const QUrl overlays = app.view.source();
         app.view.setSource({});
         app.view.setSource(overlays);
         QTRY_VERIFY(app.item(QStringLiteral("mini_video_player")));
-        QTRY_COMPARE(app.item(QStringLiteral("mini_video_player"))->width(), 452.0);
+        QTRY_COMPARE(app.item(QStringLiteral("mini_video_player"))->width(), 500.0);
 
         waitTask(app.positions->saveSize(QSizeF(1e9, 1)));
         QCOMPARE(app.host()->savedMiniVideoWidth().toDouble(), 640.0);

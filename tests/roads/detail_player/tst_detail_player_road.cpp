@@ -81,8 +81,8 @@ class DetailPlayerRoadTest : public RoadFixture {
         return samples > 0 && coloured * 5 > samples * 2;
     }
 
-    // The floating video's picture, above its 40 px row of buttons at the
-    // window's bottom right.
+    // The floating video's picture, clear of its top bar, at the window's
+    // bottom right.
     QRect floatingVideo(const QImage& window) const
     {
         return QRect(window.width() - 16 - 300, window.height() - 16 - 40 - 150, 300, 150);
@@ -216,10 +216,10 @@ private Q_SLOTS:
         QVERIFY2(changesThenSettles([this] { return panelTop(); }, quickStart, roadBound(15000)),
                  "Enter did not show the row in the panel");
         saveShot(QStringLiteral("detail-player-waiting"));
-        // The floating video's close button, at its bottom right. The panel
+        // The floating video's close button, at the right of its top bar. The panel
         // then starts its own player, paused: it holds still once it is up.
         const QImage waiting = panelTop();
-        m_display->click(m_app->at(windowPicture().width() - 36, windowPicture().height() - 36));
+        m_display->click(m_app->at(windowPicture().width() - 38, windowPicture().height() - 227));
         QVERIFY2(QTest::qWaitFor([&] { const QImage w = windowPicture(); return !showsClip(w, floatingVideo(w)); },
                                  roadBound(15000)),
                  "the floating video did not close");

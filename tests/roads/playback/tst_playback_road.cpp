@@ -58,14 +58,14 @@ class PlaybackRoadTest : public RoadFixture {
     Q_OBJECT
 
     // The floating video's picture at the bottom right of the main window,
-    // above its control bar (16 px from the window's edges, 352x198).
-    static constexpr QSize surfaceSize{352, 198};
+    // the whole card (20 px from the window's edges, 400x225).
+    static constexpr QSize surfaceSize{400, 225};
     // The newest row's title in the download list.
     static constexpr QPoint firstRow{536, 400};
     // From the title to the middle of the row's thumbnail.
     static constexpr int thumbnailOffset = 200;
     // Inside the surface, clear of its rounded corners.
-    static constexpr QRect judged{QPoint(12, 12), QSize(352 - 24, 198 - 24)};
+    static constexpr QRect judged{QPoint(12, 12), QSize(400 - 24, 225 - 24)};
     // The most the surface's picture may differ from the clip's own.
     static constexpr double mostDifference = 0.03;
     static constexpr int clipSeconds = 50;
@@ -83,8 +83,7 @@ class PlaybackRoadTest : public RoadFixture {
         const QImage window = windowPicture();
         if (window.isNull())
             return {};
-        const QPoint corner(window.width() - 16 - surfaceSize.width(),
-                            window.height() - 16 - 40 - surfaceSize.height());
+        const QPoint corner(window.width() - 20 - surfaceSize.width(), window.height() - 20 - surfaceSize.height());
         return window.copy(QRect(corner, surfaceSize)).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -344,11 +343,11 @@ private Q_SLOTS:
         QVERIFY2(card.difference < mostDifference, "the floating video never showed the clip");
 
         // The card's picture-in-picture button, second from the right of its
-        // bottom row; the download's toast covers it for its first seconds.
+        // top bar; the download's toast may cover it for its first seconds.
         const QImage window = windowPicture();
         QString pip;
         for (int attempt = 0; attempt < 5 && pip.isEmpty(); ++attempt) {
-            m_display->click(m_app->at(window.width() - 16 - 56, window.height() - 16 - 20));
+            m_display->click(m_app->at(window.width() - 20 - 48, window.height() - 20 - surfaceSize.height() + 18));
             static_cast<void>(
                 QTest::qWaitFor([&] { return !(pip = pipWindow()).isEmpty(); }, roadBound(3000)));
         }
@@ -442,19 +441,19 @@ private Q_SLOTS:
         if (window.isNull())
             return {};
         const QSize size(width, width * 9 / 16);
-        const QPoint corner(window.width() - 16 - size.width(), window.height() - 16 - 40 - size.height());
+        const QPoint corner(window.width() - 20 - size.width(), window.height() - 20 - size.height());
         return window.copy(QRect(corner, size)).convertToFormat(QImage::Format_RGB32);
     }
 
-    // The person pulls the floating card's corner grip 100 px to the left:
-    // the card grows to 452 px, its bottom-right corner in place, and after
+    // The person pulls the floating card's corner grip 100 px to the right:
+    // the card grows to 500 px, its bottom-right corner in place, and after
     // a restart the next card opens at that size.
     void theFloatingCardKeepsItsSizeAfterARestart() {
         ROAD_STEP(downloadClip());
         ROAD_STEP(openNewestRow());
         QVERIFY2(waitForClipAt(0, roadBound(30000)).difference < mostDifference,
                  "the floating video never showed the clip");
-        constexpr int grown = 452;
+        constexpr int grown = 500;
         const QString frames = m_work.filePath(QStringLiteral("grown-frames"));
         QVERIFY(QDir().mkpath(frames));
         const QList<QImage> grownFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
@@ -463,18 +462,19 @@ private Q_SLOTS:
         const QRect grownJudged(QPoint(12, 12), QSize(grown - 24, grown * 9 / 16 - 24));
         const auto grownShown = [&] { return closestFrame(widenedPicture(grown), grownFrames, grownJudged); };
 
-        // The grip: the card's top-left corner, 238 px above its bottom.
+        // The grip: the card's bottom-right corner.
         const QImage window = windowPicture();
-        const QPoint grip = m_app->at(window.width() - 16 - surfaceSize.width() + 8,
-                                      window.height() - 16 - 40 - surfaceSize.height() + 8);
+        const QPoint grip = m_app->at(window.width() - 20 - 8, window.height() - 20 - 8);
         const auto move = [this](QPoint to) {
             m_display->xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
         };
         move(grip);
         m_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        move(grip - QPoint(50, 10));
-        move(grip - QPoint(100, 20));
+        move(grip + QPoint(50, 10));
+        move(grip + QPoint(100, 20));
         m_display->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        // Away from the card, whose bar and play button show under the pointer.
+        move(m_app->at(300, 100));
         const auto grownCard = [&](const QString& shot, int bound) {
             const Shown card = waitForShown(grownShown, 0, bound);
             saveShot(shot);

@@ -8,6 +8,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "features/conversion/data/conversion_config_notifier.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/data/conversion_datasource.h"
 #include "features/conversion/data/conversion_process_runner.h"
@@ -25,6 +26,9 @@ const Provider<ConversionNotices> conversionNoticesProvider(QStringLiteral("conv
                                                             [](ProviderRef&) {
                                                                 return std::make_shared<ConversionNotices>();
                                                             });
+
+const Provider<ConversionConfigNotifier> conversionConfigProvider(
+    QStringLiteral("conversionConfigProvider"), [](ProviderRef&) { return std::make_shared<ConversionConfigNotifier>(); });
 
 namespace {
 

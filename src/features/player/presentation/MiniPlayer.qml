@@ -34,15 +34,11 @@ Item {
     function clamped(value, upper) {
         return Math.max(20, Math.min(value, Math.max(20, upper)))
     }
-    // "4s", "3m 55s", "1h 2m 3s": durations as the formatters write them.
     function timeText(ms) {
-        const seconds = Math.floor(ms / 1000)
-        const parts = { h: Math.floor(seconds / 3600), m: Math.floor(seconds / 60) % 60, s: seconds % 60 }
-        if (parts.h > 0)
-            return L10n.tr.named("formatters.durationHms", parts)
-        if (parts.m < 1)
-            return L10n.tr.named("formatters.durationS", parts)
-        return L10n.tr.named("formatters.durationMs", parts)
+        return durations.text(ms)
+    }
+    DurationTexts {
+        id: durations
     }
 
     // It comes back where it was last dropped, kept inside the window.

@@ -43,6 +43,18 @@ Item {
         }
     }
 
+    // The video player's quick-edit panel while its edit mode is on; the
+    // panel's close is the screen's own edit switch.
+    Loader {
+        anchors.fill: parent
+        active: overlays.host.videoScreen !== null && overlays.host.videoScreen.editOverlayOpen
+        sourceComponent: QuickEditOverlay {
+            edit: overlays.host.quickEdit // qmllint disable unqualified
+            fullscreen: overlays.host.videoScreen.fullscreen // qmllint disable unqualified
+            onCloseRequested: overlays.host.videoScreen.handleKey(Qt.Key_E, "e", 0, false) // qmllint disable unqualified
+        }
+    }
+
     // The full-window image viewer exists only while it is open.
     Loader {
         anchors.fill: parent

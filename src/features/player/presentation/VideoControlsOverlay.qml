@@ -325,6 +325,12 @@ Item {
                 onClicked: overlay.model.toggleCinemaMode()
             }
             PlayerControlButton {
+                objectName: "video_player_edit"
+                iconName: "edit"
+                text: L10n.tr.text("player.controls.editTooltip")
+                onClicked: overlay.model.handleKey(Qt.Key_E, "e", 0, false)
+            }
+            PlayerControlButton {
                 objectName: "video_player_fullscreen"
                 iconName: overlay.model.fullscreen ? "close" : "open_in_full"
                 text: L10n.tr.text(overlay.model.fullscreen ? "player.exitFullscreen" : "player.fullscreen")

@@ -79,6 +79,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.captureScreenshot = m_options.captureScreenshot;
     floating.videoSubtitles = m_options.videoSubtitles;
     floating.playerFfmpeg = m_options.playerFfmpeg;
+    floating.quickEdit = m_options.quickEdit;
     floating.brandName = m_options.brandName.isEmpty() ? AppConstants::appName() : m_options.brandName;
     floating.fullscreen = m_options.fullscreen;
     floating.desktop = m_options.desktop;

@@ -5,6 +5,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
+#include "features/player/presentation/quick_edit_state.h"
 #include "features/player/presentation/video_subtitle_controller.h"
 
 #include <QCoroTask>
@@ -75,6 +76,8 @@ public:
         // The full-window video player's subtitles and remembered preferences.
         VideoSubtitleServices videoSubtitles;
         std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
+        // The full-window video player's quick edits and their export.
+        QuickEditServices quickEdit;
         // Whether the main window fills the screen (isFullscreenProvider).
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
         // The image viewer's way to the file manager.

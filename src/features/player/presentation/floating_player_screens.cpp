@@ -161,6 +161,23 @@ void FloatingVideoHost::expandAudio()
     openAudioScreen({audio.download, player, position, playing});
 }
 
+void FloatingVideoHost::expandVideo()
+{
+    if (!state())
+        return;
+    const MiniVideoPlayerState video = *state();
+    const std::shared_ptr<MpvPlayer> player = std::dynamic_pointer_cast<MpvPlayer>(video.player);
+    if (!player)
+        return;
+    const bool live = !player->disposed();
+    const qint64 position = live ? player->positionMs() : 0;
+    const bool playing = live && player->playing();
+    unregisterPlayer(floatingVideoPlayerName(video.mediaKey));
+    claimSurface(PlaybackSurfaceKind::expanded, video.mediaKey);
+    setState(std::nullopt);
+    openVideoScreen({video.download, player, position, playing});
+}
+
 QCoro::Task<> FloatingVideoHost::openFullPlayerFor(DownloadEntity download)
 {
     openVideoScreen({std::move(download), nullptr, std::nullopt, true});
@@ -170,7 +187,12 @@ QCoro::Task<> FloatingVideoHost::openFullPlayerFor(DownloadEntity download)
 void FloatingVideoHost::openVideoScreen(VideoPlayerScreenState::Inputs inputs)
 {
     closeVideoScreen();
+    const DownloadEntity download = inputs.download;
     m_videoScreen = new VideoPlayerScreenState(std::move(inputs), videoScreenServices(), this);
+    const QPointer<VideoPlayerScreenState> screen = m_videoScreen;
+    m_quickEdit->setDownload(download, [screen] {
+        return screen && screen->player() && !screen->player()->disposed() ? screen->player()->videoSize() : QSize();
+    });
     m_videoScreen->start();
     Q_EMIT changed();
 }

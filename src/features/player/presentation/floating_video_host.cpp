@@ -26,6 +26,7 @@ MpvPlayer* mpvOf(const std::optional<MiniVideoPlayerState>& state)
 FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_quickEdit(new QuickEditState(m_services.quickEdit, this))
 {
     if (!m_services.videoState)
         m_services.videoState = std::make_shared<StateCell<std::optional<MiniVideoPlayerState>>>();

@@ -7,6 +7,7 @@
 
 #include "features/player/presentation/audio_player_screen_state.h"
 #include "features/player/presentation/image_viewer_state.h"
+#include "features/player/presentation/quick_edit_state.h"
 #include "features/player/presentation/video_player_screen_state.h"
 
 #include <QObject>
@@ -55,6 +56,8 @@ class FloatingVideoHost final : public QObject {
     Q_PROPERTY(korvel::VideoPlayerScreenState* videoScreen READ videoScreen NOTIFY changed)
     // The full-window image viewer while it is open.
     Q_PROPERTY(korvel::ImageViewerState* imageViewer READ imageViewer NOTIFY changed)
+    // The full-window video player's quick-edit panel.
+    Q_PROPERTY(korvel::QuickEditState* quickEdit READ quickEdit CONSTANT)
 public:
     struct Services {
         // A new player with the hardware decode setting applied.
@@ -99,6 +102,7 @@ public:
         std::shared_ptr<DesktopFiles> desktop;
         VideoSubtitleServices videoSubtitles;
         std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
+        QuickEditServices quickEdit;
         // Whether the main window fills the screen, shared with every surface.
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
     };
@@ -151,6 +155,7 @@ public:
     void openImageViewer(DownloadEntity download, QList<DownloadEntity> carousel = {});
     void closeImageViewer();
     ImageViewerState* imageViewer() const { return m_imageViewer; }
+    QuickEditState* quickEdit() const { return m_quickEdit; }
     // The main window the video player fills the screen with.
     void setWindow(QWindow* window);
     // Every live video player stops where it is; the audio mini player plays on.
@@ -175,6 +180,9 @@ public:
     // The audio mini player's expand: the full-window audio player takes its
     // player over where it stands, playing if it played.
     Q_INVOKABLE void expandAudio();
+    // The floating video's expand: the full-window video player takes its
+    // player over where it is, playing or paused as it was.
+    Q_INVOKABLE void expandVideo();
     // The audio mini player's timeline and its 10-second skips.
     Q_INVOKABLE void seekAudio(qint64 positionMs);
     // While the timeline drags: the nearest keyframe.
@@ -223,6 +231,7 @@ private:
     QPointer<AudioPlayerScreenState> m_audioScreen;
     QPointer<VideoPlayerScreenState> m_videoScreen;
     QPointer<ImageViewerState> m_imageViewer;
+    QuickEditState* m_quickEdit = nullptr;
     QPointer<QWindow> m_window;
     // Set while a change of surface waits for the state that goes with it.
     bool m_holdChanged = false;

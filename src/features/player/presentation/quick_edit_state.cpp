@@ -1,0 +1,192 @@
+#include "features/player/presentation/quick_edit_state.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/async/detach.h"
+#include "features/conversion/domain/conversion_job.h"
+
+#include <QDir>
+#include <stdexcept>
+
+namespace korvel {
+
+QString quickEditFailureKey(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConversionAdmissionException& refused) {
+        switch (refused.reason()) {
+        case ConversionAdmissionReason::inputMissing: return QStringLiteral("converter.errors.batchInputMissing");
+        case ConversionAdmissionReason::outputUnavailable: return QStringLiteral("converter.errors.outputUnavailable");
+        case ConversionAdmissionReason::videoRequired: break;
+        }
+    } catch (...) {
+    }
+    return QStringLiteral("errors.unexpectedError");
+}
+
+namespace {
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Edits kept by the panel itself, where nothing else keeps them.
+class HeldQuickEdits final : public QuickEditConfigStore {
+public:
+    ConversionConfig current() const override { return m_config; }
+    void replace(ConversionConfig config) override { m_config = std::move(config); }
+
+private:
+    ConversionConfig m_config;
+};
+
+} // namespace
+
+QuickEditState::QuickEditState(QuickEditServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (!m_services.config)
+        m_services.config = std::make_shared<HeldQuickEdits>();
+    if (!m_services.ffmpegAvailable)
+        m_services.ffmpegAvailable = std::make_shared<StateCell<bool>>(false);
+    connect(m_services.ffmpegAvailable.get(), &StateNotifierBase::stateChanged, this,
+            &QuickEditState::canExportChanged);
+}
+
+bool QuickEditState::showsCaptionControls(bool fullscreen, double availableWidth, bool rightToLeft) const
+{
+    return quickEditShowsCaptionControls(fullscreen, quickEditIsCompact(availableWidth), rightToLeft);
+}
+
+void QuickEditState::setDownload(DownloadEntity download, std::function<QSize()> frameSize)
+{
+    m_download = std::move(download);
+    m_frameSize = std::move(frameSize);
+}
+
+void QuickEditState::begin()
+{
+    ++m_opening;
+    m_shown = true;
+    m_tool = QuickEditTool::trim;
+    makePanel();
+}
+
+void QuickEditState::end()
+{
+    ++m_opening;
+    m_shown = false;
+}
+
+void QuickEditState::selectTool(int tool)
+{
+    if (tool < int(QuickEditTool::trim) || tool > int(QuickEditTool::volume))
+        return;
+    m_tool = QuickEditTool(tool);
+    makePanel();
+}
+
+void QuickEditState::edit(const std::function<void(ConversionConfig&)>& change)
+{
+    ConversionConfig config = m_services.config->current();
+    change(config);
+    m_services.config->replace(std::move(config));
+}
+
+void QuickEditState::makePanel()
+{
+    for (QObject* panel : {static_cast<QObject*>(m_trim), static_cast<QObject*>(m_crop),
+                           static_cast<QObject*>(m_adjustments), static_cast<QObject*>(m_volume)}) {
+        if (panel)
+            panel->deleteLater();
+    }
+    m_trim.clear();
+    m_crop.clear();
+    m_adjustments.clear();
+    m_volume.clear();
+    const ConversionConfig config = m_services.config->current();
+    switch (m_tool) {
+    case QuickEditTool::trim: {
+        std::optional<qint64> durationMs;
+        if (m_download.duration)
+            durationMs = *m_download.duration * 1000;
+        m_trim = new TrimPanelState(durationMs, config.trim, [this](std::optional<TrimRange> range) {
+            edit([&range](ConversionConfig& edited) { edited.trim = range; });
+        }, this);
+        break;
+    }
+    case QuickEditTool::crop:
+        m_crop = new CropPanelState(config.crop, [this](std::optional<CropConfig> crop) {
+            edit([&crop](ConversionConfig& edited) { edited.crop = crop; });
+        }, this);
+        break;
+    case QuickEditTool::adjust:
+        m_adjustments = new AdjustmentsPanelState({config.brightness, config.contrast, config.saturation, config.gamma},
+                                                  [this](AdjustmentsPanelState::Values values) {
+                                                      edit([&values](ConversionConfig& edited) {
+                                                          edited.brightness = values.brightness;
+                                                          edited.contrast = values.contrast;
+                                                          edited.saturation = values.saturation;
+                                                          edited.gamma = values.gamma;
+                                                      });
+                                                  },
+                                                  this);
+        break;
+    case QuickEditTool::volume:
+        m_volume = new VolumePanelState(config.volumeDb, [this](std::optional<double> gain) {
+            edit([&gain](ConversionConfig& edited) { edited.volumeDb = gain; });
+        }, this);
+        break;
+    }
+    Q_EMIT toolChanged();
+}
+
+void QuickEditState::exportEdit()
+{
+    detach(exportTask(), this);
+}
+
+QCoro::Task<> QuickEditState::exportTask()
+{
+    const QString input = QDir(m_download.savePath).filePath(m_download.filename);
+    ConversionConfig config = m_services.config->current();
+    // The crop is drawn on a 1920×1080 frame; a smaller picture would make
+    // ffmpeg refuse it, so the job gets it brought inside the real one.
+    const QSize frame = m_frameSize ? m_frameSize() : QSize();
+    if (config.crop)
+        config.crop = cropWithinFrame(*config.crop, frame.width(), frame.height());
+    const quint64 opening = m_opening;
+    const QPointer<QuickEditState> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!m_services.queue)
+            throw std::runtime_error("no conversion queue");
+        auto adding = m_services.queue->addToQueue(config, input);
+        co_await std::move(adding);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        appLogger().warning(QStringLiteral("[PlayerEdit] Could not queue ") + input + QStringLiteral(": ")
+                            + failureText(failure));
+        if (self && self->m_shown && self->m_opening == opening && self->m_services.showError)
+            self->m_services.showError(AppLocalizations::tr(quickEditFailureKey(failure)));
+        co_return;
+    }
+    if (!self || !self->m_shown || self->m_opening != opening)
+        co_return;
+    if (self->m_services.showInfo)
+        self->m_services.showInfo(AppLocalizations::tr(QStringLiteral("converter.startConversion")));
+    Q_EMIT self->closeRequested();
+}
+
+} // namespace korvel
