@@ -166,6 +166,10 @@ Rectangle {
         controller: screen.model.subtitles
         onClosed: screen.forceActiveFocus()
     }
+    SubtitleSearchSheet {
+        model: screen.model.subtitles.searchSheet
+        onClosed: screen.forceActiveFocus()
+    }
     MediaInfoDialog {
         id: mediaInfo
         model: screen.model
