@@ -5,6 +5,7 @@
 #include "features/player/presentation/video_subtitle_controller.h"
 #include "opensubtitles_fake_service.h"
 #include "support/app_log_capture.h"
+#include "player_fixture.h"
 #include "support/manual_clock.h"
 #include "support/memory_secrets.h"
 #include "support/task_wait.h"
@@ -14,6 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +33,48 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The sheet over a themed window, opened on the model it is given.
+constexpr char kSheetScene[] = R"(
+import QtQuick
+import Korvel.Theme
+import Korvel.Player
+Rectangle {
+    required property bool dark
+    required property SubtitleSearchSheetModel sheetModel
+    color: "black"
+    Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark; }
+    SubtitleSearchSheet { model: parent.sheetModel }
+}
+)";
+
+std::unique_ptr<QQuickView> sheetView(bool dark, SubtitleSearchSheetModel* model)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    QQmlComponent component(view->engine());
+    component.setData(kSheetScene, QUrl(u"qrc:/sheet_scene.qml"_s));
+    QObject* root = component.createWithInitialProperties(
+        {{u"dark"_s, dark}, {u"sheetModel"_s, QVariant::fromValue(model)}});
+    if (!root) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    view->setContent(QUrl(), &component, root);
+    view->resize(1040, 760);
+    view->show();
+    return QTest::qWaitForWindowExposed(view.get()) ? std::move(view) : nullptr;
+}
+
+// Whether the named item is on screen, waiting a moment for it.
+bool shows(QQuickView& view, const QString& name)
+{
+    return QTest::qWaitFor([&] {
+        QQuickItem* item = findItem(view.contentItem(), name);
+        return item && item->isVisible();
+    });
 }
 
 // One sheet for Movie.mp4 in a folder of its own, over the local service.
@@ -256,6 +303,39 @@ private Q_SLOTS:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(rig.secrets->values.value(openSubtitlesApiKeyName), u"second-key"_s);
         QCOMPARE(sheet->state().savedApiKey, std::optional<QString>(u"second-key"_s));
+    }
+
+    // The sheet shows the saved key's row, the hits and the error under the
+    // search row; the key field comes back after "change".
+    void theSheetShowsItsStateInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void theSheetShowsItsStateInBothThemes()
+    {
+        QFETCH(bool, dark);
+        SheetRig rig;
+        rig.endpoint.search.body = R"({"data":[
+            {"attributes":{"language":"en","download_count":1200,"files":[{"file_id":1,"file_name":"Movie.2019.1080p.BluRay.x264-GROUP.en.srt"}]}},
+            {"attributes":{"language":"de","files":[{"file_id":2,"file_name":"Movie.de.srt"}]}}]})";
+        auto sheet = rig.open();
+        waitTask(sheet->search());
+        const auto view = sheetView(dark, sheet.get());
+        QVERIFY(view);
+        const QString theme = dark ? u"dark"_s : u"light"_s;
+        QVERIFY(shows(*view, u"subtitle_search_result_1"_s));
+        QVERIFY(shows(*view, u"subtitle_search_api_key_change"_s));
+        QVERIFY(!findItem(view->contentItem(), u"subtitle_search_api_key"_s)->isVisible());
+        shoot(*view, u"subtitle-search-sheet-"_s + theme);
+        QVERIFY(QMetaObject::invokeMethod(findItem(view->contentItem(), u"subtitle_search_api_key_change"_s), "clicked"));
+        QVERIFY(shows(*view, u"subtitle_search_api_key"_s));
+        sheet->setFields(QString(), u"Movie"_s, u"en"_s);
+        rig.endpoint.search.status = 500;
+        waitTask(sheet->search());
+        QVERIFY(shows(*view, u"subtitle_search_error"_s));
+        shoot(*view, u"subtitle-search-sheet-error-"_s + theme);
     }
 
     // The player's menu opens the sheet; its file becomes the video's subtitle.

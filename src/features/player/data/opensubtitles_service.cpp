@@ -68,8 +68,10 @@ QCoro::Task<QList<SubtitleResult>> search(Call call, QString query, QString lang
     parameters.addQueryItem(u"languages"_s, QString::fromLatin1(QUrl::toPercentEncoding(languages)));
     parameters.addQueryItem(u"type"_s, u"movie"_s);
     const QNetworkRequest request = apiRequest(call, u"/api/v1/subtitles"_s, parameters);
-    const SubtitleHttpAnswer answer =
-        co_await exchangeSubtitleHttp(*call.client, *call.timers, request, "GET", {}, apiLimits());
+    // Named, not temporaries: GCC 12 mishandles temporaries in coroutine calls.
+    QByteArray verb("GET");
+    auto exchange = exchangeSubtitleHttp(*call.client, *call.timers, request, std::move(verb), QByteArray(), apiLimits());
+    const SubtitleHttpAnswer answer = co_await std::move(exchange);
     if (answer.status != 200)
         throw OpenSubtitlesError(u"OpenSubtitles search failed ("_s + QString::number(answer.status) + u"): "_s
                                  + QString::fromUtf8(answer.body));
@@ -79,9 +81,12 @@ QCoro::Task<QList<SubtitleResult>> search(Call call, QString query, QString lang
 QCoro::Task<QString> downloadLink(Call call, qint64 fileId)
 {
     const QNetworkRequest request = apiRequest(call, u"/api/v1/download"_s);
-    const QByteArray body = QByteArray::fromStdString(Json{{"file_id", fileId}}.dump());
-    const SubtitleHttpAnswer answer =
-        co_await exchangeSubtitleHttp(*call.client, *call.timers, request, "POST", body, apiLimits());
+    Json member;
+    member["file_id"] = fileId;
+    QByteArray body = QByteArray::fromStdString(member.dump());
+    QByteArray verb("POST");
+    auto exchange = exchangeSubtitleHttp(*call.client, *call.timers, request, std::move(verb), std::move(body), apiLimits());
+    const SubtitleHttpAnswer answer = co_await std::move(exchange);
     if (answer.status != 200)
         throw OpenSubtitlesError(u"OpenSubtitles download failed ("_s + QString::number(answer.status) + u"): "_s
                                  + QString::fromUtf8(answer.body));
@@ -105,8 +110,9 @@ QCoro::Task<QString> download(Call call, QString link)
     limits.gapLimit = OpenSubtitlesService::downloadTimeout;
     limits.tooLarge = u"Subtitle file is too large"_s;
     limits.declaredTooLarge = u"Subtitle file is too large ("_s;
-    const SubtitleHttpAnswer answer =
-        co_await exchangeSubtitleHttp(*call.client, *call.timers, request, "GET", {}, std::move(limits));
+    QByteArray verb("GET");
+    auto exchange = exchangeSubtitleHttp(*call.client, *call.timers, request, std::move(verb), QByteArray(), std::move(limits));
+    const SubtitleHttpAnswer answer = co_await std::move(exchange);
     if (answer.status != 200)
         throw OpenSubtitlesError(u"Failed to download subtitle content ("_s + QString::number(answer.status) + u")"_s);
     co_return decodeSubtitleText(answer.body, answer.contentType);
@@ -218,7 +224,8 @@ QString decodeSubtitleText(const QByteArray& bytes, const QByteArray& contentTyp
 QCoro::Task<std::optional<QString>> readOpenSubtitlesApiKey(std::shared_ptr<PreferenceStore> preferences,
                                                             std::shared_ptr<CredentialStore> credentials)
 {
-    const std::optional<QString> key = co_await credentials->read(openSubtitlesApiKeyName);
+    auto reading = credentials->read(openSubtitlesApiKeyName);
+    const std::optional<QString> key = co_await std::move(reading);
     if (!key || key->isEmpty())
         co_return std::nullopt;
     if (preferences && preferences->containsKey(openSubtitlesApiKeyName)) {

@@ -37,7 +37,7 @@ T.Popup {
 
     T.Overlay.modal: Rectangle { color: Theme.withAlpha("black", 0.4) }
     background: Rectangle {
-        color: Theme.roles.surface
+        color: Theme.dark ? Theme.tone.surface2 : Theme.tone.surface1
         radius: Theme.radius.dialog
         // Square lower corners: the sheet stands on the screen's edge.
         Rectangle {
@@ -103,7 +103,7 @@ T.Popup {
             }
 
             RowLayout {
-                visible: !sheet.model.state.hasSavedKey
+                visible: !sheet.model?.state.hasSavedKey
                 spacing: 8
                 SheetField {
                     id: keyField
@@ -112,7 +112,7 @@ T.Popup {
                     label: L10n.tr.text("subtitleSearch.apiKeyLabel")
                     placeholderText: L10n.tr.text("subtitleSearch.apiKeyHint")
                     echoMode: TextInput.Password
-                    text: sheet.model.apiKey
+                    text: sheet.model?.apiKey ?? ""
                     onTextEdited: sheet.model.apiKey = text
                     onAccepted: sheet.model.saveApiKeyLater()
                 }
@@ -123,7 +123,7 @@ T.Popup {
                 }
             }
             RowLayout {
-                visible: sheet.model.state.hasSavedKey
+                visible: !!sheet.model?.state.hasSavedKey
                 spacing: 8
                 AppIcon { name: "check_circle"; size: 20; color: Theme.roles.success }
                 AppText {
@@ -145,7 +145,7 @@ T.Popup {
                     objectName: "subtitle_search_query"
                     Layout.fillWidth: true
                     placeholderText: L10n.tr.text("subtitleSearch.hint")
-                    text: sheet.model.query
+                    text: sheet.model?.query ?? ""
                     onTextEdited: sheet.model.query = text
                     onAccepted: sheet.model.searchLater()
                 }
@@ -158,21 +158,21 @@ T.Popup {
                     horizontalAlignment: TextInput.AlignHCenter
                     placeholderText: "en"
                     maximumLength: 5
-                    text: sheet.model.language
+                    text: sheet.model?.language ?? ""
                     onTextEdited: sheet.model.language = text
                     onAccepted: sheet.model.searchLater()
                 }
                 AppButton {
                     id: searchButton
                     objectName: "subtitle_search_button"
-                    enabled: !sheet.model.state.searching
+                    enabled: !sheet.model?.state.searching
                     text: L10n.tr.text("subtitleSearch.button")
                     // The width stays while the spinner stands in for the text.
-                    contentItem.opacity: sheet.model.state.searching ? 0 : 1
+                    contentItem.opacity: sheet.model?.state.searching ? 0 : 1
                     onClicked: sheet.model.searchLater()
                     AppBusyIndicator {
                         anchors.centerIn: parent
-                        visible: sheet.model.state.searching
+                        visible: !!sheet.model?.state.searching
                         width: 18
                         height: 18
                         color: Theme.roles.onAccent
@@ -185,7 +185,7 @@ T.Popup {
                 visible: text.length > 0
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: sheet.model.state.errorKey.length > 0 ? L10n.tr.text(sheet.model.state.errorKey) : ""
+                text: sheet.model?.state.errorKey ? L10n.tr.text(sheet.model.state.errorKey) : ""
                 color: Theme.roles.danger
             }
 
@@ -201,7 +201,7 @@ T.Popup {
                 Layout.fillHeight: true
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: sheet.model.results
+                model: sheet.model?.results ?? null
                 delegate: Item {
                     id: hit
                     required property int index
@@ -242,7 +242,7 @@ T.Popup {
                         Item {
                             implicitWidth: 40
                             implicitHeight: 40
-                            readonly property bool running: sheet.model.state.downloading
+                            readonly property bool running: !!sheet.model?.state.downloading
                                                             && sheet.model.state.downloadingFileId === hit.fileId
                             AppBusyIndicator {
                                 anchors.centerIn: parent
@@ -254,7 +254,7 @@ T.Popup {
                                 objectName: "subtitle_search_download_" + hit.index
                                 anchors.fill: parent
                                 visible: !parent.running
-                                enabled: !sheet.model.state.downloading
+                                enabled: !sheet.model?.state.downloading
                                 iconName: "download"
                                 text: L10n.tr.text("common.download")
                                 onClicked: sheet.model.downloadRow(hit.index)
@@ -274,9 +274,11 @@ T.Popup {
     Connections {
         target: sheet.model
         function onApiKeySaved() { AppSnackBar.success(L10n.tr.text("subtitleSearch.apiKeySaved")) }
-        function onDownloaded() {
+        // Closing lets go of the model, and so of this handler's target:
+        // it waits until the handler has returned.
+        function onSaved() {
             AppSnackBar.success(L10n.tr.text("subtitleSearch.saved"))
-            sheet.close()
+            Qt.callLater(sheet.close)
         }
     }
 }

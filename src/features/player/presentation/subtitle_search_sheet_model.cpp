@@ -30,9 +30,12 @@ const QString defaultLanguage = u"en"_s;
 // the sheet no longer waits for still ends in its file.
 QCoro::Task<QString> fetchAndSave(OpenSubtitlesService service, qint64 fileId, QString target)
 {
-    const QString link = co_await service.getDownloadLink(fileId);
-    const QString text = co_await service.downloadSubtitleContent(link);
-    const std::optional<QString> failure = co_await QtConcurrent::run([target, bytes = text.toUtf8()] {
+    auto linking = service.getDownloadLink(fileId);
+    const QString link = co_await std::move(linking);
+    auto fetching = service.downloadSubtitleContent(link);
+    const QString text = co_await std::move(fetching);
+    QByteArray bytes = text.toUtf8();
+    QFuture<std::optional<QString>> writing = QtConcurrent::run([target, bytes = std::move(bytes)] {
         try {
             writeFileDurably(target, bytes);
             return std::optional<QString>();
@@ -40,6 +43,7 @@ QCoro::Task<QString> fetchAndSave(OpenSubtitlesService service, qint64 fileId, Q
             return std::optional<QString>(errorText(std::current_exception()));
         }
     });
+    const std::optional<QString> failure = co_await writing;
     if (failure)
         throw PlainException(*failure);
     co_return target;
@@ -113,7 +117,8 @@ QString SubtitleSearchSheetModel::errorKeyFor(const std::exception_ptr& error) c
 QCoro::Task<> SubtitleSearchSheetModel::load()
 {
     const Lifetime life(this);
-    auto reading = caught(readOpenSubtitlesApiKey(m_services.preferences, m_services.credentials));
+    auto asking = readOpenSubtitlesApiKey(m_services.preferences, m_services.credentials);
+    auto reading = caught(std::move(asking));
     const auto key = co_await std::move(reading);
     if (!life || !m_shown)
         co_return;
@@ -178,7 +183,8 @@ QCoro::Task<> SubtitleSearchSheetModel::search()
     update(std::move(next));
     m_results->reset({});
     const OpenSubtitlesService client = service(key);
-    auto searching = caught(client.searchSubtitles(query, language));
+    auto asking = client.searchSubtitles(query, language);
+    auto searching = caught(std::move(asking));
     const auto found = co_await std::move(searching);
     if (!life || !m_shown)
         co_return;
@@ -205,7 +211,11 @@ QCoro::Task<> SubtitleSearchSheetModel::download(SubtitleResult hit)
     next.downloadingFileId = hit.fileId;
     next.errorKey.clear();
     update(std::move(next));
-    auto saving = caught(fetchAndSave(service(key), hit.fileId, subtitleFileFor(m_mediaPath, hit.language)));
+    // Named, not temporaries: GCC 12 mishandles temporaries in coroutine calls.
+    OpenSubtitlesService client = service(key);
+    QString target = subtitleFileFor(m_mediaPath, hit.language);
+    auto fetching = fetchAndSave(std::move(client), hit.fileId, std::move(target));
+    auto saving = caught(std::move(fetching));
     const auto saved = co_await std::move(saving);
     if (!life || !m_shown)
         co_return;
@@ -215,8 +225,11 @@ QCoro::Task<> SubtitleSearchSheetModel::download(SubtitleResult hit)
     if (saved.isFailure())
         next.errorKey = errorKeyFor(saved.exceptionOrNull());
     update(std::move(next));
-    if (saved.isSuccess())
-        Q_EMIT downloaded(saved.dataOrThrow());
+    if (saved.isSuccess()) {
+        const QString path = saved.dataOrThrow();
+        Q_EMIT downloaded(path);
+        Q_EMIT this->saved();
+    }
 }
 
 void SubtitleSearchSheetModel::saveApiKeyLater() { detach(saveApiKey(), this); }

@@ -98,6 +98,9 @@ Q_SIGNALS:
     void apiKeySaved();
     // A subtitle file was written at `path` while the sheet was shown.
     void downloaded(const QString& path);
+    // Then, once everyone has heard of the file, the sheet may go: QML
+    // handlers hear a signal before C++ slots do.
+    void saved();
     void closed();
 
 private:
