@@ -251,6 +251,7 @@ T.Popup {
                                 height: 20
                             }
                             AppIconButton {
+                                id: downloadButton
                                 objectName: "subtitle_search_download_" + hit.index
                                 anchors.fill: parent
                                 visible: !parent.running
@@ -259,8 +260,8 @@ T.Popup {
                                 text: L10n.tr.text("common.download")
                                 onClicked: sheet.model.downloadRow(hit.index)
                                 AppToolTip {
-                                    visible: parent.hovered
-                                    text: parent.text
+                                    visible: downloadButton.hovered
+                                    text: downloadButton.text
                                 }
                             }
                         }
@@ -278,7 +279,12 @@ T.Popup {
         // it waits until the handler has returned.
         function onSaved() {
             AppSnackBar.success(L10n.tr.text("subtitleSearch.saved"))
-            Qt.callLater(sheet.close)
+            closeLater.start()
         }
+    }
+    Timer {
+        id: closeLater
+        interval: 0
+        onTriggered: sheet.close()
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/player/data/opensubtitles_service.h"
+#include "features/player/presentation/subtitle_search_results.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,11 +16,12 @@ namespace korvel {
 
 class CredentialStore;
 class PreferenceStore;
-class SubtitleSearchResults;
 class TimerSource;
 
 struct SubtitleSearchSheetState {
     Q_GADGET
+    QML_VALUE_TYPE(subtitleSearchSheetState)
+    QML_UNCREATABLE("Read from SubtitleSearchSheetModel.state")
     Q_PROPERTY(bool loading MEMBER loading)
     Q_PROPERTY(bool searching MEMBER searching)
     Q_PROPERTY(bool downloading MEMBER downloading)
@@ -62,7 +64,7 @@ class SubtitleSearchSheetModel final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the video player")
     Q_PROPERTY(korvel::SubtitleSearchSheetState state READ state NOTIFY stateChanged)
-    Q_PROPERTY(SubtitleSearchResults* results READ results CONSTANT)
+    Q_PROPERTY(korvel::SubtitleSearchResults* results READ results CONSTANT)
     Q_PROPERTY(QString apiKey MEMBER m_apiKeyField NOTIFY fieldsChanged)
     Q_PROPERTY(QString query MEMBER m_queryField NOTIFY fieldsChanged)
     Q_PROPERTY(QString language MEMBER m_languageField NOTIFY fieldsChanged)

@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/data/player_track.h"
+#include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_subtitle_files.h"
 #include "features/player/presentation/video_track_menu.h"
 #include "features/playback_state/shared_playback_values.h"
@@ -21,7 +22,6 @@ namespace korvel {
 class MpvPlayer;
 class PlayerPrefsService;
 class PreferenceStore;
-class SubtitleSearchSheetModel;
 
 // What the video screen's subtitles need from around it.
 struct VideoSubtitleServices {
@@ -59,7 +59,7 @@ class VideoSubtitleController final : public QObject {
     // picture subtitles stay the player's own.
     Q_PROPERTY(bool drawsText READ drawsText NOTIFY drawsTextChanged)
     // The online search while its sheet is open, else null.
-    Q_PROPERTY(SubtitleSearchSheetModel* searchSheet READ searchSheet NOTIFY searchSheetChanged)
+    Q_PROPERTY(korvel::SubtitleSearchSheetModel* searchSheet READ searchSheet NOTIFY searchSheetChanged)
 public:
     struct Inputs {
         DownloadEntity download;
