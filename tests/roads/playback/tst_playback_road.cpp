@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <httplib.h>
 
 using namespace korvel::test;
 
@@ -142,18 +144,21 @@ class PlaybackRoadTest : public RoadFixture {
         return closestFrame(picture, m_fullFrames, middle);
     }
 
-    // Turns background audio off in the stored settings of a stopped app.
-    void turnBackgroundAudioOff() {
+    // Writes one value into the stored preferences of a stopped app.
+    void setStoredPreference(const QString& key, const QJsonValue& value) {
         QFile file(QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")));
         QVERIFY2(file.open(QIODevice::ReadOnly), "the app left no preferences file");
         QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
         QVERIFY2(root.value(QStringLiteral("values")).isObject(), "the preferences file holds no values");
         QJsonObject values = root.value(QStringLiteral("values")).toObject();
-        values.insert(QStringLiteral("settings_background_audio_enabled"), false);
+        values.insert(key, value);
         root.insert(QStringLiteral("values"), values);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(file.write(QJsonDocument(root).toJson()) > 0);
+    }
+    void turnBackgroundAudioOff() {
+        setStoredPreference(QStringLiteral("settings_background_audio_enabled"), false);
     }
 
     // Another client's window, at the screen's top right corner, clear of
@@ -202,19 +207,82 @@ class PlaybackRoadTest : public RoadFixture {
         m_display->click(m_app->at(firstRow.x(), firstRow.y()));
     }
 
-    // Strongly changed pixels of `picture` against `frame` inside `area`:
-    // what subtitles drawn over the clip add.
+    // Strongly changed pixels of `picture` against `frame` inside `area`
+    // that are near white: the letters subtitles draw over the clip, which
+    // the clip's own moving shapes are not.
     static int changedPixels(const QImage& picture, const QImage& frame, const QRect& area) {
         int changed = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const auto* a = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
             const auto* b = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
             for (int x = area.left(); x <= area.right(); ++x) {
-                if (qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) + qAbs(qBlue(a[x]) - qBlue(b[x])) > 240)
+                const bool white = qRed(a[x]) > 215 && qGreen(a[x]) > 215 && qBlue(a[x]) > 215;
+                if (white && qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) + qAbs(qBlue(a[x]) - qBlue(b[x])) > 240)
                     ++changed;
             }
         }
         return changed;
+    }
+
+    // The foot of the full player's picture in `area` once the controls have
+    // gone (the strip under the picture, where their bar sits, is black
+    // again): a subtitle line's pixels stand out of the clip's own frame.
+    void waitForSubtitleLine(const QRect& area, const QString& shotName) {
+        const auto full = [this] { return shownInFullPlayer(); };
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage shot = windowPicture();
+                         if (shot.isNull())
+                             return false;
+                         const QRect strip(area.left(), area.bottom() + 8, area.width(),
+                                           shot.height() - area.bottom() - 16);
+                         const QImage under = shot.copy(strip).convertToFormat(QImage::Format_RGB32);
+                         QImage black(under.size(), QImage::Format_RGB32);
+                         black.fill(Qt::black);
+                         return meanDifference(under, black, QRect(QPoint(0, 0), under.size())) < 0.01;
+                     },
+                     roadBound(15000)),
+                 "the player's controls never went away");
+        const QRect foot(area.width() / 4, area.height() * 3 / 4, area.width() / 2, area.height() / 4 - 4);
+        int changed = 0;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QImage shot = windowPicture();
+                if (shot.isNull())
+                    return false;
+                const QImage picture = shot.copy(area).convertToFormat(QImage::Format_RGB32);
+                const Shown now = full();
+                if (now.difference >= mostDifference || now.seconds < 0)
+                    return false;
+                changed = changedPixels(picture, m_fullFrames.at(qsizetype(now.seconds * 2)), foot);
+                return changed > 300;
+            },
+            roadBound(15000)));
+        saveShot(shotName);
+        QVERIFY2(changed > 300, qPrintable(QStringLiteral("no subtitle line showed (%1 pixels changed)").arg(changed)));
+    }
+
+    // The subtitle service's stand-in: one English hit for the person's
+    // key, its link, and the file, a line over the whole clip.
+    std::atomic<int> m_subtitleSearches{0};
+    void serveSubtitleService() {
+        m_server.server().Get("/api/v1/subtitles", [this](const httplib::Request& request, httplib::Response& response) {
+            ++m_subtitleSearches;
+            if (request.get_header_value("Api-Key") != "road-key") {
+                response.status = 401;
+                return;
+            }
+            response.set_content(R"({"data":[{"attributes":{"language":"en","download_count":1200,
+                "files":[{"file_id":7,"file_name":"testsrc.en.srt"}]}}]})",
+                                 "application/json");
+        });
+        m_server.server().Post("/api/v1/download", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"link":")" + m_server.baseUrl().toStdString() + R"(/subs/testsrc.en.srt"})",
+                                 "application/json");
+        });
+        m_server.server().Get("/subs/testsrc.en.srt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("1\n00:00:00,000 --> 00:00:50,000\nWWWWWWWWWWWWWWWW\n", "text/plain");
+        });
     }
 
 private Q_SLOTS:
@@ -242,6 +310,7 @@ private Q_SLOTS:
         QFile file(clip);
         QVERIFY(file.open(QIODevice::ReadOnly));
         serveClip("/play/testsrc.mp4", file.readAll());
+        serveSubtitleService();
         m_server.start();
     }
 
@@ -526,43 +595,83 @@ private Q_SLOTS:
         QTest::qWait(500);
         saveShot(QStringLiteral("full-player-track-menu"));
         // Heading, "off", divider, heading, the file; below it a divider and
-        // three commands (no online search here): 362 px with its padding.
-        m_display->click(button + QPoint(-150, -16 - 8 - 362 + 4 + 48 * 3 + 9 + 24));
+        // four commands: 410 px with its padding.
+        m_display->click(button + QPoint(-150, -16 - 8 - 410 + 4 + 48 * 3 + 9 + 24));
 
-        // The foot of the picture once the controls have gone (the strip
-        // under the picture, where their bar sits, is black again): the
-        // line's pixels stand out of the clip's own frame.
+        ROAD_STEP(waitForSubtitleLine(area, QStringLiteral("full-player-subtitle")));
+        m_display->key(QStringLiteral("Escape"));
+    }
+    // The person opens the full player's subtitle menu, asks for subtitles
+    // online, gives the key, searches and downloads the hit: its line shows
+    // over the picture. The app asks the local stand-in of the service.
+    void aSubtitleFoundOnlineShowsInTheFullPlayer() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(setStoredPreference(QStringLiteral("opensubtitles_api_host"), m_server.baseUrl()));
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(clipUrl()));
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QString clip = completedFile(clipUrl(), clipSeconds);
+        QVERIFY2(!clip.isEmpty(), "the finished clip is not on disk");
+        const QImage window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QRect area = fittedPicture(window.size());
+        const QString frames = m_work.filePath(QStringLiteral("online-subtitle-frames"));
+        QVERIFY(QDir().mkpath(frames));
+        m_fullFrames = referenceFrames(clip, frames, area.size());
+        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+        ROAD_STEP(playNewestRow());
+        const auto full = [this] { return shownInFullPlayer(); };
+        QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
+                 "the full player never showed the clip");
+
+        // Heading, "off", a divider and four commands (305 px with the
+        // padding) above the subtitles button; the online search is the third.
+        const QPoint button = m_app->at(window.width() - 12 - 4 * 40 - 16, window.height() - 12 - 16);
+        // The light "Started downloading" toast sits over the buttons until it goes.
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          const QImage shot = windowPicture();
-                         if (shot.isNull())
-                             return false;
-                         const QRect strip(area.left(), area.bottom() + 8, area.width(),
-                                           shot.height() - area.bottom() - 16);
-                         const QImage under = shot.copy(strip).convertToFormat(QImage::Format_RGB32);
-                         QImage black(under.size(), QImage::Format_RGB32);
-                         black.fill(Qt::black);
-                         return meanDifference(under, black, QRect(QPoint(0, 0), under.size())) < 0.01;
+                         return !shot.isNull() &&
+                                qGreen(shot.pixel(shot.width() - 250, shot.height() - 42)) < 200;
                      },
                      roadBound(15000)),
-                 "the player's controls never went away");
-        const QRect foot(area.width() / 4, area.height() * 3 / 4, area.width() / 2, area.height() / 4 - 4);
-        int changed = 0;
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                const QImage shot = windowPicture();
-                if (shot.isNull())
-                    return false;
-                const QImage picture = shot.copy(area).convertToFormat(QImage::Format_RGB32);
-                const Shown now = full();
-                if (now.difference >= mostDifference || now.seconds < 0)
-                    return false;
-                changed = changedPixels(picture, m_fullFrames.at(qsizetype(now.seconds * 2)), foot);
-                return changed > 300;
-            },
-            roadBound(15000)));
-        saveShot(QStringLiteral("full-player-subtitle"));
-        QVERIFY2(changed > 300, qPrintable(QStringLiteral("no subtitle line showed (%1 pixels changed)").arg(changed)));
+                 "the download's toast never went");
+        // The pointer moving over the picture brings the controls back first.
+        for (const QPoint at : {button - QPoint(40, 40), button}) {
+            m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(300);
+        }
+        m_display->click(button);
+        QTest::qWait(500);
+        m_display->click(button + QPoint(-150, -16 - 8 - 305 + 4 + 48 * 2 + 9 + 48 * 2 + 24));
+
+        // The sheet stands on the foot of the player, 720 px wide and 60 % of
+        // its height; inside its padding the key row, then the search row.
+        const QRect screen = QRect(QPoint(0, 0), window.size()).adjusted(240, 40, 0, 0);
+        const QSize sheet(std::min(720, screen.width()), int(std::lround(screen.height() * 0.6)));
+        const QPoint content(screen.left() + (screen.width() - sheet.width()) / 2 + 16,
+                             screen.bottom() + 1 - sheet.height() + 8);
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(10000)), "no subtitle search sheet opened");
+        QTest::qWait(500);
+        saveShot(QStringLiteral("online-subtitles-sheet"));
+        m_display->click(m_app->at(content.x() + 120, content.y() + 74));
+        m_display->type(QStringLiteral("road-key"));
+        m_display->key(QStringLiteral("Return"));
+        QTest::qWait(500);
+        m_display->click(m_app->at(content.x() + 120, content.y() + 128));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return m_subtitleSearches > 0; }, roadBound(10000)),
+                 "the sheet never searched");
+        QTest::qWait(1000);
+        saveShot(QStringLiteral("online-subtitles-results"));
+        m_display->click(m_app->at(content.x() + sheet.width() - 32 - 20, content.y() + 201));
+
+        const QString saved = QFileInfo(clip).dir().filePath(QFileInfo(clip).completeBaseName() +
+                                                             QStringLiteral(".en.srt"));
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(saved); }, roadBound(10000)),
+                 "the subtitle was not saved beside the clip");
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)), "the sheet stayed open");
+        ROAD_STEP(waitForSubtitleLine(area, QStringLiteral("online-subtitles-line")));
         m_display->key(QStringLiteral("Escape"));
     }
     // The person plays the clip in the full-window player, turns trim mode

@@ -176,6 +176,10 @@ Rectangle {
         controller: screen.model.subtitles
         onClosed: screen.forceActiveFocus()
     }
+    SubtitleSearchSheet {
+        model: screen.model.subtitles.searchSheet
+        onClosed: screen.forceActiveFocus()
+    }
     MediaInfoDialog {
         id: mediaInfo
         model: screen.model

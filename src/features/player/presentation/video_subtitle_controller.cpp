@@ -7,6 +7,7 @@
 #include "core/utils/async/detach.h"
 #include "features/playback_state/player_prefs_service.h"
 #include "features/player/data/mpv_player.h"
+#include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_player_rules.h"
 
 #include <QCoroSignal>
@@ -89,6 +90,7 @@ void VideoSubtitleController::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    releaseSearchSheet();
     m_latestScan->store(++m_scanGeneration);
     if (m_saveTimer)
         m_saveTimer->cancel();
@@ -288,15 +290,32 @@ QCoro::Task<> VideoSubtitleController::loadSubtitleFile()
 
 void VideoSubtitleController::searchOnline()
 {
-    if (!m_services.searchOnline)
+    if (!m_services.searchSheet || !live())
         return;
-    QPointer<VideoSubtitleController> self(this);
-    m_services.searchOnline(m_inputs.mediaPath, [self](QString path) {
-        if (!self || !self->live())
+    releaseSearchSheet();
+    m_searchSheet = m_services.searchSheet(m_inputs.mediaPath).release();
+    m_searchSheet->setParent(this);
+    connect(m_searchSheet, &SubtitleSearchSheetModel::downloaded, this, [this](const QString& path) {
+        if (!live())
             return;
-        detach(self->scanForSubtitles(), self.data());
-        self->selectSubtitle(PlayerTrack::file(path, std::nullopt, std::nullopt));
+        detach(scanForSubtitles(), this);
+        selectSubtitle(PlayerTrack::file(path, std::nullopt, std::nullopt));
     });
+    connect(m_searchSheet, &SubtitleSearchSheetModel::closed, this, &VideoSubtitleController::releaseSearchSheet);
+    detach(m_searchSheet->load(), m_searchSheet);
+    Q_EMIT searchSheetChanged();
+}
+
+void VideoSubtitleController::releaseSearchSheet()
+{
+    SubtitleSearchSheetModel* sheet = std::exchange(m_searchSheet, nullptr);
+    if (!sheet)
+        return;
+    sheet->disconnect(this);
+    // A download it started still ends in its file.
+    sheet->close();
+    sheet->deleteLater();
+    Q_EMIT searchSheetChanged();
 }
 
 void VideoSubtitleController::selectAudio(const PlayerTrack& track)
@@ -320,7 +339,7 @@ TrackMenuInputs VideoSubtitleController::menuInputs() const
     QList<PlayerTrack> embedded = tracksOfType(tracks, QStringLiteral("sub"));
     embedded.removeIf([](const PlayerTrack& track) { return track.external; });
     return {tracksOfType(tracks, QStringLiteral("audio")), embedded, m_external, m_audio, m_subtitle, m_delayMs,
-            bool(m_services.searchOnline)};
+            bool(m_services.searchSheet)};
 }
 
 QVariantList VideoSubtitleController::menuItems() const

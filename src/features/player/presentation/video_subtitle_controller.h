@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/data/player_track.h"
+#include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_subtitle_files.h"
 #include "features/player/presentation/video_track_menu.h"
 #include "features/playback_state/shared_playback_values.h"
@@ -30,9 +31,8 @@ struct VideoSubtitleServices {
     // One file picked in the desktop's dialog with that title among those
     // extensions (no dots); none when the person cancelled.
     std::function<QCoro::Task<std::optional<QString>>(QString title, QStringList extensions)> pickFile;
-    // Opens the online search for the media; `downloaded` gets the path of
-    // a subtitle file saved next to it.
-    std::function<void(QString mediaPath, std::function<void(QString path)> downloaded)> searchOnline;
+    // The online subtitle search for the media; none where there is none.
+    std::function<std::unique_ptr<SubtitleSearchSheetModel>(QString mediaPath)> searchSheet;
 };
 
 // The subtitles and tracks of the full-window video player: the subtitle
@@ -58,6 +58,8 @@ class VideoSubtitleController final : public QObject {
     // The subtitle playing is text, which the screen draws in this look;
     // picture subtitles stay the player's own.
     Q_PROPERTY(bool drawsText READ drawsText NOTIFY drawsTextChanged)
+    // The online search while its sheet is open, else null.
+    Q_PROPERTY(korvel::SubtitleSearchSheetModel* searchSheet READ searchSheet NOTIFY searchSheetChanged)
 public:
     struct Inputs {
         DownloadEntity download;
@@ -102,6 +104,7 @@ public:
     QVariantList textColors() const;
     QVariantList opacityPresets() const;
     bool drawsText() const { return m_drawsText; }
+    SubtitleSearchSheetModel* searchSheet() const { return m_searchSheet; }
 
     // The menu as it stands now, each row a map (see TrackMenuItem).
     Q_INVOKABLE QVariantList menuItems() const;
@@ -123,6 +126,7 @@ Q_SIGNALS:
     void delayChanged();
     void appearanceChanged();
     void drawsTextChanged();
+    void searchSheetChanged();
     // The player's track list changed.
     void playerTracksChanged();
     // The menu asked for a dialog.
@@ -135,6 +139,7 @@ private:
     void restoreTracks(std::optional<QString> subtitleId, std::optional<QString> audioId);
     void scheduleSave();
     void searchOnline();
+    void releaseSearchSheet();
     void followSubtitleKind();
     TrackMenuInputs menuInputs() const;
     bool live() const { return !m_disposed; }
@@ -153,6 +158,7 @@ private:
     std::unique_ptr<TimerSource::Handle> m_saveTimer;
     QMetaObject::Connection m_trackRestore;
     bool m_drawsText = false;
+    SubtitleSearchSheetModel* m_searchSheet = nullptr;
     bool m_disposed = false;
 };
 

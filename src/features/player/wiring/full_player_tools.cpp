@@ -11,6 +11,7 @@
 #include "features/playback_state/player_state_providers.h"
 #include "features/player/data/player_ffmpeg_tools.h"
 #include "features/player/data/player_screenshot_tool.h"
+#include "features/player/wiring/subtitle_search_wiring.h"
 
 namespace korvel {
 
@@ -40,6 +41,7 @@ void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& c
             co_return std::nullopt;
         co_return picked->front().path;
     };
+    bindSubtitleSearch(options, container);
 }
 
 } // namespace korvel

@@ -1,0 +1,48 @@
+#include "features/player/wiring/subtitle_search_wiring.h"
+
+#include "core/config/brand_config.h"
+#include "core/logging/app_logger.h"
+#include "core/network/backend_providers.h"
+#include "core/network/shared_http_client.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+#include "features/player/presentation/subtitle_search_sheet_model.h"
+
+namespace korvel {
+
+namespace {
+
+QUrl apiHost(const PreferenceStore& preferences)
+{
+    std::optional<QString> stored;
+    try {
+        stored = preferences.getString(openSubtitlesHostKey);
+    } catch (...) {
+    }
+    if (!stored)
+        return openSubtitlesDefaultHost();
+    const QUrl host(stored->trimmed(), QUrl::StrictMode);
+    if (host.isValid() && isPermittedSubtitleUrl(host))
+        return host;
+    appLogger().warning(QStringLiteral("The subtitle service host is neither HTTPS nor local; the public one is used"));
+    return openSubtitlesDefaultHost();
+}
+
+} // namespace
+
+void bindSubtitleSearch(DesktopPlayback::Options& options, ProviderContainer& container)
+{
+    const std::shared_ptr<PreferenceStore> preferences = container.readShared(sharedPreferencesProvider);
+    const std::shared_ptr<CredentialStore> credentials = container.readShared(secureCredentialStoreProvider);
+    const std::shared_ptr<TimerSource> timers = container.readShared(timerSourceProvider);
+    static const QString userAgent = openSubtitlesUserAgent(BrandConfig::current());
+    options.videoSubtitles.searchSheet = [preferences, credentials, timers](QString mediaPath) {
+        SubtitleSearchServices services{preferences, credentials, &SharedHttpClient::instance(), timers,
+                                        {apiHost(*preferences), userAgent}};
+        return std::make_unique<SubtitleSearchSheetModel>(std::move(mediaPath), std::move(services));
+    };
+}
+
+} // namespace korvel
