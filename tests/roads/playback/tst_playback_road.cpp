@@ -262,6 +262,13 @@ class PlaybackRoadTest : public RoadFixture {
         QVERIFY2(changed > 300, qPrintable(QStringLiteral("no subtitle line showed (%1 pixels changed)").arg(changed)));
     }
 
+    // The full player's subtitles button, sixth of the bottom row from the
+    // right (fullscreen, edit, chapters, screenshot and information after it),
+    // on the screen.
+    QPoint subtitlesButton(const QSize& window) const {
+        return m_app->at(window.width() - 12 - 5 * 40 - 16, window.height() - 12 - 16);
+    }
+
     // The subtitle service's stand-in: one English hit for the person's
     // key, its link, and the file, a line over the whole clip.
     std::atomic<int> m_subtitleSearches{0};
@@ -588,9 +595,9 @@ private Q_SLOTS:
         QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
                  "the full player never showed the clip");
 
-        // The subtitles button is the fifth of the bottom row from the right;
+        // The subtitles button is the sixth of the bottom row from the right;
         // the menu opens above it, the file's row fifth in it.
-        const QPoint button = m_app->at(window.width() - 12 - 4 * 40 - 16, window.height() - 12 - 16);
+        const QPoint button = subtitlesButton(window.size());
         m_display->click(button);
         QTest::qWait(500);
         saveShot(QStringLiteral("full-player-track-menu"));
@@ -626,7 +633,7 @@ private Q_SLOTS:
 
         // Heading, "off", a divider and four commands (305 px with the
         // padding) above the subtitles button; the online search is the third.
-        const QPoint button = m_app->at(window.width() - 12 - 4 * 40 - 16, window.height() - 12 - 16);
+        const QPoint button = subtitlesButton(window.size());
         // The light "Started downloading" toast sits over the buttons until it goes.
         QVERIFY2(QTest::qWaitFor(
                      [&] {
