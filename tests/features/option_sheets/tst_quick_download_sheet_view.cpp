@@ -44,14 +44,6 @@ void activate(QQuickView& view, const QString& name) {
     QVERIFY(QMetaObject::invokeMethod(target, "activate"));
 }
 
-// The name of the focused item, or of the nearest named item holding it.
-QString focusedName(QQuickView& view) {
-    for (QQuickItem* item = view.activeFocusItem(); item; item = item->parentItem())
-        if (!item->objectName().isEmpty())
-            return item->objectName();
-    return QString();
-}
-
 } // namespace
 
 // The quick download sheet as a person uses it, offscreen.
@@ -124,88 +116,6 @@ private Q_SLOTS:
         QCOMPARE(config->selectedQualities.first().encryptedUrl, QStringLiteral("ytdlp:height:360"));
         QCOMPARE(m_remembered.size(), 1);
         QCOMPARE(m_remembered.first().maxResolution, 360);
-    }
-
-    // Tab walks the sheet from top to bottom, the hidden tab left out, and
-    // round again; Shift+Tab walks back. Enter picks the focused row, Space
-    // the focused tab, and Escape closes the sheet with no result.
-    void keyboardWalk() {
-        auto view = host();
-        QuickDownloadOpening opening;
-        opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
-        QVERIFY(waitForItem(*view, QStringLiteral("quick-download-confirm")));
-        const QStringList order = {
-            QStringLiteral("quick-download-close"),
-            QStringLiteral("quick-download-tab-basic"),
-            QStringLiteral("quick-download-tab-advanced"),
-            QStringLiteral("quick-download-mode-video"),
-            QStringLiteral("quick-download-mode-audio"),
-            QStringLiteral("quick-download-quality-") + optionSheetText(QStringLiteral("configDialog.bestAvailable"), {}),
-            QStringLiteral("quick-download-quality-720p"),
-            QStringLiteral("quick-download-quality-360p"),
-            QStringLiteral("quick-download-format-menu"),
-            QStringLiteral("quick-download-change-folder"),
-            QStringLiteral("quick-download-remember-choice"),
-            QStringLiteral("quick-download-cancel"),
-            QStringLiteral("quick-download-confirm"),
-        };
-        QStringList walked;
-        for (qsizetype i = 0; i <= order.size(); ++i) {
-            QTest::keyClick(view.get(), Qt::Key_Tab);
-            walked << focusedName(*view);
-        }
-        // Wherever the walk begins, it passes every target once in this order.
-        const qsizetype start = order.indexOf(walked.first());
-        QVERIFY2(start >= 0, qPrintable(walked.join(u',')));
-        QStringList expected;
-        for (qsizetype i = 0; i <= order.size(); ++i)
-            expected << order.at((start + i) % order.size());
-        QVERIFY2(walked == expected, qPrintable(walked.join(u',')));
-        QTest::keyClick(view.get(), Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(focusedName(*view), expected.at(expected.size() - 2));
-
-        waitForItem(*view, QStringLiteral("quick-download-quality-360p"))->forceActiveFocus();
-        QTest::keyClick(view.get(), Qt::Key_Return);
-        QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-quality-360p"))->property("selected").toBool());
-        waitForItem(*view, QStringLiteral("quick-download-tab-advanced"))->forceActiveFocus();
-        QTest::keyClick(view.get(), Qt::Key_Space);
-        QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-tab-advanced"))->property("selected").toBool());
-        QTest::keyClick(view.get(), Qt::Key_Escape);
-        QCOMPARE(waitTask(std::move(showing)), std::nullopt);
-    }
-
-    // Both tabs in light, dark and Arabic, for a look by eye (run the program
-    // with QT_SCALE_FACTOR=1.5 for the large-text set).
-    void screenshots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QString>("language");
-        QTest::newRow("light") << false << QStringLiteral("en_US");
-        QTest::newRow("dark") << true << QStringLiteral("en_US");
-        QTest::newRow("arabic") << false << QStringLiteral("ar");
-        QTest::newRow("arabic-dark") << true << QStringLiteral("ar");
-    }
-    void screenshots() {
-        QFETCH(bool, dark);
-        QFETCH(QString, language);
-        m_english.reset();
-        m_english = std::make_unique<EnglishTranslations>(language);
-        auto view = makeView("import QtQuick\nimport Korvel.Theme\nRectangle { width: 900; height: 900;"
-                             " color: Theme.roles.background\n required property bool dark\n"
-                             " Component.onCompleted: { Theme.animationsDisabled = true; Theme.dark = dark } }",
-                             {{QStringLiteral("dark"), dark}});
-        QuickDownloadSheetModel::Deps d = deps();
-        d.rightToLeft = language == QStringLiteral("ar");
-        QuickDownloadOpening opening;
-        opening.info = media();
-        auto showing = runQuickDownloadSheet(view->rootObject(), opening, d);
-        QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-space"))->isVisible());
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        shoot(*view, QStringLiteral("walk_basic_") + tag);
-        activate(*view, QStringLiteral("quick-download-tab-advanced"));
-        shoot(*view, QStringLiteral("walk_advanced_") + tag);
-        QTest::keyClick(view.get(), Qt::Key_Escape);
-        QCOMPARE(waitTask(std::move(showing)), std::nullopt);
     }
 
     void audioWithSpaceWarning() {

@@ -113,26 +113,19 @@ ColumnLayout {
                         }
                     }
                     AppText {
-                        // The title keeps at least 48 when space is short; a
-                        // long tag beside it never narrows the shared column.
+                        // The title keeps at least 48 when space is short.
                         Layout.preferredWidth: Math.max(48, Math.min(basic.titleWidth, option.width - 120))
-                        Layout.minimumWidth: Layout.preferredWidth
-                        // Set, so that a right-to-left layout mirrors it.
-                        horizontalAlignment: Text.AlignLeft
                         text: option.modelData.title
                         textFormat: Text.PlainText
                         textStyle: Theme.type.bodyLarge
-                        wrapMode: Text.NoWrap
                         elide: Text.ElideRight
                         color: option.selected ? basic.selectionColor : Theme.roles.text
                     }
                     AppText {
                         Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignLeft
                         text: option.modelData.tag
                         textFormat: Text.PlainText
                         color: Theme.roles.textMuted
-                        wrapMode: Text.NoWrap
                         elide: Text.ElideRight
                     }
                     AppText {

@@ -29,75 +29,71 @@ AppDialog {
         }
     }
 
-    // The source row heads the content rather than the dialog's header, which
-    // the dialog places after its content: so Tab walks the sheet from the top
-    // (close, tabs, the tab's content, then the footer).
-    header: null
+    header: RowLayout {
+        LayoutMirroring.enabled: sheet.model.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        spacing: 16
+        AppCachedImage {
+            objectName: "quick-download-source-thumbnail"
+            Layout.preferredWidth: 96
+            Layout.preferredHeight: 64
+            Layout.leftMargin: 24
+            Layout.topMargin: 24
+            url: sheet.model.thumbnail
+            fillMode: Image.PreserveAspectCrop
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            spacing: 2
+            AppText {
+                text: L10n.tr.text("qualityDialog.title")
+                textStyle: Theme.type.titleLarge
+            }
+            AppText {
+                objectName: "quick-download-source-title"
+                Layout.fillWidth: true
+                text: sheet.model.mediaTitle
+                textFormat: Text.PlainText
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                HoverHandler { id: titleHover }
+                AppToolTip { visible: titleHover.hovered; text: sheet.model.mediaTitle }
+            }
+            AppText {
+                visible: text.length > 0
+                text: sheet.model.platformName
+                textFormat: Text.PlainText
+                color: Theme.roles.textMuted
+            }
+            AppText {
+                objectName: "quick-download-source-url"
+                Layout.fillWidth: true
+                text: sheet.model.url
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: Theme.roles.textMuted
+                HoverHandler { id: urlHover }
+                AppToolTip { visible: urlHover.hovered; text: sheet.model.url }
+            }
+        }
+        AppIconButton {
+            id: closeButton
+            objectName: "quick-download-close"
+            Layout.rightMargin: 16
+            Layout.alignment: Qt.AlignTop
+            iconName: "close"
+            enabled: !sheet.model.submitting
+            AppToolTip { visible: closeButton.hovered; text: L10n.tr.text("qualityDialog.cancel") }
+            onClicked: sheet.model.cancel()
+        }
+    }
 
     contentItem: ColumnLayout {
         LayoutMirroring.enabled: sheet.model.rightToLeft
         LayoutMirroring.childrenInherit: true
         spacing: 8
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 16
-            AppCachedImage {
-                objectName: "quick-download-source-thumbnail"
-                Layout.preferredWidth: 96
-                Layout.preferredHeight: 64
-                url: sheet.model.thumbnail
-                fillMode: Image.PreserveAspectCrop
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                AppText {
-                    text: L10n.tr.text("qualityDialog.title")
-                    textStyle: Theme.type.titleLarge
-                }
-                AppText {
-                    objectName: "quick-download-source-title"
-                    Layout.fillWidth: true
-                    // Set, so that a right-to-left layout mirrors it.
-                    horizontalAlignment: Text.AlignLeft
-                    text: sheet.model.mediaTitle
-                    textFormat: Text.PlainText
-                    maximumLineCount: 2
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                    HoverHandler { id: titleHover }
-                    AppToolTip { visible: titleHover.hovered; text: sheet.model.mediaTitle }
-                }
-                AppText {
-                    visible: text.length > 0
-                    text: sheet.model.platformName
-                    textFormat: Text.PlainText
-                    color: Theme.roles.textMuted
-                }
-                AppText {
-                    objectName: "quick-download-source-url"
-                    Layout.fillWidth: true
-                    // Set, so that a right-to-left layout mirrors it.
-                    horizontalAlignment: Text.AlignLeft
-                    text: sheet.model.url
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    color: Theme.roles.textMuted
-                    HoverHandler { id: urlHover }
-                    AppToolTip { visible: urlHover.hovered; text: sheet.model.url }
-                }
-            }
-            AppIconButton {
-                id: closeButton
-                objectName: "quick-download-close"
-                Layout.alignment: Qt.AlignTop
-                iconName: "close"
-                enabled: !sheet.model.submitting
-                AppToolTip { visible: closeButton.hovered; text: L10n.tr.text("qualityDialog.cancel") }
-                onClicked: sheet.model.cancel()
-            }
-        }
 
         RowLayout {
             Layout.fillWidth: true
