@@ -314,7 +314,7 @@ private Q_SLOTS:
                                            : watch(client.downloadSubtitleContent(endpoint.fileLink()));
         QTRY_COMPARE(endpoint.asked(), size_t(1));
         m_timers->advance(std::chrono::seconds(limitSeconds) - std::chrono::milliseconds(1));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY2(!ended, qPrintable(thrown.kind + u": "_s + thrown.message));
         m_timers->advance(std::chrono::milliseconds(1));
         QTRY_VERIFY(ended);

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(view);
         QObject* root = view->rootObject();
         kitClickCentre(*view, findItem(view->contentItem(), target));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(root->property("rowTaps").toInt(), 0);
         QCOMPARE(root->property("controlTaps").toInt(), controlTaps);
         // The dropdown's menu is open: close it before the row's own click.
