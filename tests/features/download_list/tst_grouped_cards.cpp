@@ -208,6 +208,39 @@ private Q_SLOTS:
         QCOMPARE(values.progress, expectedTotal > 0 ? double(files.size()) / double(expectedTotal) : 0.0);
     }
 
+    // Each status count is one translated text, so a language puts its own
+    // colon or counter word between the label and the number.
+    void groupGridStatusCountsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("metadata");
+        QTest::newRow("en") << "en_US" << "YouTube  ·  4 videos  ·  Failed 1  ·  Downloading 1  ·  Completed 2";
+        QTest::newRow("ru") << "ru_RU" << "YouTube  ·  Видео: 4  ·  Ошибка: 1  ·  Загружается: 1  ·  Завершено: 2";
+        QTest::newRow("ja") << "ja_JP" << "YouTube  ·  動画 4 本  ·  失敗 1 件  ·  ダウンロード中 1 件  ·  完了 2 件";
+    }
+    void groupGridStatusCountsFollowTheLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, metadata);
+        m_english.reset();
+        QString shown;
+        {
+            const EnglishTranslations translations(locale);
+            PlaylistExecutionSession execution;
+            execution.id = QStringLiteral("e1");
+            execution.title = QStringLiteral("Mix");
+            execution.sourcePlatform = QStringLiteral("youtube");
+            execution.state = PlaylistExecutionState::active;
+            GridCards::GroupGridInput input;
+            input.execution = &execution;
+            const DownloadStatus each[] = {DownloadStatus::completed, DownloadStatus::completed,
+                                           DownloadStatus::failed, DownloadStatus::downloading};
+            for (const DownloadStatus status : each)
+                input.downloads << download(input.downloads.size() + 1, status, QStringLiteral("v.mp4"));
+            shown = GridCards::groupGridCard(input).metadata;
+        }
+        m_english = std::make_unique<EnglishTranslations>();
+        QCOMPARE(shown, metadata);
+    }
+
     void postStatusSummary_data() {
         QTest::addColumn<QList<int>>("list");
         QTest::addColumn<QString>("expected");

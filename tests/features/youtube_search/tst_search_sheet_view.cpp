@@ -1,6 +1,8 @@
 #include "search_sheet_fixture.h"
+#include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/screenshot_folder.h"
+#include "support/shot_rows.h"
 #include "support/test_registry.h"
 
 #include <QQuickItem>
@@ -90,6 +92,24 @@ bool shown(QQuickView& view, const QString& name) {
     return item && item->isVisible();
 }
 
+// The sheet open over a window of its largest size, on its start view with
+// one recent search; TikTok finds a verified, a private and a plain
+// creator. None when it did not open.
+std::unique_ptr<QQuickView> openSheet(test::Sheet& sheet, bool dark) {
+    test::waitTask(sheet.recent->addSearch(u"lofi"_s));
+    sheet.tiktokPage.authors = {creator(u"verified.one"_s, true, false, 2500000),
+                                creator(u"private.one"_s, false, true, 999),
+                                creator(u"plain.one"_s, false, false, std::nullopt)};
+    auto view = test::makeView(kSheetScene, {{u"dark"_s, dark},
+                                             {u"sheetModel"_s, QVariant::fromValue<QObject*>(sheet.model.get())}},
+                               QSize(1152, 720));
+    if (!view || !QMetaObject::invokeMethod(test::findAnywhere(*view, u"youtube_search_sheet_dialog"_s), "open") ||
+        !test::openedDialog(*view, u"youtube_search_sheet_dialog"_s) ||
+        !QTest::qWaitFor([&view] { return shown(*view, u"youtube-search-start"_s); }))
+        return nullptr;
+    return view;
+}
+
 } // namespace
 
 class SearchSheetViewTest : public QObject {
@@ -111,17 +131,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         test::Sheet sheet(QString{});
-        test::waitTask(sheet.recent->addSearch(u"lofi"_s));
-        sheet.tiktokPage.authors = {creator(u"verified.one"_s, true, false, 2500000),
-                                    creator(u"private.one"_s, false, true, 999),
-                                    creator(u"plain.one"_s, false, false, std::nullopt)};
-        const auto view = test::makeView(kSheetScene, {{u"dark"_s, dark},
-                                                       {u"sheetModel"_s, QVariant::fromValue<QObject*>(sheet.model.get())}},
-                                         QSize(1152, 720));
+        const auto view = openSheet(sheet, dark);
         QVERIFY(view);
-        QVERIFY(QMetaObject::invokeMethod(test::findAnywhere(*view, u"youtube_search_sheet_dialog"_s), "open"));
-        QVERIFY(test::openedDialog(*view, u"youtube_search_sheet_dialog"_s));
-        QTRY_VERIFY(shown(*view, u"youtube-search-start"_s));
         shoot(*view, u"start-"_s + tag);
 
         sheet.model->resultList().setDownloads({sheetDownload(1, u"vid00000001"_s, DownloadStatus::completed),
@@ -152,6 +163,36 @@ private Q_SLOTS:
         sheet.model->chooseTerm(u"explore"_s);
         QTRY_VERIFY(shown(*view, u"instagram-author-search-error"_s));
         shoot(*view, u"instagram-failed-"_s + tag);
+    }
+
+    void shotsInALanguage_data() { test::addShotLanguageRows(); }
+    // The sheet's results and its TikTok tab in English and mirrored in
+    // Arabic; run again with QT_SCALE_FACTOR=1.5 for the scaled set. In
+    // Arabic the thumbnails sit at the right, the action area at the left.
+    void shotsInALanguage() {
+        QFETCH(QString, language);
+        const test::EnglishTranslations translations(language);
+        test::Sheet sheet(QString{});
+        const auto view = openSheet(sheet, false);
+        QVERIFY(view);
+        const QString suffix = test::shotSuffix(*view);
+        shoot(*view, u"start-"_s + suffix);
+
+        sheet.model->resultList().setDownloads({sheetDownload(1, u"vid00000001"_s, DownloadStatus::completed),
+                                                sheetDownload(2, u"vid00000002"_s, DownloadStatus::downloading)});
+        sheet.model->chooseTerm(u"cats"_s);
+        QTRY_VERIFY(shown(*view, u"youtube-result-play-vid00000001"_s));
+        QQuickItem* row = test::findItem(view->contentItem(), u"yt_sheet_https://www.youtube.com/watch?v=vid00000001"_s);
+        QVERIFY(row);
+        QQuickItem* more = test::findItem(row, u"youtube-result-more-vid00000001"_s);
+        const qreal rowMiddle = row->mapToScene(QPointF(row->width() / 2, 0)).x();
+        const bool mirrored = language == u"ar"_s;
+        QCOMPARE(more->mapToScene(QPointF()).x() < rowMiddle, mirrored);
+        shoot(*view, u"results-"_s + suffix);
+
+        sheet.model->selectPlatform(YouTubeSearchSheetModel::tiktok);
+        QTRY_VERIFY(shown(*view, u"tiktok-author-verified.one"_s));
+        shoot(*view, u"tiktok-"_s + suffix);
     }
 
     // The action area by the download's state and the row's width: labelled

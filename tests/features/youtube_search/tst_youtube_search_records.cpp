@@ -150,6 +150,11 @@ private Q_SLOTS:
         QTest::newRow("ar two views") << u"ar"_s << QString() << qint64(2) << u"مشاهدتان"_s;
         QTest::newRow("ar three views") << u"ar"_s << QString() << qint64(3) << u"3 مشاهدات"_s;
         QTest::newRow("ar 100 views") << u"ar"_s << QString() << qint64(100) << u"100 مشاهدة"_s;
+        // Thousands and more carry a decimal, which takes no number form.
+        QTest::newRow("ar 1,500 views") << u"ar"_s << QString() << qint64(1500) << u"1.5 ألف مشاهدة"_s;
+        QTest::newRow("ar 2.5M views") << u"ar"_s << QString() << qint64(2'500'000) << u"2.5 مليون مشاهدة"_s;
+        QTest::newRow("ru 1,500 views") << u"ru"_s << QString() << qint64(1500) << u"Просмотров: 1.5 тыс."_s;
+        QTest::newRow("ru 3B views") << u"ru"_s << QString() << qint64(3'000'000'000) << u"Просмотров: 3.0 млрд"_s;
         QTest::newRow("ru two days") << u"ru"_s << back(2) << qint64(-1) << u"2 дня назад"_s;
         QTest::newRow("ru five days") << u"ru"_s << back(5) << qint64(-1) << u"5 дней назад"_s;
         QTest::newRow("ru three weeks") << u"ru"_s << back(21) << qint64(-1) << u"3 недели назад"_s;

@@ -1,5 +1,6 @@
 #include "road_fixture.h"
 #include "support/test_registry.h"
+#include "support/throttled_route.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +26,9 @@ term = query.split(":", 1)[1].strip()
 entries = [{"id": "catclip000%d" % i, "title": "Cat clip %d" % i, "url": "%1/cats/clip-%d.mp4" % i,
             "duration": 3, "view_count": 1200 * i, "channel": "Local cats", "ie_key": "Generic"}
            for i in range(1, 6)] if term == "cats" else []
+if term == "slow cats":
+    entries = [{"id": "slowcat0001", "title": "Slow cat clip", "url": "%1/slow-cats/clip.mp4",
+                "duration": 30, "view_count": 1200, "channel": "Local cats", "ie_key": "Generic"}]
 print(json.dumps({"_type": "playlist", "entries": entries}))
 )").arg(base).toUtf8();
 }
@@ -73,10 +77,27 @@ class SearchSheetRoadTest : public RoadFixture {
     // "Copy link", the second entry of the menu that opens below it.
     static constexpr QPoint firstRowMenu{940, 264};
     static constexpr QPoint copyLinkEntry{860, 351};
+    // The trailing end of the first row, where its download shows.
+    static constexpr QRect firstRowEnd{QPoint(896, 244), QSize(60, 40)};
 
     double m_clipSeconds = 0;
+    // The slow clip trickles in over about forty seconds (longer for a
+    // slower build), time enough to open the sheet again.
+    std::shared_ptr<Throttle> m_slow;
 
     QImage sheetPicture() const { return windowPicture().copy(sheetArea); }
+
+    // Opens the first row's menu and copies its link, which must be `url`;
+    // the sheet stays open.
+    void copyFirstRowLink(const QString& url) {
+        ROAD_STEP(copyToClipboard(QStringLiteral("nothing copied yet")));
+        m_display->click(m_app->at(firstRowMenu.x(), firstRowMenu.y()));
+        QTest::qWait(500);
+        saveShot(QStringLiteral("search-sheet-row-menu"));
+        m_display->click(m_app->at(copyLinkEntry.x(), copyLinkEntry.y()));
+        QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), url, roadBound(10000));
+        QVERIFY2(modalShowing(), "copying the link closed the sheet");
+    }
 
     QStringList storedRecentSearches() const {
         QFile preferences(QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")));
@@ -113,6 +134,10 @@ private Q_SLOTS:
         m_clipSeconds = serveMadeClip("/cats/clip-[0-9]+.mp4", 3);
         if (QTest::currentTestFailed())
             return;
+        const QByteArray slowClip = makeClip(m_work.filePath(QStringLiteral("slow.mp4")), 30);
+        QVERIFY2(!slowClip.isEmpty(), "ffmpeg could not make the slow clip");
+        m_slow = serveThrottled(m_server, "/slow-cats/clip.mp4", std::make_shared<const std::string>(slowClip.toStdString()),
+                                "video/mp4", size_t(slowClip.size() / 40 * 1000 / roadBound(1000)));
         m_server.start();
         QVERIFY2(replaceCatalogYtdlp(m_catalog, searchingYtdlp(m_server.baseUrl())), "the catalog took no yt-dlp");
     }
@@ -140,13 +165,7 @@ private Q_SLOTS:
         // copies the download's link.
         ROAD_STEP(openSheetOn(QStringLiteral("cats")));
         saveShot(QStringLiteral("search-sheet-reopened"));
-        ROAD_STEP(copyToClipboard(QStringLiteral("nothing copied yet")));
-        m_display->click(m_app->at(firstRowMenu.x(), firstRowMenu.y()));
-        QTest::qWait(500);
-        saveShot(QStringLiteral("search-sheet-row-menu"));
-        m_display->click(m_app->at(copyLinkEntry.x(), copyLinkEntry.y()));
-        QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), url, roadBound(10000));
-        QVERIFY2(modalShowing(), "copying the link closed the sheet");
+        ROAD_STEP(copyFirstRowLink(url));
         m_display->key(QStringLiteral("Escape"));
         QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "Escape left the sheet open");
 
@@ -156,6 +175,34 @@ private Q_SLOTS:
         m_app->signal(SIGKILL);
         QVERIFY(m_app->waitForExit(roadBound(10000)));
         QCOMPARE(storedRecentSearches().value(0), QStringLiteral("cats"));
+    }
+
+    // A person picks a video whose download takes a while and searches
+    // again: its row shows the running download, and once it is done, in
+    // the sheet that stayed open, its menu.
+    void aRunningDownloadShowsOnItsRow() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(openSheetOn(QStringLiteral("slow cats")));
+        QVERIFY2(isPlain(windowPicture().copy(firstRowEnd)), "a video never downloaded shows a download");
+
+        const QString url = m_server.baseUrl() + QStringLiteral("/slow-cats/clip.mp4");
+        m_display->click(m_app->at(firstRow.x(), firstRow.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the pick left the sheet open");
+        QVERIFY2(waitForStatus(url, {QStringLiteral("downloading")}, roadBound(60000)), qPrintable(describe(rows())));
+
+        ROAD_STEP(openSheetOn(QStringLiteral("slow cats")));
+        saveShot(QStringLiteral("search-sheet-row-running"));
+        QVERIFY2(!isPlain(windowPicture().copy(firstRowEnd)), "the running download shows nothing on its row");
+
+        m_slow->bytesPerSecond = 0;
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); }, roadBound(30000)),
+                 "the sheet never settled on the finished row");
+        saveShot(QStringLiteral("search-sheet-row-finished"));
+        ROAD_STEP(copyFirstRowLink(url));
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "Escape left the sheet open");
     }
 };
 

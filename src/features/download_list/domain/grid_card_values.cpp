@@ -16,9 +16,7 @@ namespace {
 
 QString count(qint64 n) { return QString::number(n); }
 
-QString statusCount(const char* key, qint64 n) {
-    return listText(key) + QLatin1Char(' ') + count(n);
-}
+QString statusCount(const char* key, qint64 n) { return statusCountText(listText(key), n); }
 
 template <class Test> qint64 countOf(const QList<DownloadEntity>& downloads, Test test) {
     return std::count_if(downloads.cbegin(), downloads.cend(), test);

@@ -99,8 +99,7 @@ std::optional<StatusLine> statusLine(const GroupedItem& group, bool compact, con
         if (count <= 0)
             continue;
         const QString label = status == DownloadStatus::downloading ? listText("downloadStatus.active") : labelOf(status);
-        parts << listText("downloads.statusCount",
-                          {{QStringLiteral("status"), label}, {QStringLiteral("count"), QString::number(count)}});
+        parts << statusCountText(label, count);
     }
     if (!compact && group.historyEntry)
         parts << addedOn(group.historyEntry->sortDate, formatDateTime);

@@ -37,7 +37,9 @@ Rectangle {
 
     Item {
         id: avatar
-        x: 16
+        // Anchored, not placed, so a right-to-left language mirrors it.
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         width: 48
         height: 48
         anchors.verticalCenter: parent.verticalCenter
@@ -100,7 +102,7 @@ Rectangle {
             Row {
                 visible: row.followers.length > 0
                 spacing: 4
-                AppIcon { name: "subscriptions"; size: 14 }
+                AppIcon { name: "people"; size: 14 }
                 AppText { text: row.followers; textStyle: Theme.type.bodySmall; color: Theme.roles.textMuted }
             }
             Row {

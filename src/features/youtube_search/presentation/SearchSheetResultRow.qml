@@ -48,7 +48,9 @@ Rectangle {
 
     Item {
         id: thumb
-        x: 16
+        // Anchored, not placed, so a right-to-left language mirrors it.
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         width: row.isChannel ? row.avatarSize : row.thumbWidth
         height: row.isChannel ? row.avatarSize : row.thumbWidth * 9 / 16
         anchors.verticalCenter: parent.verticalCenter

@@ -378,6 +378,8 @@ AppDialog {
                             color: Theme.tone.border
                         }
                         AppText {
+                            // As wide as the column, so the heading starts where the language reads from.
+                            width: parent.width
                             text: L10n.tr.text(sheet.model.recentTerms.length > 0 ? "youtubeSearch.suggestions"
                                                                                   : "youtubeSearch.popularSearches")
                             textStyle: Theme.type.labelLarge

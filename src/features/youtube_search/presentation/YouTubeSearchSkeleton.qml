@@ -19,23 +19,27 @@ Shimmer {
 
         SkeletonBox {
             id: thumbnail
-            x: 16
+            // Anchored, not placed, so a right-to-left language mirrors the row.
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 10
             width: 160
             height: 90
             radius: 8
         }
         Column {
-            x: thumbnail.x + thumbnail.width + 16
+            anchors.left: thumbnail.right
+            anchors.leftMargin: 16
+            anchors.right: parent.right
+            anchors.rightMargin: 16
             y: 10
-            width: Math.max(0, parent.width - x - 16)
             SkeletonLine { height: 14 }
             Item { width: 1; height: 6 }
-            SkeletonLine { lineWidth: 200; height: 14 }
+            SkeletonLine { anchors.left: parent.left; lineWidth: 200; height: 14 }
             Item { width: 1; height: 10 }
-            SkeletonLine { lineWidth: 130; height: 11 }
+            SkeletonLine { anchors.left: parent.left; lineWidth: 130; height: 11 }
             Item { width: 1; height: 6 }
-            SkeletonLine { lineWidth: 170; height: 11 }
+            SkeletonLine { anchors.left: parent.left; lineWidth: 170; height: 11 }
         }
     }
 

@@ -229,9 +229,13 @@ private Q_SLOTS:
         // The queue spaces the service's requests.
         timers->advance(std::chrono::seconds(2));
         QTRY_COMPARE(server.requestCount(), 2);
+        QSignalSpy answered(&client, &QNetworkAccessManager::finished);
         late->cancel();
         server.release();
-        QTest::qWait(200);
+        // The answer is in; whatever it set going has run once the queue is empty.
+        QTRY_COMPARE(answered.count(), 1);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(late->view().post, u"loading"_s);
     }
 };
