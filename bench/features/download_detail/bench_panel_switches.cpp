@@ -1,43 +1,15 @@
 #include "../../../tests/features/download_detail/panel_fixture.h"
 #include "features/download_detail/presentation/panel_tabs_model.h"
-#include "features/player/data/mpv_player.h"
+#include "panel_clips.h"
 #include "support/resident_memory.h"
 
-#include <QProcess>
 #include <benchmark/benchmark.h>
 
 using namespace korvel;
 using namespace korvel::test;
+using namespace korvel::bench;
 
 namespace {
-
-// libmpv players for the panel, each remembered weakly so the run can
-// count those still alive.
-class CountedMpvPlayers final : public PanelPlayerSource {
-public:
-    std::vector<std::weak_ptr<PipPlayer>> made;
-    std::shared_ptr<PipPlayer> createPlayer(bool) override {
-        MpvPlayer::Options options;
-        options.audio = false;
-        auto player = std::make_shared<MpvPlayer>(options);
-        made.push_back(player);
-        return player;
-    }
-    int alive() const {
-        return int(std::count_if(made.begin(), made.end(), [](const auto& player) { return !player.expired(); }));
-    }
-};
-
-bool makeClip(const QString& path, int seconds) {
-    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                          QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("testsrc2=size=640x360:rate=30"), QStringLiteral("-t"),
-                          QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                          QStringLiteral("-preset"), QStringLiteral("ultrafast"), path};
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
 
 // Fifty switches of the panel between two clips: each opens a panel player
 // on real libmpv, waits until it is up, and drops it as the panel does when
