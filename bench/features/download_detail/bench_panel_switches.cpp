@@ -1,5 +1,6 @@
 #include "../../../tests/features/download_detail/panel_fixture.h"
 #include "features/download_detail/presentation/panel_tabs_model.h"
+#include "core/platform/freed_memory_release.h"
 #include "panel_clips.h"
 #include "support/resident_memory.h"
 
@@ -13,8 +14,9 @@ namespace {
 
 // Fifty switches of the panel between two clips: each opens a panel player
 // on real libmpv, waits until it is up, and drops it as the panel does when
-// another download is chosen.
+// another download is chosen. The allocator is set as the app sets it.
 void BM_FiftyPanelSwitches(benchmark::State& state) {
+    boundArenaTops();
     PanelFixture f;
     const QString first = QStringLiteral("first.mp4");
     const QString second = QStringLiteral("second.mp4");
