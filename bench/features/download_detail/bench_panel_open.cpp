@@ -2,10 +2,8 @@
 // moment its "ready" log line writes) on a local 10 s 1080p clip, beside a
 // bare libmpv player's open to its first frame of the same file. The panel
 // should take at most 1.5 times the bare open, about 300 ms.
-#include "../../../tests/features/download_detail/panel_fixture.h"
-#include "features/download_detail/presentation/panel_tabs_model.h"
 #include "features/player/data/mpv_video_renderer.h"
-#include "panel_clips.h"
+#include "panel_bench.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -46,7 +44,7 @@ void BM_BareOpenToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareOpenToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The panel opened on the clip, its frames drawn at once, until it shows its player.
+// The panel opened on the clip until it shows its player.
 void BM_PanelOpenToReady(benchmark::State& state) {
     const QString path = fullHdClip();
     if (path.isEmpty()) {
@@ -64,19 +62,11 @@ void BM_PanelOpenToReady(benchmark::State& state) {
         download.id = ++id;
         QElapsedTimer stopwatch;
         stopwatch.start();
-        auto model = std::make_unique<PanelPlayerModel>(deps, download, PanelPlayerModel::Start{true, false});
-        const bool ready = QTest::qWaitFor(
-            [&] {
-                f.drawFrames();
-                return model->view() == PanelPlayerModel::View::Player;
-            },
-            5000);
-        state.SetIterationTime(double(stopwatch.nsecsElapsed()) / 1e9);
-        if (!ready)
-            state.SkipWithError("the panel never showed its player");
-        model.reset();
-        f.drawFrames();
-        QCoreApplication::processEvents();
+        switchPanelTo(f, deps, download, [&](bool shown) {
+            state.SetIterationTime(double(stopwatch.nsecsElapsed()) / 1e9);
+            if (!shown)
+                state.SkipWithError("the panel never showed its player");
+        });
     }
 }
 BENCHMARK(BM_PanelOpenToReady)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,7 +1,5 @@
-#include "../../../tests/features/download_detail/panel_fixture.h"
-#include "features/download_detail/presentation/panel_tabs_model.h"
 #include "core/platform/freed_memory_release.h"
-#include "panel_clips.h"
+#include "panel_bench.h"
 #include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -34,17 +32,7 @@ void BM_FiftyPanelSwitches(benchmark::State& state) {
             DownloadEntity download = f.download;
             download.id = 100 + i;
             download.filename = i % 2 == 0 ? first : second;
-            auto model = std::make_unique<PanelPlayerModel>(deps, download, PanelPlayerModel::Start{true, false});
-            const bool up = QTest::qWaitFor(
-                [&] {
-                    f.drawFrames();
-                    return model->view() == PanelPlayerModel::View::Player;
-                },
-                5000);
-            ready += up ? 1 : 0;
-            model.reset();
-            f.drawFrames();
-            QCoreApplication::processEvents();
+            switchPanelTo(f, deps, download, [&](bool shown) { ready += shown ? 1 : 0; });
             if (i == 0)
                 before = residentKiB();
         }

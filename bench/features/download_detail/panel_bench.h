@@ -1,6 +1,8 @@
 #pragma once
 
+#include "../../../tests/features/download_detail/panel_fixture.h"
 #include "features/download_detail/presentation/panel_player_source.h"
+#include "features/download_detail/presentation/panel_tabs_model.h"
 #include "features/player/data/mpv_player.h"
 
 #include <QProcess>
@@ -44,6 +46,24 @@ inline bool makeClip(const QString& path, int seconds, QSize size = {640, 360}) 
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+// One switch of the panel to `download`: its player opens, frames drawn at
+// once, `shown` learns whether it showed the player within 5 s, and the
+// player goes as the panel drops it when another download is chosen.
+template <class Shown>
+void switchPanelTo(test::PanelFixture& f, const PanelPlayerModel::Deps& deps, const DownloadEntity& download,
+                   Shown&& shown) {
+    auto model = std::make_unique<PanelPlayerModel>(deps, download, PanelPlayerModel::Start{true, false});
+    shown(QTest::qWaitFor(
+        [&] {
+            f.drawFrames();
+            return model->view() == PanelPlayerModel::View::Player;
+        },
+        5000));
+    model.reset();
+    f.drawFrames();
+    QCoreApplication::processEvents();
 }
 
 } // namespace korvel::bench
