@@ -94,6 +94,29 @@ QList<ProgressWrite> readProgressWrites(const QString& databaseFile) {
     return writes;
 }
 
+bool changeRows(const QString& databaseFile, const QByteArray& sql) {
+    sqlite3* db = nullptr;
+    const bool opened =
+        sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const bool changed =
+        opened && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) > 0;
+    sqlite3_close(db);
+    return changed;
+}
+
+qint64 countRows(const QString& databaseFile, const QByteArray& sql) {
+    qint64 count = -1;
+    readCopy(databaseFile, [&](sqlite3* db) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+            return;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    });
+    return count;
+}
+
 QString integrityOf(const QString& databaseFile) {
     Connection connection(databaseFile);
     if (!connection.db)

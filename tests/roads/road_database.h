@@ -33,6 +33,11 @@ struct ProgressWrite {
 bool logProgressWrites(const QString& databaseFile);
 // What the file logged so far, oldest first, read from a copy.
 QList<ProgressWrite> readProgressWrites(const QString& databaseFile);
+// Runs the change `sql` on the file itself; the app must not be running.
+// False when it failed or changed no row.
+bool changeRows(const QString& databaseFile, const QByteArray& sql);
+// The number a `SELECT COUNT(*) …` gives, read from a copy; -1 when it cannot be read.
+qint64 countRows(const QString& databaseFile, const QByteArray& sql);
 // PRAGMA integrity_check of the file itself, read-only: "ok" when sound.
 QString integrityOf(const QString& databaseFile);
 

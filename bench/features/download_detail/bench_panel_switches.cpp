@@ -1,48 +1,20 @@
-#include "../../../tests/features/download_detail/panel_fixture.h"
-#include "features/download_detail/presentation/panel_tabs_model.h"
-#include "features/player/data/mpv_player.h"
+#include "core/platform/freed_memory_release.h"
+#include "panel_bench.h"
 #include "support/resident_memory.h"
 
-#include <QProcess>
 #include <benchmark/benchmark.h>
 
 using namespace korvel;
 using namespace korvel::test;
+using namespace korvel::bench;
 
 namespace {
 
-// libmpv players for the panel, each remembered weakly so the run can
-// count those still alive.
-class CountedMpvPlayers final : public PanelPlayerSource {
-public:
-    std::vector<std::weak_ptr<PipPlayer>> made;
-    std::shared_ptr<PipPlayer> createPlayer(bool) override {
-        MpvPlayer::Options options;
-        options.audio = false;
-        auto player = std::make_shared<MpvPlayer>(options);
-        made.push_back(player);
-        return player;
-    }
-    int alive() const {
-        return int(std::count_if(made.begin(), made.end(), [](const auto& player) { return !player.expired(); }));
-    }
-};
-
-bool makeClip(const QString& path, int seconds) {
-    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                          QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                          QStringLiteral("testsrc2=size=640x360:rate=30"), QStringLiteral("-t"),
-                          QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                          QStringLiteral("-preset"), QStringLiteral("ultrafast"), path};
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
 // Fifty switches of the panel between two clips: each opens a panel player
 // on real libmpv, waits until it is up, and drops it as the panel does when
-// another download is chosen.
+// another download is chosen. The allocator is set as the app sets it.
 void BM_FiftyPanelSwitches(benchmark::State& state) {
+    boundArenaTops();
     PanelFixture f;
     const QString first = QStringLiteral("first.mp4");
     const QString second = QStringLiteral("second.mp4");
@@ -60,17 +32,7 @@ void BM_FiftyPanelSwitches(benchmark::State& state) {
             DownloadEntity download = f.download;
             download.id = 100 + i;
             download.filename = i % 2 == 0 ? first : second;
-            auto model = std::make_unique<PanelPlayerModel>(deps, download, PanelPlayerModel::Start{true, false});
-            const bool up = QTest::qWaitFor(
-                [&] {
-                    f.drawFrames();
-                    return model->view() == PanelPlayerModel::View::Player;
-                },
-                5000);
-            ready += up ? 1 : 0;
-            model.reset();
-            f.drawFrames();
-            QCoreApplication::processEvents();
+            switchPanelTo(f, deps, download, [&](bool shown) { ready += shown ? 1 : 0; });
             if (i == 0)
                 before = residentKiB();
         }

@@ -31,6 +31,7 @@ QCoro::Task<> runStartup(korvel::StartupSequence& startup)
 
 int main(int argc, char** argv)
 {
+    korvel::boundArenaTops();
     // The web views share Qt Quick's graphics context, set up before the application.
     QtWebEngineQuick::initialize();
     // So do the players' render threads: their textures are drawn by the scene graph.

@@ -8,6 +8,12 @@ void releaseFreedHeapPages() {
     malloc_trim(0);
 }
 
+void boundArenaTops() {
+    // 1 MiB: freed tops above it go back at once, and blocks from 128 KiB
+    // keep their own mappings, as the library starts out.
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+}
+
 FreedMemoryRelease::FreedMemoryRelease(std::shared_ptr<TimerSource> timers, Microseconds interval,
                                        Release release)
     : m_timers(std::move(timers)), m_release(std::move(release)) {

@@ -14,6 +14,15 @@ namespace korvel {
 // pages resident though nothing uses them.
 void releaseFreedHeapPages();
 
+// Fixes the size of freed memory an arena may keep at its top before it
+// gives it back. Left alone, the C library raises that bound (to 64 MiB)
+// and its large-block threshold each time a large mapped block is freed;
+// from then on every thread's arena keeps its freed top resident, where
+// releaseFreedHeapPages does not reach. Media players, whose decoder
+// threads free large frame buffers, left about 13 MiB in each of seven
+// arenas that way. Called once, early in the process.
+void boundArenaTops();
+
 // Releases freed heap pages at every interval, on a thread of its own so
 // that the main loop never waits for the arenas' locks; a release still
 // under way when the next is due lets that one pass.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_detail/presentation/frame_scheduler.h"
+#include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 
@@ -57,6 +58,13 @@ class FakeSignInCookies final : public SignInCookies {
 public:
     QStringList refreshed;
     void refreshFor(const QString& sourceUrl) override { refreshed.append(sourceUrl); }
+};
+
+// How often a card opened the network settings.
+class CountedNetworkSettings final : public NetworkSettingsOpener {
+public:
+    int opened = 0;
+    void openNetworkSettings() override { ++opened; }
 };
 
 // A right panel over `notifier` and a detail host `host`, mirrored for a

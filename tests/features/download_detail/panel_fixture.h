@@ -174,9 +174,10 @@ struct PanelFixture {
         deps.queue = queue;
         deps.timers = timers;
         deps.frames = frames;
-        deps.showNext = [this](const DownloadEntity& next) { shownNext << next.id; };
-        deps.miniPlayerOpen = [this] { return miniPlayer.has_value(); };
-        deps.openMiniPlayer = [this](MiniVideoPlayerState state) { miniPlayer = std::move(state); };
+        const auto handoffs = std::make_shared<Handoffs>(*this);
+        deps.next = handoffs;
+        deps.miniPlayerPresence = handoffs;
+        deps.miniPlayerOpener = handoffs;
         deps.openFullPlayer = [this](DownloadEntity, std::shared_ptr<PipPlayer>, qint64, bool,
                                      std::function<void(std::optional<PlayerHandoffResult>)> closed) {
             fullPlayerClosed = std::move(closed);
@@ -212,6 +213,21 @@ struct PanelFixture {
             f.players.push_back(std::make_shared<PanelFakePlayer>(f.timers, hang, f.openFailure));
             return f.players.back();
         }
+
+    private:
+        PanelFixture& m_fixture;
+    };
+
+    // The next download and the floating video, kept in `shownNext` and `miniPlayer`.
+    class Handoffs final : public NextDownloadShower, public MiniPlayerPresence, public MiniPlayerOpener {
+    public:
+        explicit Handoffs(PanelFixture& fixture)
+            : m_fixture(fixture)
+        {
+        }
+        void showNext(const DownloadEntity& next) override { m_fixture.shownNext << next.id; }
+        bool miniPlayerOpen() const override { return m_fixture.miniPlayer.has_value(); }
+        void openMiniPlayer(MiniVideoPlayerState state) override { m_fixture.miniPlayer = std::move(state); }
 
     private:
         PanelFixture& m_fixture;

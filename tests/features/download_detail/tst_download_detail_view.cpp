@@ -28,7 +28,7 @@ namespace {
 // What a detail model asked of its panel.
 struct DetailPanelCalls {
     int closes = 0;
-    int networkSettings = 0;
+    std::shared_ptr<CountedNetworkSettings> networkSettings = std::make_shared<CountedNetworkSettings>();
     qint64 shown = 0;
 };
 
@@ -41,7 +41,7 @@ DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCall
     deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(), std::make_shared<FakeSignInCookies>());
     deps.closePanel = [&calls] { ++calls.closes; };
     deps.shownDownloadId = [&calls] { return calls.shown; };
-    deps.openNetworkSettings = [&calls] { ++calls.networkSettings; };
+    deps.networkSettings = calls.networkSettings;
     return deps;
 }
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
         const int settings = detailActionIndex(model, u"Open settings"_qs);
         QVERIFY(settings >= 0);
         model.trigger(settings, &model);
-        QCOMPARE(calls.networkSettings, 1);
+        QCOMPARE(calls.networkSettings->opened, 1);
 
         DownloadDetailModel other(detailViewDeps(app, calls), makeRow(2, DownloadStatus::queued));
         QCOMPARE(other.body(), DownloadDetailModel::Body::Queued);

@@ -65,6 +65,11 @@ struct ExecutionCommands {
     }
 };
 
+class IsoDateTimes final : public DateTimeWriter {
+public:
+    QString write(const QDateTime& at) const override { return at.toString(Qt::ISODate); }
+};
+
 std::shared_ptr<AsyncValue<QList<PlatformCookie>>> keptSiteCookies(QList<PlatformCookie> cookies) {
     return std::make_shared<AsyncValue<QList<PlatformCookie>>>(
         [](QList<PlatformCookie> list) -> QCoro::Task<QList<PlatformCookie>> { co_return list; }(std::move(cookies)));
@@ -86,7 +91,7 @@ struct ExecutionPanel {
     std::shared_ptr<AsyncValue<QList<PlatformCookie>>> cookies = keptSiteCookies({});
     ExecutionCommands commands;
     std::shared_ptr<RightPanelExecutionActions> actions = commands.actions();
-    int networkSettings = 0;
+    std::shared_ptr<CountedNetworkSettings> networkSettings = std::make_shared<CountedNetworkSettings>();
 
     ExecutionPanel() {
         downloads.create();
@@ -118,7 +123,7 @@ struct ExecutionPanel {
         deps.frames = frames;
         deps.signIn = signIn;
         deps.cookies = cookies;
-        deps.openNetworkSettings = [this] { ++networkSettings; };
+        deps.networkSettings = networkSettings;
         return deps;
     }
     // Opens the panel on the stored execution, once the list has it.
@@ -251,7 +256,8 @@ private Q_SLOTS:
         session.state = PlaylistExecutionState::active;
         PlaylistExecutionHistorySummary summary;
         summary.nextStartAt = Instant(std::chrono::seconds(1'800'000'000));
-        const ExecutionCardFacts facts{false, [](const QDateTime& at) { return at.toString(Qt::ISODate); }};
+        const IsoDateTimes dateTimes;
+        const ExecutionCardFacts facts{false, &dateTimes};
         const DetailStatusCard card = executionStatusCard({session, summary}, facts);
         QCOMPARE(card.title, executionText("rightPanel.pendingTitle"));
         QCOMPARE(card.subtitle, executionText("downloadStatus.active") + u" · "_qs +
@@ -394,7 +400,7 @@ private Q_SLOTS:
         const auto refused = timedOut.open(u"e2"_qs);
         QVERIFY(refused);
         refused->trigger(executionActionIndex(*refused, u"Open settings"_qs), nullptr);
-        QCOMPARE(timedOut.networkSettings, 1);
+        QCOMPARE(timedOut.networkSettings->opened, 1);
     }
 
     // The production sign-in cookies drop the URL's cookie file entry, so

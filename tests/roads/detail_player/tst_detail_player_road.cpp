@@ -2,7 +2,6 @@
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <sqlite3.h>
 
 using namespace korvel::test;
 
@@ -15,6 +14,9 @@ class DetailPlayerRoadTest : public RoadFixture {
     static constexpr int clipSeconds = 30;
     // The newest row's title in the download list.
     static constexpr QPoint firstRow{536, 400};
+    // The failed execution card's Delete button, below Retry and Open
+    // settings: from the panel's left edge and the window's top.
+    static constexpr QPoint deleteButton{64, 277};
 
     QString clipUrl() const { return m_server.baseUrl() + QStringLiteral("/panel/testsrc.mp4"); }
 
@@ -132,20 +134,26 @@ class DetailPlayerRoadTest : public RoadFixture {
     // Stores the clip's two chapters in its row, as an extraction that found them does.
     bool storeChapters(qint64 id) const
     {
-        sqlite3* db = nullptr;
-        const QByteArray file = QFile::encodeName(m_home->databaseFile());
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return false;
-        }
-        const QByteArray sql = "UPDATE downloads SET chapters_json = '"
-                               "[{\"title\":\"Opening\",\"startTime\":0,\"endTime\":15},"
-                               "{\"title\":\"Closing\",\"startTime\":15,\"endTime\":30}]' WHERE id = "
-                               + QByteArray::number(id);
-        const bool written = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
-                             && sqlite3_changes(db) == 1;
-        sqlite3_close(db);
-        return written;
+        return changeRows(m_home->databaseFile(),
+                          "UPDATE downloads SET chapters_json = '"
+                          "[{\"title\":\"Opening\",\"startTime\":0,\"endTime\":15},"
+                          "{\"title\":\"Closing\",\"startTime\":15,\"endTime\":30}]' WHERE id = "
+                              + QByteArray::number(id));
+    }
+    // A source execution that failed before it made any download, as a
+    // refused connection leaves it: the list shows it as one item.
+    bool storeFailedExecution() const
+    {
+        const QByteArray url = (m_server.baseUrl() + QStringLiteral("/gone/walk")).toUtf8();
+        return changeRows(m_home->databaseFile(),
+                          "INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode,"
+                          " default_preset_json, history_projection, error_summary, created_at, updated_at)"
+                          " VALUES ('walk', '" + url + "', 'Evening walk', 'failed', 'all', '{}', 'item',"
+                          " 'connectionRefused:Connection refused', strftime('%s','now'), strftime('%s','now'))");
+    }
+    qint64 storedExecutions() const
+    {
+        return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM playlist_execution_sessions");
     }
 
     // The panel over the content of a window too narrow to dock it.
@@ -268,6 +276,32 @@ private Q_SLOTS:
                                     [this] { return listShows() && videoShowsPicture(); }),
                  "after the full-window player the panel showed no picture");
         saveShot(QStringLiteral("detail-player-back"));
+    }
+
+    // A source execution that failed before it made any download: a click
+    // on its item shows its failed card in the right panel, and the card's
+    // Delete button closes the panel and takes the execution away.
+    void aFailedExecutionIsDeletedFromItsPanel()
+    {
+        ROAD_STEP(useSeasonedHome());
+        QVERIFY2(storeFailedExecution(), "the failed execution could not be stored");
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY(QTest::qWaitFor([this] { return screenSettled(); }, roadBound(15000)));
+        const QImage quickStart = panelTop();
+        m_display->click(m_app->at(firstRow.x(), firstRow.y()));
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, quickStart, roadBound(15000)),
+                 "a click on the failed execution showed nothing in the panel");
+        saveShot(QStringLiteral("detail-execution-failed"));
+
+        const QImage failed = panelTop();
+        const int panelLeft = windowPicture().width() - m_panelWidth;
+        m_display->click(m_app->at(panelLeft + deleteButton.x(), deleteButton.y()));
+        QVERIFY2(QTest::qWaitFor([this] { return storedExecutions() == 0; }, roadBound(15000)),
+                 "the card's Delete button left the execution stored");
+        QVERIFY2(changesThenSettles([this] { return panelTop(); }, failed, roadBound(15000)),
+                 "the panel still showed the deleted execution");
+        saveShot(QStringLiteral("detail-execution-deleted"));
     }
 };
 

@@ -32,8 +32,8 @@ DetailStatusCard pendingCard(const SourceExecutionItemView& view, const Executio
         card.subtitle = executionText("qualityDialog.chooseDownloadOptions");
     } else {
         card.subtitle = status;
-        if (const std::optional<QDateTime> at = view.scheduledAt(); at && facts.formatDateTime)
-            card.subtitle += QStringLiteral(" · ") + facts.formatDateTime(*at);
+        if (const std::optional<QDateTime> at = view.scheduledAt(); at && facts.dateTimes)
+            card.subtitle += QStringLiteral(" · ") + facts.dateTimes->write(*at);
     }
     if (awaiting)
         card.actions.append(executionButton(DetailAction::chooseOptions,

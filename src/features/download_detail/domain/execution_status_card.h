@@ -4,7 +4,6 @@
 #include "features/download_list/domain/history/source_execution_item_view.h"
 
 #include <QDateTime>
-#include <functional>
 
 namespace korvel {
 
@@ -13,12 +12,19 @@ enum class ExecutionDetailBody { pending, cancelled, failed };
 
 ExecutionDetailBody routeExecutionDetailBody(const SourceExecutionItemView& view);
 
+// Writes a moment as the person reads it.
+class DateTimeWriter {
+public:
+    virtual ~DateTimeWriter() = default;
+    virtual QString write(const QDateTime& at) const = 0;
+};
+
 // What the execution card knows besides the execution.
 struct ExecutionCardFacts {
     // The site still keeps a sign-in, so the one the execution used ran out.
     bool cookieExpired = false;
-    // The scheduled start in the current locale.
-    std::function<QString(const QDateTime&)> formatDateTime;
+    // Writes the scheduled start; without it the start is left out.
+    const DateTimeWriter* dateTimes = nullptr;
 };
 
 // The card of the execution's body. Its buttons map onto the execution's

@@ -6,6 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/download_detail/presentation/download_detail_host.h"
+#include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/panel_track_source.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
@@ -31,6 +32,23 @@ public:
 
 private:
     ProviderContainer& m_container;
+};
+
+// The settings page opened on its advanced section, where the connection is set up.
+class AdvancedSettingsPage final : public NetworkSettingsOpener {
+public:
+    AdvancedSettingsPage(std::weak_ptr<SettingsSectionRequest> section, std::weak_ptr<NavigationNotifier> navigation)
+        : m_section(std::move(section)), m_navigation(std::move(navigation)) {}
+    void openNetworkSettings() override {
+        if (const auto request = m_section.lock())
+            request->request(SettingsSection::advanced);
+        if (const auto nav = m_navigation.lock())
+            nav->navigateToTab(Destination::settings);
+    }
+
+private:
+    std::weak_ptr<SettingsSectionRequest> m_section;
+    std::weak_ptr<NavigationNotifier> m_navigation;
 };
 
 } // namespace
@@ -63,14 +81,8 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
         const auto notifier = panel.lock();
         return notifier && notifier->isDetail() ? notifier->downloadId() : 0;
     };
-    const std::weak_ptr<SettingsSectionRequest> section = container.readShared(settingsInitialSectionProvider);
-    const std::weak_ptr<NavigationNotifier> navigation = container.readShared(navigationProvider);
-    deps.openNetworkSettings = [section, navigation] {
-        if (const auto request = section.lock())
-            request->request(SettingsSection::advanced);
-        if (const auto nav = navigation.lock())
-            nav->navigateToTab(Destination::settings);
-    };
+    deps.networkSettings = std::make_shared<AdvancedSettingsPage>(container.readShared(settingsInitialSectionProvider),
+                                                                  container.readShared(navigationProvider));
     ExecutionDetailModel::Deps executions;
     executions.sessions = container.readShared(playlistExecutionSessionsProvider);
     executions.summaries = container.readShared(playlistExecutionHistorySummariesProvider);
@@ -78,7 +90,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     executions.panel = container.readShared(rightPanelProvider);
     executions.frames = deps.frames;
     executions.signIn = deps.signIn;
-    executions.openNetworkSettings = deps.openNetworkSettings;
+    executions.networkSettings = deps.networkSettings;
     auto* host = new DownloadDetailHost(std::move(deps), parent);
     host->setExecutions(std::move(executions));
     host->setTabs({container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),

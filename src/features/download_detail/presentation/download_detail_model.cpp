@@ -220,8 +220,8 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
         return;
     const DetailAction action = m_card.actions[index].action;
     if (action == DetailAction::networkSettings) {
-        if (m_deps.openNetworkSettings)
-            m_deps.openNetworkSettings();
+        if (m_deps.networkSettings)
+            m_deps.networkSettings->openNetworkSettings();
         return;
     }
     if (action == DetailAction::showMeHow) {

@@ -25,6 +25,7 @@ class DownloadsNotifier;
 class FrameScheduler;
 class SourceLoginRetry;
 class FailureAdviceNotifier;
+class NetworkSettingsOpener;
 class ProviderContainer;
 template <class T> class StateCell;
 template <class T> class AsyncValue;
@@ -65,7 +66,7 @@ public:
         // Closes the panel (quick start), and the download it shows now.
         std::function<void()> closePanel;
         std::function<qint64()> shownDownloadId;
-        std::function<void()> openNetworkSettings;
+        std::shared_ptr<NetworkSettingsOpener> networkSettings;
         std::shared_ptr<FrameScheduler> frames;
         // The sign-in that a failure asking for one offers, before its retry.
         std::shared_ptr<SourceLoginRetry> signIn;

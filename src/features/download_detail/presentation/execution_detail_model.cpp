@@ -20,8 +20,11 @@ namespace korvel {
 
 namespace {
 
-// Dates and times need no texts of their own.
-QString executionDateTime(const QDateTime& at) { return Formatters(QLocale(), {}, nullptr).formatDateTime(at); }
+// Dates and times in the current locale; they need no texts of their own.
+class LocaleDateTimes final : public DateTimeWriter {
+public:
+    QString write(const QDateTime& at) const override { return Formatters(QLocale(), {}, nullptr).formatDateTime(at); }
+};
 
 } // namespace
 
@@ -73,7 +76,8 @@ void ExecutionDetailModel::refresh() {
     case ExecutionDetailBody::cancelled: m_body = Body::Cancelled; break;
     case ExecutionDetailBody::failed: m_body = Body::Failed; break;
     }
-    m_card = executionStatusCard(view, {cookieExpired(view), executionDateTime});
+    static const LocaleDateTimes dateTimes;
+    m_card = executionStatusCard(view, {cookieExpired(view), &dateTimes});
     m_headerTitle = view.title();
     m_thumbnail = view.thumbnail().value_or(QString());
     m_sourceUrl = view.sourceUrl();
@@ -169,8 +173,8 @@ void ExecutionDetailModel::trigger(int index, QObject*) {
         detach(runReporting([this] { return signInAndRetry(); }), this);
         break;
     case DetailAction::networkSettings:
-        if (m_deps.openNetworkSettings)
-            m_deps.openNetworkSettings();
+        if (m_deps.networkSettings)
+            m_deps.networkSettings->openNetworkSettings();
         break;
     default: break;
     }

@@ -13,6 +13,7 @@ namespace korvel {
 
 class DownloadsNotifier;
 class FrameScheduler;
+class NetworkSettingsOpener;
 class PlaylistExecutionSessions;
 class SourceLoginRetry;
 struct PlatformCookie;
@@ -48,7 +49,7 @@ public:
         std::shared_ptr<SourceLoginRetry> signIn;
         // The sites with a kept sign-in, for the failed card's wording.
         std::shared_ptr<AsyncValue<QList<PlatformCookie>>> cookies;
-        std::function<void()> openNetworkSettings;
+        std::shared_ptr<NetworkSettingsOpener> networkSettings;
     };
 
     // `session` is the execution as the panel was opened on it.

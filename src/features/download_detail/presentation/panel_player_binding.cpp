@@ -69,6 +69,42 @@ private:
     int m_follow = 0;
 };
 
+// The panel's next download, shown in the right panel with autoplay.
+class RightPanelNextDownload final : public NextDownloadShower {
+public:
+    explicit RightPanelNextDownload(std::weak_ptr<RightPanelNotifier> panel)
+        : m_panel(std::move(panel))
+    {
+    }
+    void showNext(const DownloadEntity& next) override
+    {
+        if (const auto notifier = m_panel.lock())
+            notifier->showDetail(next, true);
+    }
+
+private:
+    std::weak_ptr<RightPanelNotifier> m_panel;
+};
+
+// The floating video of the window; once it has gone it counts as open, so
+// nothing is handed to it.
+class FloatingMiniPlayer final : public MiniPlayerPresence, public MiniPlayerOpener {
+public:
+    explicit FloatingMiniPlayer(FloatingVideoHost& host)
+        : m_host(&host)
+    {
+    }
+    bool miniPlayerOpen() const override { return !m_host || m_host->state().has_value(); }
+    void openMiniPlayer(MiniVideoPlayerState state) override
+    {
+        if (m_host)
+            m_host->setState(std::move(state));
+    }
+
+private:
+    QPointer<FloatingVideoHost> m_host;
+};
+
 } // namespace
 
 PanelPlayerModel::Deps panelPlayerDeps(ProviderContainer& container, FloatingVideoHost& playback,
@@ -83,17 +119,11 @@ PanelPlayerModel::Deps panelPlayerDeps(ProviderContainer& container, FloatingVid
     deps.queue = container.readShared(playbackQueueProvider);
     deps.timers = container.readShared(timerSourceProvider);
     deps.frames = std::move(frames);
-    const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
-    deps.showNext = [panel](const DownloadEntity& next) {
-        if (const auto notifier = panel.lock())
-            notifier->showDetail(next, true);
-    };
+    deps.next = std::make_shared<RightPanelNextDownload>(container.readShared(rightPanelProvider));
+    const auto miniPlayer = std::make_shared<FloatingMiniPlayer>(playback);
+    deps.miniPlayerPresence = miniPlayer;
+    deps.miniPlayerOpener = miniPlayer;
     const QPointer<FloatingVideoHost> host(&playback);
-    deps.miniPlayerOpen = [host] { return !host || host->state().has_value(); };
-    deps.openMiniPlayer = [host](MiniVideoPlayerState state) {
-        if (host)
-            host->setState(std::move(state));
-    };
     deps.openFullPlayer = [host](DownloadEntity download, std::shared_ptr<PipPlayer> player, qint64 positionMs,
                                  bool playing, std::function<void(std::optional<PlayerHandoffResult>)> closed) {
         const std::shared_ptr<MpvPlayer> mpv = std::dynamic_pointer_cast<MpvPlayer>(player);

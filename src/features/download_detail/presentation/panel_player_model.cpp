@@ -571,8 +571,8 @@ QCoro::Task<> PanelPlayerModel::onCompleted()
         if (next && live()) {
             if (next->id != m_download.id) {
                 safe([](PipPlayer& target) { return target.pause(); });
-                if (m_deps.showNext)
-                    m_deps.showNext(*next);
+                if (m_deps.next)
+                    m_deps.next->showNext(*next);
                 co_return;
             }
             safe([](PipPlayer& target) -> QCoro::Task<> {
@@ -696,8 +696,8 @@ bool PanelPlayerModel::handleKey(int key, bool autoRepeat)
 void PanelPlayerModel::moveToMiniPlayer()
 {
     const QString key = QString::number(m_download.id);
-    if (!m_isVideo || !m_player || !ownsSurface() || (m_deps.miniPlayerOpen && m_deps.miniPlayerOpen()) ||
-        !m_deps.openMiniPlayer)
+    const bool miniPlayerOpen = m_deps.miniPlayerPresence && m_deps.miniPlayerPresence->miniPlayerOpen();
+    if (!m_isVideo || !m_player || !ownsSurface() || miniPlayerOpen || !m_deps.miniPlayerOpener)
         return;
     const std::shared_ptr<PipPlayer> player = m_player;
     syncSnapshot();
@@ -708,7 +708,7 @@ void PanelPlayerModel::moveToMiniPlayer()
     m_suspended = true;
     m_startupSettled = false;
     m_deps.session->claim(PlaybackSurfaceKind::miniPlayer, key);
-    m_deps.openMiniPlayer(MiniVideoPlayerState{player, m_download, key, m_positionMs, std::nullopt});
+    m_deps.miniPlayerOpener->openMiniPlayer(MiniVideoPlayerState{player, m_download, key, m_positionMs, std::nullopt});
     Q_EMIT viewChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/download_detail/presentation/panel_handoff_ports.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/playback_surface_session.h"
@@ -71,11 +72,9 @@ public:
         std::shared_ptr<PlaybackQueueNotifier> queue;
         std::shared_ptr<TimerSource> timers;
         std::shared_ptr<FrameScheduler> frames;
-        // The panel moves on to the queue's next download and plays it.
-        std::function<void(const DownloadEntity&)> showNext;
-        // Whether the floating video is open, and opening it with this state.
-        std::function<bool()> miniPlayerOpen;
-        std::function<void(MiniVideoPlayerState)> openMiniPlayer;
+        std::shared_ptr<NextDownloadShower> next;
+        std::shared_ptr<MiniPlayerPresence> miniPlayerPresence;
+        std::shared_ptr<MiniPlayerOpener> miniPlayerOpener;
         // The full-window player takes the live player over; `closed` runs
         // once with what it gives back (none when it gave nothing).
         std::function<void(DownloadEntity download, std::shared_ptr<PipPlayer> player, qint64 positionMs, bool playing,
