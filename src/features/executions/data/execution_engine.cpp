@@ -55,6 +55,18 @@ QString acceptanceFailureKey(const std::exception_ptr& error) {
 
 const QString kAdmissionRecoveryLabel = QStringLiteral("admission-recovery");
 
+// The engine's parts run while the engine lives and is not disposed.
+class EngineRunState final : public ExecutionRunState {
+public:
+    explicit EngineRunState(const ExecutionEngine* engine)
+        : m_engine(engine) {
+    }
+    bool running() const override { return m_engine && !m_engine->isDisposed(); }
+
+private:
+    QPointer<const ExecutionEngine> m_engine;
+};
+
 } // namespace
 
 ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
@@ -77,7 +89,6 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.launchAtLogin, "ExecutionEngine", "LaunchAtLoginNotice");
     m_admissionClosed = gateClosed();
     connect(m_ports.gate.get(), &ProcessWorkAdmissionGate::changed, this, &ExecutionEngine::onWorkAdmissionChanged);
-    const QPointer<ExecutionEngine> self(this);
     ExecutionItemMaterializer::Ports materialization{.submitter = m_ports.submitter,
                                                      .repository = m_ports.repository,
                                                      .sourceRepository = m_ports.sourceRepository,
@@ -85,9 +96,9 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
                                                      .heroChoices = m_heroChoices,
                                                      .organization = m_ports.organization,
                                                      .downloads = m_ports.downloads,
-                                                     .media = m_ports.media};
-    m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization),
-                                                                 [self] { return self && self->mounted(); });
+                                                     .media = m_ports.media,
+                                                     .runState = std::make_shared<EngineRunState>(this)};
+    m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization));
 }
 
 ExecutionEngine::~ExecutionEngine() {
