@@ -1,6 +1,7 @@
 #include "features/executions/data/execution_engine.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
@@ -259,13 +260,8 @@ void ExecutionEngine::runAccepted(const QList<SourceExecutionAcceptanceResult>& 
 }
 
 QCoro::Task<> ExecutionEngine::runAfterAcceptance(QString executionId) {
-    std::exception_ptr error;
-    try {
-        auto running = runPlaylistExecution(executionId);
-        co_await std::move(running);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto running = caught(runPlaylistExecution(executionId));
+    const std::exception_ptr error = (co_await std::move(running)).exceptionOrNull();
     if (error)
         appLogger().error(QStringLiteral("[Source execution] Run after acceptance failed for ") + executionId,
                           LogError(error));
@@ -408,13 +404,8 @@ void ExecutionEngine::onWorkAdmissionChanged() {
 
 QCoro::Task<> ExecutionEngine::recoverAfterReopening() {
     const QPointer<ExecutionEngine> self(this);
-    std::exception_ptr failure;
-    try {
-        auto queueing = queueRecoverable();
-        co_await std::move(queueing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto queueing = caught(queueRecoverable());
+    const std::exception_ptr failure = (co_await std::move(queueing)).exceptionOrNull();
     if (failure && self)
         reportPreparationFailure(kAdmissionRecoveryLabel, failure);
 }

@@ -267,15 +267,10 @@ QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadS
 
 QCoro::Task<> HomeDownloadController::synchronizeHistoryForHandoff(QString failure) {
     QPointer<HomeDownloadController> self(this);
-    QString error;
-    try {
-        auto syncing = m_intake.handoff->synchronize();
-        co_await std::move(syncing);
-    } catch (...) {
-        error = errorText(std::current_exception());
-    }
-    if (self && !error.isNull()) {
-        log(LogLevel::warning, failure + error);
+    auto syncing = caught(m_intake.handoff->synchronize());
+    const std::exception_ptr error = (co_await std::move(syncing)).exceptionOrNull();
+    if (self && error) {
+        log(LogLevel::warning, failure + errorText(error));
     }
 }
 
