@@ -64,6 +64,7 @@
 #include "features/player/data/mpv_player.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_playback.h"
+#include "features/playback_state/player_screens.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/player/wiring/full_player_tools.h"
 #include "features/player/wiring/quick_edit_tools.h"
@@ -156,6 +157,23 @@ public:
 
 private:
     std::shared_ptr<HomeScreenPrompter> m_prompter;
+};
+
+// A play from the home lists goes to the desktop's playback while it lives.
+class DesktopPlayerScreens final : public PlayerScreens {
+public:
+    explicit DesktopPlayerScreens(DesktopPlayback* playback)
+        : m_playback(playback)
+    {
+    }
+    void openPlayerScreen(const DownloadEntity& download) override
+    {
+        if (m_playback)
+            m_playback->play(download);
+    }
+
+private:
+    QPointer<DesktopPlayback> m_playback;
 };
 
 } // namespace
@@ -268,10 +286,7 @@ void RootView::load()
         if (playback)
             playback->floatingVideo()->openImageViewer(download, carousel);
     };
-    homeServices.openPlayerScreen = [playback = QPointer<DesktopPlayback>(m_playback)](const DownloadEntity& download) {
-        if (playback)
-            playback->play(download);
-    };
+    homeServices.playerScreens = std::make_shared<DesktopPlayerScreens>(m_playback);
     m_home = new HomeScreenState(*m_container, m_container->readShared(homeScreenPrompterProvider),
                                  std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);

@@ -52,12 +52,23 @@ public:
     }
     std::exception_ptr exceptionOrNull() const { return isFailure() ? std::get<1>(m_value) : nullptr; }
 
-    // The data of a success; a failure throws its own exception object.
-    const T& dataOrThrow() const
+    // The data of a success; a failure throws its own exception object. A
+    // temporary result hands its data over by value, so nothing refers into
+    // it once it is gone.
+    const T& dataOrThrow() const&
     {
-        if (isFailure())
-            std::rethrow_exception(std::get<1>(m_value));
+        throwIfFailure();
         return std::get<0>(m_value);
+    }
+    T& dataOrThrow() &
+    {
+        throwIfFailure();
+        return std::get<0>(m_value);
+    }
+    T dataOrThrow() &&
+    {
+        throwIfFailure();
+        return std::get<0>(std::move(m_value));
     }
 
     template <class OnSuccess, class OnFailure>
@@ -99,6 +110,12 @@ public:
     }
 
 private:
+    void throwIfFailure() const
+    {
+        if (isFailure())
+            std::rethrow_exception(std::get<1>(m_value));
+    }
+
     template <size_t I, class V>
     Result(std::in_place_index_t<I> index, V&& value)
         : m_value(index, std::forward<V>(value))

@@ -53,6 +53,21 @@ private Q_SLOTS:
         QCOMPARE(Result<int>::success(4).fold([](int v) { return v * 2; }, [](auto) { return -1; }), 8);
     }
 
+    // A temporary result hands its data over, so a loop over it outlives it;
+    // a kept result still lends its data.
+    void aTemporaryResultHandsItsDataOver()
+    {
+        using Rows = Result<QStringList>;
+        static_assert(std::is_same_v<decltype(Rows::success({}).dataOrThrow()), QStringList>);
+        static_assert(std::is_same_v<decltype(std::declval<Rows&>().dataOrThrow()), QStringList&>);
+        static_assert(std::is_same_v<decltype(std::declval<const Rows&>().dataOrThrow()), const QStringList&>);
+        QStringList seen;
+        for (const QString& row : Rows::success({QStringLiteral("a"), QStringLiteral("b")}).dataOrThrow())
+            seen << row;
+        QCOMPARE(seen, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QVERIFY_THROWS_EXCEPTION(AppException, Rows::failure(AppException::network(QStringLiteral("x"))).dataOrThrow());
+    }
+
     void defaultResultIsADefinedFailure()
     {
         const Result<int> empty;

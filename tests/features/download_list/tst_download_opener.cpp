@@ -39,6 +39,18 @@ struct FakeDesktopBus {
     }
 };
 
+class RecordedPlayerScreens final : public PlayerScreens {
+public:
+    explicit RecordedPlayerScreens(QList<qint64>& opened)
+        : m_opened(opened)
+    {
+    }
+    void openPlayerScreen(const DownloadEntity& download) override { m_opened.append(download.id); }
+
+private:
+    QList<qint64>& m_opened;
+};
+
 } // namespace
 
 class DownloadOpenerTest : public QObject {
@@ -188,7 +200,7 @@ private Q_SLOTS:
         QList<qint64> screens;
         DownloadOpener::Deps bound = deps();
         bound.rightPanelShowsDetail = [] { return true; };
-        bound.openPlayerScreen = [&screens](const DownloadEntity& d) { screens.append(d.id); };
+        bound.playerScreens = std::make_shared<RecordedPlayerScreens>(screens);
         DownloadOpener withScreen(bound);
         waitTask(withScreen.openPlayer(m_f.view.get(), onDisk(1, QStringLiteral("clip.mp4")), true));
         waitTask(withScreen.openPlayer(m_f.view.get(), onDisk(2, QStringLiteral("song.m4a"))));

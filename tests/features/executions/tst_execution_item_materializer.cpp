@@ -48,6 +48,13 @@ public:
     QCoro::Task<bool> preparePlaylistExecutionOrganization(PlaylistExecutionSession) override { co_return true; }
 };
 
+// The owning engine's state, as the test sets it.
+class RunStateSwitch final : public ExecutionRunState {
+public:
+    bool running() const override { return on; }
+    bool on = true;
+};
+
 } // namespace
 
 class ExecutionItemMaterializerTest : public QObject {
@@ -58,7 +65,8 @@ class ExecutionItemMaterializerTest : public QObject {
     LocalHttpServer m_server;
 
     static std::shared_ptr<ExecutionItemMaterializer>
-    materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices) {
+    materializerOver(ExecutionRoad& road, std::shared_ptr<PendingHeroChoices> choices,
+                     std::shared_ptr<const ExecutionRunState> runState = std::make_shared<RunStateSwitch>()) {
         ExecutionItemMaterializer::Ports ports;
         ports.submitter = std::shared_ptr<DownloadRoad>(road.road->controller, &road.road->controller->road());
         ports.repository = road.repo;
@@ -69,7 +77,8 @@ class ExecutionItemMaterializerTest : public QObject {
         // The road restarts deferred live downloads as `liveResumes` says.
         ports.downloads = road.own<ExecutionDownloads>();
         ports.media = road.own<ExecutionMedia>();
-        return std::make_shared<ExecutionItemMaterializer>(std::move(ports), [] { return true; });
+        ports.runState = std::move(runState);
+        return std::make_shared<ExecutionItemMaterializer>(std::move(ports));
     }
     // The first item of the execution as the coordinator hands it over: claimed by this runtime.
     static PlaylistExecutionItem claimed(ExecutionRoad& road, const QString& id) {
@@ -159,6 +168,22 @@ private Q_SLOTS:
         const PlaylistMaterializationResult result =
             materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
         QCOMPARE(result.outcome, outcome);
+        QVERIFY(road.road->rows().isEmpty());
+    }
+
+    // Once the owning engine stopped, an item is neither extracted nor started.
+    void anItemOfAStoppedEngineStartsNothing() {
+        ExecutionRoad road;
+        road.prepared(u"e1"_s, {kItemUrl}, videoPreset());
+        road.scripted.insert(kItemUrl, mediaOffering({offeredQuality(u"1080p"_s, u"ytdlp:1080:mp4"_s)}));
+        const auto stopped = std::make_shared<RunStateSwitch>();
+        stopped->on = false;
+        const auto materializer = materializerOver(road, std::make_shared<PendingHeroChoices>(), stopped);
+
+        const PlaylistMaterializationResult result =
+            materialize(road, *materializer, u"e1"_s, claimed(road, u"e1"_s));
+        QCOMPARE(result.outcome, Outcome::cancelled);
+        QVERIFY(road.extracted.isEmpty());
         QVERIFY(road.road->rows().isEmpty());
     }
 

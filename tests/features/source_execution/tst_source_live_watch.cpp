@@ -17,6 +17,35 @@ using namespace korvel::test;
 using namespace std::chrono_literals;
 using ProcessOutcome = SourceLiveWatchProcessOutcome;
 
+namespace {
+
+class RecordedAdmission final : public LiveWatchAdmission {
+public:
+    explicit RecordedAdmission(QStringList& admitted)
+        : m_admitted(admitted)
+    {
+    }
+    void admit(const QString& executionId) override { m_admitted << executionId; }
+
+private:
+    QStringList& m_admitted;
+};
+
+// "attempt-1", "attempt-2", ... counted in the test.
+class CountedAttemptIds final : public LiveProbeAttemptIds {
+public:
+    explicit CountedAttemptIds(int& count)
+        : m_count(count)
+    {
+    }
+    QString next() override { return QStringLiteral("attempt-%1").arg(++m_count); }
+
+private:
+    int& m_count;
+};
+
+} // namespace
+
 class SourceLiveWatchTest : public QObject {
     Q_OBJECT
 
@@ -53,6 +82,26 @@ class SourceLiveWatchTest : public QObject {
         m_streams.insert(id, info);
     }
     SourceLiveWatchProcessResult process() { return waitTask(m_processor->processOneDue()); }
+    // The processor's parts over this test's tables, probe answers and records.
+    SourceLiveWatchProcessor::Ports livePorts()
+    {
+        SourceLiveWatchProcessor::Ports ports;
+        ports.repository = m_repository;
+        ports.probe = std::make_shared<YtDlpLiveMetadataProbe>([this](QString url, int) -> QCoro::Task<YtDlpVideoInfo> {
+            const QString id = url.section(QStringLiteral("v="), 1);
+            m_probed << id;
+            if (!m_streams.contains(id))
+                throw YtDlpException(YtDlpErrorType::networkError, QStringLiteral("connection reset"));
+            co_return m_streams.value(id);
+        });
+        ports.admission = std::make_shared<RecordedAdmission>(m_admitted);
+        ports.clock = m_tables->clock;
+        ports.attemptIds = std::make_shared<CountedAttemptIds>(m_attempts);
+        ports.preparationPermits = std::make_shared<SourcePreparationPermitPool>(2);
+        ports.liveProbePermits = std::make_shared<SourcePreparationPermitPool>(1);
+        ports.gate = m_gate;
+        return ports;
+    }
 
 private Q_SLOTS:
     void init()
@@ -64,27 +113,39 @@ private Q_SLOTS:
         m_admitted.clear();
         m_attempts = 0;
         m_gate = std::make_shared<ProcessWorkAdmissionGate>();
-        SourceLiveWatchProcessor::Dependencies deps;
-        deps.repository = m_repository;
-        deps.probe = std::make_shared<YtDlpLiveMetadataProbe>([this](QString url, int) -> QCoro::Task<YtDlpVideoInfo> {
-            const QString id = url.section(QStringLiteral("v="), 1);
-            m_probed << id;
-            if (!m_streams.contains(id))
-                throw YtDlpException(YtDlpErrorType::networkError, QStringLiteral("connection reset"));
-            co_return m_streams.value(id);
-        });
-        deps.ownerId = QStringLiteral("app-test");
-        deps.admit = [this](const QString& id) { m_admitted << id; };
-        deps.clock = m_tables->clock;
-        deps.newAttemptId = [this] { return QStringLiteral("attempt-%1").arg(++m_attempts); };
-        deps.gate = m_gate;
-        m_processor = std::make_shared<SourceLiveWatchProcessor>(std::move(deps));
+        m_processor = std::make_shared<SourceLiveWatchProcessor>(livePorts(), QStringLiteral("app-test"));
     }
     void cleanup()
     {
         m_processor.reset();
         m_repository.reset();
         m_tables.reset();
+    }
+
+    void aMissingPartIsRefusedByName()
+    {
+        using Ports = SourceLiveWatchProcessor::Ports;
+        using Drop = void (*)(Ports&);
+        const std::pair<Drop, const char*> parts[] = {
+            {[](Ports& p) { p.repository.reset(); }, "SourceExecutionRepository"},
+            {[](Ports& p) { p.probe.reset(); }, "YtDlpLiveMetadataProbe"},
+            {[](Ports& p) { p.admission.reset(); }, "LiveWatchAdmission"},
+            {[](Ports& p) { p.clock.reset(); }, "Clock"},
+            {[](Ports& p) { p.attemptIds.reset(); }, "LiveProbeAttemptIds"},
+            {[](Ports& p) { p.preparationPermits.reset(); }, "preparation SourcePreparationPermitPool"},
+            {[](Ports& p) { p.liveProbePermits.reset(); }, "live probe SourcePreparationPermitPool"},
+            {[](Ports& p) { p.gate.reset(); }, "ProcessWorkAdmissionGate"},
+        };
+        for (const auto& [drop, name] : parts) {
+            Ports ports = livePorts();
+            drop(ports);
+            try {
+                SourceLiveWatchProcessor processor(std::move(ports), QStringLiteral("app-test"));
+                QFAIL(name);
+            } catch (const std::invalid_argument& refused) {
+                QVERIFY2(QString::fromUtf8(refused.what()).contains(QLatin1String(name)), refused.what());
+            }
+        }
     }
 
     void dueItemsAreProbedOldestExecutionFirst()

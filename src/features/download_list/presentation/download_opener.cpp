@@ -53,9 +53,9 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     const bool media = FileUtils::isVideoFile(download.filename) || FileUtils::isAudioFile(download.filename);
     // The right panel has no player of its own yet, so a play goes to the
     // overlay in front or else the full-window screen.
-    if (media && m_deps.openPlayerScreen) {
+    if (media && m_deps.playerScreens) {
         if (view)
-            m_deps.openPlayerScreen(download);
+            m_deps.playerScreens->openPlayerScreen(download);
         co_return;
     }
     if (media && m_deps.routeToActiveOverlay) {

@@ -7,6 +7,7 @@
 #include "features/download_list/presentation/download_commands.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_surface.h"
+#include "features/playback_state/player_screens.h"
 
 #include <QObject>
 #include <functional>
@@ -28,9 +29,8 @@ public:
         std::function<QCoro::Task<bool>(DownloadEntity)> fileExists;
         // The overlay players; none answers "unavailable".
         std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
-        // A play: the overlay player that owns playback takes it, else the
-        // full-window video or audio screen opens.
-        std::function<void(const DownloadEntity&)> openPlayerScreen;
+        // Where a play goes when bound.
+        std::shared_ptr<PlayerScreens> playerScreens;
         // The full-window image viewer, on a download among its carousel;
         // without it an image opens in the desktop's default app.
         std::function<void(const DownloadEntity&, const QList<DownloadEntity>& carousel)> openImageViewer;

@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "core/network/state_cell.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/incidents/data/incident_rows.h"
 #include "features/incidents/providers/incident_card_providers.h"
@@ -11,11 +12,28 @@
 
 namespace korvel {
 
-DownloadSignInFeed::DownloadSignInFeed(std::shared_ptr<IncidentRows> rows, SuppressionFor suppressionFor,
+namespace {
+
+// The container's live answers, one provider per download.
+class ContainerSignInSuppressions final : public SignInSuppressions {
+public:
+    explicit ContainerSignInSuppressions(ProviderContainer& container) : m_container(container) {}
+    std::shared_ptr<StateCell<bool>> suppressionFor(const QString& downloadId) override {
+        return m_container.readShared(signInSuppressedProvider(downloadId));
+    }
+
+private:
+    ProviderContainer& m_container;
+};
+
+} // namespace
+
+DownloadSignInFeed::DownloadSignInFeed(std::shared_ptr<IncidentRows> rows,
+                                       std::shared_ptr<SignInSuppressions> suppressions,
                                        QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent)
     : QObject(parent)
-    , m_rows(std::move(rows))
-    , m_suppressionFor(std::move(suppressionFor))
+    , m_rows(requiredPort(std::move(rows), "DownloadSignInFeed", "IncidentRows"))
+    , m_suppressions(requiredPort(std::move(suppressions), "DownloadSignInFeed", "SignInSuppressions"))
     , m_models(std::move(models)) {
     connect(m_rows.get(), &IncidentRows::changed, this, &DownloadSignInFeed::followRows);
     followRows();
@@ -24,8 +42,7 @@ DownloadSignInFeed::DownloadSignInFeed(std::shared_ptr<IncidentRows> rows, Suppr
 std::unique_ptr<DownloadSignInFeed>
 DownloadSignInFeed::fromContainer(ProviderContainer& container, QList<std::shared_ptr<DownloadListItemModel>> models) {
     return std::make_unique<DownloadSignInFeed>(
-        container.readShared(incidentRowsProvider),
-        [&container](const QString& downloadId) { return container.readShared(signInSuppressedProvider(downloadId)); },
+        container.readShared(incidentRowsProvider), std::make_shared<ContainerSignInSuppressions>(container),
         std::move(models));
 }
 
@@ -38,7 +55,7 @@ void DownloadSignInFeed::followRows() {
             continue;
         }
         try {
-            const auto answer = m_suppressionFor(row.id);
+            const auto answer = m_suppressions->suppressionFor(row.id);
             connect(answer.get(), &StateNotifierBase::stateChanged, this, &DownloadSignInFeed::publish);
             answers.insert(id, answer);
         } catch (...) {

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -15,17 +14,23 @@ class IncidentRows;
 class ProviderContainer;
 template <class T> class StateCell;
 
+// Whether the sign-in suggestion of one failed download is withheld, as a
+// live answer.
+class SignInSuppressions {
+public:
+    virtual ~SignInSuppressions() = default;
+    // The answer for one download, by its id; may throw when the incident
+    // sources are missing.
+    virtual std::shared_ptr<StateCell<bool>> suppressionFor(const QString& downloadId) = 0;
+};
+
 // Hands the lists the failed downloads whose sign-in suggestion is
 // withheld (a bot wall an incident explains while the site's cookies are
 // stored), so their cards offer no sign-in.
 class DownloadSignInFeed final : public QObject {
     Q_OBJECT
 public:
-    // Whether the sign-in suggestion of one failed download (by its id) is
-    // withheld, as a live answer; it may throw when the incident sources are missing.
-    using SuppressionFor = std::function<std::shared_ptr<StateCell<bool>>(const QString& downloadId)>;
-
-    DownloadSignInFeed(std::shared_ptr<IncidentRows> rows, SuppressionFor suppressionFor,
+    DownloadSignInFeed(std::shared_ptr<IncidentRows> rows, std::shared_ptr<SignInSuppressions> suppressions,
                        QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent = nullptr);
 
     // The feed over the container's incident rows and answers.
@@ -38,7 +43,7 @@ private:
     void publish();
 
     std::shared_ptr<IncidentRows> m_rows;
-    SuppressionFor m_suppressionFor;
+    std::shared_ptr<SignInSuppressions> m_suppressions;
     QHash<qint64, std::shared_ptr<StateCell<bool>>> m_answers;
     QList<std::shared_ptr<DownloadListItemModel>> m_models;
 };

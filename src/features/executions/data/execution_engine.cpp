@@ -1,6 +1,7 @@
 #include "features/executions/data/execution_engine.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
@@ -55,6 +56,18 @@ QString acceptanceFailureKey(const std::exception_ptr& error) {
 
 const QString kAdmissionRecoveryLabel = QStringLiteral("admission-recovery");
 
+// The engine's parts run while the engine lives and is not disposed.
+class EngineRunState final : public ExecutionRunState {
+public:
+    explicit EngineRunState(const ExecutionEngine* engine)
+        : m_engine(engine) {
+    }
+    bool running() const override { return m_engine && !m_engine->isDisposed(); }
+
+private:
+    QPointer<const ExecutionEngine> m_engine;
+};
+
 } // namespace
 
 ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
@@ -77,7 +90,6 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.launchAtLogin, "ExecutionEngine", "LaunchAtLoginNotice");
     m_admissionClosed = gateClosed();
     connect(m_ports.gate.get(), &ProcessWorkAdmissionGate::changed, this, &ExecutionEngine::onWorkAdmissionChanged);
-    const QPointer<ExecutionEngine> self(this);
     ExecutionItemMaterializer::Ports materialization{.submitter = m_ports.submitter,
                                                      .repository = m_ports.repository,
                                                      .sourceRepository = m_ports.sourceRepository,
@@ -85,9 +97,9 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
                                                      .heroChoices = m_heroChoices,
                                                      .organization = m_ports.organization,
                                                      .downloads = m_ports.downloads,
-                                                     .media = m_ports.media};
-    m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization),
-                                                                 [self] { return self && self->mounted(); });
+                                                     .media = m_ports.media,
+                                                     .runState = std::make_shared<EngineRunState>(this)};
+    m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization));
 }
 
 ExecutionEngine::~ExecutionEngine() {
@@ -248,13 +260,8 @@ void ExecutionEngine::runAccepted(const QList<SourceExecutionAcceptanceResult>& 
 }
 
 QCoro::Task<> ExecutionEngine::runAfterAcceptance(QString executionId) {
-    std::exception_ptr error;
-    try {
-        auto running = runPlaylistExecution(executionId);
-        co_await std::move(running);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto running = caught(runPlaylistExecution(executionId));
+    const std::exception_ptr error = (co_await std::move(running)).exceptionOrNull();
     if (error)
         appLogger().error(QStringLiteral("[Source execution] Run after acceptance failed for ") + executionId,
                           LogError(error));
@@ -397,13 +404,8 @@ void ExecutionEngine::onWorkAdmissionChanged() {
 
 QCoro::Task<> ExecutionEngine::recoverAfterReopening() {
     const QPointer<ExecutionEngine> self(this);
-    std::exception_ptr failure;
-    try {
-        auto queueing = queueRecoverable();
-        co_await std::move(queueing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto queueing = caught(queueRecoverable());
+    const std::exception_ptr failure = (co_await std::move(queueing)).exceptionOrNull();
     if (failure && self)
         reportPreparationFailure(kAdmissionRecoveryLabel, failure);
 }

@@ -65,9 +65,8 @@ ExtractionRequest extractionRequestOf(const QString& url, const PlaylistExecutio
 
 } // namespace
 
-ExecutionItemMaterializer::ExecutionItemMaterializer(Ports ports, std::function<bool()> running)
-    : m_ports(std::move(ports))
-    , m_running(std::move(running)) {
+ExecutionItemMaterializer::ExecutionItemMaterializer(Ports ports)
+    : m_ports(std::move(ports)) {
     requiredPort(m_ports.submitter, "ExecutionItemMaterializer", "DownloadSubmitter");
     requiredPort(m_ports.repository, "ExecutionItemMaterializer", "PlaylistExecutionRepository");
     requiredPort(m_ports.sourceRepository, "ExecutionItemMaterializer", "SourceExecutionRepository");
@@ -76,12 +75,11 @@ ExecutionItemMaterializer::ExecutionItemMaterializer(Ports ports, std::function<
     requiredPort(m_ports.organization, "ExecutionItemMaterializer", "ExecutionOrganization");
     requiredPort(m_ports.downloads, "ExecutionItemMaterializer", "ExecutionDownloads");
     requiredPort(m_ports.media, "ExecutionItemMaterializer", "ExecutionMedia");
-    if (!m_running)
-        throw std::invalid_argument("ExecutionItemMaterializer: the engine's running check is required");
+    requiredPort(m_ports.runState, "ExecutionItemMaterializer", "ExecutionRunState");
 }
 
 bool ExecutionItemMaterializer::mounted() const {
-    return m_running() && !m_ports.submitter->isShutDown();
+    return m_ports.runState->running() && !m_ports.submitter->isShutDown();
 }
 
 QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializePlaylistExecutionItem(

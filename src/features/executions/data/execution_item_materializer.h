@@ -44,10 +44,11 @@ public:
         std::shared_ptr<ExecutionDownloads> downloads;
         // Keeps the extraction history.
         std::shared_ptr<ExecutionMedia> media;
+        // Whether the engine that owns this still runs.
+        std::shared_ptr<const ExecutionRunState> runState;
     };
 
-    // `running` says whether the engine that owns this still runs.
-    ExecutionItemMaterializer(Ports ports, std::function<bool()> running);
+    explicit ExecutionItemMaterializer(Ports ports);
 
     QCoro::Task<PlaylistMaterializationResult>
     materializePlaylistExecutionItem(PlaylistExecutionSession session, PlaylistExecutionItem item,
@@ -71,7 +72,6 @@ private:
     QCoro::Task<> settleProvisionalCollection(PlaylistExecutionSession session);
 
     Ports m_ports;
-    std::function<bool()> m_running;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/providers/async_value.h"
 #include "core/utils/required_port.h"
 #include "core/utils/files/file_utils.h"
@@ -107,22 +108,12 @@ QCoro::Task<bool> ExecutionOrganizer::prepareThrough(EnsureStep ensure,
                                                          std::shared_ptr<SourceExecutionRepository> sources,
                                                          RuntimeLog log, PlaylistExecutionSession session)
 {
-    std::exception_ptr failure;
-    try {
-        auto organizing = ensure(session);
-        co_await std::move(organizing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto organizing = caught(ensure(session));
+    const std::exception_ptr failure = (co_await std::move(organizing)).exceptionOrNull();
     if (!failure)
         co_return true;
-    std::exception_ptr recordFailure;
-    try {
-        auto recording = sources->failOrganizationPreparation(session.id);
-        co_await std::move(recording);
-    } catch (...) {
-        recordFailure = std::current_exception();
-    }
+    auto recording = caught(sources->failOrganizationPreparation(session.id));
+    const std::exception_ptr recordFailure = (co_await std::move(recording)).exceptionOrNull();
     if (!log)
         co_return false;
     log(LogLevel::error,
@@ -191,16 +182,11 @@ QCoro::Task<PlaylistExecutionSession> ExecutionOrganizer::organize(QString execu
     }
     const QString root = m_root->libraryRoot().trimmed();
     auto created = std::make_shared<Created>();
-    std::exception_ptr failure;
-    std::optional<PlaylistExecutionSession> organized;
-    try {
-        auto organizing = organizeClaimed(session, root, created);
-        organized = co_await std::move(organizing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return std::move(*organized);
+    auto organizing = caught(organizeClaimed(session, root, created));
+    Result<PlaylistExecutionSession> organized = co_await std::move(organizing);
+    if (organized.isSuccess())
+        co_return std::move(organized).dataOrThrow();
+    const std::exception_ptr failure = organized.exceptionOrNull();
     const std::optional<QString> knownRoot = root.isEmpty() ? std::nullopt : std::optional<QString>(root);
     auto rollingBack = rollbackExecutionOwnedOrganization(created->collectionId, knownRoot, created->playerPlaylistId);
     co_await std::move(rollingBack);

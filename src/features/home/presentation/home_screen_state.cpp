@@ -343,7 +343,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
     opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
-    opener.openPlayerScreen = m_services.openPlayerScreen;
+    opener.playerScreens = requiredPort(m_services.playerScreens, "HomeScreenState", "PlayerScreens");
     opener.openImageViewer = m_services.openImageViewer;
     opener.fileExists = &DownloadFiles::exists;
     const std::shared_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);

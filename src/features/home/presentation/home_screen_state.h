@@ -35,6 +35,7 @@
 namespace korvel {
 
 class AutoUpdateNotifier;
+class PlayerScreens;
 class ClipboardRadarNotifier;
 class DesktopFiles;
 class DownloadsNotifier;
@@ -100,9 +101,8 @@ public:
         // Plays a download on the active overlay player; rows fall back to
         // the right panel when it answers anything but routed.
         std::function<QCoro::Task<PlaybackSurfaceRouteOutcome>(DownloadEntity)> routeToActiveOverlay;
-        // Plays a finished video or song on the overlay that owns playback,
-        // else on the full-window player.
-        std::function<void(const DownloadEntity&)> openPlayerScreen;
+        // Plays a finished video or song; required.
+        std::shared_ptr<PlayerScreens> playerScreens;
         // The full-window image viewer, on a download among its carousel.
         std::function<void(const DownloadEntity&, const QList<DownloadEntity>& carousel)> openImageViewer;
         // Stores every execution of a planned mixed batch in one transaction;

@@ -1,6 +1,7 @@
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/required_port.h"
 #include "features/source_execution/data/source_execution_repository.h"
@@ -48,18 +49,13 @@ QCoro::Task<int> SourceExecutionNotificationDeliveryService::publishPending()
 QCoro::Task<int> SourceExecutionNotificationDeliveryService::publishClaimed(Claim claim, bool enabled)
 {
     const auto self = shared_from_this();
-    QList<SourceExecutionAggregateNotification> claimed;
-    std::exception_ptr failure;
-    try {
-        auto claiming = claim();
-        claimed = co_await std::move(claiming);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        logDeliveryFailure(failure);
+    auto claiming = caught(claim());
+    const Result<QList<SourceExecutionAggregateNotification>> taken = co_await std::move(claiming);
+    if (taken.isFailure()) {
+        logDeliveryFailure(taken.exceptionOrNull());
         co_return 0;
     }
+    const QList<SourceExecutionAggregateNotification>& claimed = taken.dataOrThrow();
     int delivered = 0;
     for (const SourceExecutionAggregateNotification& notification : claimed) {
         std::exception_ptr notificationFailure;

@@ -1,6 +1,7 @@
 #include "features/source_execution/data/source_live_watch_processor.h"
 
 #include "core/platform/clock.h"
+#include "core/utils/required_port.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/data/ytdlp_live_metadata_probe.h"
@@ -13,27 +14,33 @@ namespace korvel {
 
 using Outcome = SourceLiveWatchProcessOutcome;
 
-SourceLiveWatchProcessor::SourceLiveWatchProcessor(Dependencies dependencies)
-    : m_deps(std::move(dependencies))
+QString RandomLiveProbeAttemptIds::next()
 {
-    if (!m_deps.preparationPermits)
-        m_deps.preparationPermits = std::make_shared<SourcePreparationPermitPool>(2);
-    if (!m_deps.liveProbePermits)
-        m_deps.liveProbePermits = std::make_shared<SourcePreparationPermitPool>(1);
-    if (!m_deps.newAttemptId)
-        m_deps.newAttemptId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+SourceLiveWatchProcessor::SourceLiveWatchProcessor(Ports ports, QString ownerId)
+    : m_ports(std::move(ports))
+    , m_ownerId(std::move(ownerId))
+{
+    constexpr const char* owner = "SourceLiveWatchProcessor";
+    requiredPort(m_ports.repository, owner, "SourceExecutionRepository");
+    requiredPort(m_ports.probe, owner, "YtDlpLiveMetadataProbe");
+    requiredPort(m_ports.admission, owner, "LiveWatchAdmission");
+    requiredPort(m_ports.clock, owner, "Clock");
+    requiredPort(m_ports.attemptIds, owner, "LiveProbeAttemptIds");
+    requiredPort(m_ports.preparationPermits, owner, "preparation SourcePreparationPermitPool");
+    requiredPort(m_ports.liveProbePermits, owner, "live probe SourcePreparationPermitPool");
+    requiredPort(m_ports.gate, owner, "ProcessWorkAdmissionGate");
 }
 
 QCoro::Task<SourceLiveWatchProcessResult> SourceLiveWatchProcessor::processOneDue()
 {
     const auto self = shared_from_this();
-    AdmissionLease lease;
-    if (m_deps.gate) {
-        lease = m_deps.gate->tryAcquireWork();
-        if (!lease)
-            co_return SourceLiveWatchProcessResult{};
-    }
-    const std::shared_ptr<SourcePreparationPermitPool> preparation = m_deps.preparationPermits;
+    const AdmissionLease lease = m_ports.gate->tryAcquireWork();
+    if (!lease)
+        co_return SourceLiveWatchProcessResult{};
+    const std::shared_ptr<SourcePreparationPermitPool> preparation = m_ports.preparationPermits;
     std::function<QCoro::Task<SourceLiveWatchProcessResult>()> underPreparationPermit = [self] {
         return self->processOneDueWithPermit();
     };
@@ -41,41 +48,40 @@ QCoro::Task<SourceLiveWatchProcessResult> SourceLiveWatchProcessor::processOneDu
         return preparation->withPermit(underPreparationPermit);
     };
     // The lease is released when this frame ends, also when the body fails.
-    auto processing = m_deps.liveProbePermits->withPermit(std::move(underProbePermit));
+    auto processing = m_ports.liveProbePermits->withPermit(std::move(underProbePermit));
     co_return co_await std::move(processing);
 }
 
 QCoro::Task<SourceLiveWatchProcessResult> SourceLiveWatchProcessor::processOneDueWithPermit()
 {
     const auto self = shared_from_this();
-    const QDateTime now = toLocalDateTime(m_deps.clock->now());
-    auto claiming = m_deps.repository->claimDueLiveProbe(now, m_deps.newAttemptId(), m_deps.ownerId);
+    const QDateTime now = toLocalDateTime(m_ports.clock->now());
+    auto claiming = m_ports.repository->claimDueLiveProbe(now, m_ports.attemptIds->next(), m_ownerId);
     const std::optional<SourceLiveProbeClaim> claim = co_await std::move(claiming);
     if (!claim)
         co_return SourceLiveWatchProcessResult{};
 
     LiveProbeObservation observation = LiveProbeObservation::of(LiveProbeObservationKind::transientFailure);
     try {
-        auto probing = m_deps.probe->probe(*claim);
+        auto probing = m_ports.probe->probe(*claim);
         observation = co_await std::move(probing);
     } catch (...) {
         observation = LiveProbeObservation::of(LiveProbeObservationKind::transientFailure);
     }
-    const QDateTime observedAt = toLocalDateTime(m_deps.clock->now());
+    const QDateTime observedAt = toLocalDateTime(m_ports.clock->now());
 
     const LiveProbeCounters counters = LiveWatchCadencePolicy::countersAfter(*claim, observation);
     const LiveWatchDecision decision =
         LiveWatchCadencePolicy::decide(claim->archiveDeadlineAt, claim->mediaId, counters.consecutiveFailures,
                                        observedAt, observation, counters.unchangedProbes, claim->watchDeadlineAt);
 
-    auto completing = m_deps.repository->completeLiveProbe(*claim, decision, observedAt, observation);
+    auto completing = m_ports.repository->completeLiveProbe(*claim, decision, observedAt, observation);
     const bool applied = co_await std::move(completing);
     if (!applied)
         co_return SourceLiveWatchProcessResult{Outcome::stale, claim->executionId};
     switch (decision.kind) {
     case LiveWatchDecisionKind::admitDownload:
-        if (m_deps.admit)
-            m_deps.admit(claim->executionId);
+        m_ports.admission->admit(claim->executionId);
         co_return SourceLiveWatchProcessResult{Outcome::admitted, claim->executionId};
     case LiveWatchDecisionKind::scheduleProbe:
         co_return SourceLiveWatchProcessResult{Outcome::scheduled, claim->executionId};

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,36 +22,58 @@ struct SourceLiveWatchProcessResult {
     bool operator==(const SourceLiveWatchProcessResult&) const = default;
 };
 
+// Where the live watch hands an execution whose stream can be downloaded now.
+class LiveWatchAdmission {
+public:
+    virtual ~LiveWatchAdmission() = default;
+    // Gets the execution going; not awaited.
+    virtual void admit(const QString& executionId) = 0;
+};
+
+// The attempt id of each live probe lease.
+class LiveProbeAttemptIds {
+public:
+    virtual ~LiveProbeAttemptIds() = default;
+    virtual QString next() = 0;
+};
+
+// A version 4 UUID for each attempt.
+class RandomLiveProbeAttemptIds final : public LiveProbeAttemptIds {
+public:
+    QString next() override;
+};
+
 // Runs the live watch one due item at a time: leases it, probes it, applies
 // the cadence's decision and hands an admitted execution to the download side.
 class SourceLiveWatchProcessor final : public std::enable_shared_from_this<SourceLiveWatchProcessor> {
 public:
-    struct Dependencies {
+    // Every part is required; a missing one throws at construction, naming it.
+    struct Ports {
         std::shared_ptr<SourceExecutionRepository> repository;
         std::shared_ptr<const YtDlpLiveMetadataProbe> probe;
-        // "app-" and a version 4 UUID, once per process.
-        QString ownerId;
-        // Gets the execution whose stream can be downloaded now; not awaited.
-        std::function<void(const QString& executionId)> admit;
+        std::shared_ptr<LiveWatchAdmission> admission;
         std::shared_ptr<const Clock> clock;
-        std::function<QString()> newAttemptId;
-        // Missing pools are made here: two preparation permits, one probe permit.
+        std::shared_ptr<LiveProbeAttemptIds> attemptIds;
+        // The preparation steps' permits, shared with the executions' preparation.
         std::shared_ptr<SourcePreparationPermitPool> preparationPermits;
+        // One probe at a time.
         std::shared_ptr<SourcePreparationPermitPool> liveProbePermits;
         std::shared_ptr<ProcessWorkAdmissionGate> gate;
     };
 
-    explicit SourceLiveWatchProcessor(Dependencies dependencies);
+    // `ownerId` is "app-" and a version 4 UUID, once per process.
+    SourceLiveWatchProcessor(Ports ports, QString ownerId);
 
     // Processes at most one due item; database errors reach the caller.
     QCoro::Task<SourceLiveWatchProcessResult> processOneDue();
 
-    const QString& ownerId() const { return m_deps.ownerId; }
+    const QString& ownerId() const { return m_ownerId; }
 
 private:
     QCoro::Task<SourceLiveWatchProcessResult> processOneDueWithPermit();
 
-    Dependencies m_deps;
+    Ports m_ports;
+    QString m_ownerId;
 };
 
 } // namespace korvel

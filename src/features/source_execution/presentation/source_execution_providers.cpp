@@ -51,6 +51,25 @@ private:
     std::weak_ptr<NotificationCenterService> m_center;
 };
 
+// Hands admitted executions to whatever the shell put in the slot; none
+// while the slot is empty.
+class SlotLiveWatchAdmission final : public LiveWatchAdmission {
+public:
+    explicit SlotLiveWatchAdmission(std::weak_ptr<SourceLiveAdmissionSlot> slot)
+        : m_slot(std::move(slot))
+    {
+    }
+    void admit(const QString& executionId) override
+    {
+        const auto slot = m_slot.lock();
+        if (slot && slot->admit)
+            slot->admit(executionId);
+    }
+
+private:
+    std::weak_ptr<SourceLiveAdmissionSlot> m_slot;
+};
+
 } // namespace
 
 QString newSourceExecutionRuntimeOwnerId()
@@ -115,21 +134,16 @@ const Provider<SourceLiveAdmissionSlot> sourceLiveAdmissionProvider(
 
 const Provider<SourceLiveWatchProcessor> sourceLiveWatchProcessorProvider(
     QStringLiteral("sourceLiveWatchProcessorProvider"), [](ProviderRef& ref) {
-        const std::weak_ptr<SourceLiveAdmissionSlot> slot = ref.readShared(sourceLiveAdmissionProvider);
-        SourceLiveWatchProcessor::Dependencies deps;
-        deps.repository = ref.watchShared(sourceExecutionRepositoryProvider);
-        deps.probe = ref.watchShared(sourceLiveMetadataProbeProvider);
-        deps.ownerId = newSourceExecutionRuntimeOwnerId();
-        deps.admit = [slot](const QString& executionId) {
-            const auto admission = slot.lock();
-            if (admission && admission->admit)
-                admission->admit(executionId);
-        };
-        deps.clock = ref.readShared(clockProvider);
-        deps.preparationPermits = ref.readShared(sourcePreparationPermitPoolProvider);
-        deps.liveProbePermits = ref.readShared(sourceLiveProbePermitPoolProvider);
-        deps.gate = ref.readShared(processWorkAdmissionGateProvider);
-        return std::make_shared<SourceLiveWatchProcessor>(std::move(deps));
+        SourceLiveWatchProcessor::Ports ports{
+            .repository = ref.watchShared(sourceExecutionRepositoryProvider),
+            .probe = ref.watchShared(sourceLiveMetadataProbeProvider),
+            .admission = std::make_shared<SlotLiveWatchAdmission>(ref.readShared(sourceLiveAdmissionProvider)),
+            .clock = ref.readShared(clockProvider),
+            .attemptIds = std::make_shared<RandomLiveProbeAttemptIds>(),
+            .preparationPermits = ref.readShared(sourcePreparationPermitPoolProvider),
+            .liveProbePermits = ref.readShared(sourceLiveProbePermitPoolProvider),
+            .gate = ref.readShared(processWorkAdmissionGateProvider)};
+        return std::make_shared<SourceLiveWatchProcessor>(std::move(ports), newSourceExecutionRuntimeOwnerId());
     });
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #include "features/url_intake/domain/save_folder_picker.h"
 
+#include "core/errors/result.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 
@@ -91,14 +92,12 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::choose(std::optional<QStri
         if (!active()) {
             co_return std::nullopt;
         }
-        std::exception_ptr failure;
-        try {
-            auto picking = m_callbacks.openPicker(prepared);
-            std::optional<QString> chosen = co_await std::move(picking);
-            co_return active() ? chosen : std::nullopt;
-        } catch (...) {
-            failure = std::current_exception();
+        auto picking = caught(m_callbacks.openPicker(prepared));
+        Result<std::optional<QString>> picked = co_await std::move(picking);
+        if (picked.isSuccess()) {
+            co_return active() ? std::move(picked).dataOrThrow() : std::nullopt;
         }
+        const std::exception_ptr failure = picked.exceptionOrNull();
         if (attempt > 0 || !isMissingPathError(failure)) {
             std::rethrow_exception(failure);
         }
@@ -243,13 +242,12 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::openAtExistingFolder(
             start = trimmed;
         }
     }
-    std::exception_ptr failure;
-    try {
-        auto picking = openPicker(start);
-        co_return co_await std::move(picking);
-    } catch (...) {
-        failure = std::current_exception();
+    auto picking = caught(openPicker(start));
+    Result<std::optional<QString>> picked = co_await std::move(picking);
+    if (picked.isSuccess()) {
+        co_return std::move(picked).dataOrThrow();
     }
+    const std::exception_ptr failure = picked.exceptionOrNull();
     if (!start || !isMissingPathError(failure)) {
         std::rethrow_exception(failure);
     }

@@ -75,7 +75,10 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
     , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "HomeDownloadPrompter"))
     , m_extraction(m_intake.extraction)
     , m_fieldError(m_intake.urlFieldError)
+    , m_startChecks(m_road, m_prompter, [this] { return !m_disposed; },
+                    [this](const QString& key) { showUrlFieldError(key); })
     , m_capture(m_road, m_intake.capturePopup)
+    , m_decision(m_road, m_prompter, m_capture, m_startChecks, [this] { return !m_disposed; })
     , m_batch({m_road, m_prompter, m_intake.downloads, [this] { return !m_disposed; },
                [this](QString url, QString errorText) {
                    return recordDownloadExtractionFailure(std::move(url), std::move(errorText));
@@ -182,12 +185,12 @@ QCoro::Task<> HomeDownloadController::headerStart() {
     }
     const QString link = Validators::normalizeDownloadableInput(m_urlText.trimmed());
     if (!hasForeignScheme(link) && isSingleLink(m_classifier.classify(link))) {
-        if (refuseOverlongLink(link, false)) {
+        if (m_startChecks.refuseOverlongLink(link, false)) {
             co_return;
         }
         // A library brand saves into its library, which has checks of its own.
         if (!m_ports.library) {
-            auto admitting = admitSaveFolder();
+            auto admitting = m_startChecks.admitSaveFolder();
             const bool admitted = co_await std::move(admitting);
             if (!self || !admitted) {
                 co_return;
@@ -198,7 +201,7 @@ QCoro::Task<> HomeDownloadController::headerStart() {
     const bool manual = m_ports.settings->activePreset().useManualMode;
     std::optional<QString> libraryFolder;
     if (m_ports.library && !manual) {
-        auto reading = readLibraryDownloadDestination();
+        auto reading = m_startChecks.readLibraryDownloadDestination();
         libraryFolder = co_await std::move(reading);
         if (!self || !libraryFolder) {
             co_return;
@@ -264,15 +267,10 @@ QCoro::Task<> HomeDownloadController::acceptHeroSubmission(SourceBrowseDownloadS
 
 QCoro::Task<> HomeDownloadController::synchronizeHistoryForHandoff(QString failure) {
     QPointer<HomeDownloadController> self(this);
-    QString error;
-    try {
-        auto syncing = m_intake.handoff->synchronize();
-        co_await std::move(syncing);
-    } catch (...) {
-        error = errorText(std::current_exception());
-    }
-    if (self && !error.isNull()) {
-        log(LogLevel::warning, failure + error);
+    auto syncing = caught(m_intake.handoff->synchronize());
+    const std::exception_ptr error = (co_await std::move(syncing)).exceptionOrNull();
+    if (self && error) {
+        log(LogLevel::warning, failure + errorText(error));
     }
 }
 
@@ -300,7 +298,7 @@ QCoro::Task<> HomeDownloadController::startDownload(StartDownloadOptions options
     }
     QPointer<HomeDownloadController> self(this);
     const SmartInputType kind = m_classifier.classify(normalized);
-    if (isSingleLink(kind) && refuseOverlongLink(normalized, background)) {
+    if (isSingleLink(kind) && m_startChecks.refuseOverlongLink(normalized, background)) {
         completeExternalDownloadAdmission(normalized, false);
         co_return;
     }
@@ -476,6 +474,13 @@ QCoro::Task<bool> HomeDownloadController::decideCachedResult(QString url, VideoI
         }
     }
     co_return started;
+}
+
+QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
+                                                                 ProxyRouteSnapshot proxyRoute) {
+    info = bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
+    DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
+    return m_decision.decide(std::move(info), std::move(snapshot), std::move(proxyRoute));
 }
 
 QString HomeDownloadController::analyticsPlatformLabel(const QString& url) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/url_intake/domain/batch_download_plan.h"
-#include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/domain/execution_materialization.h"
@@ -12,9 +11,11 @@
 #include "features/url_intake/domain/source_probes.h"
 #include "features/url_intake/presentation/home_batch_download.h"
 #include "features/url_intake/presentation/home_capture_decision.h"
+#include "features/url_intake/presentation/home_download_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 #include "features/url_intake/presentation/home_sign_in_recovery.h"
+#include "features/url_intake/presentation/home_start_checks.h"
 
 #include <QHash>
 #include <QObject>
@@ -44,14 +45,6 @@ struct HomeIntakePorts {
     std::shared_ptr<HistoryHandoff> handoff;
     // Counts the playlist sheet while it shows.
     std::shared_ptr<PlaylistSheetOpenCount> playlistSheets;
-};
-
-// What was in force when a URL was submitted.
-struct DownloadSubmissionSnapshot {
-    ActivePresetState activePreset;
-    SettingsState settings;
-    ProxyRouteSnapshot proxyRoute;
-    bool suppressInteractiveFallback = false;
 };
 
 struct StartDownloadOptions {
@@ -128,16 +121,17 @@ public:
     // The decision of one extracted URL (active preset, saved platform choice, or the sheet).
     QCoro::Task<bool> handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
                                              ProxyRouteSnapshot proxyRoute);
-    static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl);
+    static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl) {
+        return HomeDownloadDecision::bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
+    }
     static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
-                                                                   const Quality& quality);
-    // The "Edit" of the saved-preference toast: a choice in the sheet becomes
-    // the platform's remembered choice.
-    QCoro::Task<> editSavedPreference(VideoInfo info, VideoPlatform platform);
-    // The "Edit" of the active-preset toast: a choice in the sheet replaces
-    // the preset's download while that has not finished, else starts beside it.
-    QCoro::Task<> editPresetDownload(VideoInfo info, std::optional<qint64> presetDownloadId,
-                                     ProxyRouteSnapshot proxyRoute, SettingsState settings);
+                                                                   const Quality& quality) {
+        return HomeDownloadDecision::configFromSavedPreference(preference, quality);
+    }
+    // The "Edit" of the saved-preference toast.
+    QCoro::Task<> editSavedPreference(VideoInfo info, VideoPlatform platform) {
+        return m_decision.editSavedPreference(std::move(info), platform);
+    }
 
 
     // Submission snapshots, keyed by the normalised URL.
@@ -191,23 +185,9 @@ private:
         std::optional<QString> requestUrl;
         ProxyRouteSnapshot proxyRoute;
     };
-    using CaptureOrigin = HomeCaptureDecision::CaptureOrigin;
-    QCoro::Task<bool> decideTikTok(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
-                                   CaptureOrigin origin, bool manual, ProxyRouteSnapshot route);
-    QCoro::Task<bool> startTikTokOutputs(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
-                                         CaptureOrigin origin, TikTokDownloadOptions options, ProxyRouteSnapshot route,
-                                         QString emptyKey);
-    // Shows the toast of an automatic start with its "Edit" action.
-    void editableToast(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
-                       std::function<void(HomeDownloadController&)> edit);
     // Hands a single media URL in automatic mode to a one-item source
     // execution; a library brand passes its download destination.
     QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
-    // A start that may open no dialog needs a confirmed root and downloads
-    // that stay in the library.
-    QCoro::Task<bool> libraryAdmitsAutomaticStart(SettingsState settings);
-    // The download destination, fresh; none (after the error toast) when unavailable.
-    QCoro::Task<std::optional<QString>> readLibraryDownloadDestination();
 
     // Accepts a hero submission of the text: the history first, then the
     // field cleared when it still holds the text.
@@ -235,9 +215,6 @@ private:
     void reportDecision(const QString& url, bool started);
     void onExtractionStateChanged();
     QCoro::Task<> handleExtractionError(QString error, std::optional<QString> requestUrl);
-    QCoro::Task<DownloadStartResult> startWithPresetQuality(VideoInfo info, Quality quality,
-                                                            FormatPresetExtended preset, SettingsState settings,
-                                                            ProxyRouteSnapshot route);
     // Shows the whole download history for a row handed over to it; a
     // failure is logged after `failure`, never passed on.
     QCoro::Task<> synchronizeHistoryForHandoff(QString failure);
@@ -248,21 +225,6 @@ private:
     void trackUrlPasted(const QString& url) const;
     void decideQueuedResultLater();
     QCoro::Task<> headerStart();
-    // A link too long to hand to any tool is refused with the field's
-    // message; true when it was.
-    bool refuseOverlongLink(const QString& link, bool background);
-    // The save folder of a header start, before anything starts: the default
-    // folder is made when missing, a chosen folder that is gone is replaced
-    // through the folder picker, and a folder that cannot take files is
-    // refused with the field's message. True when the start may go on.
-    QCoro::Task<bool> admitSaveFolder();
-    QCoro::Task<bool> replaceGoneSaveFolder(QString gone);
-    void refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why);
-    // The folder a header start saves into: the active preset's, else the setting's.
-    QString headerSaveFolder() const;
-    bool isDefaultSaveFolder(const QString& folder) const;
-    static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
-    static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
     QString text(const QString& key) const;
     void log(LogLevel level, const QString& line) const;
     void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
@@ -291,7 +253,9 @@ private:
     std::optional<QueuedResult> m_queuedResult;
     QSet<qint64> m_metadataBackfilledIds;
 
+    HomeStartChecks m_startChecks;
     HomeCaptureDecision m_capture;
+    HomeDownloadDecision m_decision;
     HomeBatchDownload m_batch;
     HomeSignInRecovery m_signIn;
 };

@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_start_checks.h"
 
 #include "core/config/brand_config.h"
 #include "core/platform/path_service.h"
@@ -30,7 +30,18 @@ QString printablePath(const QString& path) {
 
 } // namespace
 
-bool HomeDownloadController::refuseOverlongLink(const QString& link, bool background) {
+HomeStartChecks::HomeStartChecks(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                                 ContinueTest mounted, std::function<void(const QString&)> showHint, QObject* parent)
+    : QObject(parent)
+    , m_road(std::move(road))
+    , m_ports(m_road->ports())
+    , m_prompter(std::move(prompter))
+    , m_mounted(std::move(mounted))
+    , m_showHint(std::move(showHint)) {}
+
+void HomeStartChecks::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+
+bool HomeStartChecks::refuseOverlongLink(const QString& link, bool background) {
     const std::optional<QString> key = overlongLinkMessageKey(link);
     if (!key) {
         return false;
@@ -38,18 +49,18 @@ bool HomeDownloadController::refuseOverlongLink(const QString& link, bool backgr
     log(LogLevel::warning, u"[Intake] Refused a link of %1 characters, longer than %2"_s.arg(link.trimmed().size())
                                .arg(kMaxLinkLength));
     if (!background) {
-        showUrlFieldError(*key);
+        m_showHint(*key);
     }
     return true;
 }
 
-QString HomeDownloadController::headerSaveFolder() const {
+QString HomeStartChecks::headerSaveFolder() const {
     const ActivePresetState preset = m_ports.settings->activePreset();
     const QString own = preset.currentConfig.saveLocation.value_or(QString()).trimmed();
     return own.isEmpty() ? m_road->resolveBatchDownloadBasePath() : own;
 }
 
-bool HomeDownloadController::isDefaultSaveFolder(const QString& folder) const {
+bool HomeStartChecks::isDefaultSaveFolder(const QString& folder) const {
     const PathService& paths = m_ports.environment->paths();
     const QString base = QDir::cleanPath(BrandDownloadPathResolver(BrandConfig::current(), paths).platformDefaultFolder());
     const QString wanted = QDir::cleanPath(folder);
@@ -60,12 +71,12 @@ bool HomeDownloadController::isDefaultSaveFolder(const QString& folder) const {
     return subfolder && wanted == QDir::cleanPath(QDir(base).filePath(*subfolder));
 }
 
-QCoro::Task<bool> HomeDownloadController::admitSaveFolder() {
-    QPointer<HomeDownloadController> self(this);
+QCoro::Task<bool> HomeStartChecks::admitSaveFolder() {
+    QPointer<HomeStartChecks> self(this);
     const QString folder = headerSaveFolder();
     auto inspecting = inspectSaveFolder(folder);
     const SaveFolderState state = co_await std::move(inspecting);
-    if (!self || m_disposed) {
+    if (!self || !isMounted()) {
         co_return false;
     }
     if (state == SaveFolderState::usable) {
@@ -82,7 +93,7 @@ QCoro::Task<bool> HomeDownloadController::admitSaveFolder() {
     // As a browser does: the system's download folder is made on first use.
     auto creating = createSaveFolder(folder);
     const bool created = co_await std::move(creating);
-    if (!self || m_disposed) {
+    if (!self || !isMounted()) {
         co_return false;
     }
     if (!created) {
@@ -93,13 +104,13 @@ QCoro::Task<bool> HomeDownloadController::admitSaveFolder() {
     co_return true;
 }
 
-QCoro::Task<bool> HomeDownloadController::replaceGoneSaveFolder(QString gone) {
-    QPointer<HomeDownloadController> self(this);
+QCoro::Task<bool> HomeStartChecks::replaceGoneSaveFolder(QString gone) {
+    QPointer<HomeStartChecks> self(this);
     const QString reason = saveFolderMessageKey(SaveFolderState::missing);
     log(LogLevel::warning, u"[Intake] The save folder is gone, asking for another: "_s + printablePath(gone));
-    auto choosing = m_prompter->chooseSaveFolder(text(reason), nearestExistingFolder(gone));
+    auto choosing = m_prompter->chooseSaveFolder(m_ports.texts->translate(reason), nearestExistingFolder(gone));
     const std::optional<QString> chosen = co_await std::move(choosing);
-    if (!self || m_disposed) {
+    if (!self || !isMounted()) {
         co_return false;
     }
     if (!chosen) {
@@ -108,7 +119,7 @@ QCoro::Task<bool> HomeDownloadController::replaceGoneSaveFolder(QString gone) {
     }
     auto inspecting = inspectSaveFolder(*chosen);
     const SaveFolderState state = co_await std::move(inspecting);
-    if (!self || m_disposed) {
+    if (!self || !isMounted()) {
         co_return false;
     }
     if (state != SaveFolderState::usable) {
@@ -117,7 +128,7 @@ QCoro::Task<bool> HomeDownloadController::replaceGoneSaveFolder(QString gone) {
     }
     auto keeping = m_ports.settings->replaceSaveFolder(gone, *chosen);
     const bool kept = co_await std::move(keeping);
-    if (!self || m_disposed) {
+    if (!self || !isMounted()) {
         co_return false;
     }
     if (!kept) {
@@ -128,11 +139,46 @@ QCoro::Task<bool> HomeDownloadController::replaceGoneSaveFolder(QString gone) {
     co_return true;
 }
 
-void HomeDownloadController::refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why) {
+void HomeStartChecks::refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why) {
     const QString because = why.isEmpty() ? QString() : u" and "_s + why;
     log(LogLevel::warning, u"[Intake] Refused a start: the save folder is %1%2: %3"_s.arg(
                                QString::fromLatin1(toString(state)), because, printablePath(folder)));
-    showUrlFieldError(saveFolderMessageKey(state));
+    m_showHint(saveFolderMessageKey(state));
+}
+
+QCoro::Task<bool> HomeStartChecks::libraryAdmitsAutomaticStart(SettingsState settings)
+{
+    QPointer<HomeStartChecks> self(this);
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
+    auto asking = library->isRootConfirmed();
+    const bool confirmed = co_await std::move(asking);
+    const bool staysInLibrary = settings.postDownloadAction != PostDownloadAction::moveToFolder &&
+                                settings.postDownloadAction != PostDownloadAction::deleteAfterMove;
+    if (self && isMounted() && confirmed && staysInLibrary)
+        co_return true;
+    log(LogLevel::warning, u"Automatic admission requires compatible Library settings"_s);
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> HomeStartChecks::readLibraryDownloadDestination()
+{
+    QPointer<HomeStartChecks> self(this);
+    const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
+    std::optional<QString> folder;
+    std::optional<QString> failure;
+    try {
+        auto reading = library->downloadDestination();
+        folder = co_await std::move(reading);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self || !isMounted())
+        co_return std::nullopt;
+    if (failure) {
+        log(LogLevel::warning, u"Download destination unavailable: "_s + *failure);
+        m_prompter->toast(ToastKind::error, u"home.advancedDefaults.saveLocationMissing"_s, {});
+    }
+    co_return folder;
 }
 
 } // namespace korvel

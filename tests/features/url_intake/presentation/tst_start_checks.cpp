@@ -1,6 +1,7 @@
 #include "core/platform/path_service.h"
 #include "features/url_intake/domain/start_input_check.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_start_checks.h"
 #include "home_road_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -178,6 +179,29 @@ private Q_SLOTS:
         QCOMPARE(hasControlCharacters(path), refused);
         const SaveFolderFacts usable{true, true, true};
         QCOMPARE(judgeSaveFolder(path, usable) == SaveFolderState::invalidName, refused);
+    }
+
+    // The checks on their own: an overlong background link is refused
+    // without the field's message, and a check that ends after the flow was
+    // disposed admits nothing, even for a usable folder.
+    void theChecksOnTheirOwn() {
+        FakeRoad road;
+        bool mounted = true;
+        QStringList hints;
+        HomeStartChecks checks(std::shared_ptr<DownloadRoad>(road.controller, &road.controller->road()), road.prompter,
+                               [&mounted] { return mounted; }, [&hints](const QString& key) { hints << key; });
+        const QString overlong = u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a'));
+
+        QVERIFY(checks.refuseOverlongLink(overlong, true));
+        QVERIFY(hints.isEmpty());
+        QVERIFY(checks.refuseOverlongLink(overlong, false));
+        QCOMPARE(hints, QStringList{u"home.linkTooLong"_s});
+        QVERIFY(!checks.refuseOverlongLink(u"https://example.com/v"_s, false));
+
+        QVERIFY(waitTask(checks.admitSaveFolder()));
+        mounted = false;
+        QVERIFY(!waitTask(checks.admitSaveFolder()));
+        QCOMPARE(hints.size(), 1);
     }
 
     void theLinkLimit() {

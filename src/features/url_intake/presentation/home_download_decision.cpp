@@ -1,4 +1,4 @@
-#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_download_decision.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/config/brand_config.h"
@@ -26,9 +26,35 @@ namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
 
-// ---- The decision --------------------------------------------------------------------------------
+namespace {
 
-VideoInfo HomeDownloadController::bindVideoInfoToDownloadRequest(VideoInfo info,
+// The automatic starts' toasts stay long enough to reach their "Edit".
+constexpr std::chrono::milliseconds kEditableToastDuration{5000};
+
+} // namespace
+
+HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<DownloadRoad> road,
+                                           std::shared_ptr<HomeDownloadPrompter> prompter,
+                                           HomeCaptureDecision& capture, HomeStartChecks& checks,
+                                           ContinueTest mounted, QObject* parent)
+    : QObject(parent)
+    , m_road(std::move(road))
+    , m_ports(m_road->ports())
+    , m_prompter(std::move(prompter))
+    , m_capture(capture)
+    , m_checks(checks)
+    , m_mounted(std::move(mounted)) {}
+
+void HomeDownloadDecision::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+
+void HomeDownloadDecision::toast(ToastKind kind, const QString& key,
+                                 const HomeDownloadPrompter::Arguments& arguments) const {
+    if (m_mounted()) {
+        m_prompter->toast(kind, key, arguments);
+    }
+}
+
+VideoInfo HomeDownloadDecision::bindVideoInfoToDownloadRequest(VideoInfo info,
                                                                  const std::optional<QString>& requestUrl) {
     const QString trimmed = requestUrl.value_or(QString()).trimmed();
     if (trimmed.isEmpty() || trimmed == info.url) {
@@ -43,7 +69,7 @@ VideoInfo HomeDownloadController::bindVideoInfoToDownloadRequest(VideoInfo info,
 }
 
 std::optional<DownloadConfig>
-HomeDownloadController::configFromSavedPreference(const PlatformQualityPreference& preference,
+HomeDownloadDecision::configFromSavedPreference(const PlatformQualityPreference& preference,
                                                   const Quality& quality) {
     if (!preference.hasFormatOverrides() && !preference.fileType && !preference.qualityIntent
         && !preference.qualityTarget) {
@@ -82,20 +108,18 @@ HomeDownloadController::configFromSavedPreference(const PlatformQualityPreferenc
     return config;
 }
 
-QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
-                                                                 ProxyRouteSnapshot proxyRoute) {
-    QPointer<HomeDownloadController> self(this);
-    info = bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
-    const DownloadSubmissionSnapshot snapshot = takeSubmissionSnapshot(info, proxyRoute, requestUrl);
+QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissionSnapshot snapshot,
+                                               ProxyRouteSnapshot proxyRoute) {
+    QPointer<HomeDownloadDecision> self(this);
     if (snapshot.suppressInteractiveFallback && m_ports.library) {
-        auto admitting = libraryAdmitsAutomaticStart(snapshot.settings);
+        auto admitting = m_checks.libraryAdmitsAutomaticStart(snapshot.settings);
         const bool admitted = co_await std::move(admitting);
         if (!admitted || !self) {
             co_return false;
         }
     }
     const CaptureOrigin origin = m_capture.consumeCaptureTokens(info.url);
-    const SettingsState settings = downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
+    const SettingsState settings = HomeCaptureDecision::downloadStartSettingsForOrigin(snapshot.settings, origin.direct);
     const bool manual = origin.moreOptions || snapshot.activePreset.useManualMode;
     const FormatPresetExtended& preset = snapshot.activePreset.currentConfig;
     const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
@@ -135,9 +159,9 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
             const auto presetRow = std::make_shared<std::optional<qint64>>();
             editableToast(u"home.autoDownloadingByPreset"_s,
                           presetToastArguments(description, match.quality->qualityText),
-                          [info, presetRow, proxyRoute, settings](HomeDownloadController& controller) {
-                              detach(controller.editPresetDownload(info, *presetRow, proxyRoute, settings),
-                                     &controller);
+                          [info, presetRow, proxyRoute, settings](HomeDownloadDecision& decision) {
+                              detach(decision.editPresetDownload(info, *presetRow, proxyRoute, settings),
+                                     &decision);
                           });
             auto starting = startWithPresetQuality(info, *match.quality, preset, settings, proxyRoute);
             const DownloadStartResult result = co_await std::move(starting);
@@ -175,8 +199,8 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
             log(LogLevel::info, u"Using saved preference for "_s + platformName + u": "_s
                                     + resolution.quality->qualityText);
             editableToast(u"home.autoDownloading"_s, savedPreferenceToastArguments(info.title, platformName),
-                          [info, platform](HomeDownloadController& controller) {
-                              detach(controller.editSavedPreference(info, platform), &controller);
+                          [info, platform](HomeDownloadDecision& decision) {
+                              detach(decision.editSavedPreference(info, platform), &decision);
                           });
             auto starting = m_road->startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
             const DownloadStartResult result = co_await std::move(starting);
@@ -194,7 +218,7 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     }
     auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
-    if (!self || m_disposed || !chosen || chosen->selectedQualities.isEmpty()) {
+    if (!self || !m_mounted() || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return false;
     }
     auto starting = m_road->startDownloadWithConfig(info, *chosen, m_capture.configPopupRecorder(origin, info), proxyRoute, settings, {},
@@ -202,17 +226,17 @@ QCoro::Task<bool> HomeDownloadController::handleDownloadDecision(VideoInfo info,
     co_return co_await std::move(starting);
 }
 
-HomeDownloadPrompter::Arguments HomeDownloadController::presetToastArguments(const QString& description,
+HomeDownloadPrompter::Arguments HomeDownloadDecision::presetToastArguments(const QString& description,
                                                                              const QString& quality) {
     return {{u"preset"_s, description}, {u"quality"_s, quality}};
 }
 
-HomeDownloadPrompter::Arguments HomeDownloadController::savedPreferenceToastArguments(const QString& title,
+HomeDownloadPrompter::Arguments HomeDownloadDecision::savedPreferenceToastArguments(const QString& title,
                                                                                       const QString& platform) {
     return {{u"title"_s, title}, {u"platform"_s, platform}};
 }
 
-QCoro::Task<DownloadStartResult> HomeDownloadController::startWithPresetQuality(VideoInfo info, Quality quality,
+QCoro::Task<DownloadStartResult> HomeDownloadDecision::startWithPresetQuality(VideoInfo info, Quality quality,
                                                                                 FormatPresetExtended preset,
                                                                                 SettingsState settings,
                                                                                 ProxyRouteSnapshot route) {
@@ -223,6 +247,128 @@ QCoro::Task<DownloadStartResult> HomeDownloadController::startWithPresetQuality(
     co_return co_await std::move(starting);
 }
 
-// ---- The start -----------------------------------------------------------------------------------
+
+
+void HomeDownloadDecision::editableToast(const QString& key,
+                                           const HomeDownloadPrompter::Arguments& arguments,
+                                           std::function<void(HomeDownloadDecision&)> edit) {
+    if (!m_mounted()) {
+        return;
+    }
+    // The toast may outlive the decision: its action finds it through a guard.
+    QPointer<HomeDownloadDecision> self(this);
+    m_prompter->actionToast(
+        ToastKind::success, key, arguments, u"common.edit"_s,
+        [self, edit = std::move(edit)] {
+            if (self && self->m_mounted()) {
+                edit(*self);
+            }
+        },
+        kEditableToastDuration);
+}
+
+QCoro::Task<> HomeDownloadDecision::editSavedPreference(VideoInfo info, VideoPlatform platform) {
+    QPointer<HomeDownloadDecision> self(this);
+    auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
+    const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
+    if (!self || !m_mounted() || !chosen || chosen->selectedQualities.isEmpty()) {
+        co_return;
+    }
+    const QString platformName = VideoPlatformX::displayName(platform, m_road->translations());
+    const QString qualityText = chosen->selectedQualities.first().qualityText;
+    auto saving = m_road->keepPlatformPreference(DownloadRoad::preferenceFromConfig(*chosen, platform));
+    const bool saved = co_await std::move(saving);
+    if (!self) {
+        co_return;
+    }
+    if (!saved) {
+        log(LogLevel::error, u"Failed to update platform preference"_s);
+        co_return;
+    }
+    toast(ToastKind::success, u"home.preferenceSaved"_s, DownloadRoad::preferenceSavedArguments(platformName, qualityText));
+}
+
+QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
+                                                         std::optional<qint64> presetDownloadId,
+                                                         ProxyRouteSnapshot proxyRoute,
+                                                         SettingsState settings) {
+    QPointer<HomeDownloadDecision> self(this);
+    const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
+    auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
+    const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
+    if (!self || !m_mounted() || !chosen || chosen->selectedQualities.isEmpty()) {
+        co_return;
+    }
+    // A finished file is the user's: only an unfinished preset download is replaced.
+    std::optional<qint64> replaced;
+    for (const DownloadEntity& row : m_road->currentRows()) {
+        if (presetDownloadId && row.id == *presetDownloadId && row.status != DownloadStatus::completed) {
+            replaced = row.id;
+        }
+    }
+    if (replaced) {
+        auto discarding = DownloadRoad::discardStartedDownloads(m_ports.rows, QList<qint64>{*replaced});
+        co_await std::move(discarding);
+        if (!self || !m_mounted()) {
+            co_return;
+        }
+    }
+    auto starting = m_road->startDownloadWithConfig(info, *chosen, {}, proxyRoute, settings);
+    co_await std::move(starting);
+}
+
+
+QCoro::Task<bool> HomeDownloadDecision::decideTikTok(VideoInfo info, FormatPresetExtended preset,
+                                                       SettingsState settings, CaptureOrigin origin, bool manual,
+                                                       ProxyRouteSnapshot route) {
+    QPointer<HomeDownloadDecision> self(this);
+    if (manual) {
+        auto asking = m_prompter->showTikTokPostDownloadDialog(info.url, std::nullopt);
+        const std::optional<TikTokDownloadOptions> chosen = co_await std::move(asking);
+        if (!self || !m_mounted() || !chosen) {
+            co_return false;
+        }
+        auto starting = startTikTokOutputs(std::move(info), std::move(preset), std::move(settings), std::move(origin),
+                                           *chosen, std::move(route), u"tiktokDownload.outputsUnavailableChooseAgain"_s);
+        co_return co_await std::move(starting);
+    }
+    const std::optional<TikTokDownloadOptions> profile =
+        m_ports.settings->tiktokDownloadProfile();
+    TikTokDownloadOptions options = profile.value_or(TikTokDownloadOptions{});
+    if (m_ports.library) {
+        // A library brand saves where its download destination now points.
+        auto reading = m_checks.readLibraryDownloadDestination();
+        options.saveLocation = co_await std::move(reading);
+        if (!self || !m_mounted()) {
+            co_return false;
+        }
+    }
+    auto starting = startTikTokOutputs(std::move(info), std::move(preset), std::move(settings), std::move(origin),
+                                       std::move(options), std::move(route), u"tiktokDownload.outputsUnavailable"_s);
+    co_return co_await std::move(starting);
+}
+
+QCoro::Task<bool> HomeDownloadDecision::startTikTokOutputs(VideoInfo info, FormatPresetExtended preset,
+                                                             SettingsState settings, CaptureOrigin origin,
+                                                             TikTokDownloadOptions options, ProxyRouteSnapshot route,
+                                                             QString emptyKey) {
+    const QList<Quality> selected = selectTikTokProfileQualities(info, options);
+    if (selected.isEmpty()) {
+        toast(ToastKind::warning, emptyKey);
+        co_return false;
+    }
+    DownloadConfig config = buildConfigFromPreset(preset, selected.first());
+    config.selectedQualities = selected;
+    const QString location = options.saveLocation.value_or(QString()).trimmed();
+    std::optional<QString> basePath = preset.saveLocation;
+    if (!location.isEmpty()) {
+        basePath = location;
+    }
+    auto recorder = m_capture.configPopupRecorder(origin, info);
+    auto starting = m_road->startDownloadWithConfig(std::move(info), std::move(config), std::move(recorder), std::move(route),
+                                            std::move(settings), {}, basePath, origin.direct, {}, {},
+                                            std::move(options));
+    co_return co_await std::move(starting);
+}
 
 } // namespace korvel

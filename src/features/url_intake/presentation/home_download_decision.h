@@ -1,0 +1,75 @@
+#pragma once
+
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/presentation/home_capture_decision.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/home_start_checks.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// What was in force when a URL was submitted.
+struct DownloadSubmissionSnapshot {
+    ActivePresetState activePreset;
+    SettingsState settings;
+    ProxyRouteSnapshot proxyRoute;
+    bool suppressInteractiveFallback = false;
+};
+
+// The decision of one extracted URL: a single quality or an image gallery
+// starts at once, then the active preset's match, then the platform's saved
+// choice, else the sheet asks (never for a submission that may open no
+// dialog). TikTok posts start their chosen outputs. An automatic start's
+// toast offers an "Edit" that reopens the sheet.
+class HomeDownloadDecision final : public QObject {
+public:
+    // `mounted` is false once the home flows are disposed.
+    HomeDownloadDecision(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                         HomeCaptureDecision& capture, HomeStartChecks& checks, ContinueTest mounted,
+                         QObject* parent = nullptr);
+
+    // True when a download started.
+    QCoro::Task<bool> decide(VideoInfo info, DownloadSubmissionSnapshot snapshot, ProxyRouteSnapshot proxyRoute);
+    // The request's own address replaces the extracted one when it is a web address.
+    static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl);
+    static std::optional<DownloadConfig> configFromSavedPreference(const PlatformQualityPreference& preference,
+                                                                   const Quality& quality);
+    // The "Edit" of the saved-preference toast: a choice in the sheet becomes
+    // the platform's remembered choice.
+    QCoro::Task<> editSavedPreference(VideoInfo info, VideoPlatform platform);
+    // The "Edit" of the active-preset toast: a choice in the sheet replaces
+    // the preset's download while that has not finished, else starts beside it.
+    QCoro::Task<> editPresetDownload(VideoInfo info, std::optional<qint64> presetDownloadId,
+                                     ProxyRouteSnapshot proxyRoute, SettingsState settings);
+
+private:
+    using CaptureOrigin = HomeCaptureDecision::CaptureOrigin;
+    QCoro::Task<bool> decideTikTok(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
+                                   CaptureOrigin origin, bool manual, ProxyRouteSnapshot route);
+    QCoro::Task<bool> startTikTokOutputs(VideoInfo info, FormatPresetExtended preset, SettingsState settings,
+                                         CaptureOrigin origin, TikTokDownloadOptions options, ProxyRouteSnapshot route,
+                                         QString emptyKey);
+    QCoro::Task<DownloadStartResult> startWithPresetQuality(VideoInfo info, Quality quality,
+                                                            FormatPresetExtended preset, SettingsState settings,
+                                                            ProxyRouteSnapshot route);
+    // Shows the toast of an automatic start with its "Edit" action.
+    void editableToast(const QString& key, const HomeDownloadPrompter::Arguments& arguments,
+                       std::function<void(HomeDownloadDecision&)> edit);
+    static HomeDownloadPrompter::Arguments presetToastArguments(const QString& description, const QString& quality);
+    static HomeDownloadPrompter::Arguments savedPreferenceToastArguments(const QString& title, const QString& platform);
+    void log(LogLevel level, const QString& line) const;
+    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+
+    std::shared_ptr<DownloadRoad> m_road;
+    DownloadRoadPorts m_ports;
+    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    HomeCaptureDecision& m_capture;
+    HomeStartChecks& m_checks;
+    ContinueTest m_mounted;
+};
+
+} // namespace korvel

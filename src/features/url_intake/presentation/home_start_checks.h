@@ -1,0 +1,52 @@
+#pragma once
+
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/start_input_check.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// What a start must pass before anything starts: a link short enough for
+// every tool, a save folder that can take files (the default one made on
+// first use, a chosen one that is gone replaced through the folder picker)
+// and, for a brand with a Library Root, a library that admits the start.
+class HomeStartChecks final : public QObject {
+public:
+    // `mounted` is false once the home flows are disposed; `showHint` shows
+    // a message key under the URL field.
+    HomeStartChecks(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                    ContinueTest mounted, std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+
+    // A link too long to hand to any tool is refused with the field's
+    // message (none for a background request); true when it was.
+    bool refuseOverlongLink(const QString& link, bool background);
+    // The save folder of a header start. True when the start may go on.
+    QCoro::Task<bool> admitSaveFolder();
+    // A start that may open no dialog needs a confirmed root and downloads
+    // that stay in the library.
+    QCoro::Task<bool> libraryAdmitsAutomaticStart(SettingsState settings);
+    // The download destination, fresh; none (after the error toast) when unavailable.
+    QCoro::Task<std::optional<QString>> readLibraryDownloadDestination();
+
+private:
+    QCoro::Task<bool> replaceGoneSaveFolder(QString gone);
+    void refuseSaveFolder(const QString& folder, SaveFolderState state, const QString& why);
+    // The folder a header start saves into: the active preset's, else the setting's.
+    QString headerSaveFolder() const;
+    bool isDefaultSaveFolder(const QString& folder) const;
+    bool isMounted() const { return m_mounted(); }
+    void log(LogLevel level, const QString& line) const;
+
+    std::shared_ptr<DownloadRoad> m_road;
+    DownloadRoadPorts m_ports;
+    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    ContinueTest m_mounted;
+    std::function<void(const QString&)> m_showHint;
+};
+
+} // namespace korvel
