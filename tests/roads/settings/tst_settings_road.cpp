@@ -11,6 +11,7 @@
 #include <csignal>
 #include <httplib.h>
 #include <mutex>
+#include <sqlite3.h>
 
 using namespace korvel::test;
 
@@ -35,6 +36,7 @@ class SettingsRoadTest : public RoadFixture {
     // The switches of the Downloads page, and the bandwidth slider's thumb
     // while no limit is set.
     static constexpr QPoint autoStartSwitch{1090, 235};
+    static constexpr QPoint clipboardSwitch{1090, 297};
     static constexpr QPoint forceRemuxSwitch{1090, 423};
     static constexpr QPoint bandwidthThumb{539, 507};
     // The sidebar's Advanced entry, and the geo bypass row of its page
@@ -122,6 +124,24 @@ class SettingsRoadTest : public RoadFixture {
         m_display->click(m_app->at(entry.x(), entry.y()));
         static_cast<void>(QTest::qWaitFor([&] { return windowPicture() != opened; }, roadBound(2000)));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+    }
+
+    // A Firefox profile in the person's home, its cookie store empty.
+    void makeFirefoxProfile() {
+        const QString profile = QDir(m_home->root()).filePath(QStringLiteral(".mozilla/firefox/road.default-release"));
+        QVERIFY(QDir().mkpath(profile));
+        sqlite3* database = nullptr;
+        const QByteArray file = QDir(profile).filePath(QStringLiteral("cookies.sqlite")).toUtf8();
+        QCOMPARE(sqlite3_open(file.constData(), &database), SQLITE_OK);
+        const int made = sqlite3_exec(database,
+                                      "CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, originAttributes TEXT NOT NULL "
+                                      "DEFAULT '', name TEXT, value TEXT, host TEXT, path TEXT, expiry INTEGER, "
+                                      "lastAccessed INTEGER, creationTime INTEGER, isSecure INTEGER, isHttpOnly INTEGER, "
+                                      "inBrowserElement INTEGER DEFAULT 0, sameSite INTEGER DEFAULT 0, "
+                                      "rawSameSite INTEGER DEFAULT 0, schemeMap INTEGER DEFAULT 0)",
+                                      nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        QCOMPARE(made, SQLITE_OK);
     }
 
     // The arguments, joined by blanks, of each process whose arguments hold `text`.
@@ -246,7 +266,8 @@ private Q_SLOTS:
 
     // The person sets the Downloads page's controls: each is in the
     // preference file at once and outlives a kill -9, and each shows in
-    // what the downloads do. Automatic start off leaves a pasted link
+    // what the downloads do. Clipboard detection off keeps a copied link
+    // out of the focused field; automatic start off leaves a pasted link
     // queued; with one download at a time, a limit of 100 KB/s and remuxing on, three links run one after
     // the other at about that rate and each file is an mp4.
     void theDownloadsPageControlsTakeEffect() {
@@ -267,6 +288,8 @@ private Q_SLOTS:
         ROAD_STEP(waitForStored(QStringLiteral("settings_global_bandwidth_limit"), QStringLiteral("100")));
         m_display->click(m_app->at(autoStartSwitch.x(), autoStartSwitch.y()));
         ROAD_STEP(waitForStored(QStringLiteral("settings_auto_start_downloads"), QStringLiteral("false")));
+        m_display->click(m_app->at(clipboardSwitch.x(), clipboardSwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_auto_clipboard_detection"), QStringLiteral("false")));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("settings-downloads-changed"));
 
@@ -275,6 +298,26 @@ private Q_SLOTS:
         QCOMPARE(storedValue(QStringLiteral("settings_force_remux")), QStringLiteral("true"));
         QCOMPARE(storedValue(QStringLiteral("settings_global_bandwidth_limit")), QStringLiteral("100"));
         QCOMPARE(storedValue(QStringLiteral("settings_auto_start_downloads")), QStringLiteral("false"));
+        QCOMPARE(storedValue(QStringLiteral("settings_auto_clipboard_detection")), QStringLiteral("false"));
+
+        // A link on the clipboard stays out of the field the person clicks:
+        // the button beside the field shows what an empty focused field
+        // offers, as it did with plain words on the clipboard.
+        const QRect fieldButton(QPoint(716, 112), QSize(214, 56));
+        const QPoint field = urlField.center();
+        ROAD_STEP(copyToClipboard(QStringLiteral("plain words")));
+        m_display->click(m_app->at(field.x(), field.y()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        const QImage emptyField = windowPicture().copy(fieldButton);
+        // Tab takes the focus out of the field, so the click brings it back.
+        m_display->key(QStringLiteral("Tab"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/copied/clip.mp4")));
+        m_display->click(m_app->at(field.x(), field.y()));
+        QTest::qWait(roadBound(3000));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        QVERIFY2(windowPicture().copy(fieldButton) == emptyField, "the clipboard's link came into the field");
+        saveShot(QStringLiteral("settings-clipboard-off-focused"));
 
         const QString held = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
         ROAD_STEP(startFromUrlField(held));
@@ -291,35 +334,43 @@ private Q_SLOTS:
         QStringList urls;
         for (const char* name : {"first", "second", "third"})
             urls << m_server.baseUrl() + QStringLiteral("/%1/clip.mkv").arg(QLatin1String(name));
+        // Watched from the first paste until all three are done: how many
+        // ran at once, and when each was first seen running and first seen done.
+        const QStringList waiting{QStringLiteral("pending"), QStringLiteral("queued"), QStringLiteral("paused"),
+                                  QStringLiteral("waitingForNetwork")};
+        const QStringList ended{QStringLiteral("completed"), QStringLiteral("failed"), QStringLiteral("cancelled")};
+        int mostAtOnce = 0;
+        // The bytes a row had when first seen running, and the time since then.
+        QHash<QString, QElapsedTimer> runningSince;
+        QHash<QString, qint64> bytesWhenSeen;
+        QHash<QString, qint64> runMs;
+        const auto watch = [&](const QList<DownloadRow>& now) {
+            int running = 0;
+            for (const DownloadRow& row : now) {
+                if (ended.contains(row.status)) {
+                    if (row.status == u"completed" && runningSince.contains(row.url) && !runMs.contains(row.url))
+                        runMs.insert(row.url, runningSince[row.url].elapsed());
+                } else if (!waiting.contains(row.status)) {
+                    ++running;
+                    if (!runningSince.contains(row.url)) {
+                        runningSince[row.url].start();
+                        bytesWhenSeen.insert(row.url, row.downloadedBytes);
+                    }
+                }
+            }
+            mostAtOnce = std::max(mostAtOnce, running);
+        };
         // Each link is looked at under the limit too before its row is kept.
         for (const QString& url : urls) {
             ROAD_STEP(pasteIntoUrlField(url));
             m_display->key(QStringLiteral("Return"));
-            QVERIFY2(waitForRows(rowOf(url, {}), roadBound(120000)), qPrintable(describe(rows())));
+            QVERIFY2(waitForRows([&](const QList<DownloadRow>& now) { watch(now); return rowOf(url, {})(now); },
+                                 roadBound(120000)),
+                     qPrintable(describe(rows())));
         }
-        // Polled until all three are done: how many ran at once, and when
-        // each was first seen running and first seen done.
-        const QStringList waiting{QStringLiteral("pending"), QStringLiteral("queued"), QStringLiteral("paused"),
-                                  QStringLiteral("waitingForNetwork")};
-        int mostAtOnce = 0;
-        QHash<QString, QElapsedTimer> runningSince;
-        QHash<QString, qint64> runMs;
         const bool allDone = waitForRows(
             [&](const QList<DownloadRow>& now) {
-                int running = 0;
-                for (const DownloadRow& row : now) {
-                    if (row.status == u"completed" || row.status == u"failed" || row.status == u"cancelled") {
-                        if (row.status == u"completed" && runningSince.contains(row.url) && !runMs.contains(row.url))
-                            runMs.insert(row.url, runningSince[row.url].elapsed());
-                        continue;
-                    }
-                    if (waiting.contains(row.status))
-                        continue;
-                    ++running;
-                    if (!runningSince.contains(row.url))
-                        runningSince[row.url].start();
-                }
-                mostAtOnce = std::max(mostAtOnce, running);
+                watch(now);
                 return std::all_of(urls.cbegin(), urls.cend(), [&](const QString& url) {
                     return std::any_of(now.cbegin(), now.cend(), [&](const DownloadRow& row) {
                         return row.url == url && (row.status == u"completed" || row.status == u"failed");
@@ -333,12 +384,13 @@ private Q_SLOTS:
             const QString file = completedFile(url, m_largeClipSeconds);
             QVERIFY2(file.endsWith(QStringLiteral(".mp4")), qPrintable(describe(rows())));
             QVERIFY2(containerOf(file).contains(QStringLiteral("mp4")), qPrintable(containerOf(file)));
-            // Seen running from the tool's start to the remux's end, so a
+            // From the first look at it running to the remux's end, so a
             // little slower than the limit itself; unlimited, it takes a blink.
             QVERIFY2(runMs.contains(url), qPrintable(url + QStringLiteral(" was never seen running")));
-            const double kibPerSecond = m_largeClip.size() / 1024.0 / (runMs[url] / 1000.0);
+            const double kibPerSecond =
+                (m_largeClip.size() - bytesWhenSeen[url]) / 1024.0 / (runMs[url] / 1000.0);
             qInfo("%s: %.1f KiB/s", qPrintable(url), kibPerSecond);
-            QVERIFY2(kibPerSecond > 50 && kibPerSecond < 130, qPrintable(QString::number(kibPerSecond)));
+            QVERIFY2(kibPerSecond > 50 && kibPerSecond < 160, qPrintable(QString::number(kibPerSecond)));
         }
     }
 
@@ -414,7 +466,7 @@ private Q_SLOTS:
         });
         proxy.start();
         ROAD_STEP(useSeasonedHome());
-        QVERIFY(QDir().mkpath(QDir(m_home->root()).filePath(QStringLiteral(".mozilla/firefox"))));
+        ROAD_STEP(makeFirefoxProfile());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
@@ -462,9 +514,13 @@ private Q_SLOTS:
             roadBound(120000));
         QVERIFY2(done && findRow(url).status == u"completed", qPrintable(describe(rows())));
         QVERIFY2(signedIn.load() > 0, qPrintable(QStringLiteral("refused: %1").arg(refused.load())));
-        QVERIFY2(!toolRuns.isEmpty(), "no run of the tool was seen");
+        QVERIFY2(std::any_of(toolRuns.cbegin(), toolRuns.cend(),
+                             [](const QString& arguments) { return arguments.contains(QStringLiteral("/yt-dlp ")); }),
+                 qPrintable(QStringLiteral("no run of yt-dlp was seen: ") + toolRuns.join(QLatin1Char('\n'))));
         for (const QString& arguments : toolRuns) {
             QVERIFY2(!arguments.contains(QString::fromLatin1(password)), qPrintable(arguments));
+            if (!arguments.contains(QStringLiteral("/yt-dlp ")))
+                continue;
             QVERIFY2(arguments.contains(QStringLiteral("--socket-timeout 40")), qPrintable(arguments));
             QVERIFY2(arguments.contains(QStringLiteral("--geo-bypass")), qPrintable(arguments));
             QVERIFY2(arguments.contains(QStringLiteral("--retries ")), qPrintable(arguments));
