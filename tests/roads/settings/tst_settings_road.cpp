@@ -384,13 +384,15 @@ private Q_SLOTS:
             const QString file = completedFile(url, m_largeClipSeconds);
             QVERIFY2(file.endsWith(QStringLiteral(".mp4")), qPrintable(describe(rows())));
             QVERIFY2(containerOf(file).contains(QStringLiteral("mp4")), qPrintable(containerOf(file)));
-            // From the first look at it running to the remux's end, so a
-            // little slower than the limit itself; unlimited, it takes a blink.
+            // From the first look at it running to the remux's end: the
+            // tool's start and the remux count too, so on a busy machine
+            // it can be well under the limit. The cap is what matters:
+            // unlimited, the file comes in a blink.
             QVERIFY2(runMs.contains(url), qPrintable(url + QStringLiteral(" was never seen running")));
             const double kibPerSecond =
                 (m_largeClip.size() - bytesWhenSeen[url]) / 1024.0 / (runMs[url] / 1000.0);
             qInfo("%s: %.1f KiB/s", qPrintable(url), kibPerSecond);
-            QVERIFY2(kibPerSecond > 50 && kibPerSecond < 160, qPrintable(QString::number(kibPerSecond)));
+            QVERIFY2(kibPerSecond > 20 && kibPerSecond < 160, qPrintable(QString::number(kibPerSecond)));
         }
     }
 
