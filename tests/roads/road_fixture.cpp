@@ -227,7 +227,7 @@ void RoadFixture::openDialogWith(QPoint at, const char* what) {
              qPrintable(QStringLiteral("no dialog opened for ") + QLatin1String(what)));
 }
 
-void RoadFixture::typeIntoDialogPathBar(const QString& path) {
+void RoadFixture::typeIntoDialogPathBar(const QString& path, bool untilTaken) {
     // Each key waits for the path bar to answer the one before, as a
     // person watches it: keys typed before its editor opens reach the list.
     const QRect pathBar(QPoint(340, 212), QSize(500, 32));
@@ -244,7 +244,8 @@ void RoadFixture::typeIntoDialogPathBar(const QString& path) {
     QVERIFY2(barChangesFrom(bar), "the typed path never showed");
     bar = windowPicture().copy(pathBar);
     m_display->key(QStringLiteral("Return"));
-    QVERIFY2(barChangesFrom(bar), "the dialog did not take the typed path");
+    if (untilTaken)
+        QVERIFY2(barChangesFrom(bar), "the dialog did not take the typed path");
 }
 
 bool RoadFixture::waitForRows(const std::function<bool(const QList<DownloadRow>&)>& wanted, int bound) {

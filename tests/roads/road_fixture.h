@@ -106,8 +106,9 @@ protected:
     // to open over the window.
     void openDialogWith(QPoint at, const char* what);
     // In the open file or folder dialog: Ctrl+L opens its path bar, `path`
-    // is typed over what it held, and Enter goes there.
-    void typeIntoDialogPathBar(const QString& path);
+    // is typed over what it held, and Enter goes there; `untilTaken`: waits
+    // for the dialog to take the path.
+    void typeIntoDialogPathBar(const QString& path, bool untilTaken = true);
 
     // --- What the person finds --------------------------------------------
 

@@ -1,13 +1,17 @@
 #include "road_fixture.h"
+#include "support/fake_notification_server.h"
 #include "support/test_registry.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <atomic>
 #include <csignal>
 #include <httplib.h>
 #include <mutex>
+#include <sqlite3.h>
 
 using namespace korvel::test;
 
@@ -19,12 +23,33 @@ class SettingsRoadTest : public RoadFixture {
 
     // In the main window at the size it opens with (1152x720): the
     // sidebar's Downloads entry and the stepper's minus button.
+    // The sidebar's General entry and the switches of its page while a
+    // notification server answers (without one, a note shows below the first).
+    static constexpr QPoint generalEntry{360, 164};
+    static constexpr QPoint notificationsSwitch{1090, 131};
+    static constexpr QPoint launchAtLoginSwitch{1090, 191};
+    static constexpr QPoint closeToTraySwitch{1090, 255};
+    // The window's own close button.
+    static constexpr QPoint closeButton{1129, 20};
     static constexpr QPoint downloadsEntry{360, 216};
     static constexpr QPoint stepperMinus{1023, 171};
+    // The switches of the Downloads page, and the bandwidth slider's thumb
+    // while no limit is set.
+    static constexpr QPoint autoStartSwitch{1090, 235};
+    static constexpr QPoint clipboardSwitch{1090, 297};
+    static constexpr QPoint forceRemuxSwitch{1090, 423};
+    static constexpr QPoint bandwidthThumb{539, 507};
     // The sidebar's Advanced entry, and the geo bypass row of its page
     // while quiet hours are off.
     static constexpr QPoint advancedEntry{360, 423};
     static constexpr QPoint geoBypassRow{700, 546};
+    // Its proxy row, and the connection timeout slider's thumb at 30 s.
+    static constexpr QPoint proxyRow{700, 375};
+    static constexpr QPoint timeoutThumb{639, 712};
+    // Scrolled to its end: the cookie browser drop-down, and its second
+    // choice in the menu it opens below.
+    static constexpr QPoint cookieDropdown{1020, 203};
+    static constexpr QPoint secondMenuChoice{1000, 291};
     // The Files entry, and the download folder row of its page.
     static constexpr QPoint filesEntry{360, 268};
     static constexpr QPoint downloadFolderRow{700, 131};
@@ -40,6 +65,11 @@ class SettingsRoadTest : public RoadFixture {
     static constexpr QPoint updateRow{700, 276};
 
     double m_clipSeconds = 0;
+    // The desktop's notification server on the road's session bus.
+    FakeNotificationServer m_notifications;
+    // A Matroska clip of about 1 MB, long enough to measure a rate limit on.
+    QByteArray m_largeClip;
+    double m_largeClipSeconds = 0;
 
     QString preferencesFile() const {
         return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
@@ -60,17 +90,81 @@ class SettingsRoadTest : public RoadFixture {
         return match.hasMatch() ? match.captured(1) : QString();
     }
 
+    // Waits until the stored text of `key` is `wanted`; fails with what it is.
+    void waitForStored(const QString& key, const QString& wanted) {
+        QVERIFY2(QTest::qWaitFor([&] { return storedValue(key) == wanted; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("%1 stored: %2, not %3").arg(key, storedValue(key), wanted)));
+    }
+
+    // Kills the app at once, as a crash or a power cut ends it, and starts it again.
+    void killThenRestart() {
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+    }
+
     // A fresh start, Ctrl+comma, then the sidebar entry at `entry`.
     void openSettingsPage(QPoint entry, const QProcessEnvironment& environment = {}) {
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp({}, environment));
         ROAD_STEP(waitForHomeScreen());
-        QImage before = windowPicture();
+        ROAD_STEP(openSettingsPageOfRunningApp(entry));
+    }
+
+    // Ctrl+comma in the running app, then the sidebar entry at `entry`.
+    void openSettingsPageOfRunningApp(QPoint entry) {
+        const QImage before = windowPicture();
         m_display->key(QStringLiteral("ctrl+comma"));
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
                  "Ctrl+comma opened nothing");
         saveShot(QStringLiteral("settings-opened"));
-        ROAD_STEP(clickForChange(entry, "the sidebar entry showed no other page"));
+        // The screen opens on the section shown last, which can be the one asked for.
+        const QImage opened = windowPicture();
+        m_display->click(m_app->at(entry.x(), entry.y()));
+        static_cast<void>(QTest::qWaitFor([&] { return windowPicture() != opened; }, roadBound(2000)));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+    }
+
+    // A Firefox profile in the person's home, its cookie store empty.
+    void makeFirefoxProfile() {
+        const QString profile = QDir(m_home->root()).filePath(QStringLiteral(".mozilla/firefox/road.default-release"));
+        QVERIFY(QDir().mkpath(profile));
+        sqlite3* database = nullptr;
+        const QByteArray file = QDir(profile).filePath(QStringLiteral("cookies.sqlite")).toUtf8();
+        QCOMPARE(sqlite3_open(file.constData(), &database), SQLITE_OK);
+        const int made = sqlite3_exec(database,
+                                      "CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, originAttributes TEXT NOT NULL "
+                                      "DEFAULT '', name TEXT, value TEXT, host TEXT, path TEXT, expiry INTEGER, "
+                                      "lastAccessed INTEGER, creationTime INTEGER, isSecure INTEGER, isHttpOnly INTEGER, "
+                                      "inBrowserElement INTEGER DEFAULT 0, sameSite INTEGER DEFAULT 0, "
+                                      "rawSameSite INTEGER DEFAULT 0, schemeMap INTEGER DEFAULT 0)",
+                                      nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        QCOMPARE(made, SQLITE_OK);
+    }
+
+    // The arguments, joined by blanks, of each process whose arguments hold `text`.
+    static QStringList argumentsOfProcessesNaming(const QString& text) {
+        QStringList found;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+            QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString arguments = QString::fromUtf8(file.readAll()).replace(QChar(0), QLatin1Char(' ')).trimmed();
+            if (arguments.contains(text))
+                found << arguments;
+        }
+        return found;
+    }
+
+    // The container ffprobe reads in `path` ("mov,mp4,..." or "matroska,webm").
+    static QString containerOf(const QString& path) {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=format_name", "-of",
+                                                  "default=noprint_wrappers=1:nokey=1", path});
+        return ffprobe.waitForFinished(60000) ? QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed()
+                                              : QString();
     }
 
     // Clicks `at` and waits for the window to show something else and settle.
@@ -92,28 +186,214 @@ class SettingsRoadTest : public RoadFixture {
         ROAD_STEP(clickForChange(firstResult, "the first result opened nothing"));
     }
 
+    // Where the save dialog proposes to write the settings backup.
+    QString backupFile() const {
+        return QDir(m_home->root()).filePath(QStringLiteral("korvel_settings_backup.json"));
+    }
+    // Finds the export through the settings search and saves the backup
+    // where the dialog proposes.
+    void exportSettings() {
+        ROAD_STEP(openSearchResult(QStringLiteral("Export")));
+        saveShot(QStringLiteral("settings-export-found"));
+        ROAD_STEP(openDialogWith(exportRow, "the export row"));
+        saveShot(QStringLiteral("settings-export-dialog"));
+        m_display->click(m_app->at(dialogAccept.x(), dialogAccept.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(backupFile()); }, roadBound(15000)),
+                 "no backup was written");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-exported"));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
+        QDBusConnection desktop = QDBusConnection::connectToBus(m_bus->address(), QStringLiteral("road-desktop"));
+        QVERIFY2(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &m_notifications,
+                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals),
+                 "the notification server could not be put on the bus");
+        QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
         ROAD_STEP(m_clipSeconds = serveMadeClip("/([a-z0-9-]+)/clip.mp4", 3));
+        ROAD_STEP(serveLargeClip());
         m_server.start();
     }
     void cleanup() { finishRoad(); }
 
-    void lowerConcurrencyFromTheSettingsScreen() {
+    // The person turns launch at login on and off again, notifications off
+    // and close to tray off, on the General page: the autostart entry comes
+    // and goes, the values outlive a kill -9, a download that finishes
+    // while the window is hidden raises no notification, and closing the
+    // window ends the app.
+    void theGeneralPageSwitchesTakeEffect() {
+        ROAD_STEP(openSettingsPage(generalEntry));
+        saveShot(QStringLiteral("settings-general"));
+        const QDir autostart(QDir(m_home->root()).filePath(QStringLiteral(".config/autostart")));
+        const auto entries = [&] { return autostart.entryList({QStringLiteral("*.desktop")}, QDir::Files); };
+        QCOMPARE(entries(), QStringList());
+        m_display->click(m_app->at(launchAtLoginSwitch.x(), launchAtLoginSwitch.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return entries().size() == 1; }, roadBound(15000)), "no autostart entry came");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-launch-at-login-on"));
+        m_display->click(m_app->at(launchAtLoginSwitch.x(), launchAtLoginSwitch.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return entries().isEmpty(); }, roadBound(15000)),
+                 qPrintable(entries().join(QLatin1Char(' '))));
+
+        m_display->click(m_app->at(notificationsSwitch.x(), notificationsSwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_notifications_enabled"), QStringLiteral("false")));
+        m_display->click(m_app->at(closeToTraySwitch.x(), closeToTraySwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("minimize_to_tray"), QStringLiteral("false")));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-general-changed"));
+
+        ROAD_STEP(killThenRestart());
+        QCOMPARE(storedValue(QStringLiteral("settings_notifications_enabled")), QStringLiteral("false"));
+        QCOMPARE(storedValue(QStringLiteral("minimize_to_tray")), QStringLiteral("false"));
+        QCOMPARE(entries(), QStringList());
+
+        const QString url = m_server.baseUrl() + QStringLiteral("/quiet/clip.mp4");
+        ROAD_STEP(startFromUrlField(url));
+        m_notifications.calls.clear();
+        m_display->xdotool({QStringLiteral("windowunmap"), QString::number(m_app->window())});
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        // A notification would follow the finish within moments.
+        QTest::qWait(roadBound(3000));
+        QVERIFY2(m_notifications.calls.isEmpty(),
+                 qPrintable(QStringLiteral("%1 notifications arrived").arg(m_notifications.calls.size())));
+        m_display->xdotool({QStringLiteral("windowmap"), QString::number(m_app->window())});
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        m_display->click(m_app->at(closeButton.x(), closeButton.y()));
+        QVERIFY2(m_app->waitForExit(roadBound(30000)), "closing the window left the app running");
+    }
+
+    // The person sets the Downloads page's controls: each is in the
+    // preference file at once and outlives a kill -9, and each shows in
+    // what the downloads do. Clipboard detection off keeps a copied link
+    // out of the focused field; automatic start off leaves a pasted link
+    // queued; with one download at a time, a limit of 100 KB/s and remuxing on, three links run one after
+    // the other at about that rate and each file is an mp4.
+    void theDownloadsPageControlsTakeEffect() {
         ROAD_STEP(openSettingsPage(downloadsEntry));
         saveShot(QStringLiteral("settings-downloads"));
 
         m_display->click(m_app->at(stepperMinus.x(), stepperMinus.y()));
         QVERIFY2(QTest::qWaitFor([&] { return storedConcurrency() == 2; }, roadBound(15000)),
                  qPrintable(QStringLiteral("stored count: %1").arg(storedConcurrency())));
-        saveShot(QStringLiteral("settings-two-at-once"));
+        m_display->click(m_app->at(stepperMinus.x(), stepperMinus.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return storedConcurrency() == 1; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("stored count: %1").arg(storedConcurrency())));
+        m_display->click(m_app->at(forceRemuxSwitch.x(), forceRemuxSwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_force_remux"), QStringLiteral("true")));
+        // The slider's thumb takes the focus, and one step right is 100 KB/s.
+        m_display->click(m_app->at(bandwidthThumb.x(), bandwidthThumb.y()));
+        m_display->key(QStringLiteral("Right"));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_global_bandwidth_limit"), QStringLiteral("100")));
+        m_display->click(m_app->at(autoStartSwitch.x(), autoStartSwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_auto_start_downloads"), QStringLiteral("false")));
+        m_display->click(m_app->at(clipboardSwitch.x(), clipboardSwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_auto_clipboard_detection"), QStringLiteral("false")));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-downloads-changed"));
 
-        m_app->signal(SIGKILL);
-        QVERIFY(m_app->waitForExit(roadBound(10000)));
-        ROAD_STEP(startApp());
-        ROAD_STEP(waitForHomeScreen());
-        QCOMPARE(storedConcurrency(), 2);
+        ROAD_STEP(killThenRestart());
+        QCOMPARE(storedConcurrency(), 1);
+        QCOMPARE(storedValue(QStringLiteral("settings_force_remux")), QStringLiteral("true"));
+        QCOMPARE(storedValue(QStringLiteral("settings_global_bandwidth_limit")), QStringLiteral("100"));
+        QCOMPARE(storedValue(QStringLiteral("settings_auto_start_downloads")), QStringLiteral("false"));
+        QCOMPARE(storedValue(QStringLiteral("settings_auto_clipboard_detection")), QStringLiteral("false"));
+
+        // A link on the clipboard stays out of the field the person clicks:
+        // the button beside the field shows what an empty focused field
+        // offers, as it did with plain words on the clipboard.
+        const QRect fieldButton(QPoint(716, 112), QSize(214, 56));
+        const QPoint field = urlField.center();
+        ROAD_STEP(copyToClipboard(QStringLiteral("plain words")));
+        m_display->click(m_app->at(field.x(), field.y()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        const QImage emptyField = windowPicture().copy(fieldButton);
+        // Tab takes the focus out of the field, so the click brings it back.
+        m_display->key(QStringLiteral("Tab"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/copied/clip.mp4")));
+        m_display->click(m_app->at(field.x(), field.y()));
+        QTest::qWait(roadBound(3000));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        QVERIFY2(windowPicture().copy(fieldButton) == emptyField, "the clipboard's link came into the field");
+        saveShot(QStringLiteral("settings-clipboard-off-focused"));
+
+        const QString held = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
+        ROAD_STEP(startFromUrlField(held));
+        QVERIFY(waitForStatus(held, {QStringLiteral("queued")}, roadBound(20000)));
+        // Given the time a start takes, it is still waiting for the person.
+        QTest::qWait(roadBound(3000));
+        QCOMPARE(findRow(held).status, QStringLiteral("queued"));
+        saveShot(QStringLiteral("settings-auto-start-off-queued"));
+
+        ROAD_STEP(openSettingsPageOfRunningApp(downloadsEntry));
+        m_display->click(m_app->at(autoStartSwitch.x(), autoStartSwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_auto_start_downloads"), QStringLiteral("true")));
+
+        QStringList urls;
+        for (const char* name : {"first", "second", "third"})
+            urls << m_server.baseUrl() + QStringLiteral("/%1/clip.mkv").arg(QLatin1String(name));
+        // Watched from the first paste until all three are done: how many
+        // ran at once, and when each was first seen running and first seen done.
+        const QStringList waiting{QStringLiteral("pending"), QStringLiteral("queued"), QStringLiteral("paused"),
+                                  QStringLiteral("waitingForNetwork")};
+        const QStringList ended{QStringLiteral("completed"), QStringLiteral("failed"), QStringLiteral("cancelled")};
+        int mostAtOnce = 0;
+        // The bytes a row had when first seen running, and the time since then.
+        QHash<QString, QElapsedTimer> runningSince;
+        QHash<QString, qint64> bytesWhenSeen;
+        QHash<QString, qint64> runMs;
+        const auto watch = [&](const QList<DownloadRow>& now) {
+            int running = 0;
+            for (const DownloadRow& row : now) {
+                if (ended.contains(row.status)) {
+                    if (row.status == u"completed" && runningSince.contains(row.url) && !runMs.contains(row.url))
+                        runMs.insert(row.url, runningSince[row.url].elapsed());
+                } else if (!waiting.contains(row.status)) {
+                    ++running;
+                    if (!runningSince.contains(row.url)) {
+                        runningSince[row.url].start();
+                        bytesWhenSeen.insert(row.url, row.downloadedBytes);
+                    }
+                }
+            }
+            mostAtOnce = std::max(mostAtOnce, running);
+        };
+        // Each link is looked at under the limit too before its row is kept.
+        for (const QString& url : urls) {
+            ROAD_STEP(pasteIntoUrlField(url));
+            m_display->key(QStringLiteral("Return"));
+            QVERIFY2(waitForRows([&](const QList<DownloadRow>& now) { watch(now); return rowOf(url, {})(now); },
+                                 roadBound(120000)),
+                     qPrintable(describe(rows())));
+        }
+        const bool allDone = waitForRows(
+            [&](const QList<DownloadRow>& now) {
+                watch(now);
+                return std::all_of(urls.cbegin(), urls.cend(), [&](const QString& url) {
+                    return std::any_of(now.cbegin(), now.cend(), [&](const DownloadRow& row) {
+                        return row.url == url && (row.status == u"completed" || row.status == u"failed");
+                    });
+                });
+            },
+            roadBound(180000));
+        QVERIFY2(allDone, qPrintable(describe(rows())));
+        QCOMPARE(mostAtOnce, 1);
+        for (const QString& url : urls) {
+            const QString file = completedFile(url, m_largeClipSeconds);
+            QVERIFY2(file.endsWith(QStringLiteral(".mp4")), qPrintable(describe(rows())));
+            QVERIFY2(containerOf(file).contains(QStringLiteral("mp4")), qPrintable(containerOf(file)));
+            // From the first look at it running to the remux's end: the
+            // tool's start and the remux count too, so on a busy machine
+            // it can be well under the limit. The cap is what matters:
+            // unlimited, the file comes in a blink.
+            QVERIFY2(runMs.contains(url), qPrintable(url + QStringLiteral(" was never seen running")));
+            const double kibPerSecond =
+                (m_largeClip.size() - bytesWhenSeen[url]) / 1024.0 / (runMs[url] / 1000.0);
+            qInfo("%s: %.1f KiB/s", qPrintable(url), kibPerSecond);
+            QVERIFY2(kibPerSecond > 20 && kibPerSecond < 160, qPrintable(QString::number(kibPerSecond)));
+        }
     }
 
     // The person opens the Advanced page and turns the geo bypass on: the
@@ -129,10 +409,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("stored: ") + storedValue(QStringLiteral("settings_geo_bypass"))));
         saveShot(QStringLiteral("settings-geo-bypass-on"));
 
-        m_app->signal(SIGKILL);
-        QVERIFY(m_app->waitForExit(roadBound(10000)));
-        ROAD_STEP(startApp());
-        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(killThenRestart());
         QCOMPARE(storedValue(QStringLiteral("settings_geo_bypass")), QStringLiteral("true"));
     }
 
@@ -162,26 +439,120 @@ private Q_SLOTS:
         QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
     }
 
+    // The person sets a proxy with a name and password, turns the geo bypass
+    // on and raises the connection timeout on the Advanced page: the next
+    // download goes through that proxy, signed in, and the tool runs with
+    // the chosen values while the password is in none of its arguments, the
+    // preference file or a backup. A Firefox profile folder makes Firefox
+    // the cookie source offered.
+    void aDownloadGoesThroughTheProxySetOnTheAdvancedPage() {
+        const QByteArray password = "pr0xy-Secret";
+        LocalHttpServer proxy;
+        std::atomic<int> signedIn{0};
+        std::atomic<int> refused{0};
+        const auto body = std::make_shared<const std::string>(m_largeClip.toStdString());
+        const std::string expected = "Basic " + QByteArray("walker:" + password).toBase64().toStdString();
+        // A forward proxy asks for the whole URL; only it reaches the
+        // closed port the link names.
+        proxy.server().Get(".*/proxied/clip.mkv", [&, body](const httplib::Request& request,
+                                                           httplib::Response& response) {
+            if (request.get_header_value("Proxy-Authorization") != expected) {
+                ++refused;
+                response.status = 407;
+                response.set_header("Proxy-Authenticate", "Basic realm=\"road\"");
+                return;
+            }
+            ++signedIn;
+            clampRangesToBody(request, body->size());
+            response.set_content(*body, "video/x-matroska");
+        });
+        proxy.start();
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(makeFirefoxProfile());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+
+        ROAD_STEP(openDialogWith(proxyRow, "the proxy row"));
+        saveShot(QStringLiteral("settings-proxy-dialog"));
+        const QString proxyUrl = QStringLiteral("http://walker:%1@127.0.0.1:%2")
+                                     .arg(QString::fromLatin1(password))
+                                     .arg(proxy.port());
+        m_display->type(proxyUrl);
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return storedValue(QStringLiteral("settings_proxy_url")).contains(
+                                               QStringLiteral(":%1").arg(proxy.port())); },
+                                 roadBound(15000)),
+                 qPrintable(QStringLiteral("stored: ") + storedValue(QStringLiteral("settings_proxy_url"))));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-proxy-set"));
+        // The geo bypass row adds a country row above the slider when it turns on.
+        m_display->click(m_app->at(timeoutThumb.x(), timeoutThumb.y()));
+        m_display->key(QStringLiteral("Right"));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_socket_timeout"), QStringLiteral("40")));
+        m_display->click(m_app->at(geoBypassRow.x(), geoBypassRow.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_geo_bypass"), QStringLiteral("true")));
+        for (int notch = 0; notch < 10; ++notch)
+            m_display->click(m_app->at(800, 500), 5);
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-advanced-scrolled"));
+        ROAD_STEP(clickForChange(cookieDropdown, "the cookie browser drop-down opened nothing"));
+        saveShot(QStringLiteral("settings-cookie-browsers"));
+        m_display->click(m_app->at(secondMenuChoice.x(), secondMenuChoice.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("cookie_import_browser"), QStringLiteral("\"firefox\"")));
+
+        const QString url = QStringLiteral("http://127.0.0.1:9/proxied/clip.mkv");
+        ROAD_STEP(startFromUrlField(url));
+        // Every run of the tool for the link, as /proc shows its arguments.
+        QStringList toolRuns;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                for (const QString& arguments : argumentsOfProcessesNaming(url))
+                    if (!toolRuns.contains(arguments))
+                        toolRuns << arguments;
+                const DownloadRow row = findRow(url);
+                return row.status == u"completed" || row.status == u"failed";
+            },
+            roadBound(120000));
+        QVERIFY2(done && findRow(url).status == u"completed", qPrintable(describe(rows())));
+        QVERIFY2(signedIn.load() > 0, qPrintable(QStringLiteral("refused: %1").arg(refused.load())));
+        QVERIFY2(std::any_of(toolRuns.cbegin(), toolRuns.cend(),
+                             [](const QString& arguments) { return arguments.contains(QStringLiteral("/yt-dlp ")); }),
+                 qPrintable(QStringLiteral("no run of yt-dlp was seen: ") + toolRuns.join(QLatin1Char('\n'))));
+        for (const QString& arguments : toolRuns) {
+            QVERIFY2(!arguments.contains(QString::fromLatin1(password)), qPrintable(arguments));
+            if (!arguments.contains(QStringLiteral("/yt-dlp ")))
+                continue;
+            QVERIFY2(arguments.contains(QStringLiteral("--socket-timeout 40")), qPrintable(arguments));
+            QVERIFY2(arguments.contains(QStringLiteral("--geo-bypass")), qPrintable(arguments));
+            QVERIFY2(arguments.contains(QStringLiteral("--retries ")), qPrintable(arguments));
+            QVERIFY2(arguments.contains(QStringLiteral("--cookies-from-browser firefox")), qPrintable(arguments));
+        }
+        QFile preferences(preferencesFile());
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        QVERIFY2(!preferences.readAll().contains(password), "the preference file holds the password");
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+        ROAD_STEP(exportSettings());
+        QFile backup(backupFile());
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        const QByteArray exported = backup.readAll();
+        QVERIFY2(exported.contains(QByteArray::number(proxy.port())), exported.constData());
+        QVERIFY2(!exported.contains(password), "the backup holds the password");
+    }
+
     // The person exports the settings, changes one, and imports the backup:
-    // the changed setting is back as it was exported.
+    // the changed setting is back as it was exported. Killed with -9 as a
+    // second import starts, the app leaves a readable preference file
+    // holding either value.
     void exportThenImportBringsASettingBack() {
         ROAD_STEP(openSettingsPage(downloadsEntry));
         m_display->click(m_app->at(stepperMinus.x(), stepperMinus.y()));
         QVERIFY(QTest::qWaitFor([&] { return storedConcurrency() == 2; }, roadBound(15000)));
 
-        ROAD_STEP(openSearchResult(QStringLiteral("Export")));
-        saveShot(QStringLiteral("settings-export-found"));
-        const QString backup = QDir(m_home->root()).filePath(QStringLiteral("korvel_settings_backup.json"));
-        ROAD_STEP(openDialogWith(exportRow, "the export row"));
-        saveShot(QStringLiteral("settings-export-dialog"));
-        // The save dialog proposes the backup's name in the home folder.
-        m_display->click(m_app->at(dialogAccept.x(), dialogAccept.y()));
-        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(backup); }, roadBound(15000)), "no backup was written");
-        QFile written(backup);
+        ROAD_STEP(exportSettings());
+        QFile written(backupFile());
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY2(written.readAll().contains("\"settings_max_concurrent_downloads\": 2"), "the backup lacks the count");
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-        saveShot(QStringLiteral("settings-exported"));
 
         ROAD_STEP(clickForChange(downloadsEntry, "the Downloads entry showed no other page"));
         m_display->click(m_app->at(stepperMinus.x(), stepperMinus.y()));
@@ -190,12 +561,26 @@ private Q_SLOTS:
         ROAD_STEP(openSearchResult(QStringLiteral("Import")));
         ROAD_STEP(openDialogWith(importRow, "the import row"));
         saveShot(QStringLiteral("settings-import-dialog"));
-        ROAD_STEP(typeIntoDialogPathBar(backup));
+        ROAD_STEP(typeIntoDialogPathBar(backupFile()));
         QVERIFY2(QTest::qWaitFor([&] { return storedConcurrency() == 2; }, roadBound(15000)),
                  qPrintable(QStringLiteral("stored count: %1").arg(storedConcurrency())));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("settings-imported"));
         QVERIFY(m_app->running());
+
+        ROAD_STEP(clickForChange(downloadsEntry, "the Downloads entry showed no other page"));
+        m_display->click(m_app->at(stepperMinus.x(), stepperMinus.y()));
+        QVERIFY(QTest::qWaitFor([&] { return storedConcurrency() == 1; }, roadBound(15000)));
+        ROAD_STEP(openSearchResult(QStringLiteral("Import")));
+        ROAD_STEP(openDialogWith(importRow, "the import row"));
+        ROAD_STEP(typeIntoDialogPathBar(backupFile(), false));
+        ROAD_STEP(killThenRestart());
+        QFile preferences(preferencesFile());
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        QJsonParseError error{};
+        QVERIFY2(QJsonDocument::fromJson(preferences.readAll(), &error).isObject(), qPrintable(error.errorString()));
+        QVERIFY2(storedConcurrency() == 1 || storedConcurrency() == 2,
+                 qPrintable(QStringLiteral("stored count: %1").arg(storedConcurrency())));
     }
 
     // The person checks for an update on the About page against the release
@@ -242,6 +627,28 @@ private Q_SLOTS:
     }
 
 private:
+    // Makes the large clip and serves it at /<name>/clip.mkv.
+    void serveLargeClip() {
+        const QString path = m_work.filePath(QStringLiteral("large.mkv"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25",
+                      "-f", "lavfi", "-i", "sine=frequency=440", "-t", "8", "-c:v", "libx264", "-b:v", "900k",
+                      "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_largeClip = file.readAll();
+        m_largeClipSeconds = durationOf(path);
+        QVERIFY2(m_largeClip.size() > 600 * 1024, qPrintable(QString::number(m_largeClip.size())));
+        const auto body = std::make_shared<const std::string>(m_largeClip.toStdString());
+        m_server.server().Get("/([a-z0-9-]+)/clip.mkv", [body](const httplib::Request& request,
+                                                              httplib::Response& response) {
+            clampRangesToBody(request, body->size());
+            response.set_content(*body, "video/x-matroska");
+        });
+    }
+
     // The release server's manifest of `version`, whose package nobody fetches here.
     static std::string manifestOffering(const QByteArray& version) {
         return QStringLiteral(R"({"version": "%1", "mandatory": false, "changelog": "A test release.",)"
