@@ -225,6 +225,9 @@ AppDialog {
         y: Math.round((parent.height - height) / 2)
         modal: true
         padding: 16
+        // The templates leave the implicit size to the style.
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         property date shown: dialog.model.selected
         onAboutToShow: shown = dialog.model.selected
         background: Rectangle {
@@ -315,6 +318,8 @@ AppDialog {
         y: Math.round((parent.height - height) / 2)
         modal: true
         padding: 16
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         readonly property bool twelve: dialog.model.twelveHour
         onAboutToShow: {
             const hour = dialog.model.selected.getHours();
