@@ -295,8 +295,12 @@ private Q_SLOTS:
         }
         auto picking = AddDownloadsToPlaylistDialog::show(view->rootObject(), m_repository, trip.playlistId,
                                                           trip.title, rows, {a});
-        QVERIFY(waitForItem(*view, QStringLiteral("add-downloads-row-0")));
-        click(findItem(view->contentItem(), QStringLiteral("add-downloads-row-0")));
+        QQuickItem* row = waitForItem(*view, QStringLiteral("add-downloads-row-0"));
+        QVERIFY(row);
+        click(row);
+        // A Latin title lines up beside its box, at the start edge.
+        QCOMPARE(row->property("contentItem").value<QQuickItem*>()->property("effectiveHorizontalAlignment").toInt(),
+                 int(language == QStringLiteral("ar") ? Qt::AlignRight : Qt::AlignLeft));
         shootStill(QStringLiteral("add_downloads_to_playlist_"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QCOMPARE(waitTask(std::move(picking)), std::nullopt);

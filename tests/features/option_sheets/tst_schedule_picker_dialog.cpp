@@ -119,6 +119,14 @@ private Q_SLOTS:
         };
         QObject* date = openedDialog(*view, QStringLiteral("schedule-date-popup"));
         QVERIFY(sizedByItsContent(date));
+        // The calendar reads along the language: right to left in Arabic,
+        // the previous month at the start edge.
+        const auto x = [&](const QString& name) {
+            QQuickItem* item = findItem(view->contentItem(), name);
+            return item ? item->mapToScene(QPointF()).x() : -1;
+        };
+        QCOMPARE(x(QStringLiteral("schedule-previous-month")) > x(QStringLiteral("schedule-next-month")),
+                 language == QStringLiteral("ar"));
         shoot(QStringLiteral("schedule_date_"));
         QMetaObject::invokeMethod(date, "close");
         click(findItem(view->contentItem(), QStringLiteral("schedule-time")));

@@ -230,6 +230,9 @@ AppDialog {
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         property date shown: dialog.model.selected
         onAboutToShow: shown = dialog.model.selected
+        PopupMirroring {
+            popup: datePopup
+        }
         background: Rectangle {
             radius: Theme.radius.dialog
             color: Theme.roles.surface1
@@ -241,6 +244,7 @@ AppDialog {
             RowLayout {
                 Layout.fillWidth: true
                 AppIconButton {
+                    objectName: "schedule-previous-month"
                     iconName: "chevron_left"
                     Accessible.name: L10n.tr.text("schedule.previousMonth")
                     enabled: dialog.dayKey(grid.year, grid.month, 1) > dialog.model.firstDay
@@ -253,6 +257,7 @@ AppDialog {
                     textStyle: Theme.type.titleSmall
                 }
                 AppIconButton {
+                    objectName: "schedule-next-month"
                     iconName: "chevron_right"
                     Accessible.name: L10n.tr.text("schedule.nextMonth")
                     enabled: dialog.dayKey(grid.year, grid.month + 1, 1) <= dialog.model.lastDay
@@ -321,6 +326,9 @@ AppDialog {
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         readonly property bool twelve: dialog.model.twelveHour
+        PopupMirroring {
+            popup: timePopup
+        }
         onAboutToShow: {
             const hour = dialog.model.selected.getHours();
             hours.currentIndex = twelve ? (hour % 12 === 0 ? 11 : hour % 12 - 1) : hour;
