@@ -101,8 +101,7 @@ AppDialog {
         Accessible.name: chip.text
         contentItem: Text {
             text: chip.text
-            font.pixelSize: Theme.type.labelMedium.font.pixelSize
-            font.weight: chip.selected ? Font.DemiBold : Font.Normal
+            font: Theme.withWeight(Theme.type.labelMedium.font, chip.selected ? Font.DemiBold : Font.Normal)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: chip.selected ? Theme.roles.onAccent : Theme.roles.text
