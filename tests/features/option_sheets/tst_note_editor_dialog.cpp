@@ -3,6 +3,7 @@
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
+#include "sheet_shots.h"
 
 #include <QQuickView>
 #include <QTest>
@@ -20,9 +21,8 @@ struct OpenEditor {
     QQuickItem* field = nullptr;
 };
 
-OpenEditor openEditor(const QString& initial) {
-    auto view = makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
-                         " Component.onCompleted: Theme.animationsDisabled = true }");
+OpenEditor openEditor(const QString& initial, bool dark = false) {
+    auto view = makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}});
     auto result = NoteEditorDialog::show(view->rootObject(), initial);
     QQuickItem* field = waitForItem(*view, QStringLiteral("note-editor-field"));
     return {std::move(view), std::move(result), field};
@@ -100,6 +100,27 @@ private Q_SLOTS:
         QCOMPARE(counterOf(*editor.view), QStringLiteral("200/200"));
         click(findItem(editor.view->contentItem(), QStringLiteral("note-editor-save")));
         QCOMPARE(waitTask(std::move(editor.result)), std::optional<QString>(QString(198, u'a') + smile));
+    }
+
+    void screenshots_data() { addShotThemeRows(); }
+    // The editor with a note of two lines, one of them a path, for a look in
+    // both themes and mirrored in Arabic; run again with QT_SCALE_FACTOR=1.5
+    // for the scaled set.
+    void screenshots() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>(language);
+        OpenEditor editor = openEditor(QStringLiteral("Watch before Friday\nKeep in /home/me/Videos"), dark);
+        QVERIFY(editor.field);
+        QTRY_VERIFY(editor.field->hasActiveFocus());
+        QVERIFY(waitForStillWindow(editor.view.get()));
+        QVERIFY(saveWindowShot(*editor.view, QStringLiteral("/tmp/shots/option_sheets/note_editor_") +
+                                                 shotSuffix(*editor.view) + QStringLiteral(".png")));
+        QTest::keyClick(editor.view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(editor.result)), std::nullopt);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>();
     }
 };
 

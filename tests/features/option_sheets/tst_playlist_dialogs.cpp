@@ -5,6 +5,7 @@
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
+#include "sheet_shots.h"
 
 #include <QQmlExtensionPlugin>
 #include <QQuickView>
@@ -20,10 +21,9 @@ using namespace korvel::test;
 
 namespace {
 
-std::unique_ptr<QQuickView> host()
+std::unique_ptr<QQuickView> host(bool dark = false)
 {
-    return makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
-                    " Component.onCompleted: Theme.animationsDisabled = true }");
+    return makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}});
 }
 
 void shoot(QQuickView& view, const QString& name)
@@ -253,6 +253,59 @@ private Q_SLOTS:
         QCOMPARE(titlesOf(narrowed.rows()), QStringList());
         narrowed.setSearch(QStringLiteral("alp"));
         QCOMPARE(titlesOf(narrowed.rows()), QStringList{QStringLiteral("Alpha")});
+    }
+
+    void screenshots_data() { addShotThemeRows(); }
+    // Both dialogs, the first with the blank-name error, for a look in both
+    // themes and mirrored in Arabic; run again with QT_SCALE_FACTOR=1.5 for
+    // the scaled set.
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>(language);
+        const qint64 a = download(QStringLiteral("Alpha"));
+        const qint64 b = download(QStringLiteral("Concert — live at the Hall (2024)"));
+        const UserPlaylistAddition trip = playlist(QStringLiteral("Road trip"), {a});
+        playlist(QStringLiteral("Workouts"));
+        auto view = host(dark);
+        QVERIFY(view);
+        const QString suffix = shotSuffix(*view);
+        const auto shootStill = [&](const QString& name) {
+            QVERIFY(waitForStillWindow(view.get()));
+            shoot(*view, name + suffix);
+        };
+
+        auto adding = AddToPlaylistDialog::show(view->rootObject(), m_repository, {a, b});
+        QVERIFY(waitForItem(*view, QStringLiteral("add-to-playlist-entry-1")));
+        click(findItem(view->contentItem(), QStringLiteral("add-to-playlist-create")));
+        QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("add-to-playlist-error"))->isVisible());
+        shootStill(QStringLiteral("add_to_playlist_"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(adding)), std::nullopt);
+
+        QList<DownloadEntity> rows;
+        for (const qint64 id : {a, b}) {
+            DownloadEntity row;
+            row.id = id;
+            row.title = id == a ? QStringLiteral("Alpha") : QStringLiteral("Concert — live at the Hall (2024)");
+            row.filename = row.title.value() + QStringLiteral(".mp4");
+            rows << row;
+        }
+        auto picking = AddDownloadsToPlaylistDialog::show(view->rootObject(), m_repository, trip.playlistId,
+                                                          trip.title, rows, {a});
+        QQuickItem* row = waitForItem(*view, QStringLiteral("add-downloads-row-0"));
+        QVERIFY(row);
+        click(row);
+        // A Latin title lines up beside its box, at the start edge.
+        QCOMPARE(row->property("contentItem").value<QQuickItem*>()->property("effectiveHorizontalAlignment").toInt(),
+                 int(language == QStringLiteral("ar") ? Qt::AlignRight : Qt::AlignLeft));
+        shootStill(QStringLiteral("add_downloads_to_playlist_"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(picking)), std::nullopt);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>();
     }
 };
 

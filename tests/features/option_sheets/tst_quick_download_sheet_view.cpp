@@ -6,6 +6,7 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 #include "domain/enum_names.h"
+#include "sheet_shots.h"
 
 #include <QQuickView>
 #include <QTest>
@@ -38,11 +39,33 @@ VideoInfo media() {
     return info;
 }
 
+// A page that names its one video quality, with no readable height.
+VideoInfo bestOnly() {
+    VideoInfo info = media();
+    Quality best;
+    best.qualityText = QStringLiteral("Best quality: the original file of the source, H.264 High with stereo sound");
+    best.size = QStringLiteral("1.24 GB");
+    best.encryptedUrl = QStringLiteral("ytdlp:best");
+    info.availableQualities = {best};
+    return info;
+}
+
 void activate(QQuickView& view, const QString& name) {
     QQuickItem* target = waitForItem(view, name);
     QVERIFY2(target, qPrintable(name));
     QVERIFY(QMetaObject::invokeMethod(target, "activate"));
 }
+
+// The name of the focused item, or of the nearest named item holding it.
+QString focusedName(QQuickView& view) {
+    for (QQuickItem* item = view.activeFocusItem(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return QString();
+}
+
+// The scene rectangle of `item`.
+QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 } // namespace
 
@@ -72,9 +95,18 @@ class QuickDownloadSheetViewTest : public QObject {
         return d;
     }
 
-    std::unique_ptr<QQuickView> host() {
-        return makeView("import QtQuick\nimport Korvel.Theme\nRectangle { width: 900; height: 900;"
-                        " color: Theme.roles.background\n Component.onCompleted: Theme.animationsDisabled = true }");
+    std::unique_ptr<QQuickView> host(bool dark = false) {
+        return makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}}, QSize(900, 900));
+    }
+    // The sheet in `language`, laid out from its end edge when that reads right to left.
+    void useLanguage(const QString& language) {
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>(language);
+    }
+    QuickDownloadSheetModel::Deps depsFor(const QString& language) {
+        QuickDownloadSheetModel::Deps d = deps();
+        d.rightToLeft = language == QStringLiteral("ar");
+        return d;
     }
 
     void shoot(QQuickView& view, const QString& name) {
@@ -98,6 +130,8 @@ private Q_SLOTS:
         QQuickItem* title = waitForItem(*view, QStringLiteral("quick-download-source-title"));
         QVERIFY(title);
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+        // The title's override is dropped, so its letters show in their order.
+        QCOMPARE(title->property("text").toString(), QStringLiteral("<b>Clip</b> title"));
         QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("quick-download-space"))->isVisible());
         shoot(*view, QStringLiteral("sheet_video"));
         activate(*view, QStringLiteral("quick-download-quality-360p"));
@@ -116,6 +150,146 @@ private Q_SLOTS:
         QCOMPARE(config->selectedQualities.first().encryptedUrl, QStringLiteral("ytdlp:height:360"));
         QCOMPARE(m_remembered.size(), 1);
         QCOMPARE(m_remembered.first().maxResolution, 360);
+    }
+
+    // Tab walks the sheet from top to bottom, the hidden tab left out, and
+    // round again; Shift+Tab walks back. Enter picks the focused row, Space
+    // the focused tab, and Escape closes the sheet with no result.
+    void keyboardWalk() {
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        QVERIFY(waitForItem(*view, QStringLiteral("quick-download-confirm")));
+        const QStringList order = {
+            QStringLiteral("quick-download-close"),
+            QStringLiteral("quick-download-tab-basic"),
+            QStringLiteral("quick-download-tab-advanced"),
+            QStringLiteral("quick-download-mode-video"),
+            QStringLiteral("quick-download-mode-audio"),
+            QStringLiteral("quick-download-quality-") + optionSheetText(QStringLiteral("configDialog.bestAvailable"), {}),
+            QStringLiteral("quick-download-quality-720p"),
+            QStringLiteral("quick-download-quality-360p"),
+            QStringLiteral("quick-download-format-menu"),
+            QStringLiteral("quick-download-change-folder"),
+            QStringLiteral("quick-download-remember-choice"),
+            QStringLiteral("quick-download-cancel"),
+            QStringLiteral("quick-download-confirm"),
+        };
+        QStringList walked;
+        for (qsizetype i = 0; i <= order.size(); ++i) {
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            walked << focusedName(*view);
+        }
+        // Wherever the walk begins, it passes every target once in this order.
+        const qsizetype start = order.indexOf(walked.first());
+        QVERIFY2(start >= 0, qPrintable(walked.join(u',')));
+        QStringList expected;
+        for (qsizetype i = 0; i <= order.size(); ++i)
+            expected << order.at((start + i) % order.size());
+        QVERIFY2(walked == expected, qPrintable(walked.join(u',')));
+        QTest::keyClick(view.get(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusedName(*view), expected.at(expected.size() - 2));
+
+        // The content fits unscrolled, and the focus border (2 beyond a
+        // target) of each of its targets lies inside its clip.
+        QQuickItem* content = waitForItem(*view, QStringLiteral("quick-download-content"));
+        QCOMPARE(content->property("contentHeight").toReal(), content->height());
+        for (const QString& name : order.mid(3, order.size() - 5)) {
+            const QRectF ring = sceneRect(waitForItem(*view, name)).adjusted(-2, -2, 2, 2);
+            QVERIFY2(sceneRect(content).contains(ring), qPrintable(name));
+        }
+
+        waitForItem(*view, QStringLiteral("quick-download-quality-360p"))->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-quality-360p"))->property("selected").toBool());
+        waitForItem(*view, QStringLiteral("quick-download-tab-advanced"))->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-tab-advanced"))->property("selected").toBool());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(showing)), std::nullopt);
+    }
+
+    // Right to left the sheet reads from its end edge: the header's texts
+    // line up there, and a quality row's title keeps its one line at the
+    // start of the row however long its tag.
+    void rightToLeftMirrors() {
+        useLanguage(QStringLiteral("ar"));
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, depsFor(QStringLiteral("ar")));
+        QQuickItem* sheetTitle = waitForItem(*view, QStringLiteral("quick-download-source-title"));
+        QVERIFY(sheetTitle);
+        QCOMPARE(sheetTitle->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        QCOMPARE(waitForItem(*view, QStringLiteral("quick-download-source-url"))
+                     ->property("effectiveHorizontalAlignment").toInt(),
+                 int(Qt::AlignRight));
+        QQuickItem* best = waitForItem(
+            *view, QStringLiteral("quick-download-quality-") + optionSheetText(QStringLiteral("configDialog.bestAvailable"), {}));
+        QVERIFY(best);
+        QQuickItem* title = findItem(best, QStringLiteral("quick-download-quality-title"));
+        QQuickItem* tag = findItem(best, QStringLiteral("quick-download-quality-tag"));
+        QTRY_VERIFY(title->width() > 0);
+        QCOMPARE(title->property("lineCount").toInt(), 1);
+        QVERIFY2(!title->property("truncated").toBool(), qPrintable(title->property("text").toString()));
+        QVERIFY(sceneRect(title).left() >= sceneRect(tag).right());
+        QVERIFY(sceneRect(title).right() <= sceneRect(best).right());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(showing)), std::nullopt);
+        useLanguage(QStringLiteral("en_US"));
+    }
+
+    // The one quality of a page without heights: its long name keeps to one
+    // line, cut at the end, and never runs past its row.
+    void aLoneBestRowKeepsToItsLine() {
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = bestOnly();
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        QQuickItem* best = waitForItem(*view, QStringLiteral("quick-download-quality-") + bestOnly().availableQualities.first().qualityText);
+        QVERIFY(best);
+        QVERIFY(!best->isEnabled());
+        QQuickItem* title = findItem(best, QStringLiteral("quick-download-quality-title"));
+        QTRY_VERIFY(title->width() > 0);
+        QCOMPARE(title->property("lineCount").toInt(), 1);
+        QVERIFY(title->height() <= best->height());
+        shoot(*view, QStringLiteral("sheet_best_only"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(showing)), std::nullopt);
+    }
+
+    // Both tabs, the lone best row and the keyboard's focus on the remember
+    // row, light and dark, in English and Arabic, for a look by eye (run the
+    // program with QT_SCALE_FACTOR=1.5 for the large-text set).
+    void screenshots_data() { addShotThemeRows(); }
+    void screenshots() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        useLanguage(language);
+        auto view = host(dark);
+        const QString suffix = shotSuffix(*view);
+        QuickDownloadOpening opening;
+        opening.info = media();
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, depsFor(language));
+        QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-space"))->isVisible());
+        waitForItem(*view, QStringLiteral("quick-download-remember-choice"))->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitForStillWindow(view.get()));
+        shoot(*view, QStringLiteral("walk_basic_") + suffix);
+        activate(*view, QStringLiteral("quick-download-tab-advanced"));
+        QVERIFY(waitForStillWindow(view.get()));
+        shoot(*view, QStringLiteral("walk_advanced_") + suffix);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(showing)), std::nullopt);
+
+        opening.info = bestOnly();
+        auto best = runQuickDownloadSheet(view->rootObject(), opening, depsFor(language));
+        QTRY_VERIFY(waitForItem(*view, QStringLiteral("quick-download-space"))->isVisible());
+        QVERIFY(waitForStillWindow(view.get()));
+        shoot(*view, QStringLiteral("walk_best_only_") + suffix);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(waitTask(std::move(best)), std::nullopt);
+        useLanguage(QStringLiteral("en_US"));
     }
 
     void audioWithSpaceWarning() {
@@ -209,8 +383,8 @@ private Q_SLOTS:
         QVERIFY(QuickDownloadSheetModel(opening, d).canDownload());
     }
 
-    // Right to left, every size is isolated so that its digits and unit keep their order.
-    void sizesAreIsolatedRightToLeft() {
+    // Right to left, every size and the folder are isolated so that they keep their order.
+    void sizesAndTheFolderAreIsolatedRightToLeft() {
         QuickDownloadSheetModel::Deps d = deps();
         d.rightToLeft = true;
         QuickDownloadOpening opening;
@@ -222,10 +396,13 @@ private Q_SLOTS:
         QVERIFY2(sheet.spaceText().contains(isolated), qPrintable(sheet.spaceText()));
         QVERIFY(sheet.spaceText().contains(QChar(0x2066) + QStringLiteral("1.00 MB") + QChar(0x2069)));
         QVERIFY(sheet.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString() == isolated);
+        // A folder reads from its root: "/tmp", never "tmp/".
+        QCOMPARE(sheet.saveFolderText(), QChar(0x2066) + QDir::tempPath() + QChar(0x2069));
         d.rightToLeft = false;
         QuickDownloadSheetModel leftToRight(opening, d);
         QVERIFY(!leftToRight.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString().contains(
             QChar(0x2066)));
+        QCOMPARE(leftToRight.saveFolderText(), QDir::tempPath());
     }
 
     void unwritableFolderIsRefused() {

@@ -4,6 +4,7 @@
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
+#include "sheet_shots.h"
 
 #include <QQuickView>
 #include <QTest>
@@ -84,6 +85,59 @@ private Q_SLOTS:
         QVERIFY(chosen);
         QCOMPARE(chosen->dateTime, local(QStringLiteral("2026-03-11T11:10:00")));
         QCOMPARE(chosen->recurrence, (RecurrenceRule{RecurrenceType::weekly, {5}}));
+    }
+
+    void screenshots_data() { addShotThemeRows(); }
+    // The picker with a custom repeat and its days, then its date and time
+    // popups, for a look in both themes and mirrored in Arabic; run again
+    // with QT_SCALE_FACTOR=1.5 for the scaled set.
+    void screenshots() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>(language);
+        auto view = makeView(kThemedHostScene, {{QStringLiteral("dark"), dark}}, QSize(600, 640));
+        QVERIFY(view);
+        auto choosing = SchedulePickerDialog::show(view->rootObject(), clockAt(QStringLiteral("2026-03-11T10:07:30")));
+        QQuickItem* custom = waitForItem(*view, QStringLiteral("schedule-repeat-4"));
+        QVERIFY(custom);
+        click(custom);
+        QVERIFY(waitForItem(*view, QStringLiteral("schedule-day-5")));
+        const QString suffix = shotSuffix(*view);
+        const auto shoot = [&](const QString& name) {
+            QVERIFY(waitForStillWindow(view.get()));
+            QVERIFY(saveWindowShot(*view, QStringLiteral("/tmp/shots/option_sheets/") + name + suffix +
+                                              QStringLiteral(".png")));
+        };
+        shoot(QStringLiteral("schedule_picker_"));
+        click(findItem(view->contentItem(), QStringLiteral("schedule-date")));
+        // Each popup takes the size of what it holds, drawn over its own background.
+        const auto sizedByItsContent = [](QObject* popup) {
+            return popup && popup->property("width").toReal() > 100 &&
+                   popup->property("width").toReal() >= popup->property("implicitContentWidth").toReal() &&
+                   popup->property("height").toReal() >= popup->property("implicitContentHeight").toReal();
+        };
+        QObject* date = openedDialog(*view, QStringLiteral("schedule-date-popup"));
+        QVERIFY(sizedByItsContent(date));
+        // The calendar reads along the language: right to left in Arabic,
+        // the previous month at the start edge.
+        const auto x = [&](const QString& name) {
+            QQuickItem* item = findItem(view->contentItem(), name);
+            return item ? item->mapToScene(QPointF()).x() : -1;
+        };
+        QCOMPARE(x(QStringLiteral("schedule-previous-month")) > x(QStringLiteral("schedule-next-month")),
+                 language == QStringLiteral("ar"));
+        shoot(QStringLiteral("schedule_date_"));
+        QMetaObject::invokeMethod(date, "close");
+        click(findItem(view->contentItem(), QStringLiteral("schedule-time")));
+        QObject* time = openedDialog(*view, QStringLiteral("schedule-time-popup"));
+        QVERIFY(sizedByItsContent(time));
+        shoot(QStringLiteral("schedule_time_"));
+        QMetaObject::invokeMethod(time, "close");
+        click(findItem(view->contentItem(), QStringLiteral("schedule-cancel")));
+        QCOMPARE(waitTask(std::move(choosing)), std::nullopt);
+        m_english.reset();
+        m_english = std::make_unique<EnglishTranslations>();
     }
 };
 

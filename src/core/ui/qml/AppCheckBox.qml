@@ -54,6 +54,9 @@ T.CheckBox {
         font: control.font
         color: Theme.roles.text
         verticalAlignment: Text.AlignVCenter
+        // Set, so that it mirrors: a Latin label in a right-to-left
+        // language stays beside its box.
+        horizontalAlignment: Text.AlignLeft
     }
 
     HoverHandler {

@@ -350,4 +350,10 @@ QString heightTag(int height) {
     return {};
 }
 
+QString withoutDirectionOverrides(QString text) {
+    text.remove(QChar(0x202D));
+    text.remove(QChar(0x202E));
+    return text;
+}
+
 } // namespace korvel::QuickDownloadSheetRules

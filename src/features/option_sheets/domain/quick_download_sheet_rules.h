@@ -66,5 +66,8 @@ bool spaceIsShort(const QuickDownloadSheetState& state);
 QString formatBytes(qint64 bytes);
 // The tag of a height row: "8K", "4K", "2K", the 1080p key, "HD" or empty.
 QString heightTag(int height);
+// A page's own text (a title, a link) as shown: without the two overrides
+// (U+202D, U+202E), which would show its letters in the reverse order.
+QString withoutDirectionOverrides(QString text);
 
 } // namespace korvel::QuickDownloadSheetRules

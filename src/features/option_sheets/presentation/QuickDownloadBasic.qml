@@ -112,28 +112,40 @@ ColumnLayout {
                             color: basic.selectionColor
                         }
                     }
+                    // One line each, cut with an ellipsis: the row is one line high.
                     AppText {
-                        // The title keeps at least 48 when space is short.
-                        Layout.preferredWidth: Math.max(48, Math.min(basic.titleWidth, option.width - 120))
+                        objectName: "quick-download-quality-title"
+                        // The title keeps at least 48 when space is short; a
+                        // long tag beside it never narrows the shared column.
+                        // Its own width counts too: shaped, a title can come
+                        // out a fraction wider than its measure.
+                        Layout.preferredWidth: Math.max(48, Math.min(Math.max(basic.titleWidth, implicitWidth),
+                                                                     option.width - 120))
+                        Layout.minimumWidth: Layout.preferredWidth
                         text: option.modelData.title
                         textFormat: Text.PlainText
                         textStyle: Theme.type.bodyLarge
+                        wrapMode: Text.NoWrap
                         elide: Text.ElideRight
                         color: option.selected ? basic.selectionColor : Theme.roles.text
                     }
                     AppText {
+                        objectName: "quick-download-quality-tag"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 0
                         text: option.modelData.tag
                         textFormat: Text.PlainText
                         color: Theme.roles.textMuted
+                        wrapMode: Text.NoWrap
                         elide: Text.ElideRight
                     }
                     AppText {
-                        Layout.preferredWidth: Math.min(basic.trailingWidth, option.width * 0.32)
+                        Layout.preferredWidth: Math.min(Math.max(basic.trailingWidth, implicitWidth), option.width * 0.32)
                         horizontalAlignment: Text.AlignRight
                         text: option.modelData.trailing
                         textFormat: Text.PlainText
                         textStyle: Theme.type.bodyLarge
+                        wrapMode: Text.NoWrap
                         elide: Text.ElideLeft
                     }
                 }

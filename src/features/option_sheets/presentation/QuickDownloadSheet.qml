@@ -21,6 +21,10 @@ AppDialog {
     height: Math.min(860, implicitHeight, (parent ? parent.height : 900) - 64)
     closePolicy: sheet.model.submitting ? T.Popup.NoAutoClose : (T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside)
     onClosed: sheet.model.dismiss()
+    // The dialog adds its header after its content, and Tab follows the
+    // order of the items: the header goes first, so Tab walks the sheet from
+    // the top (close, tabs, the tab's content, then the footer).
+    Component.onCompleted: TabOrder.placeBefore(header, contentItem)
 
     Connections {
         target: sheet.model
@@ -137,7 +141,9 @@ AppDialog {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: Math.min(contentHeight, 560)
-            contentHeight: sheet.model.tab === "basic" ? basic.implicitHeight : advanced.implicitHeight
+            // A margin all round, inside the clip, for the focus borders.
+            readonly property int ringRoom: 4
+            contentHeight: (sheet.model.tab === "basic" ? basic.implicitHeight : advanced.implicitHeight) + 2 * ringRoom
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: AppScrollBar { policy: T.ScrollBar.AlwaysOn }
@@ -149,7 +155,9 @@ AppDialog {
 
             QuickDownloadBasic {
                 id: basic
-                width: scroller.width - 12
+                x: scroller.ringRoom
+                y: scroller.ringRoom
+                width: scroller.width - 12 - 2 * scroller.ringRoom
                 visible: sheet.model.tab === "basic"
                 enabled: visible
                 model: sheet.model
@@ -157,7 +165,9 @@ AppDialog {
             }
             ConfigPreferencesPanel {
                 id: advanced
-                width: scroller.width - 12
+                x: scroller.ringRoom
+                y: scroller.ringRoom
+                width: scroller.width - 12 - 2 * scroller.ringRoom
                 visible: sheet.model.tab === "advanced"
                 enabled: visible
                 model: sheet.model.panel

@@ -101,8 +101,7 @@ AppDialog {
         Accessible.name: chip.text
         contentItem: Text {
             text: chip.text
-            font.pixelSize: Theme.type.labelMedium.font.pixelSize
-            font.weight: chip.selected ? Font.DemiBold : Font.Normal
+            font: Theme.withWeight(Theme.type.labelMedium.font, chip.selected ? Font.DemiBold : Font.Normal)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: chip.selected ? Theme.roles.onAccent : Theme.roles.text
@@ -225,8 +224,14 @@ AppDialog {
         y: Math.round((parent.height - height) / 2)
         modal: true
         padding: 16
+        // The templates leave the implicit size to the style.
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         property date shown: dialog.model.selected
         onAboutToShow: shown = dialog.model.selected
+        PopupMirroring {
+            popup: datePopup
+        }
         background: Rectangle {
             radius: Theme.radius.dialog
             color: Theme.roles.surface1
@@ -238,6 +243,7 @@ AppDialog {
             RowLayout {
                 Layout.fillWidth: true
                 AppIconButton {
+                    objectName: "schedule-previous-month"
                     iconName: "chevron_left"
                     Accessible.name: L10n.tr.text("schedule.previousMonth")
                     enabled: dialog.dayKey(grid.year, grid.month, 1) > dialog.model.firstDay
@@ -250,6 +256,7 @@ AppDialog {
                     textStyle: Theme.type.titleSmall
                 }
                 AppIconButton {
+                    objectName: "schedule-next-month"
                     iconName: "chevron_right"
                     Accessible.name: L10n.tr.text("schedule.nextMonth")
                     enabled: dialog.dayKey(grid.year, grid.month + 1, 1) <= dialog.model.lastDay
@@ -315,7 +322,12 @@ AppDialog {
         y: Math.round((parent.height - height) / 2)
         modal: true
         padding: 16
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         readonly property bool twelve: dialog.model.twelveHour
+        PopupMirroring {
+            popup: timePopup
+        }
         onAboutToShow: {
             const hour = dialog.model.selected.getHours();
             hours.currentIndex = twelve ? (hour % 12 === 0 ? 11 : hour % 12 - 1) : hour;

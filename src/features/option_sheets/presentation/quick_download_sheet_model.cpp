@@ -1,5 +1,6 @@
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
 
+#include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "features/option_sheets/domain/quick_download_sheet_rules.h"
@@ -84,6 +85,12 @@ QCoro::Task<> QuickDownloadSheetModel::start() {
     co_await refreshFreeSpace();
 }
 
+QString QuickDownloadSheetModel::mediaTitle() const { return withoutDirectionOverrides(m_state.opening.info.title); }
+
+QString QuickDownloadSheetModel::url() const {
+    return withoutDirectionOverrides(m_state.opening.sourceUrl.value_or(m_state.opening.info.url));
+}
+
 QString QuickDownloadSheetModel::platformName() const {
     const VideoPlatform platform = m_state.opening.platform;
     if (platform == VideoPlatform::unknown)
@@ -108,14 +115,15 @@ QString QuickDownloadSheetModel::subtitleNotice() const {
         return {};
     QString notice = text(u"configDialog.subtitleOnlyHint"_s);
     if (const auto track = resolveSubtitleTrack(m_state.subtitleOptions, m_panel->state().currentState()))
-        notice += u" · "_s + track->qualityText;
+        notice += u" · "_s + withoutDirectionOverrides(track->qualityText);
     return notice;
 }
 
-QString QuickDownloadSheetModel::sizeText(qint64 bytes) const {
-    const QString formatted = formatBytes(bytes);
-    return m_deps.rightToLeft ? QChar(0x2066) + formatted + QChar(0x2069) : formatted;
+QString QuickDownloadSheetModel::leftToRightText(const QString& text) const {
+    return m_deps.rightToLeft ? ltrIsolate(text) : text;
 }
+
+QString QuickDownloadSheetModel::sizeText(qint64 bytes) const { return leftToRightText(formatBytes(bytes)); }
 
 QVariantList QuickDownloadSheetModel::qualityRows() const {
     QVariantList rows;
@@ -216,7 +224,7 @@ QString QuickDownloadSheetModel::deviceButton() const {
 QString QuickDownloadSheetModel::saveFolderText() const {
     if (m_state.destinationReady) {
         const QString path = m_state.baseSavePath();
-        return path.isEmpty() ? u"—"_s : path;
+        return path.isEmpty() ? u"—"_s : leftToRightText(path);
     }
     return text(m_state.destinationLoadFailed ? u"home.advancedDefaults.saveLocationMissing"_s : u"common.loading"_s);
 }

@@ -78,8 +78,8 @@ public:
     const std::optional<DownloadConfig>& result() const { return m_result; }
     const QuickDownloadSheetState& state() const { return m_state; }
 
-    QString mediaTitle() const { return m_state.opening.info.title; }
-    QString url() const { return m_state.opening.sourceUrl.value_or(m_state.opening.info.url); }
+    QString mediaTitle() const;
+    QString url() const;
     QString thumbnail() const { return m_state.opening.info.thumbnail.value_or(QString()); }
     QString platformName() const;
     QString tab() const;
@@ -124,6 +124,8 @@ private:
     std::optional<DownloadConfig> m_result;
 
     QString text(const QString& key, const QVariantMap& arguments = {}) const { return m_deps.tr(key, arguments); }
+    // A size or a path as shown: isolated left to right in a right-to-left layout.
+    QString leftToRightText(const QString& text) const;
     QString sizeText(qint64 bytes) const;
     ConfigPreferencesPanelInputs panelInputs() const;
     void applySelectionChange(const std::function<void()>& change);

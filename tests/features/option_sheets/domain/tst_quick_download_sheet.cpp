@@ -9,6 +9,7 @@ using namespace korvel;
 using namespace korvel::test;
 using namespace korvel::QuickDownloadSheetRules;
 using namespace korvel::QuickDownloadSubmission;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -334,6 +335,22 @@ private Q_SLOTS:
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QCOMPARE(formatBytes(bytes), text);
+    }
+
+    // A page's text shows its letters in their own order; the other
+    // direction marks and every other letter stay.
+    void shownPageTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override") << u"Clip \u202Eelif.exe"_s << u"Clip elif.exe"_s;
+        QTest::newRow("left-to-right override, closed") << u"\u202Dab\u202C"_s << u"ab\u202C"_s;
+        QTest::newRow("embeddings and isolates stay") << u"\u202Bنص\u202C \u2067x\u2069"_s << u"\u202Bنص\u202C \u2067x\u2069"_s;
+        QTest::newRow("plain") << u"<b>Clip</b>"_s << u"<b>Clip</b>"_s;
+    }
+    void shownPageTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(withoutDirectionOverrides(text), shown);
     }
 
     void estimates() {
