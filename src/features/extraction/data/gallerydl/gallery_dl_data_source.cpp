@@ -112,9 +112,7 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfoImpl(QString url, std
         throw GalleryDlException(GalleryDlErrorType::binaryNotFound, QStringLiteral("gallery-dl binary not found"));
     const std::unique_ptr<SensitiveGalleryDlConfig> config =
         GalleryDlProxyConfig::write(proxyUrl, m_options.privateFolder);
-    QStringList arguments;
-    if (config)
-        arguments += QStringList{QStringLiteral("--config-json"), config->path()};
+    QStringList arguments = GalleryDlProxyConfig::arguments(config.get());
     const QStringList cookies = cookieArguments(cookiesFile, cookiesFromBrowser);
     arguments += extractionArguments(url, cookies);
     const bool photoWithoutCookies = PlatformDetector::isTikTokPhotoUrl(url) && cookies.isEmpty();

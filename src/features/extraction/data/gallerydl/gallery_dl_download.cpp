@@ -337,9 +337,7 @@ QCoro::Task<GalleryDlTerminalEvent> GalleryDlDataSource::commandLineRoute(Galler
 
     std::unique_ptr<SensitiveGalleryDlConfig> config =
         GalleryDlProxyConfig::write(request.proxyUrl, m_options.privateFolder);
-    QStringList arguments;
-    if (config)
-        arguments << QStringLiteral("--config-json") << config->path();
+    QStringList arguments = GalleryDlProxyConfig::arguments(config.get());
     arguments << downloadArguments(request, staging);
 
     auto output = std::make_shared<CliOutput>(CliOutput{staging, {}});

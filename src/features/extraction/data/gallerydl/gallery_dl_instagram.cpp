@@ -28,9 +28,7 @@ QCoro::Task<InstagramProfilePage> GalleryDlDataSource::extractInstagramProfilePa
         throw GalleryDlException(GalleryDlErrorType::unsupportedUrl, QStringLiteral("URL is not an Instagram profile"));
     const std::unique_ptr<SensitiveGalleryDlConfig> config =
         GalleryDlProxyConfig::write(proxyUrl, m_options.privateFolder);
-    QStringList arguments;
-    if (config)
-        arguments += QStringList{QStringLiteral("--config-json"), config->path()};
+    QStringList arguments = GalleryDlProxyConfig::arguments(config.get());
     arguments += QStringList{QStringLiteral("--dump-json"), QStringLiteral("--no-download"),
                              QStringLiteral("--post-range"), range, QStringLiteral("--child-range"),
                              QStringLiteral("1-1")};

@@ -65,6 +65,13 @@ std::optional<QByteArray> GalleryDlProxyConfig::buildContents(const std::optiona
     return QByteArray::fromStdString(config.dump());
 }
 
+QStringList GalleryDlProxyConfig::arguments(const SensitiveGalleryDlConfig* config)
+{
+    if (!config)
+        return {};
+    return {QStringLiteral("-c"), config->path()};
+}
+
 std::unique_ptr<SensitiveGalleryDlConfig> GalleryDlProxyConfig::write(const std::optional<QString>& proxyUrl,
                                                                       const QString& privateRoot)
 {

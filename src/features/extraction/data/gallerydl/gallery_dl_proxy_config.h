@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,11 @@ std::optional<QByteArray> buildContents(const std::optional<QString>& proxyUrl);
 // Writes the file as 0600 in a new 0700 folder ".dunvale-gallery-proxy-XXXXXX"
 // under `privateRoot`; none without a proxy. A failed write leaves no folder.
 std::unique_ptr<SensitiveGalleryDlConfig> write(const std::optional<QString>& proxyUrl, const QString& privateRoot);
+// The arguments that hand a written file to gallery-dl, first on its command
+// line; none without a file. "-c" reads a JSON file in every release;
+// "--config-json" exists only in newer ones, and older releases such as
+// Debian 12's refuse the whole run over it.
+QStringList arguments(const SensitiveGalleryDlConfig* config);
 // The text with the proxy's user information hidden, as written and as decoded.
 QString redactCredentials(const QString& text, const std::optional<QString>& proxyUrl);
 } // namespace GalleryDlProxyConfig

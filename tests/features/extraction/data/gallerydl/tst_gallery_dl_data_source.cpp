@@ -77,7 +77,7 @@ private Q_SLOTS:
         const QStringList arguments = argumentsOf("recorded");
         QCOMPARE(arguments.mid(2), (QStringList{"--dump-json", "--no-download", "--cookies", "/c.txt", "--",
                                                 "https://imgsite.example/a/1"}));
-        QCOMPARE(arguments.first(), QStringLiteral("--config-json"));
+        QCOMPARE(arguments.first(), QStringLiteral("-c"));
         QVERIFY(!arguments.join(' ').contains("pw"));
         QVERIFY(!QFileInfo::exists(arguments[1]));
         QCOMPARE(QDir(m_dir.filePath("private")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -120,8 +120,18 @@ private Q_SLOTS:
         QVERIFY(failure(source(hang), "https://x.example/p", std::nullopt, stop).contains("Cancelled"));
     }
 
+    // The installed gallery-dl takes the whole command line, the proxy's
+    // configuration file included (an option it does not know ends the run).
+    void realGalleryDlReadsDirectLinks_data()
+    {
+        QTest::addColumn<QString>("proxy");
+        QTest::newRow("no proxy") << QString();
+        QTest::newRow("signed-in proxy") << QStringLiteral("http://u:pw@127.0.0.1:9");
+    }
+
     void realGalleryDlReadsDirectLinks()
     {
+        QFETCH(QString, proxy);
         test::LocalHttpServer server;
         server.server().Get("/media/photo.jpg", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("\xFF\xD8\xFF\xE0 fake jpeg"), "image/jpeg");
@@ -129,7 +139,8 @@ private Q_SLOTS:
         server.start();
         auto galleryDl = source(QStringLiteral("/usr/bin/gallery-dl"));
         const auto info = waitTask(galleryDl->extractInfo(server.baseUrl() + "/media/photo.jpg", std::nullopt,
-                                                          std::nullopt, std::nullopt, {}));
+                                                          std::nullopt,
+                                                          proxy.isEmpty() ? std::nullopt : std::optional(proxy), {}));
         QCOMPARE(info.category, QStringLiteral("directlink"));
         QCOMPARE(info.items.size(), 1);
         QCOMPARE(info.items[0].url, server.baseUrl() + "/media/photo.jpg");

@@ -155,7 +155,7 @@ private Q_SLOTS:
                                                             QStringLiteral("http://u:pw@127.0.0.1:3128")));
         QCOMPARE(page.posts.size(), 3);
         const QStringList arguments = argumentsOf("listing");
-        QCOMPARE(arguments.first(), QStringLiteral("--config-json"));
+        QCOMPARE(arguments.first(), QStringLiteral("-c"));
         QCOMPARE(arguments.mid(2), (QStringList{"--dump-json", "--no-download", "--post-range", "13-24",
                                                 "--child-range", "1-1", "--cookies-from-browser", "firefox", "--",
                                                 kProfile}));
