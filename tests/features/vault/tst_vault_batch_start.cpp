@@ -30,7 +30,11 @@ public:
 class RecordingNotices final : public StartNotices {
 public:
     QStringList keys;
-    void toast(ToastKind, const QString& key, const Arguments&) override { keys << key; }
+    QStringList codes;
+    void toast(ToastKind, const QString& key, const Arguments& arguments) override {
+        keys << key;
+        codes << arguments.value(u"code"_s);
+    }
 };
 
 // Creates each row through the download store, bound to the request's
@@ -85,6 +89,16 @@ struct VaultSide {
         waitTask(notifier->setup(vault::VaultUnlockMode::passphrase, typedSecret(u"correct horse"_s)));
         waitTask(notifier->lock());
         return notifier->state().kind == vault::VaultState::Kind::locked;
+    }
+    // The vault unlocked, with a reservation store that refuses every insert
+    // as `trigger` does.
+    bool unlockedVaultThatRefuses(const QString& trigger) {
+        if (!lockedVault())
+            return false;
+        waitTask(notifier->unlock(typedSecret(u"correct horse"_s)));
+        f.vault.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON vault_capacity_reservations BEGIN "_s + trigger +
+                     u"; END"_s);
+        return notifier->isUnlocked();
     }
     qint64 count(const QString& where) {
         return f.vault.integer(u"SELECT COUNT(*) FROM vault_capacity_reservations WHERE "_s + where);
@@ -240,6 +254,41 @@ private Q_SLOTS:
         QTRY_COMPARE(s.count(u"1 = 1"_s), qint64(bound));
         QCOMPARE(s.count(u"download_id IS NOT NULL"_s), qint64(bound));
         QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), qint64(bound));
+    }
+
+    // An unlocked vault whose store refuses the reservation starts nothing
+    // and shows the refusal's code, from a single start and from a batch.
+    void aRefusedReservationSaysWhy_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a constraint") << u"SELECT RAISE(ABORT, 'taken')"_s << u"reservation_unique_conflict"_s;
+        QTest::newRow("a storage failure") << u"SELECT * FROM missing_table"_s
+                                           << u"vault_capacity_storage_unavailable"_s;
+    }
+    void aRefusedReservationSaysWhy() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, code);
+        {
+            BatchStartFixture s;
+            QVERIFY(s.unlockedVaultThatRefuses(trigger));
+            QVERIFY(!s.start());
+            QVERIFY(s.dialogs->opened.isEmpty());
+            QCOMPARE(s.notices->keys, QStringList{u"vault.actionFailed"_s});
+            QCOMPARE(s.notices->codes, QStringList{code});
+            QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), 0);
+        }
+        HomeBatchFixture s;
+        QVERIFY(s.unlockedVaultThatRefuses(trigger));
+        s.home->runBatch(s.urls);
+        QTRY_VERIFY(std::any_of(s.home->prompter->toasts.cbegin(), s.home->prompter->toasts.cend(),
+                                [&code](const auto& shown) {
+                                    return shown.key == u"vault.actionFailed"_s &&
+                                           shown.kind == ToastKind::error &&
+                                           shown.arguments.value(u"code"_s) == code;
+                                }));
+        QVERIFY(!s.home->prompter->toastKeys().contains(u"vault.downloadNeedsUnlock"_s));
+        QCOMPARE(s.count(u"1 = 1"_s), 0);
+        QCOMPARE(s.f.vault.integer(u"SELECT COUNT(*) FROM downloads"_s), 0);
     }
 
     void aCancelledUnlockStartsNothingAndSaysSo() {

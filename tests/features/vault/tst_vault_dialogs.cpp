@@ -223,14 +223,13 @@ private Q_SLOTS:
         auto outputs = std::make_shared<DialogVaultDownloadOutputs>(DialogVaultDownloadOutputs::Deps{
             f.made, [dialogs = f.dialogs] { return std::shared_ptr<VaultDialogs>(dialogs); }, f.capacity,
             f.vault.paths});
-        QCOMPARE(waitTask(outputs->reserve(2, QStringLiteral("batch-1"))), std::nullopt);
+        QCOMPARE(waitTask(outputs->reserve(2, QStringLiteral("batch-1"))), VaultOutputReservation::stayedLocked());
         QCOMPARE(f.vault.integer(QStringLiteral("SELECT COUNT(*) FROM vault_capacity_reservations")), 0);
 
         f.dialogs->unlockSecret = QStringLiteral("correct horse");
-        const auto reserved = waitTask(outputs->reserve(2, QStringLiteral("batch-1")));
-        QVERIFY(reserved);
-        QCOMPARE(reserved->size(), 2);
-        for (const VaultOutputFolder& output : *reserved) {
+        const QList<VaultOutputFolder> reserved = waitTask(outputs->reserve(2, QStringLiteral("batch-1"))).folders;
+        QCOMPARE(reserved.size(), 2);
+        for (const VaultOutputFolder& output : reserved) {
             QCOMPARE(output.folder, f.vault.paths->reservationInboxDir(output.reservationId));
             QVERIFY(VaultDownloadDestination::isInboxPath(output.folder, f.vault.paths->inboxDir()));
         }
@@ -238,10 +237,9 @@ private Q_SLOTS:
                      "SELECT COUNT(*) FROM vault_capacity_reservations WHERE phase = 'reserved'"
                      " AND lease_id = 'batch-1'")),
                  2);
-        waitTask(outputs->releaseUnused({reserved->first()}));
+        waitTask(outputs->releaseUnused({reserved.first()}));
         QCOMPARE(f.vault.integer(QStringLiteral("SELECT COUNT(*) FROM vault_capacity_reservations")), 1);
-        QCOMPARE(waitTask(outputs->reserve(0, QStringLiteral("batch-1"))),
-                 std::optional<QList<VaultOutputFolder>>(QList<VaultOutputFolder>()));
+        QCOMPARE(waitTask(outputs->reserve(0, QStringLiteral("batch-1"))), VaultOutputReservation::granted({}));
     }
 };
 

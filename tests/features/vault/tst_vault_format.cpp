@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <sodium.h>
 #include <unistd.h>
@@ -215,6 +216,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << qsizetype(0) << QList<qsizetype>{0};
         QTest::newRow("one chunk exactly") << qsizetype(1048576) << QList<qsizetype>{1048576};
         QTest::newRow("one byte over") << qsizetype(1048577) << QList<qsizetype>{1048576, 1};
+        QTest::newRow("part of a slice") << qsizetype(300000) << QList<qsizetype>{300000};
+        QTest::newRow("chunks and a slice") << qsizetype(2 * 1048576 + 131072) << QList<qsizetype>{1048576, 1048576, 131072};
     }
     void objectFileFormat() {
         QFETCH(qsizetype, size);
@@ -248,6 +251,18 @@ private Q_SLOTS:
         }
         QCOMPARE(decryptVaultObject(file, *key), plain);
         QVERIFY(decryptVaultObject(file, SoftwareVaultCryptoService::generateMasterKey()).isEmpty());
+    }
+
+    // A source with more bytes than its size said when the encryption began
+    // would end in a cut object: the encryption fails instead.
+    void aSourceLongerThanItsSizeFails() {
+        QTemporaryDir dir;
+        const SecretBytes key = SoftwareVaultCryptoService::generateMasterKey();
+        QVERIFY(QFileInfo(QStringLiteral("/proc/self/status")).size() == 0);
+        QVERIFY_THROWS_EXCEPTION(FileSystemException,
+                                 SoftwareVaultCryptoService::encryptFile(dir.filePath(QStringLiteral("a.vlt")), key,
+                                                                         QStringLiteral("o1"),
+                                                                         QStringLiteral("/proc/self/status")));
     }
 
     void eachEncryptionHasItsOwnSalt() {

@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 #include "vault_test_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +116,39 @@ class VaultRoadTest : public RoadFixture {
         }
         QCOMPARE(clips, expected);
     }
+    // The vault set up with the passphrase before the app starts, as an
+    // earlier run leaves it: configured and locked, with `failures` wrong
+    // secrets counted and no time of the last one.
+    void setUpVaultBeforeStart(int failures) {
+        auto paths = std::make_shared<const vault::VaultPathResolver>(vaultFolder());
+        auto keys = std::make_shared<vault::VaultKeyService>(paths, std::make_shared<MemoryDeviceSecrets>(),
+                                                             std::make_shared<SystemClock>());
+        const vault::VaultSetupResult made =
+            waitTask(keys->setup(vault::VaultUnlockMode::passphrase, typedSecret(kPassphrase)));
+        QVERIFY(!made.recoveryFile.isEmpty());
+        QJsonObject store = keyStore();
+        store.insert(QStringLiteral("failedAttempts"), failures);
+        QFile file(paths->keyStoreFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QJsonDocument(store).toJson(QJsonDocument::Compact)) > 0);
+    }
+    QJsonObject keyStore() const {
+        QFile store(QDir(vaultFolder()).filePath(QStringLiteral("keystore.json")));
+        return store.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(store.readAll()).object() : QJsonObject();
+    }
+    int failedAttempts() const { return keyStore().value(QStringLiteral("failedAttempts")).toInt(-1); }
+    // Types `secret` into the unlock dialog and presses Enter; answers the
+    // settled picture of the dialog after it.
+    QImage submitSecret(const QString& secret) {
+        m_display->type(secret);
+        const QImage typed = windowPicture();
+        m_display->key(QStringLiteral("Return"));
+        if (!QTest::qWaitFor([&] { return windowPicture() != typed && screenSettled() && modalShowing(); },
+                             roadBound(60000)))
+            return {};
+        return windowPicture();
+    }
+
     // No plain copy anywhere a person or another program could read it.
     void verifyNoPlainCopy() {
         QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
@@ -193,6 +227,41 @@ private Q_SLOTS:
         ROAD_STEP(verifyNoPlainCopy());
         ROAD_STEP(stopApp());
         ROAD_STEP(verifyObjectsHoldTheClip(2));
+    }
+
+    // Six wrong secrets stand counted, with no time of the last: the next
+    // wrong one is counted and makes the vault wait 30 s, a try in that
+    // time is refused unread and says so, and after it the passphrase opens
+    // the vault, clears the count, and the download that asked goes in.
+    void wrongSecretsThenTheThrottle() {
+        ROAD_STEP(useVaultPresetHome());
+        ROAD_STEP(setUpVaultBeforeStart(6));
+        ROAD_STEP(startApp());
+        const QString url = clipUrl(QStringLiteral("throttled"));
+        ROAD_STEP(startIntoVault(url));
+        const QImage wrong = submitSecret(QStringLiteral("not the passphrase"));
+        QVERIFY2(QTest::qWaitFor([&] { return failedAttempts() == 7; }, roadBound(60000)),
+                 "the wrong secret was not counted");
+        const qint64 last = keyStore().value(QStringLiteral("lastFailedAtMs")).toVariant().toLongLong();
+        QVERIFY(last > 0);
+        const QImage throttled = submitSecret(QStringLiteral("another wrong one"));
+        QVERIFY2(QDateTime::currentMSecsSinceEpoch() < last + 30000, "the try took longer than the throttle's wait");
+        QVERIFY2(!throttled.isNull() && throttled != wrong, "a try too soon showed no throttle message");
+        saveShot(QStringLiteral("vault-unlock-throttled"));
+        QCOMPARE(failedAttempts(), 7);
+        QCOMPARE(objectFiles().size(), 0);
+
+        QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > last + 31000; },
+                                roadBound(40000)));
+        m_display->type(kPassphrase);
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(60000)), "the unlock dialog stayed open");
+        QCOMPARE(failedAttempts(), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return vaultedRows() == 1; }, roadBound(120000)),
+                 qPrintable(QStringLiteral("the download never reached the vault:\n") + describe(rows())));
+        ROAD_STEP(verifyNoPlainCopy());
+        ROAD_STEP(stopApp());
+        ROAD_STEP(verifyObjectsHoldTheClip(1));
     }
 };
 

@@ -36,6 +36,28 @@ void writeJsonFile(const QString& path, const Json& value)
     }
 }
 
+// Replaces the file's contents through a renamed temporary, with no flush to
+// the disk: what a process that dies next finds, in a few system calls.
+void replaceFileVisibly(const QString& path, const QByteArray& bytes)
+{
+    const QString staged = path + QStringLiteral(".visible.tmp");
+    QFile file(staged);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(staged);
+}
+
+Json pendingList(const QList<SessionRecord>& runs)
+{
+    Json list = Json::array();
+    for (const auto& run : runs)
+        list.push_back(run.toJson());
+    return list;
+}
+
 std::optional<Json> readJsonFile(const QString& path)
 {
     QFile file(path);
@@ -55,9 +77,15 @@ SessionMarker::SessionMarker(Options options)
 {
     if (!m_options.processId)
         m_options.processId = [] { return qint64(QCoreApplication::applicationPid()); };
+    if (!m_options.writer)
+        m_options.writer = std::make_shared<PoolSerialWorker>();
 }
 
-SessionMarker::~SessionMarker() = default;
+// The writer's jobs read this marker's folder.
+SessionMarker::~SessionMarker()
+{
+    m_options.writer->waitUntilIdle();
+}
 
 SessionMarker& SessionMarker::instance()
 {
@@ -75,7 +103,7 @@ QList<SessionRecord> SessionMarker::start(const QString& version, const QString&
 {
     m_signalsFolder = signalsFolder;
     QDir().mkpath(signalsFolder);
-    m_currentFile = std::make_unique<LatestFileWriter>(signalsFile(QStringLiteral("session.json")));
+    m_currentFile = std::make_unique<LatestFileWriter>(signalsFile(QStringLiteral("session.json")), m_options.writer);
     QList<SessionRecord> pending = readPending();
 
     std::optional<SessionRecord> previous;
@@ -96,7 +124,6 @@ QList<SessionRecord> SessionMarker::start(const QString& version, const QString&
         pending.append(*previous);
     while (pending.size() > kMaxPending)
         pending.removeFirst();
-    writePending(pending);
 
     SessionRecord record;
     record.state = QStringLiteral("running");
@@ -106,7 +133,14 @@ QList<SessionRecord> SessionMarker::start(const QString& version, const QString&
     record.startedAt = m_options.clock->now();
     record.updatedAt = record.startedAt;
     m_current = record;
-    writeCurrent(When::now);
+    // Both are in place at once, for a crash of this process, and reach the
+    // disk on the writer, the list first.
+    const QByteArray bytes = QByteArray::fromStdString(record.toJson().dump());
+    replaceFileVisibly(signalsFile(QStringLiteral("sessions_to_evaluate.json")),
+                       QByteArray::fromStdString(pendingList(pending).dump()));
+    replaceFileVisibly(signalsFile(QStringLiteral("session.json")), bytes);
+    writePending(pending);
+    m_currentFile->post(bytes);
     return pending;
 }
 
@@ -160,24 +194,25 @@ void SessionMarker::writeCurrent(When when) const
     if (!m_current || !m_currentFile)
         return;
     QByteArray bytes = QByteArray::fromStdString(m_current->toJson().dump());
-    if (when == When::now)
-        m_currentFile->writeNow(bytes);
-    else
+    if (when == When::soon) {
         m_currentFile->post(std::move(bytes));
+        return;
+    }
+    // What was asked for before the stamp lands before it.
+    m_options.writer->waitUntilIdle();
+    m_currentFile->writeNow(bytes);
 }
 
 void SessionMarker::waitUntilWritten() const
 {
-    if (m_currentFile)
-        m_currentFile->waitUntilIdle();
+    m_options.writer->waitUntilIdle();
 }
 
 void SessionMarker::writePending(const QList<SessionRecord>& runs) const
 {
-    Json list = Json::array();
-    for (const auto& run : runs)
-        list.push_back(run.toJson());
-    writeJsonFile(signalsFile(QStringLiteral("sessions_to_evaluate.json")), list);
+    m_options.writer->post([path = signalsFile(QStringLiteral("sessions_to_evaluate.json")), list = pendingList(runs)] {
+        writeJsonFile(path, list);
+    });
 }
 
 QList<SessionRecord> SessionMarker::readPending() const
@@ -205,12 +240,15 @@ void SessionMarker::acknowledge(const QList<SessionRecord>& runs)
 {
     if (m_signalsFolder.isEmpty())
         return;
-    QList<SessionRecord> kept;
-    for (const auto& pending : readPending()) {
-        if (std::none_of(runs.begin(), runs.end(), [&](const SessionRecord& r) { return r.sameRunAs(pending); }))
-            kept.append(pending);
-    }
-    writePending(kept);
+    // Read on the writer, after the list that the start wrote.
+    m_options.writer->post([this, runs] {
+        QList<SessionRecord> kept;
+        for (const auto& pending : readPending()) {
+            if (std::none_of(runs.begin(), runs.end(), [&](const SessionRecord& r) { return r.sameRunAs(pending); }))
+                kept.append(pending);
+        }
+        writeJsonFile(signalsFile(QStringLiteral("sessions_to_evaluate.json")), pendingList(kept));
+    });
 }
 
 std::optional<SessionRecord> SessionMarker::applyNativeSessionEndStamp(std::optional<SessionRecord> record,

@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "core/services/session/session_record.h"
 #include "core/utils/files/latest_file_writer.h"
+#include "core/utils/files/serial_worker.h"
 
 #include <QList>
 #include <functional>
@@ -13,16 +14,21 @@ namespace korvel {
 // Leaves on disk a record of every run of the main window: that it runs, what
 // it was doing, when it was last alive and, after an orderly end, why. At the
 // next start the records of earlier runs are handed on for evaluation. Every
-// file operation swallows its errors. The start and the end stamp are written
-// on the calling thread, so a stamp has reached the disk before the process
-// ends itself; the updates in between are written on a pool thread, so the
-// window never waits for the disk.
+// file operation swallows its errors. The disk is waited for on one worker,
+// in the order the writes were asked for, so the window never waits for it:
+// the list of earlier runs reaches the disk before this run's record. The
+// start puts both in place on the calling thread too, unflushed, so a crash
+// right after it still finds this run's record. The end stamp waits for the
+// worker and is written durably on the calling thread, so it has reached the
+// disk before the process ends itself.
 class SessionMarker final {
 public:
     struct Options {
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
         std::function<qint64()> processId;
+        // A pool thread of its own when none is given.
+        std::shared_ptr<SerialWorker> writer;
     };
 
     explicit SessionMarker(Options options);
@@ -48,7 +54,7 @@ public:
     void acknowledge(const QList<SessionRecord>& runs);
     void sweepStaleNativeStamps(const QString& stampFolder, const QString& stampPrefix) const;
     const std::optional<SessionRecord>& current() const { return m_current; }
-    // Returns once the latest update of the record is on disk.
+    // Returns once every write asked for so far is on disk.
     void waitUntilWritten() const;
 
     // The end reason of a quit requested from the named source.
@@ -64,6 +70,7 @@ private:
     bool canWrite() const { return m_current && !m_signalsFolder.isEmpty() && m_current->isRunning(); }
     enum class When { now, soon };
     void writeCurrent(When when) const;
+    // Posted to the writer, like the updates of the record.
     void writePending(const QList<SessionRecord>& runs) const;
     QString signalsFile(const QString& name) const;
 

@@ -2,8 +2,8 @@
 
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_system_exception.h"
+#include "core/utils/files/serial_worker.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -56,8 +56,9 @@ struct LatestFileWriter::Shared {
     }
 };
 
-LatestFileWriter::LatestFileWriter(QString path)
-    : m_shared(std::make_shared<Shared>(std::move(path))) {}
+LatestFileWriter::LatestFileWriter(QString path, std::shared_ptr<SerialWorker> worker)
+    : m_shared(std::make_shared<Shared>(std::move(path)))
+    , m_worker(worker ? std::move(worker) : std::make_shared<PoolSerialWorker>()) {}
 
 void LatestFileWriter::post(QByteArray bytes) {
     bool start = false;
@@ -68,7 +69,7 @@ void LatestFileWriter::post(QByteArray bytes) {
         start = !std::exchange(m_shared->draining, true);
     }
     if (start)
-        QtConcurrent::run([shared = m_shared] { Shared::drain(shared); });
+        m_worker->post([shared = m_shared] { Shared::drain(shared); });
 }
 
 void LatestFileWriter::writeNow(const QByteArray& bytes) {

@@ -149,8 +149,8 @@ public:
     QString resolveBatchDownloadBasePath() const;
     // One inbox folder per output of a start into the vault, all under one
     // lease (`leaseId`, a fresh one when empty), after the vault is unlocked;
-    // none when it stays locked or the start was given up.
-    QCoro::Task<std::optional<QList<VaultOutputFolder>>>
+    // otherwise why there are none: locked, refused or given up.
+    QCoro::Task<VaultOutputReservation>
     reserveVaultBatchOutputs(ContinueTest canContinue, int count, QString leaseId = {});
     // The URL's cookie lease; a failed read is logged at `level` after
     // `failure` and gives none.

@@ -13,6 +13,7 @@
 #include "features/extraction/domain/usecases/first_settled.h"
 #include "features/url_intake/data/unused_vault_outputs.h"
 #include "features/url_intake/domain/automatic_dispatch_hold.h"
+#include "features/url_intake/domain/vault_start_notice.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -181,10 +182,10 @@ StartDownloadRequest DownloadRoad::startRequestFor(const VideoInfo& info, const 
     return request;
 }
 
-QCoro::Task<std::optional<QList<VaultOutputFolder>>>
+QCoro::Task<VaultOutputReservation>
 DownloadRoad::reserveVaultBatchOutputs(ContinueTest canContinue, int count, QString leaseId) {
     if (count <= 0) {
-        co_return QList<VaultOutputFolder>();
+        co_return VaultOutputReservation::granted({});
     }
     if (leaseId.isEmpty()) {
         leaseId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -192,16 +193,15 @@ DownloadRoad::reserveVaultBatchOutputs(ContinueTest canContinue, int count, QStr
     QPointer<DownloadRoad> self(this);
     const std::shared_ptr<VaultDownloadOutputs> vault = m_ports.vault;
     auto reserving = vault->reserve(count, std::move(leaseId));
-    std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
-    if (!reserved) {
-        co_return std::nullopt;
-    }
+    VaultOutputReservation reserved = co_await std::move(reserving);
     // The road may be gone, or the start given up, once the dialogs have closed.
     const bool wanted = self && !self->isShutDown() && canContinueNow(canContinue);
     if (!wanted) {
-        auto releasing = vault->releaseUnused(*reserved);
-        co_await std::move(releasing);
-        co_return std::nullopt;
+        if (reserved.isReserved()) {
+            auto releasing = vault->releaseUnused(reserved.folders);
+            co_await std::move(releasing);
+        }
+        co_return VaultOutputReservation::abandoned();
     }
     co_return reserved;
 }
@@ -249,15 +249,17 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
         VaultDownloadDestination::targetsVault(config ? config->savePathOverride : std::nullopt,
                                                basePathOverride)) {
         auto reserving = reserveVaultBatchOutputs(canContinue, 1);
-        const std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
+        const VaultOutputReservation reserved = co_await std::move(reserving);
         if (!self || m_disposed) {
             co_return DownloadStartResult::cancellation();
         }
-        if (!reserved || reserved->isEmpty()) {
-            toast(ToastKind::warning, u"vault.downloadNeedsUnlock"_s);
+        if (!reserved.isReserved()) {
+            if (const std::optional<StartNotice> notice = vaultStartNotice(reserved)) {
+                toast(notice->kind, notice->key, notice->arguments);
+            }
             co_return DownloadStartResult::cancellation();
         }
-        vaultOutput.outputs = *reserved;
+        vaultOutput.outputs = reserved.folders;
     }
     const std::optional<VaultOutputFolder> vaultFolder =
         vaultOutput.outputs.isEmpty() ? std::nullopt : std::optional<VaultOutputFolder>(vaultOutput.outputs.first());
@@ -412,18 +414,20 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     const bool intoVault = VaultDownloadDestination::targetsVault(config.savePathOverride, basePathOverride);
     if (intoVault && vaultOutputs.outputs.isEmpty()) {
         auto reserving = reserveVaultBatchOutputs(canContinue, int(selection.size()));
-        const std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
+        const VaultOutputReservation reserved = co_await std::move(reserving);
         if (!self || m_disposed) {
             co_return false;
         }
-        if (!reserved) {
-            toast(ToastKind::warning, u"vault.downloadNeedsUnlock"_s);
+        if (!reserved.isReserved()) {
+            if (const std::optional<StartNotice> notice = vaultStartNotice(reserved)) {
+                toast(notice->kind, notice->key, notice->arguments);
+            }
             if (onOutput) {
                 onOutput(DownloadStartResult::cancellation());
             }
             co_return false;
         }
-        vaultOutputs.outputs = *reserved;
+        vaultOutputs.outputs = reserved.folders;
     }
     // A TikTok post's outputs are created before any of them runs, so the
     // queue does not start them one by one while the rest are still made.

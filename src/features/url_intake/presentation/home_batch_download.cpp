@@ -2,6 +2,7 @@
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/data/unused_vault_outputs.h"
 #include "features/url_intake/domain/preset_download_config.h"
+#include "features/url_intake/domain/vault_start_notice.h"
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/l10n/translation_lookups.h"
@@ -303,19 +304,18 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
     UnusedVaultOutputs vaultOutputs{m_ports.vault, {}, this};
     if (const int wanted = vaultOutputCount(planned); wanted > 0) {
         auto reserving = m_deps.road->reserveVaultBatchOutputs(mayGoOn, wanted, batchId);
-        std::optional<QList<VaultOutputFolder>> reserved = co_await std::move(reserving);
+        VaultOutputReservation reserved = co_await std::move(reserving);
         if (!self) {
             co_return;
         }
-        if (!reserved) {
-            const bool refused = mayGoOn();
+        if (!reserved.isReserved()) {
             stopBatch(batchId, deduped, groupId, true);
-            if (refused) {
-                toast(ToastKind::warning, u"vault.downloadNeedsUnlock"_s);
+            if (const std::optional<StartNotice> notice = vaultStartNotice(reserved)) {
+                toast(notice->kind, notice->key, notice->arguments);
             }
             co_return;
         }
-        vaultOutputs.outputs = std::move(*reserved);
+        vaultOutputs.outputs = std::move(reserved.folders);
     }
     QStringList fallbackNotes;
     const int p = int(planned.size());

@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <cerrno>
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sodium.h>
 #include <stdexcept>
@@ -95,18 +97,49 @@ void putLe32(uchar* at, quint32 value) {
         at[i] = uchar(value >> (8 * i));
 }
 
-[[noreturn]] void throwVaultFileFailure(const QString& call, const QFile& file) {
-    const int code = file.error() == QFileDevice::OpenError && !file.exists() ? kErrorFileNotFound : 0;
-    throw FileSystemException(call, file.fileName(), OsError{file.errorString(), code});
+[[noreturn]] void throwVaultFileFailure(const QString& call, const QString& path, int error) {
+    throw FileSystemException(call, path, osErrorFromErrno(call, error));
 }
 
-// Refills the buffer with the next chunk, keeping its allocation; empty at the end.
-void readVaultChunk(QFile& source, QByteArray& chunk) {
-    chunk.resize(SoftwareVaultCryptoService::kChunkSize);
-    const qint64 read = source.read(chunk.data(), chunk.size());
-    if (read < 0 || source.error() != QFileDevice::NoError)
-        throwVaultFileFailure(QStringLiteral("read"), source);
-    chunk.resize(qsizetype(read));
+// A file descriptor closed when it goes.
+struct VaultFd {
+    int fd = -1;
+    ~VaultFd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The plain text is read, hashed, sealed in place and written in slices
+// that stay in the core's own cache, a chunk's record at a time.
+constexpr qsizetype kVaultSliceBytes = 128 * 1024;
+
+// Fills `size` bytes; fewer at the end of the file means it changed under us.
+void readVaultSlice(int fd, const QString& path, uchar* at, qsizetype size) {
+    while (size > 0) {
+        const ssize_t read = ::read(fd, at, size_t(size));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            throwVaultFileFailure(QStringLiteral("read"), path, errno);
+        if (read == 0)
+            throw FileSystemException(QStringLiteral("read"), path,
+                                      OsError{QStringLiteral("the file shrank while it was read"), 0});
+        at += read;
+        size -= read;
+    }
+}
+
+void writeVaultBytes(int fd, const QString& path, const uchar* at, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, at, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            throwVaultFileFailure(QStringLiteral("write"), path, errno);
+        at += written;
+        size -= written;
+    }
 }
 
 } // namespace
@@ -233,57 +266,59 @@ VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destin
     const QByteArray header = buildHeader(salt, objectId);
     const SecretBytes key = deriveObjectKey(masterKey, salt);
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throwVaultFileFailure(QStringLiteral("open"), in);
+    VaultFd in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0)
+        throwVaultFileFailure(QStringLiteral("open"), source, errno);
+    struct stat status {};
+    if (::fstat(in.fd, &status) != 0)
+        throwVaultFileFailure(QStringLiteral("stat"), source, errno);
     // A new private file: an entry already there, or a link in its place, fails the write.
-    const int fd = ::open(QFile::encodeName(destination).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw FileSystemException(QStringLiteral("open"), destination, osErrorFromErrno(QStringLiteral("open"), errno));
-    QFile out;
-    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throwVaultFileFailure(QStringLiteral("open"), out);
-    }
-    const auto write = [&out](const char* bytes, qint64 size) {
-        if (out.write(bytes, size) != size)
-            throwVaultFileFailure(QStringLiteral("write"), out);
-    };
+    VaultFd out{::open(QFile::encodeName(destination).constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (out.fd < 0)
+        throwVaultFileFailure(QStringLiteral("open"), destination, errno);
 
+    // The size read at the start says which chunk is the final one; an
+    // empty file is one empty final chunk.
+    const qint64 size = qint64(status.st_size);
+    const quint64 chunks = size == 0 ? 1 : quint64((size + kChunkSize - 1) / kChunkSize);
     crypto::Sha256 digest;
     VaultSealer sealer(key);
     VaultEncryptResult result;
-    result.cipherSize = kHeaderSize;
-    write(header.constData(), header.size());
-    // Two chunk buffers and one record buffer serve the whole file: the next
-    // chunk is read before the current one is sealed, to know which is final.
-    QByteArray current;
-    QByteArray next;
-    QByteArray record(4 + kChunkSize + kVaultTagBytes, Qt::Uninitialized);
-    readVaultChunk(in, current);
-    for (quint64 index = 0;; ++index) {
-        readVaultChunk(in, next);
-        const bool final = next.isEmpty();
-        digest.update(current.constData(), size_t(current.size()));
-        const qsizetype sealedSize = current.size() + kVaultTagBytes;
-        auto* at = reinterpret_cast<uchar*>(record.data());
-        putLe32(at, frameWord(quint32(sealedSize), final));
-        sealer.seal(chunkNonce(index, final), header, current, at + 4);
-        write(record.constData(), 4 + sealedSize);
-        result.cipherSize += 4 + sealedSize;
-        result.plainSize += current.size();
-        if (final)
-            break;
-        current.swap(next);
+    writeVaultBytes(out.fd, destination, vaultBytes(header), header.size());
+    // A slice, with room before it for a record's frame word and after it for its tag.
+    QByteArray buffer(4 + kVaultSliceBytes + kVaultTagBytes, Qt::Uninitialized);
+    auto* const slice = reinterpret_cast<uchar*>(buffer.data()) + 4;
+    for (quint64 index = 0; index < chunks; ++index) {
+        const bool final = index + 1 == chunks;
+        const qsizetype plainSize = final ? qsizetype(size - qint64(index) * kChunkSize) : kChunkSize;
+        sealer.begin(chunkNonce(index, final), header);
+        putLe32(slice - 4, frameWord(quint32(plainSize + kVaultTagBytes), final));
+        qsizetype done = 0;
+        do {
+            const qsizetype length = std::min(kVaultSliceBytes, plainSize - done);
+            readVaultSlice(in.fd, source, slice, length);
+            digest.update(slice, size_t(length));
+            sealer.update(slice, length, slice);
+            done += length;
+            const bool first = done == length;
+            const bool last = done == plainSize;
+            if (last)
+                sealer.finish(slice + length);
+            writeVaultBytes(out.fd, destination, first ? slice - 4 : slice,
+                            (first ? 4 : 0) + length + (last ? kVaultTagBytes : 0));
+        } while (done < plainSize);
     }
-    if (!out.flush())
-        throwVaultFileFailure(QStringLiteral("flush"), out);
+    // A file that grew while it was read would lose its tail.
+    uchar extra = 0;
+    if (::read(in.fd, &extra, 1) != 0)
+        throw FileSystemException(QStringLiteral("read"), source,
+                                  OsError{QStringLiteral("the file grew while it was read"), 0});
     // On the disk before the caller gives it its final name.
-    if (::fsync(fd) != 0)
-        throw FileSystemException(QStringLiteral("fsync"), destination, osErrorFromErrno(QStringLiteral("fsync"), errno));
-    out.close();
-    in.close();
+    if (::fsync(out.fd) != 0)
+        throwVaultFileFailure(QStringLiteral("fsync"), destination, errno);
+    result.plainSize = size;
+    result.cipherSize = kHeaderSize + qint64(chunks) * (4 + kVaultTagBytes) + size;
     result.sha256 = QString::fromStdString(crypto::toHex(digest.finish()));
     return result;
 }

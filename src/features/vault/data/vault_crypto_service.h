@@ -41,8 +41,9 @@ public:
     static QByteArray wrapMasterKey(const SecretBytes& masterKey, const VaultKdfParams& params, const SecretBytes& secret);
     static SecretBytes unwrapMasterKey(const SecretBytes& secret, const QByteArray& wrapped);
     // Streams the source into a new destination (0600; an existing entry or a
-    // link there fails) and syncs it to disk; a file error throws
-    // FileSystemException and leaves the partial destination.
+    // link there fails) and syncs it to disk; a file error, or a source whose
+    // size changes while it is read, throws FileSystemException and leaves
+    // the partial destination.
     static VaultEncryptResult encryptFile(const QString& destination, const SecretBytes& masterKey,
                                           const QString& objectId, const QString& source);
     static QByteArray encryptMetadata(const SecretBytes& masterKey, const QByteArray& plaintext);

@@ -36,6 +36,12 @@ VaultSealer::VaultSealer(const SecretBytes& key)
 VaultSealer::~VaultSealer() { EVP_CIPHER_CTX_free(m_context); }
 
 void VaultSealer::seal(QByteArrayView nonce, QByteArrayView associated, QByteArrayView plain, unsigned char* out) {
+    begin(nonce, associated);
+    update(bytesOf(plain), plain.size(), out);
+    finish(out + plain.size());
+}
+
+void VaultSealer::begin(QByteArrayView nonce, QByteArrayView associated) {
     if (nonce.size() != kNonceBytes)
         throw std::invalid_argument("a vault nonce has 12 bytes");
     int length = 0;
@@ -43,17 +49,24 @@ void VaultSealer::seal(QByteArrayView nonce, QByteArrayView associated, QByteArr
     if (!associated.isEmpty())
         require(EVP_EncryptUpdate(m_context, nullptr, &length, bytesOf(associated), int(associated.size())) == 1,
                 "the associated data was refused");
-    int written = 0;
-    if (!plain.isEmpty()) {
-        require(EVP_EncryptUpdate(m_context, out, &length, bytesOf(plain), int(plain.size())) == 1,
-                "the chunk could not be sealed");
-        written = length;
-    }
-    require(EVP_EncryptFinal_ex(m_context, out + written, &length) == 1, "the chunk could not be sealed");
-    written += length;
-    if (written != plain.size())
+}
+
+void VaultSealer::update(const unsigned char* in, qsizetype size, unsigned char* out) {
+    if (size == 0)
+        return;
+    int length = 0;
+    require(EVP_EncryptUpdate(m_context, out, &length, in, int(size)) == 1, "the chunk could not be sealed");
+    // A stream cipher keeps nothing back.
+    if (length != size)
         throw std::runtime_error("the cipher wrote an unexpected length");
-    require(EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_AEAD_GET_TAG, kTagBytes, out + written) == 1,
+}
+
+void VaultSealer::finish(unsigned char* tag) {
+    int length = 0;
+    require(EVP_EncryptFinal_ex(m_context, tag, &length) == 1, "the chunk could not be sealed");
+    if (length != 0)
+        throw std::runtime_error("the cipher wrote an unexpected length");
+    require(EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_AEAD_GET_TAG, kTagBytes, tag) == 1,
             "the tag could not be read");
 }
 

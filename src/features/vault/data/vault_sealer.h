@@ -26,6 +26,13 @@ public:
     // bytes, to `out`; the nonce must be 12 bytes.
     void seal(QByteArrayView nonce, QByteArrayView associated, QByteArrayView plain, unsigned char* out);
 
+    // The same record in pieces: `begin`, `update` over the plain text in
+    // order (`out` may be `in`: the cipher text replaces it), then `finish`,
+    // which writes the 16-byte tag.
+    void begin(QByteArrayView nonce, QByteArrayView associated);
+    void update(const unsigned char* in, qsizetype size, unsigned char* out);
+    void finish(unsigned char* tag);
+
 private:
     EVP_CIPHER_CTX* m_context = nullptr;
 };

@@ -37,14 +37,14 @@ DialogVaultDownloadOutputs::DialogVaultDownloadOutputs(Deps deps)
         throw std::invalid_argument("DialogVaultDownloadOutputs needs the vault dialogs");
 }
 
-QCoro::Task<std::optional<QList<VaultOutputFolder>>> DialogVaultDownloadOutputs::reserve(int count, QString leaseId) {
+QCoro::Task<VaultOutputReservation> DialogVaultDownloadOutputs::reserve(int count, QString leaseId) {
     if (count <= 0)
-        co_return QList<VaultOutputFolder>();
+        co_return VaultOutputReservation::granted({});
     const Deps deps = m_deps;
     auto ensuring = ensureVaultUnlocked(deps.notifier, deps.dialogs());
     const std::optional<VaultState> unlocked = co_await std::move(ensuring);
     if (!unlocked)
-        co_return std::nullopt;
+        co_return VaultOutputReservation::stayedLocked();
     // The outputs reserved together are one lease: a request repeated under another is refused.
     QList<VaultCapacityReservationRequest> requests;
     for (int i = 0; i < count; ++i)
@@ -60,12 +60,12 @@ QCoro::Task<std::optional<QList<VaultOutputFolder>>> DialogVaultDownloadOutputs:
     }
     if (!result.isGranted()) {
         appLogger().warning(QStringLiteral("Vault download reservation refused: ") + result.code);
-        co_return std::nullopt;
+        co_return VaultOutputReservation::refusedWith(result.code);
     }
     QList<VaultOutputFolder> folders;
     for (const VaultCapacityToken& token : result.tokens)
         folders.append({token.reservationId, deps.paths->reservationInboxDir(token.reservationId)});
-    co_return folders;
+    co_return VaultOutputReservation::granted(std::move(folders));
 }
 
 QCoro::Task<> DialogVaultDownloadOutputs::releaseUnused(QList<VaultOutputFolder> unused) {

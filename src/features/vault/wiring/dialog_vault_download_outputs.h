@@ -26,7 +26,7 @@ public:
     };
 
     explicit DialogVaultDownloadOutputs(Deps deps);
-    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count, QString leaseId) override;
+    QCoro::Task<VaultOutputReservation> reserve(int count, QString leaseId) override;
     QCoro::Task<> releaseUnused(QList<VaultOutputFolder> unused) override;
 
 private:

@@ -309,6 +309,7 @@ private Q_SLOTS:
         auto finder = std::make_shared<LinuxCrashProofFinder>(support, nullptr);
         waitTask(s.controller->evaluateLaunch(finder, &marker, previous));
         QCOMPARE(toWire(s.controller->state().sessions.value(0).outcome), u"crashed"_s);
+        marker.waitUntilWritten();
         QVERIFY(marker.readPending().isEmpty());
         QCOMPARE(s.queued().size(), 1);
 

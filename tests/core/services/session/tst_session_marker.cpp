@@ -13,20 +13,40 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// Holds the jobs posted to it; waiting runs them, in order, on the caller.
+class HeldWorker final : public SerialWorker {
+public:
+    QList<std::function<void()>> jobs;
+    void post(std::function<void()> job) override { jobs.append(std::move(job)); }
+    void waitUntilIdle() override
+    {
+        while (!jobs.isEmpty())
+            runNext();
+    }
+    void runNext() { jobs.takeFirst()(); }
+};
+
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::shared_ptr<test::ManualTimerSource> timers = std::make_shared<test::ManualTimerSource>(clock);
     qint64 pid = 4242;
+    std::shared_ptr<HeldWorker> writer = std::make_shared<HeldWorker>();
 
     QString signals() const { return dir.filePath(QStringLiteral("support")); }
     QString stamps() const { return dir.filePath(QStringLiteral("tmp")); }
 
     std::unique_ptr<SessionMarker> marker()
     {
-        return std::make_unique<SessionMarker>(SessionMarker::Options{clock, timers, [this] { return pid; }});
+        return std::make_unique<SessionMarker>(SessionMarker::Options{clock, timers, [this] { return pid; }, writer});
     }
-    QList<SessionRecord> startRun(SessionMarker& m) { return m.start("1.2.3", "45", signals(), stamps(), "com.korvel.app"); }
+    QList<SessionRecord> startRun(SessionMarker& m)
+    {
+        const QList<SessionRecord> pending = m.start("1.2.3", "45", signals(), stamps(), "com.korvel.app");
+        m.waitUntilWritten();
+        return pending;
+    }
+    bool exists(const QString& name) const { return QFile::exists(QDir(signals()).filePath(name)); }
 
     Json readFile(const QString& name) const
     {
@@ -97,6 +117,49 @@ private Q_SLOTS:
         auto again = f.marker();
         QCOMPARE(f.startRun(*again).size(), 1);
         QVERIFY(f.readFile("sessions_to_evaluate.json").size() == 1u);
+    }
+
+    // The start waits for no disk: its two files are in place when it
+    // returns, for a crash right after, and the worker makes them durable,
+    // the list of earlier runs before this run's record.
+    void theStartLeavesTheDiskToTheWorker()
+    {
+        Fixture f;
+        f.writeFile(QDir(f.signals()).filePath("session.json"), QByteArray::fromStdString(f.crashedRun(7, at(1000)).toJson().dump()));
+        auto marker = f.marker();
+        marker->start("1.2.3", "45", f.signals(), f.stamps(), "com.korvel.app");
+        QVERIFY(f.readFile("session.json")["pid"] == 4242);
+        QVERIFY(f.readFile("sessions_to_evaluate.json").at(0)["pid"] == 7);
+        QCOMPARE(f.writer->jobs.size(), 2);
+        QVERIFY(QFile::remove(QDir(f.signals()).filePath("session.json")));
+        QVERIFY(QFile::remove(QDir(f.signals()).filePath("sessions_to_evaluate.json")));
+        f.writer->runNext();
+        QVERIFY(f.exists("sessions_to_evaluate.json"));
+        QVERIFY(!f.exists("session.json"));
+        f.writer->runNext();
+        QVERIFY(f.readFile("session.json")["pid"] == 4242);
+        QVERIFY(f.readFile("sessions_to_evaluate.json").at(0)["pid"] == 7);
+        QCOMPARE(QDir(f.signals()).entryList(QDir::Files).size(), 2);
+    }
+
+    // The end stamp runs what waits on the worker first, then reaches the
+    // disk before it returns; nothing posted before it lands after it.
+    void theEndStampWaitsForTheWorker()
+    {
+        Fixture f;
+        Json list = Json::array({f.crashedRun(1, at(100)).toJson()});
+        f.writeFile(QDir(f.signals()).filePath("sessions_to_evaluate.json"), QByteArray::fromStdString(list.dump()));
+        auto marker = f.marker();
+        const auto pending = marker->start("1.2.3", "45", f.signals(), f.stamps(), "com.korvel.app");
+        marker->acknowledge(pending);
+        marker->setActivity(SessionActivity::downloading);
+        QVERIFY(!f.writer->jobs.isEmpty());
+        marker->stampEnded("quit:tray");
+        QVERIFY(f.writer->jobs.isEmpty());
+        QVERIFY(f.readFile("sessions_to_evaluate.json") == Json::array());
+        const Json ended = f.readFile("session.json");
+        QVERIFY(ended["state"] == "ended");
+        QVERIFY(ended["activity"] == "downloading");
     }
 
     void keepsTheTenNewestPending()
@@ -265,9 +328,22 @@ private Q_SLOTS:
         auto marker = f.marker();
         const auto pending = f.startRun(*marker);
         marker->acknowledge({pending[0], f.crashedRun(2, at(201))});
+        marker->waitUntilWritten();
         const auto left = marker->readPending();
         QCOMPARE(left.size(), 1);
         QCOMPARE(left[0].pid, 2);
+        // Two in a row both hold, however the worker takes them.
+        list.push_back(f.crashedRun(3, at(300)).toJson());
+        f.writeFile(QDir(f.signals()).filePath("sessions_to_evaluate.json"), QByteArray::fromStdString(list.dump()));
+        QVERIFY(QFile::remove(QDir(f.signals()).filePath("session.json")));
+        auto next = f.marker();
+        const auto three = f.startRun(*next);
+        QCOMPARE(three.size(), 3);
+        next->acknowledge({three[0]});
+        next->acknowledge({three[2]});
+        next->waitUntilWritten();
+        QCOMPARE(next->readPending().size(), 1);
+        QCOMPARE(next->readPending()[0].pid, 2);
     }
 
     void quitReasons_data()

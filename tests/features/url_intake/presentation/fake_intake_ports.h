@@ -89,7 +89,9 @@ namespace fake_intake {
 // The vault's dialog was cancelled: nothing is reserved.
 class LockedVault final : public VaultDownloadOutputs {
 public:
-    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int, QString) override { co_return std::nullopt; }
+    QCoro::Task<VaultOutputReservation> reserve(int, QString) override {
+        co_return VaultOutputReservation::stayedLocked();
+    }
     QCoro::Task<> releaseUnused(QList<VaultOutputFolder>) override { co_return; }
 };
 

@@ -63,17 +63,17 @@ public:
     bool unlocks = true;
     QList<int> asked;
     QList<VaultOutputFolder> released;
-    QCoro::Task<std::optional<QList<VaultOutputFolder>>> reserve(int count, QString leaseId) override {
+    QCoro::Task<VaultOutputReservation> reserve(int count, QString leaseId) override {
         Q_UNUSED(leaseId);
         asked.append(count);
         if (!unlocks)
-            co_return std::nullopt;
+            co_return VaultOutputReservation::stayedLocked();
         QList<VaultOutputFolder> folders;
         for (int i = 0; i < count; ++i) {
             const QString id = u"r"_s + QString::number(asked.size()) + u"_"_s + QString::number(i);
             folders.append({id, inbox + u"/"_s + id});
         }
-        co_return folders;
+        co_return VaultOutputReservation::granted(std::move(folders));
     }
     QCoro::Task<> releaseUnused(QList<VaultOutputFolder> unused) override {
         released.append(unused);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+namespace korvel {
+
+// Runs the jobs posted to it one at a time, in the order posted, away from
+// the thread that posts them.
+class SerialWorker {
+public:
+    virtual ~SerialWorker() = default;
+    virtual void post(std::function<void()> job) = 0;
+    // Returns once every job posted before the call has run.
+    virtual void waitUntilIdle() = 0;
+};
+
+// One pool thread of its own.
+class PoolSerialWorker final : public SerialWorker {
+public:
+    PoolSerialWorker();
+    ~PoolSerialWorker() override;
+    void post(std::function<void()> job) override;
+    void waitUntilIdle() override;
+
+private:
+    std::unique_ptr<QThreadPool> m_pool;
+};
+
+} // namespace korvel
