@@ -306,4 +306,15 @@ waitForDesktopPipChildTeardown(std::function<bool()> present,
     co_return true;
 }
 
+bool isDesktopPipStartupCancelled(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DesktopPipStartupCancelledException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace korvel

@@ -291,6 +291,12 @@ Item {
                 onClicked: overlay.model.openMiniPlayer()
             }
             PlayerControlButton {
+                objectName: "video_player_pip"
+                iconName: "open_in_new"
+                text: L10n.tr.text("player.pictureInPicture")
+                onClicked: overlay.model.openPip()
+            }
+            PlayerControlButton {
                 id: subtitleButton
                 objectName: "video_player_subtitles"
                 iconName: "captions"
