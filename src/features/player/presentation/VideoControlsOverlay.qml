@@ -33,13 +33,18 @@ Item {
             GradientStop { position: 1; color: "transparent" }
         }
     }
+    // The bottom panel stands on black at 70 %, however tall it grows (the
+    // trim toolbar adds a row), and fades out above it.
     Rectangle {
+        id: bottomBacking
+        readonly property int fade: 48
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 120
+        height: bottomPanel.height + 12 + fade
         gradient: Gradient {
             GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: bottomBacking.fade / bottomBacking.height; color: "#b3000000" }
             GradientStop { position: 1; color: "#b3000000" }
         }
     }
@@ -77,6 +82,7 @@ Item {
     }
 
     ColumnLayout {
+        id: bottomPanel
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
