@@ -1,6 +1,7 @@
 #include "features/playback_state/desktop_pip_protocol.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/timer_source.h"
 #include "core/services/work_admission/active_work_activity.h"
@@ -308,13 +309,7 @@ waitForDesktopPipChildTeardown(std::function<bool()> present,
 
 bool isDesktopPipStartupCancelled(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DesktopPipStartupCancelledException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return errorIs<DesktopPipStartupCancelledException>(failure);
 }
 
 } // namespace korvel

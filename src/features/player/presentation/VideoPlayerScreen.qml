@@ -27,7 +27,7 @@ Rectangle {
     // Before the mini player takes over, the whole screen fades out for as
     // long as the model waits.
     transformOrigin: Item.BottomRight
-    layer.enabled: entrance.running || screen.model.fadingOut
+    layer.enabled: entrance.running || screen.fadingOut
     ParallelAnimation {
         id: entrance
         running: true
@@ -41,16 +41,14 @@ Rectangle {
         to: 0
         duration: 200
     }
-    Connections {
-        target: screen.model
-        function onFadingOutChanged() {
-            if (screen.model.fadingOut) {
-                entrance.stop()
-                handoffFade.start()
-            } else {
-                handoffFade.stop()
-                screen.opacity = 1
-            }
+    readonly property bool fadingOut: screen.model.fadingOut
+    onFadingOutChanged: {
+        if (screen.fadingOut) {
+            entrance.stop()
+            handoffFade.start()
+        } else {
+            handoffFade.stop()
+            screen.opacity = 1
         }
     }
 

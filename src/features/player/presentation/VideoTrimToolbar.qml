@@ -32,7 +32,7 @@ RowLayout {
             parent: mark.background
             anchors.fill: parent
             z: -1
-            radius: mark.background ? mark.background.radius : 0
+            radius: Math.min(mark.cornerRadius, height / 2)
             color: Qt.rgba(Theme.roles.accent.r, Theme.roles.accent.g, Theme.roles.accent.b, 0.12)
         }
         contentItem: Column {
