@@ -317,6 +317,18 @@ class PlaybackRoadTest : public RoadFixture {
         });
     }
 
+    QString songUrl() const { return m_server.baseUrl() + QStringLiteral("/play/song.m4a"); }
+    // The elapsed time of the audio mini player's card, under the left end
+    // of its progress bar; the card stands at the bottom right of the main
+    // window (400x240, 20 px from the window's edges).
+    QImage audioElapsed() const {
+        const QImage window = windowPicture();
+        if (window.isNull())
+            return {};
+        const QPoint card(window.width() - 20 - 400, window.height() - 20 - 240);
+        return window.copy(QRect(card + QPoint(8, 156), QSize(120, 24)));
+    }
+
     // The still picture the image road downloads, and where it is served.
     QImage m_still;
     QString stillUrl() const { return m_server.baseUrl() + QStringLiteral("/pics/still.png"); }
@@ -376,6 +388,18 @@ private Q_SLOTS:
         const auto png = std::make_shared<const std::string>(stillFile.readAll().toStdString());
         m_server.server().Get("/pics/still.png", [png](const httplib::Request&, httplib::Response& response) {
             response.set_content(*png, "image/png");
+        });
+        const QString song = m_work.filePath(QStringLiteral("song.m4a"));
+        QProcess song_ffmpeg;
+        song_ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                     "sine=frequency=440", "-t", "60", "-c:a", "aac", song});
+        QVERIFY2(song_ffmpeg.waitForFinished(60000) && song_ffmpeg.exitCode() == 0, "ffmpeg could not make the song");
+        QFile songFile(song);
+        QVERIFY(songFile.open(QIODevice::ReadOnly));
+        const auto m4a = std::make_shared<const std::string>(songFile.readAll().toStdString());
+        m_server.server().Get("/play/song.m4a", [m4a](const httplib::Request& request, httplib::Response& response) {
+            clampRangesToBody(request, m4a->size());
+            response.set_content(*m4a, "audio/mp4");
         });
         m_server.start();
     }
@@ -858,6 +882,57 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return viewerDifference(fitted) > 0.15; }, roadBound(10000)),
                  "Escape left the viewer open");
         saveShot(QStringLiteral("image-viewer-closed"));
+    }
+
+    // With background audio off, the person plays a downloaded song in the
+    // audio mini player and turns to another window: the song pauses (its
+    // time stands still), where the floating video would play on.
+    void theAudioMiniPlayerPausesWhenTheWindowIsLeft() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(turnBackgroundAudioOff());
+        ROAD_STEP(startApp());
+        // A song asks for its quality first: the sheet's download button, at
+        // the right of its foot in the middle of the window, takes the one chosen.
+        ROAD_STEP(pasteIntoUrlField(songUrl()));
+        m_display->key(QStringLiteral("Return"));
+        const auto downloadButton = [this] {
+            const QImage window = windowPicture();
+            // Left of its icon and text.
+            return window.isNull() ? QPoint() : QPoint(window.width() / 2 + 104, window.height() / 2 + 277);
+        };
+        // The button stands in the accent colour once the sheet is up.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage window = windowPicture();
+                         const QPoint at = downloadButton();
+                         if (window.isNull())
+                             return false;
+                         const QRgb pixel = window.pixel(at);
+                         return qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 80;
+                     },
+                     roadBound(30000)),
+                 "no quality sheet opened");
+        m_display->click(m_app->at(downloadButton().x(), downloadButton().y()));
+        QVERIFY(waitForStatus(songUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(openNewestRow());
+        // Once the card has come up, its elapsed time moves while it plays.
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return audioElapsed(); }); }, roadBound(20000)),
+                 "no audio mini player showed");
+        const QImage first = audioElapsed();
+        QVERIFY2(QTest::qWaitFor([&] { return audioElapsed() != first; }, roadBound(10000)),
+                 "the audio mini player did not play");
+        saveShot(QStringLiteral("audio-mini-playing"));
+        QProcess other;
+        ROAD_STEP(focusAnotherWindow(other));
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return audioElapsed(); }); }, roadBound(10000)),
+                 "the audio mini player's time never stood still");
+        const QImage paused = audioElapsed();
+        // Longer than the second its elapsed time takes to move on.
+        QTest::qWait(2500);
+        saveShot(QStringLiteral("audio-mini-window-left"));
+        other.kill();
+        other.waitForFinished(5000);
+        QVERIFY2(audioElapsed() == paused, "the audio mini player played on after the window was left");
     }
 };
 
