@@ -1,6 +1,7 @@
 #include "features/playback_state/desktop_pip_protocol.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/timer_source.h"
 #include "core/services/work_admission/active_work_activity.h"
@@ -304,6 +305,11 @@ waitForDesktopPipChildTeardown(std::function<bool()> present,
         co_await std::move(waiting);
     }
     co_return true;
+}
+
+bool isDesktopPipStartupCancelled(const std::exception_ptr& failure)
+{
+    return errorIs<DesktopPipStartupCancelledException>(failure);
 }
 
 } // namespace korvel

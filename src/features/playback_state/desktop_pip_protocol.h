@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <exception>
 #include <stdexcept>
 
 namespace korvel {
@@ -171,6 +172,9 @@ class DesktopPipStartupCancelledException final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Whether a start of the window failed only because it was cancelled.
+bool isDesktopPipStartupCancelled(const std::exception_ptr& failure);
 
 // The picture-in-picture window, a child window with its own player.
 class DesktopPipWindow {

@@ -176,6 +176,7 @@ struct PlaybackFixture {
 
 // The overlays with the full-window video player opened on a download.
 struct VideoScreenFixture : PlaybackFixture {
+    using PlaybackFixture::PlaybackFixture;
     VideoPlayerScreenState* screen() const { return host()->videoScreen(); }
     void clickItem(const QString& name) const { QMetaObject::invokeMethod(item(name), "clicked"); }
     bool open(const DownloadEntity& download, bool autoPlay = true)

@@ -5,6 +5,7 @@
 #include "features/player/presentation/video_screen_keys.h"
 #include "features/shell/shell_translations.h"
 #include "playback_fixture.h"
+#include "support/manual_clock.h"
 #include "support/test_registry.h"
 #include "support/unprivileged_rerun.h"
 
@@ -435,6 +436,159 @@ private Q_SLOTS:
         QCOMPARE(app.host()->surface()->first, PlaybackSurfaceKind::miniPlayer);
         QVERIFY(player->playing());
         QCOMPARE(app.playersMade, 1);
+    }
+
+    // The screen fades out for the whole fade before the floating video
+    // takes the player; a screen closed during the fade hands nothing on.
+    void theMiniPlayerHandOffWaitsForTheFade_data()
+    {
+        QTest::addColumn<bool>("closedDuringFade");
+        QTest::newRow("fade runs out") << false;
+        QTest::newRow("closed during the fade") << true;
+    }
+    void theMiniPlayerHandOffWaitsForTheFade()
+    {
+        QFETCH(bool, closedDuringFade);
+        const auto time = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        VideoScreenFixture app(std::chrono::seconds(5), time);
+        QVERIFY(app.open(clipDownload()));
+        VideoPlayerScreenState* screen = app.screen();
+        QTRY_VERIFY(screen->playing());
+        const QPointer<MpvPlayer> player = screen->player();
+        app.clickItem(QStringLiteral("video_player_mini_player"));
+        QTRY_VERIFY(screen->fadingOut());
+        QTRY_VERIFY(app.item(QStringLiteral("video_player_screen"))->opacity() < 0.5);
+        time->advance(VideoPlayerScreenState::handoffFade - std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+        QVERIFY(!app.host()->state());
+        QCOMPARE(app.host()->videoScreen(), screen);
+        if (closedDuringFade)
+            app.host()->closeVideoScreen();
+        time->advance(std::chrono::milliseconds(1));
+        if (closedDuringFade) {
+            QTRY_VERIFY(!player || player->disposed());
+            QVERIFY(!app.host()->state());
+            QVERIFY(app.host()->surface()->first != PlaybackSurfaceKind::miniPlayer);
+            return;
+        }
+        QTRY_VERIFY(app.host()->state() && app.host()->state()->player.get() == player.data());
+        QVERIFY(!app.host()->videoScreen());
+        QVERIFY(player->playing());
+    }
+
+    // The picture-in-picture button pauses the screen's player, starts the
+    // window on the file at its place and closes the screen; the floating
+    // video holds the player, bound to the session, and gets it back at the end.
+    void thePipButtonMovesPlaybackIntoTheWindow()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(clipDownload()));
+        VideoPlayerScreenState* screen = app.screen();
+        QTRY_VERIFY(screen->playing());
+        QVERIFY(app.seekAndWait(2000));
+        const QPointer<MpvPlayer> player = screen->player();
+        app.clickItem(QStringLiteral("video_player_pip"));
+        QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::active);
+        QTRY_VERIFY(!app.host()->videoScreen());
+        QVERIFY(app.window()->currentRequest()->playing);
+        QVERIFY(qAbs(app.window()->currentRequest()->positionMs - 2000) < 300);
+        QVERIFY(app.host()->state() && app.host()->state()->player.get() == player.data());
+        QCOMPARE(app.host()->state()->pipSessionId, std::optional(app.window()->currentRequest()->sessionId));
+        QCOMPARE(app.host()->surface()->first, PlaybackSurfaceKind::pictureInPicture);
+        QCOMPARE(app.host()->registeredPlayer(floatingVideoPlayerName(QStringLiteral("7"))).get(), player.data());
+        QVERIFY(!app.host()->registeredPlayer(QStringLiteral("video_7")));
+        QVERIFY(player && !player->disposed() && !player->playing());
+        QVERIFY(!app.miniShown());
+        QVERIFY(app.toasts.isEmpty());
+        waitTask(app.playback.endPipSession());
+        QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
+        QTRY_VERIFY(app.host()->state() && !app.host()->state()->pipSessionId);
+    }
+
+    // A window that cannot start puts everything back: the same player on
+    // the screen, playing again if it played, full screen again if it was,
+    // the screen's surface claimed, and the failure said.
+    void aFailedPipStartPutsThePlayerBack_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("fullscreen");
+        QTest::newRow("playing, windowed") << true << false;
+        QTest::newRow("paused, windowed") << false << false;
+        QTest::newRow("playing, full screen") << true << true;
+    }
+    void aFailedPipStartPutsThePlayerBack()
+    {
+        QFETCH(bool, playing);
+        QFETCH(bool, fullscreen);
+        QTemporaryDir folder;
+        VideoScreenFixture app;
+        app.host()->setWindow(&app.view);
+        const DownloadEntity trip = tripCopy(folder);
+        QVERIFY(app.open(trip));
+        VideoPlayerScreenState* screen = app.screen();
+        QTRY_VERIFY(screen->playing());
+        if (!playing) {
+            screen->togglePlayPause();
+            QTRY_VERIFY(!screen->playing());
+        }
+        if (fullscreen) {
+            waitTask(screen->toggleFullscreenTask());
+            QTRY_VERIFY(screen->fullscreen());
+        }
+        const QPointer<MpvPlayer> player = screen->player();
+        // The screen's player keeps the open file; the window cannot open it.
+        QVERIFY(QFile::remove(folder.filePath(trip.filename)));
+        screen->openPip();
+        QTRY_VERIFY(!app.toasts.isEmpty());
+        QCOMPARE(app.toasts, QStringList{AppLocalizations::tr(QStringLiteral("player.pipStartFailed"))});
+        QVERIFY(app.toasts.first() != QStringLiteral("player.pipStartFailed"));
+        QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
+        QCOMPARE(app.host()->videoScreen(), screen);
+        QCOMPARE(screen->player(), player.data());
+        QCOMPARE(app.host()->registeredPlayer(QStringLiteral("video_20")).get(), player.data());
+        QCOMPARE(app.host()->surface()->first, PlaybackSurfaceKind::expanded);
+        QVERIFY(!app.host()->state());
+        QTRY_COMPARE(player->playing(), playing);
+        QTRY_COMPARE(screen->fullscreen(), fullscreen);
+        // The hand-off can run again.
+        app.clickItem(QStringLiteral("video_player_mini_player"));
+        QTRY_VERIFY(app.host()->state() && app.host()->state()->player.get() == player.data());
+    }
+
+    // A start the host cancels says nothing; a screen closed meanwhile had
+    // left its player to the session, which then goes with it.
+    void aCancelledPipStartIsSilent_data()
+    {
+        QTest::addColumn<bool>("closedWhileStarting");
+        QTest::newRow("screen open") << false;
+        QTest::newRow("screen closed while starting") << true;
+    }
+    void aCancelledPipStartIsSilent()
+    {
+        QFETCH(bool, closedWhileStarting);
+        VideoScreenFixture app;
+        QVERIFY(app.open(clipDownload()));
+        VideoPlayerScreenState* screen = app.screen();
+        QTRY_VERIFY(screen->playing());
+        const QPointer<MpvPlayer> player = screen->player();
+        screen->openPip();
+        QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::starting);
+        if (closedWhileStarting) {
+            app.host()->closeVideoScreen();
+            QCOMPARE(app.host()->registeredPlayer(floatingVideoPlayerName(QStringLiteral("7"))).get(), player.data());
+        }
+        waitTask(app.window()->requestTerminal());
+        QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::idle);
+        QTRY_VERIFY(!app.host()->state());
+        QVERIFY(app.toasts.isEmpty());
+        if (closedWhileStarting) {
+            QTRY_VERIFY(!player || player->disposed());
+            QVERIFY(!app.host()->registeredPlayer(floatingVideoPlayerName(QStringLiteral("7"))));
+            return;
+        }
+        QCOMPARE(app.host()->videoScreen(), screen);
+        QCOMPARE(app.host()->surface()->first, PlaybackSurfaceKind::expanded);
+        QTRY_VERIFY(player->playing());
     }
 
     // A row of the chapter panel seeks to its chapter's start; the panel

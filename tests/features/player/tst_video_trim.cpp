@@ -336,7 +336,9 @@ private Q_SLOTS:
         screen->setTrimEndHere();
         screen->openTrimExport();
         QTRY_VERIFY(app.item(QStringLiteral("trim_export_start")) && app.item(QStringLiteral("trim_export_start"))->isVisible());
-        QTest::qWait(400);
+        // The shot waits for the dialog's entrance to end.
+        QTRY_VERIFY(app.view.rootObject()->findChild<QObject*>(QStringLiteral("trim_export_dialog")) &&
+                    app.view.rootObject()->findChild<QObject*>(QStringLiteral("trim_export_dialog"))->property("opened").toBool());
         shoot(app.view, QStringLiteral("video_trim_export_dialog_") + QTest::currentDataTag());
         installTranslations();
     }

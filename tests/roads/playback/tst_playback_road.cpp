@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -139,8 +140,10 @@ class PlaybackRoadTest : public RoadFixture {
             return {};
         const QRect area = fittedPicture(window.size());
         const QImage picture = window.copy(area).convertToFormat(QImage::Format_RGB32);
-        // The middle of the picture, clear of the controls drawn over its edges.
-        const QRect middle(area.width() / 4, area.height() / 4, area.width() / 2, area.height() / 2);
+        // The middle of the picture, clear of the controls drawn over its
+        // edges: the bottom panel's backing reaches past the picture's lower
+        // third while trim mode pins the controls.
+        const QRect middle(area.width() / 4, area.height() / 4, area.width() / 2, area.height() / 3);
         return closestFrame(picture, m_fullFrames, middle);
     }
 
@@ -224,11 +227,9 @@ class PlaybackRoadTest : public RoadFixture {
         return changed;
     }
 
-    // The foot of the full player's picture in `area` once the controls have
-    // gone (the strip under the picture, where their bar sits, is black
-    // again): a subtitle line's pixels stand out of the clip's own frame.
-    void waitForSubtitleLine(const QRect& area, const QString& shotName) {
-        const auto full = [this] { return shownInFullPlayer(); };
+    // The full player's controls have gone: the strip under the picture in
+    // `area`, where their bar sits, is black again.
+    void waitForControlsGone(const QRect& area) {
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          const QImage shot = windowPicture();
@@ -243,23 +244,47 @@ class PlaybackRoadTest : public RoadFixture {
                      },
                      roadBound(15000)),
                  "the player's controls never went away");
+    }
+    // The pixels a subtitle line changes at the foot of the full player's
+    // picture in `area`, against the clip's own frame; -1 while the picture
+    // matches no frame.
+    int subtitlePixels(const QRect& area) const {
+        const QImage shot = windowPicture();
+        if (shot.isNull())
+            return -1;
+        const QImage picture = shot.copy(area).convertToFormat(QImage::Format_RGB32);
+        const Shown now = shownInFullPlayer();
+        if (now.difference >= mostDifference || now.seconds < 0)
+            return -1;
         const QRect foot(area.width() / 4, area.height() * 3 / 4, area.width() / 2, area.height() / 4 - 4);
+        return changedPixels(picture, m_fullFrames.at(qsizetype(now.seconds * 2)), foot);
+    }
+    // Once the controls have gone, a line shows over the foot of the
+    // picture (`shown`), or none does.
+    void waitForSubtitleLine(const QRect& area, const QString& shotName, bool shown = true) {
+        ROAD_STEP(waitForControlsGone(area));
         int changed = 0;
+        const auto settled = [&] { return shown ? changed > 300 : changed >= 0 && changed < 50; };
         static_cast<void>(QTest::qWaitFor(
             [&] {
-                const QImage shot = windowPicture();
-                if (shot.isNull())
-                    return false;
-                const QImage picture = shot.copy(area).convertToFormat(QImage::Format_RGB32);
-                const Shown now = full();
-                if (now.difference >= mostDifference || now.seconds < 0)
-                    return false;
-                changed = changedPixels(picture, m_fullFrames.at(qsizetype(now.seconds * 2)), foot);
-                return changed > 300;
+                changed = subtitlePixels(area);
+                return settled();
             },
             roadBound(15000)));
         saveShot(shotName);
-        QVERIFY2(changed > 300, qPrintable(QStringLiteral("no subtitle line showed (%1 pixels changed)").arg(changed)));
+        QVERIFY2(settled(), qPrintable(QStringLiteral("%1 (%2 pixels changed)")
+                                           .arg(shown ? QStringLiteral("no subtitle line showed")
+                                                      : QStringLiteral("a subtitle line stayed"))
+                                           .arg(changed)));
+    }
+
+    // The pointer moves over the picture onto a button of the full player,
+    // which brings its controls back first.
+    void pointAt(QPoint button) const {
+        for (const QPoint at : {button - QPoint(40, 40), button}) {
+            m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(300);
+        }
     }
 
     // The full player's subtitles button, sixth of the bottom row from the
@@ -292,6 +317,39 @@ class PlaybackRoadTest : public RoadFixture {
         });
     }
 
+    QString songUrl() const { return m_server.baseUrl() + QStringLiteral("/play/song.m4a"); }
+    // The elapsed time of the audio mini player's card, under the left end
+    // of its progress bar; the card stands at the bottom right of the main
+    // window (400x240, 20 px from the window's edges).
+    QImage audioElapsed() const {
+        const QImage window = windowPicture();
+        if (window.isNull())
+            return {};
+        const QPoint card(window.width() - 20 - 400, window.height() - 20 - 240);
+        return window.copy(QRect(card + QPoint(8, 156), QSize(120, 24)));
+    }
+
+    // The still picture the image road downloads, and where it is served.
+    QImage m_still;
+    QString stillUrl() const { return m_server.baseUrl() + QStringLiteral("/pics/still.png"); }
+    // The image viewer's picture area: the shell's content less the
+    // viewer's margins (40 px at the sides, 52 above, 100 below).
+    static QRect viewerArea(QSize window) {
+        return QRect(QPoint(0, 0), window).adjusted(240, 40, 0, 0).adjusted(40, 52, -40, -100);
+    }
+    // How far the viewer's area is from `expected`, over its middle half.
+    double viewerDifference(const QImage& expected) const {
+        const QImage window = windowPicture();
+        if (window.isNull())
+            return 1;
+        const QRect area = viewerArea(window.size());
+        const QImage shown = window.copy(area).convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != expected.size())
+            return 1;
+        return meanDifference(shown, expected, QRect(area.width() / 4, area.height() / 4, area.width() / 2,
+                                                     area.height() / 2));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -318,6 +376,31 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         serveClip("/play/testsrc.mp4", file.readAll());
         serveSubtitleService();
+        const QString still = m_work.filePath(QStringLiteral("still.png"));
+        QProcess still_ffmpeg;
+        still_ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                      "testsrc2=size=800x450", "-frames:v", "1", still});
+        QVERIFY2(still_ffmpeg.waitForFinished(60000) && still_ffmpeg.exitCode() == 0, "ffmpeg could not make the still");
+        m_still = QImage(still).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!m_still.isNull());
+        QFile stillFile(still);
+        QVERIFY(stillFile.open(QIODevice::ReadOnly));
+        const auto png = std::make_shared<const std::string>(stillFile.readAll().toStdString());
+        m_server.server().Get("/pics/still.png", [png](const httplib::Request&, httplib::Response& response) {
+            response.set_content(*png, "image/png");
+        });
+        const QString song = m_work.filePath(QStringLiteral("song.m4a"));
+        QProcess song_ffmpeg;
+        song_ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                     "sine=frequency=440", "-t", "60", "-c:a", "aac", song});
+        QVERIFY2(song_ffmpeg.waitForFinished(60000) && song_ffmpeg.exitCode() == 0, "ffmpeg could not make the song");
+        QFile songFile(song);
+        QVERIFY(songFile.open(QIODevice::ReadOnly));
+        const auto m4a = std::make_shared<const std::string>(songFile.readAll().toStdString());
+        m_server.server().Get("/play/song.m4a", [m4a](const httplib::Request& request, httplib::Response& response) {
+            clampRangesToBody(request, m4a->size());
+            response.set_content(*m4a, "audio/mp4");
+        });
         m_server.start();
     }
 
@@ -595,16 +678,24 @@ private Q_SLOTS:
         QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
                  "the full player never showed the clip");
 
-        // The subtitles button is the sixth of the bottom row from the right;
-        // the menu opens above it, the file's row fifth in it.
+        // The file beside the clip is taken on its own; the menu turns it
+        // off, then on again. The subtitles button is the sixth of the bottom
+        // row from the right; the menu opens above it: heading, "off",
+        // divider, heading, the file, and below it a divider and four
+        // commands, 410 px with its padding.
         const QPoint button = subtitlesButton(window.size());
-        m_display->click(button);
-        QTest::qWait(500);
-        saveShot(QStringLiteral("full-player-track-menu"));
-        // Heading, "off", divider, heading, the file; below it a divider and
-        // four commands: 410 px with its padding.
-        m_display->click(button + QPoint(-150, -16 - 8 - 410 + 4 + 48 * 3 + 9 + 24));
-
+        const QPoint menuTop = button + QPoint(-150, -16 - 8 - 410 + 4);
+        const auto pick = [&](int rowOffset, const QString& shot) {
+            pointAt(button);
+            m_display->click(button);
+            QTest::qWait(500);
+            saveShot(shot);
+            m_display->click(menuTop + QPoint(0, rowOffset));
+        };
+        ROAD_STEP(waitForSubtitleLine(area, QStringLiteral("full-player-subtitle-taken")));
+        ROAD_STEP(pick(48 + 24, QStringLiteral("full-player-track-menu")));
+        ROAD_STEP(waitForSubtitleLine(area, QStringLiteral("full-player-subtitle-off"), false));
+        ROAD_STEP(pick(48 * 3 + 9 + 24, QStringLiteral("full-player-track-menu-again")));
         ROAD_STEP(waitForSubtitleLine(area, QStringLiteral("full-player-subtitle")));
         m_display->key(QStringLiteral("Escape"));
     }
@@ -643,11 +734,7 @@ private Q_SLOTS:
                      },
                      roadBound(15000)),
                  "the download's toast never went");
-        // The pointer moving over the picture brings the controls back first.
-        for (const QPoint at : {button - QPoint(40, 40), button}) {
-            m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-            QTest::qWait(300);
-        }
+        pointAt(button);
         m_display->click(button);
         QTest::qWait(500);
         m_display->click(button + QPoint(-150, -16 - 8 - 305 + 4 + 48 * 2 + 9 + 48 * 2 + 24));
@@ -700,21 +787,34 @@ private Q_SLOTS:
         QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
                  "the full player never showed the clip");
 
-        // Each digit seeks the paused clip; the mark takes the position once it is there.
-        const auto markAt = [this](const QString& digit, const QString& mark) {
+        // Each digit seeks the paused clip; the mark takes the position once
+        // the picture has moved there and stands still. The clip's clock in
+        // the picture's top-left corner shows the move, clear of the
+        // feedback drawn in the middle.
+        const QRect clock = [&] {
+            const QRect picture = fittedPicture(window.size());
+            return QRect(picture.topLeft(), picture.size() / 4);
+        }();
+        const auto clockPicture = [&] { return windowPicture().copy(clock); };
+        const auto markAt = [&](const QString& digit, const QString& mark) {
+            const QImage before = clockPicture();
             m_display->key(digit);
-            QTest::qWait(1500);
+            QVERIFY2(QTest::qWaitFor([&] { return clockPicture() != before; }, roadBound(15000)),
+                     qPrintable(QStringLiteral("\"%1\" did not move the clip").arg(digit)));
+            QVERIFY2(QTest::qWaitFor([&] { return pictureSettled(clockPicture); }, roadBound(15000)),
+                     qPrintable(QStringLiteral("the clip never stood still after \"%1\"").arg(digit)));
             m_display->key(mark);
         };
         m_display->key(QStringLiteral("t"));
-        markAt(QStringLiteral("2"), QStringLiteral("i"));
-        markAt(QStringLiteral("4"), QStringLiteral("o"));
+        ROAD_STEP(markAt(QStringLiteral("2"), QStringLiteral("i")));
+        ROAD_STEP(markAt(QStringLiteral("4"), QStringLiteral("o")));
         QTest::qWait(300);
         saveShot(QStringLiteral("trim-marked"));
 
         // The export button ends the trim bar, above the bottom row of buttons.
         m_display->click(m_app->at(window.width() - 12 - 40, window.height() - 12 - 32 - 4 - 20));
-        QTest::qWait(800);
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(10000)), "no trim export dialog opened");
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)), "the dialog never settled");
         saveShot(QStringLiteral("trim-export-dialog"));
         // The dialog sits in the middle of the window: the precise option
         // under the fast one, the export button at the right of its foot.
@@ -736,6 +836,103 @@ private Q_SLOTS:
         const double length = probe.readAllStandardOutput().trimmed().toDouble();
         QVERIFY2(qAbs(length - 10.0) < 0.3, qPrintable(QStringLiteral("the copy lasts %1 s").arg(length)));
         m_display->key(QStringLiteral("Escape"));
+    }
+
+    // The person downloads a still picture and opens it from its row's
+    // thumbnail: the picture shows in the image viewer, "+" zooms it about
+    // the area's top-left corner, "0" takes it back, and Escape leaves the viewer.
+    void aFinishedImageOpensInTheViewer() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(stillUrl()));
+        QVERIFY(waitForStatus(stillUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        const QImage window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QRect area = viewerArea(window.size());
+        // The still fitted into the area, as the viewer draws it.
+        QImage fitted(area.size(), QImage::Format_RGB32);
+        fitted.fill(Qt::black);
+        const QImage scaled = m_still.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter(&fitted).drawImage((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2,
+                                    scaled);
+        ROAD_STEP(playNewestRow());
+        double difference = 1;
+        static_cast<void>(QTest::qWaitFor([&] { return (difference = viewerDifference(fitted)) < 0.05; },
+                                          roadBound(20000)));
+        saveShot(QStringLiteral("image-viewer-open"));
+        QVERIFY2(difference < 0.05,
+                 qPrintable(QStringLiteral("the viewer never showed the still (%1 % off)").arg(difference * 100)));
+
+        // Zoomed by half about the area's top-left corner: what showed there,
+        // half as large again.
+        const QImage unzoomed = windowPicture().copy(area).convertToFormat(QImage::Format_RGB32);
+        const QImage zoomed =
+            unzoomed.scaled(area.size() * 1.5, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).copy(QRect(QPoint(0, 0), area.size()));
+        m_display->key(QStringLiteral("plus"));
+        static_cast<void>(QTest::qWaitFor([&] { return (difference = viewerDifference(zoomed)) < 0.05; },
+                                          roadBound(10000)));
+        saveShot(QStringLiteral("image-viewer-zoomed"));
+        QVERIFY2(difference < 0.05,
+                 qPrintable(QStringLiteral("\"+\" did not zoom the still by half (%1 % off)").arg(difference * 100)));
+        m_display->key(QStringLiteral("0"));
+        QVERIFY2(QTest::qWaitFor([&] { return viewerDifference(fitted) < 0.05; }, roadBound(10000)),
+                 "\"0\" left the still zoomed");
+
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return viewerDifference(fitted) > 0.15; }, roadBound(10000)),
+                 "Escape left the viewer open");
+        saveShot(QStringLiteral("image-viewer-closed"));
+    }
+
+    // With background audio off, the person plays a downloaded song in the
+    // audio mini player and turns to another window: the song pauses (its
+    // time stands still), where the floating video would play on.
+    void theAudioMiniPlayerPausesWhenTheWindowIsLeft() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(turnBackgroundAudioOff());
+        ROAD_STEP(startApp());
+        // A song asks for its quality first: the sheet's download button, at
+        // the right of its foot in the middle of the window, takes the one chosen.
+        ROAD_STEP(pasteIntoUrlField(songUrl()));
+        m_display->key(QStringLiteral("Return"));
+        const auto downloadButton = [this] {
+            const QImage window = windowPicture();
+            // Left of its icon and text.
+            return window.isNull() ? QPoint() : QPoint(window.width() / 2 + 104, window.height() / 2 + 277);
+        };
+        // The button stands in the accent colour once the sheet is up.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage window = windowPicture();
+                         const QPoint at = downloadButton();
+                         if (window.isNull())
+                             return false;
+                         const QRgb pixel = window.pixel(at);
+                         return qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 80;
+                     },
+                     roadBound(30000)),
+                 "no quality sheet opened");
+        m_display->click(m_app->at(downloadButton().x(), downloadButton().y()));
+        QVERIFY(waitForStatus(songUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(openNewestRow());
+        // Once the card has come up, its elapsed time moves while it plays.
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return audioElapsed(); }); }, roadBound(20000)),
+                 "no audio mini player showed");
+        const QImage first = audioElapsed();
+        QVERIFY2(QTest::qWaitFor([&] { return audioElapsed() != first; }, roadBound(10000)),
+                 "the audio mini player did not play");
+        saveShot(QStringLiteral("audio-mini-playing"));
+        QProcess other;
+        ROAD_STEP(focusAnotherWindow(other));
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return audioElapsed(); }); }, roadBound(10000)),
+                 "the audio mini player's time never stood still");
+        const QImage paused = audioElapsed();
+        // Longer than the second its elapsed time takes to move on.
+        QTest::qWait(2500);
+        saveShot(QStringLiteral("audio-mini-window-left"));
+        other.kill();
+        other.waitForFinished(5000);
+        QVERIFY2(audioElapsed() == paused, "the audio mini player played on after the window was left");
     }
 };
 

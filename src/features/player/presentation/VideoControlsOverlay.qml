@@ -33,13 +33,18 @@ Item {
             GradientStop { position: 1; color: "transparent" }
         }
     }
+    // The bottom panel stands on black at 70 %, however tall it grows (the
+    // trim toolbar adds a row), and fades out above it.
     Rectangle {
+        id: bottomBacking
+        readonly property int fade: 48
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 120
+        height: bottomPanel.height + 12 + fade
         gradient: Gradient {
             GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: bottomBacking.fade / bottomBacking.height; color: "#b3000000" }
             GradientStop { position: 1; color: "#b3000000" }
         }
     }
@@ -77,6 +82,7 @@ Item {
     }
 
     ColumnLayout {
+        id: bottomPanel
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -289,6 +295,12 @@ Item {
                 iconName: "minimize"
                 text: L10n.tr.text("player.openMiniPlayer")
                 onClicked: overlay.model.openMiniPlayer()
+            }
+            PlayerControlButton {
+                objectName: "video_player_pip"
+                iconName: "open_in_new"
+                text: L10n.tr.text("player.pictureInPicture")
+                onClicked: overlay.model.openPip()
             }
             PlayerControlButton {
                 id: subtitleButton

@@ -24,13 +24,32 @@ Rectangle {
     // The fade runs on a layer, so the picture inside never sees its opacity
     // change: the software scene graph can lose a video node whose inherited
     // opacity changes under it, and the picture then stays black.
+    // Before the mini player takes over, the whole screen fades out for as
+    // long as the model waits.
     transformOrigin: Item.BottomRight
-    layer.enabled: entrance.running
+    layer.enabled: entrance.running || screen.fadingOut
     ParallelAnimation {
         id: entrance
         running: true
         NumberAnimation { target: screen; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
         NumberAnimation { target: screen; property: "scale"; from: 0.85; to: 1; duration: 300; easing.type: Easing.OutCubic }
+    }
+    NumberAnimation {
+        id: handoffFade
+        target: screen
+        property: "opacity"
+        to: 0
+        duration: 200
+    }
+    readonly property bool fadingOut: screen.model.fadingOut
+    onFadingOutChanged: {
+        if (screen.fadingOut) {
+            entrance.stop()
+            handoffFade.start()
+        } else {
+            handoffFade.stop()
+            screen.opacity = 1
+        }
     }
 
     function timeText(ms) {

@@ -26,6 +26,15 @@ RowLayout {
         required property string time
         variant: "outlined"
         borderColor: Qt.rgba(Theme.roles.accent.r, Theme.roles.accent.g, Theme.roles.accent.b, 0.4)
+        // Framed in the accent colour, on a faint accent fill under the
+        // button's own frame, hover shade and focus ring.
+        Rectangle {
+            parent: mark.background
+            anchors.fill: parent
+            z: -1
+            radius: Math.min(mark.cornerRadius, height / 2)
+            color: Qt.rgba(Theme.roles.accent.r, Theme.roles.accent.g, Theme.roles.accent.b, 0.12)
+        }
         contentItem: Column {
             spacing: 0
             AppText {

@@ -22,6 +22,18 @@
 
 namespace korvel {
 
+namespace {
+
+QCoro::Task<> openPipWindow(std::shared_ptr<DesktopPipWindowService> window, DesktopPipLaunchRequest request)
+{
+    if (!window)
+        throw std::runtime_error("the picture-in-picture window service is gone");
+    auto opening = window->open(std::move(request));
+    co_await std::move(opening);
+}
+
+} // namespace
+
 DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
@@ -52,6 +64,14 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.enterPictureInPicture = [self](MiniVideoPlayerState state) {
         if (self)
             detach(self->m_host->beginEntry(std::move(state)), self.data());
+    };
+    floating.pipRequest = [self](const MiniVideoPlayerState& state) {
+        if (!self)
+            throw std::runtime_error("the main window's playback is gone");
+        return self->m_host->createRequest(state);
+    };
+    floating.openPip = [service](DesktopPipLaunchRequest request) {
+        return openPipWindow(service.lock(), std::move(request));
     };
     floating.close = [self] {
         if (self)

@@ -74,10 +74,15 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
         if (self)
             self->closeVideoScreen();
     };
-    services.showMiniVideo = [self](MiniVideoPlayerState state) {
+    services.showMiniVideo = [self](std::optional<MiniVideoPlayerState> state) {
         if (self)
             self->setState(std::move(state));
     };
+    services.miniVideo = [self]() -> std::optional<MiniVideoPlayerState> {
+        return self ? self->state() : std::nullopt;
+    };
+    services.pipRequest = m_services.pipRequest;
+    services.openPip = m_services.openPip;
     services.captureScreenshot = m_services.captureScreenshot;
     services.brandName = m_services.brandName;
     services.subtitles = m_services.videoSubtitles;

@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/process/process_helper.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_safety.h"
 #include "features/playback_state/player_speed_and_chapters.h"
@@ -213,7 +214,15 @@ void VideoPlayerScreenState::navigateToQueueItem(const DownloadEntity& item)
 
 PlayerHandoffResult VideoPlayerScreenState::handoffResult() const
 {
-    return PlayerHandoffResult{readPosition(), playing(), !m_handedToMiniPlayer};
+    return PlayerHandoffResult{readPosition(), playing(), !m_handedToMiniPlayer && !m_handedToPip};
+}
+
+void VideoPlayerScreenState::setFadingOut(bool fading)
+{
+    if (m_fadingOut == fading)
+        return;
+    m_fadingOut = fading;
+    Q_EMIT fadingOutChanged();
 }
 
 void VideoPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), this); }
@@ -224,12 +233,28 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     if (m_disposed || m_closing || m_handoffInProgress || !m_player || !m_services.showMiniVideo)
         co_return;
     m_handoffInProgress = true;
+    // A stop before the player is handed on leaves the screen as it was.
+    const auto abandon = [this] {
+        m_handoffInProgress = false;
+        setFadingOut(false);
+    };
     auto savingPrefs = m_subtitles->savePrefsNow();
     co_await std::move(savingPrefs);
     if (!self)
         co_return;
     if (!live()) {
-        m_handoffInProgress = false;
+        abandon();
+        co_return;
+    }
+    // The view runs the fade while the screen waits out its length; a
+    // screen closed meanwhile abandons the hand-off without a word.
+    setFadingOut(true);
+    auto fading = m_services.timers->delay(handoffFade);
+    co_await std::move(fading);
+    if (!self)
+        co_return;
+    if (!live()) {
+        abandon();
         co_return;
     }
     // The floating video follows the end of the file from here on.
@@ -243,6 +268,130 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     m_services.claimSurface(PlaybackSurfaceKind::miniPlayer, mediaKey());
     m_services.showMiniVideo(state);
     m_services.close(handoffResult());
+}
+
+void VideoPlayerScreenState::openPip() { detach(openPipTask(), this); }
+
+QCoro::Task<> VideoPlayerScreenState::openPipTask()
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    if (m_disposed || m_closing || m_handoffInProgress || !m_player || !m_services.openPip || !m_services.pipRequest)
+        co_return;
+    m_handoffInProgress = true;
+    bool wasFullscreen = false;
+    // Whether the screen had left full screen when the failure came.
+    bool leftFullscreen = false;
+    std::exception_ptr failure;
+    try {
+        auto savingPrefs = m_subtitles->savePrefsNow();
+        co_await std::move(savingPrefs);
+        if (!self || !live())
+            co_return;
+        auto leaving = exitFullscreenForPip();
+        wasFullscreen = co_await std::move(leaving);
+        if (!self || !live())
+            co_return;
+        leftFullscreen = true;
+        auto opening = openDesktopPip(wasFullscreen);
+        co_await std::move(opening);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !failure)
+        co_return;
+    m_handedToPip = false;
+    m_handoffInProgress = false;
+    auto restoring = restoreFullscreenAfterFailedPip(wasFullscreen && leftFullscreen);
+    co_await std::move(restoring);
+    appLogger().error(QStringLiteral("PiP handoff failed"), LogError(failure));
+    if (self && live() && m_services.showError)
+        m_services.showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
+}
+
+QCoro::Task<bool> VideoPlayerScreenState::exitFullscreenForPip()
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    if (!readFullscreenState())
+        co_return false;
+    auto leaving = setFullscreen(false);
+    const bool stillFullscreen = co_await std::move(leaving);
+    if (stillFullscreen)
+        throw StateError(QStringLiteral("Native window remained fullscreen during PiP handoff"));
+    if (self && live() && m_services.endOfFrame) {
+        auto frame = m_services.endOfFrame();
+        co_await std::move(frame);
+    }
+    co_return true;
+}
+
+QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
+{
+    QPointer<VideoPlayerScreenState> self(this);
+    // What the rollback needs outlives the screen, which may close while the window starts.
+    const VideoPlayerScreenServices services = m_services;
+    const std::shared_ptr<MpvPlayer> player = m_player;
+    const QString key = mediaKey();
+    MiniVideoPlayerState state;
+    state.player = player;
+    state.download = m_inputs.download;
+    state.mediaKey = key;
+    state.startPositionMs = readPosition();
+    const DesktopPipLaunchRequest request = services.pipRequest(state);
+    const bool wasPlaying = request.playing;
+    state.pipSessionId = request.sessionId;
+    m_handedToPip = true;
+    services.claimSurface(PlaybackSurfaceKind::pictureInPicture, key);
+    services.showMiniVideo(state);
+    std::exception_ptr failure;
+    try {
+        auto pausing = player->pause();
+        co_await std::move(pausing);
+        auto opening = services.openPip(request);
+        co_await std::move(opening);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        if (self && live())
+            m_services.close(handoffResult());
+        co_return;
+    }
+    const bool screenLive = self && live();
+    if (self) {
+        m_handedToPip = false;
+        m_handoffInProgress = false;
+    }
+    if (screenLive)
+        services.claimSurface(PlaybackSurfaceKind::expanded, key);
+    // A newer state another surface published stays.
+    const std::optional<MiniVideoPlayerState> shown = services.miniVideo ? services.miniVideo() : std::nullopt;
+    if (shown && shown->player == state.player && shown->pipSessionId == state.pipSessionId)
+        services.showMiniVideo(std::nullopt);
+    if (!screenLive) {
+        // The closed screen had left its player to the window's session.
+        services.disposePlayer(floatingVideoPlayerName(key));
+    } else if (wasPlaying && !player->disposed()) {
+        detach(player->play(), this);
+    }
+    if (screenLive) {
+        auto restoring = restoreFullscreenAfterFailedPip(wasFullscreen);
+        co_await std::move(restoring);
+    }
+    if (isDesktopPipStartupCancelled(failure))
+        co_return;
+    appLogger().error(QStringLiteral("Desktop PiP open failed"), LogError(failure));
+    if (self && live() && services.showError)
+        services.showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
+}
+
+QCoro::Task<> VideoPlayerScreenState::restoreFullscreenAfterFailedPip(bool wasFullscreen)
+{
+    if (!wasFullscreen || !live())
+        co_return;
+    auto entering = setFullscreen(true);
+    if (!co_await std::move(entering))
+        appLogger().error(QStringLiteral("Cannot restore fullscreen after failed PiP handoff"),
+                          LogError(std::make_exception_ptr(StateError(QStringLiteral("Native window did not restore fullscreen")))));
 }
 
 void VideoPlayerScreenState::close() { detach(closeTask(), this); }
@@ -685,7 +834,7 @@ void VideoPlayerScreenState::teardown()
     if (!m_player)
         return;
     disconnect(m_player.get(), nullptr, this, nullptr);
-    if (m_handedToMiniPlayer) {
+    if (m_handedToMiniPlayer || m_handedToPip) {
         m_services.unregisterPlayer(playerName());
         m_services.registerPlayer(floatingVideoPlayerName(mediaKey()), m_player);
         return;

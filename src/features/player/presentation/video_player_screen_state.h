@@ -7,6 +7,7 @@
 #include "features/player/presentation/video_seek_preview.h"
 #include "features/player/presentation/video_subtitle_controller.h"
 #include "features/player/presentation/video_screen_keys.h"
+#include "features/playback_state/desktop_pip_protocol.h"
 #include "features/playback_state/playback_surface.h"
 #include "features/playback_state/shared_playback_values.h"
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QVariantList>
+#include <chrono>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -41,8 +43,15 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     VideoSubtitleServices subtitles;
     // The player's own ffmpeg runs: the seek bar's preview frames.
     std::shared_ptr<PlayerFfmpegTools> ffmpeg;
-    // The floating video shows this player, which plays on.
-    std::function<void(MiniVideoPlayerState state)> showMiniVideo;
+    // The floating video shows this player, which plays on; none hides it.
+    std::function<void(std::optional<MiniVideoPlayerState> state)> showMiniVideo;
+    // What the floating video holds now.
+    std::function<std::optional<MiniVideoPlayerState>()> miniVideo;
+    // The picture-in-picture window: the launch request for a player state
+    // (a new session id with it), and the start, which completes once the
+    // window plays and throws when it cannot.
+    std::function<DesktopPipLaunchRequest(const MiniVideoPlayerState& state)> pipRequest;
+    std::function<QCoro::Task<>(DesktopPipLaunchRequest request)> openPip;
     // Shows a file in its folder, without waiting; the file manager's by default.
     std::function<void(const QString& path)> revealFile;
     // Whether the main window fills the screen, as every surface reads it.
@@ -116,7 +125,12 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     // The chapter playing now: its index in `chapters`, -1 for none.
     Q_PROPERTY(int currentChapter READ currentChapter NOTIFY progressChanged)
     Q_PROPERTY(bool chaptersPanelOpen READ chaptersPanelOpen WRITE setChaptersPanelOpen NOTIFY chaptersPanelOpenChanged)
+    // The whole screen fades out before the mini player takes over.
+    Q_PROPERTY(bool fadingOut READ fadingOut NOTIFY fadingOutChanged)
 public:
+    // How long the screen fades out before the mini player takes over.
+    static constexpr std::chrono::milliseconds handoffFade{200};
+
     VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenServices services, QObject* parent = nullptr);
     ~VideoPlayerScreenState() override;
 
@@ -157,6 +171,7 @@ public:
     int currentChapter() const;
     bool chaptersPanelOpen() const { return m_chaptersPanelOpen; }
     void setChaptersPanelOpen(bool open);
+    bool fadingOut() const { return m_fadingOut; }
 
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void seek(double positionMs);
@@ -183,6 +198,9 @@ public:
     Q_INVOKABLE void close();
     // Playback shrinks into the floating video with this same player.
     Q_INVOKABLE void openMiniPlayer();
+    // Playback moves into the picture-in-picture window; when the window
+    // cannot start, the player comes back here as it was.
+    Q_INVOKABLE void openPip();
     // The media information dialog's sections as the player stands now.
     Q_INVOKABLE QVariantList mediaInfo() const;
     // A key pressed on the screen; the view lets every key travel on.
@@ -190,6 +208,7 @@ public:
 
     QCoro::Task<> closeTask();
     QCoro::Task<> openMiniPlayerTask();
+    QCoro::Task<> openPipTask();
     QCoro::Task<> toggleFullscreenTask();
     QCoro::Task<> captureScreenshotTask();
 
@@ -211,6 +230,7 @@ Q_SIGNALS:
     void editOverlayOpenChanged();
     void trimExportChanged();
     void chaptersPanelOpenChanged();
+    void fadingOutChanged();
 
 private:
     QCoro::Task<> afterFirstFrame(bool takeOver);
@@ -231,6 +251,11 @@ private:
     void closeTrimExport();
     void seekTo(qint64 positionMs);
     PlayerHandoffResult handoffResult() const;
+    void setFadingOut(bool fading);
+    // Leaves full screen for the window; answers whether the screen was full.
+    QCoro::Task<bool> exitFullscreenForPip();
+    QCoro::Task<> openDesktopPip(bool wasFullscreen);
+    QCoro::Task<> restoreFullscreenAfterFailedPip(bool wasFullscreen);
     QString playerName() const;
 
     VideoPlayerScreenServices m_services;
@@ -258,6 +283,8 @@ private:
     // A hand-off runs, or has handed the player on.
     bool m_handoffInProgress = false;
     bool m_handedToMiniPlayer = false;
+    bool m_handedToPip = false;
+    bool m_fadingOut = false;
     bool m_closing = false;
     bool m_fullscreenToggleInProgress = false;
 };

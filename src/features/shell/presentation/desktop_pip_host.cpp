@@ -20,17 +20,6 @@ bool boundTo(const std::optional<MiniVideoPlayerState>& state, const QString& se
 
 QString sourcePathOf(const DownloadEntity& download) { return QDir(download.savePath).filePath(download.filename); }
 
-bool isStartupCancelled(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DesktopPipStartupCancelledException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 DesktopPipHost::DesktopPipHost(std::shared_ptr<DesktopPipWindow> window, std::shared_ptr<PipFloatingVideo> video,
@@ -102,7 +91,7 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
     if (!self)
         co_return;
     if (failure) {
-        if (!isStartupCancelled(failure))
+        if (!isDesktopPipStartupCancelled(failure))
             appLogger().error(QStringLiteral("Desktop PiP entry failed"), LogError(failure));
         // Playback comes back into the floating video when it still holds this player.
         const std::optional<MiniVideoPlayerState> current = m_video->state();
