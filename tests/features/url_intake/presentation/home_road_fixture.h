@@ -164,6 +164,9 @@ struct FakeRoad {
         auto running = batch(controller, std::move(urls), &finished);
         for (int i = 0; i < 200 && !finished; ++i) {
             advance(step);
+            // Work on threads of its own (the database's, a key's derivation)
+            // answers in real time: each step gives it a moment before the next.
+            QTest::qWaitFor([&finished] { return finished; }, 20);
         }
         QVERIFY(finished);
     }
