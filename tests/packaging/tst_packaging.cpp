@@ -74,6 +74,7 @@ class PackagingTest : public QObject {
                           QStringLiteral("libexec/%1/korvel").arg(m_brand),
                           QStringLiteral("libexec/%1/korvel-supervisor").arg(m_brand),
                           QStringLiteral("libexec/%1/libkorvel_native.so").arg(m_brand),
+                          QStringLiteral("libexec/%1/libkorvel_web_engine.so").arg(m_brand),
                           QStringLiteral("libexec/%1/version.json").arg(m_brand),
                           QStringLiteral("share/applications/%1.desktop").arg(m_id),
                           QStringLiteral("share/doc/%1/changelog.gz").arg(m_brand),

@@ -1,4 +1,5 @@
 #include "features/download_list/presentation/download_list_item_model.h"
+#include "features/download_model/domain/entities/retry_download_plan.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 
 #include <QGuiApplication>
@@ -125,13 +126,39 @@ void downloadsStateChange(benchmark::State& state) {
 }
 BENCHMARK(downloadsStateChange)->Unit(benchmark::kMillisecond);
 
-// Ten downloads each reporting ten times a second: only per-row progress changes.
+// The stored run plan of a yt-dlp download that picked a quality.
+QString runPlan() {
+    RetryDownloadPlan plan;
+    plan.format = QStringLiteral("bestvideo[height<=1080]+bestaudio/best[height<=1080]");
+    plan.mergeFormatPriority = QStringLiteral("mp4/mkv/webm");
+    plan.maxVideoHeight = 1080;
+    plan.embedMetadata = true;
+    plan.embedThumbnail = true;
+    plan.subtitlesEnabled = true;
+    plan.subtitlesLanguages = {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr")};
+    return plan.toJsonString();
+}
+
+// Ten downloads each reporting ten times a second: only per-row progress
+// changes. With argument 1 the running downloads carry their run plan and a
+// quality label, as yt-dlp downloads do.
 void progressTicks(benchmark::State& state) {
     auto registry = std::make_shared<DownloadProgressRegistry>();
     DownloadListItemModel model(registry);
-    const QList<DownloadEntity> rows = table();
+    QList<DownloadEntity> rows = table();
+    if (state.range(0) != 0) {
+        for (int i = 0; i < 10; ++i) {
+            rows[i].downloadMethod = DownloadMethod::ytdlp;
+            rows[i].qualityLabel = QStringLiteral("1080p");
+            rows[i].executionPlanJson = runPlan();
+        }
+    }
     model.setInput(inputOf(rows, std::nullopt), {}, {});
     registry->syncPersisted(rows);
+    // Rows build their look when a view first reads them: the list is read
+    // through once, as a view that was scrolled down to its end.
+    for (int r = 0; r < model.rowCount(); ++r)
+        benchmark::DoNotOptimize(model.data(model.index(r), DownloadListItemModel::TitleRole));
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
@@ -144,6 +171,6 @@ void progressTicks(benchmark::State& state) {
     state.counters["rowChangesPerTick"] = double(changes.count()) / double(state.iterations());
     state.counters["structural"] = double(inserts.count() + layouts.count());
 }
-BENCHMARK(progressTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(progressTicks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

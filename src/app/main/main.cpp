@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QQuickStyle>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <qcorotask.h>
 
 #include <cstdio>
@@ -32,9 +31,9 @@ QCoro::Task<> runStartup(korvel::StartupSequence& startup)
 int main(int argc, char** argv)
 {
     korvel::boundArenaTops();
-    // The web views share Qt Quick's graphics context, set up before the application.
-    QtWebEngineQuick::initialize();
-    // So do the players' render threads: their textures are drawn by the scene graph.
+    // The web views share Qt Quick's graphics context, set up before the
+    // application (their engine loads later, with the first view); so do the
+    // players' render threads: their textures are drawn by the scene graph.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // A widgets application: the tray's menu is a widget.
     QApplication app(argc, argv);

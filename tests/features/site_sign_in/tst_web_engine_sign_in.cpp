@@ -1,6 +1,6 @@
 #include "core/auth/native_cookie_extractor.h"
 #include "core/auth/web_view_cookie_snapshot_service.h"
-#include "core/services/web_view/web_engine_environment.h"
+#include "core/services/web_view/engine/web_engine_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "support/local_http_server.h"

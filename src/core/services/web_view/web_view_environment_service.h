@@ -29,8 +29,9 @@ public:
         // Opens the environment on a profile folder; throws when it cannot.
         std::function<QCoro::Task<std::shared_ptr<WebViewEnvironment>>(QString folder)> open;
 
-        // The XDG data folder and a Qt WebEngine profile.
-        static Options standard(std::shared_ptr<PathService> paths, QString brand);
+        // The XDG data folder and a Qt WebEngine profile, the engine's
+        // library loaded from `engineFolder` when the first view opens.
+        static Options standard(std::shared_ptr<PathService> paths, QString brand, QString engineFolder);
     };
 
     explicit WebViewEnvironmentService(Options options);

@@ -9,12 +9,15 @@
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_environment_service.h"
 
+#include <QCoreApplication>
+
 namespace korvel {
 
 const Provider<WebViewEnvironmentService> webViewEnvironmentServiceProvider(
     QStringLiteral("webViewEnvironmentServiceProvider"), [](ProviderRef& ref) {
         return std::make_shared<WebViewEnvironmentService>(WebViewEnvironmentService::Options::standard(
-            ref.readShared(pathServiceProvider), BrandConfig::current().id().toLower()));
+            ref.readShared(pathServiceProvider), BrandConfig::current().id().toLower(),
+            QCoreApplication::applicationDirPath()));
     });
 
 const Provider<NativeCookieExtractor> nativeCookieExtractorProvider(

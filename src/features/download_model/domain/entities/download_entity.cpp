@@ -1,6 +1,7 @@
 #include "features/download_model/domain/entities/download_entity.h"
 
 #include "core/utils/json.h"
+#include "features/download_model/domain/entities/execution_plan_json.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "core/utils/hash_combine.h"
 #include "core/utils/json_fields.h"
@@ -14,8 +15,6 @@ namespace korvel {
 namespace {
 const QString kYoutubeShortHost = QStringLiteral("youtu.be");
 const QString kYoutubeDomain = QStringLiteral("youtube.com");
-
-Json decodePlan(const std::optional<QString>& plan) { return parseJsonLenient(plan.value_or(QString()).toUtf8()); }
 
 template <class T>
 QString fieldText(const std::optional<T>& value)
@@ -148,7 +147,8 @@ bool DownloadEntity::canStopAndSaveLiveRecording() const
     if (status != DownloadStatus::downloading && status != DownloadStatus::paused && status != DownloadStatus::failed
         && status != DownloadStatus::waitingForNetwork)
         return false;
-    const Json plan = decodePlan(executionPlanJson);
+    const auto parsed = parsedExecutionPlan(executionPlanJson);
+    const Json& plan = *parsed;
     if (plan.is_object()) {
         if (const auto it = plan.find("isLiveStream"); it != plan.end())
             return it->is_boolean() && it->get<bool>();
@@ -163,7 +163,8 @@ bool DownloadEntity::isPartialBrowserGalleryRetry() const
 {
     if (status != DownloadStatus::failed || downloadMethod != DownloadMethod::galleryDl)
         return false;
-    const Json plan = decodePlan(executionPlanJson);
+    const auto parsed = parsedExecutionPlan(executionPlanJson);
+    const Json& plan = *parsed;
     if (!plan.is_object())
         return false;
     try {

@@ -1,6 +1,7 @@
 #include "features/download_model/domain/entities/retry_download_plan.h"
 
 #include "core/utils/json.h"
+#include "features/download_model/domain/entities/text_parse_memo.h"
 #include "core/utils/json_fields.h"
 
 #include <array>
@@ -187,24 +188,12 @@ struct Reader {
     }
 };
 
-} // namespace
-
-QString RetryDownloadPlan::toJsonString() const {
-    Json out = Json::object();
-    out["version"] = kVersion;
-    for (const auto& key : kKeys)
-        out[key.name] = std::visit(Writer{*this}, key.member);
-    return toQString(out.dump());
-}
-
-std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std::optional<QString>& text) {
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    const Json json = parseJsonLenient(text->toUtf8());
+std::optional<RetryDownloadPlan> readPlan(const QString& text) {
+    const Json json = parseJsonLenient(text.toUtf8());
     if (!json.is_object())
         return std::nullopt;
     const auto version = json.find("version");
-    if (version == json.end() || JsonFields::integerValue(*version) != kVersion)
+    if (version == json.end() || JsonFields::integerValue(*version) != Plan::kVersion)
         return std::nullopt;
     // Only the gallery plan writes "kind": such a text is never a retry plan.
     if (json.contains("kind"))
@@ -218,6 +207,24 @@ std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std:
             return std::nullopt;
     }
     return plan;
+}
+
+} // namespace
+
+QString RetryDownloadPlan::toJsonString() const {
+    Json out = Json::object();
+    out["version"] = kVersion;
+    for (const auto& key : kKeys)
+        out[key.name] = std::visit(Writer{*this}, key.member);
+    return toQString(out.dump());
+}
+
+std::optional<RetryDownloadPlan> RetryDownloadPlan::tryFromJsonString(const std::optional<QString>& text) {
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    // Rows read their plan at every look they build.
+    thread_local TextParseMemo<std::optional<RetryDownloadPlan>> kept;
+    return kept.get(*text, [](const QString& plan) { return readPlan(plan); });
 }
 
 RetryDownloadPlan

@@ -1,6 +1,7 @@
 #include "features/download_model/domain/services/output_metadata_policy.h"
 
 #include "core/utils/json.h"
+#include "features/download_model/domain/entities/execution_plan_json.h"
 #include "core/utils/json_fields.h"
 
 #include <QRegularExpression>
@@ -98,9 +99,8 @@ int sortRank(const std::optional<TikTokPostOutput>& output)
 // The range of a gallery download plan (versions 1 to 3); none for any other text.
 std::optional<QString> galleryPlanRange(const std::optional<QString>& planJson)
 {
-    if (!planJson || planJson->isEmpty())
-        return std::nullopt;
-    const Json plan = parseJsonLenient(planJson->toUtf8());
+    const auto parsed = parsedExecutionPlan(planJson);
+    const Json& plan = *parsed;
     if (!plan.is_object())
         return std::nullopt;
     try {

@@ -119,6 +119,22 @@ private Q_SLOTS:
         QCOMPARE(plan->sponsorBlockCategories, QStringList{QStringLiteral("sponsor")});
     }
 
+    // Texts read before are answered from what they parsed to: a text is
+    // known by what it says, not where it is kept, and a text read again
+    // after many others is read afresh.
+    void aTextReadAgainReadsAsItSays() {
+        QString text = QStringLiteral(R"({"version": 1, "maxRetries": 7})");
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->maxRetries, 7);
+        text[text.size() - 2] = QLatin1Char('8'); // the same place, now another plan
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->maxRetries, 8);
+        for (int i = 0; i < 100; ++i) {
+            const QString other = QStringLiteral(R"({"version": 1, "maxRetries": %1})").arg(100 + i);
+            QCOMPARE(RetryDownloadPlan::tryFromJsonString(other)->maxRetries, 100 + i);
+        }
+        QCOMPARE(RetryDownloadPlan::tryFromJsonString(text)->maxRetries, 8);
+        QVERIFY(!RetryDownloadPlan::tryFromJsonString(QStringLiteral(R"({"version": 1, "maxRetries": 8)")));
+    }
+
     void listsKeepTheirTextElements() {
         QCOMPARE(read(R"({"version": 1, "subtitlesLanguages": ["de", 3]})")->subtitlesLanguages,
                  QStringList{QStringLiteral("de")});

@@ -1,4 +1,4 @@
-#include "core/services/web_view/web_engine_cookie_mirror.h"
+#include "core/services/web_view/engine/web_engine_cookie_mirror.h"
 
 #include "core/auth/cookie_matching.h"
 

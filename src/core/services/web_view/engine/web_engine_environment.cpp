@@ -1,15 +1,12 @@
-#include "core/services/web_view/web_engine_environment.h"
+#include "core/services/web_view/engine/web_engine_environment.h"
 
-#include "core/platform/path_service.h"
-#include "core/services/web_view/web_engine_cookie_mirror.h"
-#include "core/services/web_view/web_view_environment_service.h"
+#include "core/services/web_view/engine/web_engine_cookie_mirror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QQuickWebEngineProfile>
-#include <QStandardPaths>
 #include <QUuid>
 
 namespace korvel {
@@ -71,27 +68,5 @@ QCoro::Task<std::shared_ptr<WebEngineEnvironment>> WebEngineEnvironment::open(QS
 QObject* WebEngineEnvironment::profile() const { return m_profile.get(); }
 
 std::shared_ptr<WebViewCookieManager> WebEngineEnvironment::cookies() const { return m_mirror; }
-
-WebViewEnvironmentService::Options WebViewEnvironmentService::Options::standard(std::shared_ptr<PathService> paths,
-                                                                               QString brand)
-{
-    Options options;
-    options.supportFolder = [paths] { return paths->applicationSupportDirectory(); };
-    options.dataFolder = []() -> std::optional<QString> {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
-    };
-    options.brand = brand;
-    options.open = [paths, brand](QString folder) -> QCoro::Task<std::shared_ptr<WebViewEnvironment>> {
-        QString cache;
-        try {
-            cache = QDir(paths->applicationCacheDirectory()).filePath(u"web_view"_s);
-        } catch (...) {
-        }
-        auto opening = WebEngineEnvironment::open(folder, brand, cache);
-        co_return co_await std::move(opening);
-    };
-    return options;
-}
 
 } // namespace korvel
