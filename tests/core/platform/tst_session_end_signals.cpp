@@ -5,8 +5,8 @@
 #include <QTest>
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace korvel;
@@ -15,35 +15,56 @@ using namespace std::chrono_literals;
 namespace {
 
 // A child that listens for the session's end and then never returns to its
-// loop, as a process whose thread is busy with a large list.
-// Returns once the child listens.
-pid_t busyListener(std::chrono::seconds grace) {
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        SessionEndSignals signals(nullptr, grace);
-        [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
-        for (;;)
-            ::pause();
+// loop, as a process whose thread is busy with a large list. It says on
+// `said` once it listens, and again once it has taken the first signal.
+struct BusyListener {
+    pid_t pid = -1;
+    int said = -1;
+    ~BusyListener() {
+        if (said >= 0)
+            ::close(said);
     }
-    char byte = 0;
-    ::close(ready[1]);
-    const bool listening = pid > 0 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    return listening ? pid : -1;
+    // Whether the child spoke within the limit.
+    bool heard(std::chrono::milliseconds limit) const {
+        pollfd wait{said, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&wait, 1, int(limit.count())) == 1 && ::read(said, &byte, 1) == 1;
+    }
+};
+
+BusyListener busyListener(std::chrono::seconds grace) {
+    BusyListener child;
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return child;
+    child.pid = ::fork();
+    if (child.pid == 0) {
+        SessionEndSignals signals(nullptr, grace);
+        [[maybe_unused]] ssize_t written = ::write(pipe[1], "r", 1);
+        // Busy, never back to its loop; once the first signal is taken its
+        // action is the default again, and the child says so once.
+        bool told = false;
+        for (;;) {
+            struct sigaction current {};
+            ::sigaction(SIGTERM, nullptr, &current);
+            if (!told && current.sa_handler == SIG_DFL) {
+                written = ::write(pipe[1], "t", 1);
+                told = true;
+            }
+        }
+    }
+    ::close(pipe[1]);
+    child.said = pipe[0];
+    if (child.pid <= 0 || !child.heard(5000ms))
+        child.pid = -1;
+    return child;
 }
 
 // How the child ended, or -1 while it still runs after `limit`.
 int endingSignal(pid_t pid, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        std::this_thread::sleep_for(10ms);
-    }
+    if (QTest::qWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, int(limit.count())))
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return -1;
@@ -76,21 +97,24 @@ private Q_SLOTS:
         QFETCH(int, signals);
         QFETCH(int, graceSeconds);
         QFETCH(int, limitMs);
-        const pid_t pid = busyListener(std::chrono::seconds(graceSeconds));
-        QVERIFY(pid > 0);
+        const BusyListener child = busyListener(std::chrono::seconds(graceSeconds));
+        QVERIFY(child.pid > 0);
+        // Each signal but the last is taken before the next is sent, so two
+        // are never merged into one pending signal.
         for (int i = 0; i < signals; ++i) {
-            QCOMPARE(::kill(pid, SIGTERM), 0);
-            std::this_thread::sleep_for(100ms);
+            QCOMPARE(::kill(child.pid, SIGTERM), 0);
+            if (i + 1 < signals)
+                QVERIFY(child.heard(3000ms));
         }
-        QCOMPARE(endingSignal(pid, std::chrono::milliseconds(limitMs)), SIGTERM);
+        QCOMPARE(endingSignal(child.pid, std::chrono::milliseconds(limitMs)), SIGTERM);
     }
 
     // One signal and the grace not over: the orderly end still has its time.
     void oneSignalLeavesTheGrace() {
-        const pid_t pid = busyListener(60s);
-        QVERIFY(pid > 0);
-        QCOMPARE(::kill(pid, SIGTERM), 0);
-        QCOMPARE(endingSignal(pid, 1500ms), -1);
+        const BusyListener child = busyListener(60s);
+        QVERIFY(child.pid > 0);
+        QCOMPARE(::kill(child.pid, SIGTERM), 0);
+        QCOMPARE(endingSignal(child.pid, 1500ms), -1);
     }
 };
 

@@ -6,11 +6,10 @@
 #include <QUrl>
 #include <httplib.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace korvel::test {
 
@@ -44,7 +43,15 @@ struct FakeSubtitleService {
     Answer link{200, ""};
     Answer file{200, "1\n00:00:00,000 --> 00:00:40,000\nHello\n", "text/plain; charset=utf-8"};
     std::vector<Seen> seen;
-    std::atomic<bool> released{false};
+    // Lets every held answer go.
+    void release()
+    {
+        {
+            std::lock_guard guard(lock);
+            released = true;
+        }
+        releasing.notify_all();
+    }
 
     FakeSubtitleService()
     {
@@ -62,7 +69,7 @@ struct FakeSubtitleService {
     }
     ~FakeSubtitleService()
     {
-        released = true;
+        release();
         server.stop();
     }
 
@@ -80,19 +87,22 @@ struct FakeSubtitleService {
     }
 
 private:
+    std::condition_variable releasing;
+    bool released = false;
+
     void answer(const httplib::Request& request, httplib::Response& response, const Answer& configured)
     {
         Answer reply;
         {
-            std::lock_guard guard(lock);
+            std::unique_lock guard(lock);
             seen.push_back({request.path, request.target.substr(request.path.size()),
                             request.get_header_value("Api-Key"), request.get_header_value("User-Agent"),
                             request.get_header_value("Content-Type"), request.body, request.method});
             reply = configured;
+            // Long enough for any test; ends at once when released.
+            if (reply.stall)
+                releasing.wait_for(guard, std::chrono::seconds(30), [this] { return released; });
         }
-        // Long enough for any test; ends at once when the server stops.
-        for (int i = 0; reply.stall && i < 600 && !released; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         response.status = reply.status;
         if (reply.declaredLength > 0) {
             response.set_content_provider(reply.declaredLength, reply.contentType,

@@ -281,7 +281,7 @@ private Q_SLOTS:
         // Closed and gone, as the player lets go of a closed sheet.
         sheet->close();
         sheet.reset();
-        rig.endpoint.released = true;
+        rig.endpoint.release();
         QTRY_VERIFY(QFile::exists(QDir(rig.folder.path()).filePath(u"Movie.sub.srt"_s)));
         QCOMPARE(downloaded.size(), 0);
     }

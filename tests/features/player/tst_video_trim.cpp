@@ -8,7 +8,6 @@
 #include "support/unprivileged_rerun.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -292,14 +291,21 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->position() < 1500);
         if (!screen->playing())
             screen->togglePlayPause();
-        // Over two loops it never plays on past B.
-        QElapsedTimer watch;
-        watch.start();
+        // Over two loops it never plays on past B: each loop ends with a jump
+        // from near B back to A.
         double furthest = 0;
-        while (watch.elapsed() < 3500) {
-            furthest = std::max(furthest, screen->position());
-            QTest::qWait(20);
-        }
+        double last = screen->position();
+        int loops = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const double now = screen->position();
+                furthest = std::max(furthest, now);
+                if (now < last - 800)
+                    ++loops;
+                last = now;
+                return loops >= 2;
+            },
+            20000));
         QVERIFY2(furthest < b + 400, qPrintable(QString::number(furthest)));
         QVERIFY(furthest > b - 600);
         screen->toggleAbRepeatPoint();

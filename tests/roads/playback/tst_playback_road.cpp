@@ -287,6 +287,28 @@ class PlaybackRoadTest : public RoadFixture {
         }
     }
 
+    // Presses a button and waits until the menu it opens stands still in
+    // `menu` (screen coordinates): the picture there has changed from before
+    // the press, and two looks in a row agree (the video behind no longer
+    // shows, and the menu's fade is over).
+    bool openMenu(QPoint button, QRect menu) const {
+        const QRect area = menu.translated(-m_app->at(0, 0));
+        const QImage before = windowPicture();
+        m_display->click(button);
+        QImage last;
+        return QTest::qWaitFor(
+            [&] {
+                const QImage now = windowPicture();
+                const bool opened = !now.isNull() && !before.isNull() && !last.isNull() &&
+                                    now.size() == before.size() && last.size() == now.size() &&
+                                    meanDifference(before, now, area) > 0.02 &&
+                                    meanDifference(last, now, area) < 0.002;
+                last = now;
+                return opened;
+            },
+            roadBound(10000));
+    }
+
     // The full player's subtitles button, sixth of the bottom row from the
     // right (fullscreen, edit, chapters, screenshot and information after it),
     // on the screen.
@@ -687,8 +709,7 @@ private Q_SLOTS:
         const QPoint menuTop = button + QPoint(-150, -16 - 8 - 410 + 4);
         const auto pick = [&](int rowOffset, const QString& shot) {
             pointAt(button);
-            m_display->click(button);
-            QTest::qWait(500);
+            QVERIFY2(openMenu(button, QRect(menuTop + QPoint(-20, 0), QSize(60, 300))), "the subtitle menu never opened");
             saveShot(shot);
             m_display->click(menuTop + QPoint(0, rowOffset));
         };
@@ -735,9 +756,9 @@ private Q_SLOTS:
                      roadBound(15000)),
                  "the download's toast never went");
         pointAt(button);
-        m_display->click(button);
-        QTest::qWait(500);
-        m_display->click(button + QPoint(-150, -16 - 8 - 305 + 4 + 48 * 2 + 9 + 48 * 2 + 24));
+        const QPoint onlineMenuTop = button + QPoint(-150, -16 - 8 - 305 + 4);
+        QVERIFY2(openMenu(button, QRect(onlineMenuTop + QPoint(-20, 0), QSize(60, 250))), "the subtitle menu never opened");
+        m_display->click(onlineMenuTop + QPoint(0, 48 * 2 + 9 + 48 * 2 + 24));
 
         // The sheet stands on the foot of the player, 720 px wide and 60 % of
         // its height; inside its padding the key row, then the search row.
