@@ -24,13 +24,34 @@ namespace korvel {
 
 namespace {
 
-QCoro::Task<> openPipWindow(std::shared_ptr<DesktopPipWindowService> window, DesktopPipLaunchRequest request)
-{
-    if (!window)
-        throw std::runtime_error("the picture-in-picture window service is gone");
-    auto opening = window->open(std::move(request));
-    co_await std::move(opening);
-}
+// The main window's picture-in-picture host and window, for the players
+// that hand themselves over.
+class HostPipWindowStarter final : public PipWindowStarter {
+public:
+    HostPipWindowStarter(QPointer<DesktopPlayback> playback, std::weak_ptr<DesktopPipWindowService> window)
+        : m_playback(std::move(playback))
+        , m_window(std::move(window))
+    {
+    }
+    DesktopPipLaunchRequest request(const MiniVideoPlayerState& state) override
+    {
+        if (!m_playback)
+            throw std::runtime_error("the main window's playback is gone");
+        return m_playback->pipHost()->createRequest(state);
+    }
+    QCoro::Task<> start(DesktopPipLaunchRequest request) override
+    {
+        const std::shared_ptr<DesktopPipWindowService> window = m_window.lock();
+        if (!window)
+            throw std::runtime_error("the picture-in-picture window service is gone");
+        auto opening = window->open(std::move(request));
+        co_await std::move(opening);
+    }
+
+private:
+    QPointer<DesktopPlayback> m_playback;
+    std::weak_ptr<DesktopPipWindowService> m_window;
+};
 
 } // namespace
 
@@ -65,14 +86,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
         if (self)
             detach(self->m_host->beginEntry(std::move(state)), self.data());
     };
-    floating.pipRequest = [self](const MiniVideoPlayerState& state) {
-        if (!self)
-            throw std::runtime_error("the main window's playback is gone");
-        return self->m_host->createRequest(state);
-    };
-    floating.openPip = [service](DesktopPipLaunchRequest request) {
-        return openPipWindow(service.lock(), std::move(request));
-    };
+    floating.pip = std::make_shared<HostPipWindowStarter>(self, service);
     floating.close = [self] {
         if (self)
             detach(self->m_overlay->close(), self.data());

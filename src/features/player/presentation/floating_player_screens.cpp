@@ -81,8 +81,7 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
     services.miniVideo = [self]() -> std::optional<MiniVideoPlayerState> {
         return self ? self->state() : std::nullopt;
     };
-    services.pipRequest = m_services.pipRequest;
-    services.openPip = m_services.openPip;
+    services.pip = m_services.pip;
     services.captureScreenshot = m_services.captureScreenshot;
     services.brandName = m_services.brandName;
     services.subtitles = m_services.videoSubtitles;

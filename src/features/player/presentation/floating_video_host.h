@@ -67,10 +67,8 @@ public:
         std::function<bool(bool includeFinishing)> pipBlocksSurface;
         // The floating video's picture-in-picture button.
         std::function<void(MiniVideoPlayerState state)> enterPictureInPicture;
-        // The full-window video player's way into the picture-in-picture
-        // window: the launch request for a player state, and the start.
-        std::function<DesktopPipLaunchRequest(const MiniVideoPlayerState& state)> pipRequest;
-        std::function<QCoro::Task<>(DesktopPipLaunchRequest request)> openPip;
+        // The full-window video player's way into the picture-in-picture window.
+        std::shared_ptr<PipWindowStarter> pip;
         // The close buttons: resume point, pause, overlay gone, player disposed.
         std::function<void()> close;
         std::function<void()> closeAudio;

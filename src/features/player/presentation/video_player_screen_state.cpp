@@ -275,7 +275,7 @@ void VideoPlayerScreenState::openPip() { detach(openPipTask(), this); }
 QCoro::Task<> VideoPlayerScreenState::openPipTask()
 {
     QPointer<VideoPlayerScreenState> self(this);
-    if (m_disposed || m_closing || m_handoffInProgress || !m_player || !m_services.openPip || !m_services.pipRequest)
+    if (m_disposed || m_closing || m_handoffInProgress || !m_player || !m_services.pip)
         co_return;
     m_handoffInProgress = true;
     bool wasFullscreen = false;
@@ -336,7 +336,7 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     state.download = m_inputs.download;
     state.mediaKey = key;
     state.startPositionMs = readPosition();
-    const DesktopPipLaunchRequest request = services.pipRequest(state);
+    const DesktopPipLaunchRequest request = services.pip->request(state);
     const bool wasPlaying = request.playing;
     state.pipSessionId = request.sessionId;
     m_handedToPip = true;
@@ -346,7 +346,7 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     try {
         auto pausing = player->pause();
         co_await std::move(pausing);
-        auto opening = services.openPip(request);
+        auto opening = services.pip->start(request);
         co_await std::move(opening);
     } catch (...) {
         failure = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/player/presentation/pip_window_starter.h"
 #include "features/player/presentation/player_screen_core.h"
 #include "features/player/presentation/trim_export_session.h"
 #include "features/player/presentation/video_seek_preview.h"
@@ -47,11 +48,8 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     std::function<void(std::optional<MiniVideoPlayerState> state)> showMiniVideo;
     // What the floating video holds now.
     std::function<std::optional<MiniVideoPlayerState>()> miniVideo;
-    // The picture-in-picture window: the launch request for a player state
-    // (a new session id with it), and the start, which completes once the
-    // window plays and throws when it cannot.
-    std::function<DesktopPipLaunchRequest(const MiniVideoPlayerState& state)> pipRequest;
-    std::function<QCoro::Task<>(DesktopPipLaunchRequest request)> openPip;
+    // The picture-in-picture window.
+    std::shared_ptr<PipWindowStarter> pip;
     // Shows a file in its folder, without waiting; the file manager's by default.
     std::function<void(const QString& path)> revealFile;
     // Whether the main window fills the screen, as every surface reads it.
