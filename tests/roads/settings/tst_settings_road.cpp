@@ -70,6 +70,10 @@ class SettingsRoadTest : public RoadFixture {
     // The rail's About entry, and the update row of the About page.
     static constexpr QPoint aboutEntry{76, 329};
     static constexpr QPoint updateRow{700, 276};
+    // Shown through a search for "chunk": the chunk size slider's thumb at
+    // 10 MB, and the link cache card's clear button.
+    static constexpr QPoint chunkThumb{641, 183};
+    static constexpr QPoint clearCacheButton{816, 643};
     // Its terms, privacy and contact rows.
     static constexpr std::array<QPoint, 3> aboutLinks{QPoint{700, 336}, QPoint{700, 381}, QPoint{700, 426}};
 
@@ -782,6 +786,64 @@ private Q_SLOTS:
         qInfo("%lld settings restored", static_cast<long long>(exported.size()));
     }
 
+    // The person finds the chunk size through the search and raises it one
+    // step: the next download's yt-dlp run gets that size. On the same
+    // screen the link cache card counts a 1,536-byte cache file, and its
+    // clear takes only the cache files away.
+    void theChunkSizeReachesTheToolAndTheCacheClears() {
+        ROAD_STEP(useSeasonedHome());
+        const QDir cache(QDir(m_home->supportFolder()).filePath(QStringLiteral("extraction_metadata")));
+        QVERIFY(QDir().mkpath(cache.path()));
+        const QByteArray head = "{\"id\": \"cached\", \"pad\": \"";
+        const QByteArray tail = "\"}";
+        ROAD_STEP(writeBytes(cache.filePath(QStringLiteral("cached.info.json")),
+                             head + QByteArray(1536 - head.size() - tail.size(), 'x') + tail));
+        ROAD_STEP(writeBytes(cache.filePath(QStringLiteral("notes.txt")), "not the cache's"));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+        ROAD_STEP(openSearchResult(QStringLiteral("chunk")));
+        saveShot(QStringLiteral("settings-chunk-and-cache"));
+
+        m_display->click(m_app->at(chunkThumb.x(), chunkThumb.y()));
+        m_display->key(QStringLiteral("Right"));
+        QVERIFY2(QTest::qWaitFor([&] { return !storedValue(QStringLiteral("settings_http_chunk_size_mb")).isEmpty(); },
+                                 roadBound(15000)),
+                 "no chunk size was stored");
+        const int chunk = storedValue(QStringLiteral("settings_http_chunk_size_mb")).toInt();
+        QVERIFY2(chunk > 10, qPrintable(QString::number(chunk)));
+
+        m_display->click(m_app->at(clearCacheButton.x(), clearCacheButton.y()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        if (modalShowing()) {
+            saveShot(QStringLiteral("settings-cache-clear-asked"));
+            m_display->key(QStringLiteral("Return"));
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return !cache.exists(QStringLiteral("cached.info.json")); }, roadBound(15000)),
+                 qPrintable(cache.entryList(QDir::Files).join(QLatin1Char(' '))));
+        QVERIFY(cache.exists(QStringLiteral("notes.txt")));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-cache-cleared"));
+
+        const QString url = m_server.baseUrl() + QStringLiteral("/chunked/clip.mkv");
+        ROAD_STEP(startFromUrlField(url));
+        QStringList toolRuns;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                for (const QString& arguments : argumentsOfProcessesNaming(url))
+                    if (arguments.contains(QStringLiteral("/yt-dlp ")) && !toolRuns.contains(arguments))
+                        toolRuns << arguments;
+                const DownloadRow row = findRow(url);
+                return row.status == u"completed" || row.status == u"failed";
+            },
+            roadBound(120000));
+        QVERIFY2(done && findRow(url).status == u"completed", qPrintable(describe(rows())));
+        const QString wanted = QStringLiteral("--http-chunk-size %1M").arg(chunk);
+        QVERIFY2(std::any_of(toolRuns.cbegin(), toolRuns.cend(),
+                             [&](const QString& arguments) { return arguments.contains(wanted); }),
+                 qPrintable(wanted + QStringLiteral(" in none of: ") + toolRuns.join(QLatin1Char('\n'))));
+    }
+
 private:
     // This program and what it starts get mounts of their own, so the
     // test's mounts never show on the machine.
@@ -800,6 +862,11 @@ private:
                  strerror(errno));
     }
 
+    static void writeBytes(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
     static QJsonObject readJsonObject(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
