@@ -73,6 +73,11 @@ class SettingsRoadTest : public RoadFixture {
     // Shown through a search for "chunk": the chunk size slider's thumb at
     // 10 MB, and the link cache card's clear button.
     static constexpr QPoint chunkThumb{641, 183};
+    // The quiet-hours row of the Advanced page, and with it on, the time
+    // buttons of its start and end rows.
+    static constexpr QPoint quietHoursRow{700, 257};
+    static constexpr QPoint quietStartRow{1070, 316};
+    static constexpr QPoint quietEndRow{1070, 373};
     static constexpr QPoint clearCacheButton{816, 643};
     // Its terms, privacy and contact rows.
     static constexpr std::array<QPoint, 3> aboutLinks{QPoint{700, 336}, QPoint{700, 381}, QPoint{700, 426}};
@@ -186,6 +191,43 @@ class SettingsRoadTest : public RoadFixture {
         m_display->click(m_app->at(at.x(), at.y()));
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
                  failure);
+    }
+
+    // Opens the quiet-hours time button at `row`, types `minutes` after
+    // midnight into its hour and minute fields and saves with Enter.
+    void setQuietTime(QPoint row, int minutes, const QString& key) {
+        m_display->click(m_app->at(row.x(), row.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing() && screenSettled(); }, roadBound(15000)),
+                 "the time button opened no dialog");
+        saveShot(QStringLiteral("settings-quiet-hours-time-dialog"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QString::number(minutes / 60));
+        m_display->key(QStringLiteral("Tab"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QString::number(minutes % 60));
+        m_display->key(QStringLiteral("Return"));
+        ROAD_STEP(waitForStored(key, QString::number(minutes)));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(10000)));
+    }
+
+    // Starts `url` and waits for its end: the arguments of each of its yt-dlp runs.
+    QStringList toolRunsOfDownload(const QString& url) {
+        QStringList runs;
+        startFromUrlField(url);
+        if (QTest::currentTestFailed())
+            return runs;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                for (const QString& arguments : argumentsOfProcessesNaming(url))
+                    if (arguments.contains(QStringLiteral("/yt-dlp ")) && !runs.contains(arguments))
+                        runs << arguments;
+                const DownloadRow row = findRow(url);
+                return row.status == u"completed" || row.status == u"failed";
+            },
+            roadBound(120000));
+        if (!done || findRow(url).status != u"completed")
+            QTest::qFail(qPrintable(describe(rows())), __FILE__, __LINE__);
+        return runs;
     }
 
     // Types `query` into the settings search and opens its first result.
@@ -807,11 +849,10 @@ private Q_SLOTS:
 
         m_display->click(m_app->at(chunkThumb.x(), chunkThumb.y()));
         m_display->key(QStringLiteral("Right"));
-        QVERIFY2(QTest::qWaitFor([&] { return !storedValue(QStringLiteral("settings_http_chunk_size_mb")).isEmpty(); },
-                                 roadBound(15000)),
-                 "no chunk size was stored");
-        const int chunk = storedValue(QStringLiteral("settings_http_chunk_size_mb")).toInt();
-        QVERIFY2(chunk > 10, qPrintable(QString::number(chunk)));
+        // The click on the thumb may store the 10 MB it shows; the key goes one step up.
+        const auto chunk = [&] { return storedValue(QStringLiteral("settings_http_chunk_size_mb")).toInt(); };
+        QVERIFY2(QTest::qWaitFor([&] { return chunk() > 10; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("chunk size stored: ") + QString::number(chunk())));
 
         m_display->click(m_app->at(clearCacheButton.x(), clearCacheButton.y()));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
@@ -825,23 +866,42 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("settings-cache-cleared"));
 
-        const QString url = m_server.baseUrl() + QStringLiteral("/chunked/clip.mkv");
-        ROAD_STEP(startFromUrlField(url));
         QStringList toolRuns;
-        const bool done = QTest::qWaitFor(
-            [&] {
-                for (const QString& arguments : argumentsOfProcessesNaming(url))
-                    if (arguments.contains(QStringLiteral("/yt-dlp ")) && !toolRuns.contains(arguments))
-                        toolRuns << arguments;
-                const DownloadRow row = findRow(url);
-                return row.status == u"completed" || row.status == u"failed";
-            },
-            roadBound(120000));
-        QVERIFY2(done && findRow(url).status == u"completed", qPrintable(describe(rows())));
-        const QString wanted = QStringLiteral("--http-chunk-size %1M").arg(chunk);
+        ROAD_STEP(toolRuns = toolRunsOfDownload(m_server.baseUrl() + QStringLiteral("/chunked/clip.mkv")));
+        const QString wanted = QStringLiteral("--http-chunk-size %1M").arg(chunk());
         QVERIFY2(std::any_of(toolRuns.cbegin(), toolRuns.cend(),
                              [&](const QString& arguments) { return arguments.contains(wanted); }),
                  qPrintable(wanted + QStringLiteral(" in none of: ") + toolRuns.join(QLatin1Char('\n'))));
+    }
+
+    // The person turns quiet hours on and sets a window around the present
+    // time: the next download's yt-dlp run is capped at the quiet limit
+    // (1024 KB/s). With the end set equal to the start, the window is
+    // empty and the next run has no cap.
+    void quietHoursCapOnlyInsideTheirWindow() {
+        ROAD_STEP(openSettingsPage(advancedEntry));
+        m_display->click(m_app->at(quietHoursRow.x(), quietHoursRow.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_quiet_hours_enabled"), QStringLiteral("true")));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        const QTime now = QTime::currentTime();
+        const int minute = now.hour() * 60 + now.minute();
+        const int from = (minute + 24 * 60 - 60) % (24 * 60);
+        ROAD_STEP(setQuietTime(quietStartRow, from, QStringLiteral("settings_quiet_hours_start_minutes")));
+        ROAD_STEP(setQuietTime(quietEndRow, (minute + 60) % (24 * 60), QStringLiteral("settings_quiet_hours_end_minutes")));
+        saveShot(QStringLiteral("settings-quiet-hours-now"));
+        QStringList runs;
+        ROAD_STEP(runs = toolRunsOfDownload(m_server.baseUrl() + QStringLiteral("/quiet-now/clip.mkv")));
+        QVERIFY2(std::any_of(runs.cbegin(), runs.cend(),
+                             [](const QString& run) { return run.contains(QStringLiteral("--limit-rate 1048576")); }),
+                 qPrintable(runs.join(QLatin1Char('\n'))));
+
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+        ROAD_STEP(setQuietTime(quietEndRow, from, QStringLiteral("settings_quiet_hours_end_minutes")));
+        saveShot(QStringLiteral("settings-quiet-hours-empty"));
+        ROAD_STEP(runs = toolRunsOfDownload(m_server.baseUrl() + QStringLiteral("/quiet-never/clip.mkv")));
+        QVERIFY2(std::none_of(runs.cbegin(), runs.cend(),
+                              [](const QString& run) { return run.contains(QStringLiteral("--limit-rate")); }),
+                 qPrintable(runs.join(QLatin1Char('\n'))));
     }
 
 private:
