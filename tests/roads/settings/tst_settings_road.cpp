@@ -830,8 +830,9 @@ private Q_SLOTS:
 
     // The person finds the chunk size through the search and raises it one
     // step: the next download's yt-dlp run gets that size. On the same
-    // screen the link cache card counts a 1,536-byte cache file, and its
-    // clear takes only the cache files away.
+    // screen the link cache card counts a cache file of 1,536 B, 1,048,575 B
+    // and 1 GiB (shown as 1.5 KB, 1024.0 KB and 1.0 GB in the pictures), and
+    // its clear takes only the cache files away.
     void theChunkSizeReachesTheToolAndTheCacheClears() {
         ROAD_STEP(useSeasonedHome());
         const QDir cache(QDir(m_home->supportFolder()).filePath(QStringLiteral("extraction_metadata")));
@@ -846,6 +847,15 @@ private Q_SLOTS:
         ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
         ROAD_STEP(openSearchResult(QStringLiteral("chunk")));
         saveShot(QStringLiteral("settings-chunk-and-cache"));
+        // The card counts again each time the section opens: 1024.0 KB, then
+        // 1.0 GB (a sparse file) in the pictures.
+        for (const qint64 size : {qint64(1048575), qint64(1) << 30}) {
+            QFile grown(cache.filePath(QStringLiteral("cached.info.json")));
+            QVERIFY(grown.resize(size));
+            ROAD_STEP(clickForChange(generalEntry, "the General entry showed no other page"));
+            ROAD_STEP(openSearchResult(QStringLiteral("chunk")));
+            saveShot(QStringLiteral("settings-cache-%1").arg(size));
+        }
 
         m_display->click(m_app->at(chunkThumb.x(), chunkThumb.y()));
         m_display->key(QStringLiteral("Right"));
