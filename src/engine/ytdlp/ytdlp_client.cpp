@@ -226,6 +226,18 @@ std::string itemsRange(uint32_t startIndex, uint32_t endIndex) {
            (endIndex == 0 ? "" : std::to_string(endIndex));
 }
 
+// The last line of `text` holding `part`; empty when none does.
+std::string lineHolding(const std::string& text, const char* part) {
+    const size_t at = text.rfind(part);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t newline = text.rfind('\n', at);
+    const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+    const size_t end = text.find('\n', at);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
 std::string lastErrorLine(const std::string& err) {
     std::string last;
     size_t start = 0;
@@ -273,6 +285,12 @@ std::string ytdlpErrorKind(const std::string& stderrText) {
     }
     if (has("Private video")) {
         return "Private";
+    }
+    // yt-dlp's texts when the browser named by --cookies-from-browser has no
+    // cookie store it can find or copy; before the wider "cookies" below, so
+    // the browser is blamed rather than a sign-in the site never asked for.
+    if (has("cookies database") || has("cookie database")) {
+        return "CookieSource";
     }
     if (has("Sign in") || has("login") || has("cookies")) {
         return "LoginRequired";
@@ -330,9 +348,15 @@ std::string YtDlpClient::runJson(std::vector<std::string> arguments, std::chrono
                           "s");
     }
     if (run.exitCode != 0 || run.out.empty()) {
-        const std::string cause = lastErrorLine(run.err);
-        throw EngineError("yt-dlp error: " + ytdlpErrorKind(run.err) + " (" + what + ")",
-                          {cause.empty() ? "yt-dlp exited without an answer" : cause});
+        std::string cause = lastErrorLine(run.err);
+        const std::string kind = ytdlpErrorKind(run.err);
+        std::string message = "yt-dlp error: " + kind + " (" + what + ")";
+        if (kind == "CookieSource") {
+            message += ": the browser chosen as the cookie source has no cookies yt-dlp can read";
+            // yt-dlp ends this failure with a traceback rather than an ERROR line.
+            cause = lineHolding(run.err, "database");
+        }
+        throw EngineError(message, {cause.empty() ? "yt-dlp exited without an answer" : cause});
     }
     return run.out;
 }

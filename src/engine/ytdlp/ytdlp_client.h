@@ -63,8 +63,8 @@ private:
     YtDlpOptions m_options;
 };
 
-// "Unsupported", "Unavailable", "Private", "LoginRequired"... from yt-dlp's
-// error output.
+// "Unsupported", "Unavailable", "Private", "CookieSource", "LoginRequired"...
+// from yt-dlp's error output.
 std::string ytdlpErrorKind(const std::string& stderrText);
 
 } // namespace korvel::engine

@@ -5,6 +5,7 @@
 #include "support/local_http_server.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -142,6 +143,33 @@ private Q_SLOTS:
         QCOMPARE(args.at(args.size() - 2), QStringLiteral("--"));
         QVERIFY(args.last().endsWith(QString::fromStdString(hostile)));
         QCOMPARE(args.count(QStringLiteral("--")), 1);
+    }
+
+    // Real yt-dlp told to read Firefox's cookies from a home whose Firefox
+    // folder holds no profile: the failure names the cookie source, not a
+    // sign-in the page never asked for.
+    void aBrowserWithoutCookiesIsBlamed() {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".mozilla/firefox")));
+        YtDlpOptions options{"/usr/bin/yt-dlp"};
+        options.cookiesFromBrowser = std::string("firefox");
+        options.environment = {{"HOME", home.path().toStdString()}};
+        try {
+            YtDlpClient(options).extractInfo(
+                ExtractRequest{"http://127.0.0.1:9/clip.mp4", {}, 60, {}, false});
+            QFAIL("the extraction succeeded");
+        } catch (const EngineError& error) {
+            QVERIFY2(error.message().starts_with("yt-dlp error: CookieSource (video info): "),
+                     error.message().c_str());
+            QVERIFY(error.message().find("cookie source") != std::string::npos);
+            QVERIFY2(!error.causes().empty() &&
+                         error.causes().front().find("firefox cookies database") != std::string::npos,
+                     error.description().c_str());
+        }
+        QCOMPARE(ytdlpErrorKind("ERROR: Could not copy Chrome cookie database. See #7271"),
+                 std::string("CookieSource"));
+        QCOMPARE(ytdlpErrorKind("ERROR: Use --cookies-from-browser or --cookies for the authentication"),
+                 std::string("LoginRequired"));
     }
 
     // A run that outlives its time limit ends with everything it started,

@@ -6,12 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <httplib.h>
 #include <mutex>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 using namespace korvel::test;
 
@@ -63,6 +70,17 @@ class SettingsRoadTest : public RoadFixture {
     // The rail's About entry, and the update row of the About page.
     static constexpr QPoint aboutEntry{76, 329};
     static constexpr QPoint updateRow{700, 276};
+    // Shown through a search for "chunk": the chunk size slider's thumb at
+    // 10 MB, and the link cache card's clear button.
+    static constexpr QPoint chunkThumb{641, 183};
+    // The quiet-hours row of the Advanced page, and with it on, the time
+    // buttons of its start and end rows.
+    static constexpr QPoint quietHoursRow{700, 257};
+    static constexpr QPoint quietStartRow{1070, 316};
+    static constexpr QPoint quietEndRow{1070, 373};
+    static constexpr QPoint clearCacheButton{816, 643};
+    // Its terms, privacy and contact rows.
+    static constexpr std::array<QPoint, 3> aboutLinks{QPoint{700, 336}, QPoint{700, 381}, QPoint{700, 426}};
 
     double m_clipSeconds = 0;
     // The desktop's notification server on the road's session bus.
@@ -175,6 +193,43 @@ class SettingsRoadTest : public RoadFixture {
                  failure);
     }
 
+    // Opens the quiet-hours time button at `row`, types `minutes` after
+    // midnight into its hour and minute fields and saves with Enter.
+    void setQuietTime(QPoint row, int minutes, const QString& key) {
+        m_display->click(m_app->at(row.x(), row.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing() && screenSettled(); }, roadBound(15000)),
+                 "the time button opened no dialog");
+        saveShot(QStringLiteral("settings-quiet-hours-time-dialog"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QString::number(minutes / 60));
+        m_display->key(QStringLiteral("Tab"));
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QString::number(minutes % 60));
+        m_display->key(QStringLiteral("Return"));
+        ROAD_STEP(waitForStored(key, QString::number(minutes)));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(10000)));
+    }
+
+    // Starts `url` and waits for its end: the arguments of each of its yt-dlp runs.
+    QStringList toolRunsOfDownload(const QString& url) {
+        QStringList runs;
+        startFromUrlField(url);
+        if (QTest::currentTestFailed())
+            return runs;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                for (const QString& arguments : argumentsOfProcessesNaming(url))
+                    if (arguments.contains(QStringLiteral("/yt-dlp ")) && !runs.contains(arguments))
+                        runs << arguments;
+                const DownloadRow row = findRow(url);
+                return row.status == u"completed" || row.status == u"failed";
+            },
+            roadBound(120000));
+        if (!done || findRow(url).status != u"completed")
+            QTest::qFail(qPrintable(describe(rows())), __FILE__, __LINE__);
+        return runs;
+    }
+
     // Types `query` into the settings search and opens its first result.
     void openSearchResult(const QString& query) {
         m_display->click(m_app->at(searchField.x(), searchField.y()));
@@ -184,6 +239,14 @@ class SettingsRoadTest : public RoadFixture {
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000)),
                  qPrintable(QStringLiteral("the search for %1 showed nothing").arg(query)));
         ROAD_STEP(clickForChange(firstResult, "the first result opened nothing"));
+    }
+
+    // Picks `folder` in the Files page's download folder dialog.
+    void chooseDownloadFolder(const QString& folder) {
+        ROAD_STEP(openDialogWith(downloadFolderRow, "the download folder row"));
+        ROAD_STEP(typeIntoDialogPathBar(folder));
+        m_display->click(m_app->at(dialogAccept.x(), dialogAccept.y()));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(15000)));
     }
 
     // Where the save dialog proposes to write the settings backup.
@@ -626,7 +689,276 @@ private Q_SLOTS:
         saveShot(QStringLiteral("about-update-offered"));
     }
 
+    // The person picks a folder they may not write to: the app says so and
+    // keeps the folder it had. When the folder chosen turns read-only later,
+    // a link the person starts says why under the field and starts nothing.
+    void aReadOnlyFolderIsRefused() {
+        // Tests run as root, for whom permission bits do not count: only a
+        // read-only mount, private to this program and what it starts, is.
+        ROAD_STEP(enterPrivateMounts());
+        const QString locked = m_work.filePath(QStringLiteral("locked"));
+        const QString later = m_work.filePath(QStringLiteral("later"));
+        const auto unmount = qScopeGuard([&] {
+            for (const QString& folder : {locked, later})
+                static_cast<void>(::umount2(folder.toUtf8().constData(), MNT_DETACH));
+        });
+        ROAD_STEP(mountTmpfs(locked, MS_RDONLY));
+        ROAD_STEP(mountTmpfs(later, 0));
+        ROAD_STEP(openSettingsPage(filesEntry));
+        const QString before = storedValue(QStringLiteral("settings_download_path"));
+
+        ROAD_STEP(chooseDownloadFolder(locked));
+        saveShot(QStringLiteral("settings-folder-read-only"));
+        QCOMPARE(storedValue(QStringLiteral("settings_download_path")), before);
+        // A refused folder is never stored; the chosen one is, at once.
+        ROAD_STEP(chooseDownloadFolder(later));
+        ROAD_STEP(
+            waitForStored(QStringLiteral("settings_download_path"), QStringLiteral("\"%1\"").arg(later)));
+        QVERIFY2(before != storedValue(QStringLiteral("settings_download_path")), qPrintable(before));
+
+        QVERIFY2(::mount(nullptr, later.toUtf8().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+                 strerror(errno));
+        // The line under the link's controls, where the start says what stopped it.
+        const QRect startNote(QPoint(288, 245), QSize(820, 28));
+        const QString url = m_server.baseUrl() + QStringLiteral("/locked/clip.mp4");
+        ROAD_STEP(pasteIntoUrlField(url));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        const QImage noNote = windowPicture().copy(startNote);
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(startNote) != noNote && screenSettled(); },
+                                 roadBound(15000)),
+                 "the start said nothing");
+        saveShot(QStringLiteral("settings-folder-turned-read-only"));
+        // Given the time a start takes, none began.
+        QTest::qWait(roadBound(3000));
+        QVERIFY2(findRow(url).url.isEmpty(), qPrintable(describe(rows())));
+        QCOMPARE(RoadHome::filesIn(later), QStringList());
+    }
+
+    // The person opens each link of the About page: the desktop's opener
+    // gets the brand's terms, privacy and contact addresses.
+    void theAboutLinksOpenThroughTheDesktop() {
+        const QString stubs = m_work.filePath(QStringLiteral("opener"));
+        const QString opened = QDir(stubs).filePath(QStringLiteral("opened.txt"));
+        QVERIFY(QDir().mkpath(stubs));
+        {
+            QFile opener(QDir(stubs).filePath(QStringLiteral("xdg-open")));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
+            opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        }
+        QFile::remove(opened);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), stubs + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp({}, environment));
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(clickForChange(aboutEntry, "the About entry showed nothing"));
+        saveShot(QStringLiteral("about-links"));
+        const auto lines = [&] {
+            QFile file(opened);
+            return file.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                       : QStringList();
+        };
+        const QStringList expected{QStringLiteral("https://korvel.app/terms"),
+                                   QStringLiteral("https://korvel.app/privacy"),
+                                   QStringLiteral("mailto:support@korvel.app")};
+        for (int at = 0; at < aboutLinks.size(); ++at) {
+            m_display->click(m_app->at(aboutLinks[at].x(), aboutLinks[at].y()));
+            QVERIFY2(QTest::qWaitFor([&] { return lines().size() == at + 1; }, roadBound(15000)),
+                     qPrintable(lines().join(QLatin1Char(' '))));
+        }
+        QCOMPARE(lines(), expected);
+        QVERIFY(m_app->running());
+    }
+
+    // The person exports the settings of a profile where many were changed,
+    // and imports the backup into a fresh profile: every setting the backup
+    // holds comes back with its value.
+    void aFullImportFillsAFreshProfile() {
+        ROAD_STEP(useSeasonedHome());
+        const QJsonObject changed{{QStringLiteral("settings_max_concurrent_downloads"), 4},
+                                  {QStringLiteral("settings_force_remux"), true},
+                                  {QStringLiteral("settings_max_retries"), 7},
+                                  {QStringLiteral("settings_auto_start_downloads"), false},
+                                  {QStringLiteral("settings_auto_clipboard_detection"), false},
+                                  {QStringLiteral("settings_geo_bypass"), true},
+                                  {QStringLiteral("settings_socket_timeout"), 45},
+                                  {QStringLiteral("settings_notifications_enabled"), false}};
+        ROAD_STEP(writePreferences(changed));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+        ROAD_STEP(exportSettings());
+        const QJsonObject exported =
+            readJsonObject(backupFile()).value(QStringLiteral("settings")).toObject();
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+            QVERIFY2(exported.value(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1 exported as %2, stored as %3")
+                                    .arg(it.key(), exported.value(it.key()).toVariant().toString(),
+                                         storedValues().value(it.key()).toVariant().toString())));
+        const QString kept = m_work.filePath(QStringLiteral("full-backup.json"));
+        QFile::remove(kept);
+        QVERIFY(QFile::copy(backupFile(), kept));
+        stopApp();
+
+        ROAD_STEP(useSeasonedHome());
+        QVERIFY(QFile::copy(kept, backupFile()));
+        QVERIFY2(storedValues().value(QStringLiteral("settings_max_concurrent_downloads")) != QJsonValue(4),
+                 "the profile is not fresh");
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+        ROAD_STEP(openSearchResult(QStringLiteral("Import")));
+        ROAD_STEP(openDialogWith(importRow, "the import row"));
+        ROAD_STEP(typeIntoDialogPathBar(backupFile()));
+        const auto missing = [&] {
+            const QJsonObject now = storedValues();
+            QStringList keys;
+            for (auto it = exported.constBegin(); it != exported.constEnd(); ++it)
+                if (now.value(it.key()) != it.value())
+                    keys << it.key();
+            return keys;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return missing().isEmpty(); }, roadBound(15000)),
+                 qPrintable(QStringLiteral("not restored: ") + missing().join(QStringLiteral(", "))));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-imported-fresh"));
+        qInfo("%lld settings restored", static_cast<long long>(exported.size()));
+    }
+
+    // The person finds the chunk size through the search and raises it one
+    // step: the next download's yt-dlp run gets that size. On the same
+    // screen the link cache card counts a cache file of 1,536 B, 1,048,575 B
+    // and 1 GiB (shown as 1.5 KB, 1024.0 KB and 1.0 GB in the pictures), and
+    // its clear takes only the cache files away.
+    void theChunkSizeReachesTheToolAndTheCacheClears() {
+        ROAD_STEP(useSeasonedHome());
+        const QDir cache(QDir(m_home->supportFolder()).filePath(QStringLiteral("extraction_metadata")));
+        QVERIFY(QDir().mkpath(cache.path()));
+        const QByteArray head = "{\"id\": \"cached\", \"pad\": \"";
+        const QByteArray tail = "\"}";
+        ROAD_STEP(writeBytes(cache.filePath(QStringLiteral("cached.info.json")),
+                             head + QByteArray(1536 - head.size() - tail.size(), 'x') + tail));
+        ROAD_STEP(writeBytes(cache.filePath(QStringLiteral("notes.txt")), "not the cache's"));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+        ROAD_STEP(openSearchResult(QStringLiteral("chunk")));
+        saveShot(QStringLiteral("settings-chunk-and-cache"));
+        // The card counts again each time the section opens: 1024.0 KB, then
+        // 1.0 GB (a sparse file) in the pictures.
+        for (const qint64 size : {qint64(1048575), qint64(1) << 30}) {
+            QFile grown(cache.filePath(QStringLiteral("cached.info.json")));
+            QVERIFY(grown.resize(size));
+            ROAD_STEP(clickForChange(generalEntry, "the General entry showed no other page"));
+            ROAD_STEP(openSearchResult(QStringLiteral("chunk")));
+            saveShot(QStringLiteral("settings-cache-%1").arg(size));
+        }
+
+        m_display->click(m_app->at(chunkThumb.x(), chunkThumb.y()));
+        m_display->key(QStringLiteral("Right"));
+        // The click on the thumb may store the 10 MB it shows; the key goes one step up.
+        const auto chunk = [&] { return storedValue(QStringLiteral("settings_http_chunk_size_mb")).toInt(); };
+        QVERIFY2(QTest::qWaitFor([&] { return chunk() > 10; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("chunk size stored: ") + QString::number(chunk())));
+
+        m_display->click(m_app->at(clearCacheButton.x(), clearCacheButton.y()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        if (modalShowing()) {
+            saveShot(QStringLiteral("settings-cache-clear-asked"));
+            m_display->key(QStringLiteral("Return"));
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return !cache.exists(QStringLiteral("cached.info.json")); }, roadBound(15000)),
+                 qPrintable(cache.entryList(QDir::Files).join(QLatin1Char(' '))));
+        QVERIFY(cache.exists(QStringLiteral("notes.txt")));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("settings-cache-cleared"));
+
+        QStringList toolRuns;
+        ROAD_STEP(toolRuns = toolRunsOfDownload(m_server.baseUrl() + QStringLiteral("/chunked/clip.mkv")));
+        const QString wanted = QStringLiteral("--http-chunk-size %1M").arg(chunk());
+        QVERIFY2(std::any_of(toolRuns.cbegin(), toolRuns.cend(),
+                             [&](const QString& arguments) { return arguments.contains(wanted); }),
+                 qPrintable(wanted + QStringLiteral(" in none of: ") + toolRuns.join(QLatin1Char('\n'))));
+    }
+
+    // The person turns quiet hours on and sets a window around the present
+    // time: the next download's yt-dlp run is capped at the quiet limit
+    // (1024 KB/s). With the end set equal to the start, the window is
+    // empty and the next run has no cap.
+    void quietHoursCapOnlyInsideTheirWindow() {
+        ROAD_STEP(openSettingsPage(advancedEntry));
+        m_display->click(m_app->at(quietHoursRow.x(), quietHoursRow.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("settings_quiet_hours_enabled"), QStringLiteral("true")));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        const QTime now = QTime::currentTime();
+        const int minute = now.hour() * 60 + now.minute();
+        const int from = (minute + 24 * 60 - 60) % (24 * 60);
+        ROAD_STEP(setQuietTime(quietStartRow, from, QStringLiteral("settings_quiet_hours_start_minutes")));
+        ROAD_STEP(setQuietTime(quietEndRow, (minute + 60) % (24 * 60), QStringLiteral("settings_quiet_hours_end_minutes")));
+        saveShot(QStringLiteral("settings-quiet-hours-now"));
+        QStringList runs;
+        ROAD_STEP(runs = toolRunsOfDownload(m_server.baseUrl() + QStringLiteral("/quiet-now/clip.mkv")));
+        QVERIFY2(std::any_of(runs.cbegin(), runs.cend(),
+                             [](const QString& run) { return run.contains(QStringLiteral("--limit-rate 1048576")); }),
+                 qPrintable(runs.join(QLatin1Char('\n'))));
+
+        ROAD_STEP(openSettingsPageOfRunningApp(advancedEntry));
+        ROAD_STEP(setQuietTime(quietEndRow, from, QStringLiteral("settings_quiet_hours_end_minutes")));
+        saveShot(QStringLiteral("settings-quiet-hours-empty"));
+        ROAD_STEP(runs = toolRunsOfDownload(m_server.baseUrl() + QStringLiteral("/quiet-never/clip.mkv")));
+        QVERIFY2(std::none_of(runs.cbegin(), runs.cend(),
+                              [](const QString& run) { return run.contains(QStringLiteral("--limit-rate")); }),
+                 qPrintable(runs.join(QLatin1Char('\n'))));
+    }
+
 private:
+    // This program and what it starts get mounts of their own, so the
+    // test's mounts never show on the machine.
+    static void enterPrivateMounts() {
+        static bool entered = false;
+        if (entered)
+            return;
+        QVERIFY2(::unshare(CLONE_NEWNS) == 0, strerror(errno));
+        QVERIFY2(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0, strerror(errno));
+        entered = true;
+    }
+    static void mountTmpfs(const QString& folder, unsigned long flags) {
+        QVERIFY(QDir().mkpath(folder));
+        static_cast<void>(::umount2(folder.toUtf8().constData(), MNT_DETACH));
+        QVERIFY2(::mount("tmpfs", folder.toUtf8().constData(), "tmpfs", flags, "size=16m") == 0,
+                 strerror(errno));
+    }
+
+    static void writeBytes(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    static QJsonObject readJsonObject(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    }
+    // The preference file with `values` put over what it holds, as the app
+    // left it after the person changed them.
+    void writePreferences(const QJsonObject& values) const {
+        QJsonObject file = readJsonObject(preferencesFile());
+        QJsonObject all = storedValues();
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            all.insert(it.key(), it.value());
+        file.insert(QStringLiteral("values"), all);
+        QFile written(preferencesFile());
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(QJsonDocument(file).toJson());
+    }
+    // The values the preference file holds, by key.
+    QJsonObject storedValues() const {
+        return readJsonObject(preferencesFile()).value(QStringLiteral("values")).toObject();
+    }
+
     // Makes the large clip and serves it at /<name>/clip.mkv.
     void serveLargeClip() {
         const QString path = m_work.filePath(QStringLiteral("large.mkv"));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace korvel {
 
@@ -32,6 +33,30 @@ constexpr ProfileFolder profileFolders[] = {
     {BrowserType::chromium, Base::config, "chromium"},
     {BrowserType::vivaldi, Base::config, "vivaldi"},
 };
+
+bool holdsCookieStore(BrowserType browser, const QDir& profile) {
+    if (browser == BrowserType::firefox)
+        return QFileInfo(profile.filePath(QStringLiteral("cookies.sqlite"))).isFile();
+    return QFileInfo(profile.filePath(QStringLiteral("Cookies"))).isFile() ||
+           QFileInfo(profile.filePath(QStringLiteral("Network/Cookies"))).isFile();
+}
+
+// A browser's folder counts only when a profile in it holds the cookie store
+// yt-dlp reads: an empty folder, left behind by an uninstall or made by a
+// sandbox, would fail every download that names the browser. Firefox keeps
+// its profiles one level down; the Chromium family keeps them there too
+// ("Default", "Profile 1"), except Opera, whose folder is the profile.
+bool hasProfile(BrowserType browser, const QString& folder) {
+    const QDir root(folder);
+    if (!root.exists())
+        return false;
+    if (browser != BrowserType::firefox && holdsCookieStore(browser, root))
+        return true;
+    const QStringList profiles = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    return std::any_of(profiles.cbegin(), profiles.cend(), [&](const QString& name) {
+        return holdsCookieStore(browser, QDir(root.filePath(name)));
+    });
+}
 } // namespace
 
 QString ytdlpName(BrowserType browser) {
@@ -63,7 +88,7 @@ QList<BrowserType> BrowserCookieImportService::detectInstalled() const {
         const QString base = entry.base == Base::config ? config : home;
         if (base.isEmpty())
             continue;
-        if (QFileInfo(QDir(base).filePath(QString::fromLatin1(entry.folder))).isDir())
+        if (hasProfile(entry.browser, QDir(base).filePath(QString::fromLatin1(entry.folder))))
             installed.append(entry.browser);
     }
     return installed;

@@ -19,7 +19,7 @@ QString label(BrowserType browser);
 // The first browser of that exact name; none for none, empty or other text.
 std::optional<BrowserType> browserTypeFromString(const std::optional<QString>& text);
 
-// Finds the browsers whose profile folder exists and keeps the user's
+// Finds the browsers with a profile holding cookies and keeps the user's
 // choice of cookie source. Nothing is cached: every call looks again.
 class BrowserCookieImportService final {
 public:

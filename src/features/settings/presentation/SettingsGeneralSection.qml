@@ -5,7 +5,8 @@ import Korvel.L10n
 import Korvel.Settings
 
 // The application-wide switches, the data sharing card and the floating
-// capture card. A switch and a click on its row do the same.
+// capture card. A switch and a click on its row do the same: the switch
+// goes through its row, which flips the stored value.
 Column {
     id: section
     required property SettingsNotifier settings
@@ -33,6 +34,7 @@ Column {
     SettingsCard {
         width: section.width
         SettingsRow {
+            id: notifications
             objectName: "notifications_setting"
             icon: "notifications"
             title: L10n.tr.text("settings.enableNotifications")
@@ -41,7 +43,7 @@ Column {
             onTapped: section.settings.setValue("settings_notifications_enabled", !section.values.notificationsEnabled)
             SettingsSwitch {
                 checked: section.values.notificationsEnabled
-                onToggled: section.settings.setValue("settings_notifications_enabled", !section.values.notificationsEnabled)
+                onToggled: notifications.tapped()
             }
         }
         SettingsPermissionNote {
@@ -81,10 +83,11 @@ Column {
                 visible: !section.page.autoLaunchBusy && autoLaunch.known
                 width: visible ? implicitWidth : 0
                 checked: section.page.autoLaunchEnabled === true
-                onToggled: value => section.page.changeAutoLaunch(value)
+                onToggled: autoLaunch.tapped()
             }
         }
         SettingsRow {
+            id: closeToTray
             objectName: "close_to_tray_setting"
             icon: "system_update"
             title: L10n.tr.text("settings.closeToTray")
@@ -92,7 +95,7 @@ Column {
             onTapped: section.settings.setValue("minimize_to_tray", !section.values.minimizeToTray)
             SettingsSwitch {
                 checked: section.values.minimizeToTray
-                onToggled: value => section.settings.setValue("minimize_to_tray", value)
+                onToggled: closeToTray.tapped()
             }
         }
     }

@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         SettingsScreenFixture f({{u"cookie_import_browser"_s, stored}});
-        QVERIFY(QDir().mkpath(f.home.filePath(u".mozilla/firefox"_s)));
+        writeFile(f.home.filePath(u".mozilla/firefox/a1.default/cookies.sqlite"_s), {});
         auto page = owned(f.services->openPlatformsPage(nullptr));
         const QVariantList choices = page->cookieChoices();
         QCOMPARE(choices.size(), 2);
@@ -156,7 +156,7 @@ private Q_SLOTS:
     void choosingNoneRemovesTheCookieSource()
     {
         SettingsScreenFixture f({{u"cookie_import_browser"_s, u"firefox"_s}});
-        QVERIFY(QDir().mkpath(f.home.filePath(u".mozilla/firefox"_s)));
+        writeFile(f.home.filePath(u".mozilla/firefox/a1.default/cookies.sqlite"_s), {});
         auto page = owned(f.services->openPlatformsPage(nullptr));
         QSignalSpy changed(page.get(), &SettingsPlatformsPage::cookieChoiceChanged);
         page->chooseCookieBrowser(QString());

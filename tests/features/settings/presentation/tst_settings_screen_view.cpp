@@ -192,6 +192,40 @@ private Q_SLOTS:
         QVERIFY(f.pages.sharing->state().usage);
     }
 
+    // The switch and a click elsewhere on its row take one path: each flips
+    // what is stored, whichever was used last.
+    void generalSwitchesAndRowsFlipTheStoredValue_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("notifications") << u"notifications_setting"_s << u"settings_notifications_enabled"_s;
+        QTest::newRow("close to tray") << u"close_to_tray_setting"_s << u"minimize_to_tray"_s;
+        QTest::newRow("launch at login") << u"system_auto_launch_setting"_s << QString();
+    }
+    void generalSwitchesAndRowsFlipTheStoredValue() {
+        QFETCH(QString, row);
+        QFETCH(QString, key);
+        SettingsScreenFixture f;
+        auto view = openScreen(f);
+        QVERIFY(view);
+        QQuickItem* item = waitForItem(*view, row);
+        QVERIFY(item);
+        if (key.isEmpty())
+            QTRY_VERIFY(!findItem(item, u"auto_launch_busy"_s)->isVisible());
+        const auto stored = [&] {
+            return key.isEmpty() ? f.autoLaunch->registered : f.store().getBool(key).value_or(true);
+        };
+        const QPointF onSwitch(item->width() - 40, item->height() / 2);
+        const QPointF onTitle(40, item->height() / 2);
+        bool expected = stored();
+        for (const QPointF& at : {onSwitch, onTitle, onSwitch, onSwitch, onTitle}) {
+            expected = !expected;
+            tap(*view, item, at);
+            QTRY_COMPARE(stored(), expected);
+            if (key.isEmpty())
+                QTRY_VERIFY(!findItem(item, u"auto_launch_busy"_s)->isVisible());
+        }
+    }
+
     // Written straight to the store with no saved notice; the downloads read
     // the key again afterwards.
     void qualityFallbackWritesDirectly()
