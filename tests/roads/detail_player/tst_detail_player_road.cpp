@@ -140,15 +140,19 @@ class DetailPlayerRoadTest : public RoadFixture {
                           "{\"title\":\"Closing\",\"startTime\":15,\"endTime\":30}]' WHERE id = "
                               + QByteArray::number(id));
     }
-    // A source execution that failed before it made any download, as a
-    // refused connection leaves it: the list shows it as one item.
+    // A source execution of one loopback clip that failed before it made any
+    // download, as a refused connection leaves it: the list shows it as one
+    // item. Its site is unknown; the table's default platform is a YouTube
+    // playlist's.
     bool storeFailedExecution() const
     {
         const QByteArray url = (m_server.baseUrl() + QStringLiteral("/gone/walk")).toUtf8();
         return changeRows(m_home->databaseFile(),
-                          "INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode,"
-                          " default_preset_json, history_projection, error_summary, created_at, updated_at)"
-                          " VALUES ('walk', '" + url + "', 'Evening walk', 'failed', 'all', '{}', 'item',"
+                          "INSERT INTO playlist_execution_sessions (id, source_kind, source_platform, source_url,"
+                          " title, state, selection_mode, default_preset_json, history_projection, error_summary,"
+                          " created_at, updated_at)"
+                          " VALUES ('walk', 'single_media', 'unknown', '" + url + "', 'Evening walk', 'failed', 'all',"
+                          " '{}', 'item',"
                           " 'connectionRefused:Connection refused', strftime('%s','now'), strftime('%s','now'))");
     }
     qint64 storedExecutions() const
