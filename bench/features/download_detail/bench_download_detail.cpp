@@ -43,6 +43,7 @@ struct DetailOverTable {
         deps.frames = std::make_shared<ImmediateFrames>();
         deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(),
                                                          std::make_shared<FakeSignInCookies>());
+        deps.panel = std::make_shared<FakeDetailPanel>();
         model = std::make_unique<DownloadDetailModel>(deps, downloads.notifier->state().downloads.first());
         QObject::connect(model.get(), &DetailCardModel::changed, [this] { ++cardUpdates; });
     }

@@ -2,6 +2,7 @@
 
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/network_settings_opener.h"
+#include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 
@@ -65,6 +66,15 @@ class CountedNetworkSettings final : public NetworkSettingsOpener {
 public:
     int opened = 0;
     void openNetworkSettings() override { ++opened; }
+};
+
+// A panel showing download `shown`, counting its closes.
+class FakeDetailPanel final : public ShownDetailPanel {
+public:
+    qint64 shown = 0;
+    int closes = 0;
+    qint64 shownDownloadId() const override { return shown; }
+    void closePanel() override { ++closes; }
 };
 
 // A right panel over `notifier` and a detail host `host`, mirrored for a

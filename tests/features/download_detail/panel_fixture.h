@@ -140,6 +140,10 @@ struct PanelFixture {
     std::optional<MiniVideoPlayerState> miniPlayer;
     std::function<void(std::optional<PlayerHandoffResult>)> fullPlayerClosed;
     QList<qint64> shownNext;
+    // What went to the full player's own open, the file manager and the image viewer.
+    QList<qint64> fullPlayerFor;
+    QList<qint64> revealed;
+    QStringList openedImages;
     DownloadEntity download;
 
     PanelFixture()
@@ -178,10 +182,8 @@ struct PanelFixture {
         deps.next = handoffs;
         deps.miniPlayerPresence = handoffs;
         deps.miniPlayerOpener = handoffs;
-        deps.openFullPlayer = [this](DownloadEntity, std::shared_ptr<PipPlayer>, qint64, bool,
-                                     std::function<void(std::optional<PlayerHandoffResult>)> closed) {
-            fullPlayerClosed = std::move(closed);
-        };
+        deps.fullPlayer = handoffs;
+        deps.desktop = handoffs;
         return deps;
     }
 
@@ -218,8 +220,13 @@ struct PanelFixture {
         PanelFixture& m_fixture;
     };
 
-    // The next download and the floating video, kept in `shownNext` and `miniPlayer`.
-    class Handoffs final : public NextDownloadShower, public MiniPlayerPresence, public MiniPlayerOpener {
+    // The next download, the floating video, the full player and the desktop,
+    // kept in the fixture's fields.
+    class Handoffs final : public NextDownloadShower,
+                           public MiniPlayerPresence,
+                           public MiniPlayerOpener,
+                           public FullPlayerOpener,
+                           public DesktopFileOpener {
     public:
         explicit Handoffs(PanelFixture& fixture)
             : m_fixture(fixture)
@@ -228,6 +235,14 @@ struct PanelFixture {
         void showNext(const DownloadEntity& next) override { m_fixture.shownNext << next.id; }
         bool miniPlayerOpen() const override { return m_fixture.miniPlayer.has_value(); }
         void openMiniPlayer(MiniVideoPlayerState state) override { m_fixture.miniPlayer = std::move(state); }
+        void openFullPlayer(DownloadEntity, std::shared_ptr<PipPlayer>, qint64, bool,
+                            std::function<void(std::optional<PlayerHandoffResult>)> closed) override
+        {
+            m_fixture.fullPlayerClosed = std::move(closed);
+        }
+        void openPlayerFor(const DownloadEntity& download) override { m_fixture.fullPlayerFor << download.id; }
+        void revealFile(const DownloadEntity& download) override { m_fixture.revealed << download.id; }
+        void openImage(const QString& path) override { m_fixture.openedImages << path; }
 
     private:
         PanelFixture& m_fixture;

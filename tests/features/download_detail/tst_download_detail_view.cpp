@@ -27,9 +27,8 @@ namespace {
 
 // What a detail model asked of its panel.
 struct DetailPanelCalls {
-    int closes = 0;
+    std::shared_ptr<FakeDetailPanel> panel = std::make_shared<FakeDetailPanel>();
     std::shared_ptr<CountedNetworkSettings> networkSettings = std::make_shared<CountedNetworkSettings>();
-    qint64 shown = 0;
 };
 
 DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCalls& calls) {
@@ -39,8 +38,7 @@ DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCall
     deps.container = app.container.get();
     deps.frames = std::make_shared<ImmediateFrames>();
     deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(), std::make_shared<FakeSignInCookies>());
-    deps.closePanel = [&calls] { ++calls.closes; };
-    deps.shownDownloadId = [&calls] { return calls.shown; };
+    deps.panel = calls.panel;
     deps.networkSettings = calls.networkSettings;
     return deps;
 }
@@ -164,7 +162,7 @@ private Q_SLOTS:
         auto downloads = app.container->readShared(downloadsNotifierProvider);
         QTRY_COMPARE(downloads->state().downloads.size(), 2);
         DetailPanelCalls calls;
-        calls.shown = 1;
+        calls.panel->shown = 1;
         DownloadDetailModel model(detailViewDeps(app, calls), downloading);
         QCOMPARE(model.body(), DownloadDetailModel::Body::Downloading);
         QCOMPARE(model.cardTitle(), u"Downloading · 25%"_qs);
@@ -186,9 +184,9 @@ private Q_SLOTS:
         QCOMPARE(other.body(), DownloadDetailModel::Body::Queued);
         removeDetailRow(app, 2);
         removeDetailRow(app, 1);
-        QTRY_COMPARE(calls.closes, 1);
+        QTRY_COMPARE(calls.panel->closes, 1);
         QCoreApplication::processEvents();
-        QCOMPARE(calls.closes, 1);
+        QCOMPARE(calls.panel->closes, 1);
     }
 
     // The failed body as a user sees it, with the incident that explains the

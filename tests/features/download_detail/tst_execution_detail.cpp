@@ -434,6 +434,7 @@ private Q_SLOTS:
         downloadDeps.downloads = f.deps().downloads;
         downloadDeps.frames = f.frames;
         downloadDeps.signIn = f.signIn;
+        downloadDeps.panel = std::make_shared<FakeDetailPanel>();
         QObject owner;
         auto* host = new DownloadDetailHost(downloadDeps, &owner);
         host->setExecutions(f.deps());

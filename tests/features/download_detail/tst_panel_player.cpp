@@ -5,6 +5,8 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+
 using namespace korvel;
 using namespace korvel::test;
 using namespace std::chrono_literals;
@@ -297,6 +299,24 @@ private Q_SLOTS:
         f.drawFrames();
         QTRY_COMPARE(model->view(), PanelPlayerModel::View::Error);
         QVERIFY(f.last()->openedPath.isEmpty());
+    }
+
+    // The cards' buttons hand the file on to the full player, the file
+    // manager and the image viewer; an image named outside its folder goes nowhere.
+    void theCardsHandTheFileOn()
+    {
+        PanelFixture f;
+        f.download.filename = u"photo #1.png"_qs;
+        auto image = f.open();
+        image->openImage();
+        image->revealFile();
+        image->openFullPlayerForFile();
+        QCOMPARE(f.openedImages, QStringList{QDir(f.dir.path()).absoluteFilePath(f.download.filename)});
+        QCOMPARE(f.revealed, QList<qint64>{7});
+        QCOMPARE(f.fullPlayerFor, QList<qint64>{7});
+        f.download.filename = u"../photo.png"_qs;
+        f.open()->openImage();
+        QCOMPARE(f.openedImages.size(), 1);
     }
 
     // Each card says why the panel does not play here, in the panel's own

@@ -14,11 +14,28 @@ class DetailPlayerRoadTest : public RoadFixture {
     static constexpr int clipSeconds = 30;
     // The newest row's title in the download list.
     static constexpr QPoint firstRow{536, 400};
+    // The title of the row below it.
+    static constexpr int secondRowY = 473;
     // The failed execution card's Delete button, below Retry and Open
     // settings: from the panel's left edge and the window's top.
     static constexpr QPoint deleteButton{64, 277};
 
     QString clipUrl() const { return m_server.baseUrl() + QStringLiteral("/panel/testsrc.mp4"); }
+    // The same clip under another name, so that the panel's header tells the two apart.
+    QString otherClipUrl() const { return m_server.baseUrl() + QStringLiteral("/panel/evening.mp4"); }
+
+    // The resident memory of the app, in KiB, as /proc tells it; -1 when unread.
+    qint64 residentKib() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_app->pid()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
 
     // The panel's video: the 16:9 box at the top of the right panel, below
     // its header, inside the panel's margins.
@@ -105,6 +122,43 @@ class DetailPlayerRoadTest : public RoadFixture {
         }
         return samples > 0 && coloured * 5 > samples * 2;
     }
+    // The panel's header, with the title of what it shows.
+    QImage panelHeader() const
+    {
+        const QImage window = windowPicture();
+        return window.isNull() ? window : window.copy(window.width() - m_panelWidth, 40, m_panelWidth, 52);
+    }
+    // The row at `y` (with the list's focus moved there by `key`) shown in
+    // the panel's own player, the way a person gets it there: a click on the
+    // row (after one that closes the panel, when it is open) plays it in the
+    // floating video, Enter shows it in the panel, and the floating video's
+    // close hands the panel its player.
+    bool showRowInPanel(int y, const QString& key)
+    {
+        const bool panelOpen = videoShowsPicture();
+        if (panelOpen) {
+            const QImage open = panelHeader();
+            m_display->click(m_app->at(firstRow.x(), y));
+            if (!changesThenSettles([this] { return panelHeader(); }, open, roadBound(15000)))
+                return false;
+        }
+        m_display->click(m_app->at(firstRow.x(), y));
+        if (!QTest::qWaitFor([&] { const QImage w = windowPicture(); return showsClip(w, floatingVideo(w)); },
+                             roadBound(20000)))
+            return false;
+        const QImage closed = panelHeader();
+        m_display->key(key);
+        m_display->key(QStringLiteral("Return"));
+        if (!changesThenSettles([this] { return panelHeader(); }, closed, roadBound(15000)))
+            return false;
+        m_display->click(m_app->at(windowPicture().width() - 38, windowPicture().height() - 227));
+        return QTest::qWaitFor(
+            [&] {
+                const QImage w = windowPicture();
+                return !showsClip(w, floatingVideo(w)) && videoShowsPicture() && pictureSettled([this] { return panelHeader(); });
+            },
+            roadBound(20000));
+    }
     // The part of the panel above the floating video: its header and its card.
     QImage panelTop() const
     {
@@ -140,15 +194,19 @@ class DetailPlayerRoadTest : public RoadFixture {
                           "{\"title\":\"Closing\",\"startTime\":15,\"endTime\":30}]' WHERE id = "
                               + QByteArray::number(id));
     }
-    // A source execution that failed before it made any download, as a
-    // refused connection leaves it: the list shows it as one item.
+    // A source execution of one loopback clip that failed before it made any
+    // download, as a refused connection leaves it: the list shows it as one
+    // item. Its site is unknown; the table's default platform is a YouTube
+    // playlist's.
     bool storeFailedExecution() const
     {
         const QByteArray url = (m_server.baseUrl() + QStringLiteral("/gone/walk")).toUtf8();
         return changeRows(m_home->databaseFile(),
-                          "INSERT INTO playlist_execution_sessions (id, source_url, title, state, selection_mode,"
-                          " default_preset_json, history_projection, error_summary, created_at, updated_at)"
-                          " VALUES ('walk', '" + url + "', 'Evening walk', 'failed', 'all', '{}', 'item',"
+                          "INSERT INTO playlist_execution_sessions (id, source_kind, source_platform, source_url,"
+                          " title, state, selection_mode, default_preset_json, history_projection, error_summary,"
+                          " created_at, updated_at)"
+                          " VALUES ('walk', 'single_media', 'unknown', '" + url + "', 'Evening walk', 'failed', 'all',"
+                          " '{}', 'item',"
                           " 'connectionRefused:Connection refused', strftime('%s','now'), strftime('%s','now'))");
     }
     qint64 storedExecutions() const
@@ -185,7 +243,7 @@ private Q_SLOTS:
         QVERIFY2(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0, "ffmpeg could not make the clip");
         QFile file(clip);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        serveClip("/panel/testsrc.mp4", file.readAll());
+        serveClip("/panel/(testsrc|evening).mp4", file.readAll());
         m_server.start();
     }
 
@@ -276,6 +334,40 @@ private Q_SLOTS:
                                     [this] { return listShows() && videoShowsPicture(); }),
                  "after the full-window player the panel showed no picture");
         saveShot(QStringLiteral("detail-player-back"));
+    }
+
+    // Fifty switches of the panel between two finished clips, each shown in
+    // the panel's own player after a turn in the floating video. The
+    // resident memory before, every ten switches and after goes to the log:
+    // the figure is measured here, its bound is the benchmark's.
+    void fiftySwitchesBetweenTwoClipsInTheRunningApp()
+    {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(clipUrl()));
+        QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(startFromUrlField(otherClipUrl()));
+        QVERIFY(waitForStatus(otherClipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(stopApp());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        // The newest row first; the list has no focused row yet, so Down
+        // focuses it. Then the rows take turns.
+        QVERIFY2(showRowInPanel(firstRow.y(), QStringLiteral("Down")), "the newest row never played in the panel");
+        saveShot(QStringLiteral("detail-switches-first"));
+        const qint64 before = residentKib();
+        for (int i = 0; i < 50; ++i) {
+            const bool older = i % 2 == 0;
+            QVERIFY2(showRowInPanel(older ? secondRowY : firstRow.y(), older ? QStringLiteral("Down") : QStringLiteral("Up")),
+                     qPrintable(QStringLiteral("switch %1 showed no player of the other clip").arg(i + 1)));
+            if (i < 2)
+                saveShot(QStringLiteral("detail-switches-%1").arg(i + 1));
+            if ((i + 1) % 10 == 0)
+                qInfo("resident memory after %d panel switches: %lld KiB (%lld KiB at the start)", i + 1,
+                      residentKib(), before);
+        }
+        saveShot(QStringLiteral("detail-switches-last"));
+        QVERIFY(before > 0 && residentKib() > 0);
     }
 
     // A source execution that failed before it made any download: a click

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <csignal>
+#include <httplib.h>
 
 using namespace korvel::test;
 
@@ -21,6 +22,29 @@ QString probe(const QString& path, const QString& kind, const QString& entry) {
     if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
         return {};
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+// A page ("watch.html") whose video is an HLS master playlist of the same
+// clip at 720p and 360p, all in `folder`; false when ffmpeg could not make it.
+// A link straight to a playlist would offer its best quality alone.
+bool makeQualityLadder(const QString& folder, int seconds) {
+    QDir().mkpath(folder);
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(folder);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=15",
+                  "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-filter_complex",
+                  "[0:v]split=2[high][full];[full]scale=640:360[low]", "-map", "[high]", "-map", "[low]", "-map",
+                  "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                  "-b:v:0", "1200k", "-b:v:1", "400k", "-var_stream_map", "v:0,a:0 v:1,a:1", "-master_pl_name",
+                  "master.m3u8", "-f", "hls", "-hls_time", "2", "-hls_playlist_type", "vod",
+                  "-hls_segment_filename", "v%v_%d.ts", "v%v.m3u8"});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return false;
+    QFile page(QDir(folder).filePath(QStringLiteral("watch.html")));
+    return page.open(QIODevice::WriteOnly) &&
+           page.write("<!DOCTYPE html><html><head><title>Evening walk</title></head><body><video controls>"
+                      "<source src=\"master.m3u8\" type=\"application/x-mpegURL\"></video></body></html>") > 0;
 }
 
 } // namespace
@@ -45,7 +69,11 @@ class QuickDownloadRoadTest : public RoadFixture {
     // link being read while the sheet is open.
     static constexpr QRect sheetArea{QPoint(296, 30), QSize(560, 660)};
 
+    // In video mode, for the two-quality stream: the "360p" row.
+    static constexpr QPoint video360{380, 388};
+
     double m_clipSeconds = 0;
+    double m_ladderSeconds = 0;
 
     QString clipUrl(const QString& road) const {
         return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(road);
@@ -130,6 +158,10 @@ private Q_SLOTS:
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
         m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
         serveClip("/([a-z0-9-]+)/clip.mp4", clip);
+        const QString ladder = m_work.filePath(QStringLiteral("ladder"));
+        QVERIFY2(makeQualityLadder(ladder, 4), "ffmpeg could not make the two qualities");
+        m_ladderSeconds = 4;
+        QVERIFY(m_server.server().set_mount_point("/ladder", ladder.toStdString()));
         m_server.start();
     }
 
@@ -145,6 +177,25 @@ private Q_SLOTS:
         ROAD_STEP(downloadAudioAt192(url));
         QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList{completedFile(url, m_clipSeconds)});
         QCOMPARE(rows().size(), 1);
+    }
+
+    // A page whose video comes in 720p and 360p: the person picks 360p in
+    // the sheet, and the completed file is 360 pixels tall.
+    void pick360p() {
+        ROAD_STEP(useManualHome());
+        ROAD_STEP(startApp());
+        const QString url = m_server.baseUrl() + QStringLiteral("/ladder/watch.html");
+        ROAD_STEP(openSheetFor(url));
+        saveShot(QStringLiteral("quick-sheet-qualities"));
+        QVERIFY2(clickInSheet(video360), "the 360p row took no click");
+        saveShot(QStringLiteral("quick-sheet-360p"));
+        m_display->click(m_app->at(downloadButton.x(), downloadButton.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the sheet stayed open");
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(180000)), qPrintable(describe(rows())));
+        saveShot(QStringLiteral("quick-sheet-360p-done"));
+        const QString file = completedFile(url, m_ladderSeconds);
+        QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
+        QCOMPARE(probe(file, QStringLiteral("v"), QStringLiteral("height")), QStringLiteral("360"));
     }
 
     // "Remember my choice" ticked in the sheet: the choice is stored and

@@ -2,7 +2,6 @@
 
 #include "core/binaries/engine_kill_switches.h"
 #include "core/binaries/tool_providers.h"
-#include "core/media/device_playback.h"
 #include "core/network/backend_providers.h"
 #include "core/platform/monotonic_clock.h"
 #include "core/providers/app/app_providers.h"
@@ -159,14 +158,6 @@ EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref) {
     const std::shared_ptr<WindowsSignatureCheck> signatures = ref.watchShared(windowsSignatureCheckProvider);
     holders.tools = [tools, signatures](const QStringList& enabledKeys) {
         EngineKillSwitches::apply(enabledKeys, *tools, *signatures);
-    };
-    // Device playback reads its switch from the preferences when it measures.
-    std::weak_ptr<PreferenceStore> preferences = ref.watchShared(sharedPreferencesProvider);
-    // The write is queued with the store, which finishes it before it goes; a
-    // failed write leaves the old value for the next start.
-    holders.keepDeviceCodecOff = [preferences](bool on) {
-        if (const auto store = preferences.lock())
-            detach(store->setBool(DevicePlayback::kSwitchKey, on), QCoreApplication::instance());
     };
     return holders;
 }

@@ -49,8 +49,8 @@ extern const Provider<NotificationCenterService> notificationCenterServiceProvid
 TicketPollService::Dependencies coreTicketPollDependencies(ProviderRef& ref);
 
 // The core's holders of the engine kill switches: the tools and their
-// signature check, and the kept device-codec switch. The provider of all the
-// holders lives with the media output, which adds its encoder's.
+// signature check. The provider of all the holders lives with the media
+// output, which adds its encoder's and the device probe's.
 EngineKillSwitches::Holders coreKillSwitchHolders(ProviderRef& ref);
 
 } // namespace korvel

@@ -8,6 +8,7 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/panel_track_source.h"
+#include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
@@ -51,6 +52,23 @@ private:
     std::weak_ptr<NavigationNotifier> m_navigation;
 };
 
+// The window's right panel.
+class RightPanelDetail final : public ShownDetailPanel {
+public:
+    explicit RightPanelDetail(std::weak_ptr<RightPanelNotifier> panel) : m_panel(std::move(panel)) {}
+    qint64 shownDownloadId() const override {
+        const auto notifier = m_panel.lock();
+        return notifier && notifier->isDetail() ? notifier->downloadId() : 0;
+    }
+    void closePanel() override {
+        if (const auto notifier = m_panel.lock())
+            notifier->showQuickStart();
+    }
+
+private:
+    std::weak_ptr<RightPanelNotifier> m_panel;
+};
+
 } // namespace
 
 std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container) {
@@ -72,15 +90,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.encodes = container.readShared(mediaOutputProgressProvider);
     deps.clock = container.readShared(clockProvider);
     deps.timers = container.readShared(timerSourceProvider);
-    const std::weak_ptr<RightPanelNotifier> panel = container.readShared(rightPanelProvider);
-    deps.closePanel = [panel] {
-        if (const auto notifier = panel.lock())
-            notifier->showQuickStart();
-    };
-    deps.shownDownloadId = [panel]() -> qint64 {
-        const auto notifier = panel.lock();
-        return notifier && notifier->isDetail() ? notifier->downloadId() : 0;
-    };
+    deps.panel = std::make_shared<RightPanelDetail>(container.readShared(rightPanelProvider));
     deps.networkSettings = std::make_shared<AdvancedSettingsPage>(container.readShared(settingsInitialSectionProvider),
                                                                   container.readShared(navigationProvider));
     ExecutionDetailModel::Deps executions;

@@ -8,6 +8,7 @@
 #include "core/utils/async/detach.h"
 #include "features/download_detail/domain/detail_processing.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
+#include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_list/domain/download_list_helpers.h"
@@ -52,8 +53,8 @@ DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QOb
     : DetailCardModel(parent)
     , m_deps(std::move(deps))
     , m_row(std::move(download)) {
-    if (!m_deps.frames || !m_deps.signIn)
-        throw std::invalid_argument("DownloadDetailModel needs the end of frame and the site sign-in");
+    if (!m_deps.frames || !m_deps.signIn || !m_deps.panel)
+        throw std::invalid_argument("DownloadDetailModel needs the end of frame, the site sign-in and its panel");
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
     if (m_deps.liveProgress)
         m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
@@ -201,8 +202,8 @@ void DownloadDetailModel::closeDeletedRow() {
         if (!self)
             return;
         self->m_closeScheduled = false;
-        if (self->m_deps.shownDownloadId && self->m_deps.shownDownloadId() == self->m_row.id && self->m_deps.closePanel)
-            self->m_deps.closePanel();
+        if (self->m_deps.panel->shownDownloadId() == self->m_row.id)
+            self->m_deps.panel->closePanel();
     };
     m_deps.frames->afterFrame(close);
 }
@@ -231,7 +232,7 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
     }
     if (action == DetailAction::remove || action == DetailAction::removeFromList) {
         if (m_deps.deletion)
-            detach(m_deps.deletion->deleteOne(QPointer<QObject>(view), m_row, {}, m_deps.closePanel), this);
+            detach(m_deps.deletion->deleteOne(QPointer<QObject>(view), m_row, {}, [panel = m_deps.panel] { panel->closePanel(); }), this);
         return;
     }
     if (action == DetailAction::signIn) {

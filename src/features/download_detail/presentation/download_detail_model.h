@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -26,6 +25,7 @@ class FrameScheduler;
 class SourceLoginRetry;
 class FailureAdviceNotifier;
 class NetworkSettingsOpener;
+class ShownDetailPanel;
 class ProviderContainer;
 template <class T> class StateCell;
 template <class T> class AsyncValue;
@@ -63,9 +63,8 @@ public:
         std::shared_ptr<TimerSource> timers;
         // The failure views and the sign-in answer of a failed row.
         ProviderContainer* container = nullptr;
-        // Closes the panel (quick start), and the download it shows now.
-        std::function<void()> closePanel;
-        std::function<qint64()> shownDownloadId;
+        // Closed once the download it shows is deleted.
+        std::shared_ptr<ShownDetailPanel> panel;
         std::shared_ptr<NetworkSettingsOpener> networkSettings;
         std::shared_ptr<FrameScheduler> frames;
         // The sign-in that a failure asking for one offers, before its retry.

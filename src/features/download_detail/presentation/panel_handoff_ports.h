@@ -3,6 +3,10 @@
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace korvel {
 
 // Where the panel goes once its player reached the end of a queue entry.
@@ -25,6 +29,29 @@ class MiniPlayerOpener {
 public:
     virtual ~MiniPlayerOpener() = default;
     virtual void openMiniPlayer(MiniVideoPlayerState state) = 0;
+};
+
+// The full-window player, for the panel's live player or for a file the
+// panel could not play.
+class FullPlayerOpener {
+public:
+    virtual ~FullPlayerOpener() = default;
+    // Takes `player` over; `closed` runs once with what the screen gives
+    // back (none when it gave nothing).
+    virtual void openFullPlayer(DownloadEntity download, std::shared_ptr<PipPlayer> player, qint64 positionMs,
+                                bool playing, std::function<void(std::optional<PlayerHandoffResult>)> closed) = 0;
+    // Opens the download's file itself.
+    virtual void openPlayerFor(const DownloadEntity& download) = 0;
+};
+
+// The desktop's own apps, for what the panel does not show itself.
+class DesktopFileOpener {
+public:
+    virtual ~DesktopFileOpener() = default;
+    // The file manager on the download's file.
+    virtual void revealFile(const DownloadEntity& download) = 0;
+    // The desktop's image viewer on `path`.
+    virtual void openImage(const QString& path) = 0;
 };
 
 } // namespace korvel

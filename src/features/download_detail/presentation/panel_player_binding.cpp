@@ -105,6 +105,69 @@ private:
     QPointer<FloatingVideoHost> m_host;
 };
 
+// The window's full-screen video and audio players.
+class FloatingVideoFullPlayer final : public FullPlayerOpener {
+public:
+    explicit FloatingVideoFullPlayer(FloatingVideoHost& host)
+        : m_host(&host)
+    {
+    }
+    void openFullPlayer(DownloadEntity download, std::shared_ptr<PipPlayer> player, qint64 positionMs, bool playing,
+                        std::function<void(std::optional<PlayerHandoffResult>)> closed) override
+    {
+        const std::shared_ptr<MpvPlayer> mpv = std::dynamic_pointer_cast<MpvPlayer>(player);
+        if (!m_host || !mpv) {
+            closed(std::nullopt);
+            return;
+        }
+        const qint64 id = download.id;
+        const bool video = FileUtils::isVideoFile(download.filename);
+        PlayerScreenCore::Inputs inputs{std::move(download), mpv, positionMs, playing};
+        if (video)
+            m_host->openVideoScreen(std::move(inputs));
+        else
+            m_host->openAudioScreen(std::move(inputs));
+        PlayerScreenCore* screen =
+            video ? static_cast<PlayerScreenCore*>(m_host->videoScreen()) : m_host->audioScreen();
+        if (!screen) {
+            closed(std::nullopt);
+            return;
+        }
+        new FullPlayerWatch(*m_host, screen, id, std::move(closed));
+    }
+    void openPlayerFor(const DownloadEntity& download) override
+    {
+        if (m_host)
+            detach(m_host->openFullPlayerFor(download), m_host);
+    }
+
+private:
+    QPointer<FloatingVideoHost> m_host;
+};
+
+// The file manager and the image viewer of the desktop; nothing outside the
+// download's folder is handed to them.
+class DesktopPanelFiles final : public DesktopFileOpener {
+public:
+    explicit DesktopPanelFiles(std::shared_ptr<DesktopFiles> desktop)
+        : m_desktop(std::move(desktop))
+    {
+    }
+    void revealFile(const DownloadEntity& download) override
+    {
+        if (const std::optional<QString> path = DownloadFiles::containedPath(download); path && m_desktop)
+            detach(m_desktop->reveal(*path), nullptr);
+    }
+    void openImage(const QString& path) override
+    {
+        if (m_desktop)
+            detach(m_desktop->open(path), nullptr);
+    }
+
+private:
+    std::shared_ptr<DesktopFiles> m_desktop;
+};
+
 } // namespace
 
 PanelPlayerModel::Deps panelPlayerDeps(ProviderContainer& container, FloatingVideoHost& playback,
@@ -123,40 +186,8 @@ PanelPlayerModel::Deps panelPlayerDeps(ProviderContainer& container, FloatingVid
     const auto miniPlayer = std::make_shared<FloatingMiniPlayer>(playback);
     deps.miniPlayerPresence = miniPlayer;
     deps.miniPlayerOpener = miniPlayer;
-    const QPointer<FloatingVideoHost> host(&playback);
-    deps.openFullPlayer = [host](DownloadEntity download, std::shared_ptr<PipPlayer> player, qint64 positionMs,
-                                 bool playing, std::function<void(std::optional<PlayerHandoffResult>)> closed) {
-        const std::shared_ptr<MpvPlayer> mpv = std::dynamic_pointer_cast<MpvPlayer>(player);
-        if (!host || !mpv) {
-            closed(std::nullopt);
-            return;
-        }
-        const qint64 id = download.id;
-        const bool video = FileUtils::isVideoFile(download.filename);
-        PlayerScreenCore::Inputs inputs{std::move(download), mpv, positionMs, playing};
-        if (video)
-            host->openVideoScreen(std::move(inputs));
-        else
-            host->openAudioScreen(std::move(inputs));
-        PlayerScreenCore* screen = video ? static_cast<PlayerScreenCore*>(host->videoScreen()) : host->audioScreen();
-        if (!screen) {
-            closed(std::nullopt);
-            return;
-        }
-        new FullPlayerWatch(*host, screen, id, std::move(closed));
-    };
-    deps.openPlayerFor = [host](const DownloadEntity& download) {
-        if (host)
-            detach(host->openFullPlayerFor(download), host);
-    };
-    deps.revealFile = [desktop](const DownloadEntity& download) {
-        if (const std::optional<QString> path = DownloadFiles::containedPath(download); path && desktop)
-            detach(desktop->reveal(*path), nullptr);
-    };
-    deps.openImage = [desktop](const QString& path) {
-        if (desktop)
-            detach(desktop->open(path), nullptr);
-    };
+    deps.fullPlayer = std::make_shared<FloatingVideoFullPlayer>(playback);
+    deps.desktop = std::make_shared<DesktopPanelFiles>(std::move(desktop));
     return deps;
 }
 

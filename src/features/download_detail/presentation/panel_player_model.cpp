@@ -67,8 +67,8 @@ PanelPlayerModel::PanelPlayerModel(Deps deps, DownloadEntity download, Start sta
     , m_panelVisible(start.panelVisible)
     , m_autoPlay(start.autoPlay)
 {
-    if (!m_deps.players || !m_deps.frames)
-        throw std::invalid_argument("PanelPlayerModel needs its players and the end of frame");
+    if (!m_deps.players || !m_deps.frames || !m_deps.fullPlayer || !m_deps.desktop)
+        throw std::invalid_argument("PanelPlayerModel needs its players, the end of frame, the full player and the desktop");
     m_isVideo = FileUtils::isVideoFile(m_download.filename);
     m_isAudio = !m_isVideo && FileUtils::isAudioFile(m_download.filename);
     m_isImage = FileUtils::isImageFile(m_download.filename);
@@ -714,7 +714,7 @@ void PanelPlayerModel::moveToMiniPlayer()
 
 void PanelPlayerModel::expandFullscreen()
 {
-    if (!m_player || !m_deps.openFullPlayer)
+    if (!m_player)
         return;
     const std::shared_ptr<PipPlayer> player = m_player;
     syncSnapshot();
@@ -729,11 +729,11 @@ void PanelPlayerModel::expandFullscreen()
     setPlayingShown(false);
     Q_EMIT viewChanged();
     const QPointer<PanelPlayerModel> self(this);
-    m_deps.openFullPlayer(m_download, player, position, wasPlaying,
-                          [self, position](std::optional<PlayerHandoffResult> result) {
-                              if (self)
-                                  self->handBack(result, position);
-                          });
+    m_deps.fullPlayer->openFullPlayer(m_download, player, position, wasPlaying,
+                                      [self, position](std::optional<PlayerHandoffResult> result) {
+                                          if (self)
+                                              self->handBack(result, position);
+                                      });
 }
 
 void PanelPlayerModel::handBack(std::optional<PlayerHandoffResult> result, qint64 positionMs)
@@ -759,20 +759,18 @@ void PanelPlayerModel::handBack(std::optional<PlayerHandoffResult> result, qint6
 
 void PanelPlayerModel::openFullPlayerForFile()
 {
-    if (m_deps.openPlayerFor)
-        m_deps.openPlayerFor(m_download);
+    m_deps.fullPlayer->openPlayerFor(m_download);
 }
 
 void PanelPlayerModel::revealFile()
 {
-    if (m_deps.revealFile)
-        m_deps.revealFile(m_download);
+    m_deps.desktop->revealFile(m_download);
 }
 
 void PanelPlayerModel::openImage()
 {
-    if (m_path && m_deps.openImage)
-        m_deps.openImage(*m_path);
+    if (m_path)
+        m_deps.desktop->openImage(*m_path);
 }
 
 } // namespace korvel

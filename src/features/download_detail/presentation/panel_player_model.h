@@ -75,16 +75,8 @@ public:
         std::shared_ptr<NextDownloadShower> next;
         std::shared_ptr<MiniPlayerPresence> miniPlayerPresence;
         std::shared_ptr<MiniPlayerOpener> miniPlayerOpener;
-        // The full-window player takes the live player over; `closed` runs
-        // once with what it gives back (none when it gave nothing).
-        std::function<void(DownloadEntity download, std::shared_ptr<PipPlayer> player, qint64 positionMs, bool playing,
-                           std::function<void(std::optional<PlayerHandoffResult>)> closed)>
-            openFullPlayer;
-        // The full-window player of the download, opening the file itself.
-        std::function<void(const DownloadEntity&)> openPlayerFor;
-        std::function<void(const DownloadEntity&)> revealFile;
-        // The image viewer of the desktop.
-        std::function<void(const QString& path)> openImage;
+        std::shared_ptr<FullPlayerOpener> fullPlayer;
+        std::shared_ptr<DesktopFileOpener> desktop;
     };
 
     struct Start {

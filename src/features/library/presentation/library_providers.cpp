@@ -9,6 +9,7 @@
 #include "features/library/data/library_repository.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
+#include "features/library/presentation/download_folder_commit.h"
 #include "features/library/presentation/library_root_confirmation.h"
 #include "features/settings/presentation/settings_providers.h"
 
@@ -59,6 +60,13 @@ const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinat
         deps.libraryRoot = ref.watch(libraryRootProvider);
         deps.tr = l10n::translationLookup();
         return std::make_shared<DownloadCollectionDestinationNotifier>(std::move(deps));
+    });
+
+const Provider<DownloadFolderCommit> downloadFolderCommitProvider(
+    QStringLiteral("downloadFolderCommitProvider"), [](ProviderRef& ref) {
+        return std::make_shared<DownloadFolderCommit>(
+            ref.watch(libraryRootProvider), ref.watchShared(libraryDestinationResolverProvider),
+            ref.watchShared(downloadCollectionDestinationProvider), ref.watchShared(activePresetProvider));
     });
 
 const Provider<LibraryRootPrompter> libraryRootPrompterProvider(QStringLiteral("libraryRootPrompterProvider"),

@@ -7,6 +7,7 @@
 namespace korvel {
 
 class DownloadCollectionDestinationNotifier;
+class DownloadFolderCommit;
 class LibraryDestinationResolver;
 class LibraryRepository;
 class LibraryRootPrompter;
@@ -19,6 +20,8 @@ extern const Provider<LibraryRootService> libraryRootServiceProvider;
 extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProvider;
 // The default download collection, its label and its commit.
 extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider;
+// The commit of a folder picked on the computer as the download destination.
+extern const Provider<DownloadFolderCommit> downloadFolderCommitProvider;
 // The dialogs of the Library Root confirmation; the window binds its own.
 // Without a window every question is answered as dismissed.
 extern const Provider<LibraryRootPrompter> libraryRootPrompterProvider;

@@ -1,5 +1,7 @@
 #include "features/media_output/data/media_output_providers.h"
 
+#include "core/media/device_playback.h"
+#include "core/media/playback_preferences.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
@@ -14,6 +16,32 @@
 #include <QCoreApplication>
 
 namespace korvel {
+
+namespace {
+
+// The preference store as the device probe reads it. A write lands in the
+// store at once and reaches the disk through the store's own queue; a failed
+// save leaves the old value for the next start.
+class StorePlaybackPreferences final : public PlaybackPreferences {
+public:
+    explicit StorePlaybackPreferences(std::shared_ptr<PreferenceStore> store)
+        : m_store(std::move(store)) {}
+    std::optional<bool> getBool(const QString& key) const override { return m_store->getBool(key); }
+    std::optional<QString> getString(const QString& key) const override { return m_store->getString(key); }
+    bool setBool(const QString& key, bool value) override {
+        detach(m_store->setBool(key, value), QCoreApplication::instance());
+        return true;
+    }
+    bool setString(const QString& key, const QString& value) override {
+        detach(m_store->setString(key, value), QCoreApplication::instance());
+        return true;
+    }
+
+private:
+    std::shared_ptr<PreferenceStore> m_store;
+};
+
+} // namespace
 
 const Provider<MediaOutputProgress>
     mediaOutputProgressProvider(QStringLiteral("mediaOutputProgressProvider"), [](ProviderRef& ref) {
@@ -54,5 +82,11 @@ const Provider<MediaOutputEnvironment>
         environment.probes = std::make_shared<MediaProbeCache>();
         return environment;
     });
+
+const Provider<DevicePlayback> devicePlaybackProvider(QStringLiteral("devicePlaybackProvider"), [](ProviderRef& ref) {
+    DevicePlayback::Environment environment;
+    environment.preferences = std::make_shared<StorePlaybackPreferences>(ref.watchShared(sharedPreferencesProvider));
+    return std::make_shared<DevicePlayback>(std::move(environment));
+});
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 
 namespace korvel {
 
+class DevicePlayback;
 class EngineStepStats;
 class H264HardwareEncoder;
 class MediaOutputProgress;
@@ -14,5 +15,8 @@ extern const Provider<MediaOutputProgress> mediaOutputProgressProvider;
 extern const Provider<H264HardwareEncoder> h264HardwareEncoderProvider;
 extern const Provider<EngineStepStats> engineStepStatsProvider;
 extern const Provider<MediaOutputEnvironment> mediaOutputEnvironmentProvider;
+// What the machine decodes, measured with the tools' ffmpeg; its last
+// snapshot and its kill switch live in the preference store.
+extern const Provider<DevicePlayback> devicePlaybackProvider;
 
 } // namespace korvel

@@ -1,4 +1,5 @@
 #include "features/media_output/data/chapter_metadata.h"
+#include "core/media/device_playback.h"
 #include "core/errors/conversion_disk_full.h"
 #include "features/media_output/data/engine_step_stats.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
@@ -152,6 +153,37 @@ private Q_SLOTS:
         QFile file(QDir(dir.path()).filePath(QStringLiteral("preferences.json")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains(H264HardwareEncoder::kSwitchKey.toUtf8()));
+    }
+
+    // The shared device probe reads the snapshot an earlier run kept in the
+    // preference store, and what it measures lands there before the store goes.
+    void theDeviceProbeKeepsItsSnapshotInTheStore() {
+        QTemporaryDir dir;
+        std::shared_ptr<PreferenceStore> preferences = waitTask(PreferenceStore::openInFolder(dir.path()));
+        const QString earlier = QStringLiteral(R"({"os":"%1","mf":true,"vp9_player":true})")
+                                    .arg(DevicePlayback::currentSystemVersion());
+        QVERIFY(waitTask(preferences->setString(DevicePlayback::kLastKey, earlier)));
+        const std::weak_ptr<PreferenceStore> store = preferences;
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(sharedPreferencesProvider.overrideWithShared(std::move(preferences)));
+        auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+        DevicePlayback& device = container->read(devicePlaybackProvider);
+        const DevicePlaybackSupport restored = waitTask(device.refresh(std::nullopt));
+        QVERIFY(restored.mediaFoundation && restored.vp9Player && !restored.av1Player);
+        QVERIFY(!device.measured());
+
+        // An ffmpeg that lists no hardware decoders measures nothing decodable.
+        waitTask(device.refresh(QStringLiteral("/nonexistent/ffmpeg")));
+        QVERIFY(device.measured());
+        QCOMPARE(device.current(), DevicePlaybackSupport{});
+        container->dispose();
+        container.reset();
+        QVERIFY(store.expired());
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("preferences.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        QVERIFY(kept.contains(DevicePlayback::kLastKey.toUtf8()));
+        QVERIFY(kept.contains("vp9_player\\\":false"));
     }
 
     void hardwareEncoderChoice() {
