@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_detail/presentation/detail_card_model.h"
+#include "features/download_detail/presentation/failure_views.h"
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
 
@@ -61,8 +62,8 @@ public:
         std::shared_ptr<MediaOutputProgress> encodes;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
-        // The failure views and the sign-in answer of a failed row.
-        ProviderContainer* container = nullptr;
+        // The failure views and the sign-in answer of a failed row; none shows the card alone.
+        std::shared_ptr<FailureViews> failureViews;
         // Closes the panel (quick start), and the download it shows now.
         std::function<void()> closePanel;
         std::function<qint64()> shownDownloadId;
