@@ -35,7 +35,7 @@ DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCall
     DownloadDetailModel::Deps deps;
     deps.downloads = app.container->readShared(downloadsNotifierProvider);
     deps.liveProgress = app.container->readShared(downloadProgressRegistryProvider);
-    deps.container = app.container.get();
+    deps.failureViews = failureViews(*app.container);
     deps.frames = std::make_shared<ImmediateFrames>();
     deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(), std::make_shared<FakeSignInCookies>());
     deps.panel = calls.panel;

@@ -201,7 +201,7 @@ private Q_SLOTS:
             return std::vector<StallSample>{{1, QStringLiteral("1:1"), StallPhase::download,
                                              DownloadProgressSnapshot{1, bytes, 100, 0}, std::nullopt}};
         });
-        DownloadStallFeed feed(container, {model});
+        DownloadStallFeed feed(DownloadStallWatch::fromContainer(container), {model});
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
         const auto role = [&model](int r, int role) { return model->data(model->index(r), role); };
 

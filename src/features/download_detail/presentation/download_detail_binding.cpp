@@ -4,8 +4,14 @@
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "features/media_output/data/media_output_providers.h"
 #include "features/download_detail/presentation/download_detail_host.h"
+#include "features/download_detail/presentation/failure_views.h"
+#include "features/incidents/data/failure_advice_notifier.h"
+#include "features/incidents/presentation/incident_view_providers.h"
+#include "features/incidents/providers/incident_card_providers.h"
+#include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/download_detail/presentation/network_settings_opener.h"
 #include "features/download_detail/presentation/panel_track_source.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
@@ -69,7 +75,34 @@ private:
     std::weak_ptr<RightPanelNotifier> m_panel;
 };
 
+// The failure views the container's incident sources make.
+class ContainerFailureViews final : public FailureViews {
+public:
+    explicit ContainerFailureViews(ProviderContainer& container)
+        : m_container(container) {}
+    std::shared_ptr<AsyncValue<QList<PlatformCookie>>> platformCookies() override {
+        return m_container.readShared(allPlatformCookiesProvider);
+    }
+    std::shared_ptr<StateCell<bool>> signInSuppressed(qint64 downloadId) override {
+        return m_container.readShared(signInSuppressedProvider(QString::number(downloadId)));
+    }
+    FailureAdviceModel* createAdvice(const DownloadEntity& download, QObject* parent) override {
+        return createFailureAdvice(m_container, download, parent);
+    }
+    SupportFailureSectionModel* createSupportSection(const DownloadEntity& download, QObject* parent) override {
+        return createSupportFailureSection(m_container, download, parent);
+    }
+    std::shared_ptr<FailureAdviceNotifier> advice() override { return m_container.readShared(failureAdviceProvider); }
+
+private:
+    ProviderContainer& m_container;
+};
+
 } // namespace
+
+std::shared_ptr<FailureViews> failureViews(ProviderContainer& container) {
+    return std::make_shared<ContainerFailureViews>(container);
+}
 
 std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container) {
     return std::make_shared<ContainerSignInCookies>(container);
@@ -83,7 +116,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.downloads = container.readShared(downloadsNotifierProvider);
     deps.commands = std::move(commands);
     deps.deletion = std::move(deletion);
-    deps.container = &container;
+    deps.failureViews = failureViews(container);
     deps.frames = std::move(frames);
     deps.signIn = std::make_shared<SourceLoginRetry>(std::move(login), signInCookies(container));
     deps.liveProgress = container.readShared(downloadProgressRegistryProvider);

@@ -9,6 +9,7 @@ namespace korvel {
 class DownloadCommands;
 class DownloadDeletionService;
 class DownloadDetailHost;
+class FailureViews;
 class FrameScheduler;
 class SiteLogin;
 class SignInCookies;
@@ -17,6 +18,8 @@ class ProviderContainer;
 // The host of the right panel's download views, over the list's commands;
 // the views close the panel through it, open the network settings and sign
 // in to a site through `login`.
+// The failure views of the container's incident sources.
+std::shared_ptr<FailureViews> failureViews(ProviderContainer& container);
 // The URL cookie files of the container, made anew after a sign-in.
 std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container);
 

@@ -1,7 +1,5 @@
 #include "features/download_detail/presentation/download_detail_host.h"
 
-#include "core/providers/provider_container.h"
-#include "core/services/web_view/web_view_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 
@@ -41,8 +39,8 @@ ExecutionDetailModel* DownloadDetailHost::openExecution(QObject* view) {
     }
     ExecutionDetailModel::Deps deps = *m_executions;
     // Read anew for each view: a sign-in drops the list and the provider makes another.
-    if (m_deps.container)
-        deps.cookies = m_deps.container->readShared(allPlatformCookiesProvider);
+    if (m_deps.failureViews)
+        deps.cookies = m_deps.failureViews->platformCookies();
     return new ExecutionDetailModel(std::move(deps), std::move(session), shown->executionActions, view ? view : this);
 }
 

@@ -3,8 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/network/state_cell.h"
-#include "core/providers/provider_container.h"
-#include "core/services/web_view/web_view_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_detail/domain/detail_processing.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
@@ -21,10 +19,7 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/incidents/data/failure_advice_notifier.h"
 #include "features/incidents/presentation/failure_advice_model.h"
-#include "features/incidents/presentation/incident_view_providers.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
-#include "features/incidents/providers/incident_card_providers.h"
-#include "features/incidents/providers/incident_watcher_provider.h"
 
 #include <stdexcept>
 
@@ -172,19 +167,19 @@ void DownloadDetailModel::followFailure() {
     delete m_support;
     m_signInSuppressed.reset();
     m_cookies.reset();
-    if (key && m_deps.container) {
+    if (key && m_deps.failureViews) {
         try {
             if (DownloadRecoveryPresentation::recoveryFor(m_row).offersSignIn) {
-                m_cookies = m_deps.container->readShared(allPlatformCookiesProvider);
+                m_cookies = m_deps.failureViews->platformCookies();
                 connect(&m_cookies->settled(), &FlightSignal::done, this, &DownloadDetailModel::rebuildCard);
             }
-            m_signInSuppressed = m_deps.container->readShared(signInSuppressedProvider(QString::number(m_row.id)));
+            m_signInSuppressed = m_deps.failureViews->signInSuppressed(m_row.id);
             connect(m_signInSuppressed.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::rebuildCard);
             if (failedCardTakesAdvice(m_row, failedFacts())) {
-                m_advice = createFailureAdvice(*m_deps.container, m_row, this);
+                m_advice = m_deps.failureViews->createAdvice(m_row, this);
                 connect(m_advice, &FailureAdviceModel::changed, this, &DownloadDetailModel::rebuildCard);
             }
-            m_support = createSupportFailureSection(*m_deps.container, m_row, this);
+            m_support = m_deps.failureViews->createSupportSection(m_row, this);
         } catch (...) {
             // Without the incident sources the card stands alone.
             appLogger().debug(QStringLiteral("Failure views unavailable: ") + errorText(std::current_exception()));
@@ -254,9 +249,9 @@ void DownloadDetailModel::trigger(int index, QObject* view) {
     case DetailAction::openBrowser: detach(commands.openInBrowser(caller, m_row, false), this); break;
     case DetailAction::retry: {
         std::shared_ptr<FailureAdviceNotifier> advice;
-        if (m_deps.container && m_advice) {
+        if (m_deps.failureViews && m_advice) {
             try {
-                advice = m_deps.container->readShared(failureAdviceProvider);
+                advice = m_deps.failureViews->advice();
             } catch (...) {
                 appLogger().debug(QStringLiteral("Card retry untracked: ") + errorText(std::current_exception()));
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_detail/presentation/detail_card_model.h"
+#include "features/download_detail/presentation/failure_views.h"
 #include "features/incidents/presentation/failure_advice_model.h"
 #include "features/incidents/presentation/support_failure_section_model.h"
 
@@ -26,7 +27,6 @@ class SourceLoginRetry;
 class FailureAdviceNotifier;
 class NetworkSettingsOpener;
 class ShownDetailPanel;
-class ProviderContainer;
 template <class T> class StateCell;
 template <class T> class AsyncValue;
 struct PlatformCookie;
@@ -61,8 +61,8 @@ public:
         std::shared_ptr<MediaOutputProgress> encodes;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
-        // The failure views and the sign-in answer of a failed row.
-        ProviderContainer* container = nullptr;
+        // The failure views and the sign-in answer of a failed row; none shows the card alone.
+        std::shared_ptr<FailureViews> failureViews;
         // Closed once the download it shows is deleted.
         std::shared_ptr<ShownDetailPanel> panel;
         std::shared_ptr<NetworkSettingsOpener> networkSettings;

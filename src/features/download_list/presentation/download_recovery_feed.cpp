@@ -1,16 +1,15 @@
 #include "features/download_list/presentation/download_recovery_feed.h"
 
-#include "core/providers/provider_container.h"
+#include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 namespace korvel {
 
-DownloadRecoveryFeed::DownloadRecoveryFeed(ProviderContainer& container,
+DownloadRecoveryFeed::DownloadRecoveryFeed(std::shared_ptr<YouTubeHttpRecovery> recovery,
                                            QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent)
     : QObject(parent)
-    , m_recovery(container.readShared(youtubeHttpRecoveryProvider))
+    , m_recovery(requiredPort(std::move(recovery), "DownloadRecoveryFeed", "YouTubeHttpRecovery"))
     , m_models(std::move(models)) {
     connect(m_recovery.get(), &YouTubeHttpRecovery::changed, this, &DownloadRecoveryFeed::follow);
     follow();

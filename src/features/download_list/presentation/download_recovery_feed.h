@@ -7,7 +7,6 @@
 namespace korvel {
 
 class DownloadListItemModel;
-class ProviderContainer;
 class YouTubeHttpRecovery;
 
 // Hands the running HTTP 403 recovery attempts to the download lists, so a
@@ -15,8 +14,9 @@ class YouTubeHttpRecovery;
 class DownloadRecoveryFeed final : public QObject {
     Q_OBJECT
 public:
-    DownloadRecoveryFeed(ProviderContainer& container, QList<std::shared_ptr<DownloadListItemModel>> models,
-                         QObject* parent = nullptr);
+    // A missing recovery throws std::invalid_argument naming it.
+    DownloadRecoveryFeed(std::shared_ptr<YouTubeHttpRecovery> recovery,
+                         QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent = nullptr);
 
 private:
     void follow();

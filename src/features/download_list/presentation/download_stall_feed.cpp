@@ -1,32 +1,28 @@
 #include "features/download_list/presentation/download_stall_feed.h"
 
-#include "core/providers/provider_container.h"
+#include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
-#include "features/downloads/presentation/download_stall_providers.h"
 
 namespace korvel {
 
-DownloadStallFeed::DownloadStallFeed(ProviderContainer& container,
+DownloadStallFeed::DownloadStallFeed(std::shared_ptr<DownloadStallWatch> watch,
                                      QList<std::shared_ptr<DownloadListItemModel>> models, QObject* parent)
     : QObject(parent)
-    , m_container(container)
+    , m_watch(requiredPort(std::move(watch), "DownloadStallFeed", "DownloadStallWatch"))
     , m_models(std::move(models)) {
-    m_listener = m_container.listen(downloadStallsProvider, [this] { follow(); });
+    connect(m_watch.get(), &DownloadStallWatch::stallsChanged, this, &DownloadStallFeed::follow);
     follow();
 }
 
 DownloadStallFeed::~DownloadStallFeed() {
-    m_container.unlisten(m_listener);
     for (const auto& entry : m_restartAnswers)
-        m_container.invalidate(stallRestartSupportedProvider(entry.first));
+        m_watch->forgetRestartSupported(entry.first);
 }
 
-void DownloadStallFeed::keepWaiting(qint64 id) {
-    m_container.read(downloadStallWatchdogProvider).keepWaiting(id);
-}
+void DownloadStallFeed::keepWaiting(qint64 id) { m_watch->keepWaiting(id); }
 
 void DownloadStallFeed::follow() {
-    const DownloadStallWatchdog::Stalls stalls = m_container.read(downloadStallsProvider);
+    const DownloadStallWatchdog::Stalls stalls = m_watch->stalls();
     for (const auto& model : m_models)
         model->setStalls(stalls);
     for (auto it = m_restartAnswers.begin(); it != m_restartAnswers.end();) {
@@ -36,7 +32,7 @@ void DownloadStallFeed::follow() {
         }
         const qint64 id = it->first;
         it = m_restartAnswers.erase(it);
-        m_container.invalidate(stallRestartSupportedProvider(id));
+        m_watch->forgetRestartSupported(id);
         for (const auto& model : m_models)
             model->setStallRestartSupported(id, std::nullopt);
     }
@@ -47,8 +43,7 @@ void DownloadStallFeed::follow() {
 }
 
 void DownloadStallFeed::askRestart(qint64 id) {
-    const std::shared_ptr<AsyncValue<bool>> answer =
-        m_container.readShared(stallRestartSupportedProvider(id));
+    const std::shared_ptr<AsyncValue<bool>> answer = m_watch->restartSupported(id);
     m_restartAnswers.emplace(id, answer);
     if (!answer->isLoading()) {
         answerRestart(id, answer->value());

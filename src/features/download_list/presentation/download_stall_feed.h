@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/async_value.h"
+#include "features/download_list/presentation/download_stall_watch.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,6 @@
 namespace korvel {
 
 class DownloadListItemModel;
-class ProviderContainer;
 
 // Hands the watchdog's published stalls to the download lists, with the
 // engine's answer whether each stalled transfer can restart; the answer is
@@ -19,7 +19,8 @@ class ProviderContainer;
 class DownloadStallFeed final : public QObject {
     Q_OBJECT
 public:
-    DownloadStallFeed(ProviderContainer& container, QList<std::shared_ptr<DownloadListItemModel>> models,
+    // A missing watch throws std::invalid_argument naming it.
+    DownloadStallFeed(std::shared_ptr<DownloadStallWatch> watch, QList<std::shared_ptr<DownloadListItemModel>> models,
                       QObject* parent = nullptr);
     ~DownloadStallFeed() override;
 
@@ -30,9 +31,8 @@ private:
     void askRestart(qint64 id);
     void answerRestart(qint64 id, std::optional<bool> supported);
 
-    ProviderContainer& m_container;
+    std::shared_ptr<DownloadStallWatch> m_watch;
     QList<std::shared_ptr<DownloadListItemModel>> m_models;
-    int m_listener = 0;
     std::map<qint64, std::shared_ptr<AsyncValue<bool>>> m_restartAnswers;
 };
 

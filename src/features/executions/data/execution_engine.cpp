@@ -351,25 +351,22 @@ QCoro::Task<> ExecutionEngine::runStep(QString executionId) {
     // Kept for the report: the step ends even when the engine goes meanwhile.
     const std::shared_ptr<SourcePreparationCoordinator> preparation = m_preparation;
     const std::shared_ptr<SourcePreparationPermitPool> permits = m_ports.permits;
-    SourcePreparationStepOutcome outcome = SourcePreparationStepOutcome::blocked;
-    std::exception_ptr failure;
-    try {
-        auto acquiring = permits->acquire();
-        const SourcePreparationPermitPool::Permit permit = co_await std::move(acquiring);
-        auto stepping = prepareStep(self, executionId);
-        outcome = co_await std::move(stepping);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self)
-        reportPreparationFailure(executionId, failure);
-    const QStringList next = preparation->finished(executionId, failure ? SourcePreparationStepOutcome::blocked : outcome);
+    auto stepping = caught(prepareStep(permits, self, executionId));
+    const Caught<SourcePreparationStepOutcome> outcome = co_await std::move(stepping);
+    if (outcome.isFailure() && self)
+        reportPreparationFailure(executionId, outcome.exceptionOrNull());
+    const QStringList next = preparation->finished(
+        executionId, outcome.isFailure() ? SourcePreparationStepOutcome::blocked : outcome.dataOrThrow());
     if (self)
         runSteps(next);
 }
 
-QCoro::Task<SourcePreparationStepOutcome> ExecutionEngine::prepareStep(QPointer<ExecutionEngine> self,
-                                                                       QString executionId) {
+QCoro::Task<SourcePreparationStepOutcome>
+ExecutionEngine::prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits, QPointer<ExecutionEngine> self,
+                             QString executionId) {
+    auto acquiring = permits->acquire();
+    // Held until the step ends.
+    const SourcePreparationPermitPool::Permit permit = co_await std::move(acquiring);
     if (!self)
         throw std::logic_error("The execution engine went away");
     auto building = self->playlistExecutionCoordinator();

@@ -135,7 +135,9 @@ private:
     // Runs each step the coordinator hands out, each on its own.
     void runSteps(const QStringList& executionIds);
     QCoro::Task<> runStep(QString executionId);
-    static QCoro::Task<SourcePreparationStepOutcome> prepareStep(QPointer<ExecutionEngine> self, QString executionId);
+    // Prepares one step under a permit of the pool, held until the step ends.
+    static QCoro::Task<SourcePreparationStepOutcome> prepareStep(std::shared_ptr<SourcePreparationPermitPool> permits,
+                                                                 QPointer<ExecutionEngine> self, QString executionId);
     // Queues every execution the repository can take up again, oldest first.
     QCoro::Task<> queueRecoverable();
     bool gateClosed() const;

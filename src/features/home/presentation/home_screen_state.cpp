@@ -76,6 +76,7 @@
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_providers.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/home/presentation/home_mixed_batch_import.h"
 #include "features/home/presentation/home_history_drawer_actions.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
@@ -625,8 +626,10 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
                                                          list.brand);
     post.openTikTokPost = {};
     m_postList = std::make_shared<DownloadListController>(post);
-    m_stallFeed = std::make_unique<DownloadStallFeed>(m_container, QList{list.model, post.model});
-    m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(m_container, QList{list.model, post.model});
+    m_stallFeed =
+        std::make_unique<DownloadStallFeed>(DownloadStallWatch::fromContainer(m_container), QList{list.model, post.model});
+    m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(m_container.readShared(youtubeHttpRecoveryProvider),
+                                                            QList{list.model, post.model});
     m_signInFeed = DownloadSignInFeed::fromContainer(m_container, QList{list.model, post.model});
     TikTokPostDetailModel::Deps detail;
     detail.list = m_postList;

@@ -4,7 +4,6 @@
 #include "features/url_intake/domain/url_classifier_service.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/url_intake/domain/execution_materialization.h"
-#include "features/url_intake/presentation/hero_download_admission.h"
 #include "features/url_intake/data/download_road.h"
 #include "features/url_intake/domain/capture_popup_reports.h"
 #include "features/url_intake/domain/history_handoff.h"
@@ -13,22 +12,22 @@
 #include "features/url_intake/presentation/home_capture_decision.h"
 #include "features/url_intake/presentation/home_download_decision.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/home_failure_rows.h"
+#include "features/url_intake/presentation/home_header_start.h"
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 #include "features/url_intake/presentation/home_sign_in_recovery.h"
+#include "features/url_intake/presentation/home_single_url_road.h"
+#include "features/url_intake/presentation/home_source_dispatch.h"
 #include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/home_url_field.h"
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <memory>
-#include <variant>
 
 namespace korvel {
 
 class DownloadsNotifier;
 class ExecutionAcceptor;
-class LibraryOrganizationScope;
 class PlaylistSheetOpenCount;
 class UrlFieldErrorNotifier;
 
@@ -47,22 +46,13 @@ struct HomeIntakePorts {
     std::shared_ptr<PlaylistSheetOpenCount> playlistSheets;
 };
 
-struct StartDownloadOptions {
-    std::optional<ActivePresetState> presetOverride;
-    std::optional<ProxyRouteSnapshot> proxyRoute;
-    bool suppressInteractiveFallback = false;
-    bool deferPlaylistPrimaryAnalysis = false;
-    std::function<void()> onBackgroundExtraction;
-    // A background request for this URL: the URL field is neither read nor changed.
-    std::optional<QString> backgroundRequestUrl;
-};
-
-// The home screen's download flows, headless: the header start with its
-// one-at-a-time admission, the single-URL road from classification to a
-// started download, extraction results and failure rows, batches of URLs
-// and sign-in recovery. Owned by the provider container; views bind to it
-// and show what its prompter is asked. "Still mounted" is "not disposed":
-// every step after a wait re-checks it and a disposed controller starts nothing.
+// The home screen's download flows, headless, each a class of its own: the
+// header start, the single-URL road with its source dispatch, failure rows,
+// the decision of an extracted URL, batches of URLs and sign-in recovery,
+// over the URL field they share. Owned by the provider container; views bind
+// to it and show what its prompter is asked. "Still mounted" is "not
+// disposed": every step after a wait re-checks it and a disposed controller
+// starts nothing.
 class HomeDownloadController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
@@ -84,28 +74,25 @@ public:
     // The execution engine accepts playlist and source submissions; without
     // one, playlists are extracted like single media.
     void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) {
-        m_executions = std::move(executions);
+        m_dispatch.setExecutionAcceptor(std::move(executions));
     }
-    bool acceptsExecutions() const { return !m_executions.expired(); }
+    bool acceptsExecutions() const { return m_dispatch.acceptsExecutions(); }
 
     // The URL field.
-    QString urlText() const { return m_urlText; }
-    void setUrlText(const QString& text);
-    QString urlFieldError() const;
-    UrlFieldErrorNotifier& urlFieldErrors() { return *m_fieldError; }
-    void showUrlFieldError(const QString& key);
-    Q_INVOKABLE void clearUrlFieldError();
-    // The hero admission is busy, or the extraction or a batch is.
+    QString urlText() const { return m_field.text(); }
+    void setUrlText(const QString& text) { m_field.setText(text); }
+    QString urlFieldError() const { return m_field.error(); }
+    Q_INVOKABLE void clearUrlFieldError() { m_field.clearError(); }
+    // The header start is busy, or the extraction, a batch or a playlist session is.
     bool isBusy() const;
 
-    HeroDownloadAdmission& heroDownloadAdmission() { return m_heroAdmission; }
-    ExtractionNotifier& extraction() { return *m_extraction; }
+    ExtractionNotifier& extraction() { return *m_intake.extraction; }
     const UrlClassifierService& classifier() const { return m_classifier; }
 
     // The header's start: one at a time; an empty field pastes the clipboard first.
     Q_INVOKABLE void startFromHeader();
-    QCoro::Task<> startDownloadFromHeader();
-    QCoro::Task<> startDownload(StartDownloadOptions options = {});
+    QCoro::Task<> startDownloadFromHeader() { return m_header.start(); }
+    QCoro::Task<> startDownload(StartDownloadOptions options = {}) { return m_single.start(std::move(options)); }
 
     // The capture popup's tokens, each read once and cleared by the next
     // decision: a direct download asked for in the popup, and its "More options".
@@ -120,7 +107,9 @@ public:
 
     // The decision of one extracted URL (active preset, saved platform choice, or the sheet).
     QCoro::Task<bool> handleDownloadDecision(VideoInfo info, std::optional<QString> requestUrl,
-                                             ProxyRouteSnapshot proxyRoute);
+                                             ProxyRouteSnapshot proxyRoute) {
+        return m_single.decide(std::move(info), std::move(requestUrl), std::move(proxyRoute));
+    }
     static VideoInfo bindVideoInfoToDownloadRequest(VideoInfo info, const std::optional<QString>& requestUrl) {
         return HomeDownloadDecision::bindVideoInfoToDownloadRequest(std::move(info), requestUrl);
     }
@@ -134,20 +123,21 @@ public:
     }
 
 
-    // Submission snapshots, keyed by the normalised URL.
-    void discardDownloadSubmission(const QString& url);
-    bool isBackgroundDownloadSubmission(const VideoInfo& info, const std::optional<QString>& requestUrl) const;
-    bool clearUrlInputForCompletedRequest(const QString& url);
+    // Empties the field when it still holds the URL of a request that completed.
+    bool clearUrlInputForCompletedRequest(const QString& url) { return m_field.clearIfHolds(url); }
 
     // Extraction results and failure rows.
-    void checkPendingExtraction();
-    QCoro::Task<> showPendingResultDialog(VideoInfo info, ProxyRouteSnapshot proxyRoute,
-                                          std::optional<QString> requestUrl);
-    QCoro::Task<std::optional<DownloadEntity>> recordDownloadExtractionFailure(QString requestUrl, QString errorText);
-    static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url);
-    QCoro::Task<> backfillFailedDownloadMetadata(QList<DownloadEntity> rows);
-    void enrichFailedDownloadFromPreview(const VideoPreview& preview);
-    bool isResultDialogActive() const { return m_resultDialogActive; }
+    void checkPendingExtraction() { m_single.checkPendingExtraction(); }
+    QCoro::Task<std::optional<DownloadEntity>> recordDownloadExtractionFailure(QString requestUrl, QString errorText) {
+        return m_failures.record(std::move(requestUrl), std::move(errorText));
+    }
+    static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url) {
+        return HomeFailureRows::usableMetadataTitle(title, url);
+    }
+    QCoro::Task<> backfillFailedDownloadMetadata(QList<DownloadEntity> rows) {
+        return m_failures.backfill(std::move(rows));
+    }
+    void enrichFailedDownloadFromPreview(const VideoPreview& preview) { m_failures.enrichFromPreview(preview); }
 
     // One batch item: planned without starting, then executed.
     QCoro::Task<BatchDownloadPlan> planBatchDownloadDecision(VideoInfo info, ContinueTest canContinue,
@@ -169,8 +159,10 @@ public:
 
     // The browse adapters the source pickers probe with; none until they are
     // bound. A rebuild picks up the cookie settings chosen since.
-    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> readSourceProbeFactory();
-    void invalidateSourceProbeFactory();
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> readSourceProbeFactory() {
+        return m_dispatch.readSourceProbeFactory();
+    }
+    void invalidateSourceProbeFactory() { m_dispatch.invalidateSourceProbeFactory(); }
 
 Q_SIGNALS:
     void urlTextChanged();
@@ -180,82 +172,23 @@ Q_SIGNALS:
     void downloadAdmissionCompleted(const QString& url, bool started);
 
 private:
-    struct QueuedResult {
-        VideoInfo info;
-        std::optional<QString> requestUrl;
-        ProxyRouteSnapshot proxyRoute;
-    };
-    // Hands a single media URL in automatic mode to a one-item source
-    // execution; a library brand passes its download destination.
-    QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
-
-    // Accepts a hero submission of the text: the history first, then the
-    // field cleared when it still holds the text.
-    QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted);
-    // The dispatch of inputs that are not single media: true when handled.
-    QCoro::Task<bool> openSourcePicker(QString text);
-    QCoro::Task<bool> openGenericMultiItemSourceIfNeeded(QString url);
-    QCoro::Task<> openPlaylistSheet(QString url, StartDownloadOptions options);
-    // The sheet's picks, each dropped once the controller is disposed.
-    SearchSheetCallbacks searchSheetCallbacks();
-    QCoro::Task<> runSearchSheet(QString text);
-    HomeDownloadPrompter::SourceAccept sourceAcceptor() const;
-    HomeDownloadPrompter::PlaylistAccept playlistAcceptor() const;
-    std::optional<TikTokDownloadOptions> tiktokProfile() const;
-    // Fills the running request's row from a light preview of its URL.
-    QCoro::Task<> enrichProvisionalMetadata(QString url);
-    QCoro::Task<> runExtractionPath(QString url, StartDownloadOptions options, bool background);
-    QCoro::Task<bool> decideCachedResult(QString url, VideoInfo info, ProxyRouteSnapshot route, bool background);
-    void captureSubmissionSnapshot(const QString& url, const SettingsState& settings,
-                                   const std::optional<ActivePresetState>& presetOverride,
-                                   const ProxyRouteSnapshot& route, bool suppressInteractiveFallback);
-    DownloadSubmissionSnapshot takeSubmissionSnapshot(const VideoInfo& info, const ProxyRouteSnapshot& route,
-                                                      const std::optional<QString>& requestUrl);
-    void completeExternalDownloadAdmission(const QString& url, bool started);
-    void reportDecision(const QString& url, bool started);
-    void onExtractionStateChanged();
-    QCoro::Task<> handleExtractionError(QString error, std::optional<QString> requestUrl);
-    // Shows the whole download history for a row handed over to it; a
-    // failure is logged after `failure`, never passed on.
-    QCoro::Task<> synchronizeHistoryForHandoff(QString failure);
-    QList<DownloadEntity> currentRows() const;
-    static QString analyticsPlatformLabel(const QString& url);
-    static HomeDownloadPrompter::Arguments titleArguments(const QString& title);
-    static std::optional<QString> uploaderOf(const VideoInfo& info);
-    void trackUrlPasted(const QString& url) const;
-    void decideQueuedResultLater();
-    QCoro::Task<> headerStart();
-    QString text(const QString& key) const;
-    void log(LogLevel level, const QString& line) const;
-    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
-
     static HomeIntakePorts checked(HomeIntakePorts ports);
+    bool isMounted() const { return !m_disposed; }
 
     std::shared_ptr<DownloadRoad> m_road;
-    // The road's own, which the flows read beside it.
-    DownloadRoadPorts m_ports;
     HomeIntakePorts m_intake;
-    // Accepts playlist and source executions. While none is bound the header
-    // start takes the ordinary download flow and a playlist is extracted like
-    // single media.
-    std::weak_ptr<ExecutionAcceptor> m_executions;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     UrlClassifierService m_classifier;
-    HeroDownloadAdmission m_heroAdmission;
-    std::shared_ptr<ExtractionNotifier> m_extraction;
     bool m_disposed = false;
-    QString m_urlText;
-    std::shared_ptr<UrlFieldErrorNotifier> m_fieldError;
 
-    QHash<QString, DownloadSubmissionSnapshot> m_submissionSnapshots;
-    bool m_resultDialogActive = false;
-    bool m_genericSourceProbeInFlight = false;
-    std::optional<QueuedResult> m_queuedResult;
-    QSet<qint64> m_metadataBackfilledIds;
-
+    HomeUrlField m_field;
     HomeStartChecks m_startChecks;
     HomeCaptureDecision m_capture;
     HomeDownloadDecision m_decision;
+    HomeFailureRows m_failures;
+    HomeSourceDispatch m_dispatch;
+    HomeSingleUrlRoad m_single;
+    HomeHeaderStart m_header;
     HomeBatchDownload m_batch;
     HomeSignInRecovery m_signIn;
 };

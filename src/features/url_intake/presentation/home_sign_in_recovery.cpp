@@ -1,12 +1,11 @@
 #include "features/url_intake/presentation/home_sign_in_recovery.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-
-#include <QPointer>
 
 namespace korvel {
 
@@ -29,7 +28,6 @@ HomeSignInRecovery::HomeSignInRecovery(std::shared_ptr<DownloadRoad> road, std::
 void HomeSignInRecovery::log(LogLevel level, const QString& line) const { m_road->ports().reports->log(level, line); }
 
 QCoro::Task<> HomeSignInRecovery::handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession) {
-    QPointer<HomeSignInRecovery> self(this);
     const QString key = QString::number(downloadId) + u"|"_s + url;
     if (m_autoLoginInFlight.contains(key)) {
         log(LogLevel::debug, u"[Login] Auto-login already in flight for download "_s + QString::number(downloadId));
@@ -41,38 +39,34 @@ QCoro::Task<> HomeSignInRecovery::handleAutoLogin(QString url, qint64 downloadId
         }
         co_return;
     }
+    const Lifetime life(this);
     m_autoLoginInFlight.insert(key);
-    std::exception_ptr error;
-    try {
-        bool retried = false;
-        if (!forceFreshSession && !m_freshCookieAttempts.contains(key)) {
-            auto reading = readFreshCookiesFileForUrl(url);
-            const CookieLease cookies = co_await std::move(reading);
-            if (!self || !m_mounted()) {
-                if (self) {
-                    m_autoLoginInFlight.remove(key);
-                }
-                co_return;
-            }
-            if (cookies) {
-                m_freshCookieAttempts.insert(key);
-                retryFailedDownloadsAfterLogin(url, {downloadId});
-                retried = true;
-            }
-        }
-        if (!retried) {
-            auto signingIn = showLoginAndRetryDownloads(url, downloadId);
-            co_await std::move(signingIn);
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self) {
+    auto recovering = caught(recoverSignIn(url, downloadId, forceFreshSession, key));
+    const auto recovered = co_await std::move(recovering);
+    if (life) {
         m_autoLoginInFlight.remove(key);
     }
-    if (error) {
-        std::rethrow_exception(error);
+    if (recovered.isFailure()) {
+        std::rethrow_exception(recovered.exceptionOrNull());
     }
+}
+
+QCoro::Task<> HomeSignInRecovery::recoverSignIn(QString url, qint64 downloadId, bool forceFreshSession, QString key) {
+    const Lifetime life(this);
+    if (!forceFreshSession && !m_freshCookieAttempts.contains(key)) {
+        auto reading = readFreshCookiesFileForUrl(url);
+        const CookieLease cookies = co_await std::move(reading);
+        if (!life || !m_mounted()) {
+            co_return;
+        }
+        if (cookies) {
+            m_freshCookieAttempts.insert(key);
+            retryFailedDownloadsAfterLogin(url, {downloadId});
+            co_return;
+        }
+    }
+    auto signingIn = showLoginAndRetryDownloads(url, downloadId);
+    co_await std::move(signingIn);
 }
 
 // Every lease is a fresh export; the retry takes one of its own, so this
@@ -83,7 +77,6 @@ QCoro::Task<CookieLease> HomeSignInRecovery::readFreshCookiesFileForUrl(QString 
 }
 
 QCoro::Task<> HomeSignInRecovery::showLoginAndRetryDownloads(QString url, qint64 downloadId) {
-    QPointer<HomeSignInRecovery> self(this);
     const VideoPlatform platform = PlatformDetector::detectPlatform(url);
     const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
     if (!loginUrl) {
@@ -98,30 +91,32 @@ QCoro::Task<> HomeSignInRecovery::showLoginAndRetryDownloads(QString url, qint64
         co_return;
     }
     m_loginDialogPlatforms.insert(platformKey);
-    std::exception_ptr error;
-    try {
-        auto signingIn = m_prompter->showPlatformLoginDialog(platform, *loginUrl, true);
-        const bool signedIn = co_await std::move(signingIn);
-        while (signedIn && self && m_mounted() && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
-            const QHash<QString, QSet<qint64>> pass = std::exchange(m_pendingLoginRetries[platformKey], {});
-            for (auto it = pass.cbegin(); it != pass.cend(); ++it) {
-                auto reading = readFreshCookiesFileForUrl(it.key());
-                co_await std::move(reading);
-                if (!self || !m_mounted()) {
-                    break;
-                }
-                retryFailedDownloadsAfterLogin(it.key(), it.value());
-            }
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self) {
+    const Lifetime life(this);
+    auto retrying = caught(retryAfterSignIn(platform, *loginUrl, platformKey));
+    const auto retried = co_await std::move(retrying);
+    if (life) {
         m_loginDialogPlatforms.remove(platformKey);
         m_pendingLoginRetries.remove(platformKey);
     }
-    if (error) {
-        std::rethrow_exception(error);
+    if (retried.isFailure()) {
+        std::rethrow_exception(retried.exceptionOrNull());
+    }
+}
+
+QCoro::Task<> HomeSignInRecovery::retryAfterSignIn(VideoPlatform platform, QString loginUrl, QString platformKey) {
+    const Lifetime life(this);
+    auto signingIn = m_prompter->showPlatformLoginDialog(platform, loginUrl, true);
+    const bool signedIn = co_await std::move(signingIn);
+    while (signedIn && life && m_mounted() && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
+        const QHash<QString, QSet<qint64>> pass = std::exchange(m_pendingLoginRetries[platformKey], {});
+        for (auto it = pass.cbegin(); it != pass.cend(); ++it) {
+            auto reading = readFreshCookiesFileForUrl(it.key());
+            co_await std::move(reading);
+            if (!life || !m_mounted()) {
+                break;
+            }
+            retryFailedDownloadsAfterLogin(it.key(), it.value());
+        }
     }
 }
 

@@ -31,7 +31,13 @@ public:
 
 private:
     QCoro::Task<CookieLease> readFreshCookiesFileForUrl(QString url);
+    // A fresh export of the URL's cookies retries at once; without one, or
+    // when a fresh session is asked for, the platform's sign-in opens.
+    QCoro::Task<> recoverSignIn(QString url, qint64 downloadId, bool forceFreshSession, QString key);
     QCoro::Task<> showLoginAndRetryDownloads(QString url, qint64 downloadId);
+    // Shows the platform's sign-in once; after a sign-in, retries every
+    // download that waited for it, those added meanwhile included.
+    QCoro::Task<> retryAfterSignIn(VideoPlatform platform, QString loginUrl, QString platformKey);
     void retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids);
     void log(LogLevel level, const QString& line) const;
 

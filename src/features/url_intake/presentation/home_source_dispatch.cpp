@@ -1,9 +1,13 @@
-#include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/home_source_dispatch.h"
 
+#include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/url/platform_detector.h"
+#include "core/utils/url/url_normalizer.h"
+#include "core/utils/url/validators.h"
 #include "features/executions/domain/execution_acceptor.h"
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
-#include "core/utils/async/detach.h"
 
 #include <QPointer>
 
@@ -24,12 +28,90 @@ bool listsSeveralMedia(const SourceBrowseResult& result) {
 
 } // namespace
 
-std::optional<TikTokDownloadOptions> HomeDownloadController::tiktokProfile() const {
+HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<DownloadRoad> road,
+                                       std::shared_ptr<HomeDownloadPrompter> prompter,
+                                       std::shared_ptr<SourceProbes> probes,
+                                       std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
+                                       std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
+                                       const UrlClassifierService& classifier, ContinueTest mounted,
+                                       StartField startField, QObject* parent)
+    : QObject(parent)
+    , m_road(std::move(road))
+    , m_ports(m_road->ports())
+    , m_prompter(std::move(prompter))
+    , m_probes(std::move(probes))
+    , m_playlistSheets(std::move(playlistSheets))
+    , m_handoff(std::move(handoff))
+    , m_field(field)
+    , m_classifier(classifier)
+    , m_mounted(std::move(mounted))
+    , m_startField(std::move(startField)) {}
+
+void HomeSourceDispatch::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
+
+std::optional<TikTokDownloadOptions> HomeSourceDispatch::tiktokProfile() const {
     return m_ports.settings->tiktokDownloadProfile();
 }
 
-HomeDownloadPrompter::PlaylistAccept HomeDownloadController::playlistAcceptor() const {
-    // The sheet may hold it past the controller: it carries the service, never `this`.
+QCoro::Task<bool> HomeSourceDispatch::dispatch(SmartInputType kind, QString input, StartDownloadOptions options,
+                                               bool background) {
+    switch (kind) {
+    case SmartInputType::empty:
+        if (!background) {
+            m_prompter->requestUrlAttention();
+        }
+        co_return true;
+    case SmartInputType::multipleUrls:
+        m_prompter->openBatchImport(input);
+        co_return true;
+    case SmartInputType::searchKeyword: {
+        auto showing = m_prompter->showSearchSheet(input, searchSheetCallbacks());
+        co_await std::move(showing);
+        co_return true;
+    }
+    case SmartInputType::channel: {
+        auto opening = openSourcePicker(input);
+        co_return co_await std::move(opening);
+    }
+    case SmartInputType::playlist:
+        // Without playlist executions a playlist is extracted like single media.
+        if (acceptsExecutions() && PlatformDetector::detectPlatform(input) == VideoPlatform::youtube) {
+            auto opening = openPlaylistSheet(input, std::move(options));
+            co_await std::move(opening);
+            co_return true;
+        }
+        co_return false;
+    case SmartInputType::unsupportedUrl: {
+        auto probing = openGenericMultiItemSourceIfNeeded(input);
+        co_return co_await std::move(probing);
+    }
+    case SmartInputType::singleVideo:
+        co_return false;
+    }
+    co_return false;
+}
+
+QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted) {
+    const Lifetime life(this);
+    m_prompter->revealDownloadHistory();
+    const std::shared_ptr<ExecutionAcceptor> acceptor = m_executions.lock();
+    if (!acceptor) {
+        co_return;
+    }
+    auto accepting = acceptor->acceptSourceBrowseExecution(std::move(submission), false);
+    const bool accepted = co_await std::move(accepting);
+    if (!life || !m_mounted() || !accepted) {
+        co_return;
+    }
+    if (UrlNormalizer::same(m_field.text(), Validators::normalizeDownloadableInput(submitted.trimmed()))) {
+        m_field.setText(QString());
+    }
+    auto syncing = synchronizeHandoff(m_handoff, m_ports.reports, u"Hero history refresh failed: "_s);
+    co_await std::move(syncing);
+}
+
+HomeDownloadPrompter::PlaylistAccept HomeSourceDispatch::playlistAcceptor() const {
+    // The sheet may hold it past the flows: it carries the service, never `this`.
     return [executions = m_executions](PlaylistExecutionSubmission submission) -> QCoro::Task<bool> {
         const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
         if (!acceptor) {
@@ -40,8 +122,8 @@ HomeDownloadPrompter::PlaylistAccept HomeDownloadController::playlistAcceptor() 
     };
 }
 
-HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() const {
-    // The dialogs may hold it past the controller: it carries the service, never `this`.
+HomeDownloadPrompter::SourceAccept HomeSourceDispatch::sourceAcceptor() const {
+    // The dialogs may hold it past the flows: it carries the service, never `this`.
     return [executions = m_executions](SourceBrowseDownloadSubmission submission) -> QCoro::Task<bool> {
         const std::shared_ptr<ExecutionAcceptor> acceptor = executions.lock();
         if (!acceptor) {
@@ -52,136 +134,133 @@ HomeDownloadPrompter::SourceAccept HomeDownloadController::sourceAcceptor() cons
     };
 }
 
-QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeDownloadController::readSourceProbeFactory() {
-    if (m_executions.expired()) {
+QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> HomeSourceDispatch::readSourceProbeFactory() {
+    if (!acceptsExecutions()) {
         co_return std::shared_ptr<SourceProbeCoordinatorFactory>();
     }
-    auto reading = m_intake.sourceProbes->factory();
+    auto reading = m_probes->factory();
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<bool> HomeDownloadController::openSourcePicker(QString text) {
-    QPointer<HomeDownloadController> self(this);
+void HomeSourceDispatch::invalidateSourceProbeFactory() { m_probes->invalidate(); }
+
+QCoro::Task<bool> HomeSourceDispatch::openSourcePicker(QString text) {
+    const Lifetime life(this);
     const SourceInputHint hint = m_classifier.classifySource(text);
-    std::shared_ptr<SourceProbeCoordinatorFactory> factory;
-    bool supported = false;
-    QString failure;
-    try {
-        auto reading = readSourceProbeFactory();
-        factory = co_await std::move(reading);
-        supported = factory && factory->supportsHint(hint);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self || m_disposed) {
+    auto reading = caught(readSourceProbeFactory());
+    const Caught<std::shared_ptr<SourceProbeCoordinatorFactory>> factory = co_await std::move(reading);
+    if (!life || !m_mounted()) {
         co_return true;
     }
-    if (!failure.isNull()) {
-        log(LogLevel::warning,
-            u"[Source picker] Capability lookup failed; using extractor fallback: "_s + failure);
+    const Result<bool> supported = runCatchingSync([&factory, &hint] {
+        const auto& adapters = factory.dataOrThrow();
+        return adapters && adapters->supportsHint(hint);
+    });
+    if (supported.isFailure()) {
+        log(LogLevel::warning, u"[Source picker] Capability lookup failed; using extractor fallback: "_s
+                                   + errorText(supported.exceptionOrNull()));
         co_return false;
     }
-    if (!supported || (hint.sourceKind != SourceKind::channel && hint.sourceKind != SourceKind::author)) {
+    if (!supported.dataOrThrow() || (hint.sourceKind != SourceKind::channel && hint.sourceKind != SourceKind::author)) {
         co_return false;
     }
-    if (hint.sourceKind == SourceKind::channel) {
-        auto showing = m_prompter->showSourceChannelDialog(text, tiktokProfile(), sourceAcceptor());
-        co_await std::move(showing);
-    } else {
-        auto showing = m_prompter->showSourceAuthorDialog(text, tiktokProfile(), sourceAcceptor());
-        co_await std::move(showing);
-    }
+    auto showing = hint.sourceKind == SourceKind::channel
+                       ? m_prompter->showSourceChannelDialog(text, tiktokProfile(), sourceAcceptor())
+                       : m_prompter->showSourceAuthorDialog(text, tiktokProfile(), sourceAcceptor());
+    co_await std::move(showing);
     co_return true;
 }
 
-QCoro::Task<bool> HomeDownloadController::openGenericMultiItemSourceIfNeeded(QString url) {
-    if (m_genericSourceProbeInFlight) {
-        toast(ToastKind::info, u"home.extractionInProgress"_s);
-        co_return true;
+QCoro::Task<std::optional<SourceProbeOutcome>> HomeSourceDispatch::probeGenericListing(QString url) {
+    const Lifetime life(this);
+    auto reading = readSourceProbeFactory();
+    const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
+    if (!life || !m_mounted() || !factory || !factory->supportsHint(factory->classify(url))) {
+        co_return std::nullopt;
     }
-    QPointer<HomeDownloadController> self(this);
-    m_genericSourceProbeInFlight = true;
-    std::optional<SourceBrowseResult> listing;
-    bool probed = false;
-    QString failure;
-    try {
-        auto reading = readSourceProbeFactory();
-        const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
-        if (self && !m_disposed && factory && factory->supportsHint(factory->classify(url))) {
-            const std::shared_ptr<SourceProbeCoordinator> coordinator = factory->create();
-            auto probing = coordinator->probe(url);
-            const SourceProbeOutcome outcome = co_await std::move(probing);
-            listing = outcome.result;
-            probed = true;
-            if (outcome.error)
-                failure = errorText(outcome.error);
+    const std::shared_ptr<SourceProbeCoordinator> coordinator = factory->create();
+    auto probing = coordinator->probe(url);
+    co_return co_await std::move(probing);
+}
+
+QCoro::Task<bool> HomeSourceDispatch::openGenericMultiItemSourceIfNeeded(QString url) {
+    if (m_genericProbeInFlight) {
+        if (m_mounted()) {
+            m_prompter->toast(ToastKind::info, u"home.extractionInProgress"_s, {});
         }
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self) {
         co_return true;
     }
-    if (m_disposed) {
-        m_genericSourceProbeInFlight = false;
+    const Lifetime life(this);
+    m_genericProbeInFlight = true;
+    auto probing = caught(probeGenericListing(url));
+    const Caught<std::optional<SourceProbeOutcome>> outcome = co_await std::move(probing);
+    if (!life) {
         co_return true;
     }
-    if (!failure.isNull()) {
+    if (!m_mounted()) {
+        m_genericProbeInFlight = false;
+        co_return true;
+    }
+    const std::exception_ptr error =
+        outcome.isFailure() ? outcome.exceptionOrNull() : (outcome.dataOrThrow() ? outcome.dataOrThrow()->error : nullptr);
+    if (error) {
         log(LogLevel::warning,
-            u"[Source picker] Generic shape probe failed; using extractor fallback: "_s + failure);
+            u"[Source picker] Generic shape probe failed; using extractor fallback: "_s + errorText(error));
     }
-    if (!probed || !listing || !listsSeveralMedia(*listing)) {
-        m_genericSourceProbeInFlight = false;
+    const std::optional<SourceBrowseResult> listing =
+        outcome.isSuccess() && outcome.dataOrThrow() ? outcome.dataOrThrow()->result : std::nullopt;
+    if (!listing || !listsSeveralMedia(*listing)) {
+        m_genericProbeInFlight = false;
         co_return false;
     }
     auto showing = m_prompter->showSourceSearchDialog(url, tiktokProfile(), sourceAcceptor(), listing);
     co_await std::move(showing);
-    if (self) {
-        m_genericSourceProbeInFlight = false;
+    if (life) {
+        m_genericProbeInFlight = false;
     }
     co_return true;
 }
 
-QCoro::Task<> HomeDownloadController::openPlaylistSheet(QString url, StartDownloadOptions options) {
-    QPointer<HomeDownloadController> self(this);
-    PlaylistSheetOpenCount::Lease sheet = m_intake.playlistSheets->open();
+QCoro::Task<> HomeSourceDispatch::openPlaylistSheet(QString url, StartDownloadOptions options) {
+    const Lifetime life(this);
+    PlaylistSheetOpenCount::Lease sheet = m_playlistSheets->open();
     auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis, playlistAcceptor());
     const std::optional<PlaylistSingleVideoChoice> single = co_await std::move(showing);
     sheet.reset();
-    if (!self || m_disposed || !single) {
+    if (!life || !m_mounted() || !single) {
         co_return;
     }
     const ActivePresetState state = ActivePresetState::automaticFor(single->preset);
-    if (options.deferPlaylistPrimaryAnalysis && !m_executions.expired()) {
-        const SettingsState settings = m_ports.settings->settings();
-        const std::optional<SourceBrowseDownloadSubmission> submission =
-            heroAutoStartSubmission(m_classifier, settings.downloadPath, single->url, state);
-        if (submission) {
-            auto accepting = acceptHeroSubmission(*submission, single->url);
-            co_await std::move(accepting);
-        }
+    if (!options.deferPlaylistPrimaryAnalysis || !acceptsExecutions()) {
+        m_field.setText(single->url);
+        StartDownloadOptions next;
+        next.presetOverride = state;
+        next.onBackgroundExtraction = options.onBackgroundExtraction;
+        next.suppressInteractiveFallback = options.suppressInteractiveFallback;
+        next.proxyRoute = options.proxyRoute;
+        auto starting = m_startField(std::move(next));
+        co_await std::move(starting);
         co_return;
     }
-    setUrlText(single->url);
-    StartDownloadOptions next;
-    next.presetOverride = state;
-    next.onBackgroundExtraction = options.onBackgroundExtraction;
-    next.suppressInteractiveFallback = options.suppressInteractiveFallback;
-    next.proxyRoute = options.proxyRoute;
-    auto starting = startDownload(std::move(next));
-    co_await std::move(starting);
+    const SettingsState settings = m_ports.settings->settings();
+    const std::optional<SourceBrowseDownloadSubmission> submission =
+        heroAutoStartSubmission(m_classifier, settings.downloadPath, single->url, state);
+    if (submission) {
+        auto accepting = acceptHeroSubmission(*submission, single->url);
+        co_await std::move(accepting);
+    }
 }
 
-SearchSheetCallbacks HomeDownloadController::searchSheetCallbacks() {
-    QPointer<HomeDownloadController> self(this);
-    const auto live = [self] { return self && !self->m_disposed; };
+SearchSheetCallbacks HomeSourceDispatch::searchSheetCallbacks() {
+    QPointer<HomeSourceDispatch> self(this);
+    const auto live = [self] { return self && self->m_mounted(); };
     SearchSheetCallbacks callbacks;
     callbacks.onVideoSelected = [self, live](QString url) {
         if (!live()) {
             return;
         }
-        self->setUrlText(url);
-        detach(self->startDownload(), self.data());
+        self->m_field.setText(url);
+        detach(self->m_startField({}), self.data());
     };
     // A picker opens above the sheet, which stays open below it.
     callbacks.onYouTubeChannelSelected = [self, live](QString url) {
@@ -199,40 +278,6 @@ SearchSheetCallbacks HomeDownloadController::searchSheetCallbacks() {
     callbacks.onTikTokAuthorSelected = author;
     callbacks.onInstagramAuthorSelected = author;
     return callbacks;
-}
-
-QCoro::Task<> HomeDownloadController::runSearchSheet(QString text) {
-    SearchSheetCallbacks callbacks = searchSheetCallbacks();
-    auto showing = m_prompter->showSearchSheet(text, std::move(callbacks));
-    co_await std::move(showing);
-}
-
-QCoro::Task<> HomeDownloadController::enrichProvisionalMetadata(QString url) {
-    QPointer<HomeDownloadController> self(this);
-    std::optional<VideoPreview> preview;
-    QString failure;
-    try {
-        auto fetching = m_ports.previews->fetch(url);
-        preview = co_await std::move(fetching);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self || m_disposed) {
-        co_return;
-    }
-    if (!failure.isNull()) {
-        log(LogLevel::debug, u"Failed to enrich provisional metadata for "_s + url + u": "_s + failure);
-        co_return;
-    }
-    if (!preview || !preview->hasFetchedMetadata) {
-        co_return;
-    }
-    m_extraction->updateProvisionalMetadata(preview->thumbnailUrl, preview->title, preview->uploader, url,
-                                            true);
-}
-
-void HomeDownloadController::invalidateSourceProbeFactory() {
-    m_intake.sourceProbes->invalidate();
 }
 
 } // namespace korvel

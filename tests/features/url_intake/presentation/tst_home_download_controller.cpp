@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QThreadPool>
 #include <stdexcept>
+#include <tuple>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -298,6 +300,64 @@ private Q_SLOTS:
             waitTask(road.controller->recordDownloadExtractionFailure(u"https://example.com/other.mp4"_s, u"gone"_s));
         QVERIFY(row.has_value());
         QVERIFY(road.controller->extraction().isRequestActive(running));
+    }
+
+    // Failed rows are filled in from a fresh preview, once each and only
+    // when they lack a title or thumbnail; a preview that fails is logged and
+    // the next row still goes. Only what a row lacks is written.
+    void failedRowsAreBackfilledOnce() {
+        const QString bare = u"https://example.com/bare.mp4"_s;
+        const QString broken = u"https://example.com/broken.mp4"_s;
+        const QString known = u"https://example.com/known.mp4"_s;
+        const QString done = u"https://example.com/done.mp4"_s;
+        QStringList fetched;
+        QStringList debugLines;
+        QList<std::tuple<qint64, std::optional<QString>, std::optional<QString>>> written;
+        FakeRoad road([&](FakeIntakePorts& services) {
+            services.fetchPreview = [&](QString url) -> QCoro::Task<std::optional<VideoPreview>> {
+                fetched << url;
+                if (url == broken) {
+                    throw std::runtime_error("preview refused");
+                }
+                VideoPreview preview;
+                preview.rawUrl = url;
+                preview.title = u"Fetched title"_s;
+                preview.thumbnailUrl = u"https://img.example.com/t.jpg"_s;
+                preview.hasFetchedMetadata = true;
+                co_return preview;
+            };
+            services.enrichDownloadMetadata = [&](qint64 id, std::optional<QString> title,
+                                                  std::optional<QString> thumbnail,
+                                                  std::optional<QString>) -> QCoro::Task<void> {
+                written.append({id, title, thumbnail});
+                co_return;
+            };
+            services.log = [&debugLines](LogLevel level, const QString& line) {
+                if (level == LogLevel::debug)
+                    debugLines << line;
+            };
+        });
+        const DownloadEntity bareRow = road.addRow(bare, u"example.com bare.mp4.url"_s, DownloadStatus::failed);
+        road.addRow(broken, u"example.com broken.mp4.url"_s, DownloadStatus::failed);
+        DownloadEntity knownRow = road.addRow(known, u"example.com known.mp4.url"_s, DownloadStatus::failed);
+        knownRow.title = u"Known title"_s;
+        road.fixture.store->rows.last().title = knownRow.title;
+        road.addRow(done, u"done.mp4"_s, DownloadStatus::completed);
+        road.fixture.store->emitRows();
+        QTRY_COMPARE(road.controller->road().currentRows().size(), 4);
+
+        const QList<DownloadEntity> rows = road.controller->road().currentRows();
+        waitTask(road.controller->backfillFailedDownloadMetadata(rows));
+        waitTask(road.controller->backfillFailedDownloadMetadata(rows));
+
+        QCOMPARE(fetched, (QStringList{bare, broken, known}));
+        QCOMPARE(debugLines.filter(u"preview refused"_s).size(), 1);
+        QTRY_COMPARE(written.size(), 2);
+        QCOMPARE(written.at(0), std::make_tuple(bareRow.id, std::optional<QString>(u"Fetched title"_s),
+                                                std::optional<QString>(u"https://img.example.com/t.jpg"_s)));
+        // The known row keeps its title and gains only the thumbnail.
+        QCOMPARE(std::get<1>(written.at(1)), std::nullopt);
+        QCOMPARE(std::get<2>(written.at(1)), std::optional<QString>(u"https://img.example.com/t.jpg"_s));
     }
 
     void usableTitles_data() {

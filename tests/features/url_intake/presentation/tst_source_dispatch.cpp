@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include <stdexcept>
+#include <utility>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -13,8 +14,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Holds the next probe until the test releases it.
+class HeldProbe final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void released();
+};
+
 // A browse adapter whose answers the test sets.
 struct FakeProbes final : SourceBrowseAdapter {
+    HeldProbe* hold = nullptr;
     bool supported = true;
     bool lookupFails = false;
     bool probeFails = false;
@@ -29,6 +38,9 @@ struct FakeProbes final : SourceBrowseAdapter {
     }
     QCoro::Task<Result<SourceBrowseResult>> probe(SourceBrowseRequest request) override {
         probed.append(request.hint.rawInput);
+        if (HeldProbe* held = std::exchange(hold, nullptr)) {
+            co_await qCoro(held, &HeldProbe::released);
+        }
         if (probeFails) {
             throw std::runtime_error("listing refused");
         }
@@ -176,6 +188,38 @@ private Q_SLOTS:
         // The probe's mark is cleared: the next page is probed again.
         source.submit(kPage);
         QCOMPARE(source.probes->probed.size(), 2);
+    }
+
+    // One unknown page is probed at a time: another one submitted meanwhile
+    // is answered "in progress" and neither probed nor extracted. Once the
+    // probe has answered (or failed), the next page is probed again.
+    void oneUnknownPageIsProbedAtATime_data() {
+        QTest::addColumn<bool>("probeFails");
+        QTest::newRow("nothing listed") << false;
+        QTest::newRow("probe fails") << true;
+    }
+    void oneUnknownPageIsProbedAtATime() {
+        QFETCH(bool, probeFails);
+        SourceRoad source;
+        HeldProbe hold;
+        source.probes->hold = &hold;
+        source.probes->probeFails = probeFails;
+        source.road->controller->setUrlText(kPage);
+        auto first = source.road->controller->startDownload();
+        QCOMPARE(source.probes->probed, QStringList{kPage});
+
+        const QString other = u"https://videos.example.org/other.mp4"_s;
+        source.submit(other);
+        QCOMPARE(source.probes->probed, QStringList{kPage});
+        QVERIFY(source.road->prompter->toastKeys().contains(u"home.extractionInProgress"_s));
+        QVERIFY(source.extracted().isEmpty());
+
+        Q_EMIT hold.released();
+        waitTask(std::move(first));
+        QTRY_VERIFY(!source.road->controller->isBusy());
+        QCOMPARE(source.extracted(), QStringList{kPage});
+        source.submit(other);
+        QCOMPARE(source.probes->probed, (QStringList{kPage, other}));
     }
 
     void failedProbeFallsBackToExtraction() {

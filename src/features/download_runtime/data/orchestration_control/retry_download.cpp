@@ -312,37 +312,34 @@ DownloadControlOperations::restoreBrowserRecipe(DownloadEntity row, std::optiona
     const auto entry = co_await m_deps.repository->localDataSource().getBrowserIntentJournalByDownloadId(row.id);
     if (!entry)
         throw refusal(QStringLiteral("The saved browser download recipe is missing."));
-    std::exception_ptr failure;
-    std::optional<browser::BrowserDownloadEnvelope> envelope;
-    try {
-        envelope = browser::BrowserDownloadEnvelope::fromBytes(entry->text(QStringLiteral("envelope_json")).toUtf8(),
-                                                               int(entry->integer(QStringLiteral("handoff_version"))));
-    } catch (...) {
-        failure = std::current_exception();
+    const Result<browser::BrowserDownloadEnvelope> envelope = runCatchingSync([&entry] {
+        return browser::BrowserDownloadEnvelope::fromBytes(entry->text(QStringLiteral("envelope_json")).toUtf8(),
+                                                           int(entry->integer(QStringLiteral("handoff_version"))));
+    });
+    Result<BrowserRecipeRestore> restored = Result<BrowserRecipeRestore>::failure(envelope.exceptionOrNull());
+    if (envelope.isSuccess()) {
+        const browser::BrowserDownloadEnvelope& recipe = envelope.dataOrThrow();
+        auto reading = m_deps.repository->readBrowserCredentials(recipe.intentId);
+        const std::optional<browser::BrowserSessionCredentials> credentials = co_await std::move(reading);
+        restored = runCatchingSync([&] {
+            std::optional<browser::BrowserSessionCredentials> scoped = credentials;
+            if (scoped)
+                scoped = browser::BrowserCredentialSanitizers::scopeCookieHeaderForYtDlp(
+                    *scoped, QUrl(recipe.recipe.sourceUrl));
+            return restoreBrowserRecipePlan(recipe, scoped, plan, browserRecipeFallback);
+        });
     }
-    std::optional<BrowserRecipeRestore> restored;
-    if (!failure) {
-        auto reading = m_deps.repository->readBrowserCredentials(envelope->intentId);
-        std::optional<browser::BrowserSessionCredentials> credentials = co_await std::move(reading);
-        try {
-            if (credentials)
-                credentials = browser::BrowserCredentialSanitizers::scopeCookieHeaderForYtDlp(
-                    *credentials, QUrl(envelope->recipe.sourceUrl));
-            restored = restoreBrowserRecipePlan(*envelope, credentials, plan, browserRecipeFallback);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (failure) {
-        log(LogLevel::error, browserRecipeFailureLine(row, failure));
+    if (restored.isFailure()) {
+        log(LogLevel::error, browserRecipeFailureLine(row, restored.exceptionOrNull()));
         throw refusal(QStringLiteral("The saved browser download recipe is invalid."));
     }
-    if (restored->sniffContext && m_deps.refererHolder) {
-        const SniffContext& context = *restored->sniffContext;
-        m_deps.refererHolder->stamp(*restored->mediaUrl, context.referer, context.title, std::nullopt, context.headers,
+    const BrowserRecipeRestore& restore = restored.dataOrThrow();
+    if (restore.sniffContext && m_deps.refererHolder) {
+        const SniffContext& context = *restore.sniffContext;
+        m_deps.refererHolder->stamp(*restore.mediaUrl, context.referer, context.title, std::nullopt, context.headers,
                                     context.requestHeadersByOrigin);
     }
-    co_return restored->plan;
+    co_return restore.plan;
 }
 
 QCoro::Task<std::optional<RetryDownloadPlan>>

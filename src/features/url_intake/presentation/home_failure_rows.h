@@ -1,0 +1,52 @@
+#pragma once
+
+#include "features/downloads/presentation/extraction_notifier.h"
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/history_handoff.h"
+
+#include <QObject>
+#include <QSet>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// The uploader a row shows for extracted media: its own, else its author's name.
+std::optional<QString> uploaderOf(const VideoInfo& info);
+
+// Brings the download history up to date for a start handed off to it; a
+// failure is logged after `failure`, never passed on.
+QCoro::Task<> synchronizeHandoff(std::shared_ptr<HistoryHandoff> handoff, std::shared_ptr<IntakeReports> reports,
+                                 QString failure);
+
+// The failed rows a link leaves when its extraction fails: written with what
+// the clipboard preview or the cache knew of the link, handed to the
+// extraction state when it was its request, and filled in later from a
+// fresh preview of what they still lack (once per row).
+class HomeFailureRows final : public QObject {
+public:
+    // `mounted` is false once the home flows are disposed.
+    HomeFailureRows(std::shared_ptr<DownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
+                    std::shared_ptr<HistoryHandoff> handoff, ContinueTest mounted, QObject* parent = nullptr);
+
+    // Writes the failed row of `requestUrl`; none when the store refused it.
+    QCoro::Task<std::optional<DownloadEntity>> record(QString requestUrl, QString errorText);
+    // A title worth showing: not blank and not merely the link's host or watch address.
+    static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url);
+    // Fetches a preview for each failed row of `rows` that lacks its title or thumbnail.
+    QCoro::Task<> backfill(QList<DownloadEntity> rows);
+    // Fills in what the failed rows of the preview's link lack.
+    void enrichFromPreview(const VideoPreview& preview);
+
+private:
+    void log(LogLevel level, const QString& line) const;
+
+    std::shared_ptr<DownloadRoad> m_road;
+    DownloadRoadPorts m_ports;
+    std::shared_ptr<ExtractionNotifier> m_extraction;
+    std::shared_ptr<HistoryHandoff> m_handoff;
+    ContinueTest m_mounted;
+    QSet<qint64> m_backfilledIds;
+};
+
+} // namespace korvel

@@ -1,0 +1,112 @@
+#include "features/url_intake/presentation/home_header_start.h"
+
+#include "core/config/brand_config.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/url/validators.h"
+#include "features/url_intake/presentation/hero_auto_start_submission.h"
+
+namespace korvel {
+
+using namespace Qt::Literals::StringLiterals;
+
+HomeHeaderStart::HomeHeaderStart(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                                 HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
+                                 HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, ContinueTest mounted,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_road(std::move(road))
+    , m_ports(m_road->ports())
+    , m_prompter(std::move(prompter))
+    , m_field(field)
+    , m_classifier(classifier)
+    , m_checks(checks)
+    , m_dispatch(dispatch)
+    , m_single(single)
+    , m_mounted(std::move(mounted)) {}
+
+QCoro::Task<> HomeHeaderStart::start() {
+    // Built outside any coroutine body; the admission keeps both alive while it runs.
+    auto onChanged = [this] { Q_EMIT busyChanged(); };
+    auto action = [this]() -> QCoro::Task<> { return run(); };
+    return m_admission.run(std::move(action), std::move(onChanged));
+}
+
+QCoro::Task<> HomeHeaderStart::run() {
+    if (!m_mounted()) {
+        logDroppedByDisposedFlow(u"Header start"_s);
+        co_return;
+    }
+    const Lifetime life(this);
+    if (m_field.text().trimmed().isEmpty()) {
+        auto reading = m_prompter->readClipboardText();
+        const std::optional<QString> pasted = co_await std::move(reading);
+        if (!life || !m_mounted()) {
+            co_return;
+        }
+        const QString normalized = Validators::normalizeDownloadableInput(pasted.value_or(QString()));
+        if (normalized.isEmpty()) {
+            m_prompter->requestUrlAttention();
+            co_return;
+        }
+        m_field.setText(normalized);
+    }
+    const QString link = Validators::normalizeDownloadableInput(m_field.text().trimmed());
+    if (!hasForeignScheme(link) && isSingleLink(m_classifier.classify(link))) {
+        if (m_checks.refuseOverlongLink(link, false)) {
+            co_return;
+        }
+        // A library brand saves into its library, which has checks of its own.
+        if (!m_ports.library) {
+            auto admitting = m_checks.admitSaveFolder();
+            const bool admitted = co_await std::move(admitting);
+            if (!life || !admitted) {
+                co_return;
+            }
+        }
+    }
+    const bool ostrane = BrandConfig::current().brand() == Brand::ostrane;
+    const bool manual = m_ports.settings->activePreset().useManualMode;
+    std::optional<QString> libraryFolder;
+    if (m_ports.library && !manual) {
+        auto reading = m_checks.readLibraryDownloadDestination();
+        libraryFolder = co_await std::move(reading);
+        if (!life || !libraryFolder) {
+            co_return;
+        }
+    }
+    if (!ostrane) {
+        auto handing = handOverToSourceExecution(libraryFolder);
+        const bool handedOver = co_await std::move(handing);
+        if (!life || handedOver) {
+            co_return;
+        }
+    }
+    StartDownloadOptions options;
+    options.deferPlaylistPrimaryAnalysis = !ostrane && !manual;
+    auto starting = m_single.start(std::move(options));
+    co_await std::move(starting);
+}
+
+QCoro::Task<bool> HomeHeaderStart::handOverToSourceExecution(std::optional<QString> libraryFolder) {
+    // Without an execution service (a host that binds none), single media takes the ordinary download flow.
+    if (!m_dispatch.acceptsExecutions()) {
+        co_return false;
+    }
+    const SettingsState settings = m_ports.settings->settings();
+    const ActivePresetState preset = m_ports.settings->activePreset();
+    const QString submitted = m_field.text();
+    TikTokDownloadOptions options = m_ports.settings->tiktokDownloadProfile().value_or(TikTokDownloadOptions{});
+    if (libraryFolder) {
+        options.saveLocation = libraryFolder;
+    }
+    const std::optional<SourceBrowseDownloadSubmission> submission = heroAutoStartSubmission(
+        m_classifier, libraryFolder.value_or(settings.downloadPath), submitted, preset, options);
+    if (!submission) {
+        co_return false;
+    }
+    auto accepting = m_dispatch.acceptHeroSubmission(*submission, submitted);
+    co_await std::move(accepting);
+    co_return true;
+}
+
+} // namespace korvel

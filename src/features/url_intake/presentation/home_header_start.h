@@ -1,0 +1,57 @@
+#pragma once
+
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/url_intake/presentation/hero_download_admission.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/home_single_url_road.h"
+#include "features/url_intake/presentation/home_source_dispatch.h"
+#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/home_url_field.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// The header's start, one at a time: an empty field pastes the clipboard
+// first; a single link passes the start checks (the save folder, or the
+// library's destination for a brand with one); single media in automatic
+// mode goes to a one-item source execution, everything else down the
+// single-URL road.
+class HomeHeaderStart final : public QObject {
+    Q_OBJECT
+public:
+    // `mounted` is false once the home flows are disposed.
+    HomeHeaderStart(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                    HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
+                    HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, ContinueTest mounted,
+                    QObject* parent = nullptr);
+
+    // A start asked for while one runs is dropped.
+    QCoro::Task<> start();
+    bool isBusy() const { return m_admission.isBusy(); }
+
+Q_SIGNALS:
+    void busyChanged();
+
+private:
+    QCoro::Task<> run();
+    // Hands a single media URL in automatic mode to a one-item source
+    // execution; a library brand passes its download destination.
+    QCoro::Task<bool> handOverToSourceExecution(std::optional<QString> libraryFolder);
+
+    std::shared_ptr<DownloadRoad> m_road;
+    DownloadRoadPorts m_ports;
+    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    HomeUrlField& m_field;
+    const UrlClassifierService& m_classifier;
+    HomeStartChecks& m_checks;
+    HomeSourceDispatch& m_dispatch;
+    HomeSingleUrlRoad& m_single;
+    ContinueTest m_mounted;
+    HeroDownloadAdmission m_admission;
+};
+
+} // namespace korvel

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "features/downloads/presentation/extraction_notifier.h"
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/history_handoff.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/url_intake/presentation/home_download_decision.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/home_failure_rows.h"
+#include "features/url_intake/presentation/home_source_dispatch.h"
+#include "features/url_intake/presentation/home_start_checks.h"
+#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/start_download_options.h"
+
+#include <QHash>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+// A single token that names a scheme other than http(s) ("javascript:",
+// "file:"): never a download and never a search. A host with a port
+// ("localhost:8080") is not a scheme.
+bool hasForeignScheme(const QString& text);
+// One link to extract, as opposed to words to search for or a list of links.
+bool isSingleLink(SmartInputType kind);
+// A disposed flow takes no start: the screen that still shows it must not
+// swallow the person's request without a trace.
+void logDroppedByDisposedFlow(const QString& start);
+
+// One URL from the field (or a background request) to a started download:
+// its scheme and length checked, inputs that are not single media handed to
+// the source dispatch, the extraction begun with the URL's cookies (or a
+// cached result decided at once), and the extraction's result decided or
+// its failure written as a row. What was in force at the submission is kept
+// until its result is decided. Results that arrive while a decision shows
+// wait their turn.
+class HomeSingleUrlRoad final : public QObject {
+    Q_OBJECT
+public:
+    // `mounted` is false once the home flows are disposed.
+    HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                      std::shared_ptr<ExtractionNotifier> extraction, std::shared_ptr<HistoryHandoff> handoff,
+                      HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
+                      HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
+                      ContinueTest mounted, QObject* parent = nullptr);
+
+    QCoro::Task<> start(StartDownloadOptions options);
+
+    // The decision of one extracted URL with what was in force at its submission.
+    QCoro::Task<bool> decide(VideoInfo info, std::optional<QString> requestUrl, ProxyRouteSnapshot proxyRoute);
+    // Acts on the extraction state: shows its error or decides its pending result.
+    void checkPendingExtraction();
+    // Checks the extraction state after it changed.
+    void onExtractionStateChanged();
+
+Q_SIGNALS:
+    // A request finished its admission, started or not.
+    void admissionCompleted(const QString& url, bool started);
+
+private:
+    struct QueuedResult {
+        VideoInfo info;
+        std::optional<QString> requestUrl;
+        ProxyRouteSnapshot proxyRoute;
+    };
+    QCoro::Task<> runExtractionPath(QString url, StartDownloadOptions options, bool background);
+    // Extracts the URL with its cookies, or decides its cached result at
+    // once: whether a download started, none once the request was handed to
+    // the extractor (or the road is gone).
+    QCoro::Task<std::optional<bool>> extractOrDecideCached(QString url, StartDownloadOptions options,
+                                                           SettingsState settings, ProxyRouteSnapshot route,
+                                                           bool background);
+    QCoro::Task<bool> decideCachedResult(QString url, VideoInfo info, ProxyRouteSnapshot route, bool background);
+    QCoro::Task<> showPendingResultDialog(VideoInfo info, ProxyRouteSnapshot proxyRoute,
+                                          std::optional<QString> requestUrl);
+    QCoro::Task<> handleExtractionError(QString error, std::optional<QString> requestUrl);
+    // Fills the running request's row from a light preview of its URL.
+    QCoro::Task<> enrichProvisionalMetadata(QString url);
+    void decideQueuedResultLater();
+    void captureSubmissionSnapshot(const QString& url, const SettingsState& settings,
+                                   const std::optional<ActivePresetState>& presetOverride,
+                                   const ProxyRouteSnapshot& route, bool suppressInteractiveFallback);
+    DownloadSubmissionSnapshot takeSubmissionSnapshot(const VideoInfo& info, const ProxyRouteSnapshot& route,
+                                                      const std::optional<QString>& requestUrl);
+    void discardSubmission(const QString& url);
+    void reportDecision(const QString& url, bool started);
+    // Ends a request that started nothing: its snapshot goes and its admission completes.
+    void abandon(const QString& url);
+    void trackUrlPasted(const QString& url) const;
+    void log(LogLevel level, const QString& line) const;
+    void toast(ToastKind kind, const QString& key, const HomeDownloadPrompter::Arguments& arguments = {}) const;
+
+    std::shared_ptr<DownloadRoad> m_road;
+    DownloadRoadPorts m_ports;
+    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    std::shared_ptr<ExtractionNotifier> m_extraction;
+    std::shared_ptr<HistoryHandoff> m_handoff;
+    HomeUrlField& m_field;
+    const UrlClassifierService& m_classifier;
+    HomeStartChecks& m_checks;
+    HomeDownloadDecision& m_decision;
+    HomeFailureRows& m_failures;
+    HomeSourceDispatch& m_dispatch;
+    ContinueTest m_mounted;
+
+    QHash<QString, DownloadSubmissionSnapshot> m_submissionSnapshots;
+    bool m_resultDialogActive = false;
+    std::optional<QueuedResult> m_queuedResult;
+};
+
+} // namespace korvel

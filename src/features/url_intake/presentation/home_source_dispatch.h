@@ -1,0 +1,84 @@
+#pragma once
+
+#include "features/source_browse/domain/source_probe_outcome.h"
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/history_handoff.h"
+#include "features/url_intake/domain/source_probes.h"
+#include "features/url_intake/domain/url_classifier_service.h"
+#include "features/url_intake/presentation/home_download_prompter.h"
+#include "features/url_intake/presentation/home_url_field.h"
+#include "features/url_intake/presentation/start_download_options.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class ExecutionAcceptor;
+class PlaylistSheetOpenCount;
+
+// The home inputs that are not one medium to extract: words open the search
+// sheet, a list of links the batch import, a channel or creator its picker,
+// a YouTube playlist its sheet, and an unknown page that lists several media
+// the search picker. Picks made there start through the field again or go
+// to the execution engine as source executions.
+class HomeSourceDispatch final : public QObject {
+public:
+    // Starts what the URL field holds, as the single-URL road does.
+    using StartField = std::function<QCoro::Task<>(StartDownloadOptions)>;
+
+    // `mounted` is false once the home flows are disposed.
+    HomeSourceDispatch(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
+                       std::shared_ptr<SourceProbes> probes, std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
+                       std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
+                       const UrlClassifierService& classifier, ContinueTest mounted, StartField startField,
+                       QObject* parent = nullptr);
+
+    // While none is bound, a playlist is extracted like single media and
+    // nothing is handed to executions.
+    void setExecutionAcceptor(std::weak_ptr<ExecutionAcceptor> executions) { m_executions = std::move(executions); }
+    bool acceptsExecutions() const { return !m_executions.expired(); }
+
+    // Handles an input of `kind` that is not single media; false when it
+    // goes on to extraction as one medium.
+    QCoro::Task<bool> dispatch(SmartInputType kind, QString input, StartDownloadOptions options, bool background);
+
+    // Accepts a hero submission of the text: the history first, then the
+    // field cleared when it still holds the text.
+    QCoro::Task<> acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted);
+
+    // The browse adapters the source pickers probe with; none until they are
+    // bound or while no execution engine is. A rebuild picks up the cookie
+    // settings chosen since.
+    QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> readSourceProbeFactory();
+    void invalidateSourceProbeFactory();
+
+private:
+    QCoro::Task<bool> openSourcePicker(QString text);
+    QCoro::Task<bool> openGenericMultiItemSourceIfNeeded(QString url);
+    // The listing the adapters give `url`; none when no adapter can probe it.
+    QCoro::Task<std::optional<SourceProbeOutcome>> probeGenericListing(QString url);
+    QCoro::Task<> openPlaylistSheet(QString url, StartDownloadOptions options);
+    // The sheet's picks, each dropped once the flows are disposed.
+    SearchSheetCallbacks searchSheetCallbacks();
+    HomeDownloadPrompter::SourceAccept sourceAcceptor() const;
+    HomeDownloadPrompter::PlaylistAccept playlistAcceptor() const;
+    std::optional<TikTokDownloadOptions> tiktokProfile() const;
+    void log(LogLevel level, const QString& line) const;
+
+    std::shared_ptr<DownloadRoad> m_road;
+    DownloadRoadPorts m_ports;
+    std::shared_ptr<HomeDownloadPrompter> m_prompter;
+    std::shared_ptr<SourceProbes> m_probes;
+    std::shared_ptr<PlaylistSheetOpenCount> m_playlistSheets;
+    std::shared_ptr<HistoryHandoff> m_handoff;
+    HomeUrlField& m_field;
+    const UrlClassifierService& m_classifier;
+    ContinueTest m_mounted;
+    StartField m_startField;
+    std::weak_ptr<ExecutionAcceptor> m_executions;
+    bool m_genericProbeInFlight = false;
+};
+
+} // namespace korvel
