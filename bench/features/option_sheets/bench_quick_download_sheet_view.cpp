@@ -1,7 +1,9 @@
 // The quick download sheet on screen over a large extraction (60 qualities,
 // 200 subtitle tracks), offscreen: from the call that opens it to its first
-// frame, with both tabs and the options panel built; and from the press on
-// the advanced tab to the frame that shows the panel.
+// frame (the basic tab; the options panel is built after it); from the
+// press on the advanced tab right after opening, which builds the panel at
+// once, to the frame that shows it; and from that press once the panel is
+// built.
 #include "features/option_sheets/large_extraction.h"
 #include "features/option_sheets/presentation/option_sheet_text.h"
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
@@ -78,6 +80,28 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_AdvancedTabChosenAtOnce(benchmark::State& state) {
+    Host host;
+    std::optional<QCoro::Task<std::optional<DownloadConfig>>> showing;
+    close(open(host, showing), showing); // loads the sheet's types once
+    for (auto _ : state) {
+        state.PauseTiming();
+        QuickDownloadSheetModel* model = open(host, showing);
+        if (!model) {
+            state.SkipWithError("the sheet did not show");
+            break;
+        }
+        state.ResumeTiming();
+        model->selectTab(QStringLiteral("advanced"));
+        QImage frame = host.view->grabWindow();
+        benchmark::DoNotOptimize(frame);
+        state.PauseTiming();
+        close(model, showing);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AdvancedTabChosenAtOnce)->Unit(benchmark::kMillisecond);
 
 void BM_AdvancedTabFirstFrame(benchmark::State& state) {
     Host host;

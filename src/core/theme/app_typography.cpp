@@ -1,5 +1,7 @@
 #include "core/theme/app_typography.h"
 
+#include <QFontMetricsF>
+
 namespace korvel {
 
 namespace {
@@ -42,6 +44,7 @@ TextStyle AppTypography::font(int weight, double size, double lineHeight,
     if (letterSpacing)
         style.font.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
     style.lineHeight = lineHeight;
+    style.fontLineHeight = QFontMetricsF(style.font).height();
     return style;
 }
 

@@ -16,9 +16,13 @@ struct TextStyle {
     QML_UNCREATABLE("Read from Theme.type")
     Q_PROPERTY(QFont font MEMBER font)
     Q_PROPERTY(double lineHeight MEMBER lineHeight)
+    Q_PROPERTY(double fontLineHeight MEMBER fontLineHeight)
 public:
     QFont font;
     double lineHeight = 1.5;
+    // One line of the font in pixels (ascent and descent), before the
+    // style's line height adds its room.
+    double fontLineHeight = 0;
     bool operator==(const TextStyle&) const = default;
 };
 

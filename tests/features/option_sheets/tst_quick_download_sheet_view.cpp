@@ -318,6 +318,9 @@ private Q_SLOTS:
         opening.info = media();
         auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
         activate(*view, QStringLiteral("quick-download-tab-advanced"));
+        // Chosen before its panel is built, the tab builds it at once: its
+        // first frame is never empty.
+        QVERIFY(findItem(view->contentItem(), QStringLiteral("config-section-extras")));
         activate(*view, QStringLiteral("config-section-switch-subtitles"));
         activate(*view, QStringLiteral("config-subtitle-only"));
         activate(*view, QStringLiteral("quick-download-tab-basic"));

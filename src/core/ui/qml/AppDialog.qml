@@ -53,7 +53,7 @@ T.Dialog {
         textStyle: Theme.type.titleLarge
         leftPadding: 24
         rightPadding: 24
-        topPadding: 24
+        topPadding: 24 + halfLeading
     }
 
     background: Rectangle {

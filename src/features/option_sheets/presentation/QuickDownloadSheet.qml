@@ -163,14 +163,14 @@ AppDialog {
                 model: sheet.model
                 selectionColor: sheet.selectionColor
             }
-            ConfigPreferencesPanel {
+            DeferredPreferencesPanel {
                 id: advanced
                 x: scroller.ringRoom
                 y: scroller.ringRoom
                 width: scroller.width - 12 - 2 * scroller.ringRoom
                 visible: sheet.model.tab === "advanced"
                 enabled: visible
-                model: sheet.model.panel
+                panelModel: sheet.model.panel
             }
         }
     }

@@ -338,7 +338,7 @@ Rectangle {
             AppText {
                 text: L10n.tr.text("player.imageInformation")
                 font.weight: Font.DemiBold
-                bottomPadding: 8
+                bottomPadding: 8 - halfLeading
             }
             // qmllint disable unqualified
             Repeater {

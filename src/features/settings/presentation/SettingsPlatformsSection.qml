@@ -43,7 +43,7 @@ Column {
             width: parent.width
             leftPadding: 16
             rightPadding: 16
-            topPadding: 8
+            topPadding: 8 + halfLeading
             wrapMode: Text.Wrap
             text: L10n.tr.named("settings.cookieImportDescription", {appName: L10n.tr.appName})
             color: Theme.roles.textMuted
@@ -66,7 +66,7 @@ Column {
             objectName: "cookie_browser_none_found"
             visible: section.choices.length === 1
             leftPadding: 16
-            bottomPadding: 8
+            bottomPadding: 8 - halfLeading
             text: L10n.tr.text("settings.cookieImportNoBrowsers")
             color: Theme.roles.danger
             textStyle: Theme.type.bodySmall
@@ -97,7 +97,7 @@ Column {
             width: parent.width
             leftPadding: 16
             rightPadding: 16
-            topPadding: 8
+            topPadding: 8 + halfLeading
             wrapMode: Text.Wrap
             text: L10n.tr.text("extractionCache.description")
             color: Theme.roles.textMuted

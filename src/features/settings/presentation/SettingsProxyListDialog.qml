@@ -45,7 +45,7 @@ AppDialog {
             wrapMode: Text.Wrap
             color: Theme.roles.textMuted
             textStyle: Theme.type.bodySmall
-            bottomPadding: 8
+            bottomPadding: 8 - halfLeading
         }
         Row {
             spacing: 8
@@ -73,8 +73,8 @@ AppDialog {
             visible: dialog.entries.length === 0
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            topPadding: 24
-            bottomPadding: 24
+            topPadding: 24 + halfLeading
+            bottomPadding: 24 - halfLeading
             text: L10n.tr.text("settingsNetwork.proxyRotationNone")
             color: Theme.roles.textMuted
         }

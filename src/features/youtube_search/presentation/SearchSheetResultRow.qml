@@ -182,18 +182,25 @@ Rectangle {
 
     // What became of this video's download: a chip while the URL field
     // prepares it or while it runs, retry once it failed, play and a menu
-    // once it is done.
-    Row {
+    // once it is done. Only the controls of the state shown are built, so a
+    // row that scrolls in makes no buttons, tool tips or menu it does not show.
+    Loader {
         id: actionArea
         visible: !row.isChannel && row.actions.length > 0
+        active: visible
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
-        height: 40
+        sourceComponent: row.actions === "preparing" ? preparingChip
+                         : row.actions === "progress" ? progressChip
+                         : row.actions === "retry" ? (row.compact ? compactRetry : retryButton)
+                         : row.actions === "completed" ? completedControls : null
+    }
 
+    Component {
+        id: preparingChip
         Chip {
             objectName: "youtube-result-preparing-" + row.resultId
-            visible: row.actions === "preparing"
             AppBusyIndicator {
                 width: 15
                 height: 15
@@ -205,10 +212,12 @@ Rectangle {
                 textStyle: Theme.type.labelMedium
             }
         }
+    }
 
+    Component {
+        id: progressChip
         Chip {
             objectName: "youtube-result-progress-" + row.resultId
-            visible: row.actions === "progress"
             AppBusyIndicator {
                 width: 15
                 height: 15
@@ -221,10 +230,12 @@ Rectangle {
                 textStyle: Theme.type.labelMedium
             }
         }
+    }
 
+    Component {
+        id: retryButton
         AppButton {
             objectName: "youtube-result-retry-" + row.resultId
-            visible: row.actions === "retry" && !row.compact
             variant: "outlined"
             iconName: "refresh"
             foreground: Theme.roles.danger
@@ -232,18 +243,23 @@ Rectangle {
             text: L10n.tr.text("youtubeSearch.retry")
             onClicked: row.downloadAction(row.index, "retry")
         }
+    }
+
+    Component {
+        id: compactRetry
         AppIconButton {
-            id: compactRetry
+            id: compactRetryButton
             objectName: "youtube-result-retry-compact-" + row.resultId
-            visible: row.actions === "retry" && row.compact
             text: L10n.tr.text("youtubeSearch.retry")
             contentItem: AppIcon { name: "refresh"; size: 20; color: Theme.roles.danger }
-            AppToolTip { visible: compactRetry.hovered; text: compactRetry.text }
+            AppToolTip { visible: compactRetryButton.hovered; text: compactRetryButton.text }
             onClicked: row.downloadAction(row.index, "retry")
         }
+    }
 
+    Component {
+        id: completedControls
         Row {
-            visible: row.actions === "completed"
             spacing: 4
             AppIconButton {
                 id: playButton
