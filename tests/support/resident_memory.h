@@ -17,4 +17,16 @@ inline qint64 residentKiB(qint64 pid = 0) {
     return 0;
 }
 
+// The anonymous memory of a process in KiB (heap, stacks, private maps;
+// no mapped files), from /proc; 0 when the process is gone.
+inline qint64 anonymousKiB(qint64 pid) {
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith("Anonymous:"))
+            return line.mid(10).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
 } // namespace korvel::test

@@ -13,7 +13,7 @@ using namespace korvel::test;
 
 namespace {
 
-DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& downloads)
+DownloadListAssemblyInput inputOf(const DownloadRecords& downloads)
 {
     DownloadListAssemblyInput input;
     input.downloads = downloads;
@@ -325,7 +325,7 @@ private Q_SLOTS:
         running.totalBytes = 100;
         state = state.copyWith({.downloads = QList<DownloadEntity>{download(1), running}});
         m_model->setInput(inputAtRevision(state), {}, {});
-        m_registry->syncPersisted(state.downloads);
+        m_registry->syncPersisted(state.downloads.toList());
         QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
         m_registry->reportLive(2, 50, 100, 1);
         QCOMPARE(changes.count(), 1);

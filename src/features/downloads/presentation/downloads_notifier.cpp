@@ -127,10 +127,11 @@ void DownloadsNotifier::onWatchError(std::exception_ptr error) {
     publish(DownloadsState::Change::showing(userTextOf(error)));
 }
 
-void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
-    const QList<DownloadEntity> previous = state().downloads;
+void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& rows) {
+    const DownloadRecords previous = state().downloads;
+    DownloadRecords next(rows);
     if (m_deps.progressRegistry)
-        m_deps.progressRegistry->syncPersisted(next);
+        m_deps.progressRegistry->syncPersisted(rows);
 
     // Flagged completed rows that were rewritten (moved, fetched again) are
     // looked at again at once.
@@ -158,9 +159,13 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
                 stillMissing.insert(row.id);
         }
         publish({.downloads = next, .fileMissingIds = stillMissing});
-        m_networkWaits->sync(state().downloads);
+        // The published list holds the records that did not change, not
+        // the ones just read.
+        next = state().downloads;
+        m_networkWaits->sync(next);
     } else if (!rewritten.isEmpty()) {
         publishKeepingError({.downloads = next});
+        next = state().downloads;
     }
     if (!m_startupValidationStarted) {
         m_startupValidationStarted = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/errors/result.h"
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
@@ -175,7 +177,7 @@ public:
     virtual void thumbnailWanted(const DownloadEntity&) {}
     virtual void thumbnailOrphaned(qint64 /*id*/, const QString& /*localPath*/) {}
     // Start-up: every listed row should have its local thumbnail.
-    virtual void thumbnailsWanted(const QList<DownloadEntity>&) {}
+    virtual void thumbnailsWanted(const DownloadRecords&) {}
 };
 
 } // namespace korvel

@@ -128,7 +128,7 @@ void HomeDownloadController::toast(ToastKind kind, const QString& key,
     }
 }
 
-QList<DownloadEntity> HomeDownloadController::currentRows() const { return m_road->currentRows(); }
+DownloadRecords HomeDownloadController::currentRows() const { return m_road->currentRows(); }
 
 void HomeDownloadController::setUrlText(const QString& text) {
     if (text == m_urlText) {
@@ -786,7 +786,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeDownloadController::recordDownloa
     co_return row;
 }
 
-QCoro::Task<> HomeDownloadController::backfillFailedDownloadMetadata(QList<DownloadEntity> rows) {
+QCoro::Task<> HomeDownloadController::backfillFailedDownloadMetadata(DownloadRecords rows) {
     QPointer<HomeDownloadController> self(this);
     for (const DownloadEntity& row : rows) {
         if (!self || m_disposed) {

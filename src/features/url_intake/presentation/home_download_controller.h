@@ -145,7 +145,7 @@ public:
                                           std::optional<QString> requestUrl);
     QCoro::Task<std::optional<DownloadEntity>> recordDownloadExtractionFailure(QString requestUrl, QString errorText);
     static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url);
-    QCoro::Task<> backfillFailedDownloadMetadata(QList<DownloadEntity> rows);
+    QCoro::Task<> backfillFailedDownloadMetadata(DownloadRecords rows);
     void enrichFailedDownloadFromPreview(const VideoPreview& preview);
     bool isResultDialogActive() const { return m_resultDialogActive; }
 
@@ -218,7 +218,7 @@ private:
     // Shows the whole download history for a row handed over to it; a
     // failure is logged after `failure`, never passed on.
     QCoro::Task<> synchronizeHistoryForHandoff(QString failure);
-    QList<DownloadEntity> currentRows() const;
+    DownloadRecords currentRows() const;
     static QString analyticsPlatformLabel(const QString& url);
     static HomeDownloadPrompter::Arguments titleArguments(const QString& title);
     static std::optional<QString> uploaderOf(const VideoInfo& info);
