@@ -325,7 +325,7 @@ private Q_SLOTS:
         running.totalBytes = 100;
         state = state.copyWith({.downloads = QList<DownloadEntity>{download(1), running}});
         m_model->setInput(inputAtRevision(state), {}, {});
-        m_registry->syncPersisted(state.downloads.toList());
+        m_registry->syncPersisted(state.downloads);
         QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
         m_registry->reportLive(2, 50, 100, 1);
         QCOMPARE(changes.count(), 1);

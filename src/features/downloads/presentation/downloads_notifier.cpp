@@ -68,7 +68,7 @@ DownloadsNotifier::~DownloadsNotifier() {
 void DownloadsNotifier::subscribe() {
     const Lifetime life(m_active);
     m_downloadsSubscription = m_deps.store->watchAllDownloads(
-        [this, life](const QList<DownloadEntity>& rows) {
+        [this, life](const DownloadRecords& rows) {
             if (life)
                 onDownloads(rows);
         },
@@ -127,11 +127,11 @@ void DownloadsNotifier::onWatchError(std::exception_ptr error) {
     publish(DownloadsState::Change::showing(userTextOf(error)));
 }
 
-void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& rows) {
+void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
     const DownloadRecords previous = state().downloads;
-    DownloadRecords next(rows);
+    DownloadRecords next = read;
     if (m_deps.progressRegistry)
-        m_deps.progressRegistry->syncPersisted(rows);
+        m_deps.progressRegistry->syncPersisted(next);
 
     // Flagged completed rows that were rewritten (moved, fetched again) are
     // looked at again at once.

@@ -266,7 +266,7 @@ Q_SIGNALS:
 
 private:
     void subscribe();
-    void onDownloads(const QList<DownloadEntity>& next);
+    void onDownloads(const DownloadRecords& read);
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
     const DownloadRecords& downloads() const override;

@@ -28,7 +28,7 @@ public:
 
     // Delivers the whole table now and after every committed change until
     // the handle is dropped.
-    virtual WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    virtual WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                           std::function<void(std::exception_ptr)> onError) = 0;
     virtual QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() = 0;

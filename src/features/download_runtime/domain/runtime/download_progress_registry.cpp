@@ -40,7 +40,7 @@ std::optional<DownloadProgressSnapshot> DownloadProgressRegistry::snapshotFor(qi
     return found->second;
 }
 
-void DownloadProgressRegistry::syncPersisted(const QList<DownloadEntity>& rows)
+void DownloadProgressRegistry::syncPersisted(const DownloadRecords& rows)
 {
     std::unordered_set<qint64> seen;
     bool changed = false;

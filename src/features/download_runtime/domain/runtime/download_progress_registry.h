@@ -35,7 +35,7 @@ public:
 
     void reportLive(qint64 downloadId, qint64 downloadedBytes, qint64 totalBytes, qint64 speed);
     std::optional<DownloadProgressSnapshot> snapshotFor(qint64 downloadId) const;
-    void syncPersisted(const QList<DownloadEntity>& rows);
+    void syncPersisted(const DownloadRecords& rows);
 
 private:
     bool setSnapshot(const DownloadProgressSnapshot& snapshot);
