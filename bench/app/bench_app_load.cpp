@@ -11,6 +11,10 @@
 // settled, for KORVEL_BENCH_MINUTES (1 by default, 60 for the long run);
 // the app's resident memory once the window is up, after the first ten,
 // and at the end.
+// manyCompletedRows: a seasoned home whose database holds
+// KORVEL_BENCH_ROWS completed downloads (100,000 by default); the time
+// from the start to the home screen, and the app's anonymous and resident
+// memory every 5 s for 45 s after it.
 #include "core/services/diagnostics/event_loop_probe.h"
 #include "road_fixture.h"
 #include "support/resident_memory.h"
@@ -366,6 +370,36 @@ private Q_SLOTS:
               "%+.1f %% from the start, %+.1f %% from the first ten",
               atStart, afterFirst, atEnd, 100.0 * (atEnd - atStart) / atStart,
               100.0 * (atEnd - afterFirst) / afterFirst);
+    }
+
+    void manyCompletedRows() {
+        const int asked = qEnvironmentVariableIntValue("KORVEL_BENCH_ROWS");
+        const int count = asked > 0 ? asked : 100000;
+        ROAD_STEP(useSeasonedHome());
+        // Plain rows as a long history leaves them: a link, a file, a folder, sizes.
+        const QByteArray insert = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO downloads (url, filename, save_path, status, download_method, platform, total_bytes, "
+            "downloaded_bytes, title) SELECT 'https://video.example/watch?v=' || i, 'clip ' || i || '.mp4', "
+            "'/home/person/Videos/Korvel/' || (i % 20), 'completed', 'ytdlp', 'youtube', 1048576 + i, "
+            "1048576 + i, 'A clip numbered ' || i FROM n").arg(count).toUtf8();
+        QVERIFY2(changeRows(m_home->databaseFile(), insert), "the rows were not written");
+        QElapsedTimer clock;
+        clock.start();
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        qInfo("%d rows: the home screen after %lld ms; load average %s", count, clock.elapsed(),
+              qPrintable(loadAverage()));
+        qint64 highest = 0;
+        for (int seconds = 5; seconds <= 45; seconds += 5) {
+            // Sampled every 100 ms for the highest figure between readings.
+            while (clock.elapsed() < seconds * 1000) {
+                highest = std::max(highest, anonymousKiB(m_app->pid()));
+                QTest::qWait(100);
+            }
+            qInfo("at %2d s: anonymous %lld KiB, resident %lld KiB, highest anonymous so far %lld KiB", seconds,
+                  anonymousKiB(m_app->pid()), residentKiB(m_app->pid()), highest);
+        }
     }
 };
 

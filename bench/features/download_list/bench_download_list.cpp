@@ -114,13 +114,15 @@ void downloadsStateChange(benchmark::State& state) {
     qint64 next = tableSize + 1;
     for (auto _ : state) {
         state.PauseTiming();
-        QList<DownloadEntity> rows = downloads.downloads;
+        // A new read of the table: every record new, one row changed, one added.
+        QList<DownloadEntity> rows = downloads.downloads.toList();
         rows[20].status = rows[20].status == DownloadStatus::completed ? DownloadStatus::failed : DownloadStatus::completed;
         DownloadEntity added = rows.last();
         added.id = next++;
         rows.prepend(added);
+        DownloadRecords read(std::move(rows));
         state.ResumeTiming();
-        downloads = downloads.copyWith({.downloads = std::move(rows)});
+        downloads = downloads.copyWith({.downloads = std::move(read)});
     }
     state.counters["changed"] = double(downloads.changedDownloadIds.size());
 }

@@ -379,9 +379,9 @@ private Q_SLOTS:
         const std::shared_ptr<HomeDownloadController> controller = road.controller;
         bindCaptureDirectStart(services, [controller] { return controller; });
         CaptureDownloadCoordinator coordinator(std::move(services));
-        QList<DownloadEntity> seen = road.rows();
+        DownloadRecords seen = road.rows();
         QObject::connect(road.downloads.get(), &DownloadsNotifier::stateChanged, &coordinator, [&] {
-            const QList<DownloadEntity> previous = std::exchange(seen, road.rows());
+            const DownloadRecords previous = std::exchange(seen, road.rows());
             coordinator.handleDownloadsStateChange(previous, seen);
         });
 

@@ -13,7 +13,7 @@ using namespace korvel::test;
 
 namespace {
 
-DownloadListAssemblyInput inputOf(const QList<DownloadEntity>& downloads)
+DownloadListAssemblyInput inputOf(const DownloadRecords& downloads)
 {
     DownloadListAssemblyInput input;
     input.downloads = downloads;

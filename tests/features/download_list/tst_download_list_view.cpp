@@ -427,7 +427,9 @@ private Q_SLOTS:
         const int liveAt = 72;
         const qint64 live = 90 - liveAt;
         QVERIFY(input.downloads[liveAt].status == DownloadStatus::paused);
-        input.downloads[liveAt].downloadedBytes = 80;
+        DownloadEntity moved = input.downloads[liveAt];
+        moved.downloadedBytes = 80;
+        input.downloads.replace(liveAt, moved);
         m_model->setInput(input, {}, {});
         QQuickItem* bar = barOf(live);
         QVERIFY(bar);
@@ -435,7 +437,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bar->property("shown").toDouble(), 0.8, 5000);
 
         const QColor before = railColour(live);
-        input.downloads[liveAt].status = DownloadStatus::cancelled;
+        moved.status = DownloadStatus::cancelled;
+        input.downloads.replace(liveAt, moved);
         m_model->setInput(input, {}, {});
         QVERIFY(railColour(live) != before);
         QQuickItem* rail = railOf(live);
@@ -463,11 +466,13 @@ private Q_SLOTS:
         DownloadListAssemblyInput input;
         // Few rows when the work ends, so no row coming into view takes the
         // pooled slot and its spinner from the pool.
+        QList<DownloadEntity> rows;
         for (qint64 id = scrolledPast ? 60 : 4; id > 0; --id)
-            input.downloads << download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id));
+            rows << download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id));
         DownloadEntity running = download(61, DownloadStatus::downloading, QStringLiteral("Live.mp4"));
         running.totalBytes = 0; // no size known yet: the ring spins
-        input.downloads.prepend(running);
+        rows.prepend(running);
+        input.downloads = rows;
         input.includeProvisionalWork = true;
         input.extraction.phase = ExtractionProvisionalPhase::extracting;
         input.extraction.requestUrl = QStringLiteral("http://127.0.0.1/clip.mp4");
@@ -486,7 +491,7 @@ private Q_SLOTS:
             const int past = mode == QStringLiteral("grid") ? 5 : 3;
             QVERIFY(QMetaObject::invokeMethod(scroller, "positionViewAtIndex", Q_ARG(int, past), Q_ARG(int, 0)));
         } else {
-            input.downloads.removeFirst();
+            input.downloads.remove(0);
             input.includeProvisionalWork = false;
             input.extraction = {};
             m_model->setInput(input, {}, {});
@@ -540,8 +545,10 @@ private Q_SLOTS:
                           refresh->mapToScene(QPointF(refresh->width() / 2, refresh->height() / 2)).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
         list->setProperty("hasPendingResults", false);
+        QList<DownloadEntity> rows = input.downloads.toList();
         for (qint64 id = 200 + arriving; id > 200; --id)
-            input.downloads.prepend(download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id)));
+            rows.prepend(download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id)));
+        input.downloads = rows;
         m_model->setInput(input, {}, {});
         QTRY_VERIFY_WITH_TIMEOUT((anchor = findItem(m_view->contentItem(), anchorName)) && anchor->isVisible(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(anchor->mapToScene({0, 0}).y() - before) < 0.5, 5000);

@@ -129,9 +129,9 @@ class ExecutionActionsTest : public QObject {
                           inPlaylist(download(3, DownloadStatus::failed), group, 3),
                           inPlaylist(download(4, DownloadStatus::completed, QStringLiteral("talk.pdf")), group, 4),
                           inPlaylist(playableSong(), group, 5)};
-        m_f.target->current.downloads = item.downloads;
-        m_f.target->current.downloads << inPlaylist(download(9, DownloadStatus::downloading),
-                                                  QStringLiteral("PL1__sel_fedcba9876543210"), 1);
+        m_f.target->current.downloads = QList<DownloadEntity>(item.downloads)
+                                        << inPlaylist(download(9, DownloadStatus::downloading),
+                                                      QStringLiteral("PL1__sel_fedcba9876543210"), 1);
         return item;
     }
 

@@ -22,7 +22,7 @@ DownloadEntity memberFixture(qint64 id, const std::optional<QString>& playlistId
     return d;
 }
 
-QList<qint64> ids(const QList<DownloadEntity>& rows)
+QList<qint64> ids(const DownloadRecords& rows)
 {
     QList<qint64> out;
     for (const auto& r : rows)

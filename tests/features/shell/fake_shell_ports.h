@@ -199,7 +199,7 @@ struct FakeDownloadWork final : ShellDownloadWork {
 
     QCoro::Task<QList<DownloadEntity>> readLiveDownloads() override
     {
-        co_return m_container.read(downloadsNotifierProvider).state().downloads;
+        co_return m_container.read(downloadsNotifierProvider).state().downloads.toList();
     }
     QCoro::Task<> startDueScheduledDownloads() override
     {

@@ -21,7 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 // The queue a start sees; a start into the vault holds nothing back.
 class IdleQueue final : public DownloadQueue {
 public:
-    QList<DownloadEntity> rows() const override { return {}; }
+    DownloadRecords rows() const override { return {}; }
     void holdAutomaticDispatch() override {}
     void releaseAutomaticDispatch() override {}
     QCoro::Task<void> startNow(qint64) override { co_return; }

@@ -37,8 +37,8 @@ QList<DownloadEntity> table() {
 // kick timer is never advanced here.
 class TableOnlyStore final : public DownloadQueueStore {
 public:
-    std::function<void(const QList<DownloadEntity>&)> listener;
-    WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    std::function<void(const DownloadRecords&)> listener;
+    WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                   std::function<void(std::exception_ptr)>) override {
         listener = std::move(onDownloads);
         return std::make_shared<int>(0);

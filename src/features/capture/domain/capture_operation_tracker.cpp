@@ -66,8 +66,8 @@ void CaptureOperationTracker::seal(const QString& operationId)
         operation->sealed = true;
 }
 
-std::vector<PopupActionResult> CaptureOperationTracker::update(const QList<DownloadEntity>& previous,
-                                                              const QList<DownloadEntity>& current,
+std::vector<PopupActionResult> CaptureOperationTracker::update(const DownloadRecords& previous,
+                                                              const DownloadRecords& current,
                                                               const QString& cancelledText,
                                                               const QString& genericFailureText,
                                                               const std::function<bool(qint64)>& willRetry)

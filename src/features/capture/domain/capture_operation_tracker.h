@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/url_intake/domain/popup_action_result.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +26,7 @@ public:
     // No further download joins the operation.
     void seal(const QString& operationId);
     // The results of the operations that ended between the two lists, which are forgotten.
-    std::vector<PopupActionResult> update(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& current,
+    std::vector<PopupActionResult> update(const DownloadRecords& previous, const DownloadRecords& current,
                                           const QString& cancelledText, const QString& genericFailureText,
                                           const std::function<bool(qint64 downloadId)>& willRetry);
     bool isEmpty() const { return m_operations.empty(); }

@@ -226,8 +226,8 @@ void CaptureDownloadCoordinator::emitFailure(const std::optional<QString>& messa
     emitActionResult(PopupActionResult::failedWith(shown, std::nullopt, request.operationId, rawUrl));
 }
 
-void CaptureDownloadCoordinator::handleDownloadsStateChange(const QList<DownloadEntity>& previous,
-                                                            const QList<DownloadEntity>& next)
+void CaptureDownloadCoordinator::handleDownloadsStateChange(const DownloadRecords& previous,
+                                                            const DownloadRecords& next)
 {
     if (m_tracker.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/errors/result.h"
 #include "core/network/proxy_url.h"
 #include "features/capture/domain/capture_download_request.h"
@@ -69,7 +71,7 @@ public:
     std::optional<CaptureSelection> selectDownload(const VideoInfo& info,
                                                    const std::optional<CapturePresetSnapshot>& snapshot) const;
     // Sends the popup the results of the operations that ended between the lists.
-    void handleDownloadsStateChange(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next);
+    void handleDownloadsStateChange(const DownloadRecords& previous, const DownloadRecords& next);
     CaptureOperationTracker& tracker() { return m_tracker; }
     // Failures and sign-in requests first let the capture offer the URL again.
     void emitActionResult(PopupActionResult result);

@@ -19,7 +19,7 @@ DownloadStatusWatch::DownloadStatusWatch(Source source, QObject* parent)
         m_rows.append(DownloadStatusRow::of(download));
 }
 
-bool DownloadStatusWatch::sameAs(const QList<DownloadEntity>& downloads) const
+bool DownloadStatusWatch::sameAs(const DownloadRecords& downloads) const
 {
     if (downloads.size() != m_rows.size())
         return false;
@@ -32,7 +32,7 @@ bool DownloadStatusWatch::sameAs(const QList<DownloadEntity>& downloads) const
 
 void DownloadStatusWatch::refresh()
 {
-    const QList<DownloadEntity>& downloads = m_source();
+    const DownloadRecords downloads = m_source();
     if (sameAs(downloads))
         return;
     QList<DownloadStatusRow> rows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_status.h"
 
@@ -30,12 +32,13 @@ struct DownloadStatusRow {
 class DownloadStatusWatch final : public QObject {
     Q_OBJECT
 public:
-    using Source = std::function<const QList<DownloadEntity>&()>;
+    // The list as it stands; shared, not copied.
+    using Source = std::function<DownloadRecords()>;
 
     explicit DownloadStatusWatch(Source source, QObject* parent = nullptr);
 
     const QList<DownloadStatusRow>& rows() const { return m_rows; }
-    const QList<DownloadEntity>& downloads() const { return m_source(); }
+    DownloadRecords downloads() const { return m_source(); }
     // Re-reads the source; `changed` follows when the rows differ.
     void refresh();
 
@@ -43,7 +46,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool sameAs(const QList<DownloadEntity>& downloads) const;
+    bool sameAs(const DownloadRecords& downloads) const;
 
     Source m_source;
     QList<DownloadStatusRow> m_rows;

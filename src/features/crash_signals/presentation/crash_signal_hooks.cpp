@@ -63,9 +63,7 @@ void attachCrashSignalHooks(ProviderContainer& container, QObject* view, Session
                             std::shared_ptr<const Clock> clock)
 {
     const auto downloads = container.readShared(downloadsNotifierProvider);
-    auto* watch = new DownloadStatusWatch([downloads]() -> const QList<DownloadEntity>& {
-        return downloads->state().downloads;
-    }, view);
+    auto* watch = new DownloadStatusWatch([downloads] { return downloads->state().downloads; }, view);
     QObject::connect(downloads.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);
 
     const auto surface = container.readShared(playbackSurfaceSessionProvider);

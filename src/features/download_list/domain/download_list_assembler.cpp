@@ -267,15 +267,10 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
                                                             QList<DownloadListItem>& shownItems,
                                                             QList<QString>& shownIdentities, bool mayPatch) {
     // Without a pending deletion among them the visible downloads are the
-    // given list itself, shared rather than copied row by row.
+    // given list itself.
     const auto pending = [&in](const DownloadEntity& d) { return in.pendingDeletionIds.contains(d.id); };
-    QList<DownloadEntity> visible;
-    if (in.pendingDeletionIds.isEmpty() || std::none_of(in.downloads.cbegin(), in.downloads.cend(), pending)) {
-        visible = in.downloads;
-    } else {
-        visible.reserve(in.downloads.size());
-        std::copy_if(in.downloads.cbegin(), in.downloads.cend(), std::back_inserter(visible), std::not_fn(pending));
-    }
+    const DownloadRecords visible =
+        in.pendingDeletionIds.isEmpty() ? in.downloads : in.downloads.where(std::not_fn(pending));
 
     // The provisional row and the session row go on top.
     QList<DownloadListItem> topItems;

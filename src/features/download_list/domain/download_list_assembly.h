@@ -3,6 +3,7 @@
 #include "features/download_list/domain/download_list_item.h"
 #include "features/download_list/domain/download_record_cache.h"
 #include "core/database/query_records.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/tiktok_catalog.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
 
@@ -27,7 +28,7 @@ struct ExtractionProvisionalSource {
 };
 
 struct DownloadListAssemblyInput {
-    QList<DownloadEntity> downloads; // the visible downloads in display order
+    DownloadRecords downloads; // the visible downloads in display order
     // The downloads state's revision that the records of `downloads` and
     // `allDownloads` are of; none when unknown.
     std::optional<DownloadRecordRevision> recordRevision;
@@ -44,7 +45,7 @@ struct DownloadListAssemblyInput {
     ExtractionProvisionalSource extraction;
     QList<PlaylistExecutionSession> executions;
     QHash<QString, PlaylistExecutionHistorySummary> executionSummaries;
-    QList<DownloadEntity> allDownloads;
+    DownloadRecords allDownloads;
     QList<UserPlaylistMembership> memberships;
     bool operator==(const DownloadListAssemblyInput&) const = default;
 };

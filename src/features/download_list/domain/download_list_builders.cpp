@@ -5,7 +5,7 @@
 
 namespace korvel::DownloadListBuilders {
 
-QList<DownloadListItem> buildDownloadListItems(const QList<DownloadEntity>& downloads,
+QList<DownloadListItem> buildDownloadListItems(const DownloadRecords& downloads,
                                                const std::optional<PlaylistSession>& activeSession,
                                                bool groupSourcePlaylists,
                                                const QList<UserPlaylistMembership>& memberships) {
@@ -64,7 +64,7 @@ QList<DownloadListItem> buildPagedDownloadListItems(const QList<DownloadHistoryE
 }
 
 QList<PlaylistExecutionListItem> buildPendingExecutionItems(const QList<PlaylistExecutionSession>& executions,
-                                                            const QList<DownloadEntity>& pageDownloads,
+                                                            const DownloadRecords& pageDownloads,
                                                             Instant now) {
     QList<PlaylistExecutionSession> kept;
     for (const PlaylistExecutionSession& e : executions) {

@@ -103,7 +103,7 @@ std::optional<double> determinateProgress(const DownloadEntity& d) {
 
 bool showsProgress(const DownloadEntity& d) { return determinateProgress(d).has_value(); }
 
-std::optional<double> aggregateDeterminateProgress(const QList<DownloadEntity>& downloads) {
+std::optional<double> aggregateDeterminateProgress(const DownloadRecords& downloads) {
     double done = 0;
     double total = 0;
     bool any = false;
@@ -281,7 +281,7 @@ std::optional<QString> effectiveThumbnail(const DownloadEntity& d) {
     return trimmedNonEmpty(d.thumbnail);
 }
 
-std::vector<const DownloadEntity*> inPlaylistOrder(const QList<DownloadEntity>& downloads) {
+std::vector<const DownloadEntity*> inPlaylistOrder(const DownloadRecords& downloads) {
     // Records are large and a group can hold thousands: pointers are sorted, not copies.
     std::vector<const DownloadEntity*> ordered;
     ordered.reserve(size_t(downloads.size()));
@@ -295,7 +295,7 @@ std::vector<const DownloadEntity*> inPlaylistOrder(const QList<DownloadEntity>& 
     return ordered;
 }
 
-std::optional<QString> playlistRepresentativeThumbnail(const QList<DownloadEntity>& downloads,
+std::optional<QString> playlistRepresentativeThumbnail(const DownloadRecords& downloads,
                                                        const std::optional<QString>& fallbackUrl, bool preferLocal) {
     const std::vector<const DownloadEntity*> ordered = inPlaylistOrder(downloads);
     const auto thumbnailOf = [preferLocal](const DownloadEntity& d) {
@@ -376,7 +376,7 @@ GroupedPrimaryAction groupedPrimaryActionFor(const GroupedItem& group, bool anyM
     return GroupedPrimaryAction::none;
 }
 
-QList<DownloadEntity> resolveGroupedActionDownloads(const GroupedItem& group, const QList<DownloadEntity>& all) {
+QList<DownloadEntity> resolveGroupedActionDownloads(const GroupedItem& group, const DownloadRecords& all) {
     QSet<qint64> memberIds;
     for (const DownloadEntity& d : group.downloads)
         memberIds.insert(d.id);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/theme/app_colors.h"
 #include "features/download_list/domain/download_list_item.h"
 
@@ -39,7 +41,7 @@ QString statusIcon(DownloadStatus status);
 
 std::optional<double> determinateProgress(const DownloadEntity& download);
 bool showsProgress(const DownloadEntity& download);
-std::optional<double> aggregateDeterminateProgress(const QList<DownloadEntity>& downloads);
+std::optional<double> aggregateDeterminateProgress(const DownloadRecords& downloads);
 int progressPercent(double fraction);
 std::optional<QString> transferMetric(const DownloadEntity& download);
 
@@ -63,8 +65,8 @@ QString extractionDisplayUrl(const QString& url);
 std::optional<QString> effectiveThumbnail(const DownloadEntity& download);
 // The downloads by playlist index, those without one last, ties by id: the
 // records themselves stay where they are.
-std::vector<const DownloadEntity*> inPlaylistOrder(const QList<DownloadEntity>& downloads);
-std::optional<QString> playlistRepresentativeThumbnail(const QList<DownloadEntity>& downloads,
+std::vector<const DownloadEntity*> inPlaylistOrder(const DownloadRecords& downloads);
+std::optional<QString> playlistRepresentativeThumbnail(const DownloadRecords& downloads,
                                                        const std::optional<QString>& fallbackUrl = std::nullopt,
                                                        bool preferLocal = true);
 
@@ -75,7 +77,7 @@ QString playlistSessionBusyLabel(const PlaylistSession& session);
 GroupedPrimaryAction groupedPrimaryActionFor(const GroupedItem& group, bool anyMemberFileMissing);
 // The live downloads a group command acts on, matched by the same key the
 // builder grouped them by; the group's own members when none matches.
-QList<DownloadEntity> resolveGroupedActionDownloads(const GroupedItem& group, const QList<DownloadEntity>& all);
+QList<DownloadEntity> resolveGroupedActionDownloads(const GroupedItem& group, const DownloadRecords& all);
 
 bool shouldAutoPlayInRightPanel(const DownloadEntity& download, bool fileMissing);
 

@@ -3,7 +3,7 @@
 #include "features/download_list/domain/history/download_history_execution_projection.h"
 #include "features/download_list/domain/history/download_history_page.h"
 #include "features/download_model/domain/entities/playlist_execution_session.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/downloads/presentation/downloads_state.h"
 #include "features/download_list/domain/shared_optional.h"
 #include "features/download_list/domain/shared_record.h"
@@ -99,7 +99,7 @@ QString groupIdentity(GroupedItemKind kind, const QString& groupId);
 QList<DownloadEntity> downloadsFor(const DownloadListItem& item);
 // Calls `visit` with each download an item stands for, without copying them.
 template <class Visit> void forEachDownload(const DownloadListItem& item, Visit&& visit) {
-    const auto each = [&visit](const QList<DownloadEntity>& downloads) {
+    const auto each = [&visit](const DownloadRecords& downloads) {
         for (const DownloadEntity& d : downloads)
             visit(d);
     };

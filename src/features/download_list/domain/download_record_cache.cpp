@@ -13,9 +13,10 @@ namespace {
 
 } // namespace
 
-void DownloadRecordCache::derive(Slot& slot, const DownloadEntity& download) {
+void DownloadRecordCache::derive(Slot& slot, const DownloadRecord& record) {
+    const DownloadEntity& download = *record;
     slot.derived = m_stamp;
-    slot.record = SharedRecord<DownloadEntity>(download);
+    slot.record = SharedRecord<DownloadEntity>(record);
     slot.tiktokPost = DownloadListItems::tiktokPostGroupId(download);
     slot.sourceGroup = DownloadListItems::sourceGroupOf(download);
     slot.galleryImage =
@@ -23,7 +24,7 @@ void DownloadRecordCache::derive(Slot& slot, const DownloadEntity& download) {
     slot.identity = DownloadListItems::identity(SingleItem{slot.record});
 }
 
-int DownloadRecordCache::addEntry(const DownloadEntity& download) {
+int DownloadRecordCache::addEntry(const DownloadRecord& record) {
     int slot;
     if (!m_free.empty()) {
         slot = m_free.back();
@@ -32,8 +33,8 @@ int DownloadRecordCache::addEntry(const DownloadEntity& download) {
         slot = int(m_entries.size());
         m_entries.emplace_back();
     }
-    derive(m_entries[size_t(slot)], download);
-    m_slotById.insert(download.id, slot);
+    derive(m_entries[size_t(slot)], record);
+    m_slotById.insert(record->id, slot);
     return slot;
 }
 
@@ -48,7 +49,7 @@ bool DownloadRecordCache::unchangedSinceBefore(qint64 id) const {
     return m_nextRevision && !m_changedIds.contains(id);
 }
 
-const DownloadRecordCache::Update& DownloadRecordCache::update(const QList<DownloadEntity>& downloads,
+const DownloadRecordCache::Update& DownloadRecordCache::update(const DownloadRecords& downloads,
                                                                const std::optional<DownloadRecordRevision>& revision) {
     // Entries that left at the last update are free from now on.
     for (const int slot : m_update.removed) {
@@ -79,7 +80,8 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const QList<Downl
     // walk follows the last list and looks an id up only where they part.
     size_t before = 0;
     int lastKept = -1;
-    for (const DownloadEntity& download : downloads) {
+    for (auto at = downloads.begin(); at != downloads.end(); ++at) {
+        const DownloadEntity& download = *at;
         while (before < m_order.size() && m_entries[size_t(m_order[before])].listed == m_stamp)
             ++before;
         int slot;
@@ -88,7 +90,7 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const QList<Downl
         } else {
             slot = slotOf(download.id);
             if (slot < 0) {
-                slot = addEntry(download);
+                slot = addEntry(at.record());
                 Slot& added = m_entries[size_t(slot)];
                 added.listed = m_stamp;
                 added.position = int(order.size());
@@ -105,9 +107,10 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const QList<Downl
         if (kept.position < lastKept)
             m_update.reordered = true;
         lastKept = kept.position;
-        const bool current = m_sameRevision || (m_nextRevision && kept.changed != m_stamp) || sameDownloadRecord(*kept.record, download);
+        const bool current = m_sameRevision || (m_nextRevision && kept.changed != m_stamp) ||
+                             kept.record.isSameRecord(at.record()) || sameDownloadRecord(*kept.record, download);
         if (!current) {
-            derive(kept, download);
+            derive(kept, at.record());
             m_update.derived.push_back(slot);
         }
         kept.position = int(order.size());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_list/domain/shared_record.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QHash>
 #include <QList>
@@ -49,7 +49,7 @@ public:
     // Brings the cache to `downloads`, records of `revision`; without a
     // revision every kept record is compared with the one given. A download
     // listed twice keeps its first place only.
-    const Update& update(const QList<DownloadEntity>& downloads, const std::optional<DownloadRecordRevision>& revision);
+    const Update& update(const DownloadRecords& downloads, const std::optional<DownloadRecordRevision>& revision);
     const Update& lastUpdate() const { return m_update; }
     // Whether a record of the last update is, by its revision, the one the
     // update before it was given.
@@ -71,8 +71,8 @@ private:
         quint64 changed = 0; // the update whose revision names it as changed
         quint64 derived = 0; // the update that derived it last
     };
-    int addEntry(const DownloadEntity& download);
-    void derive(Slot& slot, const DownloadEntity& download);
+    int addEntry(const DownloadRecord& record);
+    void derive(Slot& slot, const DownloadRecord& record);
 
     std::vector<Slot> m_entries;
     std::vector<int> m_free;

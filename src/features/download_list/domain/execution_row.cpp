@@ -100,7 +100,7 @@ QString partialFailureText(const PlaylistExecutionControlFailure& failure) {
                                  {QStringLiteral("failed"), number(failure.failed)}});
 }
 
-bool canPlay(const QList<DownloadEntity>& downloads) {
+bool canPlay(const DownloadRecords& downloads) {
     return std::any_of(downloads.cbegin(), downloads.cend(), [](const DownloadEntity& d) {
         return d.status == DownloadStatus::completed &&
                (FileUtils::isVideoFile(d.filename) || FileUtils::isAudioFile(d.filename));
@@ -187,7 +187,7 @@ QString statusText(const PlaylistExecutionSession& session, const ExecutionCount
     return {};
 }
 
-QString mediaLabel(const QList<DownloadEntity>& downloads, qint64 count) {
+QString mediaLabel(const DownloadRecords& downloads, qint64 count) {
     const auto all = [&downloads](bool (*test)(const QString&)) {
         return !downloads.isEmpty() &&
                std::all_of(downloads.cbegin(), downloads.cend(),

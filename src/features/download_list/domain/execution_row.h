@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "features/download_list/domain/download_list_item.h"
 #include "features/download_list/domain/history/source_execution_item_view.h"
 
@@ -22,7 +24,7 @@ struct ExecutionCounts {
 QString statusText(const PlaylistExecutionSession& session, const ExecutionCounts& counts,
                    const SharedOptional<PlaylistExecutionHistorySummary>& summary);
 // "N videos", or audio files or images when every download is one.
-QString mediaLabel(const QList<DownloadEntity>& downloads, qint64 count);
+QString mediaLabel(const DownloadRecords& downloads, qint64 count);
 
 // What the playlist execution row shows and offers.
 struct PlaylistExecutionRowValues {

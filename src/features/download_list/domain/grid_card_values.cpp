@@ -18,15 +18,15 @@ QString count(qint64 n) { return QString::number(n); }
 
 QString statusCount(const char* key, qint64 n) { return statusCountText(listText(key), n); }
 
-template <class Test> qint64 countOf(const QList<DownloadEntity>& downloads, Test test) {
+template <class Test> qint64 countOf(const DownloadRecords& downloads, Test test) {
     return std::count_if(downloads.cbegin(), downloads.cend(), test);
 }
 
-template <class Test> bool all(const QList<DownloadEntity>& downloads, Test test) {
+template <class Test> bool all(const DownloadRecords& downloads, Test test) {
     return std::all_of(downloads.cbegin(), downloads.cend(), [&](const DownloadEntity& d) { return test(d.filename); });
 }
 
-QString countLabel(const GroupedItem* group, const QList<DownloadEntity>& downloads, qint64 total) {
+QString countLabel(const GroupedItem* group, const DownloadRecords& downloads, qint64 total) {
     const auto label = [total](const char* key) {
         return AppLocalizations::trPlural(QLatin1String(key), total, {{QStringLiteral("count"), count(total)}});
     };
@@ -56,7 +56,7 @@ QString gridKindIcon(const GroupGridInput& input, bool singleVideo) {
     }
 }
 
-QString firstTitle(const QList<DownloadEntity>& downloads) {
+QString firstTitle(const DownloadRecords& downloads) {
     if (downloads.isEmpty())
         return AppLocalizations::tr(QStringLiteral("youtubePlaylist.title"));
     const DownloadEntity& first = downloads.first();
@@ -64,7 +64,7 @@ QString firstTitle(const QList<DownloadEntity>& downloads) {
 }
 
 void countAll(const GroupGridInput& input, GroupGridValues& v) {
-    const QList<DownloadEntity>& downloads = input.downloads;
+    const DownloadRecords& downloads = input.downloads;
     const GroupedItem* group = input.group;
     const auto& summary = input.executionSummary;
     const auto completed = [](const DownloadEntity& d) { return d.status == DownloadStatus::completed; };

@@ -8,7 +8,7 @@ namespace korvel::PlaylistQueueSeeds {
 
 namespace {
 
-int positionOf(const QList<DownloadEntity>& list, qint64 id) {
+int positionOf(const DownloadRecords& list, qint64 id) {
     for (int i = 0; i < list.size(); ++i) {
         if (list[i].id == id)
             return i;
@@ -40,7 +40,7 @@ PlaylistQueueSeed selectPlaylistLibraryQueueSeed(const std::optional<QString>& a
     return {};
 }
 
-PlaylistQueueSeed selectPlaylistQueueSeed(const QList<DownloadEntity>& downloads, const DownloadEntity& download) {
+PlaylistQueueSeed selectPlaylistQueueSeed(const DownloadRecords& downloads, const DownloadEntity& download) {
     const QString playlistId = download.playlistId.value_or(QString());
     if (playlistId.isEmpty() || !DownloadGroupIds::isSourceExecutionGroupId(playlistId))
         return {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
 #include <QString>
@@ -25,7 +25,7 @@ namespace PlaylistQueueSeeds {
 PlaylistQueueSeed selectPlaylistLibraryQueueSeed(const std::optional<QString>& activeGroupKey,
                                                  const DownloadEntity& download,
                                                  const QList<PlaylistLibraryEntry>& items);
-PlaylistQueueSeed selectPlaylistQueueSeed(const QList<DownloadEntity>& downloads, const DownloadEntity& download);
+PlaylistQueueSeed selectPlaylistQueueSeed(const DownloadRecords& downloads, const DownloadEntity& download);
 } // namespace PlaylistQueueSeeds
 
 } // namespace korvel

@@ -12,6 +12,8 @@ template <class T> class SharedRecord {
 public:
     SharedRecord() : m_value(empty()) {}
     SharedRecord(T value) : m_value(std::make_shared<const T>(std::move(value))) {}
+    // Holds a record another list holds too.
+    explicit SharedRecord(std::shared_ptr<const T> record) : m_value(std::move(record)) {}
 
     const T& operator*() const { return *m_value; }
     const T* operator->() const { return m_value.get(); }
@@ -19,6 +21,7 @@ public:
 
     // Whether both hold the one record, not merely equal ones.
     bool isSameRecord(const SharedRecord& other) const { return m_value == other.m_value; }
+    bool isSameRecord(const std::shared_ptr<const T>& record) const { return m_value == record; }
 
     bool operator==(const SharedRecord& other) const {
         return m_value == other.m_value || *m_value == *other.m_value;

@@ -7,7 +7,7 @@
 
 namespace korvel {
 
-QString tikTokPostStatusSummary(const QList<DownloadEntity>& downloads) {
+QString tikTokPostStatusSummary(const DownloadRecords& downloads) {
     static const DownloadStatus order[] = {
         DownloadStatus::downloading, DownloadStatus::postProcessing, DownloadStatus::merging,
         DownloadStatus::remuxing,    DownloadStatus::converting,     DownloadStatus::queued,
@@ -29,7 +29,7 @@ QString tikTokPostStatusSummary(const QList<DownloadEntity>& downloads) {
 
 namespace TikTokPostDetail {
 
-QString title(const GroupedItem& post, const QList<DownloadEntity>& ordered) {
+QString title(const GroupedItem& post, const DownloadRecords& ordered) {
     const QString own = post.title.value_or(QString()).trimmed();
     if (!own.isEmpty())
         return own;
@@ -38,7 +38,7 @@ QString title(const GroupedItem& post, const QList<DownloadEntity>& ordered) {
     return ordered.first().title.value_or(ordered.first().filenameWithoutExtension());
 }
 
-QString formatSummary(const QList<DownloadEntity>& ordered) {
+QString formatSummary(const DownloadRecords& ordered) {
     QStringList labels;
     QMap<QString, int> counts;
     for (const DownloadEntity& d : ordered) {
@@ -57,7 +57,7 @@ QString formatSummary(const QList<DownloadEntity>& ordered) {
     return parts.join(QStringLiteral(" + "));
 }
 
-QString sourceUrl(const QList<DownloadEntity>& ordered) {
+QString sourceUrl(const DownloadRecords& ordered) {
     for (const DownloadEntity& d : ordered) {
         const QString collection = d.sourceCollectionUrl.value_or(QString()).trimmed();
         if (!collection.isEmpty())
@@ -69,7 +69,7 @@ QString sourceUrl(const QList<DownloadEntity>& ordered) {
     return {};
 }
 
-std::optional<DownloadEntity> folderTarget(const QList<DownloadEntity>& ordered) {
+std::optional<DownloadEntity> folderTarget(const DownloadRecords& ordered) {
     for (const DownloadEntity& d : ordered) {
         if (d.status == DownloadStatus::completed)
             return d;
@@ -77,7 +77,7 @@ std::optional<DownloadEntity> folderTarget(const QList<DownloadEntity>& ordered)
     return std::nullopt;
 }
 
-QString description(const QList<DownloadEntity>& ordered) {
+QString description(const DownloadRecords& ordered) {
     QStringList parts;
     for (const DownloadEntity& d : ordered) {
         const QString uploader = d.uploader.value_or(QString()).trimmed();
@@ -108,7 +108,7 @@ QSet<qint64> toggledSelection(const QSet<qint64>& postIds, const QSet<qint64>& s
     return next;
 }
 
-QList<DownloadEntity> photoThumbnailCandidates(const QList<DownloadEntity>& downloads) {
+QList<DownloadEntity> photoThumbnailCandidates(const DownloadRecords& downloads) {
     QList<DownloadEntity> candidates;
     for (const DownloadEntity& d : downloads) {
         if (!d.localThumbnailPath.value_or(QString()).trimmed().isEmpty())

@@ -68,7 +68,7 @@ void DownloadDeletionService::removePending(const QSet<qint64>& ids) {
         Q_EMIT pendingIdsChanged();
 }
 
-void DownloadDeletionService::stage(const View& view, const QList<DownloadEntity>& downloads, Accepted onAccepted,
+void DownloadDeletionService::stage(const View& view, const DownloadRecords& downloads, Accepted onAccepted,
                                     std::function<void()> onUndone) {
     if (downloads.isEmpty())
         return;

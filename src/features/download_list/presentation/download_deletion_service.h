@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/platform/timer_source.h"
 #include "features/download_list/presentation/download_commands.h"
 
@@ -57,7 +59,7 @@ public:
                             std::function<void()> onDeleteStarted = {});
     QCoro::Task<bool> deleteMany(View view, QList<DownloadEntity> downloads, Accepted onAccepted = {},
                                  std::function<void()> onUndone = {});
-    void stage(const View& view, const QList<DownloadEntity>& downloads, Accepted onAccepted = {},
+    void stage(const View& view, const DownloadRecords& downloads, Accepted onAccepted = {},
                std::function<void()> onUndone = {});
     QCoro::Task<> cleanMissing(View view);
     void showClearResult(const View& view, bool deleteFiles, std::optional<int> count, int expected) const;

@@ -262,7 +262,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
     row.look = std::make_shared<Look>();
     Look& look = *row.look;
     const CardMaps::Context cards{m_palette, m_compact, &localDateTime};
-    const auto groupRow = [&](const QList<DownloadEntity>& downloads, const GroupedItem& group) {
+    const auto groupRow = [&](const DownloadRecords& downloads, const GroupedItem& group) {
         QList<qint64> memberIds;
         memberIds.reserve(downloads.size());
         for (const DownloadEntity& d : downloads)

@@ -112,7 +112,7 @@ QCoro::Task<> DownloadOpener::openFileLocation(View view, DownloadEntity downloa
     m_deps.feedback.show(view, AppSnackBar::Error, listText("downloads.revealFailed"));
 }
 
-QList<DownloadEntity> DownloadOpener::imageCarousel(const QList<DownloadEntity>& downloads,
+QList<DownloadEntity> DownloadOpener::imageCarousel(const DownloadRecords& downloads,
                                                    const DownloadEntity& image) {
     if (!image.isGalleryDlDownload())
         return {};

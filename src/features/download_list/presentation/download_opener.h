@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/platform/desktop/desktop_files.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_list/domain/play_queue_seed.h"
@@ -53,7 +55,7 @@ public:
     // What the viewer pages through for an image gallery-dl downloaded: the
     // finished images of the same address, by file name, when there are at
     // least two; none for anything else.
-    static QList<DownloadEntity> imageCarousel(const QList<DownloadEntity>& downloads, const DownloadEntity& image);
+    static QList<DownloadEntity> imageCarousel(const DownloadRecords& downloads, const DownloadEntity& image);
     // A tap on a row: the overlay player takes playable media, else the
     // right panel shows the download. Only playable media seeds the queue,
     // so a tap on anything else leaves the user's queue alone.

@@ -39,7 +39,7 @@ PhotoThumbnailBackfill::Ensure PhotoThumbnailBackfill::throughService(std::share
     return [service, store](QList<DownloadEntity> photos) { return ensureThrough(service, store, std::move(photos)); };
 }
 
-void PhotoThumbnailBackfill::update(const QList<DownloadEntity>& downloads, QObject* context) {
+void PhotoThumbnailBackfill::update(const DownloadRecords& downloads, QObject* context) {
     if (!m_ensure)
         return;
     // The service makes thumbnails of finished files only. The list is

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,7 +32,7 @@ public:
                                  std::shared_ptr<DownloadLocalDataSource> store);
 
     // The post's downloads as they are now; `context` bounds the request.
-    void update(const QList<DownloadEntity>& downloads, QObject* context);
+    void update(const DownloadRecords& downloads, QObject* context);
     int requests() const { return m_requests; }
     const QSet<qint64>& failedIds() const { return *m_failed; }
 

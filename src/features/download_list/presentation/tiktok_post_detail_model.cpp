@@ -44,7 +44,7 @@ void TikTokPostDetailModel::close() {
     setOutputs({});
 }
 
-void TikTokPostDetailModel::refresh(const QList<DownloadEntity>& allDownloads) {
+void TikTokPostDetailModel::refresh(const DownloadRecords& allDownloads) {
     if (m_post)
         setOutputs(DownloadListHelpers::resolveGroupedActionDownloads(*m_post, allDownloads));
 }

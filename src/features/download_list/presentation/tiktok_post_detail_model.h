@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "features/download_list/domain/download_list_item.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
@@ -50,7 +52,7 @@ public:
     void show(const GroupedItem& post, const QString& backLabel = {});
     void close();
     // The post's outputs as the live downloads now stand.
-    void refresh(const QList<DownloadEntity>& allDownloads);
+    void refresh(const DownloadRecords& allDownloads);
 
     bool isOpen() const { return m_post.has_value(); }
     QString groupId() const { return m_post ? m_post->groupId : QString(); }

@@ -158,8 +158,10 @@ QCoro::Task<bool> DownloadItemCommands::setPriority(qint64 id, DownloadPriority 
     if (at < 0)
         co_return false;
     const int previous = m_host.downloads()[at].priority;
-    QList<DownloadEntity> optimistic = m_host.downloads();
-    optimistic[at].priority = wanted;
+    DownloadRecords optimistic = m_host.downloads();
+    DownloadEntity raised = optimistic[at];
+    raised.priority = wanted;
+    optimistic.replace(at, std::move(raised));
     m_host.publish({.downloads = optimistic});
     const Result<std::monostate> stored = co_await m_deps.store->updatePriority(id, wanted);
     if (!life)
@@ -168,8 +170,10 @@ QCoro::Task<bool> DownloadItemCommands::setPriority(qint64 id, DownloadPriority 
         co_return indexOf(id) >= 0;
     const qsizetype now = indexOf(id);
     if (now >= 0 && m_host.downloads()[now].priority == wanted) {
-        QList<DownloadEntity> restored = m_host.downloads();
-        restored[now].priority = previous;
+        DownloadRecords restored = m_host.downloads();
+        DownloadEntity back = restored[now];
+        back.priority = previous;
+        restored.replace(now, std::move(back));
         m_host.publishKeepingError({.downloads = restored});
     }
     logLine(LogLevel::error, QStringLiteral("Failed to persist priority update: ") +

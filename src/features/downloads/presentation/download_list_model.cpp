@@ -110,7 +110,7 @@ void DownloadListModel::reindex(bool idsMoved) {
     }
 }
 
-bool DownloadListModel::removeAndCheckOrder(const QList<DownloadEntity>& rows, QSet<qint64>& kept) {
+bool DownloadListModel::removeAndCheckOrder(const DownloadRecords& rows, QSet<qint64>& kept) {
     // Removals first, from the end so indexes stay valid.
     QSet<qint64> wanted;
     wanted.reserve(rows.size());
@@ -151,14 +151,14 @@ void DownloadListModel::tellChanged(int row, const DownloadEntity& before, const
         Q_EMIT dataChanged(at, at);
 }
 
-bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows, bool sameIds) {
+bool DownloadListModel::applyInPlace(const DownloadRecords& rows, bool sameIds) {
     // Most lists keep every row in its place: then only changed rows to
     // tell, and the new list is taken whole rather than written row by row
     // into the one shared with the last caller.
     if (sameIds) {
-        const QList<DownloadEntity> before = std::exchange(m_rows, rows);
+        const DownloadRecords before = std::exchange(m_rows, rows);
         for (int i = 0; i < rows.size(); ++i) {
-            if (!(before.at(i) == rows.at(i)))
+            if (before.record(i) != rows.record(i) && !(before.at(i) == rows.at(i)))
                 tellChanged(i, before.at(i), rows.at(i));
         }
         return true;
@@ -169,10 +169,11 @@ bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows, bool sam
     for (int i = 0; i < rows.size(); ++i) {
         const DownloadEntity& row = rows[i];
         if (i < m_rows.size() && m_rows.at(i).id == row.id) {
-            if (m_rows.at(i) == row)
+            if (m_rows.record(i) == rows.record(i) || m_rows.at(i) == row)
                 continue;
-            const DownloadEntity before = std::exchange(m_rows[i], row);
-            tellChanged(i, before, row);
+            const DownloadRecord before = m_rows.record(i);
+            m_rows.replace(i, rows.record(i));
+            tellChanged(i, *before, row);
             continue;
         }
         int last = i;
@@ -180,14 +181,14 @@ bool DownloadListModel::applyInPlace(const QList<DownloadEntity>& rows, bool sam
             ++last;
         beginInsertRows({}, i, last);
         for (int k = i; k <= last; ++k)
-            m_rows.insert(k, rows[k]);
+            m_rows.insert(k, rows.record(k));
         endInsertRows();
         i = last;
     }
     return true;
 }
 
-void DownloadListModel::setRows(const QList<DownloadEntity>& rows) {
+void DownloadListModel::setRows(const DownloadRecords& rows) {
     const int before = count();
     const bool idsMoved = !std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin(), rows.cend(),
                                       [](const DownloadEntity& a, const DownloadEntity& b) { return a.id == b.id; });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -44,8 +44,8 @@ public:
                                QObject* parent = nullptr);
     ~DownloadListModel() override;
 
-    void setRows(const QList<DownloadEntity>& rows);
-    const QList<DownloadEntity>& rows() const { return m_rows; }
+    void setRows(const DownloadRecords& rows);
+    const DownloadRecords& rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     Q_INVOKABLE int indexOfId(qint64 id) const { return m_indexById.value(id, -1); }
 
@@ -67,16 +67,16 @@ private:
     void onProgress();
     // The index by id is rebuilt only when ids came, went or moved.
     void reindex(bool idsMoved);
-    bool applyInPlace(const QList<DownloadEntity>& rows, bool sameIds);
+    bool applyInPlace(const DownloadRecords& rows, bool sameIds);
     // Tells the views that the row at `row` changed, its progress roles
     // only when nothing else did.
     void tellChanged(int row, const DownloadEntity& before, const DownloadEntity& after);
     // Removes rows that are gone; false when the kept rows changed order.
-    bool removeAndCheckOrder(const QList<DownloadEntity>& rows, QSet<qint64>& kept);
+    bool removeAndCheckOrder(const DownloadRecords& rows, QSet<qint64>& kept);
 
     std::shared_ptr<DownloadProgressRegistry> m_progress;
     int m_progressListener = 0;
-    QList<DownloadEntity> m_rows;
+    DownloadRecords m_rows;
     QHash<qint64, int> m_indexById;
     // Progress last shown for rows that can still move, by id.
     QHash<qint64, Progress> m_shownProgress;

@@ -108,7 +108,7 @@ QString DownloadNotificationCoordinator::signatureFor(const QString& key) const 
     return parts.join(QLatin1Char('|'));
 }
 
-void DownloadNotificationCoordinator::updateSnapshot(const QList<DownloadEntity>& rows) {
+void DownloadNotificationCoordinator::updateSnapshot(const DownloadRecords& rows) {
     if (m_scope.ended())
         return;
     m_snapshot = rows;
@@ -151,7 +151,7 @@ QCoro::Task<> DownloadNotificationCoordinator::deliverGroup(QString key) {
 }
 
 DownloadNotificationMessage DownloadNotificationCoordinator::groupMessage(const QString& key,
-                                                                      const QList<DownloadEntity>& members) const {
+                                                                      const DownloadRecords& members) const {
     qint64 completed = 0, failed = 0, cancelled = 0;
     std::optional<QString> folder;
     bool diskFull = false;

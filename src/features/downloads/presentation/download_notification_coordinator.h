@@ -4,7 +4,7 @@
 #include "core/services/notifications/app_notification.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/format/formatters.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -66,7 +66,7 @@ public:
     // A row reached its final state.
     QCoro::Task<> handleTerminal(DownloadEntity row);
     // Every new list of rows, before anything else of the batch.
-    void updateSnapshot(const QList<DownloadEntity>& rows);
+    void updateSnapshot(const DownloadRecords& rows);
     void dispose();
 
 private:
@@ -75,14 +75,14 @@ private:
     QCoro::Task<> deliverGroup(QString key);
     QCoro::Task<> deliverSingle(DownloadEntity row);
     QCoro::Task<> deliver(DownloadNotificationMessage message);
-    DownloadNotificationMessage groupMessage(const QString& key, const QList<DownloadEntity>& members) const;
+    DownloadNotificationMessage groupMessage(const QString& key, const DownloadRecords& members) const;
     DownloadNotificationMessage singleMessage(const DownloadEntity& row) const;
     bool enabled() const;
     QString text(const QString& key, const QMap<QString, QString>& arguments = {}) const;
 
     DownloadNotificationOperations m_ops;
     std::shared_ptr<TimerSource> m_timers;
-    QList<DownloadEntity> m_snapshot;
+    DownloadRecords m_snapshot;
     QHash<QString, std::shared_ptr<TimerSource::Handle>> m_groupTimers;
     QHash<QString, QString> m_groupSignatures;
     QHash<QString, QString> m_fingerprints;

@@ -76,7 +76,7 @@ QString buildDownloadTelemetryKey(Instant createdAt, qint64 id) {
     return QString::number(id) + QLatin1Char(':') + QString::number(createdAt.time_since_epoch().count());
 }
 
-QList<QVariantMap> buildStartupInterruptions(const QList<DownloadEntity>& rows) {
+QList<QVariantMap> buildStartupInterruptions(const DownloadRecords& rows) {
     QList<QVariantMap> bodies;
     for (const DownloadEntity& row : rows) {
         if (!DownloadStatusFamily::occupiesSlot(row.status))

@@ -2,7 +2,7 @@
 
 #include "core/utils/json.h"
 #include "features/media_output/data/engine_step_stats.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
@@ -22,7 +22,7 @@ struct DownloadErrorReport;
 QString buildDownloadTelemetryKey(Instant createdAt, qint64 id);
 
 // One "download_interrupted" body per row that the previous run left active.
-QList<QVariantMap> buildStartupInterruptions(const QList<DownloadEntity>& rows);
+QList<QVariantMap> buildStartupInterruptions(const DownloadRecords& rows);
 
 // The code stored with the failure, else the classification of its text.
 DownloadErrorCode resolveTelemetryErrorCode(const DownloadEntity& row);

@@ -45,7 +45,7 @@ public:
         m_inner->thumbnailOrphaned(id, localPath);
         detach(m_thumbnails->deleteThumbnail(id, localPath), nullptr);
     }
-    void thumbnailsWanted(const QList<DownloadEntity>& rows) override {
+    void thumbnailsWanted(const DownloadRecords& rows) override {
         m_inner->thumbnailsWanted(rows);
         detach(m_thumbnails->ensureThumbnails(rows), nullptr);
     }

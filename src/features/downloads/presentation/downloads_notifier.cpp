@@ -68,7 +68,7 @@ DownloadsNotifier::~DownloadsNotifier() {
 void DownloadsNotifier::subscribe() {
     const Lifetime life(m_active);
     m_downloadsSubscription = m_deps.store->watchAllDownloads(
-        [this, life](const QList<DownloadEntity>& rows) {
+        [this, life](const DownloadRecords& rows) {
             if (life)
                 onDownloads(rows);
         },
@@ -127,8 +127,9 @@ void DownloadsNotifier::onWatchError(std::exception_ptr error) {
     publish(DownloadsState::Change::showing(userTextOf(error)));
 }
 
-void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
-    const QList<DownloadEntity> previous = state().downloads;
+void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
+    const DownloadRecords previous = state().downloads;
+    DownloadRecords next = read;
     if (m_deps.progressRegistry)
         m_deps.progressRegistry->syncPersisted(next);
 
@@ -158,9 +159,13 @@ void DownloadsNotifier::onDownloads(const QList<DownloadEntity>& next) {
                 stillMissing.insert(row.id);
         }
         publish({.downloads = next, .fileMissingIds = stillMissing});
-        m_networkWaits->sync(state().downloads);
+        // The published list holds the records that did not change, not
+        // the ones just read.
+        next = state().downloads;
+        m_networkWaits->sync(next);
     } else if (!rewritten.isEmpty()) {
         publishKeepingError({.downloads = next});
+        next = state().downloads;
     }
     if (!m_startupValidationStarted) {
         m_startupValidationStarted = true;

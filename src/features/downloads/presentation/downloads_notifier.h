@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
 #include "core/utils/async/lifetime.h"
@@ -264,23 +266,23 @@ Q_SIGNALS:
 
 private:
     void subscribe();
-    void onDownloads(const QList<DownloadEntity>& next);
+    void onDownloads(const DownloadRecords& read);
     void onWatchError(std::exception_ptr error);
     void onWorkAdmissionChanged();
-    const QList<DownloadEntity>& downloads() const override;
+    const DownloadRecords& downloads() const override;
     void showError(UserText text) override;
     void waitingForSlotChanged(const QSet<qint64>& ids) override;
     bool admittingRetry(qint64 id) const override;
     void recoveryFailed(qint64 id) override;
     QCoro::Task<> waitForStartupRecovery() override;
     QCoro::Task<> retryWaiting(std::optional<QSet<qint64>> onlyIds) override;
-    QCoro::Task<> validateOnStartup(QList<DownloadEntity> rows);
+    QCoro::Task<> validateOnStartup(DownloadRecords rows);
     void markStartupRecovered();
     void triggerFileValidation();
-    QCoro::Task<> validateFileExistence(QList<DownloadEntity> rows, Microseconds settledFor);
-    QCoro::Task<> checkCompletedRows(QList<DownloadEntity> rows);
-    void applyFileCheck(const QList<DownloadEntity>& checked, const QSet<qint64>& missing);
-    void handleStatusChanges(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next);
+    QCoro::Task<> validateFileExistence(DownloadRecords rows, Microseconds settledFor);
+    QCoro::Task<> checkCompletedRows(DownloadRecords rows);
+    void applyFileCheck(const DownloadRecords& checked, const QSet<qint64>& missing);
+    void handleStatusChanges(const DownloadRecords& previous, const DownloadRecords& next);
     void handleFailure(const DownloadEntity& row, const DownloadRunTimes& times, bool notificationsOn);
     void announce(const DownloadEntity& row);
     bool changeActiveSession(const QString& id, const std::function<void(PlaylistSession&)>& change);

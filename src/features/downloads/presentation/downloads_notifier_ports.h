@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/errors/result.h"
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
@@ -26,7 +28,7 @@ public:
 
     // Delivers the whole table now and after every committed change until
     // the handle is dropped.
-    virtual WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    virtual WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                           std::function<void(std::exception_ptr)> onError) = 0;
     virtual QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDaemonOwnedDownloadIds() = 0;
@@ -175,7 +177,7 @@ public:
     virtual void thumbnailWanted(const DownloadEntity&) {}
     virtual void thumbnailOrphaned(qint64 /*id*/, const QString& /*localPath*/) {}
     // Start-up: every listed row should have its local thumbnail.
-    virtual void thumbnailsWanted(const QList<DownloadEntity>&) {}
+    virtual void thumbnailsWanted(const DownloadRecords&) {}
 };
 
 } // namespace korvel

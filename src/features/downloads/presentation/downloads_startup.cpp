@@ -48,7 +48,7 @@ QCoro::Task<> DownloadsNotifier::retryWaiting(std::optional<QSet<qint64>> onlyId
         co_await m_queue->process();
 }
 
-const QList<DownloadEntity>& DownloadsNotifier::downloads() const {
+const DownloadRecords& DownloadsNotifier::downloads() const {
     return state().downloads;
 }
 
@@ -64,7 +64,7 @@ void DownloadsNotifier::markStartupRecovered() {
     Q_EMIT startupRecoveryFinished();
 }
 
-QCoro::Task<> DownloadsNotifier::validateOnStartup(QList<DownloadEntity> rows) {
+QCoro::Task<> DownloadsNotifier::validateOnStartup(DownloadRecords rows) {
     const Lifetime life(this);
     if (isDisposed()) {
         markStartupRecovered();
@@ -130,12 +130,12 @@ void DownloadsNotifier::triggerFileValidation() {
     m_fileValidationDebounce->trigger();
 }
 
-QCoro::Task<> DownloadsNotifier::validateFileExistence(QList<DownloadEntity> rows, Microseconds settledFor) {
+QCoro::Task<> DownloadsNotifier::validateFileExistence(DownloadRecords rows, Microseconds settledFor) {
     if (isDisposed())
         co_return;
     const Lifetime life(m_active);
     const quint64 generation = ++m_fileValidationGeneration;
-    const QList<DownloadEntity> ready = completedRowsReadyForFileScan(rows, m_deps.clock->now(), settledFor);
+    const DownloadRecords ready = completedRowsReadyForFileScan(rows, m_deps.clock->now(), settledFor);
     const auto completed = std::count_if(rows.cbegin(), rows.cend(), [](const DownloadEntity& row) {
         return row.status == DownloadStatus::completed;
     });
@@ -148,7 +148,7 @@ QCoro::Task<> DownloadsNotifier::validateFileExistence(QList<DownloadEntity> row
     applyFileCheck(ready, missing);
 }
 
-void DownloadsNotifier::applyFileCheck(const QList<DownloadEntity>& checked, const QSet<qint64>& missing) {
+void DownloadsNotifier::applyFileCheck(const DownloadRecords& checked, const QSet<qint64>& missing) {
     QHash<qint64, const DownloadEntity*> current;
     for (const DownloadEntity& row : state().downloads) {
         if (row.status == DownloadStatus::completed)
@@ -177,7 +177,7 @@ void DownloadsNotifier::applyFileCheck(const QList<DownloadEntity>& checked, con
     publishKeepingError({.fileMissingIds = result});
 }
 
-QCoro::Task<> DownloadsNotifier::checkCompletedRows(QList<DownloadEntity> rows) {
+QCoro::Task<> DownloadsNotifier::checkCompletedRows(DownloadRecords rows) {
     const Lifetime life(m_active);
     QSet<qint64> missing = co_await findMissingCompletedDownloadFiles(rows);
     if (!life)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/download_runtime/domain/runtime/playlist_session.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -46,7 +46,7 @@ class DownloadsState {
 public:
     // A field left empty keeps its value, except `error`, which is cleared.
     struct Change {
-        std::optional<QList<DownloadEntity>> downloads;
+        std::optional<DownloadRecords> downloads;
         std::optional<std::optional<UserText>> error;
         std::optional<QSet<qint64>> fileMissingIds;
         std::optional<QSet<qint64>> smartBoostedIds;
@@ -60,7 +60,8 @@ public:
         }
     };
 
-    QList<DownloadEntity> downloads;
+    // A download whose record is unchanged keeps the very record it had.
+    DownloadRecords downloads;
     // Grows with every new list of downloads. `changedDownloadIds` names the
     // downloads added or changed since the list one revision before, so a
     // reader that saw that list compares only their records.

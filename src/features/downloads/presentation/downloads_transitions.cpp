@@ -39,8 +39,8 @@ DownloadRunTimes DownloadsNotifier::takeRunTimes(qint64 id) {
             std::nullopt};
 }
 
-void DownloadsNotifier::handleStatusChanges(const QList<DownloadEntity>& previous,
-                                            const QList<DownloadEntity>& next) {
+void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous,
+                                            const DownloadRecords& next) {
     if (isDisposed())
         return;
     m_notificationCoordinator->updateSnapshot(next);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/downloads/presentation/downloads_state.h"
 
 #include <QList>
@@ -11,7 +11,7 @@ namespace korvel {
 class DownloadsView {
 public:
     virtual ~DownloadsView() = default;
-    virtual const QList<DownloadEntity>& downloads() const = 0;
+    virtual const DownloadRecords& downloads() const = 0;
     // A readable text for the user in the view's error.
     virtual void showError(UserText text) = 0;
 };

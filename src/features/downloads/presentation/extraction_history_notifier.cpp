@@ -35,7 +35,7 @@ DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromUrls(const QStringList& u
     return index;
 }
 
-DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromDownloads(const QList<DownloadEntity>& downloads) {
+DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromDownloads(const DownloadRecords& downloads) {
     QStringList urls;
     for (const DownloadEntity& row : downloads)
         urls << row.url << row.sourceUrl;

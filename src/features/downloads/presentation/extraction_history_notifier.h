@@ -2,7 +2,7 @@
 
 #include "core/providers/state_notifier.h"
 #include "features/ytdlp/data/extraction_cache/cache_entry.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/download_model/domain/services/runtime_log.h"
 
@@ -22,7 +22,7 @@ class ExtractionCacheService;
 class DownloadUrlIdentityIndex {
 public:
     static DownloadUrlIdentityIndex fromUrls(const QStringList& urls);
-    static DownloadUrlIdentityIndex fromDownloads(const QList<DownloadEntity>& downloads);
+    static DownloadUrlIdentityIndex fromDownloads(const DownloadRecords& downloads);
     bool contains(const QString& url) const;
     bool operator==(const DownloadUrlIdentityIndex&) const = default;
 

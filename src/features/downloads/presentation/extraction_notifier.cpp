@@ -21,7 +21,7 @@ std::optional<QString> nonBlank(const std::optional<QString>& text) {
 
 } // namespace
 
-bool ExtractionState::hasMaterializedDownload(const QList<DownloadEntity>& downloads) const {
+bool ExtractionState::hasMaterializedDownload(const DownloadRecords& downloads) const {
     if (!isAwaitingHandoff || !requestUrl)
         return false;
     return std::any_of(downloads.cbegin(), downloads.cend(), [this](const DownloadEntity& row) {
@@ -209,7 +209,7 @@ std::optional<QString> ExtractionNotifier::yieldBackgroundExtraction(const QStri
     return yielded;
 }
 
-void ExtractionNotifier::completeDecision(bool started, const QList<DownloadEntity>& downloads) {
+void ExtractionNotifier::completeDecision(bool started, const DownloadRecords& downloads) {
     if (!started) {
         releaseBrowserStreamContext();
         goIdle();
@@ -218,7 +218,7 @@ void ExtractionNotifier::completeDecision(bool started, const QList<DownloadEnti
     awaitHandoff(std::nullopt, downloads);
 }
 
-void ExtractionNotifier::awaitHandoff(std::optional<qint64> expectedDownloadId, const QList<DownloadEntity>& downloads) {
+void ExtractionNotifier::awaitHandoff(std::optional<qint64> expectedDownloadId, const DownloadRecords& downloads) {
     ExtractionState next = state();
     next.isResolvingRequest = false;
     next.isExtracting = false;
@@ -232,7 +232,7 @@ void ExtractionNotifier::awaitHandoff(std::optional<qint64> expectedDownloadId, 
 }
 
 void ExtractionNotifier::completeRecordedFailure(std::optional<qint64> downloadId,
-                                                 const QList<DownloadEntity>& downloads) {
+                                                 const DownloadRecords& downloads) {
     if (!downloadId) {
         goIdle();
         return;
@@ -240,7 +240,7 @@ void ExtractionNotifier::completeRecordedFailure(std::optional<qint64> downloadI
     awaitHandoff(downloadId, downloads);
 }
 
-void ExtractionNotifier::completeHandoffIfMaterialized(const QList<DownloadEntity>& downloads) {
+void ExtractionNotifier::completeHandoffIfMaterialized(const DownloadRecords& downloads) {
     if (state().hasMaterializedDownload(downloads))
         goIdle();
 }

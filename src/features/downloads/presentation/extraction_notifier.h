@@ -4,7 +4,7 @@
 #include "core/network/proxy_url.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/video_info.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
@@ -44,7 +44,7 @@ struct ExtractionState {
     bool isBusy() const { return isResolvingRequest || isExtracting || isAwaitingHandoff; }
     // The handoff's row exists in the list: the expected id, or a row not in
     // the baseline whose url or source URL is the requested one.
-    bool hasMaterializedDownload(const QList<DownloadEntity>& downloads) const;
+    bool hasMaterializedDownload(const DownloadRecords& downloads) const;
     bool operator==(const ExtractionState&) const = default;
 };
 
@@ -76,9 +76,9 @@ public:
                                    const std::optional<QString>& uploader, const QString& url,
                                    bool onlyIfMissing = false);
     std::optional<QString> yieldBackgroundExtraction(const QString& manualUrl);
-    void completeDecision(bool started, const QList<DownloadEntity>& downloads);
-    void completeRecordedFailure(std::optional<qint64> downloadId, const QList<DownloadEntity>& downloads);
-    void completeHandoffIfMaterialized(const QList<DownloadEntity>& downloads);
+    void completeDecision(bool started, const DownloadRecords& downloads);
+    void completeRecordedFailure(std::optional<qint64> downloadId, const DownloadRecords& downloads);
+    void completeHandoffIfMaterialized(const DownloadRecords& downloads);
     void cancelExtraction();
     void clearError();
     std::optional<VideoInfo> consumePendingResult();
@@ -89,7 +89,7 @@ private:
     void goIdle();
     void releaseBrowserStreamContext(const std::optional<QString>& url = std::nullopt);
     void failWith(const QString& message);
-    void awaitHandoff(std::optional<qint64> expectedDownloadId, const QList<DownloadEntity>& downloads);
+    void awaitHandoff(std::optional<qint64> expectedDownloadId, const DownloadRecords& downloads);
 
     Extract m_extract;
     std::shared_ptr<DownloadRefererHolder> m_referers;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "features/downloads/domain/state/download_filters.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -42,7 +44,7 @@ public:
 
     DownloadListModel* model() const { return m_model.get(); }
     // The downloads the rows were last filtered from.
-    const QList<DownloadEntity>& filteredFrom() const { return m_rows; }
+    const DownloadRecords& filteredFrom() const { return m_rows; }
     QVariantMap tabCounts() const;
     QList<int> availableTabs() const;
     // Platform and status counts of the current tab.
@@ -63,7 +65,7 @@ private:
     std::shared_ptr<FilterNotifier> m_filter;
     FilteredDownloadsSources m_sources;
     std::unique_ptr<DownloadListModel> m_model;
-    QList<DownloadEntity> m_rows; // the list last filtered, shared with the notifier's state
+    DownloadRecords m_rows; // the list last filtered, shared with the notifier's state
     QMap<FilterTab, int> m_counts;
     DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
 };

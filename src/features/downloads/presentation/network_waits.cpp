@@ -66,7 +66,7 @@ void NetworkWaits::onConnectivityChanged(const QList<ConnectionKind>& connection
     });
 }
 
-void NetworkWaits::sync(const QList<DownloadEntity>& rows) {
+void NetworkWaits::sync(const DownloadRecords& rows) {
     const bool anyWaiting = std::any_of(rows.cbegin(), rows.cend(), &NetworkWaits::isWaiting);
     // Indexed only when some row has woken before: this runs on every
     // structural change of the whole table.

@@ -4,7 +4,7 @@
 #include "core/platform/timer_source.h"
 #include "core/network/connectivity_service.h"
 #include "core/utils/async/lifetime.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/services/runtime_log.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 #include "features/settings/domain/settings_state.h"
@@ -31,7 +31,7 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual const QList<DownloadEntity>& downloads() const = 0;
+        virtual const DownloadRecords& downloads() const = 0;
         // Returns once the rows an earlier run left active are settled.
         virtual QCoro::Task<> waitForStartupRecovery() = 0;
         // Queues the waiting rows (only these, when given) and runs a pass.
@@ -56,7 +56,7 @@ public:
 
     // Follows the table: the recheck runs while some row waits, and the
     // wakes of rows that finished are forgotten.
-    void sync(const QList<DownloadEntity>& rows);
+    void sync(const DownloadRecords& rows);
     // No more events or rechecks; a running recheck gives up at its next step.
     void stop();
 

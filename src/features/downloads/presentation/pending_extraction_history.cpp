@@ -17,7 +17,7 @@ DownloadUrlIdentityIndexNotifier::DownloadUrlIdentityIndexNotifier(std::shared_p
 }
 
 void DownloadUrlIdentityIndexNotifier::recompute() {
-    const QList<DownloadEntity>& rows = m_downloads->state().downloads;
+    const DownloadRecords& rows = m_downloads->state().downloads;
     // The state shares its list until the rows change, so an unrelated
     // change of the state costs nothing here.
     if (rows.isSharedWith(m_seen) && !m_seen.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/providers/state_notifier.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 
@@ -27,7 +29,7 @@ private:
     void recompute();
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
-    QList<DownloadEntity> m_seen;
+    DownloadRecords m_seen;
 };
 
 // The clipboard URLs of the history that a playlist or source execution has

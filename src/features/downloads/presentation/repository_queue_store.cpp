@@ -9,7 +9,7 @@ RepositoryQueueStore::RepositoryQueueStore(std::shared_ptr<DownloadRepository> r
     : m_repository(std::move(repository)) {}
 
 DownloadQueueStore::WatchHandle
-RepositoryQueueStore::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+RepositoryQueueStore::watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                         std::function<void(std::exception_ptr)> onError) {
     return m_repository->watchAllDownloads(std::move(onDownloads), std::move(onError));
 }

@@ -13,7 +13,7 @@ class RepositoryQueueStore final : public DownloadQueueStore {
 public:
     explicit RepositoryQueueStore(std::shared_ptr<DownloadRepository> repository);
 
-    WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                   std::function<void(std::exception_ptr)> onError) override;
     QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override;
     QCoro::Task<Result<std::monostate>>

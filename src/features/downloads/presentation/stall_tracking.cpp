@@ -51,7 +51,7 @@ void StallTracking::stop() {
     m_deps.watchdog->detach();
 }
 
-void StallTracking::sync(const QList<DownloadEntity>& next) {
+void StallTracking::sync(const DownloadRecords& next) {
     DownloadStallWatchdog* watchdog = m_deps.watchdog.get();
     if (!watchdog)
         return;

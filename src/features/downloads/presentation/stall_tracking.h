@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/downloads/presentation/downloads_state.h"
 
@@ -39,7 +41,7 @@ public:
     // outlives this object.
     StallTracking(Deps deps, const DownloadsState& state, QObject* parent = nullptr);
 
-    void sync(const QList<DownloadEntity>& next);
+    void sync(const DownloadRecords& next);
     // The watchdog stops asking for samples and reporting.
     void stop();
 

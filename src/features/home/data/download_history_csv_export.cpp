@@ -16,7 +16,7 @@ bool isFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-auto writeJob(QList<DownloadEntity> downloads, QString path)
+auto writeJob(DownloadRecords downloads, QString path)
 {
     return [downloads = std::move(downloads), path = std::move(path)] {
         writeFileDurably(path, DownloadHistoryExportService::generateCsv(downloads).toUtf8());
@@ -44,7 +44,7 @@ QString fileName(const QString& brandName, Instant now)
     return brandName + QStringLiteral("_history_") + stamp + QStringLiteral(".csv");
 }
 
-QCoro::Task<QString> write(QList<DownloadEntity> downloads, QString folder, QString brandName, Instant now)
+QCoro::Task<QString> write(DownloadRecords downloads, QString folder, QString brandName, Instant now)
 {
     const QString path = QDir(folder).filePath(fileName(brandName, now));
     auto work = writeJob(std::move(downloads), path);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,7 +20,7 @@ QString exportFolder(const std::optional<QString>& downloads, const QString& doc
 QString fileName(const QString& brandName, Instant now);
 // Builds the text and writes it durably (temp, flush, rename) on a worker;
 // a file of the same name is replaced. Returns the path; throws on failure.
-QCoro::Task<QString> write(QList<DownloadEntity> downloads, QString folder, QString brandName, Instant now);
+QCoro::Task<QString> write(DownloadRecords downloads, QString folder, QString brandName, Instant now);
 
 } // namespace DownloadHistoryCsvExport
 

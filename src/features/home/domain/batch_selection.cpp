@@ -2,8 +2,8 @@
 
 namespace korvel {
 
-BatchSelectionLists deriveBatchSelectionLists(const QList<DownloadEntity>& stateDownloads,
-                                              const QList<DownloadEntity>& hostDownloads,
+BatchSelectionLists deriveBatchSelectionLists(const DownloadRecords& stateDownloads,
+                                              const DownloadRecords& hostDownloads,
                                               const QList<qint64>& selected, const QSet<qint64>& fileMissingIds)
 {
     QSet<qint64> listed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
 #include <QSet>
@@ -19,8 +19,8 @@ struct BatchSelectionLists {
 };
 
 // `selected` keeps the order in which downloads were selected.
-BatchSelectionLists deriveBatchSelectionLists(const QList<DownloadEntity>& stateDownloads,
-                                              const QList<DownloadEntity>& hostDownloads,
+BatchSelectionLists deriveBatchSelectionLists(const DownloadRecords& stateDownloads,
+                                              const DownloadRecords& hostDownloads,
                                               const QList<qint64>& selected, const QSet<qint64>& fileMissingIds);
 
 // The selection without the ids an action dealt with, in the current order.

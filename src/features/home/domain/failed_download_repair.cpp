@@ -48,8 +48,8 @@ void decide(FailedDownloadRepair& repair, const QString& message, bool retriedAf
 
 } // namespace
 
-QList<FailedDownloadRepair> failedDownloadRepairs(const QList<DownloadEntity>& previous,
-                                                  const QList<DownloadEntity>& next,
+QList<FailedDownloadRepair> failedDownloadRepairs(const DownloadRecords& previous,
+                                                  const DownloadRecords& next,
                                                   const std::function<bool(qint64)>& recoveryPending,
                                                   const std::function<bool(qint64)>& retriedAfterSignIn) {
     QHash<qint64, DownloadStatus> before;

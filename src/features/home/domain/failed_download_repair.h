@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "features/download_model/domain/entities/download_error_code.h"
 
 #include <QList>
@@ -40,8 +42,8 @@ struct FailedDownloadRepair {
 // present in `previous` and not failed there. Downloads an automatic retry
 // is coming for are left to it; `retriedAfterSignIn` holds the downloads
 // that already had their automatic sign-in.
-QList<FailedDownloadRepair> failedDownloadRepairs(const QList<DownloadEntity>& previous,
-                                                  const QList<DownloadEntity>& next,
+QList<FailedDownloadRepair> failedDownloadRepairs(const DownloadRecords& previous,
+                                                  const DownloadRecords& next,
                                                   const std::function<bool(qint64)>& recoveryPending,
                                                   const std::function<bool(qint64)>& retriedAfterSignIn);
 

@@ -49,7 +49,7 @@ void DownloadHistoryCsvExporter::exportAll()
 QCoro::Task<> DownloadHistoryCsvExporter::run()
 {
     const Lifetime life(this);
-    const QList<DownloadEntity> downloads = m_downloads->state().downloads;
+    const DownloadRecords downloads = m_downloads->state().downloads;
     if (downloads.isEmpty()) {
         Q_EMIT nothingToExport();
         co_return;

@@ -61,7 +61,7 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
     const std::weak_ptr<DownloadsNotifier> downloads = sources.downloads;
     deps.downloads = [downloads] {
         const auto notifier = downloads.lock();
-        return notifier ? notifier->state().downloads : QList<DownloadEntity>{};
+        return notifier ? notifier->state().downloads : DownloadRecords();
     };
     const std::shared_ptr<DownloadDeletionService> deletion = sources.deletion;
     deps.pendingDeletionIds = [deletion] { return deletion->pendingIds(); };

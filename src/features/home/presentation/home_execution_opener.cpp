@@ -10,7 +10,7 @@
 namespace korvel {
 
 QList<DownloadEntity> HomeExecutionOpener::downloadsFor(const PlaylistExecutionSession& execution,
-                                                        const QList<DownloadEntity>& downloads)
+                                                        const DownloadRecords& downloads)
 {
     const QString group = execution.downloadGroupId();
     QList<DownloadEntity> members;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "features/download_list/domain/download_list_item.h"
 #include "features/download_list/domain/group_grid_menus.h"
 
@@ -23,7 +25,7 @@ public:
     using View = QPointer<QObject>;
     struct Deps {
         std::function<QList<PlaylistExecutionSession>()> sessions;
-        std::function<QList<DownloadEntity>()> downloads;
+        std::function<DownloadRecords()> downloads;
         std::shared_ptr<ExecutionActions> actions;
         std::shared_ptr<RightPanelNotifier> rightPanel;
         std::function<void()> clearSelection;
@@ -48,7 +50,7 @@ public:
 
     // The execution's downloads by playlist index (none last), then by id.
     static QList<DownloadEntity> downloadsFor(const PlaylistExecutionSession& execution,
-                                              const QList<DownloadEntity>& downloads);
+                                              const DownloadRecords& downloads);
 
 private:
     std::optional<PlaylistExecutionListItem> itemFor(const QString& executionId) const;

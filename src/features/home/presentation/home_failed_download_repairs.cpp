@@ -18,7 +18,7 @@ HomeFailedDownloadRepairs::HomeFailedDownloadRepairs(std::shared_ptr<DownloadsNo
 }
 
 void HomeFailedDownloadRepairs::onDownloadsChanged() {
-    const QList<DownloadEntity>& next = m_downloads->state().downloads;
+    const DownloadRecords& next = m_downloads->state().downloads;
     if (!m_seen) {
         m_seen = true;
         m_previous = next;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 
 #include <QList>
@@ -39,7 +39,7 @@ private:
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
     Services m_services;
-    QList<DownloadEntity> m_previous;
+    DownloadRecords m_previous;
     bool m_seen = false;
 };
 

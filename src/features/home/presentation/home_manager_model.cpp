@@ -317,13 +317,13 @@ void HomeManagerModel::clearAllFilters()
     m_sources.filter->clearAllFilters();
 }
 
-void HomeManagerModel::setListedScope(std::optional<QList<DownloadEntity>> downloads)
+void HomeManagerModel::setListedScope(std::optional<DownloadRecords> downloads)
 {
     m_listedScope = std::move(downloads);
     rebuildSelection();
 }
 
-QList<DownloadEntity> HomeManagerModel::listedDownloads() const
+DownloadRecords HomeManagerModel::listedDownloads() const
 {
     if (m_listedScope)
         return *m_listedScope;
@@ -339,7 +339,7 @@ QList<DownloadEntity> HomeManagerModel::listedDownloads() const
 void HomeManagerModel::rebuildSelection()
 {
     const DownloadsState& state = m_sources.downloads->state();
-    const QList<DownloadEntity> listed = listedDownloads();
+    const DownloadRecords listed = listedDownloads();
     m_batch = deriveBatchSelectionLists(state.downloads, listed, m_sources.selection->state(), state.fileMissingIds);
     Q_EMIT selectionChanged();
     QList<qint64> retryable;

@@ -138,7 +138,7 @@ public:
     FilterTab selectedTab() const;
     // While a view of a few downloads takes the list's place (a TikTok post),
     // the batch actions reach only those; none gives the list back.
-    void setListedScope(std::optional<QList<DownloadEntity>> downloads);
+    void setListedScope(std::optional<DownloadRecords> downloads);
     Q_INVOKABLE void loadMoreHistory();
     Q_INVOKABLE void refreshHistory();
     Q_INVOKABLE void applyPendingResults();
@@ -159,14 +159,14 @@ private:
     void clearPlaylistContext();
     void rebuildSelection();
     void syncHistory();
-    QList<DownloadEntity> listedDownloads() const;
+    DownloadRecords listedDownloads() const;
 
     Sources m_sources;
     DownloadManagerView m_view = DownloadManagerView::history;
     std::shared_ptr<DownloadHistoryController> m_history;
     std::unique_ptr<DownloadHistoryModel> m_historyModel;
     BatchSelectionLists m_batch;
-    std::optional<QList<DownloadEntity>> m_listedScope;
+    std::optional<DownloadRecords> m_listedScope;
     // What the history overflow menu offers, recomputed with the selection.
     QList<qint64> m_retryableIds;
     bool m_anyFileMissing = false;

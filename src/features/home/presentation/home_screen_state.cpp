@@ -424,7 +424,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opening.sessions = [sessions = container.readShared(playlistExecutionSessionsProvider)] { return sessions->sessions(); };
     opening.downloads = [weak = std::weak_ptr<DownloadsNotifier>(m_downloads)] {
         const auto downloads = weak.lock();
-        return downloads ? downloads->state().downloads : QList<DownloadEntity>{};
+        return downloads ? downloads->state().downloads : DownloadRecords();
     };
     opening.actions = list.executionActions;
     opening.rightPanel = panel;
@@ -655,7 +655,7 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     m_tiktokPost = std::make_unique<TikTokPostDetailModel>(detail);
     // An open post's batch bar acts on the post's outputs only.
     connect(m_tiktokPost.get(), &TikTokPostDetailModel::changed, this, [this] {
-        m_manager->setListedScope(m_tiktokPost->isOpen() ? std::optional(m_tiktokPost->ordered()) : std::nullopt);
+        m_manager->setListedScope(m_tiktokPost->isOpen() ? std::optional(DownloadRecords(m_tiktokPost->ordered())) : std::nullopt);
     });
 
     connect(m_downloads.get(), &StateNotifierBase::stateChanged, this, &HomeScreenState::syncDownloadViews);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/network/proxy_url.h"
 #include "features/capture/domain/capture_admission.h"
 #include "features/capture/domain/capture_download_request.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/platform/clock.h"
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/downloads/domain/state/playlist_library.h"

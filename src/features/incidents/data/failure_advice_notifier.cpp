@@ -114,7 +114,7 @@ void FailureAdviceNotifier::cardRetryRefused(qint64 downloadId)
     m_pending.remove(downloadId);
 }
 
-void FailureAdviceNotifier::observe(const QList<DownloadEntity>& downloads)
+void FailureAdviceNotifier::observe(const DownloadRecords& downloads)
 {
     if (m_pending.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/platform/clock.h"
 #include "core/providers/state_notifier.h"
 #include "features/incidents/domain/failure_advice.h"
@@ -45,7 +47,7 @@ public:
     void cardRetried(qint64 downloadId, const QString& adviceId, const QString& downloadKey, const QString& errorCode);
     void cardRetryRefused(qint64 downloadId);
     // Advances the pending retries; called on every change of the downloads.
-    void observe(const QList<DownloadEntity>& downloads);
+    void observe(const DownloadRecords& downloads);
     CardAdvice adviceFor(const std::optional<QString>& defaultId, const QString& downloadKey,
                          const QString& errorCode) const;
 

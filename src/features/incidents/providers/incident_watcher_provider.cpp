@@ -110,10 +110,9 @@ const Provider<IncidentWatcherDesktop> incidentWatcherDesktopProvider(QStringLit
 
 const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsProvider"), [](ProviderRef& ref) {
     const std::weak_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
-    auto* watch = new DownloadStatusWatch([downloads]() -> const QList<DownloadEntity>& {
-        static const QList<DownloadEntity> none;
+    auto* watch = new DownloadStatusWatch([downloads] {
         const auto source = downloads.lock();
-        return source ? source->state().downloads : none;
+        return source ? source->state().downloads : DownloadRecords();
     });
     if (const auto source = downloads.lock())
         QObject::connect(source.get(), &StateNotifierBase::stateChanged, watch, &DownloadStatusWatch::refresh);

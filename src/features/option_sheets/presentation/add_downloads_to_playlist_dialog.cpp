@@ -81,7 +81,7 @@ QCoro::Task<> AddDownloadsToPlaylistDialogModel::add() {
 
 QCoro::Task<std::optional<qint64>>
 AddDownloadsToPlaylistDialog::show(QPointer<QObject> context, std::shared_ptr<DownloadRepository> repository,
-                                   QString playlistId, QString playlistTitle, QList<DownloadEntity> downloads,
+                                   QString playlistId, QString playlistTitle, DownloadRecords downloads,
                                    QSet<qint64> members) {
     if (!repository)
         co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QSet>
 #include <QVariantList>
@@ -66,7 +67,7 @@ public:
     static QCoro::Task<std::optional<qint64>> show(QPointer<QObject> context,
                                                    std::shared_ptr<DownloadRepository> repository,
                                                    QString playlistId, QString playlistTitle,
-                                                   QList<DownloadEntity> downloads, QSet<qint64> members);
+                                                   DownloadRecords downloads, QSet<qint64> members);
 };
 
 } // namespace korvel

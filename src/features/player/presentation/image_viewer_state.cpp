@@ -46,7 +46,7 @@ ImageViewerState::~ImageViewerState()
         m_hideTimer->cancel();
 }
 
-int ImageViewerState::initialIndex(const QList<DownloadEntity>& images, qint64 downloadId)
+int ImageViewerState::initialIndex(const DownloadRecords& images, qint64 downloadId)
 {
     const auto found = std::find_if(images.cbegin(), images.cend(),
                                     [downloadId](const DownloadEntity& image) { return image.id == downloadId; });

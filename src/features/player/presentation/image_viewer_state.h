@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -83,7 +83,7 @@ public:
     Q_INVOKABLE void close();
 
     // The position of the download in `images`, or 0.
-    static int initialIndex(const QList<DownloadEntity>& images, qint64 downloadId);
+    static int initialIndex(const DownloadRecords& images, qint64 downloadId);
 
 Q_SIGNALS:
     void currentChanged();

@@ -117,7 +117,7 @@ HeaderLine headerLine(const PlaylistExecutionSession& execution, bool organizati
     return line;
 }
 
-ItemCards itemCards(const QList<DownloadEntity>& downloads)
+ItemCards itemCards(const DownloadRecords& downloads)
 {
     if (downloads.isEmpty())
         return {ItemCardKind::placeholder};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/playlists/domain/playlist_execution_item.h"
 
 #include <QList>
@@ -67,7 +67,7 @@ struct ItemCards {
     QString postId;
     bool operator==(const ItemCards&) const = default;
 };
-ItemCards itemCards(const QList<DownloadEntity>& downloads);
+ItemCards itemCards(const DownloadRecords& downloads);
 
 } // namespace PlaylistExecutionDetailRules
 

@@ -206,7 +206,7 @@ void PlaylistExecutionDetailDialogModel::rebuild()
         m_itemsMessage.clear();
     }
 
-    const QList<DownloadEntity> all = m_deps.downloads ? m_deps.downloads() : QList<DownloadEntity>{};
+    const DownloadRecords all = m_deps.downloads ? m_deps.downloads() : DownloadRecords();
     QHash<qint64, DownloadEntity> byId;
     for (const DownloadEntity& download : all)
         byId.insert(download.id, download);
@@ -495,7 +495,7 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
     if (m_busy || !m_execution)
         co_return;
     const QPointer<PlaylistExecutionDetailDialogModel> self(this);
-    const QList<DownloadEntity> all = m_deps.downloads ? m_deps.downloads() : QList<DownloadEntity>{};
+    const DownloadRecords all = m_deps.downloads ? m_deps.downloads() : DownloadRecords();
     QHash<qint64, DownloadEntity> byId;
     for (const DownloadEntity& download : all)
         byId.insert(download.id, download);

@@ -4,6 +4,7 @@
 #include "features/download_list/domain/group_grid_menus.h"
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/download_list_selection.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/playlists/data/playlist_execution_item_pages.h"
 
 #include <QPointer>
@@ -84,7 +85,7 @@ public:
         // Told when the dialog lets go of a page.
         std::function<void(const PlaylistExecutionPageRequest&)> releasePage;
         // The downloads state's rows; call refresh() when they change.
-        std::function<QList<DownloadEntity>()> downloads;
+        std::function<DownloadRecords()> downloads;
         // Downloads whose removal is staged; call refresh() when they change.
         std::function<QSet<qint64>()> pendingDeletionIds;
         // The dialog's own download selection, apart from the home screen's.

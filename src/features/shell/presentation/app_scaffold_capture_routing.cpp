@@ -133,7 +133,7 @@ void AppScaffoldState::setupCaptureDownloadListeners()
         m_container.readShared(captureDownloadCoordinatorProvider);
     m_captureDownloadsSeen = m_downloads->state().downloads;
     connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, [this, coordinator] {
-        const QList<DownloadEntity> previous = std::exchange(m_captureDownloadsSeen, m_downloads->state().downloads);
+        const DownloadRecords previous = std::exchange(m_captureDownloadsSeen, m_downloads->state().downloads);
         coordinator->handleDownloadsStateChange(previous, m_captureDownloadsSeen);
     });
 }

@@ -172,7 +172,7 @@ AppScaffoldState::~AppScaffoldState()
 
 void AppScaffoldState::showDownloadDetail(qint64 downloadId)
 {
-    const QList<DownloadEntity>& downloads = m_downloads->state().downloads;
+    const DownloadRecords& downloads = m_downloads->state().downloads;
     const auto found = std::find_if(downloads.cbegin(), downloads.cend(),
                                     [downloadId](const DownloadEntity& download) { return download.id == downloadId; });
     if (found != downloads.cend())
@@ -679,7 +679,7 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
 {
     QPointer<AppScaffoldState> self(this);
     const int lastExecutions = m_lastActiveExecutionCount;
-    QList<DownloadEntity> rows;
+    DownloadRecords rows;
     if (requireAuthoritative) {
         auto reading = m_ports.downloadWork->readLiveDownloads();
         rows = co_await std::move(reading);

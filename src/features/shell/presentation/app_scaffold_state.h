@@ -8,7 +8,7 @@
 #include "core/services/work_admission/quit_work_handoff.h"
 #include "features/capture/domain/capture_download_request.h"
 #include "features/capture/domain/capture_request_queue.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/following/domain/following_auto_admission_slot.h"
 #include "features/shell/domain/shell_layout.h"
 #include "features/shell/presentation/right_panel_notifier.h"
@@ -315,7 +315,7 @@ private:
     std::unique_ptr<ShellStatusBanners> m_statusBanners;
     std::unique_ptr<CaptureRequestQueue> m_captureRequests;
     // The download list the capture coordinator last saw.
-    QList<DownloadEntity> m_captureDownloadsSeen;
+    DownloadRecords m_captureDownloadsSeen;
     std::shared_ptr<const FollowingAutoAdmission> m_followingAutoAdmission;
     QPointer<QObject> m_homeScreen;
     QPointer<QObject> m_homeState;

@@ -58,7 +58,7 @@ void DownloadRoad::toast(ToastKind kind, const QString& key, const StartNotices:
     }
 }
 
-QList<DownloadEntity> DownloadRoad::currentRows() const {
+DownloadRecords DownloadRoad::currentRows() const {
     return m_ports.queue->rows();
 }
 

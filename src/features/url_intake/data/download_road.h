@@ -81,7 +81,7 @@ public:
     void dispose() { m_disposed = true; }
     const DownloadRoadPorts& ports() const { return m_ports; }
     CookieLeases& cookies() const { return *m_ports.cookies; }
-    QList<DownloadEntity> currentRows() const;
+    DownloadRecords currentRows() const;
 
     bool isShutDown() const override { return m_disposed; }
     SettingsState currentSettings() const override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,7 +14,7 @@ public:
     virtual ~DownloadQueue() = default;
 
     // The rows as the list shows them now.
-    virtual QList<DownloadEntity> rows() const = 0;
+    virtual DownloadRecords rows() const = 0;
     // Nothing is dispatched on its own from a hold until its release.
     virtual void holdAutomaticDispatch() = 0;
     virtual void releaseAutomaticDispatch() = 0;

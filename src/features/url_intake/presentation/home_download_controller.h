@@ -134,7 +134,7 @@ public:
     static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url) {
         return HomeFailureRows::usableMetadataTitle(title, url);
     }
-    QCoro::Task<> backfillFailedDownloadMetadata(QList<DownloadEntity> rows) {
+    QCoro::Task<> backfillFailedDownloadMetadata(DownloadRecords rows) {
         return m_failures.backfill(std::move(rows));
     }
     void enrichFailedDownloadFromPreview(const VideoPreview& preview) { m_failures.enrichFromPreview(preview); }

@@ -148,7 +148,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeFailureRows::record(QString reque
     co_return row;
 }
 
-QCoro::Task<> HomeFailureRows::backfill(QList<DownloadEntity> rows) {
+QCoro::Task<> HomeFailureRows::backfill(DownloadRecords rows) {
     const Lifetime life(this);
     for (const DownloadEntity& row : rows) {
         if (!life || !m_mounted()) {

@@ -34,7 +34,7 @@ public:
     // A title worth showing: not blank and not merely the link's host or watch address.
     static std::optional<QString> usableMetadataTitle(const std::optional<QString>& title, const QString& url);
     // Fetches a preview for each failed row of `rows` that lacks its title or thumbnail.
-    QCoro::Task<> backfill(QList<DownloadEntity> rows);
+    QCoro::Task<> backfill(DownloadRecords rows);
     // Fills in what the failed rows of the preview's link lack.
     void enrichFromPreview(const VideoPreview& preview);
 

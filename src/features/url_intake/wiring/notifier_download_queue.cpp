@@ -4,7 +4,7 @@
 
 namespace korvel {
 
-QList<DownloadEntity> NotifierDownloadQueue::rows() const {
+DownloadRecords NotifierDownloadQueue::rows() const {
     return m_downloads->state().downloads;
 }
 

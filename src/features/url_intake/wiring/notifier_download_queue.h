@@ -13,7 +13,7 @@ class NotifierDownloadQueue final : public DownloadQueue {
 public:
     explicit NotifierDownloadQueue(std::shared_ptr<DownloadsNotifier> downloads) : m_downloads(std::move(downloads)) {}
 
-    QList<DownloadEntity> rows() const override;
+    DownloadRecords rows() const override;
     void holdAutomaticDispatch() override;
     void releaseAutomaticDispatch() override;
     QCoro::Task<void> startNow(qint64 downloadId) override;

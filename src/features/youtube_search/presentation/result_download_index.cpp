@@ -80,7 +80,7 @@ void ResultDownloadIndex::keepAll(QHash<QString, Entry>& wanted, const WantedFil
 }
 
 ResultDownloadIndex::ResultDownloadIndex(const QList<YouTubeSearchResult>& results,
-                                         const QList<DownloadEntity>& downloads, const QSet<qint64>& stagedDeletions,
+                                         const DownloadRecords& downloads, const QSet<qint64>& stagedDeletions,
                                          KeyCache& cache) {
     WantedFilter urls;
     WantedFilter ids;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/youtube_search/domain/youtube_search_result.h"
 
 #include <QHash>
@@ -59,7 +59,7 @@ public:
     };
 
     ResultDownloadIndex() = default;
-    ResultDownloadIndex(const QList<YouTubeSearchResult>& results, const QList<DownloadEntity>& downloads,
+    ResultDownloadIndex(const QList<YouTubeSearchResult>& results, const DownloadRecords& downloads,
                         const QSet<qint64>& stagedDeletions, KeyCache& cache);
 
     // The newest matching download; none for a channel or without a match.

@@ -59,7 +59,7 @@ void YouTubeResultListModel::changedRow(qsizetype row, const QList<int>& roles) 
     Q_EMIT dataChanged(at, at, roles);
 }
 
-void YouTubeResultListModel::setDownloads(QList<DownloadEntity> downloads, QSet<qint64> stagedDeletions) {
+void YouTubeResultListModel::setDownloads(DownloadRecords downloads, QSet<qint64> stagedDeletions) {
     m_downloads = std::move(downloads);
     m_stagedDeletions = std::move(stagedDeletions);
     const ResultDownloadIndex index = indexFor(m_results);

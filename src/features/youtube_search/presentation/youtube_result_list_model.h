@@ -59,7 +59,7 @@ public:
 
     void setResults(const QList<YouTubeSearchResult>& results);
     // The downloads of a new revision; only rows whose match changed are told.
-    void setDownloads(QList<DownloadEntity> downloads, QSet<qint64> stagedDeletions = {});
+    void setDownloads(DownloadRecords downloads, QSet<qint64> stagedDeletions = {});
     void setSnapshots(Snapshots snapshots) { m_snapshots = std::move(snapshots); }
     // A progress tick: each matched row reads its download's snapshot again.
     void refreshProgress();
@@ -88,7 +88,7 @@ private:
     Describe m_describe;
     TextLookup m_tr;
     Snapshots m_snapshots;
-    QList<DownloadEntity> m_downloads;
+    DownloadRecords m_downloads;
     QSet<qint64> m_stagedDeletions;
     ResultDownloadIndex::KeyCache m_keys;
     std::optional<QString> m_extracting;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
 
 namespace korvel::test {
 
 // The ids of `rows`, in their order.
-inline QList<qint64> ids(const QList<DownloadEntity>& rows)
+inline QList<qint64> ids(const DownloadRecords& rows)
 {
     QList<qint64> out;
     for (const auto& row : rows)

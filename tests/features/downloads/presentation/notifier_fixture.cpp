@@ -12,7 +12,7 @@
 namespace korvel::test {
 
 DownloadQueueStore::WatchHandle
-FakeQueueStore::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+FakeQueueStore::watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                   std::function<void(std::exception_ptr)> onError) {
     listener = std::move(onDownloads);
     errorListener = std::move(onError);

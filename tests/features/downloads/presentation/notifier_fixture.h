@@ -24,10 +24,10 @@ public:
     QSet<qint64> daemonOwned;
     QSet<qint64> pausedHeld;
     bool ownershipFails = false;
-    std::function<void(const QList<DownloadEntity>&)> listener;
+    std::function<void(const DownloadRecords&)> listener;
     std::function<void(std::exception_ptr)> errorListener;
 
-    WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                   std::function<void(std::exception_ptr)> onError) override;
     QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override;
     QCoro::Task<Result<std::monostate>>

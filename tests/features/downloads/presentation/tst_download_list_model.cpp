@@ -70,18 +70,20 @@ private Q_SLOTS:
         DownloadListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-        const QList first = rows({1, 2, 3});
+        const DownloadRecords first = rows({1, 2, 3});
         model.setRows(first);
         QCOMPARE(inserted.count(), 1);
         QVERIFY(model.rows().isSharedWith(first));
 
-        QList changed = first;
-        changed[1].status = DownloadStatus::failed;
+        DownloadRecords changed = first;
+        DownloadEntity failed = changed[1];
+        failed.status = DownloadStatus::failed;
+        changed.replace(1, failed);
         model.setRows(changed);
         QVERIFY(model.rows().isSharedWith(changed));
         QCOMPARE(model.data(model.index(1), DownloadListModel::StatusRole).toInt(), int(DownloadStatus::failed));
 
-        const QList moved = rows({7, 1, 3});
+        const DownloadRecords moved = rows({7, 1, 3});
         model.setRows(moved);
         QVERIFY(model.rows().isSharedWith(moved));
         QCOMPARE(idsOf(model), (QList<qint64>{7, 1, 3}));

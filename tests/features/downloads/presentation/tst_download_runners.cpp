@@ -26,7 +26,14 @@ public:
     QSet<qint64> waiting;
     RetryRunner* retries = nullptr;
 
-    const QList<DownloadEntity>& downloads() const override { return m_store->rows; }
+    // The store's rows as records, made again only when the store holds a new list.
+    const DownloadRecords& downloads() const override {
+        if (!m_seen.isSharedWith(m_store->rows)) {
+            m_seen = m_store->rows;
+            m_records = m_seen;
+        }
+        return m_records;
+    }
     void showError(UserText text) override { errors << text; }
     void waitingForSlotChanged(const QSet<qint64>& ids) override { waiting = ids; }
     bool admittingRetry(qint64 id) const override { return retries && retries->admitting(id); }
@@ -34,6 +41,8 @@ public:
 
 private:
     std::shared_ptr<FakeQueueStore> m_store;
+    mutable QList<DownloadEntity> m_seen;
+    mutable DownloadRecords m_records;
 };
 
 // The queue and retry runners over the fake table, on virtual time,

@@ -246,7 +246,7 @@ private Q_SLOTS:
             ready << row.id;
         QCOMPARE(ready, (QList<qint64>{1, 3}));
         // When every row is ready the scan reads the list itself, not a copy.
-        const QList<DownloadEntity> settled{completedRow(1, "/x", now - 1h), completedRow(3, "/x", now - 30s)};
+        const DownloadRecords settled{completedRow(1, "/x", now - 1h), completedRow(3, "/x", now - 30s)};
         QVERIFY(completedRowsReadyForFileScan(settled, now, 30s).isSharedWith(settled));
     }
 

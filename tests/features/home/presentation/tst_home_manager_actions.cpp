@@ -62,9 +62,11 @@ struct ActionsFixture {
 DownloadsState downloadsStateOf(QList<DownloadStatus> statuses, QSet<qint64> waiting = {}, QSet<qint64> missing = {})
 {
     DownloadsState state;
+    QList<DownloadEntity> rows;
     qint64 id = 1;
     for (const DownloadStatus status : statuses)
-        state.downloads << makeRow(id++, status);
+        rows << makeRow(id++, status);
+    state.downloads = rows;
     state.waitingForSlotIds = waiting;
     state.fileMissingIds = missing;
     return state;

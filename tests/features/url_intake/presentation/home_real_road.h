@@ -135,7 +135,7 @@ struct HomeRoad {
     }
 
     QStringList leaseFiles() const { return QDir(leaseFolder).entryList(QDir::Files | QDir::Hidden); }
-    QList<DownloadEntity> rows() const { return downloads->state().downloads; }
+    DownloadRecords rows() const { return downloads->state().downloads; }
     std::optional<DownloadEntity> rowFor(const QString& url) const {
         for (const auto& row : rows()) {
             if (row.url == url) {

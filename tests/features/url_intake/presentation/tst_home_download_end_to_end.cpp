@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->summaries.first().arguments.value(u"started"_s), u"2"_s);
         QVERIFY(road.prompter->summaries.first().kind == ToastKind::success);
         const auto bothCompleted = [&road] {
-            const QList<DownloadEntity> rows = road.rows();
+            const DownloadRecords rows = road.rows();
             return rows.size() == 2 && std::all_of(rows.cbegin(), rows.cend(), [](const DownloadEntity& row) {
                        return row.status == DownloadStatus::completed;
                    });

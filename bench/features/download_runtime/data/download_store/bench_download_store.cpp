@@ -36,7 +36,7 @@ struct Store {
             row.status = DownloadStatus::downloading;
             ids << QCoro::waitFor(local->insertDownload(row));
         }
-        watch = repository->watchAllDownloads([this](const QList<DownloadEntity>&) { ++watchRuns; });
+        watch = repository->watchAllDownloads([this](const DownloadRecords&) { ++watchRuns; });
         settle();
     }
     // Lets pending watch deliveries reach the loop.

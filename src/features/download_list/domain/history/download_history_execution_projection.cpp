@@ -30,7 +30,7 @@ bool DownloadHistoryExecutionIndex::showsRow(qsizetype execution, qsizetype down
 
 namespace DownloadHistoryExecutionProjectionPolicy {
 
-DownloadHistoryExecutionProjection project(const QList<DownloadEntity>& downloads,
+DownloadHistoryExecutionProjection project(const DownloadRecords& downloads,
                                            const QList<PlaylistExecutionSession>& executions,
                                            const QSet<QString>& executionOwnedItemRowIds,
                                            const QSet<qint64>& pendingDeletionIds)
@@ -60,7 +60,7 @@ DownloadHistoryExecutionProjection project(const QList<DownloadEntity>& download
             projection.downloadsByExecutionId.insert(executions[e].id, shown[size_t(e)]);
     }
     // The visible downloads are the given list itself until one is left out,
-    // so the common case copies no row.
+    // so the common case builds no list.
     const auto keep = [&](qsizetype i) {
         const qsizetype execution = executionOfDownload[size_t(i)];
         return !pendingDeletionIds.contains(downloads[i].id) && (execution < 0 || !index.hidesDownloads(execution));
@@ -73,10 +73,9 @@ DownloadHistoryExecutionProjection project(const QList<DownloadEntity>& download
         return projection;
     }
     projection.visibleDownloads.reserve(downloads.size());
-    projection.visibleDownloads.append(downloads.first(kept));
-    for (qsizetype i = kept + 1; i < downloads.size(); ++i) {
-        if (keep(i))
-            projection.visibleDownloads.append(downloads[i]);
+    for (qsizetype i = 0; i < downloads.size(); ++i) {
+        if (i < kept || (i > kept && keep(i)))
+            projection.visibleDownloads.append(downloads.record(i));
     }
     return projection;
 }

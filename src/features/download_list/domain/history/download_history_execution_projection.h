@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/playlist_execution_session.h"
 
 #include <QHash>
@@ -13,7 +13,7 @@ namespace korvel {
 
 // Which executions show as rows of their own, and which downloads stay rows.
 struct DownloadHistoryExecutionProjection {
-    QList<DownloadEntity> visibleDownloads;
+    DownloadRecords visibleDownloads;
     QList<PlaylistExecutionSession> groupSessions;
     QList<PlaylistExecutionSession> itemSessions;
     QMap<QString, QList<DownloadEntity>> downloadsByExecutionId;
@@ -51,7 +51,7 @@ private:
 namespace DownloadHistoryExecutionProjectionPolicy {
 // `executionOwnedItemRowIds`: item executions whose downloads fold under their
 // own row; `pendingDeletionIds`: downloads being deleted, shown nowhere.
-DownloadHistoryExecutionProjection project(const QList<DownloadEntity>& downloads,
+DownloadHistoryExecutionProjection project(const DownloadRecords& downloads,
                                            const QList<PlaylistExecutionSession>& executions,
                                            const QSet<QString>& executionOwnedItemRowIds = {},
                                            const QSet<qint64>& pendingDeletionIds = {});

@@ -207,7 +207,7 @@ QString TikTokPostOutput::stableLabel() const { return tiktokStableLabel(selecto
 
 bool TikTokPostOutput::isVideo() const { return family(selector) == 0; }
 
-QList<DownloadEntity> orderTikTokPostDownloads(const QList<DownloadEntity>& downloads)
+QList<DownloadEntity> orderTikTokPostDownloads(const DownloadRecords& downloads)
 {
     struct Keyed {
         int rank;
@@ -233,7 +233,7 @@ QList<DownloadEntity> orderTikTokPostDownloads(const QList<DownloadEntity>& down
     return ordered;
 }
 
-QList<DownloadEntity> tikTokPostMediaSiblings(const QList<DownloadEntity>& downloads, const DownloadEntity& download)
+QList<DownloadEntity> tikTokPostMediaSiblings(const DownloadRecords& downloads, const DownloadEntity& download)
 {
     const auto own = TikTokPostOutput::fromDownload(download);
     if (!own)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/tiktok_catalog.h"
 
 #include <QDate>
@@ -29,8 +29,8 @@ struct TikTokPostOutput {
     bool isVideo() const;
 };
 
-QList<DownloadEntity> orderTikTokPostDownloads(const QList<DownloadEntity>& downloads);
-QList<DownloadEntity> tikTokPostMediaSiblings(const QList<DownloadEntity>& downloads, const DownloadEntity& download);
+QList<DownloadEntity> orderTikTokPostDownloads(const DownloadRecords& downloads);
+QList<DownloadEntity> tikTokPostMediaSiblings(const DownloadRecords& downloads, const DownloadEntity& download);
 
 namespace AdaptiveSegmentService {
 QString logMessage(int segments, double bytesPerSecond);

@@ -161,21 +161,22 @@ QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getAllDownloads() {
 }
 
 AppDatabase::WatchHandle
-DownloadLocalDataSource::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+DownloadLocalDataSource::watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                            std::function<void(std::exception_ptr)> onError) {
-    return m_db->watch<QList<DownloadEntity>>(
+    return m_db->watch<DownloadRecords>(
         {kDownloads},
         [](DatabaseSession& s) {
             const QString visible = QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1");
             // Sized once: a list grown by doubling holds up to twice its rows
-            // while it grows, and keeps the spare room after.
-            QList<DownloadEntity> downloads;
+            // while it grows, and keeps the spare room after. Each row becomes
+            // its record here, so the list is never held twice.
+            DownloadRecords downloads;
             downloads.reserve(qsizetype(
                 s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" ").arg(kDownloads) + visible).toInt()));
             DownloadMapper mapper;
             s.eachRow(kDownloads,
                       visible + QStringLiteral(" ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"),
-                      {}, [&](TableRow&& row) { downloads.append(mapper.map(row)); });
+                      {}, [&](TableRow&& row) { downloads.append(std::make_shared<const DownloadEntity>(mapper.map(row))); });
             return downloads;
         },
         std::move(onDownloads), std::move(onError));

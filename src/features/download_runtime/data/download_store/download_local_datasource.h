@@ -4,7 +4,7 @@
 #include "core/database/query_records.h"
 #include "core/database/table_schema.h"
 #include "core/providers/provider.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/download_status.h"
 
 #include <QCoroTask>
@@ -99,7 +99,7 @@ public:
     QCoro::Task<std::vector<Download>> getAllDownloads();
     // Visible rows by queue position (empty last), then newest first; now and after every change.
     // Each row is mapped as it is read, on the database's thread.
-    AppDatabase::WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    AppDatabase::WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                                std::function<void(std::exception_ptr)> onError = {});
     QCoro::Task<std::vector<Download>> getDownloadsByStatus(DownloadStatus status);
     // Rows hidden from the history included; vaulted rows never.

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/query_records.h"
 #include "core/errors/result.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/download_model/domain/entities/library_filing.h"
 #include "features/download_runtime/domain/runtime/download_rows.h"
@@ -103,7 +103,7 @@ public:
     getDownloadByBrowserIntentId(QString browserIntentId) = 0;
     virtual QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() = 0;
     virtual AppDatabase::WatchHandle
-    watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                       std::function<void(std::exception_ptr)> onError = {}) = 0;
     virtual QCoro::Task<Result<Unit>> saveUserNote(qint64 id, QString note) = 0;
     virtual QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) = 0;

@@ -97,7 +97,7 @@ public:
     QCoro::Task<Result<std::optional<DownloadEntity>>>
     getDownloadByBrowserIntentId(QString browserIntentId) override;
     QCoro::Task<Result<QSet<qint64>>> getDownloadIdsHeldByPausedExecutions() override;
-    AppDatabase::WatchHandle watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+    AppDatabase::WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                                std::function<void(std::exception_ptr)> onError = {}) override;
     QCoro::Task<Result<Unit>> saveUserNote(qint64 id, QString note) override;
     QCoro::Task<Result<bool>> isDaemonOwned(qint64 id) override;

@@ -70,7 +70,7 @@ QCoro::Task<Result<QSet<qint64>>> DownloadRepositoryImpl::getDownloadIdsHeldByPa
 }
 
 AppDatabase::WatchHandle
-DownloadRepositoryImpl::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+DownloadRepositoryImpl::watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                           std::function<void(std::exception_ptr)> onError) {
     return m_deps.localDataSource->watchAllDownloads(std::move(onDownloads), std::move(onError));
 }

@@ -67,12 +67,11 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnail(DownloadEntity download)
     co_await done->wait();
 }
 
-QCoro::Task<> DownloadThumbnailService::ensureThumbnails(QList<DownloadEntity> downloads) {
+QCoro::Task<> DownloadThumbnailService::ensureThumbnails(DownloadRecords downloads) {
     auto self = shared_from_this();
     std::vector<QCoro::Task<>> jobs;
-    // Read through a const view, so a list shared with the downloads state
-    // is not copied; rows it would refuse cost no task.
-    for (const DownloadEntity& download : std::as_const(downloads)) {
+    // Rows it would refuse cost no task.
+    for (const DownloadEntity& download : downloads) {
         if (accepts(download) && !m_pending.contains(download.id))
             jobs.push_back(ensureThumbnail(download));
     }

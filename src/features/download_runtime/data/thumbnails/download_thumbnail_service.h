@@ -3,7 +3,7 @@
 #include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/thumbnails/thumbnail_frame_grab.h"
 #include "features/download_runtime/data/thumbnails/thumbnail_remote_copy.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -41,7 +41,7 @@ public:
     // Completes when the download's job has ended; at once when the download
     // gets no thumbnail or a job for it is already pending.
     QCoro::Task<> ensureThumbnail(DownloadEntity download);
-    QCoro::Task<> ensureThumbnails(QList<DownloadEntity> downloads);
+    QCoro::Task<> ensureThumbnails(DownloadRecords downloads);
     QCoro::Task<> deleteThumbnail(qint64 id, std::optional<QString> recordedPath);
     // Closes the HTTP client's connections; later jobs make no remote copies.
     void dispose();

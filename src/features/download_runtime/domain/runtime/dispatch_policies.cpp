@@ -43,7 +43,7 @@ double totalWeightSum(const QList<int>& priorities)
 
 namespace NetworkThroughputMonitor {
 
-qint64 aggregateThroughput(const QList<DownloadEntity>& downloads)
+qint64 aggregateThroughput(const DownloadRecords& downloads)
 {
     qint64 total = 0;
     for (const auto& download : downloads)
@@ -56,7 +56,7 @@ qint64 aggregateThroughput(const QList<DownloadEntity>& downloads)
 
 namespace SmartQueueService {
 
-std::map<QString, int> computePlatformFrequency(const QList<DownloadEntity>& downloads)
+std::map<QString, int> computePlatformFrequency(const DownloadRecords& downloads)
 {
     std::map<QString, int> frequency;
     for (const auto& download : downloads)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/app/speed_limit.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,11 +31,11 @@ double totalWeightSum(const QList<int>& priorities);
 
 namespace NetworkThroughputMonitor {
 // Bytes per second over the rows downloading now.
-qint64 aggregateThroughput(const QList<DownloadEntity>& downloads);
+qint64 aggregateThroughput(const DownloadRecords& downloads);
 } // namespace NetworkThroughputMonitor
 
 namespace SmartQueueService {
-std::map<QString, int> computePlatformFrequency(const QList<DownloadEntity>& downloads);
+std::map<QString, int> computePlatformFrequency(const DownloadRecords& downloads);
 DownloadPriority suggestPriority(const QString& platform, const std::map<QString, int>& frequency);
 } // namespace SmartQueueService
 

@@ -27,7 +27,7 @@ QString escapeCsv(const QString& text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString generateCsv(const QList<DownloadEntity>& downloads) {
+QString generateCsv(const DownloadRecords& downloads) {
     QString csv = QStringLiteral("id,filename,url,platform,status,savePath,totalBytes,downloadedBytes,"
                                  "createdAt,updatedAt,errorMessage\n");
     for (const DownloadEntity& download : downloads) {

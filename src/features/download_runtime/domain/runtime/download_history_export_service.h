@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,7 +13,7 @@ struct DownloadEntity;
 namespace DownloadHistoryExportService {
 // A header line, then one line per download in the given order, each ending
 // with a line feed.
-QString generateCsv(const QList<DownloadEntity>& downloads);
+QString generateCsv(const DownloadRecords& downloads);
 // Quotes a value holding a comma, a quote or a line break, doubling its quotes;
 // a value that starts with "=", "+", "-", "@", a tab or a carriage return
 // first gets a leading "'".

@@ -40,7 +40,7 @@ std::optional<DownloadProgressSnapshot> DownloadProgressRegistry::snapshotFor(qi
     return found->second;
 }
 
-void DownloadProgressRegistry::syncPersisted(const QList<DownloadEntity>& rows)
+void DownloadProgressRegistry::syncPersisted(const DownloadRecords& rows)
 {
     std::unordered_set<qint64> seen;
     bool changed = false;
@@ -66,13 +66,15 @@ void DownloadProgressRegistry::syncPersisted(const QList<DownloadEntity>& rows)
         m_listeners.notify();
 }
 
-bool downloadLibrariesStructurallyEqual(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next)
+bool downloadLibrariesStructurallyEqual(const DownloadRecords& previous, const DownloadRecords& next)
 {
-    if (&previous == &next || previous.constData() == next.constData())
-        return previous.size() == next.size();
+    if (previous.isSharedWith(next))
+        return true;
     if (previous.size() != next.size())
         return false;
     for (qsizetype i = 0; i < previous.size(); ++i) {
+        if (previous.record(i) == next.record(i))
+            continue;
         const DownloadEntity& before = previous[i];
         const DownloadEntity& after = next[i];
         if (before.id != after.id || (before.totalBytes < 1) != (after.totalBytes < 1) ||

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_runtime/domain/runtime/listener_list.h"
 
 #include <QList>
@@ -35,7 +35,7 @@ public:
 
     void reportLive(qint64 downloadId, qint64 downloadedBytes, qint64 totalBytes, qint64 speed);
     std::optional<DownloadProgressSnapshot> snapshotFor(qint64 downloadId) const;
-    void syncPersisted(const QList<DownloadEntity>& rows);
+    void syncPersisted(const DownloadRecords& rows);
 
 private:
     bool setSnapshot(const DownloadProgressSnapshot& snapshot);
@@ -49,6 +49,6 @@ private:
 bool sameApartFromProgress(const DownloadEntity& a, const DownloadEntity& b);
 
 // Whether two download lists differ in more than bytes, speed and update time.
-bool downloadLibrariesStructurallyEqual(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next);
+bool downloadLibrariesStructurallyEqual(const DownloadRecords& previous, const DownloadRecords& next);
 
 } // namespace korvel

@@ -13,7 +13,7 @@ DownloadSlotAdmissionService::DownloadSlotAdmissionService(std::shared_ptr<Downl
 {
 }
 
-int DownloadSlotAdmissionService::activeCount(const QList<DownloadEntity>& rows, qint64 admittedId) const
+int DownloadSlotAdmissionService::activeCount(const DownloadRecords& rows, qint64 admittedId) const
 {
     return int(std::count_if(rows.begin(), rows.end(), [&](const DownloadEntity& row) {
         return row.id != admittedId && !(m_releasedNetworkSlot && m_releasedNetworkSlot(row.id))
@@ -21,14 +21,14 @@ int DownloadSlotAdmissionService::activeCount(const QList<DownloadEntity>& rows,
     }));
 }
 
-QCoro::Task<std::optional<QList<DownloadEntity>>>
-DownloadSlotAdmissionService::loadCandidates(std::optional<QList<DownloadEntity>> fallback)
+QCoro::Task<std::optional<DownloadRecords>>
+DownloadSlotAdmissionService::loadCandidates(std::optional<DownloadRecords> fallback)
 {
     try {
         auto listing = m_repository->getAllDownloads();
-        const Result<QList<DownloadEntity>> rows = co_await std::move(listing);
+        Result<QList<DownloadEntity>> rows = co_await std::move(listing);
         if (rows.isSuccess())
-            co_return rows.dataOrThrow();
+            co_return DownloadRecords(std::move(rows).dataOrThrow());
     } catch (...) {
         if (m_log)
             m_log(LogLevel::debug,
@@ -63,7 +63,7 @@ QCoro::Task<Result<DownloadEntity>> DownloadSlotAdmissionService::prepare(Downlo
 }
 
 QCoro::Task<Result<bool>> DownloadSlotAdmissionService::runIfSlotAvailable(
-    DownloadEntity download, std::function<int()> limit, std::optional<QList<DownloadEntity>> fallback,
+    DownloadEntity download, std::function<int()> limit, std::optional<DownloadRecords> fallback,
     StartAction start, std::function<bool()> canStart)
 {
     const auto self = shared_from_this();
@@ -88,7 +88,7 @@ QCoro::Task<Result<bool>> DownloadSlotAdmissionService::runIfSlotAvailable(
 }
 
 QCoro::Task<bool> DownloadSlotAdmissionService::isFull(DownloadEntity download,
-                                                       std::optional<QList<DownloadEntity>> fallback, int limit)
+                                                       std::optional<DownloadRecords> fallback, int limit)
 {
     const auto self = shared_from_this();
     auto entry = m_chain.enter();

@@ -2,6 +2,7 @@
 
 #include "core/network/async_queue.h"
 #include "features/download_runtime/domain/runtime/download_rows.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/download_model/domain/services/runtime_log.h"
 
 #include <functional>
@@ -24,13 +25,13 @@ public:
     // Writes downloading when a slot is free, queued otherwise.
     QCoro::Task<Result<DownloadEntity>> prepare(DownloadEntity download, int limit);
     QCoro::Task<Result<bool>> runIfSlotAvailable(DownloadEntity download, std::function<int()> limit,
-                                                 std::optional<QList<DownloadEntity>> fallback, StartAction start,
+                                                 std::optional<DownloadRecords> fallback, StartAction start,
                                                  std::function<bool()> canStart = {});
-    QCoro::Task<bool> isFull(DownloadEntity download, std::optional<QList<DownloadEntity>> fallback, int limit);
+    QCoro::Task<bool> isFull(DownloadEntity download, std::optional<DownloadRecords> fallback, int limit);
 
 private:
-    QCoro::Task<std::optional<QList<DownloadEntity>>> loadCandidates(std::optional<QList<DownloadEntity>> fallback);
-    int activeCount(const QList<DownloadEntity>& rows, qint64 admittedId) const;
+    QCoro::Task<std::optional<DownloadRecords>> loadCandidates(std::optional<DownloadRecords> fallback);
+    int activeCount(const DownloadRecords& rows, qint64 admittedId) const;
 
     std::shared_ptr<DownloadRows> m_repository;
     ReleasedNetworkSlot m_releasedNetworkSlot;

@@ -317,7 +317,7 @@ std::optional<QString> stallQualityBucket(const DownloadEntity& download)
     return QStringLiteral("1080");
 }
 
-std::vector<StallSample> stallSamplesFor(const QList<DownloadEntity>& downloads, const StallSampleSources& sources)
+std::vector<StallSample> stallSamplesFor(const DownloadRecords& downloads, const StallSampleSources& sources)
 {
     std::vector<StallSample> samples;
     for (const auto& row : downloads) {

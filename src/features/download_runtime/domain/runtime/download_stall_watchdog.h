@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include "core/platform/timer_source.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/download_runtime/domain/runtime/listener_list.h"
@@ -105,6 +107,6 @@ struct StallSampleSources {
     std::set<qint64> awaitingSlotIds;
 };
 
-std::vector<StallSample> stallSamplesFor(const QList<DownloadEntity>& downloads, const StallSampleSources& sources);
+std::vector<StallSample> stallSamplesFor(const DownloadRecords& downloads, const StallSampleSources& sources);
 
 } // namespace korvel

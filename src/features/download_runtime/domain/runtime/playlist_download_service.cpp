@@ -75,7 +75,7 @@ QStringList PlaylistDownloadService::deduplicateUrls(const QStringList& urls) {
 }
 
 QList<qint64> PlaylistDownloadService::completedDownloadIdsFor(const QStringList& urls,
-                                                               const QList<DownloadEntity>& downloads,
+                                                               const DownloadRecords& downloads,
                                                                const QString& playlistId) {
     const qsizetype marker = playlistId.indexOf(QLatin1String("__sel_"));
     const std::optional<QString> baseId = marker >= 1 ? std::optional(playlistId.left(marker)) : std::nullopt;

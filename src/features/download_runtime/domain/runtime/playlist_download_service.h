@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,7 @@ public:
     // The completed downloads the playlist's URLs already have, in URL order;
     // among several for one URL, the one that belongs to the playlist wins.
     static QList<qint64> completedDownloadIdsFor(const QStringList& urls,
-                                                 const QList<DownloadEntity>& downloads,
+                                                 const DownloadRecords& downloads,
                                                  const QString& playlistId);
     // Only ever compared, never shown or stored.
     static QString normaliseUrl(const QString& url);

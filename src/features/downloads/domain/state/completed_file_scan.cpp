@@ -14,37 +14,25 @@ constexpr qsizetype scanBatchSize = 32;
 
 } // namespace
 
-QList<DownloadEntity> completedRowsReadyForFileScan(const QList<DownloadEntity>& rows, Instant now,
-                                                    Microseconds settledFor) {
+DownloadRecords completedRowsReadyForFileScan(const DownloadRecords& rows, Instant now, Microseconds settledFor) {
     const auto isReady = [&](const DownloadEntity& row) {
         if (row.status != DownloadStatus::completed)
             return false;
         const Microseconds age = now - row.updatedAt;
         return age < Microseconds::zero() || age >= settledFor;
     };
-    const auto count = qsizetype(std::count_if(rows.cbegin(), rows.cend(), isReady));
-    // Every row ready: the list itself, shared, not copied.
-    if (count == rows.size())
-        return rows;
-    QList<DownloadEntity> ready;
-    ready.reserve(count);
-    for (const DownloadEntity& row : rows) {
-        if (isReady(row))
-            ready.append(row);
-    }
-    return ready;
+    return rows.where(isReady);
 }
 
 QString downloadFilePath(const QString& savePath, const QString& filename) {
     return QDir(savePath).filePath(filename);
 }
 
-QCoro::Task<QSet<qint64>> findMissingCompletedDownloadFiles(QList<DownloadEntity> rows) {
+QCoro::Task<QSet<qint64>> findMissingCompletedDownloadFiles(DownloadRecords rows) {
     QSet<qint64> missing;
     QList<std::pair<qint64, QString>> paths;
     paths.reserve(rows.size());
-    // Read through a const view: a non-const walk would copy the shared list.
-    for (const DownloadEntity& row : std::as_const(rows)) {
+    for (const DownloadEntity& row : rows) {
         if (row.status == DownloadStatus::completed)
             paths.append({row.id, downloadFilePath(row.savePath, row.filename)});
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,14 +11,13 @@ namespace korvel {
 // The completed rows a scan may look at: those unchanged for at least
 // `settledFor`, and those whose update time lies in the future (a clock set
 // back must not hide them forever).
-QList<DownloadEntity> completedRowsReadyForFileScan(const QList<DownloadEntity>& rows, Instant now,
-                                                    Microseconds settledFor);
+DownloadRecords completedRowsReadyForFileScan(const DownloadRecords& rows, Instant now, Microseconds settledFor);
 
 // The ids of completed rows whose file (save folder joined with file name) is
 // gone. Checked on worker threads, 32 paths at a time, so a large library
 // never opens thousands of handles at once; a check that fails counts as
 // missing.
-QCoro::Task<QSet<qint64>> findMissingCompletedDownloadFiles(QList<DownloadEntity> rows);
+QCoro::Task<QSet<qint64>> findMissingCompletedDownloadFiles(DownloadRecords rows);
 
 // The path of a row's file.
 QString downloadFilePath(const QString& savePath, const QString& filename);

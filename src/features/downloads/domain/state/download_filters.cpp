@@ -84,16 +84,10 @@ bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPla
            userPlaylistMemberIds.contains(row.id);
 }
 
-QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab,
-                                const QSet<qint64>& memberIds) {
+DownloadRecords tabSubset(const DownloadRecords& rows, FilterTab tab, const QSet<qint64>& memberIds) {
     if (tab == FilterTab::all)
         return rows;
-    QList<DownloadEntity> kept;
-    for (const DownloadEntity& row : rows) {
-        if (inTab(row, tab, memberIds))
-            kept.append(row);
-    }
-    return kept;
+    return rows.where([&](const DownloadEntity& row) { return inTab(row, tab, memberIds); });
 }
 
 DownloadSearchCache::Entry& DownloadSearchCache::entryFor(const DownloadEntity& row) {
@@ -103,7 +97,7 @@ DownloadSearchCache::Entry& DownloadSearchCache::entryFor(const DownloadEntity& 
     return entry;
 }
 
-DownloadSearchCache::Entry& DownloadSearchCache::entryAt(const QList<DownloadEntity>& rows, qsizetype position) {
+DownloadSearchCache::Entry& DownloadSearchCache::entryAt(const DownloadRecords& rows, qsizetype position) {
     if (!m_listed.isSharedWith(rows) || m_listed.size() != rows.size()) {
         m_listed = rows;
         m_byPosition.assign(size_t(rows.size()), nullptr);
@@ -116,14 +110,14 @@ DownloadSearchCache::Entry& DownloadSearchCache::entryAt(const QList<DownloadEnt
     return *entry;
 }
 
-const QString& DownloadSearchCache::searchText(const QList<DownloadEntity>& rows, qsizetype position) {
+const QString& DownloadSearchCache::searchText(const DownloadRecords& rows, qsizetype position) {
     Entry& entry = entryAt(rows, position);
     if (entry.search.isNull())
         entry.search = foldedSearchText(rows[position]);
     return entry.search;
 }
 
-const QString& DownloadSearchCache::nameKey(const QList<DownloadEntity>& rows, qsizetype position) {
+const QString& DownloadSearchCache::nameKey(const DownloadRecords& rows, qsizetype position) {
     Entry& entry = entryAt(rows, position);
     if (entry.name.isNull())
         entry.name = foldForSearch(rows[position].displayTitle());
@@ -144,7 +138,7 @@ const QString& DownloadSearchCache::nameKey(const DownloadEntity& row) {
     return entry.name;
 }
 
-void DownloadSearchCache::prune(const QList<DownloadEntity>& rows) {
+void DownloadSearchCache::prune(const DownloadRecords& rows) {
     if (qsizetype(m_entries.size()) <= 2 * rows.size() + 64)
         return;
     QSet<qint64> listed;
@@ -163,9 +157,9 @@ bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const
 
 namespace {
 
-// Sorts positions into `rows` rather than the rows themselves: a row is
-// large, so each is copied once, after the order is known.
-void sortPositions(const QList<DownloadEntity>& rows, std::vector<qsizetype>& order, SortOption option,
+// Sorts positions into `rows` rather than the rows themselves, so the
+// records are handed over once, after the order is known.
+void sortPositions(const DownloadRecords& rows, std::vector<qsizetype>& order, SortOption option,
                    DownloadSearchCache* cache) {
     using R = const DownloadEntity&;
     const auto by = [&rows, &order](auto less) {
@@ -217,25 +211,25 @@ void sortPositions(const QList<DownloadEntity>& rows, std::vector<qsizetype>& or
     }
 }
 
-QList<DownloadEntity> pick(const QList<DownloadEntity>& rows, const std::vector<qsizetype>& order) {
-    QList<DownloadEntity> picked;
+DownloadRecords pick(const DownloadRecords& rows, const std::vector<qsizetype>& order) {
+    DownloadRecords picked;
     picked.reserve(qsizetype(order.size()));
     for (const qsizetype i : order)
-        picked.append(rows[i]);
+        picked.append(rows.record(i));
     return picked;
 }
 
 } // namespace
 
-void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearchCache* cache) {
+void sortDownloads(DownloadRecords& rows, SortOption option, DownloadSearchCache* cache) {
     std::vector<qsizetype> order(size_t(rows.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     sortPositions(rows, order, option, cache);
     rows = pick(rows, order);
 }
 
-QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
-                                      const DownloadFilterContext& context) {
+DownloadRecords filterDownloads(const DownloadRecords& rows, const FilterState& filter,
+                                const DownloadFilterContext& context) {
     const QString platformName = filter.selectedPlatform ? name(*filter.selectedPlatform) : QString();
     const QString query = foldForSearch(filter.searchQuery.trimmed());
     // Whether each status's own texts match, decided once per pass.
@@ -278,7 +272,7 @@ QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const F
     return pick(rows, kept);
 }
 
-QMap<FilterTab, int> downloadCounts(const QList<DownloadEntity>& rows,
+QMap<FilterTab, int> downloadCounts(const DownloadRecords& rows,
                                     const PlaylistGroupSources& playlists) {
     using namespace DownloadGroupIds;
     QMap<FilterTab, int> counts{{FilterTab::all, int(rows.size())},
@@ -310,7 +304,7 @@ QMap<FilterTab, int> downloadCounts(const QList<DownloadEntity>& rows,
     return counts;
 }
 
-QList<FilterTab> availableTabs(const QList<DownloadEntity>& rows, const QMap<FilterTab, int>& counts) {
+QList<FilterTab> availableTabs(const DownloadRecords& rows, const QMap<FilterTab, int>& counts) {
     QList<FilterTab> tabs{FilterTab::all};
     if (rows.isEmpty())
         return tabs;
@@ -325,7 +319,7 @@ QList<FilterTab> availableTabs(const QList<DownloadEntity>& rows, const QMap<Fil
     return tabs;
 }
 
-QMap<VideoPlatform, int> platformCountsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+QMap<VideoPlatform, int> platformCountsForTab(const DownloadRecords& rows, FilterTab tab,
                                               const QSet<qint64>& memberIds) {
     QMap<VideoPlatform, int> counts;
     for (const DownloadEntity& row : rows) {
@@ -335,7 +329,7 @@ QMap<VideoPlatform, int> platformCountsForTab(const QList<DownloadEntity>& rows,
     return counts;
 }
 
-QList<VideoPlatform> availablePlatformsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+QList<VideoPlatform> availablePlatformsForTab(const DownloadRecords& rows, FilterTab tab,
                                               const QSet<qint64>& memberIds) {
     QList<VideoPlatform> platforms;
     QSet<QString> seen;
@@ -348,7 +342,7 @@ QList<VideoPlatform> availablePlatformsForTab(const QList<DownloadEntity>& rows,
     return platforms;
 }
 
-QMap<DownloadStatus, int> statusCountsForTab(const QList<DownloadEntity>& rows, const FilterState& filter,
+QMap<DownloadStatus, int> statusCountsForTab(const DownloadRecords& rows, const FilterState& filter,
                                              const QSet<qint64>& memberIds) {
     QMap<DownloadStatus, int> counts;
     for (const DownloadEntity& row : rows) {

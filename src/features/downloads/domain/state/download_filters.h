@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/downloads/domain/state/download_filter_state.h"
 
 #include <QList>
@@ -28,10 +28,10 @@ public:
     const QString& nameKey(const DownloadEntity& row);
     // The same, for the row at `position` of `rows`: while `rows` stays the
     // very list last asked about, by position without any lookup by id.
-    const QString& searchText(const QList<DownloadEntity>& rows, qsizetype position);
-    const QString& nameKey(const QList<DownloadEntity>& rows, qsizetype position);
+    const QString& searchText(const DownloadRecords& rows, qsizetype position);
+    const QString& nameKey(const DownloadRecords& rows, qsizetype position);
     // Forgets rows that are gone once the cache holds many more than are listed.
-    void prune(const QList<DownloadEntity>& rows);
+    void prune(const DownloadRecords& rows);
     qsizetype size() const { return qsizetype(m_entries.size()); }
 
 private:
@@ -41,12 +41,12 @@ private:
         QString name;
     };
     Entry& entryFor(const DownloadEntity& row);
-    Entry& entryAt(const QList<DownloadEntity>& rows, qsizetype position);
+    Entry& entryAt(const DownloadRecords& rows, qsizetype position);
     // Node based, so an entry keeps its address while others come and go.
     std::unordered_map<qint64, Entry> m_entries;
     // The entries of the last list asked about, by position; a shared copy
     // of that list tells when another list comes.
-    QList<DownloadEntity> m_listed;
+    DownloadRecords m_listed;
     std::vector<Entry*> m_byPosition;
 };
 
@@ -62,12 +62,11 @@ struct DownloadFilterContext {
 bool belongsToPlaylistTab(const DownloadEntity& row, const QSet<qint64>& userPlaylistMemberIds);
 // Watched, being watched (some fraction seen) or unwatched, as the filter asks.
 bool matchesWatch(const DownloadEntity& row, WatchFilter filter, const DownloadFilterContext& context);
-QList<DownloadEntity> tabSubset(const QList<DownloadEntity>& rows, FilterTab tab,
-                                const QSet<qint64>& memberIds);
+DownloadRecords tabSubset(const DownloadRecords& rows, FilterTab tab, const QSet<qint64>& memberIds);
 bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr);
-void sortDownloads(QList<DownloadEntity>& rows, SortOption option, DownloadSearchCache* cache = nullptr);
-QList<DownloadEntity> filterDownloads(const QList<DownloadEntity>& rows, const FilterState& filter,
-                                      const DownloadFilterContext& context);
+void sortDownloads(DownloadRecords& rows, SortOption option, DownloadSearchCache* cache = nullptr);
+DownloadRecords filterDownloads(const DownloadRecords& rows, const FilterState& filter,
+                                const DownloadFilterContext& context);
 
 // The inputs of the playlist tab's count.
 struct PlaylistGroupSources {
@@ -76,13 +75,13 @@ struct PlaylistGroupSources {
     std::optional<QString> activeSessionGroupId; // only while the session is active
 };
 
-QMap<FilterTab, int> downloadCounts(const QList<DownloadEntity>& rows, const PlaylistGroupSources& playlists);
-QList<FilterTab> availableTabs(const QList<DownloadEntity>& rows, const QMap<FilterTab, int>& counts);
-QMap<VideoPlatform, int> platformCountsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+QMap<FilterTab, int> downloadCounts(const DownloadRecords& rows, const PlaylistGroupSources& playlists);
+QList<FilterTab> availableTabs(const DownloadRecords& rows, const QMap<FilterTab, int>& counts);
+QMap<VideoPlatform, int> platformCountsForTab(const DownloadRecords& rows, FilterTab tab,
                                               const QSet<qint64>& memberIds);
-QList<VideoPlatform> availablePlatformsForTab(const QList<DownloadEntity>& rows, FilterTab tab,
+QList<VideoPlatform> availablePlatformsForTab(const DownloadRecords& rows, FilterTab tab,
                                               const QSet<qint64>& memberIds);
-QMap<DownloadStatus, int> statusCountsForTab(const QList<DownloadEntity>& rows, const FilterState& filter,
+QMap<DownloadStatus, int> statusCountsForTab(const DownloadRecords& rows, const FilterState& filter,
                                              const QSet<qint64>& memberIds);
 
 } // namespace korvel

@@ -75,7 +75,7 @@ Instant PlaylistLibraryItem::updatedAt() const {
 }
 
 QList<PlaylistLibraryItem> buildPlaylistLibraryItems(const std::optional<ActivePlaylistSession>& session,
-                                                     const QList<DownloadEntity>& downloads,
+                                                     const DownloadRecords& downloads,
                                                      const QList<UserPlaylistMembership>& memberships,
                                                      const QList<UserPlaylistSummary>& summaries,
                                                      const std::function<QString(const QString&)>& tr) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/query_records.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +40,7 @@ struct ActivePlaylistSession {
 // (also those known only from memberships) last. `tr` gives the texts of
 // translation keys.
 QList<PlaylistLibraryItem> buildPlaylistLibraryItems(const std::optional<ActivePlaylistSession>& session,
-                                                     const QList<DownloadEntity>& downloads,
+                                                     const DownloadRecords& downloads,
                                                      const QList<UserPlaylistMembership>& memberships,
                                                      const QList<UserPlaylistSummary>& summaries,
                                                      const std::function<QString(const QString&)>& tr);

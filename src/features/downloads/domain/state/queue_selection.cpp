@@ -24,7 +24,7 @@ std::optional<std::chrono::seconds> breakerDispatchHold(bool probeInFlight, int 
 }
 
 QList<DownloadEntity> selectQueuedDownloadsForDispatch(const QSet<qint64>& daemonOwnedIds,
-                                                       const QList<DownloadEntity>& rows,
+                                                       const DownloadRecords& rows,
                                                        const std::function<bool(const DownloadEntity&)>& held,
                                                        int limit) {
     if (limit < 1)

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
 #include <QSet>
@@ -27,7 +27,7 @@ std::optional<std::chrono::seconds> breakerDispatchHold(bool probeInFlight, int 
 // The queued rows to start now, in queue order: priority, queue position
 // (rows without one last), newest first, then list order.
 QList<DownloadEntity> selectQueuedDownloadsForDispatch(const QSet<qint64>& daemonOwnedIds,
-                                                       const QList<DownloadEntity>& rows,
+                                                       const DownloadRecords& rows,
                                                        const std::function<bool(const DownloadEntity&)>& held,
                                                        int limit);
 

@@ -22,7 +22,7 @@ bool StatusTransition::reachedTerminal() const {
 
 namespace {
 
-bool sameIdsInOrder(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next) {
+bool sameIdsInOrder(const DownloadRecords& previous, const DownloadRecords& next) {
     if (previous.size() != next.size())
         return false;
     for (qsizetype i = 0; i < next.size(); ++i) {
@@ -34,7 +34,7 @@ bool sameIdsInOrder(const QList<DownloadEntity>& previous, const QList<DownloadE
 
 } // namespace
 
-DownloadListDiff diffDownloadLists(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next) {
+DownloadListDiff diffDownloadLists(const DownloadRecords& previous, const DownloadRecords& next) {
     DownloadListDiff diff;
     // Most emissions keep every row in place; that case needs no index.
     if (sameIdsInOrder(previous, next)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
+#include "features/download_model/domain/entities/download_records.h"
 
 #include <QList>
 #include <QSet>
@@ -28,6 +28,6 @@ struct DownloadListDiff {
     QList<DownloadEntity> removed;             // rows of the old list gone from the new one
 };
 
-DownloadListDiff diffDownloadLists(const QList<DownloadEntity>& previous, const QList<DownloadEntity>& next);
+DownloadListDiff diffDownloadLists(const DownloadRecords& previous, const DownloadRecords& next);
 
 } // namespace korvel

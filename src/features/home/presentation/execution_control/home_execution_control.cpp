@@ -564,7 +564,7 @@ QCoro::Task<QString> HomeExecutionControl::destinationFolderFor(LibraryDestinati
     throw SourceExecutionAcceptanceConflict(QStringLiteral("external_destination_not_supported_for_library_folder"));
 }
 
-QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(QList<DownloadEntity> downloads)
+QCoro::Task<> HomeExecutionControl::reconcilePlaylistExecutions(DownloadRecords downloads)
 {
     const auto self = shared_from_this();
     const auto executions = m_deps.executions;
@@ -609,7 +609,7 @@ void HomeExecutionControl::onDownloadsChanged()
 {
     // A change that kept the list (an error text, a playlist counter) has
     // nothing to reconcile.
-    const QList<DownloadEntity>& current = m_deps.downloads->state().downloads;
+    const DownloadRecords& current = m_deps.downloads->state().downloads;
     if (m_reconciledList && current.isSharedWith(*m_reconciledList))
         return;
     m_reconcileAgain = true;

@@ -76,7 +76,7 @@ public:
     QCoro::Task<> retryPlaylistExecutionFailedItems(QString executionId);
     QCoro::Task<> retryPlaylistExecutionItem(QString executionId, QString videoId);
     QCoro::Task<> changePlaylistExecutionDestination(QString executionId);
-    QCoro::Task<> reconcilePlaylistExecutions(QList<DownloadEntity> downloads);
+    QCoro::Task<> reconcilePlaylistExecutions(DownloadRecords downloads);
 
     static ItemState playlistExecutionItemStateForDownloadStatus(DownloadStatus status, bool recoveryPending);
 
@@ -113,7 +113,7 @@ private:
     QMetaObject::Connection m_downloadsChanged;
     bool m_reconciling = false;
     bool m_reconcileAgain = false;
-    std::optional<QList<DownloadEntity>> m_reconciledList;
+    std::optional<DownloadRecords> m_reconciledList;
 };
 
 } // namespace korvel

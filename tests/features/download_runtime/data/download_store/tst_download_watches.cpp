@@ -31,8 +31,8 @@ private Q_SLOTS:
             ids << f.insert(DownloadStatus::queued);
         auto repository = f.repository();
         int deliveries = 0;
-        QList<DownloadEntity> last;
-        const auto watch = repository->watchAllDownloads([&](const QList<DownloadEntity>& rows) {
+        DownloadRecords last;
+        const auto watch = repository->watchAllDownloads([&](const DownloadRecords& rows) {
             ++deliveries;
             last = rows;
         });
@@ -65,7 +65,7 @@ private Q_SLOTS:
         waitTask(f.local->updateTotalBytes(id, 1000));
         auto repository = f.repository();
         int deliveries = 0;
-        const auto watch = repository->watchAllDownloads([&](const QList<DownloadEntity>&) { ++deliveries; });
+        const auto watch = repository->watchAllDownloads([&](const DownloadRecords&) { ++deliveries; });
         QTRY_COMPARE(deliveries, 1);
         for (int bytes = 100; bytes <= 1000; bytes += 100)
             QVERIFY(waitTask(repository->updateDownloadProgress(id, bytes, 50, 1000)).isSuccess());
@@ -99,8 +99,8 @@ private Q_SLOTS:
         const qint64 plainId = f.insert(DownloadStatus::completed, plain);
         f.exec(QStringLiteral("UPDATE downloads SET created_at = created_at + 10 WHERE id = ?"), {plainId});
 
-        QList<DownloadEntity> rows;
-        const auto watch = f.repository()->watchAllDownloads([&](const QList<DownloadEntity>& r) { rows = r; });
+        DownloadRecords rows;
+        const auto watch = f.repository()->watchAllDownloads([&](const DownloadRecords& r) { rows = r; });
         QTRY_COMPARE(rows.size(), 2);
         QCOMPARE(rows[0].id, plainId); // newest first
         const DownloadEntity& stored = rows[1];

@@ -112,7 +112,7 @@ QCoro::Task<Result<QSet<qint64>>> RecordingRepository::getDownloadIdsHeldByPause
 }
 
 AppDatabase::WatchHandle
-RecordingRepository::watchAllDownloads(std::function<void(const QList<DownloadEntity>&)> onDownloads,
+RecordingRepository::watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                        std::function<void(std::exception_ptr)> onError) {
     return m_inner->watchAllDownloads(std::move(onDownloads), std::move(onError));
 }

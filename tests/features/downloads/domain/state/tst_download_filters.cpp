@@ -140,7 +140,7 @@ private Q_SLOTS:
     }
 
     void keptInPlaceRowsAreTheListItself() {
-        const QList<DownloadEntity> rows{row(1, "a.mp4"), row(2, "b.mp4")};
+        const DownloadRecords rows{row(1, "a.mp4"), row(2, "b.mp4")};
         FilterState filter;
         filter.sortOption = SortOption::dateOldest;
         DownloadFilterContext context;
@@ -157,7 +157,7 @@ private Q_SLOTS:
         newer.createdAt = Instant(std::chrono::seconds(99));
         DownloadEntity older = row(3, "c.mp4");
         older.createdAt = Instant(std::chrono::seconds(5));
-        QList rows{older, newer, positioned};
+        DownloadRecords rows{older, newer, positioned};
         sortDownloads(rows, SortOption::dateNewest);
         QCOMPARE(ids(rows), (QList<qint64>{1, 2, 3}));
         sortDownloads(rows, SortOption::uploaderAZ); // all blank: stable
