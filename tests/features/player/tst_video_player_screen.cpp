@@ -323,6 +323,23 @@ private Q_SLOTS:
                  qPrintable(values.join(u',')));
 
         MpvPlayer* player = app.screen()->player();
+        // The player shows the file beside the video on its own: the menu
+        // checks it and the first audio track, not "off".
+        QTRY_VERIFY(player->subtitleTrack().isUri);
+        const auto checked = [subtitles] {
+            QStringList rows;
+            for (const QVariant& row : subtitles->menuItems()) {
+                if (row.toMap().value(QStringLiteral("checked")).toBool())
+                    rows.append(row.toMap().value(QStringLiteral("value")).toString());
+            }
+            return rows;
+        };
+        QTRY_COMPARE(checked(), (QStringList{"audio_1", "external_0"}));
+        QVERIFY(subtitles->subtitlesOn());
+        subtitles->choose(QStringLiteral("off"));
+        QTRY_COMPARE(checked(), (QStringList{"audio_1", "off"}));
+        QCOMPARE(player->subtitleTrack().id, QStringLiteral("no"));
+
         subtitles->choose(QStringLiteral("external_0"));
         QTRY_VERIFY(player->subtitleTrack().isUri);
         // The same file again selects the track it loaded. The choice is
