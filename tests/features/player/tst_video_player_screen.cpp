@@ -41,6 +41,16 @@ DownloadEntity tripCopy(const QTemporaryDir& folder)
     return trip;
 }
 
+struct IdleMiniVideo final : MiniVideoSurface {
+    void show(std::optional<MiniVideoPlayerState>) override {}
+    std::optional<MiniVideoPlayerState> current() const override { return std::nullopt; }
+};
+
+struct IdlePipWindow final : PipWindowStarter {
+    DesktopPipLaunchRequest request(const MiniVideoPlayerState&) override { return {}; }
+    QCoro::Task<> start(DesktopPipLaunchRequest) override { co_return; }
+};
+
 } // namespace
 
 class TstVideoPlayerScreen : public QObject {
@@ -491,6 +501,33 @@ private Q_SLOTS:
         QTRY_VERIFY(app.host()->state() && app.host()->state()->player.get() == player.data());
         QVERIFY(!app.host()->videoScreen());
         QVERIFY(player->playing());
+    }
+
+    // A hand-off with nowhere to go would be a press that does nothing: the
+    // screen cannot be made without the surfaces it hands its player to.
+    void theScreenNeedsItsPorts_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("floating video") << QStringLiteral("MiniVideoSurface");
+        QTest::newRow("picture-in-picture") << QStringLiteral("PipWindowStarter");
+        QTest::newRow("file manager") << QStringLiteral("DesktopFiles");
+    }
+    void theScreenNeedsItsPorts()
+    {
+        QFETCH(QString, missing);
+        VideoPlayerScreenServices services;
+        if (missing != QLatin1String("MiniVideoSurface"))
+            services.miniVideo = std::make_shared<IdleMiniVideo>();
+        if (missing != QLatin1String("PipWindowStarter"))
+            services.pip = std::make_shared<IdlePipWindow>();
+        if (missing != QLatin1String("DesktopFiles"))
+            services.desktop = std::make_shared<RecordingDesktop>();
+        try {
+            VideoPlayerScreenState screen({clipDownload()}, services);
+            QFAIL("the screen was made");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
+        }
     }
 
     // The picture-in-picture button pauses the screen's player, starts the
