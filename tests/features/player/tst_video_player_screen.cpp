@@ -1,4 +1,5 @@
 #include "core/l10n/app_localizations.h"
+#include "core/utils/async/detach.h"
 #include "features/player/data/player_screenshot_tool.h"
 #include "features/player/presentation/video_player_rules.h"
 #include "features/player/presentation/video_player_screen_state.h"
@@ -530,18 +531,29 @@ private Q_SLOTS:
         }
     }
 
-    // The picture-in-picture button pauses the screen's player, starts the
-    // window on the file at its place and closes the screen; the floating
-    // video holds the player, bound to the session, and gets it back at the end.
+    // The picture-in-picture button, or the shortcut over the screen,
+    // pauses the screen's player, starts the window on the file at its place
+    // and closes the screen; the floating video holds the player, bound to
+    // the session, and gets it back at the end.
+    void thePipButtonMovesPlaybackIntoTheWindow_data()
+    {
+        QTest::addColumn<bool>("shortcut");
+        QTest::newRow("button") << false;
+        QTest::newRow("shortcut") << true;
+    }
     void thePipButtonMovesPlaybackIntoTheWindow()
     {
+        QFETCH(bool, shortcut);
         VideoScreenFixture app;
         QVERIFY(app.open(clipDownload()));
         VideoPlayerScreenState* screen = app.screen();
         QTRY_VERIFY(screen->playing());
         QVERIFY(app.seekAndWait(2000));
         const QPointer<MpvPlayer> player = screen->player();
-        app.clickItem(QStringLiteral("video_player_pip"));
+        if (shortcut)
+            detach(app.playback.togglePip(), &app.playback);
+        else
+            app.clickItem(QStringLiteral("video_player_pip"));
         QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::active);
         QTRY_VERIFY(!app.host()->videoScreen());
         QVERIFY(app.window()->currentRequest()->playing);
