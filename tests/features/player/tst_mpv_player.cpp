@@ -36,11 +36,11 @@ const QByteArray videoView = R"(
 import QtQuick
 import Korvel.Player
 Rectangle {
-    width: 320
-    height: 240
+    width: 160
+    height: 120
     color: "black"
     property alias player: video.player
-    MpvVideoItem { id: video; objectName: "video"; anchors.fill: parent }
+    MpvVideoItem { id: video; objectName: "video"; anchors.fill: parent; sizesOutput: true }
 }
 )";
 
@@ -265,7 +265,8 @@ private Q_SLOTS:
     }
 
     // On the path the environment asks for (software by default), the item
-    // shows the frame ffmpeg decodes at that time.
+    // shows the frame ffmpeg decodes at that time, rendered at its size in
+    // device pixels (half the clip's, so a scale of 1.5 renders more pixels).
     void theVideoItemShowsTheFrameAndLetsGoOfADisposedPlayer()
     {
         const QString path = qEnvironmentVariable("KORVEL_PLAYER_RENDER", QStringLiteral("software"));
@@ -284,6 +285,8 @@ private Q_SLOTS:
         QVERIFY(video);
         QCOMPARE(video->renderPath(), path);
         QTRY_VERIFY(video->framesRendered() > 0);
+        const QSize devicePixels = (QSizeF(160, 120) * view.effectiveDevicePixelRatio()).toSize();
+        QTRY_COMPARE(player->videoController()->latestFrame().size, devicePixels);
         const QImage reference = referenceFrame(2.0);
         QVERIFY(!reference.isNull());
         double difference = 1;
