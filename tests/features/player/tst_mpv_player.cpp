@@ -10,6 +10,8 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -189,6 +191,15 @@ private Q_SLOTS:
         QCOMPARE(player->property("demuxer-max-bytes"), std::optional(QStringLiteral("33554432")));
         QVERIFY(player->property("demuxer-lavf-o")->contains(QLatin1String("udp,rtp,tcp,tls,data,file,http,https,crypto")));
         QCOMPARE(player->property("osc"), std::optional(QStringLiteral("no")));
+        // Nor does libmpv start its own scripts' Lua thread.
+        QStringList threads;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (name.open(QIODevice::ReadOnly))
+                threads.append(QString::fromUtf8(name.readAll()).trimmed());
+        }
+        QVERIFY(threads.contains(QStringLiteral("mpv/mpv core")));
+        QVERIFY2(!threads.contains(QStringLiteral("mpv/lua script")), qPrintable(threads.join(u',')));
     }
 
     // Flipping the setting reaches the player that plays now, not only the
