@@ -504,14 +504,16 @@ private Q_SLOTS:
         QVERIFY(player->playing());
     }
 
-    // A hand-off with nowhere to go would be a press that does nothing: the
-    // screen cannot be made without the surfaces it hands its player to.
+    // A hand-off or an export with nowhere to go would be a press that does
+    // nothing: the screen cannot be made without the surfaces it hands its
+    // player to, the file manager or its ffmpeg.
     void theScreenNeedsItsPorts_data()
     {
         QTest::addColumn<QString>("missing");
         QTest::newRow("floating video") << QStringLiteral("MiniVideoSurface");
         QTest::newRow("picture-in-picture") << QStringLiteral("PipWindowStarter");
         QTest::newRow("file manager") << QStringLiteral("DesktopFiles");
+        QTest::newRow("ffmpeg") << QStringLiteral("PlayerFfmpegTools");
     }
     void theScreenNeedsItsPorts()
     {
@@ -523,6 +525,9 @@ private Q_SLOTS:
             services.pip = std::make_shared<IdlePipWindow>();
         if (missing != QLatin1String("DesktopFiles"))
             services.desktop = std::make_shared<RecordingDesktop>();
+        if (missing != QLatin1String("PlayerFfmpegTools"))
+            services.ffmpeg = std::make_shared<PlayerFfmpegTools>(
+                []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         try {
             VideoPlayerScreenState screen({clipDownload()}, services);
             QFAIL("the screen was made");

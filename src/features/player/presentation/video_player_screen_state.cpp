@@ -52,12 +52,12 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     requiredPort(m_services.miniVideo, "VideoPlayerScreenState", "MiniVideoSurface");
     requiredPort(m_services.pip, "VideoPlayerScreenState", "PipWindowStarter");
     requiredPort(m_services.desktop, "VideoPlayerScreenState", "DesktopFiles");
+    requiredPort(m_services.ffmpeg, "VideoPlayerScreenState", "PlayerFfmpegTools");
     VideoSubtitleController::Inputs subtitles{m_inputs.download, path(), m_services.timers, m_services.playback,
                                               [this](auto command) { run(std::move(command)); }};
     m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
     m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
-    if (m_services.ffmpeg)
-        m_trim = std::make_shared<TrimVideoUseCase>(m_services.ffmpeg);
+    m_trim = std::make_shared<TrimVideoUseCase>(m_services.ffmpeg);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
@@ -680,7 +680,7 @@ void VideoPlayerScreenState::resetTrim()
 
 void VideoPlayerScreenState::openTrimExport()
 {
-    if (!canExportTrim() || m_trimExport || !m_trim || m_disposed)
+    if (!canExportTrim() || m_trimExport || m_disposed)
         return;
     TrimExportSession::Inputs inputs{m_inputs.download, *m_trimStart, *m_trimEnd, m_trim, m_services.desktop};
     m_trimExport = new TrimExportSession(std::move(inputs), this);

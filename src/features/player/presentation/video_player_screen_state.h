@@ -44,7 +44,8 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     // The brand's display name, which names the screenshots folder.
     QString brandName;
     VideoSubtitleServices subtitles;
-    // The player's own ffmpeg runs: the seek bar's preview frames.
+    // The player's own ffmpeg runs: the seek bar's preview frames and the
+    // trim; required.
     std::shared_ptr<PlayerFfmpegTools> ffmpeg;
     // The floating video and the picture-in-picture window the player is
     // handed to, and the file manager that shows a trimmed clip; all required.
