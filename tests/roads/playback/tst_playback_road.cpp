@@ -553,11 +553,10 @@ private Q_SLOTS:
                  "the picture-in-picture window stayed after going back to the app");
     }
 
-    // The person plays the finished clip from its thumbnail: the full-window
-    // player shows it over the whole window, "5" jumps to half of it, and
-    // Escape closes the player back to the list.
-    void aFinishedClipPlaysInTheFullPlayer() {
-        ROAD_STEP(downloadClip());
+    // The clip's pictures at the full player's size, drawn once.
+    void drawFullPlayerFrames() {
+        if (!m_fullFrames.isEmpty())
+            return;
         const QImage window = windowPicture();
         QVERIFY2(!window.isNull(), "the main window shows nothing");
         const QString frames = m_work.filePath(QStringLiteral("full-frames"));
@@ -565,6 +564,14 @@ private Q_SLOTS:
         m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
                                        fittedPicture(window.size()).size());
         QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+    }
+
+    // The person plays the finished clip from its thumbnail: the full-window
+    // player shows it over the whole window, "5" jumps to half of it, and
+    // Escape closes the player back to the list.
+    void aFinishedClipPlaysInTheFullPlayer() {
+        ROAD_STEP(downloadClip());
+        ROAD_STEP(drawFullPlayerFrames());
         saveShot(QStringLiteral("full-player-list"));
         ROAD_STEP(playNewestRow());
 
@@ -620,12 +627,7 @@ private Q_SLOTS:
     // and "back to app" brings the clip into the floating card.
     void theShortcutSendsTheFullPlayerToPictureInPicture() {
         ROAD_STEP(downloadClip());
-        const QImage window = windowPicture();
-        QVERIFY2(!window.isNull(), "the main window shows nothing");
-        const QString frames = m_work.filePath(QStringLiteral("shortcut-frames"));
-        QVERIFY(QDir().mkpath(frames));
-        m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
-                                       fittedPicture(window.size()).size());
+        ROAD_STEP(drawFullPlayerFrames());
         ROAD_STEP(playNewestRow());
         const auto full = [this] { return shownInFullPlayer(); };
         const Shown playing = waitForShown(full, 0, roadBound(30000));
