@@ -372,6 +372,19 @@ class PlaybackRoadTest : public RoadFixture {
                                                      area.height() / 2));
     }
 
+    // The clip's pictures at the full player's size, drawn once.
+    void drawFullPlayerFrames() {
+        if (!m_fullFrames.isEmpty())
+            return;
+        const QImage window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QString frames = m_work.filePath(QStringLiteral("full-frames"));
+        QVERIFY(QDir().mkpath(frames));
+        m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
+                                       fittedPicture(window.size()).size());
+        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -551,19 +564,6 @@ private Q_SLOTS:
                                 .arg(back.seconds)));
         QVERIFY2(QTest::qWaitFor([&] { return pipWindow().isEmpty(); }, roadBound(10000)),
                  "the picture-in-picture window stayed after going back to the app");
-    }
-
-    // The clip's pictures at the full player's size, drawn once.
-    void drawFullPlayerFrames() {
-        if (!m_fullFrames.isEmpty())
-            return;
-        const QImage window = windowPicture();
-        QVERIFY2(!window.isNull(), "the main window shows nothing");
-        const QString frames = m_work.filePath(QStringLiteral("full-frames"));
-        QVERIFY(QDir().mkpath(frames));
-        m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
-                                       fittedPicture(window.size()).size());
-        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
     }
 
     // The person plays the finished clip from its thumbnail: the full-window
