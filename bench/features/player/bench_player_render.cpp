@@ -116,14 +116,20 @@ void BM_Playback(benchmark::State& state)
     }
 }
 
-// Args: gop in tenths of a second, exact (1) or keyframe (0).
+// Args: gop in tenths of a second, exact (1) or keyframe (0), and the
+// output's width at 16:9 (0 for the clip's own 1920x1080; 400 is the
+// floating card). Also counts the frames rendered per seek.
 void BM_SeekLatency(benchmark::State& state)
 {
     const double gop = double(state.range(0)) / 10.0;
     const bool exact = state.range(1) != 0;
+    const int outputWidth = int(state.range(2));
     const QString path = clip(QStringLiteral("1920x1080"), 30, 20, gop);
     auto player = openedPlayer(path);
+    if (outputWidth > 0)
+        player->videoController()->setOutputSize(QSize(outputWidth, outputWidth * 9 / 16));
     qint64 target = 1700;
+    const quint64 first = player->videoController()->latestFrame().serial;
     for (auto _ : state) {
         target = (target + 3100) % 18000 + 500;
         QElapsedTimer timer;
@@ -137,6 +143,8 @@ void BM_SeekLatency(benchmark::State& state)
         waitUntil([&] { return player->videoController()->latestFrame().serial != before; }, 10000, 1);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
+    state.counters["renders_per_seek"] =
+        double(player->videoController()->latestFrame().serial - first) / double(state.iterations());
     state.SetLabel(korvel::renderPathName(player->videoController()->path()).toStdString());
     player->dispose();
 }
@@ -216,7 +224,7 @@ void BM_BarePlayback(benchmark::State& state)
     }
 }
 
-// Args as BM_SeekLatency: from the seek command to playback restarting,
+// Args as BM_SeekLatency's first two: from the seek command to playback restarting,
 // timed over the peer's socket.
 void BM_BareSeekLatency(benchmark::State& state)
 {
@@ -249,7 +257,12 @@ BENCHMARK(BM_Playback)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK(BM_SeekLatency)->Args({20, 0})->Args({20, 1})->Args({83, 1})->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekLatency)
+    ->Args({20, 0, 0})
+    ->Args({20, 0, 400})
+    ->Args({20, 1, 0})
+    ->Args({83, 1, 0})
+    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncTime)
     ->Args({1920, 1080, 30, 20})
     ->Args({1920, 1080, 60, 20})

@@ -39,7 +39,9 @@ private Q_SLOTS:
                               u"music_note"_s, u"videocam"_s, u"sync"_s, u"chip"_s, u"captions"_s,
                               u"tree"_s, u"bolt"_s, u"drag"_s, u"bars"_s, u"chevron"_s,
                               u"radio_on"_s, u"radio_off"_s, u"audio"_s, u"video"_s};
-        for (const QStringList* names : {&shared, &rail, &bar}) {
+        // The video player's track menu commands.
+        const QStringList trackMenu{u"timer"_s, u"folder_open"_s, u"text_format"_s};
+        for (const QStringList* names : {&shared, &rail, &bar, &trackMenu}) {
             for (const QString& name : *names)
                 QTest::newRow(qPrintable(name)) << name;
         }

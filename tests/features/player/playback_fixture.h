@@ -18,6 +18,7 @@
 #include "features/player/presentation/video_player_screen_state.h"
 #include "features/shell/shell_translations.h"
 #include "player_fixture.h"
+#include "recording_desktop.h"
 #include "support/task_wait.h"
 
 #include <QFile>
@@ -62,6 +63,7 @@ struct PlaybackFixture {
     QStringList toasts;
     // What the file dialog answers.
     std::optional<QString> pickedFile;
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<PlaybackQueueNotifier> queue = std::make_shared<PlaybackQueueNotifier>();
     std::shared_ptr<PlayerManager> registry = std::make_shared<PlayerManager>(timers);
     std::shared_ptr<PlaybackSurfaceSessionNotifier> session = std::make_shared<PlaybackSurfaceSessionNotifier>();
@@ -111,6 +113,7 @@ struct PlaybackFixture {
             }(std::move(media), positionMs, std::move(output));
         };
         options.brandName = QStringLiteral("Murello");
+        options.desktop = desktop;
         options.videoSubtitles.prefs = std::make_shared<PlayerPrefsService>(preferences.store);
         options.videoSubtitles.preferences = preferences.store;
         options.playerFfmpeg = std::make_shared<PlayerFfmpegTools>(

@@ -1,9 +1,9 @@
-#include "core/platform/desktop/desktop_files.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/player/presentation/image_viewer_state.h"
 #include "features/shell/shell_translations.h"
 #include "playback_fixture.h"
 #include "player_fixture.h"
+#include "recording_desktop.h"
 #include "support/manual_clock.h"
 #include "support/test_registry.h"
 
@@ -15,27 +15,6 @@
 
 using namespace korvel;
 using namespace korvel::test;
-
-namespace {
-
-// The file manager as the viewer sees it: what it was asked, and its answer.
-struct RecordingDesktop final : DesktopFiles {
-    QStringList revealed;
-    QStringList opened;
-    DesktopLaunchResult answer{true, 0, {}, false};
-    QCoro::Task<DesktopLaunchResult> reveal(QString path) override
-    {
-        revealed.append(path);
-        co_return answer;
-    }
-    QCoro::Task<DesktopLaunchResult> open(QString target) override
-    {
-        opened.append(target);
-        co_return answer;
-    }
-};
-
-} // namespace
 
 // The image viewer: paging, zoom, keys, the chrome's timing, the details
 // and the way to the file manager, and the screen as it is drawn.

@@ -10,6 +10,8 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -36,11 +38,11 @@ const QByteArray videoView = R"(
 import QtQuick
 import Korvel.Player
 Rectangle {
-    width: 320
-    height: 240
+    width: 160
+    height: 120
     color: "black"
     property alias player: video.player
-    MpvVideoItem { id: video; objectName: "video"; anchors.fill: parent }
+    MpvVideoItem { id: video; objectName: "video"; anchors.fill: parent; sizesOutput: true }
 }
 )";
 
@@ -189,6 +191,15 @@ private Q_SLOTS:
         QCOMPARE(player->property("demuxer-max-bytes"), std::optional(QStringLiteral("33554432")));
         QVERIFY(player->property("demuxer-lavf-o")->contains(QLatin1String("udp,rtp,tcp,tls,data,file,http,https,crypto")));
         QCOMPARE(player->property("osc"), std::optional(QStringLiteral("no")));
+        // Nor does libmpv start its own scripts' Lua thread.
+        QStringList threads;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (name.open(QIODevice::ReadOnly))
+                threads.append(QString::fromUtf8(name.readAll()).trimmed());
+        }
+        QVERIFY(threads.contains(QStringLiteral("mpv/mpv core")));
+        QVERIFY2(!threads.contains(QStringLiteral("mpv/lua script")), qPrintable(threads.join(u',')));
     }
 
     // Flipping the setting reaches the player that plays now, not only the
@@ -265,7 +276,8 @@ private Q_SLOTS:
     }
 
     // On the path the environment asks for (software by default), the item
-    // shows the frame ffmpeg decodes at that time.
+    // shows the frame ffmpeg decodes at that time, rendered at its size in
+    // device pixels (half the clip's, so a scale of 1.5 renders more pixels).
     void theVideoItemShowsTheFrameAndLetsGoOfADisposedPlayer()
     {
         const QString path = qEnvironmentVariable("KORVEL_PLAYER_RENDER", QStringLiteral("software"));
@@ -284,6 +296,8 @@ private Q_SLOTS:
         QVERIFY(video);
         QCOMPARE(video->renderPath(), path);
         QTRY_VERIFY(video->framesRendered() > 0);
+        const QSize devicePixels = (QSizeF(160, 120) * view.effectiveDevicePixelRatio()).toSize();
+        QTRY_COMPARE(player->videoController()->latestFrame().size, devicePixels);
         const QImage reference = referenceFrame(2.0);
         QVERIFY(!reference.isNull());
         double difference = 1;

@@ -1,4 +1,5 @@
 #include "core/l10n/app_localizations.h"
+#include "core/utils/async/detach.h"
 #include "features/player/data/player_screenshot_tool.h"
 #include "features/player/presentation/video_player_rules.h"
 #include "features/player/presentation/video_player_screen_state.h"
@@ -40,6 +41,16 @@ DownloadEntity tripCopy(const QTemporaryDir& folder)
     trip.filename = QStringLiteral("Trip.mkv");
     return trip;
 }
+
+struct IdleMiniVideo final : MiniVideoSurface {
+    void show(std::optional<MiniVideoPlayerState>) override {}
+    std::optional<MiniVideoPlayerState> current() const override { return std::nullopt; }
+};
+
+struct IdlePipWindow final : PipWindowStarter {
+    DesktopPipLaunchRequest request(const MiniVideoPlayerState&) override { return {}; }
+    QCoro::Task<> start(DesktopPipLaunchRequest) override { co_return; }
+};
 
 } // namespace
 
@@ -323,6 +334,23 @@ private Q_SLOTS:
                  qPrintable(values.join(u',')));
 
         MpvPlayer* player = app.screen()->player();
+        // The player shows the file beside the video on its own: the menu
+        // checks it and the first audio track, not "off".
+        QTRY_VERIFY(player->subtitleTrack().isUri);
+        const auto checked = [subtitles] {
+            QStringList rows;
+            for (const QVariant& row : subtitles->menuItems()) {
+                if (row.toMap().value(QStringLiteral("checked")).toBool())
+                    rows.append(row.toMap().value(QStringLiteral("value")).toString());
+            }
+            return rows;
+        };
+        QTRY_COMPARE(checked(), (QStringList{"audio_1", "external_0"}));
+        QVERIFY(subtitles->subtitlesOn());
+        subtitles->choose(QStringLiteral("off"));
+        QTRY_COMPARE(checked(), (QStringList{"audio_1", "off"}));
+        QCOMPARE(player->subtitleTrack().id, QStringLiteral("no"));
+
         subtitles->choose(QStringLiteral("external_0"));
         QTRY_VERIFY(player->subtitleTrack().isUri);
         // The same file again selects the track it loaded. The choice is
@@ -476,18 +504,61 @@ private Q_SLOTS:
         QVERIFY(player->playing());
     }
 
-    // The picture-in-picture button pauses the screen's player, starts the
-    // window on the file at its place and closes the screen; the floating
-    // video holds the player, bound to the session, and gets it back at the end.
+    // A hand-off or an export with nowhere to go would be a press that does
+    // nothing: the screen cannot be made without the surfaces it hands its
+    // player to, the file manager or its ffmpeg.
+    void theScreenNeedsItsPorts_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("floating video") << QStringLiteral("MiniVideoSurface");
+        QTest::newRow("picture-in-picture") << QStringLiteral("PipWindowStarter");
+        QTest::newRow("file manager") << QStringLiteral("DesktopFiles");
+        QTest::newRow("ffmpeg") << QStringLiteral("PlayerFfmpegTools");
+    }
+    void theScreenNeedsItsPorts()
+    {
+        QFETCH(QString, missing);
+        VideoPlayerScreenServices services;
+        if (missing != QLatin1String("MiniVideoSurface"))
+            services.miniVideo = std::make_shared<IdleMiniVideo>();
+        if (missing != QLatin1String("PipWindowStarter"))
+            services.pip = std::make_shared<IdlePipWindow>();
+        if (missing != QLatin1String("DesktopFiles"))
+            services.desktop = std::make_shared<RecordingDesktop>();
+        if (missing != QLatin1String("PlayerFfmpegTools"))
+            services.ffmpeg = std::make_shared<PlayerFfmpegTools>(
+                []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+        try {
+            VideoPlayerScreenState screen({clipDownload()}, services);
+            QFAIL("the screen was made");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(missing), error.what());
+        }
+    }
+
+    // The picture-in-picture button, or the shortcut over the screen,
+    // pauses the screen's player, starts the window on the file at its place
+    // and closes the screen; the floating video holds the player, bound to
+    // the session, and gets it back at the end.
+    void thePipButtonMovesPlaybackIntoTheWindow_data()
+    {
+        QTest::addColumn<bool>("shortcut");
+        QTest::newRow("button") << false;
+        QTest::newRow("shortcut") << true;
+    }
     void thePipButtonMovesPlaybackIntoTheWindow()
     {
+        QFETCH(bool, shortcut);
         VideoScreenFixture app;
         QVERIFY(app.open(clipDownload()));
         VideoPlayerScreenState* screen = app.screen();
         QTRY_VERIFY(screen->playing());
         QVERIFY(app.seekAndWait(2000));
         const QPointer<MpvPlayer> player = screen->player();
-        app.clickItem(QStringLiteral("video_player_pip"));
+        if (shortcut)
+            detach(app.playback.togglePip(), &app.playback);
+        else
+            app.clickItem(QStringLiteral("video_player_pip"));
         QTRY_COMPARE(app.window()->phase(), DesktopPipSessionPhase::active);
         QTRY_VERIFY(!app.host()->videoScreen());
         QVERIFY(app.window()->currentRequest()->playing);

@@ -20,6 +20,7 @@ using namespace korvel::test;
 
 Q_DECLARE_METATYPE(std::optional<korvel::ExternalSubtitle>)
 Q_DECLARE_METATYPE(korvel::PlayerTrack)
+Q_DECLARE_METATYPE(korvel::PipTrack)
 Q_DECLARE_METATYPE(korvel::PlayerPrefs)
 
 namespace {
@@ -203,6 +204,43 @@ private Q_SLOTS:
         QCOMPARE(chooseTrackMenuValue("external_7", inputs).kind, K::none);
         QCOMPARE(chooseTrackMenuValue("appearance", inputs).kind, K::appearance);
         QCOMPARE(chooseTrackMenuValue("whatever", inputs).kind, K::none);
+    }
+
+    void theShownTrackIsRecorded_data()
+    {
+        QTest::addColumn<PipTrack>("shown");
+        QTest::addColumn<PlayerTrack>("recorded");
+        QTest::addColumn<PlayerTrack>("expected");
+        PlayerTrack signs{QStringLiteral("2"), QStringLiteral("sub")};
+        signs.title = QStringLiteral("Signs");
+        const PlayerTrack english = PlayerTrack::file("/m/Trip.en.srt", QStringLiteral("English"), QStringLiteral("en"));
+        const PlayerTrack picked = PlayerTrack::file("/x/sub.vtt", QStringLiteral("picked"), std::nullopt);
+        const PlayerTrack none = PlayerTrack::none();
+        QTest::newRow("the file beside the media") << PipTrack{"/m/Trip.en.srt", true} << none << english;
+        QTest::newRow("beside the media, picked by name")
+            << PipTrack{"/m/Trip.en.srt", true}
+            << PlayerTrack::file("/m/Trip.en.srt", QStringLiteral("Trip.en.srt"), std::nullopt) << english;
+        QTest::newRow("another file kept") << PipTrack{"/x/sub.vtt", true} << picked << picked;
+        QTest::newRow("another file by its name")
+            << PipTrack{"/x/sub.vtt", true} << none
+            << PlayerTrack::file("/x/sub.vtt", QStringLiteral("sub.vtt"), std::nullopt);
+        QTest::newRow("embedded") << PipTrack{"2", false} << none << signs;
+        QTest::newRow("off") << PipTrack{"no", false} << english << none;
+        QTest::newRow("gone from the list") << PipTrack{"7", false} << signs << none;
+    }
+    void theShownTrackIsRecorded()
+    {
+        QFETCH(PipTrack, shown);
+        QFETCH(PlayerTrack, recorded);
+        QFETCH(PlayerTrack, expected);
+        PlayerTrack loaded = PlayerTrack::file("/m/Trip.en.srt", std::nullopt, std::nullopt);
+        loaded.id = QStringLiteral("5");
+        loaded.isUri = false;
+        loaded.external = true;
+        PlayerTrack signs{QStringLiteral("2"), QStringLiteral("sub")};
+        signs.title = QStringLiteral("Signs");
+        const QList<ExternalSubtitle> files{ExternalSubtitle{"/m/Trip.en.srt", "en", "English", "srt"}};
+        QCOMPARE(shownTrack(shown, {signs, loaded}, files, recorded), expected);
     }
 
     void backgroundPresetsRoundTheirAlpha()

@@ -156,11 +156,10 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const DownloadEntity clip = clipIn(folder);
-        QStringList revealed;
-        const auto reveal = [&revealed](const QString& path) { revealed.append(path); };
+        const auto desktop = std::make_shared<RecordingDesktop>();
         auto real = std::make_shared<TrimVideoUseCase>(std::make_shared<PlayerFfmpegTools>(tool(QStringLiteral("ffmpeg"))));
 
-        TrimExportSession done({clip, 1000, 3000, real, reveal});
+        TrimExportSession done({clip, 1000, 3000, real, desktop});
         QCOMPARE(done.previewName(), QStringLiteral("Clip (trimmed).mp4"));
         QCOMPARE(done.lengthText(), QStringLiteral("00:02"));
         done.startExport();
@@ -169,14 +168,14 @@ private Q_SLOTS:
         QCOMPARE(done.outputName(), QStringLiteral("Clip (trimmed).mp4"));
         QCOMPARE(done.percent(), 100);
         done.showInFolder();
-        QCOMPARE(revealed, QStringList{folder.filePath(QStringLiteral("Clip (trimmed).mp4"))});
+        QTRY_COMPARE(desktop->revealed, QStringList{folder.filePath(QStringLiteral("Clip (trimmed).mp4"))});
         QSignalSpy doneClosed(&done, &TrimExportSession::closed);
         done.dismiss();
         QCOMPARE(doneClosed.size(), 1);
 
         DownloadEntity gone = clip;
         gone.filename = QStringLiteral("Gone.mp4");
-        TrimExportSession failing({gone, 1000, 3000, real, reveal});
+        TrimExportSession failing({gone, 1000, 3000, real, desktop});
         failing.setPrecise(true);
         failing.startExport();
         QTRY_COMPARE(failing.state(), TrimExportSession::State::Error);
@@ -185,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(failing.precise());
 
         auto slow = std::make_shared<TrimVideoUseCase>(std::make_shared<PlayerFfmpegTools>(tool(slowFfmpeg(folder))));
-        TrimExportSession cancelled({clip, 0, 2000, slow, reveal});
+        TrimExportSession cancelled({clip, 0, 2000, slow, desktop});
         QSignalSpy closed(&cancelled, &TrimExportSession::closed);
         cancelled.startExport();
         QTRY_COMPARE(cancelled.percent(), 99);

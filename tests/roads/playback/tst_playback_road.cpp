@@ -372,6 +372,19 @@ class PlaybackRoadTest : public RoadFixture {
                                                      area.height() / 2));
     }
 
+    // The clip's pictures at the full player's size, drawn once.
+    void drawFullPlayerFrames() {
+        if (!m_fullFrames.isEmpty())
+            return;
+        const QImage window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QString frames = m_work.filePath(QStringLiteral("full-frames"));
+        QVERIFY(QDir().mkpath(frames));
+        m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
+                                       fittedPicture(window.size()).size());
+        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -558,13 +571,7 @@ private Q_SLOTS:
     // Escape closes the player back to the list.
     void aFinishedClipPlaysInTheFullPlayer() {
         ROAD_STEP(downloadClip());
-        const QImage window = windowPicture();
-        QVERIFY2(!window.isNull(), "the main window shows nothing");
-        const QString frames = m_work.filePath(QStringLiteral("full-frames"));
-        QVERIFY(QDir().mkpath(frames));
-        m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
-                                       fittedPicture(window.size()).size());
-        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+        ROAD_STEP(drawFullPlayerFrames());
         saveShot(QStringLiteral("full-player-list"));
         ROAD_STEP(playNewestRow());
 
@@ -613,6 +620,33 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return shownInFullPlayer().difference > 0.1; }, roadBound(10000)),
                  "Escape left the full player open");
         saveShot(QStringLiteral("full-player-closed"));
+    }
+
+    // The person presses Ctrl+Shift+M while the full player plays: the
+    // clip moves into the picture-in-picture window, the full player closes,
+    // and "back to app" brings the clip into the floating card.
+    void theShortcutSendsTheFullPlayerToPictureInPicture() {
+        ROAD_STEP(downloadClip());
+        ROAD_STEP(drawFullPlayerFrames());
+        ROAD_STEP(playNewestRow());
+        const auto full = [this] { return shownInFullPlayer(); };
+        const Shown playing = waitForShown(full, 0, roadBound(30000));
+        QVERIFY2(playing.difference < mostDifference, "the full player never showed the clip");
+
+        m_display->key(QStringLiteral("ctrl+shift+m"));
+        QString pip;
+        QVERIFY2(QTest::qWaitFor([&] { return !(pip = pipWindow()).isEmpty(); }, roadBound(10000)),
+                 "Ctrl+Shift+M showed no picture-in-picture window over the full player");
+        QVERIFY2(QTest::qWaitFor([&] { return shownInFullPlayer().difference > 0.1; }, roadBound(10000)),
+                 "the full player stayed open beside the picture-in-picture window");
+        saveShot(QStringLiteral("full-player-pip-shortcut"));
+
+        m_display->click(geometryOf(pip).topLeft() + QPoint(307, 21));
+        const Shown back = waitForClipAt(playing.seconds, roadBound(15000));
+        QVERIFY2(back.difference < mostDifference,
+                 qPrintable(QStringLiteral("the card did not come back playing (closest %1 % off at %2 s)")
+                                .arg(back.difference * 100)
+                                .arg(back.seconds)));
     }
 
     // The floating card's picture once it is `width` wide, above its

@@ -111,6 +111,12 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
     // Plays local files only: no network fetches, user scripts or terminal.
     setOption(m_handle, "ytdl", "no");
     setOption(m_handle, "load-scripts", "no");
+    // Nor libmpv's own scripts: the stats overlay and the console answer
+    // only key bindings this player never installs, yet each ran a Lua
+    // thread that woke on every event.
+    setOption(m_handle, "load-stats-overlay", "no");
+    setOption(m_handle, "load-osd-console", "no");
+    setOption(m_handle, "load-auto-profiles", "no");
     setOption(m_handle, "terminal", "no");
     setOption(m_handle, "input-default-bindings", "no");
     if (mpv_initialize(m_handle) < 0) {

@@ -260,6 +260,14 @@ QCoro::Task<> DesktopPlayback::playTask(DownloadEntity download)
 
 QCoro::Task<> DesktopPlayback::togglePip()
 {
+    // The full video screen holds its player with no floating video to
+    // enter from: the shortcut presses the screen's own button instead.
+    const QPointer<VideoPlayerScreenState> screen = m_floating->videoScreen();
+    if (screen && !screen->closing() && !m_window->isActive()) {
+        auto opening = screen->openPipTask();
+        co_await std::move(opening);
+        co_return;
+    }
     auto toggling = m_host->togglePip();
     co_await std::move(toggling);
 }

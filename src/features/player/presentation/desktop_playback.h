@@ -80,7 +80,7 @@ public:
         QuickEditServices quickEdit;
         // Whether the main window fills the screen (isFullscreenProvider).
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
-        // The image viewer's way to the file manager.
+        // The file manager, for the image viewer and the trimmed clips; required.
         std::shared_ptr<DesktopFiles> desktop;
         // The main window's bounds on screen, where the picture-in-picture
         // window chooses its display; none when unknown.
@@ -113,7 +113,9 @@ public:
     // else the full-window screen opens.
     void play(const DownloadEntity& download);
     QCoro::Task<> playTask(DownloadEntity download);
-    // The picture-in-picture shortcut.
+    // The picture-in-picture shortcut: over the full video screen, the
+    // screen's own button; elsewhere the floating video's entry or the end
+    // of the window's session.
     QCoro::Task<> togglePip();
     // Before other content comes forward: a running session hands playback back.
     QCoro::Task<> endPipSession();

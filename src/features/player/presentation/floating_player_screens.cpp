@@ -9,6 +9,25 @@
 
 namespace korvel {
 
+namespace {
+
+// The host's floating video, for the full-window player that hands its player on.
+class HostMiniVideo final : public MiniVideoSurface {
+public:
+    explicit HostMiniVideo(QPointer<FloatingVideoHost> host) : m_host(std::move(host)) {}
+    void show(std::optional<MiniVideoPlayerState> state) override
+    {
+        if (m_host)
+            m_host->setState(std::move(state));
+    }
+    std::optional<MiniVideoPlayerState> current() const override { return m_host ? m_host->state() : std::nullopt; }
+
+private:
+    QPointer<FloatingVideoHost> m_host;
+};
+
+} // namespace
+
 void FloatingVideoHost::bindScreenServices(PlayerScreenServices& services)
 {
     QPointer<FloatingVideoHost> self(this);
@@ -74,14 +93,9 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
         if (self)
             self->closeVideoScreen();
     };
-    services.showMiniVideo = [self](std::optional<MiniVideoPlayerState> state) {
-        if (self)
-            self->setState(std::move(state));
-    };
-    services.miniVideo = [self]() -> std::optional<MiniVideoPlayerState> {
-        return self ? self->state() : std::nullopt;
-    };
+    services.miniVideo = std::make_shared<HostMiniVideo>(self);
     services.pip = m_services.pip;
+    services.desktop = m_services.desktop;
     services.captureScreenshot = m_services.captureScreenshot;
     services.brandName = m_services.brandName;
     services.subtitles = m_services.videoSubtitles;

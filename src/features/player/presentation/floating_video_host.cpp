@@ -1,6 +1,7 @@
 #include "features/player/presentation/floating_video_host.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/player_manager.h"
 #include "features/player/data/mini_player_position_service.h"
@@ -28,6 +29,9 @@ FloatingVideoHost::FloatingVideoHost(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_quickEdit(new QuickEditState(m_services.quickEdit, this))
 {
+    // The full-window player's hand-offs and its trim's show in folder.
+    requiredPort(m_services.pip, "FloatingVideoHost", "PipWindowStarter");
+    requiredPort(m_services.desktop, "FloatingVideoHost", "DesktopFiles");
     if (!m_services.videoState)
         m_services.videoState = std::make_shared<StateCell<std::optional<MiniVideoPlayerState>>>();
     if (!m_services.audioState)

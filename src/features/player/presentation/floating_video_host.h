@@ -100,7 +100,7 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
             captureScreenshot;
         QString brandName;
-        // The image viewer's way to the file manager.
+        // The file manager, for the image viewer and the trimmed clips.
         std::shared_ptr<DesktopFiles> desktop;
         VideoSubtitleServices videoSubtitles;
         std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;

@@ -1,7 +1,9 @@
 #include "features/player/presentation/trim_export_session.h"
 
 #include "core/logging/app_logger.h"
+#include "core/platform/desktop/desktop_files.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/required_port.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -12,6 +14,8 @@ TrimExportSession::TrimExportSession(Inputs inputs, QObject* parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
 {
+    requiredPort(m_inputs.trim, "TrimExportSession", "TrimVideoUseCase");
+    requiredPort(m_inputs.desktop, "TrimExportSession", "DesktopFiles");
 }
 
 TrimExportSession::~TrimExportSession()
@@ -110,8 +114,9 @@ void TrimExportSession::retry()
 
 void TrimExportSession::showInFolder()
 {
-    if (m_outputPath && m_inputs.reveal)
-        m_inputs.reveal(*m_outputPath);
+    // The file selected in the file manager, without waiting for it.
+    if (m_outputPath)
+        detach(m_inputs.desktop->reveal(*m_outputPath), this);
 }
 
 void TrimExportSession::dismiss()

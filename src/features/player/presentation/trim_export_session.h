@@ -6,11 +6,12 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvel {
+
+class DesktopFiles;
 
 // The trim export dialog's state: the mode choice, the running export with
 // its progress, and its end, the new file or a failure to retry.
@@ -39,9 +40,9 @@ public:
         DownloadEntity download;
         qint64 startMs = 0;
         qint64 endMs = 0;
+        // Both required.
         std::shared_ptr<TrimVideoUseCase> trim;
-        // Shows a file selected in its folder, without waiting.
-        std::function<void(const QString& path)> reveal;
+        std::shared_ptr<DesktopFiles> desktop;
     };
     explicit TrimExportSession(Inputs inputs, QObject* parent = nullptr);
     // A dialog that goes away stops its export.

@@ -5,7 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
-#include "core/utils/process/process_helper.h"
+#include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_safety.h"
@@ -49,14 +49,15 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     : PlayerScreenCore(std::move(inputs), services, QStringLiteral("Video"), parent)
     , m_services(std::move(services))
 {
+    requiredPort(m_services.miniVideo, "VideoPlayerScreenState", "MiniVideoSurface");
+    requiredPort(m_services.pip, "VideoPlayerScreenState", "PipWindowStarter");
+    requiredPort(m_services.desktop, "VideoPlayerScreenState", "DesktopFiles");
+    requiredPort(m_services.ffmpeg, "VideoPlayerScreenState", "PlayerFfmpegTools");
     VideoSubtitleController::Inputs subtitles{m_inputs.download, path(), m_services.timers, m_services.playback,
                                               [this](auto command) { run(std::move(command)); }};
     m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
     m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
-    if (m_services.ffmpeg)
-        m_trim = std::make_shared<TrimVideoUseCase>(m_services.ffmpeg);
-    if (!m_services.revealFile)
-        m_services.revealFile = [this](const QString& file) { detach(ProcessHelper::revealInFileManager(file), this); };
+    m_trim = std::make_shared<TrimVideoUseCase>(m_services.ffmpeg);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
@@ -230,7 +231,7 @@ void VideoPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), thi
 QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
 {
     QPointer<VideoPlayerScreenState> self(this);
-    if (m_disposed || m_closing || m_handoffInProgress || !m_player || !m_services.showMiniVideo)
+    if (m_disposed || m_closing || m_handoffInProgress || !m_player)
         co_return;
     m_handoffInProgress = true;
     // A stop before the player is handed on leaves the screen as it was.
@@ -266,7 +267,7 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     state.startPositionMs = readPosition();
     m_handedToMiniPlayer = true;
     m_services.claimSurface(PlaybackSurfaceKind::miniPlayer, mediaKey());
-    m_services.showMiniVideo(state);
+    m_services.miniVideo->show(state);
     m_services.close(handoffResult());
 }
 
@@ -275,7 +276,7 @@ void VideoPlayerScreenState::openPip() { detach(openPipTask(), this); }
 QCoro::Task<> VideoPlayerScreenState::openPipTask()
 {
     QPointer<VideoPlayerScreenState> self(this);
-    if (m_disposed || m_closing || m_handoffInProgress || !m_player || !m_services.pip)
+    if (m_disposed || m_closing || m_handoffInProgress || !m_player)
         co_return;
     m_handoffInProgress = true;
     bool wasFullscreen = false;
@@ -341,7 +342,7 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     state.pipSessionId = request.sessionId;
     m_handedToPip = true;
     services.claimSurface(PlaybackSurfaceKind::pictureInPicture, key);
-    services.showMiniVideo(state);
+    services.miniVideo->show(state);
     std::exception_ptr failure;
     try {
         auto pausing = player->pause();
@@ -364,9 +365,9 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     if (screenLive)
         services.claimSurface(PlaybackSurfaceKind::expanded, key);
     // A newer state another surface published stays.
-    const std::optional<MiniVideoPlayerState> shown = services.miniVideo ? services.miniVideo() : std::nullopt;
+    const std::optional<MiniVideoPlayerState> shown = services.miniVideo->current();
     if (shown && shown->player == state.player && shown->pipSessionId == state.pipSessionId)
-        services.showMiniVideo(std::nullopt);
+        services.miniVideo->show(std::nullopt);
     if (!screenLive) {
         // The closed screen had left its player to the window's session.
         services.disposePlayer(floatingVideoPlayerName(key));
@@ -679,9 +680,9 @@ void VideoPlayerScreenState::resetTrim()
 
 void VideoPlayerScreenState::openTrimExport()
 {
-    if (!canExportTrim() || m_trimExport || !m_trim || m_disposed)
+    if (!canExportTrim() || m_trimExport || m_disposed)
         return;
-    TrimExportSession::Inputs inputs{m_inputs.download, *m_trimStart, *m_trimEnd, m_trim, m_services.revealFile};
+    TrimExportSession::Inputs inputs{m_inputs.download, *m_trimStart, *m_trimEnd, m_trim, m_services.desktop};
     m_trimExport = new TrimExportSession(std::move(inputs), this);
     connect(m_trimExport, &TrimExportSession::closed, this, &VideoPlayerScreenState::closeTrimExport);
     Q_EMIT trimExportChanged();

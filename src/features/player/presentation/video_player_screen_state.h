@@ -2,6 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/player/presentation/mini_video_surface.h"
 #include "features/player/presentation/pip_window_starter.h"
 #include "features/player/presentation/player_screen_core.h"
 #include "features/player/presentation/trim_export_session.h"
@@ -24,6 +25,7 @@
 
 namespace korvel {
 
+class DesktopFiles;
 class MpvPlayer;
 class PlaybackQueueNotifier;
 class WatchProgressService;
@@ -42,16 +44,14 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     // The brand's display name, which names the screenshots folder.
     QString brandName;
     VideoSubtitleServices subtitles;
-    // The player's own ffmpeg runs: the seek bar's preview frames.
+    // The player's own ffmpeg runs: the seek bar's preview frames and the
+    // trim; required.
     std::shared_ptr<PlayerFfmpegTools> ffmpeg;
-    // The floating video shows this player, which plays on; none hides it.
-    std::function<void(std::optional<MiniVideoPlayerState> state)> showMiniVideo;
-    // What the floating video holds now.
-    std::function<std::optional<MiniVideoPlayerState>()> miniVideo;
-    // The picture-in-picture window.
+    // The floating video and the picture-in-picture window the player is
+    // handed to, and the file manager that shows a trimmed clip; all required.
+    std::shared_ptr<MiniVideoSurface> miniVideo;
     std::shared_ptr<PipWindowStarter> pip;
-    // Shows a file in its folder, without waiting; the file manager's by default.
-    std::function<void(const QString& path)> revealFile;
+    std::shared_ptr<DesktopFiles> desktop;
     // Whether the main window fills the screen, as every surface reads it.
     std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);
 };

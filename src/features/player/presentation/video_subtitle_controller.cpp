@@ -51,15 +51,32 @@ void VideoSubtitleController::attach(std::shared_ptr<MpvPlayer> player)
 {
     m_player = std::move(player);
     if (m_player)
-        connect(m_player.get(), &MpvPlayer::tracksChanged, this, &VideoSubtitleController::followSubtitleKind);
-    followSubtitleKind();
+        connect(m_player.get(), &MpvPlayer::tracksChanged, this, &VideoSubtitleController::followPlayerTracks);
+    connect(this, &VideoSubtitleController::externalSubtitlesChanged, this, &VideoSubtitleController::recordShownTracks);
+    followPlayerTracks();
 }
 
-void VideoSubtitleController::followSubtitleKind()
+void VideoSubtitleController::recordShownTracks()
+{
+    if (!live() || !m_player || m_player->disposed())
+        return;
+    const QList<PlayerTrack> tracks = playerTracks(*m_player);
+    PlayerTrack audio = shownTrack(m_player->audioTrack(), tracksOfType(tracks, QStringLiteral("audio")), {}, m_audio);
+    PlayerTrack subtitle = shownTrack(m_player->subtitleTrack(), tracksOfType(tracks, QStringLiteral("sub")), m_external,
+                                      m_subtitle);
+    if (audio == m_audio && subtitle == m_subtitle)
+        return;
+    m_audio = std::move(audio);
+    m_subtitle = std::move(subtitle);
+    Q_EMIT tracksChanged();
+}
+
+void VideoSubtitleController::followPlayerTracks()
 {
     if (!live() || !m_player || m_player->disposed())
         return;
     Q_EMIT playerTracksChanged();
+    recordShownTracks();
     const QList<PlayerTrack> subtitles = tracksOfType(playerTracks(*m_player), QStringLiteral("sub"));
     const auto playing = std::find_if(subtitles.begin(), subtitles.end(), [](const PlayerTrack& t) { return t.selected; });
     const bool text = playing != subtitles.end() && isTextSubtitleCodec(playing->codec);

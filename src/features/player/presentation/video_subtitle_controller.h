@@ -140,7 +140,10 @@ private:
     void scheduleSave();
     void searchOnline();
     void releaseSearchSheet();
-    void followSubtitleKind();
+    void followPlayerTracks();
+    // The player may choose on its own (a file beside the media, the first
+    // audio track): the menu checks what it shows.
+    void recordShownTracks();
     TrackMenuInputs menuInputs() const;
     bool live() const { return !m_disposed; }
 

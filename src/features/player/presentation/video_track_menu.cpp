@@ -1,5 +1,6 @@
 #include "features/player/presentation/video_track_menu.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,23 @@ TrackMenuChoice chooseTrackMenuValue(const QString& value, const TrackMenuInputs
     if (value == QLatin1String("appearance"))
         return {K::appearance};
     return {};
+}
+
+PlayerTrack shownTrack(const PipTrack& shown, const QList<PlayerTrack>& listed, const QList<ExternalSubtitle>& files,
+                       const PlayerTrack& recorded)
+{
+    if (shown.isUri) {
+        const auto file = std::find_if(files.begin(), files.end(),
+                                       [&shown](const ExternalSubtitle& f) { return f.path == shown.id; });
+        if (file != files.end())
+            return PlayerTrack::file(file->path, file->label, file->language);
+        return recorded.id == shown.id ? recorded : PlayerTrack::file(shown.id, QFileInfo(shown.id).fileName(), std::nullopt);
+    }
+    const auto track = std::find_if(listed.begin(), listed.end(),
+                                    [&shown](const PlayerTrack& t) { return t.id == shown.id && !t.external; });
+    if (track == listed.end())
+        return PlayerTrack::none();
+    return recorded.id == shown.id ? recorded : *track;
 }
 
 double nearestBackgroundOpacityPreset(double alpha)

@@ -61,6 +61,13 @@ struct TrackMenuChoice {
 
 TrackMenuChoice chooseTrackMenuValue(const QString& value, const TrackMenuInputs& inputs);
 
+// The current track as the menu records it, for the one the player shows:
+// a file beside the media as its entry would choose it, any other file by
+// its name, an embedded track as the player lists it, else "no". What is
+// recorded already stays when it is the same track.
+PlayerTrack shownTrack(const PipTrack& shown, const QList<PlayerTrack>& listed, const QList<ExternalSubtitle>& files,
+                       const PlayerTrack& recorded);
+
 // The look of text subtitles, saved in the preferences at every change.
 struct SubtitleAppearance {
     double fontSize = 32.0;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/playback_state/playback_surface.h"
+
+#include <optional>
+
+namespace korvel {
+
+// The floating video as a player that hands itself over sees it.
+class MiniVideoSurface {
+public:
+    virtual ~MiniVideoSurface() = default;
+    // Shows this player, which plays on; none hides the floating video.
+    virtual void show(std::optional<MiniVideoPlayerState> state) = 0;
+    // What the floating video holds now.
+    virtual std::optional<MiniVideoPlayerState> current() const = 0;
+};
+
+} // namespace korvel
