@@ -166,7 +166,7 @@ struct FakeRoad {
             advance(step);
             // Work on threads of its own (the database's, a key's derivation)
             // answers in real time: each step gives it a moment before the next.
-            QTest::qWaitFor([&finished] { return finished; }, 20);
+            static_cast<void>(QTest::qWaitFor([&finished] { return finished; }, 20));
         }
         QVERIFY(finished);
     }

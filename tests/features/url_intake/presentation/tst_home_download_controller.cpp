@@ -346,7 +346,7 @@ private Q_SLOTS:
         road.fixture.store->emitRows();
         QTRY_COMPARE(road.controller->road().currentRows().size(), 4);
 
-        const QList<DownloadEntity> rows = road.controller->road().currentRows();
+        const DownloadRecords rows = road.controller->road().currentRows();
         waitTask(road.controller->backfillFailedDownloadMetadata(rows));
         waitTask(road.controller->backfillFailedDownloadMetadata(rows));
 
