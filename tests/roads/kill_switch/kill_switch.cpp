@@ -6,7 +6,6 @@
 //            "&"-separated part of <match>
 //   wal      a write into a file whose name ends in <match> (the write-ahead
 //            log, or an object being encrypted)
-//   remove   unlink of a path that starts with <match>
 // <when> is "before" or "after" the call; the <n>th matching call dies.
 // Calls count only while the file KORVEL_KILL_ARMED names exists, so the
 // app's own start-up does not use up the count. Children started by the app
@@ -147,11 +146,6 @@ int sqlite3_step(sqlite3_stmt* statement) {
         sqlite3_free(expanded);
     }
     return around("sql", matches, [&] { return real(statement); });
-}
-
-int unlink(const char* path) {
-    static const auto real = next<int (*)(const char*)>("unlink");
-    return around("remove", startsWith(path, point().match), [&] { return real(path); });
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
