@@ -4,7 +4,8 @@
 //   publish  renameat2, rename or link whose destination starts with <match>
 //   sql      sqlite3_step whose statement, its values bound, holds every
 //            "&"-separated part of <match>
-//   wal      a write into a file whose name ends in <match> (the write-ahead log)
+//   wal      a write into a file whose name ends in <match> (the write-ahead
+//            log, or an object being encrypted)
 // <when> is "before" or "after" the call; the <n>th matching call dies.
 // Calls count only while the file KORVEL_KILL_ARMED names exists, so the
 // app's own start-up does not use up the count. Children started by the app
@@ -145,6 +146,12 @@ int sqlite3_step(sqlite3_stmt* statement) {
         sqlite3_free(expanded);
     }
     return around("sql", matches, [&] { return real(statement); });
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    return around("wal", point().call == "wal" && fdEndsWith(fd, point().match),
+                  [&] { return real(fd, buffer, count); });
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {

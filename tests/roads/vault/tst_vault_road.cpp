@@ -6,6 +6,8 @@
 #include "support/test_registry.h"
 #include "vault_test_support.h"
 
+#include "road_database.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -149,10 +151,22 @@ class VaultRoadTest : public RoadFixture {
         return windowPicture();
     }
 
-    // No plain copy anywhere a person or another program could read it.
+    QString inboxFolder() const { return QDir(vaultFolder()).filePath(QStringLiteral("inbox")); }
+    // No plain copy anywhere a person or another program could read it. The
+    // plain file goes once the item is committed, so just after the row shows
+    // in the vault it may still be going.
     void verifyNoPlainCopy() {
         QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
-        QCOMPARE(RoadHome::filesIn(QDir(vaultFolder()).filePath(QStringLiteral("inbox"))), QStringList());
+        static_cast<void>(
+            QTest::qWaitFor([&] { return RoadHome::filesIn(inboxFolder()).isEmpty(); }, roadBound(15000)));
+        QCOMPARE(RoadHome::filesIn(inboxFolder()), QStringList());
+    }
+    // The rows the vault committed, completed or not yet marked so.
+    int committedRows() const {
+        int count = 0;
+        for (const DownloadRow& row : rows())
+            count += row.url.startsWith(QStringLiteral("vault://"));
+        return count;
     }
 
 private Q_SLOTS:
@@ -262,6 +276,80 @@ private Q_SLOTS:
         ROAD_STEP(verifyNoPlainCopy());
         ROAD_STEP(stopApp());
         ROAD_STEP(verifyObjectsHoldTheClip(1));
+    }
+
+    // The app is killed with -9 while a download moves into the vault: while
+    // the object is being written, once it has its name, and after the
+    // commit before the plain file goes. Each time the database stays
+    // sound and the plain file waits in the inbox. After a restart and an
+    // unlock both this download and the next end in the vault as objects
+    // of the clip, and no half object is left. A move cut short before its
+    // commit runs again and leaves no plain file; one cut short after it is
+    // marked at the start as having kept its plain copy, which stays where
+    // it was for the person to see to, since the start never deletes a plain
+    // file it did not see the move finish with.
+    void killedWhileMovingIn_data() {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("writing the object") << QStringLiteral("wal:after:.vlt.tmp:2") << false;
+        QTest::newRow("the object named") << QStringLiteral("publish:after:{objects}:1") << false;
+        // The commit's own step back to the everyday sync comes right after it.
+        QTest::newRow("committed") << QStringLiteral("sql:before:PRAGMA synchronous = NORMAL:1") << true;
+    }
+    void killedWhileMovingIn() {
+        QFETCH(QString, point);
+        QFETCH(bool, committed);
+        ROAD_STEP(useVaultPresetHome());
+        ROAD_STEP(setUpVaultBeforeStart(0));
+        point.replace(QStringLiteral("{objects}"), QDir(vaultFolder()).filePath(QStringLiteral("objects")) + u'/');
+        const QString armedFile = m_work.filePath(QStringLiteral("armed"));
+        QFile::remove(armedFile);
+        QProcessEnvironment armed;
+        armed.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("KORVEL_KILL_SWITCH"));
+        armed.insert(QStringLiteral("KORVEL_KILL_AT"), point);
+        armed.insert(QStringLiteral("KORVEL_KILL_ARMED"), armedFile);
+        ROAD_STEP(startApp({}, armed));
+        const QString killed = clipUrl(QStringLiteral("killed"));
+        ROAD_STEP(startIntoVault(killed));
+        // The switch counts from the unlock on.
+        QFile arm(armedFile);
+        QVERIFY(arm.open(QIODevice::WriteOnly));
+        arm.close();
+        m_display->type(kPassphrase);
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(m_app->waitForExit(roadBound(120000)),
+                 qPrintable(QStringLiteral("the kill point was never reached:\n") + describe(rows())));
+        QCOMPARE(m_app->exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+        QCOMPARE(committedRows(), committed ? 1 : 0);
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
+        QCOMPARE(RoadHome::filesIn(inboxFolder()).size(), 1);
+
+        ROAD_STEP(startApp());
+        const QString next = clipUrl(QStringLiteral("next"));
+        ROAD_STEP(startIntoVault(next));
+        m_display->type(kPassphrase);
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(60000)), "the unlock dialog stayed open");
+        QVERIFY2(QTest::qWaitFor([&] { return vaultedRows() == 2; }, roadBound(120000)),
+                 qPrintable(QStringLiteral("the downloads never both reached the vault:\n") + describe(rows())));
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
+        if (committed) {
+            QCOMPARE(RoadHome::filesIn(inboxFolder()).size(), 1);
+            const auto marked = [&] {
+                return countRows(m_home->databaseFile(),
+                                 "SELECT COUNT(*) FROM vault_items WHERE status = 'publicCopyDeleteFailed'");
+            };
+            QVERIFY2(QTest::qWaitFor([&] { return marked() == 1; }, roadBound(15000)),
+                     qPrintable(QStringLiteral("items marked as keeping a plain copy: %1").arg(marked())));
+        } else {
+            ROAD_STEP(verifyNoPlainCopy());
+        }
+        ROAD_STEP(stopApp());
+        QCOMPARE(RoadHome::filesIn(QDir(vaultFolder()).filePath(QStringLiteral("tmp"))), QStringList());
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+        ROAD_STEP(verifyObjectsHoldTheClip(2));
     }
 };
 

@@ -5,8 +5,6 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/url/platform_detector.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace korvel {
 
@@ -30,12 +28,6 @@ HomeScreenPrompter::HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader 
     , m_snackBar(std::move(snackBar))
     , m_clipboard(std::move(clipboard))
 {
-}
-
-QCoro::Task<std::optional<QString>> HomeScreenPrompter::applicationClipboardText()
-{
-    const QString text = QGuiApplication::clipboard()->text();
-    co_return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 QString HomeScreenPrompter::text(const QString& key, const Arguments& arguments)

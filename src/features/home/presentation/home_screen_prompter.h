@@ -99,8 +99,6 @@ public:
     static QCoro::Task<bool> signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter);
 
     static QString text(const QString& key, const Arguments& arguments);
-    // The application clipboard's text, none when it holds none.
-    static QCoro::Task<std::optional<QString>> applicationClipboardText();
     AppSnackBar* snackBar() const { return m_snackBar ? m_snackBar() : nullptr; }
     const SnackBarSource& snackBarSource() const { return m_snackBar; }
 

@@ -15,6 +15,7 @@
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "features/source_browse/presentation/picker/source_picker_host.h"
 #include "features/source_browse/wiring/tiktok_profile_dialogs.h"
+#include "features/url_intake/presentation/clipboard_text_reader.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/youtube_search/presentation/youtube_search_sheet_opener.h"
@@ -86,8 +87,8 @@ const Provider<HomeScreenPrompter>
         const std::shared_ptr<const Clock> clock = ref.readShared(clockProvider);
         const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
         auto snackBar = [window] { return window->snackBar(); };
-        auto prompter =
-            std::make_shared<HomeScreenPrompter>(snackBar, &HomeScreenPrompter::applicationClipboardText);
+        const std::shared_ptr<ClipboardTextReader> clipboard = ref.readShared(clipboardTextReaderProvider);
+        auto prompter = std::make_shared<HomeScreenPrompter>(snackBar, [clipboard] { return clipboard->readText(); });
         prompter->setLoginDialogOpener([&container, window, timers, clock,
                                         snackBar](QString platform, QString loginUrl, bool explainFirst) {
             PlatformLoginDialogOptions options;

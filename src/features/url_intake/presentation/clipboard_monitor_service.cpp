@@ -1,35 +1,39 @@
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 
+#include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <stdexcept>
 
 namespace korvel {
+
+QtClipboardSource::QtClipboardSource(std::shared_ptr<ClipboardTextReader> reader, QObject* parent)
+    : ClipboardSource(parent)
+    , m_reader(std::move(reader)) {}
 
 void QtClipboardSource::start() {
     if (m_connection) {
         return;
     }
-    m_connection = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QtClipboardSource::read);
+    m_connection = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                           [this] { detach(read(), this); });
 }
 
 void QtClipboardSource::stop() { disconnect(std::exchange(m_connection, {})); }
 
-bool QtClipboardSource::isSecret(const QMimeData* data) {
-    static const QString hint = QStringLiteral("x-kde-passwordManagerHint");
-    return data && data->hasFormat(hint) && data->data(hint).trimmed() == "secret";
-}
-
-void QtClipboardSource::read() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || isSecret(data) || !data->hasText()) {
-        return;
+QCoro::Task<> QtClipboardSource::read() {
+    const Lifetime life(this);
+    const std::shared_ptr<ClipboardTextReader> reader = m_reader;
+    auto reading = reader->readText();
+    const std::optional<QString> text = co_await std::move(reading);
+    // A change read after the source stopped is no longer wanted.
+    if (life && m_connection && text) {
+        Q_EMIT changed(*text);
     }
-    Q_EMIT changed(data->text());
 }
 
 ClipboardMonitorService::ClipboardMonitorService(std::unique_ptr<ClipboardSource> source,

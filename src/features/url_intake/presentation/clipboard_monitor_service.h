@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "features/url_intake/presentation/clipboard_text_reader.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <memory>
 #include <optional>
-
-class QMimeData;
 
 namespace korvel {
 
@@ -26,19 +26,20 @@ Q_SIGNALS:
     void changed(const QString& text);
 };
 
-// The desktop clipboard. On X11 changes arrive while the window is in the
-// background; on Wayland only once the window has focus.
+// The desktop clipboard: Qt says when it changed, the reader reads it. On
+// X11 changes arrive while the window is in the background; on Wayland only
+// once the window has focus.
 class QtClipboardSource final : public ClipboardSource {
     Q_OBJECT
 public:
-    using ClipboardSource::ClipboardSource;
+    explicit QtClipboardSource(std::shared_ptr<ClipboardTextReader> reader = std::make_shared<ClipboardTextReader>(),
+                               QObject* parent = nullptr);
     void start() override;
     void stop() override;
-    // Contents marked "x-kde-passwordManagerHint: secret" are skipped.
-    static bool isSecret(const QMimeData* data);
 
 private:
-    void read();
+    QCoro::Task<> read();
+    std::shared_ptr<ClipboardTextReader> m_reader;
     QMetaObject::Connection m_connection;
 };
 

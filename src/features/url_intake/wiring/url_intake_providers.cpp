@@ -70,10 +70,16 @@ const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider(QStringLiteral("urlF
                                                                  return std::make_shared<UrlFieldErrorNotifier>();
                                                              });
 
+const Provider<ClipboardTextReader> clipboardTextReaderProvider(QStringLiteral("clipboardTextReaderProvider"),
+                                                                [](ProviderRef&) {
+                                                                    return ClipboardTextReader::forThisDesktop();
+                                                                });
+
 const Provider<ClipboardMonitorService>
     clipboardMonitorServiceProvider(QStringLiteral("clipboardMonitorServiceProvider"), [](ProviderRef& ref) {
-        auto monitor =
-            std::make_shared<ClipboardMonitorService>(std::make_unique<QtClipboardSource>(), ref.readShared(clockProvider));
+        auto monitor = std::make_shared<ClipboardMonitorService>(
+            std::make_unique<QtClipboardSource>(ref.readShared(clipboardTextReaderProvider)),
+            ref.readShared(clockProvider));
         ClipboardMonitorService* raw = monitor.get();
         ref.onDispose([raw] { raw->dispose(); });
         return monitor;

@@ -10,6 +10,7 @@ namespace korvel {
 class ClipboardMonitorService;
 class ClipboardPreviewCoordinator;
 class ClipboardRadarNotifier;
+class ClipboardTextReader;
 class DownloadRoad;
 class HomeDownloadController;
 class HomeDownloadPrompter;
@@ -37,6 +38,9 @@ extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
 extern const Provider<TikTokDownloadProfileRepository> tiktokDownloadProfileRepositoryProvider;
 extern const Provider<TikTokDownloadProfileNotifier> tiktokDownloadProfileProvider;
 
+// The clipboard's text, read off the GUI thread on X11; the watcher and the
+// home screen's checks share it.
+extern const Provider<ClipboardTextReader> clipboardTextReaderProvider;
 // The clipboard watcher shared by floating capture and the radar.
 extern const Provider<ClipboardMonitorService> clipboardMonitorServiceProvider;
 // Light previews of URLs; until a preview service is bound a preview carries

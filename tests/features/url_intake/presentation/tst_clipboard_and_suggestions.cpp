@@ -205,10 +205,10 @@ private Q_SLOTS:
         QMimeData secret;
         secret.setText(u"hunter2"_s);
         secret.setData(u"x-kde-passwordManagerHint"_s, "secret");
-        QVERIFY(QtClipboardSource::isSecret(&secret));
+        QVERIFY(ClipboardTextReader::isSecret(&secret));
         QMimeData plain;
         plain.setText(u"https://vimeo.com/1"_s);
-        QVERIFY(!QtClipboardSource::isSecret(&plain));
+        QVERIFY(!ClipboardTextReader::isSecret(&plain));
 
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QSKIP("needs a GUI application for the system clipboard");

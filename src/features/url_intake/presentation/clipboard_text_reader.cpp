@@ -1,0 +1,38 @@
+#include "features/url_intake/presentation/clipboard_text_reader.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace korvel {
+
+ClipboardTextReader::ClipboardTextReader(std::unique_ptr<X11ClipboardReader> x11)
+    : m_x11(std::move(x11)) {}
+
+ClipboardTextReader::~ClipboardTextReader() = default;
+
+std::shared_ptr<ClipboardTextReader> ClipboardTextReader::forThisDesktop() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return std::make_shared<ClipboardTextReader>(X11ClipboardReader::connect());
+    return std::make_shared<ClipboardTextReader>();
+}
+
+bool ClipboardTextReader::isSecret(const QMimeData* data) {
+    static const QString hint = QStringLiteral("x-kde-passwordManagerHint");
+    return data && data->hasFormat(hint) && data->data(hint).trimmed() == "secret";
+}
+
+QCoro::Task<std::optional<QString>> ClipboardTextReader::readText() {
+    std::optional<QString> text;
+    if (m_x11) {
+        auto reading = m_x11->readText();
+        text = co_await std::move(reading);
+    } else if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && !isSecret(data) && data->hasText()) {
+        text = data->text();
+    }
+    if (text && text->isEmpty())
+        text.reset();
+    co_return text;
+}
+
+} // namespace korvel
