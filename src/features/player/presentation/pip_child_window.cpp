@@ -145,7 +145,7 @@ void PipChildWindow::watchWindow() {
     });
 }
 
-QCoro::Task<> PipChildWindow::openRequest(const DesktopPipLaunchRequest& request) {
+QCoro::Task<> PipChildWindow::openRequest(DesktopPipLaunchRequest request) {
     const std::shared_ptr<MpvPlayer> player = m_player;
     auto opening = player->open(request.sourcePath);
     co_await std::move(opening);
