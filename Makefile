@@ -66,10 +66,13 @@ package: build
 
 # The sanitized folder compiles like the one `make test` builds (unity units,
 # -Og) and holds no benchmarks. CI builds and runs the core and engine tests;
-# every program takes a cold build of about 37 minutes on 4 jobs of a busy
-# machine and some 11 GB of disk (cmake/sanitizers.cmake says what keeps it
-# small). The road suites pass under it too, one at a time: sanitized, the
-# roads take about 4 minutes, the playback road 1.5 and kill_anywhere 7.
+# every program takes a cold build of about 39 minutes on 3 jobs of a busy
+# machine and some 13 GB of disk (cmake/sanitizers.cmake says what keeps it
+# small), and every program but the roads then runs in under 7 minutes on 3
+# jobs, the packaging check the longest of them. The road suites run under it
+# too, one at a time: sanitized, the ten road programs take about 20 minutes
+# (the roads 2.5, the playback, settings and vault roads about 4 each) and
+# kill_anywhere 5.
 asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \

@@ -117,8 +117,9 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
         m_hasChild = true;
         connect(child, &QObject::destroyed, this, &DesktopPipWindowService::windowListChanged);
         child->start(m_options.view);
-        auto waiting = withTimeLimit(latchOpened(ready), readyLimit, m_options.timers);
-        co_await std::move(waiting);
+        auto waiting = latchOpenedWithin(ready, readyLimit, m_options.timers);
+        if (!co_await std::move(waiting))
+            throw ProcessTimeoutException(readyLimit);
         if (!self)
             co_return;
         if (m_readyFailure)
@@ -305,11 +306,8 @@ QCoro::Task<> DesktopPipWindowService::waitForWindowChange(std::chrono::millisec
     Lifetime life(this);
     auto change = std::make_shared<Latch>();
     m_windowChange = change;
-    try {
-        auto waiting = withTimeLimit(latchOpened(change), limit, m_options.timers);
-        co_await std::move(waiting);
-    } catch (const ProcessTimeoutException&) {
-    }
+    auto waiting = latchOpenedWithin(change, limit, m_options.timers);
+    co_await std::move(waiting);
     if (!life)
         co_return;
     if (m_windowChange == change)

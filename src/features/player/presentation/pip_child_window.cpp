@@ -2,11 +2,9 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
-#include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/process/latch.h"
-#include "core/utils/process/process_errors.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/hardware_decode.h"
 #include "features/playback_state/player_safety.h"
@@ -147,7 +145,7 @@ void PipChildWindow::watchWindow() {
     });
 }
 
-QCoro::Task<> PipChildWindow::openRequest(const DesktopPipLaunchRequest& request) {
+QCoro::Task<> PipChildWindow::openRequest(DesktopPipLaunchRequest request) {
     const std::shared_ptr<MpvPlayer> player = m_player;
     auto opening = player->open(request.sourcePath);
     co_await std::move(opening);
@@ -227,11 +225,8 @@ QCoro::Task<> PipChildWindow::waitForFirstFrame() {
         renderer, &MpvVideoRenderer::frameReady, drawn.get(), [drawn] { drawn->open(); },
         Qt::QueuedConnection);
     connect(renderer, &QObject::destroyed, drawn.get(), [drawn] { drawn->open(); });
-    try {
-        auto waiting = withTimeLimit(latchOpened(drawn), m_options.firstFrameLimit, m_options.timers);
-        co_await std::move(waiting);
-    } catch (const ProcessTimeoutException&) {
-    }
+    auto waiting = latchOpenedWithin(drawn, m_options.firstFrameLimit, m_options.timers);
+    co_await std::move(waiting);
 }
 
 void PipChildWindow::failStart(const QString& message) {

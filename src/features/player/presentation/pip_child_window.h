@@ -103,7 +103,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> initialize();
     QCoro::Task<> waitForFirstFrame();
-    QCoro::Task<> openRequest(const DesktopPipLaunchRequest& request);
+    QCoro::Task<> openRequest(DesktopPipLaunchRequest request);
     QCoro::Task<> seekToRequestedPosition(qint64 positionMs);
     QCoro::Task<DesktopPipPlaybackState> replacePlayback(DesktopPipLaunchRequest request);
     void configureWindow(std::optional<QPointF> hostWindowCenter);
