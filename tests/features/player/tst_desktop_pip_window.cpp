@@ -93,8 +93,8 @@ struct ChildFixture {
 
 // Runs the loop and the manual timers until the condition holds, within a
 // bound: the player itself answers in real time.
-template <class Condition> void driveUntil(ManualTimerSource& timers, Condition done) {
-    QTest::qWaitFor(
+template <class Condition> bool driveUntil(ManualTimerSource& timers, Condition done) {
+    return QTest::qWaitFor(
         [&] {
             timers.advance(std::chrono::milliseconds(10));
             return done();
@@ -271,8 +271,7 @@ private Q_SLOTS:
     void quickMovesSendOneBoundsReport() {
         const auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
         ChildFixture pip(desktopPipWindowArgumentsText(plainRequest(playerClip()), std::nullopt), timers);
-        driveUntil(*timers, [&] { return pip.child && pip.child->hostReady(); });
-        QVERIFY(pip.child && pip.child->hostReady());
+        QVERIFY(driveUntil(*timers, [&] { return pip.child && pip.child->hostReady(); }));
         const int before = pip.count(QStringLiteral("pipBounds"));
         QQuickWindow* window = pip.child->window();
         QSignalSpy moves(window, &QWindow::xChanged);
