@@ -220,8 +220,8 @@ AppDialog {
         id: datePopup
         objectName: "schedule-date-popup"
         parent: T.Overlay.overlay
-        x: Math.round((parent.width - width) / 2)
-        y: Math.round((parent.height - height) / 2)
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? Math.round((parent.height - height) / 2) : 0
         modal: true
         padding: 16
         // The templates leave the implicit size to the style.
@@ -318,8 +318,8 @@ AppDialog {
         id: timePopup
         objectName: "schedule-time-popup"
         parent: T.Overlay.overlay
-        x: Math.round((parent.width - width) / 2)
-        y: Math.round((parent.height - height) / 2)
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? Math.round((parent.height - height) / 2) : 0
         modal: true
         padding: 16
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
