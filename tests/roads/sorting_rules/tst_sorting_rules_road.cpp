@@ -63,9 +63,9 @@ class SortingRulesRoadTest : public RoadFixture {
         m_display->key(QStringLiteral("Tab"));
         const QImage beforePattern = windowPicture();
         m_display->type(pattern);
-        // The preview under the template follows the typing.
+        // The typed template shows in its field before Enter takes the form.
         QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforePattern && screenSettled(); }, roadBound(10000)),
-                 "the dialog did not follow the typed template");
+                 "the typed template never showed");
         saveShot(QStringLiteral("sorting-rule-dialog-") + name);
         m_display->key(QStringLiteral("Return"));
         QVERIFY2(QTest::qWaitFor([&] { return preferencesText().contains(name); }, roadBound(15000)),
