@@ -82,14 +82,14 @@ struct Screen {
     std::unique_ptr<SortingRulesScreenModel> model;
     std::unique_ptr<QQuickView> view;
 
-    explicit Screen(QList<SortingRule> rules, bool dark = false) {
+    explicit Screen(QList<SortingRule> rules, bool dark = false, QSize size = QSize(900, 560)) {
         store->stored = std::move(rules);
         notifier = std::make_shared<SortingRulesNotifier>(store);
         waitTask(notifier->loaded());
         model = std::make_unique<SortingRulesScreenModel>(notifier, clock, QStringLiteral("/home/me/Videos"));
         view = makeView(kScene, {{QStringLiteral("dark"), dark},
                                  {QStringLiteral("rules"), QVariant::fromValue(model.get())}},
-                        QSize(900, 560));
+                        size);
     }
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
     QObject* screen() const { return findAnywhere(*view, QStringLiteral("screen")); }
@@ -163,6 +163,23 @@ private Q_SLOTS:
     }
 
     // Editing keeps the rule's id, order and switch; cancelling saves nothing.
+    // At the size the main window opens with, the preview line shows under
+    // the template as it is typed, not below the dialog's fold.
+    void thePreviewShowsAtTheWindowsOpeningSize() {
+        Screen s({}, false, QSize(1152, 720));
+        click(s.item(QStringLiteral("sorting-rules-empty-add")));
+        QVERIFY(openedDialog(*s.view, QStringLiteral("sorting-rule-dialog")));
+        typeIn(*s.view, s.item(QStringLiteral("sorting-rule-template")), QStringLiteral("{title}"));
+        QQuickItem* preview = s.item(QStringLiteral("sorting-rule-preview"));
+        QTRY_VERIFY(preview->isVisible());
+        QQuickItem* clipper = preview->parentItem();
+        while (clipper && !clipper->clip())
+            clipper = clipper->parentItem();
+        QVERIFY(clipper);
+        const QRectF shown = clipper->mapRectToScene(QRectF(0, 0, clipper->width(), clipper->height()));
+        QTRY_VERIFY2(shown.contains(preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()))),
+                     "the preview is below the dialog's fold");
+    }
     void editingAndCancelling() {
         SortingRule off = rule(QStringLiteral("b"), 1);
         off.isEnabled = false;

@@ -34,6 +34,15 @@ class NotesRoadTest : public RoadFixture {
         saveShot(step + QStringLiteral("-editor"));
     }
 
+    // A fresh home where the clip at `url` was downloaded, its row first in the list.
+    void downloadClip(const QString& url) {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -44,12 +53,8 @@ private Q_SLOTS:
     void cleanup() { finishRoad(); }
 
     void aNoteOutlivesARestart() {
-        ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(startApp());
         const QString url = m_server.baseUrl() + QStringLiteral("/notes/clip.mp4");
-        ROAD_STEP(startFromUrlField(url));
-        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        ROAD_STEP(downloadClip(url));
 
         ROAD_STEP(openNoteEditor(QStringLiteral("notes-first")));
         m_display->type(QStringLiteral("Keep for the trip"));
@@ -67,6 +72,36 @@ private Q_SLOTS:
         ROAD_STEP(openNoteEditor(QStringLiteral("notes-after-restart")));
         QCOMPARE(findRow(url).userNote, QStringLiteral("Keep for the trip"));
         m_display->key(QStringLiteral("Escape"));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)));
+    }
+
+    // The note holds 200 UTF-16 units. An emoji (two units) typed as the
+    // 199th and 200th is kept whole and the key after it is refused; typed
+    // one unit later, the emoji is refused whole, never half of it stored,
+    // and the one-unit key after it still takes the last place.
+    void aNoteEndsAtTwoHundredUnitsWithoutHalfAnEmoji_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("stored");
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("emoji fills the last two") << 198 << QString(198, u'a') + emoji;
+        QTest::newRow("emoji one past the end") << 199 << QString(199, u'a') + u'x';
+    }
+    void aNoteEndsAtTwoHundredUnitsWithoutHalfAnEmoji() {
+        QFETCH(int, before);
+        QFETCH(QString, stored);
+        const QString url = m_server.baseUrl() + QStringLiteral("/notes/%1/clip.mp4").arg(before);
+        ROAD_STEP(downloadClip(url));
+        ROAD_STEP(openNoteEditor(QStringLiteral("notes-emoji-%1").arg(before)));
+        m_display->type(QString(before, u'a'));
+        m_display->type(QStringLiteral("\U0001F600"));
+        m_display->type(QStringLiteral("x"));
+        saveShot(QStringLiteral("notes-emoji-%1-typed").arg(before));
+        m_display->key(QStringLiteral("ctrl+Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return !findRow(url).userNote.isEmpty(); }, roadBound(15000)), "no note was stored");
+        const QString note = findRow(url).userNote;
+        QVERIFY2(note == stored, qPrintable(QStringLiteral("stored %1 units ending in %2")
+                                                .arg(note.size())
+                                                .arg(QString::number(note.isEmpty() ? 0 : note.back().unicode(), 16))));
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)));
     }
 };

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <csignal>
 
 using namespace korvel::test;
 
@@ -19,6 +21,12 @@ class SortingRulesRoadTest : public RoadFixture {
     static constexpr QPoint downloadsEntry{360, 216};
     static constexpr QPoint sortingRulesLink{800, 572};
     static constexpr QPoint emptyAddButton{695, 476};
+    // Once a rule is there: the top bar's add button, and the cards of the
+    // list, each with its drag handle at its left end.
+    static constexpr QPoint addButton{1083, 66};
+    static constexpr int handleX = 274;
+    static constexpr int firstCardY = 212;
+    static constexpr int cardStep = 72;
 
     double m_clipSeconds = 0;
 
@@ -31,6 +39,46 @@ class SortingRulesRoadTest : public RoadFixture {
         const QImage before = windowPicture();
         m_display->click(m_app->at(at.x(), at.y()));
         return QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000));
+    }
+
+    // Ctrl+comma, the Downloads page and its sorting rules link.
+    void openSortingRules(const QString& shot) {
+        const QImage home = windowPicture();
+        m_display->key(QStringLiteral("ctrl+comma"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != home && screenSettled(); }, roadBound(15000)),
+                 "Ctrl+comma opened nothing");
+        QVERIFY2(clickAndSettle(downloadsEntry), "the Downloads entry showed no other page");
+        saveShot(shot + QStringLiteral("-link"));
+        QVERIFY2(clickAndSettle(sortingRulesLink), "the sorting rules link opened nothing");
+        saveShot(shot);
+    }
+    // The add dialog, opened by `button`: the name, four fields on, the
+    // folder, then the name template; Enter stores the rule.
+    void addRule(QPoint button, const QString& name, const QString& folder, const QString& pattern) {
+        QVERIFY2(clickAndSettle(button), "the add button opened no dialog");
+        m_display->type(name);
+        for (int field = 0; field < 4; ++field)
+            m_display->key(QStringLiteral("Tab"));
+        m_display->type(folder);
+        m_display->key(QStringLiteral("Tab"));
+        const QImage beforePattern = windowPicture();
+        m_display->type(pattern);
+        // The typed template shows in its field before Enter takes the form.
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != beforePattern && screenSettled(); }, roadBound(10000)),
+                 "the typed template never showed");
+        saveShot(QStringLiteral("sorting-rule-dialog-") + name);
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return preferencesText().contains(name); }, roadBound(15000)),
+                 qPrintable(QStringLiteral("the rule was not stored: ") + name));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(10000)));
+    }
+    // The rules' names in their stored order.
+    QStringList storedOrder(const QStringList& names) const {
+        const QString text = preferencesText();
+        QStringList order = names;
+        std::sort(order.begin(), order.end(),
+                  [&](const QString& a, const QString& b) { return text.indexOf(a) < text.indexOf(b); });
+        return order;
     }
 
 private Q_SLOTS:
@@ -46,30 +94,9 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
-        const QImage home = windowPicture();
-        m_display->key(QStringLiteral("ctrl+comma"));
-        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != home && screenSettled(); }, roadBound(15000)),
-                 "Ctrl+comma opened nothing");
-        QVERIFY2(clickAndSettle(downloadsEntry), "the Downloads entry showed no other page");
-        saveShot(QStringLiteral("sorting-settings-link"));
-        QVERIFY2(clickAndSettle(sortingRulesLink), "the sorting rules link opened nothing");
-        saveShot(QStringLiteral("sorting-rules-empty"));
-
-        QVERIFY2(clickAndSettle(emptyAddButton), "the add button opened no dialog");
+        ROAD_STEP(openSortingRules(QStringLiteral("sorting-rules-empty")));
         const QString folder = QDir(m_home->root()).filePath(QStringLiteral("Sorted clips"));
-        m_display->type(QStringLiteral("Local clips"));
-        for (int field = 0; field < 4; ++field)
-            m_display->key(QStringLiteral("Tab"));
-        m_display->type(folder);
-        m_display->key(QStringLiteral("Tab"));
-        m_display->type(QStringLiteral("{title} sorted"));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-        saveShot(QStringLiteral("sorting-rule-dialog"));
-        m_display->key(QStringLiteral("Return"));
-        QVERIFY2(QTest::qWaitFor([&] { return preferencesText().contains(QStringLiteral("Local clips")); },
-                                 roadBound(15000)),
-                 "the rule was not stored");
-        QVERIFY(QTest::qWaitFor([&] { return !modalShowing() && screenSettled(); }, roadBound(10000)));
+        ROAD_STEP(addRule(emptyAddButton, QStringLiteral("Local clips"), folder, QStringLiteral("{title} sorted")));
         saveShot(QStringLiteral("sorting-rules-one"));
 
         const QString url = m_server.baseUrl() + QStringLiteral("/sorting/clip.mp4");
@@ -83,6 +110,46 @@ private Q_SLOTS:
                                 roadBound(20000)));
         QCOMPARE(completedFile(url, m_clipSeconds), file);
         saveShot(QStringLiteral("sorting-download-done"));
+    }
+
+    // Three rules; the person drags the first card by its handle below the
+    // third, and after a kill -9 the rules are in the dragged order.
+    void aDraggedRuleKeepsItsPlaceOverAKill() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(openSortingRules(QStringLiteral("sorting-order-empty")));
+        const QStringList names{QStringLiteral("Rule one"), QStringLiteral("Rule two"), QStringLiteral("Rule three")};
+        for (int rule = 0; rule < names.size(); ++rule)
+            ROAD_STEP(addRule(rule == 0 ? emptyAddButton : addButton, names[rule],
+                              QDir(m_home->root()).filePath(names[rule]), QStringLiteral("{title}")));
+        QCOMPARE(storedOrder(names), names);
+        saveShot(QStringLiteral("sorting-order-three"));
+
+        const auto move = [this](int y) {
+            const QPoint at = m_app->at(handleX, y);
+            m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        };
+        move(firstCardY);
+        QTest::qWait(200);
+        m_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int y = firstCardY + 8; y <= firstCardY + 2 * cardStep + 24; y += 8) {
+            move(y);
+            QTest::qWait(20);
+        }
+        m_display->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        const QStringList dragged{names[1], names[2], names[0]};
+        QVERIFY2(QTest::qWaitFor([&] { return storedOrder(names) == dragged; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("stored order: ") + storedOrder(names).join(u", ")));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("sorting-order-dragged"));
+
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        QCOMPARE(storedOrder(names), dragged);
+        ROAD_STEP(openSortingRules(QStringLiteral("sorting-order-after-restart")));
     }
 };
 

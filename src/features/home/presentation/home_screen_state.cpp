@@ -882,6 +882,19 @@ void HomeScreenState::applyClipboardText(const QString& text)
     m_lastAppliedClipboardText = normalized;
     m_header->setAutoPasteActive(true);
     m_radar->previewUrl(normalized);
+    if (Validators::isDownloadableUrl(normalized))
+        detach(rememberClipboardUrl(m_container.readShared(extractionHistoryProvider), normalized), this);
+}
+
+// A copied link enters the drawer's history at once, without holding up the field.
+QCoro::Task<> HomeScreenState::rememberClipboardUrl(std::shared_ptr<ExtractionHistoryNotifier> history, QString url)
+{
+    try {
+        auto remembering = history->rememberClipboardUrl(std::move(url));
+        co_await std::move(remembering);
+    } catch (...) {
+        logDebug(QStringLiteral("Clipboard history save failed: ") + LogError(std::current_exception()).text());
+    }
 }
 
 QCoro::Task<std::optional<QString>> HomeScreenState::readClipboardForUserAction()

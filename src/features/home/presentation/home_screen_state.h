@@ -41,6 +41,7 @@ class PlayerScreens;
 class ClipboardRadarNotifier;
 class DesktopFiles;
 class DownloadsNotifier;
+class ExtractionHistoryNotifier;
 class FilterNotifier;
 class HomeDownloadController;
 class HomeHeaderFieldServices;
@@ -216,6 +217,7 @@ private:
     void syncRadar();
     void onRadarChanged();
     void applyClipboardText(const QString& text);
+    static QCoro::Task<> rememberClipboardUrl(std::shared_ptr<ExtractionHistoryNotifier> history, QString url);
     void checkClipboardLater(std::optional<QString> observed);
     QCoro::Task<std::optional<QString>> readClipboardForUserAction();
     QCoro::Task<> openCurrentUrlInBrowser();

@@ -18,7 +18,6 @@ AppDialog {
     objectName: "sorting-rule-dialog"
     title: L10n.tr.text(dialog.model.editing ? "sortingRules.editRule" : "sortingRules.addRule")
     maximumWidth: 480
-    height: Math.min(implicitHeight, (parent ? parent.height : implicitHeight) * 0.7)
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     onOpened: nameField.forceActiveFocus()
     onClosed: dialog.model.dismiss()

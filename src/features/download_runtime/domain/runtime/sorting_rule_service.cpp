@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 
 namespace korvel {
 
@@ -62,8 +63,14 @@ QCoro::Task<> copyAcrossVolumes(QString source, QString candidate)
                                                         .arg(QCoreApplication::applicationPid())
                                                         .arg(g_copyCounter.fetch_add(1)));
     auto copying = [source, temporary] {
-        if (!QFile::copy(source, temporary))
-            throw FileSystemException(QStringLiteral("Copy failed"), temporary, osErrorFromErrno("copy", errno));
+        // The kernel copies (sendfile): a copy through a small user buffer
+        // takes several times as long as cp for a large download.
+        std::error_code error;
+        if (!std::filesystem::copy_file(QFile::encodeName(source).toStdString(),
+                                        QFile::encodeName(temporary).toStdString(), error)) {
+            throw FileSystemException(QStringLiteral("Copy failed"), temporary,
+                                      osErrorFromErrno("copy", error ? error.value() : EIO));
+        }
         if (QFileInfo(temporary).size() != QFileInfo(source).size())
             throw FileSystemException(QStringLiteral("Incomplete copy"), temporary, OsError{});
         return true;

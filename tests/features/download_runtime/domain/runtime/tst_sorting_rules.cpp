@@ -182,10 +182,15 @@ private Q_SLOTS:
             QSKIP("no second volume");
         QTemporaryDir source;
         QTemporaryDir other(QStringLiteral("/dev/shm/korvel-sorting-XXXXXX"));
-        touch(source.filePath("v.mp4"), QByteArray(100000, 'v'));
+        QByteArray bytes(300000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 % 251);
+        touch(source.filePath("v.mp4"), bytes);
         const QString moved = waitTask(SortingRuleService().applyRule(download(source.path(), "v.mp4"), rule("r", 0, other.path())));
         QCOMPARE(moved, other.filePath("v.mp4"));
-        QCOMPARE(QFileInfo(moved).size(), 100000);
+        QFile copied(moved);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QVERIFY(copied.readAll() == bytes);
         QVERIFY(!QFile::exists(source.filePath("v.mp4")));
         QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
