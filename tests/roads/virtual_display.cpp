@@ -1,5 +1,7 @@
 #include "virtual_display.h"
 
+#include "support/ends_with_test.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -63,6 +65,7 @@ QImage fromXwd(const QByteArray& dump) {
 VirtualDisplay::VirtualDisplay() {
     // The server picks a free display and writes its number on standard output.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithTheTest(m_server);
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),

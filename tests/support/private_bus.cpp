@@ -1,9 +1,12 @@
 #include "support/private_bus.h"
 
+#include "support/ends_with_test.h"
+
 namespace korvel::test {
 
 PrivateBus::PrivateBus()
 {
+    endWithTheTest(m_daemon);
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     if (!m_daemon.waitForStarted())
