@@ -12,5 +12,8 @@ namespace korvel::l10n {
 // as itself.
 std::function<QString(const QString& key)> translationLookup();
 std::function<QString(const QString& key, const QMap<QString, QString>& arguments)> namedTranslationLookup();
+// The form the current language's plural rules give the count.
+std::function<QString(const QString& key, qint64 count, const QMap<QString, QString>& arguments)>
+countedTranslationLookup();
 
 } // namespace korvel::l10n

@@ -1,5 +1,8 @@
 #include "core/platform/desktop/x11_clipboard_reader.h"
 
+#include "core/logging/app_logger.h"
+#include "core/platform/desktop/xcb_reply.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -8,7 +11,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace korvel {
@@ -17,11 +19,6 @@ namespace {
 
 // A text that needs more is no link list a person pasted.
 constexpr quint32 kMaxTextBytes = 16u * 1024u * 1024u;
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T> using XReply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 
@@ -72,21 +69,21 @@ public:
 
 private:
     xcb_atom_t atom(const char* name) {
-        const XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : XCB_ATOM_NONE;
     }
 
     // Answers to an earlier read that gave up must not pass for this one's.
     void dropPendingEvents() {
-        while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+        while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
         }
     }
 
     // The next event, or none once the bound has passed or the connection broke.
-    XReply<xcb_generic_event_t> nextEvent(const QDeadlineTimer& bound) {
+    XcbReply<xcb_generic_event_t> nextEvent(const QDeadlineTimer& bound) {
         for (;;) {
-            if (XReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)})
+            if (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)})
                 return event;
             if (xcb_connection_has_error(m_connection) || bound.hasExpired())
                 return nullptr;
@@ -98,7 +95,7 @@ private:
     // Takes the property's value, deleting it, which tells an owner sending
     // in increments to send the next part. Its type goes to `type`.
     std::optional<QByteArray> takeProperty(xcb_atom_t* type) {
-        const XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection,
             xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxTextBytes / 4),
             nullptr));
@@ -113,7 +110,7 @@ private:
         xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
         xcb_flush(m_connection);
         for (;;) {
-            const XReply<xcb_generic_event_t> event = nextEvent(bound);
+            const XcbReply<xcb_generic_event_t> event = nextEvent(bound);
             if (!event)
                 return std::nullopt;
             if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
@@ -135,7 +132,7 @@ private:
     std::optional<QByteArray> receiveIncrements(const QDeadlineTimer& bound) {
         QByteArray whole;
         for (;;) {
-            const XReply<xcb_generic_event_t> event = nextEvent(bound);
+            const XcbReply<xcb_generic_event_t> event = nextEvent(bound);
             if (!event)
                 return std::nullopt;
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -184,7 +181,12 @@ X11ClipboardReader::~X11ClipboardReader() { m_thread.waitForDone(); }
 
 QCoro::Task<std::optional<QString>> X11ClipboardReader::readText() {
     auto read = [connection = m_connection, bound = m_bound] {
-        return connection->readText(QDeadlineTimer(bound));
+        const QDeadlineTimer deadline(bound);
+        std::optional<QString> text = connection->readText(deadline);
+        if (!text && deadline.hasExpired())
+            appLogger().warning(QStringLiteral("Clipboard read given up: its owner gave no answer within %1 ms")
+                                    .arg(bound.count()));
+        return text;
     };
     QFuture<std::optional<QString>> reading = QtConcurrent::run(&m_thread, std::move(read));
     co_return co_await reading;

@@ -28,8 +28,8 @@ public:
 
     // None when the clipboard has no owner or no text, when a password
     // manager marked it "x-kde-passwordManagerHint: secret", or when its
-    // owner did not give the whole text within the bound. Reads run one at
-    // a time in call order.
+    // owner did not give the whole text within the bound (which the log
+    // tells). Reads run one at a time in call order.
     QCoro::Task<std::optional<QString>> readText();
 
     class Connection;

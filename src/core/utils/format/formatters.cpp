@@ -1,6 +1,7 @@
 #include "core/utils/format/formatters.h"
 
 #include <QRegularExpression>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -28,9 +29,11 @@ std::optional<QDateTime> parseIso(const QString& text)
 
 } // namespace
 
-Formatters::Formatters(QLocale locale, NamedTextLookup tr, std::shared_ptr<const Clock> clock)
+Formatters::Formatters(QLocale locale, NamedTextLookup tr, std::shared_ptr<const Clock> clock,
+                       CountedTextLookup counted)
     : m_locale(std::move(locale))
     , m_tr(std::move(tr))
+    , m_counted(std::move(counted))
     , m_clock(std::move(clock))
 {
 }
@@ -80,12 +83,14 @@ QString Formatters::formatDuration(Microseconds duration) const
 
 QString Formatters::countText(const QString& key, qint64 count) const
 {
-    return m_tr(key, {{u"count"_s, QString::number(count)}});
+    return m_counted(key, count, {{u"count"_s, QString::number(count)}});
 }
 
 QString Formatters::formatRelativeTime(const QDateTime& dateTime) const
 {
     using namespace std::chrono;
+    if (!m_counted)
+        throw std::logic_error("Formatters::formatRelativeTime needs a counted text lookup");
     const Instant now = m_clock->now();
     const Instant then = fromDateTime(dateTime);
     const bool future = then > now;

@@ -5,8 +5,6 @@
 #include "core/utils/url/url_normalizer.h"
 #include "core/utils/url/validators.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <stdexcept>
 
 namespace korvel {
@@ -19,8 +17,7 @@ void QtClipboardSource::start() {
     if (m_connection) {
         return;
     }
-    m_connection = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-                           [this] { detach(read(), this); });
+    m_connection = m_reader->connectChanges(this, [this] { detach(read(), this); });
 }
 
 void QtClipboardSource::stop() { disconnect(std::exchange(m_connection, {})); }

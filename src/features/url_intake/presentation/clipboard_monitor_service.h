@@ -26,7 +26,7 @@ Q_SIGNALS:
     void changed(const QString& text);
 };
 
-// The desktop clipboard: Qt says when it changed, the reader reads it. On
+// The desktop clipboard: the reader says when it changed and reads it. On
 // X11 changes arrive while the window is in the background; on Wayland only
 // once the window has focus.
 class QtClipboardSource final : public ClipboardSource {

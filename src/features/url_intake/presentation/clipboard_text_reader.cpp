@@ -6,15 +6,23 @@
 
 namespace korvel {
 
-ClipboardTextReader::ClipboardTextReader(std::unique_ptr<X11ClipboardReader> x11)
-    : m_x11(std::move(x11)) {}
+ClipboardTextReader::ClipboardTextReader(std::unique_ptr<X11ClipboardReader> x11,
+                                         std::unique_ptr<X11ClipboardChanges> changes)
+    : m_x11(std::move(x11))
+    , m_changes(std::move(changes)) {}
 
 ClipboardTextReader::~ClipboardTextReader() = default;
 
 std::shared_ptr<ClipboardTextReader> ClipboardTextReader::forThisDesktop() {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return std::make_shared<ClipboardTextReader>(X11ClipboardReader::connect());
+        return std::make_shared<ClipboardTextReader>(X11ClipboardReader::connect(), X11ClipboardChanges::watch());
     return std::make_shared<ClipboardTextReader>();
+}
+
+QMetaObject::Connection ClipboardTextReader::connectChanges(QObject* context, std::function<void()> onChange) const {
+    if (m_changes)
+        return QObject::connect(m_changes.get(), &X11ClipboardChanges::changed, context, std::move(onChange));
+    return QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, context, std::move(onChange));
 }
 
 bool ClipboardTextReader::isSecret(const QMimeData* data) {
