@@ -1,6 +1,7 @@
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
 #include "features/playlists/domain/youtube_watch_url.h"
@@ -223,21 +224,16 @@ QCoro::Task<PlaylistVideo> YouTubePlaylistNotifier::resolvePinnedVideo(QString v
                                                                         PlaylistListingAuthentication authentication,
                                                                         std::optional<QString> proxyUrl)
 {
-    std::exception_ptr failure;
-    std::optional<PlaylistVideo> resolved;
-    try {
-        auto extracting = m_deps.extractVideo(youtubeWatchPageUrl(videoId), std::move(authentication), proxyUrl);
-        resolved = co_await std::move(extracting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().warning(u"[Playlist] Could not resolve current video "_s + videoId, LogError(failure));
+    auto extracting = m_deps.extractVideo(youtubeWatchPageUrl(videoId), std::move(authentication), proxyUrl);
+    Caught<PlaylistVideo> resolved = co_await caught(std::move(extracting));
+    if (resolved.isFailure()) {
+        appLogger().warning(u"[Playlist] Could not resolve current video "_s + videoId,
+                            LogError(resolved.exceptionOrNull()));
         co_return unavailablePinnedVideo(videoId);
     }
-    if (resolved->id.trimmed() != videoId)
+    if (resolved.dataOrThrow().id.trimmed() != videoId)
         co_return unavailablePinnedVideo(videoId);
-    co_return *resolved;
+    co_return std::move(resolved).dataOrThrow();
 }
 
 QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
