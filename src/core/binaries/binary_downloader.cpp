@@ -4,6 +4,8 @@
 #include "core/binaries/tool_bundle.h"
 #include "core/binaries/tool_digest_check.h"
 #include "core/binaries/tools_folder.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
 #include "core/platform/timer_source.h"
@@ -109,6 +111,19 @@ void makeExecutable(const QString& path)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ReadOwner
                                     | QFileDevice::ExeGroup | QFileDevice::ReadGroup | QFileDevice::ExeOther
                                     | QFileDevice::ReadOther);
+}
+
+// Unpacks one entry of the archive as an executable at `target`; the check's
+// refusal when it has one.
+QCoro::Task<std::optional<QString>> unpackEntry(QString archive, QString target, QString entry, VerifyHook verify)
+{
+    auto extraction = runOnWorker([archive, target, entry] { extractArchiveEntry(archive, target, entry); });
+    co_await std::move(extraction);
+    makeExecutable(target);
+    if (!verify)
+        co_return std::nullopt;
+    auto verifying = verify(target);
+    co_return co_await std::move(verifying);
 }
 } // namespace
 
@@ -278,20 +293,13 @@ QCoro::Task<void> BinaryDownloader::install(BinaryInfo info, QString partial,
     if (info.isArchive && info.bundleExecutable) {
         sink(BinaryDownloadProgress::extracting());
         const auto clock = m_options.clock ? m_options.clock : std::make_shared<SystemClock>();
-        std::optional<QString> rejection;
-        std::exception_ptr failure;
-        try {
-            auto installing = installBundle(partial, binDir, info.type, verify, clock, m_options.timers);
-            co_await std::move(installing);
-        } catch (const BundleRejected& error) {
-            rejection = error.message();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto installing = installBundle(partial, binDir, info.type, verify, clock, m_options.timers);
+        const Caught<QString> installed = co_await caught(std::move(installing));
         removeIfPresent(partial);
-        if (failure)
-            std::rethrow_exception(failure);
-        sink(rejection ? BinaryDownloadProgress::error(*rejection) : BinaryDownloadProgress::completed());
+        const std::optional<BundleRejected> rejection = errorAs<BundleRejected>(installed.exceptionOrNull());
+        if (installed.isFailure() && !rejection)
+            std::rethrow_exception(installed.exceptionOrNull());
+        sink(rejection ? BinaryDownloadProgress::error(rejection->message()) : BinaryDownloadProgress::completed());
         co_return;
     }
     if (!info.isArchive) {
@@ -312,15 +320,10 @@ QCoro::Task<void> BinaryDownloader::install(BinaryInfo info, QString partial,
     const QString pending = ToolFiles::pending(finalPath);
     removeIfPresent(pending);
     const QString entry = info.archiveEntry.value_or(executableName(info.type));
-    auto extraction = runOnWorker([partial, pending, entry] { extractArchiveEntry(partial, pending, entry); });
-    co_await std::move(extraction);
-    makeExecutable(pending);
-    if (verify) {
-        auto verifying = verify(pending);
-        if (auto refusal = co_await std::move(verifying)) {
-            refuse(*refusal, {pending});
-            co_return;
-        }
+    auto unpacking = unpackEntry(partial, pending, entry, verify);
+    if (const std::optional<QString> refusal = co_await std::move(unpacking)) {
+        refuse(*refusal, {pending});
+        co_return;
     }
     if (info.type != BinaryType::ffmpeg) {
         installFileAtomically(pending, finalPath);
@@ -334,26 +337,16 @@ QCoro::Task<void> BinaryDownloader::install(BinaryInfo info, QString partial,
     removeIfPresent(ffprobePending);
     static const QRegularExpression ffmpegTail(QStringLiteral("ffmpeg(\\.exe)?$"));
     const QString ffprobeEntry = QString(entry).replace(ffmpegTail, ffprobeExecutableName());
-    std::exception_ptr companionFailure;
-    try {
-        auto companion = runOnWorker(
-            [partial, ffprobePending, ffprobeEntry] { extractArchiveEntry(partial, ffprobePending, ffprobeEntry); });
-        co_await std::move(companion);
-        makeExecutable(ffprobePending);
-        if (verify) {
-            auto verifying = verify(ffprobePending);
-            if (auto refusal = co_await std::move(verifying)) {
-                refuse(QStringLiteral("Bad state: ") + *refusal, {pending, ffprobePending});
-                co_return;
-            }
-        }
-    } catch (...) {
-        companionFailure = std::current_exception();
-    }
-    if (companionFailure) {
+    auto companion = unpackEntry(partial, ffprobePending, ffprobeEntry, verify);
+    const Caught<std::optional<QString>> unpacked = co_await caught(std::move(companion));
+    if (unpacked.isFailure()) {
         removeIfPresent(ffprobePending);
         removeIfPresent(pending);
-        std::rethrow_exception(companionFailure);
+        std::rethrow_exception(unpacked.exceptionOrNull());
+    }
+    if (const std::optional<QString>& refusal = unpacked.dataOrThrow()) {
+        refuse(QStringLiteral("Bad state: ") + *refusal, {pending, ffprobePending});
+        co_return;
     }
     installPairAtomically(pending, ffprobePending, finalPath, ffprobeFinal);
     QFile::remove(partial);
@@ -386,24 +379,17 @@ QCoro::Task<void> BinaryDownloader::fetchToFile(QString url, QString partial, bo
 {
     const Lifetime life(m_scope);
     for (size_t attempt = 0;; ++attempt) {
-        QString reason;
-        std::exception_ptr failure;
-        bool retryable = false;
-        try {
-            auto fetching = fetchAttempt(url, partial, resume, sink, cancellation);
-            co_await std::move(fetching);
+        auto fetching = fetchAttempt(url, partial, resume, sink, cancellation);
+        const Caught<void> fetched = co_await caught(std::move(fetching));
+        if (fetched.isSuccess())
             co_return;
-        } catch (const FetchFailure& error) {
-            failure = std::current_exception();
-            retryable = error.transient;
-            reason = error.message();
-        } catch (const BodyError& error) {
-            failure = std::current_exception();
-            retryable = true;
-            reason = QString::fromUtf8(error.what());
-        }
+        const std::exception_ptr failure = fetched.exceptionOrNull();
+        // A failed request says whether it may pass; a broken body always may.
+        const std::optional<FetchFailure> request = errorAs<FetchFailure>(failure);
+        const bool retryable = request ? request->transient : errorIs<BodyError>(failure);
         if (!retryable || attempt >= pauses.size())
             std::rethrow_exception(failure);
+        const QString reason = QString::fromUtf8(errorAs<std::runtime_error>(failure)->what());
         qDebug().noquote() << QStringLiteral("⚠️ [BinaryDownloader] attempt %1 for %2 failed (%3); retrying")
                                   .arg(attempt + 1)
                                   .arg(hostOf(url), reason);

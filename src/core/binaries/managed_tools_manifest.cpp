@@ -1,6 +1,7 @@
 #include "core/binaries/managed_tools_manifest.h"
 
 #include "core/binaries/tool_archive.h"
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
@@ -287,20 +288,12 @@ QCoro::Task<ManagedToolsManifest::Entries> ManagedToolsManifest::load()
     const Caught<QByteArray> body = co_await caught(fetch());
     if (!life)
         co_return Entries();
-    std::exception_ptr failure = body.exceptionOrNull();
-    Entries result;
-    bool adopted = false;
-    if (body.isSuccess()) {
-        try {
-            result = adopt(body.dataOrThrow(), now);
-            adopted = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!adopted)
-        result = fallBack(failure, now);
-    co_return result;
+    if (body.isFailure())
+        co_return fallBack(body.exceptionOrNull(), now);
+    const Result<Entries> adopted = runCatchingSync([&] { return adopt(body.dataOrThrow(), now); });
+    if (adopted.isFailure())
+        co_return fallBack(adopted.exceptionOrNull(), now);
+    co_return adopted.dataOrThrow();
 }
 
 ManagedToolsManifest::Entries ManagedToolsManifest::adopt(const QByteArray& body, Instant now)
@@ -380,22 +373,14 @@ QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
     const Lifetime life(this);
     const std::vector<std::chrono::seconds> pauses{std::chrono::seconds(1), std::chrono::seconds(3)};
     for (size_t attempt = 0;; ++attempt) {
-        std::optional<QByteArray> body;
-        std::exception_ptr failure;
-        bool retried = false;
-        try {
-            body = co_await fetchOnce();
-        } catch (const ToolHttpError&) {
-            failure = std::current_exception();
-            retried = true;
-        } catch (const RetriedStatus& error) {
-            failure = std::make_exception_ptr(ToolStateError(QString::fromUtf8(error.what())));
-            retried = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (body)
-            co_return QByteArray(*body);
+        const Caught<QByteArray> body = co_await caught(fetchOnce());
+        if (body.isSuccess())
+            co_return body.dataOrThrow();
+        std::exception_ptr failure = body.exceptionOrNull();
+        const bool retried = errorIs<ToolHttpError>(failure) || errorIs<RetriedStatus>(failure);
+        // A refused status is told as the state it leaves the catalog in.
+        if (const std::optional<RetriedStatus> status = errorAs<RetriedStatus>(failure))
+            failure = std::make_exception_ptr(ToolStateError(QString::fromUtf8(status->what())));
         if (!retried || attempt >= pauses.size() || !life)
             std::rethrow_exception(failure);
         auto pausing = m_retryPauses.wait(pauses[attempt]);

@@ -1,6 +1,8 @@
 #include "core/binaries/tool_bundle.h"
 
 #include "core/binaries/tool_archive.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/utils/files/worker.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/files/durable_file.h"
@@ -102,18 +104,30 @@ void checkShape(const QString& staging, BinaryType type) {
 
 QCoro::Task<void> renameWithRetries(QString from, QString to, std::shared_ptr<TimerSource> timers) {
     for (size_t attempt = 0;; ++attempt) {
-        std::exception_ptr failure;
-        try {
-            renameOver(from, to);
+        const Caught<void> renamed = runCatchingSync([&] { renameOver(from, to); });
+        if (renamed.isSuccess())
             co_return;
-        } catch (const std::runtime_error&) {
-            failure = std::current_exception();
-        }
-        if (attempt >= std::size(folderRenameRetries))
-            std::rethrow_exception(failure);
+        if (attempt >= std::size(folderRenameRetries) || !errorIs<std::runtime_error>(renamed.exceptionOrNull()))
+            std::rethrow_exception(renamed.exceptionOrNull());
         auto waiting = timers->delay(folderRenameRetries[attempt]);
         co_await std::move(waiting);
     }
+}
+
+// Unpacks, checks and moves the bundle into its live folder, then points at it.
+QCoro::Task<> stageBundle(QString archivePath, QString staging, QString live, QString binDir, QString stamp,
+                          BinaryType type, VerifyHook verify, std::shared_ptr<TimerSource> timers) {
+    auto unpacking = runOnWorker([archivePath, staging] { extractTree(archivePath, staging); });
+    co_await std::move(unpacking);
+    checkShape(staging, type);
+    if (verify) {
+        auto verifying = verify(QDir(staging).filePath(executableName(type)));
+        if (auto refusal = co_await std::move(verifying))
+            throw BundleRejected(*refusal);
+    }
+    auto renaming = renameWithRetries(staging, live, timers);
+    co_await std::move(renaming);
+    writePointer(bundlePointerPath(binDir, type), stamp, executableName(type));
 }
 } // namespace
 
@@ -160,26 +174,12 @@ QCoro::Task<QString> installBundle(QString archivePath, QString binDir, BinaryTy
     const QString staging = QDir(bundles).filePath(stamp + QStringLiteral(".pending"));
     const QString live = QDir(bundles).filePath(stamp);
     QDir().mkpath(staging);
-    std::exception_ptr failure;
-    try {
-        auto unpacking = runOnWorker([archivePath, staging] { extractTree(archivePath, staging); });
-        co_await std::move(unpacking);
-        checkShape(staging, type);
-        if (verify) {
-            auto verifying = verify(QDir(staging).filePath(executableName(type)));
-            if (auto refusal = co_await std::move(verifying))
-                throw BundleRejected(*refusal);
-        }
-        auto renaming = renameWithRetries(staging, live, timers);
-        co_await std::move(renaming);
-        writePointer(bundlePointerPath(binDir, type), stamp, executableName(type));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    auto unpacking = stageBundle(archivePath, staging, live, binDir, stamp, type, std::move(verify), timers);
+    const Caught<void> staged = co_await caught(std::move(unpacking));
+    if (staged.isFailure()) {
         if (QFileInfo::exists(staging))
             QDir(staging).removeRecursively();
-        std::rethrow_exception(failure);
+        std::rethrow_exception(staged.exceptionOrNull());
     }
     co_return QDir(live).filePath(executableName(type));
 }

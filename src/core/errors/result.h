@@ -129,19 +129,6 @@ namespace detail {
 std::exception_ptr captureCurrentAsException();
 }
 
-// Runs the action; a thrown value becomes a failure. Values that are not
-// exceptions become a PlainException carrying their text.
-template <class F>
-auto runCatchingSync(F&& action) -> Result<std::invoke_result_t<F>>
-{
-    using T = std::invoke_result_t<F>;
-    try {
-        return Result<T>::success(action());
-    } catch (...) {
-        return Result<T>::failure(detail::captureCurrentAsException());
-    }
-}
-
 namespace detail {
 template <class T> struct CaughtValue {
     using type = T;
@@ -161,6 +148,25 @@ template <class T> struct AwaitedValue<QCoro::Task<T>> {
 
 template <class T> using Caught = Result<typename detail::CaughtValue<T>::type>;
 template <class A> using CaughtOf = Caught<typename detail::AwaitedValue<A>::type>;
+
+// Runs the action; a thrown value becomes a failure. Values that are not
+// exceptions become a PlainException carrying their text; an action without
+// a value succeeds with std::monostate.
+template <class F>
+auto runCatchingSync(F&& action) -> Caught<std::invoke_result_t<F>>
+{
+    using R = Caught<std::invoke_result_t<F>>;
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            action();
+            return R::success(std::monostate{});
+        } else {
+            return R::success(action());
+        }
+    } catch (...) {
+        return R::failure(detail::captureCurrentAsException());
+    }
+}
 
 // Awaits a task (or any awaiter) and hands on its value or what it threw, so
 // the caller can act on a failure with further awaits, which a catch block

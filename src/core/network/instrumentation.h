@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/network/error_reporter_service.h"
 
 #include <QCoroTask>
@@ -27,56 +28,39 @@ QCoro::Task<T> instrumentedAsync(std::shared_ptr<ErrorReporterService> reporter,
                                  std::function<QCoro::Task<T>()> body,
                                  std::function<QCoro::Task<T>(std::exception_ptr, StackTrace)> onError)
 {
-    std::exception_ptr failure;
-    try {
-        auto running = body();
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(running);
-            co_return;
-        } else {
-            T value = co_await std::move(running);
-            co_return value;
+    Caught<T> answer = co_await caught(body());
+    if (answer.isFailure()) {
+        const std::exception_ptr failure = answer.exceptionOrNull();
+        const StackTrace stack = currentStackTrace();
+        instrumentation::reportFailure(reporter.get(), failure, stack, op,
+                                       instrumentation::scrubAttributes(attributes));
+        answer = co_await caught(onError(failure, stack));
+        if (answer.isFailure()) {
+            instrumentation::reportHandlerFailure(reporter.get(), answer.exceptionOrNull());
+            std::rethrow_exception(failure);
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
-    const StackTrace stack = currentStackTrace();
-    instrumentation::reportFailure(reporter.get(), failure, stack, op, instrumentation::scrubAttributes(attributes));
-    std::exception_ptr handlerFailure;
-    try {
-        auto handling = onError(failure, stack);
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(handling);
-            co_return;
-        } else {
-            T value = co_await std::move(handling);
-            co_return value;
-        }
-    } catch (...) {
-        handlerFailure = std::current_exception();
-    }
-    instrumentation::reportHandlerFailure(reporter.get(), handlerFailure);
-    std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(answer).dataOrThrow();
 }
 
 template <class T>
 T instrumentedSync(ErrorReporterService* reporter, const QString& op, const Json& attributes,
                    const std::function<T()>& body, const std::function<T(std::exception_ptr, StackTrace)>& onError)
 {
-    std::exception_ptr failure;
-    try {
-        return body();
-    } catch (...) {
-        failure = std::current_exception();
+    Caught<T> answer = runCatchingSync(body);
+    if (answer.isFailure()) {
+        const std::exception_ptr failure = answer.exceptionOrNull();
+        const StackTrace stack = currentStackTrace();
+        instrumentation::reportFailure(reporter, failure, stack, op, instrumentation::scrubAttributes(attributes));
+        answer = runCatchingSync([&] { return onError(failure, stack); });
+        if (answer.isFailure()) {
+            instrumentation::reportHandlerFailure(reporter, answer.exceptionOrNull());
+            std::rethrow_exception(failure);
+        }
     }
-    const StackTrace stack = currentStackTrace();
-    instrumentation::reportFailure(reporter, failure, stack, op, instrumentation::scrubAttributes(attributes));
-    try {
-        return onError(failure, stack);
-    } catch (...) {
-        instrumentation::reportHandlerFailure(reporter, std::current_exception());
-    }
-    std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(answer).dataOrThrow();
 }
 
 } // namespace korvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 
 #include <QObject>
@@ -53,12 +54,11 @@ private:
 
     static QCoro::Task<void> drive(std::shared_ptr<State> state, QCoro::Task<T> task)
     {
-        try {
-            T value = co_await std::move(task);
-            state->value = std::move(value);
-        } catch (...) {
-            state->error = std::current_exception();
-        }
+        Caught<T> outcome = co_await caught(std::move(task));
+        if (outcome.isSuccess())
+            state->value = std::move(outcome).dataOrThrow();
+        else
+            state->error = outcome.exceptionOrNull();
         state->finished = true;
         Q_EMIT state->signal.done();
     }

@@ -1,3 +1,4 @@
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "support/test_registry.h"
 
@@ -88,6 +89,9 @@ private Q_SLOTS:
         } catch (const PlainException& e) {
             QCOMPARE(e.message(), QStringLiteral("boom"));
         }
+        QCOMPARE(runCatchingSync([] {}), Caught<void>::success(std::monostate{}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runCatchingSync([] { throw std::runtime_error("rename"); }).dataOrThrow());
         const auto task = runCatching<int>([]() -> QCoro::Task<int> {
             throw AppException::storage(QStringLiteral("disk"));
             co_return 1;
@@ -117,6 +121,19 @@ private Q_SLOTS:
         };
         const Caught<void> plain = QCoro::waitFor(caught(throwsText()));
         QVERIFY_THROWS_EXCEPTION(PlainException, plain.dataOrThrow());
+    }
+
+    // A caller reads the fields of the error it expects and lets others pass.
+    void errorAsCopiesTheExpectedErrorOnly()
+    {
+        const std::exception_ptr storage = std::make_exception_ptr(AppException::storage(QStringLiteral("disk")));
+        const std::optional<AppException> read = errorAs<AppException>(storage);
+        QVERIFY(read);
+        QCOMPARE(read->message(), QStringLiteral("disk"));
+        QVERIFY(errorAs<std::exception>(storage));
+        QVERIFY(!errorAs<CustomError>(storage));
+        QVERIFY(!errorAs<AppException>(std::make_exception_ptr(CustomError())));
+        QVERIFY(!errorAs<AppException>(nullptr));
     }
 
     void appExceptionTextForms_data()

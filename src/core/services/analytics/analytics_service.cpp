@@ -201,16 +201,10 @@ QCoro::Task<bool> AnalyticsService::flushQueuedBatches()
             entry["event_data"] = event.data.dump();
             wire.append(std::move(entry));
         }
-        std::exception_ptr failure;
-        try {
-            auto sending = backend->trackEvents(std::move(wire));
-            const Result<bool> result = co_await std::move(sending);
-            failure = result.exceptionOrNull();
-            if (result.isFailure() && !failure)
-                failure = std::make_exception_ptr(std::runtime_error("batch refused"));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto sending = backend->trackEvents(std::move(wire));
+        const Caught<Result<bool>> sent = co_await caught(std::move(sending));
+        const std::exception_ptr failure =
+            sent.isFailure() ? sent.exceptionOrNull() : sent.dataOrThrow().exceptionOrNull();
         if (!life)
             co_return false;
         if (failure) {

@@ -1,6 +1,8 @@
 #include "core/services/app_update/auto_update_notifier.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
 #include "core/services/app_update/reply_wait.h"
@@ -439,117 +441,121 @@ QCoro::Task<> AutoUpdateNotifier::downloadAttempt(ActiveDownload offer, QString 
     attempt.source = source;
     if (offer.expectedSize && *offer.expectedSize >= 1 && *offer.expectedSize <= kMaxArtifactBytes)
         attempt.expectedSize = offer.expectedSize;
-    std::exception_ptr failure;
-    try {
-        m_options.files->ensureFolder();
-        attempt.path = installerPathFor(offer.version, offer.url);
-        const auto existing = m_options.files->existingLength(attempt.path);
-        bool reused = false;
-        if (existing) {
-            if (!offer.expectedSha256.isEmpty() && *existing >= 1) {
+    auto fetching = fetchAndVerify(attempt);
+    const Caught<void> fetched = co_await caught(std::move(fetching));
+    if (!self)
+        co_return;
+    if (fetched.isFailure())
+        failAttempt(fetched.exceptionOrNull(), source);
+    m_attemptInFlight = false;
+    if (m_reply)
+        m_reply->abort();
+}
+
+QCoro::Task<> AutoUpdateNotifier::fetchAndVerify(Attempt& attempt)
+{
+    const QPointer<AutoUpdateNotifier> self(this);
+    const ActiveDownload offer = attempt.offer;
+    const QString source = attempt.source;
+    m_options.files->ensureFolder();
+    attempt.path = installerPathFor(offer.version, offer.url);
+    const auto existing = m_options.files->existingLength(attempt.path);
+    bool reused = false;
+    if (existing) {
+        if (!offer.expectedSha256.isEmpty() && *existing >= 1) {
+            auto hashing = digestOf(attempt.path);
+            const auto digest = co_await std::move(hashing);
+            if (!self)
+                co_return;
+            if (digest && digest->sha256 == offer.expectedSha256) {
+                UpdateState present = m_state;
+                present.version = offer.version;
+                present.expectedSha256 = offer.expectedSha256;
+                m_state = present;
+                finishVerified(attempt.path, digest->length, true, source);
+                reused = true;
+            }
+        }
+        if (!reused) {
+            if (*existing >= kMaxArtifactBytes)
+                m_options.files->remove(attempt.path);
+            else
+                attempt.offset = *existing;
+        }
+    }
+    if (!reused) {
+        UpdateState downloading;
+        downloading.status = UpdateStatus::downloading;
+        downloading.version = offer.version;
+        downloading.receivedBytes = attempt.offset;
+        downloading.source = source;
+        downloading.expectedSha256 = offer.expectedSha256;
+        setState(downloading);
+
+        bool done = false;
+        while (!done) {
+            if (attempt.pass >= kMaxPasses)
+                throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update download made no progress"));
+            auto passing = runPass(attempt);
+            const PassResult result = co_await std::move(passing);
+            if (!self)
+                co_return;
+            ++attempt.pass;
+            if (result == PassResult::ended) {
+                UpdateState failed = m_state.withError(
+                    QStringLiteral("Download failed: HTTP ") + QString::number(attempt.endedStatus),
+                    UpdateFailureKind::network);
+                failed.status = UpdateStatus::failed;
+                setState(failed);
+                emitLifecycleEvent(QStringLiteral("update_download_failed"), source, offer.version,
+                                   {{QStringLiteral("error_code"),
+                                     QStringLiteral("http_") + QString::number(attempt.endedStatus)},
+                                    {QStringLiteral("http_status"), attempt.endedStatus}});
+                break;
+            }
+            done = result == PassResult::complete;
+        }
+        if (done) {
+            UpdateState verifying = m_state;
+            verifying.status = UpdateStatus::verifying;
+            setState(verifying);
+            if (offer.expectedSha256.isEmpty()) {
+                m_options.files->remove(attempt.path);
+                appLogger().warning(QStringLiteral("Refusing update ") + offer.version + QStringLiteral(" from ")
+                                    + source + QStringLiteral(" — no integrity checksum."));
+                UpdateState failed = m_state.withError(QStringLiteral("Update cannot be verified (missing checksum)"),
+                                                       UpdateFailureKind::integrity);
+                failed.status = UpdateStatus::failed;
+                setState(failed);
+                emitLifecycleEvent(QStringLiteral("update_download_failed"), source, offer.version,
+                                   {{QStringLiteral("error_code"), QStringLiteral("missing_checksum")}});
+            } else {
                 auto hashing = digestOf(attempt.path);
                 const auto digest = co_await std::move(hashing);
                 if (!self)
                     co_return;
                 if (digest && digest->sha256 == offer.expectedSha256) {
-                    UpdateState present = m_state;
-                    present.version = offer.version;
-                    present.expectedSha256 = offer.expectedSha256;
-                    m_state = present;
-                    finishVerified(attempt.path, digest->length, true, source);
-                    reused = true;
-                }
-            }
-            if (!reused) {
-                if (*existing >= kMaxArtifactBytes)
-                    m_options.files->remove(attempt.path);
-                else
-                    attempt.offset = *existing;
-            }
-        }
-        if (!reused) {
-            UpdateState downloading;
-            downloading.status = UpdateStatus::downloading;
-            downloading.version = offer.version;
-            downloading.receivedBytes = attempt.offset;
-            downloading.source = source;
-            downloading.expectedSha256 = offer.expectedSha256;
-            setState(downloading);
-
-            bool done = false;
-            while (!done) {
-                if (attempt.pass >= kMaxPasses)
-                    throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update download made no progress"));
-                auto passing = runPass(attempt);
-                const PassResult result = co_await std::move(passing);
-                if (!self)
-                    co_return;
-                ++attempt.pass;
-                if (result == PassResult::ended) {
-                    UpdateState failed = m_state.withError(
-                        QStringLiteral("Download failed: HTTP ") + QString::number(attempt.endedStatus),
-                        UpdateFailureKind::network);
-                    failed.status = UpdateStatus::failed;
-                    setState(failed);
-                    emitLifecycleEvent(QStringLiteral("update_download_failed"), source, offer.version,
-                                       {{QStringLiteral("error_code"),
-                                         QStringLiteral("http_") + QString::number(attempt.endedStatus)},
-                                        {QStringLiteral("http_status"), attempt.endedStatus}});
-                    break;
-                }
-                done = result == PassResult::complete;
-            }
-            if (done) {
-                UpdateState verifying = m_state;
-                verifying.status = UpdateStatus::verifying;
-                setState(verifying);
-                if (offer.expectedSha256.isEmpty()) {
-                    m_options.files->remove(attempt.path);
-                    appLogger().warning(QStringLiteral("Refusing update ") + offer.version + QStringLiteral(" from ")
-                                        + source + QStringLiteral(" — no integrity checksum."));
-                    UpdateState failed = m_state.withError(QStringLiteral("Update cannot be verified (missing checksum)"),
-                                                           UpdateFailureKind::integrity);
-                    failed.status = UpdateStatus::failed;
-                    setState(failed);
-                    emitLifecycleEvent(QStringLiteral("update_download_failed"), source, offer.version,
-                                       {{QStringLiteral("error_code"), QStringLiteral("missing_checksum")}});
+                    finishVerified(attempt.path, digest->length, false, source);
                 } else {
-                    auto hashing = digestOf(attempt.path);
-                    const auto digest = co_await std::move(hashing);
-                    if (!self)
-                        co_return;
-                    if (digest && digest->sha256 == offer.expectedSha256) {
-                        finishVerified(attempt.path, digest->length, false, source);
-                    } else {
-                        const qint64 bytes = digest ? digest->length : 0;
-                        if (m_options.breadcrumb)
-                            m_options.breadcrumb(QStringLiteral("binary_sha256_mismatch"),
-                                                 {{QStringLiteral("kind"), QStringLiteral("app_update")},
-                                                  {QStringLiteral("version"), offer.version},
-                                                  {QStringLiteral("bytes"), bytes}});
-                        m_options.files->remove(attempt.path);
-                        UpdateState failed = m_state.withError(
-                            QStringLiteral("Integrity check failed — file hash does not match"),
-                            UpdateFailureKind::integrity);
-                        failed.status = UpdateStatus::failed;
-                        setState(failed);
-                        emitLifecycleEvent(QStringLiteral("update_download_failed"), source, offer.version,
-                                           {{QStringLiteral("error_code"), QStringLiteral("sha256_mismatch")},
-                                            {QStringLiteral("bytes"), bytes}});
-                    }
+                    const qint64 bytes = digest ? digest->length : 0;
+                    if (m_options.breadcrumb)
+                        m_options.breadcrumb(QStringLiteral("binary_sha256_mismatch"),
+                                             {{QStringLiteral("kind"), QStringLiteral("app_update")},
+                                              {QStringLiteral("version"), offer.version},
+                                              {QStringLiteral("bytes"), bytes}});
+                    m_options.files->remove(attempt.path);
+                    UpdateState failed = m_state.withError(
+                        QStringLiteral("Integrity check failed — file hash does not match"),
+                        UpdateFailureKind::integrity);
+                    failed.status = UpdateStatus::failed;
+                    setState(failed);
+                    emitLifecycleEvent(QStringLiteral("update_download_failed"), source, offer.version,
+                                       {{QStringLiteral("error_code"), QStringLiteral("sha256_mismatch")},
+                                        {QStringLiteral("bytes"), bytes}});
                 }
             }
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    if (failure)
-        failAttempt(failure, source);
-    m_attemptInFlight = false;
-    if (m_reply)
-        m_reply->abort();
 }
 
 QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt& attempt)
@@ -802,86 +808,24 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
 
     const QString path = *m_state.installerPath;
     const QString expected = normalizedDigest(m_state.expectedSha256.value_or(QString()));
-    std::exception_ptr failure;
-    QString code;
-    try {
-        static const QRegularExpression hex64(QStringLiteral("^[0-9a-f]{64}$"));
-        if (!hex64.match(expected).hasMatch())
-            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_hash_not_configured"));
-        std::optional<UpdateFileStore::Digest> digest;
-        std::exception_ptr hashError;
-        bool fileUnavailable = false;
-        try {
-            auto hashing = digestOf(path);
-            digest = co_await std::move(hashing);
-        } catch (const UpdateDownloadError& e) {
-            hashError = std::current_exception();
-            fileUnavailable = e.kind == DownloadErrorKind::fileSystem;
-        }
-        if (hashError && !fileUnavailable)
-            std::rethrow_exception(hashError);
-        if (hashError)
-            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_unavailable"));
-        if (!self)
-            co_return;
-        if (!digest)
-            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_unavailable"));
-        if (digest->sha256 != expected)
-            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_changed_after_verification"));
-        if (!handoff)
-            throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_installer_launch_failed"));
-        auto preparing = handoff->prepare(path);
-        const QString payload = co_await std::move(preparing);
-        if (!self)
-            co_return;
-        int osError = 0;
-        std::exception_ptr launchError;
-        try {
-            handoff->launch(path, payload, osError);
-        } catch (...) {
-            launchError = std::current_exception();
-        }
-        if (launchError) {
-            emitLifecycleEvent(QStringLiteral("update_install_launch_failed"), source, m_state.version,
-                               {{QStringLiteral("error_code"), QStringLiteral("installer_launch_failed")},
-                                {QStringLiteral("os_error"), osError}});
-            std::rethrow_exception(launchError);
-        }
-        emitLifecycleEvent(QStringLiteral("update_install_launched"), source, m_state.version);
-        appLogger().warning(QStringLiteral("Update: helper launched, waits on pid %1; exiting")
-                                .arg(QCoreApplication::applicationPid()));
-        if (m_state.version && !m_state.version->isEmpty() && m_options.onHandoffStarted) {
-            try {
-                auto recording = m_options.onHandoffStarted(*m_state.version, source);
-                co_await std::move(recording);
-            } catch (...) {
-            }
-            if (!self)
-                co_return;
-        }
-        emitLifecycleEvent(QStringLiteral("update_install_handoff_started"), source, m_state.version);
-        auto exiting = handoff->cleanupAndExit();
-        co_await std::move(exiting);
-        if (!self)
-            co_return;
-        throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update handoff returned without terminating the app"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto handing = handOffInstaller(path, expected, source, handoff);
+    const Caught<void> handed = co_await caught(std::move(handing));
+    // The handoff comes back only when this notifier went meanwhile.
+    if (handed.isSuccess())
+        co_return;
+    const std::exception_ptr failure = handed.exceptionOrNull();
     auto aborting = abortInstall(lease);
     co_await std::move(aborting);
     if (!self)
         co_return;
     appLogger().error(QStringLiteral("Update install failed"), LogError(failure), currentStackTrace());
-    try {
-        std::rethrow_exception(failure);
-    } catch (const UpdateDownloadError& e) {
+    QString code;
+    if (const std::optional<UpdateDownloadError> e = errorAs<UpdateDownloadError>(failure)) {
         // A code may carry its detail after a colon.
-        if (e.kind == DownloadErrorKind::state)
-            code = e.message.isEmpty() ? QStringLiteral("state_error") : e.message.section(QLatin1Char(':'), 0, 0);
-        else if (e.kind == DownloadErrorKind::fileSystem)
+        if (e->kind == DownloadErrorKind::state)
+            code = e->message.isEmpty() ? QStringLiteral("state_error") : e->message.section(QLatin1Char(':'), 0, 0);
+        else if (e->kind == DownloadErrorKind::fileSystem)
             code = QStringLiteral("update_artifact_unavailable");
-    } catch (...) {
     }
     const bool drop = code == QLatin1String("update_artifact_unavailable")
                       || code == QLatin1String("update_artifact_changed_after_verification")
@@ -905,6 +849,63 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
                        {{QStringLiteral("error_code"), code.isEmpty() ? QStringLiteral("exception") : code},
                         {QStringLiteral("artifact_dropped"), drop},
                         {QStringLiteral("error"), errorText(failure)}});
+}
+
+QCoro::Task<> AutoUpdateNotifier::handOffInstaller(QString path, QString expected, QString source,
+                                                   std::shared_ptr<UpdateInstallHandoff> handoff)
+{
+    const QPointer<AutoUpdateNotifier> self(this);
+    static const QRegularExpression hex64(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!hex64.match(expected).hasMatch())
+        throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_hash_not_configured"));
+    auto hashing = digestOf(path);
+    const Caught<std::optional<UpdateFileStore::Digest>> hashed = co_await caught(std::move(hashing));
+    if (hashed.isFailure()) {
+        // A file that cannot be read is gone as far as the install goes.
+        const std::optional<UpdateDownloadError> error = errorAs<UpdateDownloadError>(hashed.exceptionOrNull());
+        if (!error || error->kind != DownloadErrorKind::fileSystem)
+            std::rethrow_exception(hashed.exceptionOrNull());
+        throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_unavailable"));
+    }
+    if (!self)
+        co_return;
+    const std::optional<UpdateFileStore::Digest>& digest = hashed.dataOrThrow();
+    if (!digest)
+        throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_unavailable"));
+    if (digest->sha256 != expected)
+        throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_changed_after_verification"));
+    if (!handoff)
+        throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_installer_launch_failed"));
+    auto preparing = handoff->prepare(path);
+    const QString payload = co_await std::move(preparing);
+    if (!self)
+        co_return;
+    int osError = 0;
+    const Caught<void> launched = runCatchingSync([&] { handoff->launch(path, payload, osError); });
+    if (launched.isFailure()) {
+        emitLifecycleEvent(QStringLiteral("update_install_launch_failed"), source, m_state.version,
+                           {{QStringLiteral("error_code"), QStringLiteral("installer_launch_failed")},
+                            {QStringLiteral("os_error"), osError}});
+        std::rethrow_exception(launched.exceptionOrNull());
+    }
+    emitLifecycleEvent(QStringLiteral("update_install_launched"), source, m_state.version);
+    appLogger().warning(QStringLiteral("Update: helper launched, waits on pid %1; exiting")
+                            .arg(QCoreApplication::applicationPid()));
+    if (m_state.version && !m_state.version->isEmpty() && m_options.onHandoffStarted) {
+        try {
+            auto recording = m_options.onHandoffStarted(*m_state.version, source);
+            co_await std::move(recording);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    emitLifecycleEvent(QStringLiteral("update_install_handoff_started"), source, m_state.version);
+    auto exiting = handoff->cleanupAndExit();
+    co_await std::move(exiting);
+    if (!self)
+        co_return;
+    throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update handoff returned without terminating the app"));
 }
 
 } // namespace korvel

@@ -117,6 +117,12 @@ private:
 
     QCoro::Task<> runDownloadRecovery();
     QCoro::Task<> downloadAttempt(ActiveDownload offer, QString source);
+    // Fetches the attempt's file (or takes the one already there) and checks its hash.
+    QCoro::Task<> fetchAndVerify(Attempt& attempt);
+    // Checks the installer once more and hands over to it; it returns only
+    // when this notifier went meanwhile, else it throws what stopped it.
+    QCoro::Task<> handOffInstaller(QString path, QString expected, QString source,
+                                   std::shared_ptr<UpdateInstallHandoff> handoff);
     QCoro::Task<PassResult> runPass(Attempt& attempt);
     QCoro::Task<std::optional<UpdateFileStore::Digest>> digestOf(QString path);
     void finishVerified(const QString& path, qint64 length, bool alreadyPresent, const QString& source);

@@ -2,6 +2,7 @@
 
 #include "core/config/app_constants.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
 #include "core/network/async_queue.h"
@@ -113,46 +114,10 @@ QCoro::Task<bool> DeviceAuthService::registrationTask()
 QCoro::Task<bool> DeviceAuthService::performRegistration()
 {
     QPointer<DeviceAuthService> self(this);
-    std::exception_ptr failure;
-    try {
-        const QString legacy = m_sources.legacyFingerprint();
-        auto fingerprinting = m_sources.strongFingerprint();
-        const std::optional<QString> strong = co_await std::move(fingerprinting);
-        if (!self)
-            co_return false;
-        Json body = Json::object();
-        body["hardware_id"] = toStdString(strong.value_or(legacy));
-        body["os"] = toStdString(AppConstants::platform());
-        body["os_version"] = toStdString(m_sources.osVersion);
-        body["app_version"] = toStdString(m_sources.appVersion);
-        if (strong)
-            body["legacy_hardware_id"] = toStdString(legacy);
-        body["brand"] = toStdString(m_sources.brand);
-        Json started = Json::object();
-        started["has_strong_fingerprint"] = strong.has_value();
-        started["has_legacy_fingerprint"] = !legacy.isEmpty();
-        sendBootstrapEvent(u"started"_s, {}, {}, started);
-
-        auto client = m_client;
-        auto credentials = m_credentials;
-        BackendClient::Parse<RegisterResponse> parse = &RegisterResponse::fromJson;
-        const QString path = u"/devices/register"_s;
-        auto registering = client->postNoAuth<RegisterResponse>(path, body, parse);
-        const RegisterResponse answer = co_await std::move(registering);
-        // Both entries must be stored before the device counts as registered.
-        auto storingKey = credentials->writeVerified(kApiKey, answer.apiKey);
-        co_await std::move(storingKey);
-        auto storingId = credentials->writeVerified(kDeviceId, answer.deviceId);
-        co_await std::move(storingId);
-        if (!self)
-            co_return true;
-        Json succeeded = Json::object();
-        succeeded["is_new"] = answer.isNew;
-        sendBootstrapEvent(u"succeeded"_s, {}, {}, succeeded);
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<bool> registered = co_await caught(sendRegistration());
+    if (registered.isSuccess())
+        co_return registered.dataOrThrow();
+    const std::exception_ptr failure = registered.exceptionOrNull();
     appLogger().warning(u"Device registration failed (non-critical): "_s + errorText(failure));
     if (self) {
         const QString code = isNetworkError(failure) ? u"network"_s : u"exception"_s;
@@ -161,6 +126,46 @@ QCoro::Task<bool> DeviceAuthService::performRegistration()
                            }));
     }
     co_return false;
+}
+
+QCoro::Task<bool> DeviceAuthService::sendRegistration()
+{
+    QPointer<DeviceAuthService> self(this);
+    const QString legacy = m_sources.legacyFingerprint();
+    auto fingerprinting = m_sources.strongFingerprint();
+    const std::optional<QString> strong = co_await std::move(fingerprinting);
+    if (!self)
+        co_return false;
+    Json body = Json::object();
+    body["hardware_id"] = toStdString(strong.value_or(legacy));
+    body["os"] = toStdString(AppConstants::platform());
+    body["os_version"] = toStdString(m_sources.osVersion);
+    body["app_version"] = toStdString(m_sources.appVersion);
+    if (strong)
+        body["legacy_hardware_id"] = toStdString(legacy);
+    body["brand"] = toStdString(m_sources.brand);
+    Json started = Json::object();
+    started["has_strong_fingerprint"] = strong.has_value();
+    started["has_legacy_fingerprint"] = !legacy.isEmpty();
+    sendBootstrapEvent(u"started"_s, {}, {}, started);
+
+    auto client = m_client;
+    auto credentials = m_credentials;
+    BackendClient::Parse<RegisterResponse> parse = &RegisterResponse::fromJson;
+    const QString path = u"/devices/register"_s;
+    auto registering = client->postNoAuth<RegisterResponse>(path, body, parse);
+    const RegisterResponse answer = co_await std::move(registering);
+    // Both entries must be stored before the device counts as registered.
+    auto storingKey = credentials->writeVerified(kApiKey, answer.apiKey);
+    co_await std::move(storingKey);
+    auto storingId = credentials->writeVerified(kDeviceId, answer.deviceId);
+    co_await std::move(storingId);
+    if (!self)
+        co_return true;
+    Json succeeded = Json::object();
+    succeeded["is_new"] = answer.isNew;
+    sendBootstrapEvent(u"succeeded"_s, {}, {}, succeeded);
+    co_return true;
 }
 
 void DeviceAuthService::sendBootstrapEvent(const QString& status, std::optional<QString> errorCode,

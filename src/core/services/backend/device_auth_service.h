@@ -46,7 +46,10 @@ public:
 
 private:
     QCoro::Task<bool> registrationTask();
+    // Logs and reports a failed registration; whether the device is registered.
     QCoro::Task<bool> performRegistration();
+    // Registers under the strongest fingerprint and stores the answer; throws what stops it.
+    QCoro::Task<bool> sendRegistration();
     void sendBootstrapEvent(const QString& status, std::optional<QString> errorCode = {},
                             std::optional<QString> errorMessage = {}, Json metadata = Json::object());
     QCoro::Task<> postBootstrapEvent(Json body);

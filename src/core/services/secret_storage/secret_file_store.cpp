@@ -1,6 +1,7 @@
 #include "core/services/secret_storage/secret_file_store.h"
 
 #include "core/crypto/sha256.h"
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
@@ -187,21 +188,16 @@ QCoro::Task<std::optional<QByteArray>> SecretFileStore::readBytes(QString path, 
 }
 
 QCoro::Task<std::optional<QString>> SecretFileStore::readNow(QString key) {
+    const std::shared_ptr<SecretFileStore> keepAlive = shared_from_this();
     const QString path = co_await fileOf(key);
-    std::optional<QByteArray> bytes;
-    bool unavailable = false;
-    std::exception_ptr failure;
-    try {
-        bytes = co_await readBytes(path, key);
-    } catch (const SecretFileUnavailable&) {
-        unavailable = true;
-        failure = std::current_exception();
-    }
-    if (unavailable) {
-        m_unreadable.insert(key);
-        std::rethrow_exception(failure);
+    const Caught<std::optional<QByteArray>> read = co_await caught(readBytes(path, key));
+    if (read.isFailure()) {
+        if (errorIs<SecretFileUnavailable>(read.exceptionOrNull()))
+            m_unreadable.insert(key);
+        std::rethrow_exception(read.exceptionOrNull());
     }
     m_unreadable.remove(key);
+    const std::optional<QByteArray>& bytes = read.dataOrThrow();
     if (!bytes)
         co_return std::nullopt;
 
@@ -297,16 +293,11 @@ QCoro::Task<> SecretFileStore::retrying(std::function<void()> step) {
             step();
             return true;
         };
-        std::exception_ptr failure;
-        try {
-            auto running = runOnWorker(std::move(work));
-            co_await std::move(running);
+        const Caught<bool> ran = co_await caught(runOnWorker(std::move(work)));
+        if (ran.isSuccess())
             co_return;
-        } catch (const FileSystemException&) {
-            failure = std::current_exception();
-        }
-        if (attempt >= kAttempts)
-            std::rethrow_exception(failure);
+        if (attempt >= kAttempts || !errorIs<FileSystemException>(ran.exceptionOrNull()))
+            std::rethrow_exception(ran.exceptionOrNull());
         auto waiting = m_timers->delay(kRetryDelay * attempt);
         co_await std::move(waiting);
     }
@@ -335,11 +326,12 @@ QCoro::Task<std::optional<SecretEntries>> SecretFileStore::readLegacyPluginFile(
             }
             return entries;
         };
-        try {
-            co_return co_await runOnWorker(std::move(work));
-        } catch (const SecretFormatException&) {
-            lastFormatError = std::current_exception();
-        }
+        Caught<SecretEntries> opened = co_await caught(runOnWorker(std::move(work)));
+        if (opened.isSuccess())
+            co_return std::move(opened).dataOrThrow();
+        lastFormatError = opened.exceptionOrNull();
+        if (!errorIs<SecretFormatException>(lastFormatError))
+            std::rethrow_exception(lastFormatError);
         if (attempt < kAttempts)
             co_await m_timers->delay(kRetryDelay * attempt);
     }

@@ -1,6 +1,8 @@
 #include "core/services/secret_storage/secure_credential_store.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/secret_storage/credential_preferences.h"
 #include "core/services/secret_storage/secret_file_store.h"
@@ -170,30 +172,21 @@ QCoro::Task<std::optional<QString>> SecureCredentialStore::readOrThrow(QString k
 }
 
 QCoro::Task<std::optional<QString>> SecureCredentialStore::read(QString key) {
-    try {
-        co_return co_await readOrThrow(key);
-    } catch (...) {
-        appLogger().debug(QStringLiteral("Secret file read failed for %1: %2")
-                              .arg(quoted(key), errorText(std::current_exception())));
-    }
+    Caught<std::optional<QString>> read = co_await caught(readOrThrow(key));
+    if (read.isSuccess())
+        co_return std::move(read).dataOrThrow();
+    appLogger().debug(
+        QStringLiteral("Secret file read failed for %1: %2").arg(quoted(key), errorText(read.exceptionOrNull())));
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> SecureCredentialStore::readKnown(QString key) {
-    std::exception_ptr failure;
-    bool unavailable = false;
-    try {
-        auto reading = readOrThrow(key);
-        co_return co_await std::move(reading);
-    } catch (const SecretFileUnavailable&) {
-        unavailable = true;
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (unavailable)
-        std::rethrow_exception(failure);
-    throw SecretFileUnavailable(key, errorText(failure));
+    Caught<std::optional<QString>> read = co_await caught(readOrThrow(key));
+    if (read.isSuccess())
+        co_return std::move(read).dataOrThrow();
+    if (errorIs<SecretFileUnavailable>(read.exceptionOrNull()))
+        std::rethrow_exception(read.exceptionOrNull());
+    throw SecretFileUnavailable(key, errorText(read.exceptionOrNull()));
 }
 
 QCoro::Task<> SecureCredentialStore::writeFile(QString key, QString value, bool requireSealed) {

@@ -63,19 +63,13 @@ QCoro::Task<bool> WebViewEnvironmentService::run(Options options)
 QCoro::Task<std::shared_ptr<WebViewEnvironment>> WebViewEnvironmentService::openEnvironment(Options options)
 {
     using Failure = WebViewEnvironmentInitializationException;
-    QString support;
-    std::exception_ptr supportError;
-    try {
-        support = options.supportFolder();
-    } catch (...) {
-        supportError = std::current_exception();
-    }
-    if (supportError)
-        throw Failure(u"Persistent WebView2 environment initialization failed"_s, supportError);
+    const Caught<QString> support = runCatchingSync(options.supportFolder);
+    if (support.isFailure())
+        throw Failure(u"Persistent WebView2 environment initialization failed"_s, support.exceptionOrNull());
     const std::optional<QString> data = options.dataFolder ? options.dataFolder() : std::nullopt;
     if (!data || data->trimmed().isEmpty())
         throw Failure(u"LOCALAPPDATA is unavailable; persistent WebView2 storage cannot open"_s);
-    WebViewProfileMigrator migrator(WebViewProfileLayout::forBrand(support, *data, options.brand));
+    WebViewProfileMigrator migrator(WebViewProfileLayout::forBrand(support.dataOrThrow(), *data, options.brand));
     const WebViewProfileLayout layout = migrator.layout();
     const bool legacyExists = QFileInfo(layout.legacyPath).isDir();
 
@@ -89,33 +83,29 @@ QCoro::Task<std::shared_ptr<WebViewEnvironment>> WebViewEnvironmentService::open
         folder = layout.legacyPath;
     }
 
-    std::exception_ptr openError;
-    try {
-        auto opening = options.open(folder);
-        std::shared_ptr<WebViewEnvironment> environment = co_await std::move(opening);
-        if (folder == layout.targetPath) {
-            auto marking = migrator.markVerified();
-            co_await std::move(marking);
-        }
-        appLogger().info(u"WebView2 persistent environment ready"_s);
-        co_return environment;
-    } catch (...) {
-        openError = std::current_exception();
+    Caught<std::shared_ptr<WebViewEnvironment>> opened = co_await caught(options.open(folder));
+    if (opened.isSuccess() && folder == layout.targetPath) {
+        // The new profile counts as opened only once it is marked verified.
+        const Caught<void> marked = co_await caught(migrator.markVerified());
+        if (marked.isFailure())
+            opened = Caught<std::shared_ptr<WebViewEnvironment>>::failure(marked.exceptionOrNull());
     }
+    if (opened.isSuccess()) {
+        appLogger().info(u"WebView2 persistent environment ready"_s);
+        co_return std::move(opened).dataOrThrow();
+    }
+    const std::exception_ptr openError = opened.exceptionOrNull();
 
     if (folder != layout.legacyPath && legacyExists) {
         appLogger().warning(u"New WebView2 profile could not open; retaining the previous profile"_s, LogError(openError));
-        std::exception_ptr legacyError;
-        try {
-            auto opening = options.open(layout.legacyPath);
-            std::shared_ptr<WebViewEnvironment> environment = co_await std::move(opening);
+        Caught<std::shared_ptr<WebViewEnvironment>> previous = co_await caught(options.open(layout.legacyPath));
+        if (previous.isSuccess()) {
             appLogger().info(u"Previous WebView2 persistent environment ready"_s);
-            co_return environment;
-        } catch (...) {
-            legacyError = std::current_exception();
+            co_return std::move(previous).dataOrThrow();
         }
-        appLogger().error(u"Previous WebView2 environment initialization failed"_s, LogError(legacyError));
-        throw Failure(u"Neither the new nor previous WebView2 profile could open"_s, legacyError);
+        appLogger().error(u"Previous WebView2 environment initialization failed"_s,
+                          LogError(previous.exceptionOrNull()));
+        throw Failure(u"Neither the new nor previous WebView2 profile could open"_s, previous.exceptionOrNull());
     }
     appLogger().error(u"WebView2 persistent environment initialization failed"_s, LogError(openError),
                       currentStackTrace());

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/platform/timer_source.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/process/latch.h"
 
 #include <QCoroTask>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -14,19 +14,15 @@ namespace korvel {
 namespace detail {
 template <class T>
 struct AwaitWithinState {
-    std::optional<T> value;
-    std::exception_ptr error;
+    // None until the task ends.
+    std::optional<Caught<T>> outcome;
     Latch done;
 };
 
 template <class T>
 QCoro::Task<> driveAwaitWithin(std::shared_ptr<AwaitWithinState<T>> state, QCoro::Task<T> task)
 {
-    try {
-        state->value.emplace(co_await std::move(task));
-    } catch (...) {
-        state->error = std::current_exception();
-    }
+    state->outcome = co_await caught(std::move(task));
     state->done.open();
 }
 } // namespace detail
@@ -44,9 +40,9 @@ QCoro::Task<std::optional<T>> awaitWithin(TimerSource& timers, Microseconds limi
             waiting->done.open();
     });
     co_await state->done.wait();
-    if (state->error)
-        std::rethrow_exception(state->error);
-    co_return std::move(state->value);
+    if (!state->outcome)
+        co_return std::nullopt;
+    co_return std::move(*state->outcome).dataOrThrow();
 }
 
 } // namespace korvel

@@ -144,36 +144,43 @@ QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubm
     if (!co_await std::move(admitting) || !self)
         co_return false;
     const QString executionId = newExecutionUuid();
-    std::optional<QString> failure;
-    try {
-        std::optional<QString> collectionId;
-        std::optional<QString> destination;
-        if (submission.createFolder) {
-            auto resolving = libraryDestination();
-            destination = (co_await std::move(resolving)).second;
-        } else if (const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
-                   library && library->defaultCollectionId) {
-            collectionId = library->defaultCollectionId();
-        }
+    const Caught<bool> stored = co_await caught(storePlaylistExecution(submission, executionId));
+    if (stored.isFailure()) {
+        appLogger().error(QStringLiteral("[Playlist execution] Accept failed"), LogError(stored.exceptionOrNull()));
         if (!self)
             co_return false;
-        auto storing = m_ports.repository->accept(
-            playlistExecutionCommand(submission, executionId, collectionId, destination));
-        co_await std::move(storing);
-        if (!self)
-            co_return false;
-        Q_EMIT playlistAccepted(submission.sourceUrl);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        appLogger().error(QStringLiteral("[Playlist execution] Accept failed"), LogError(error));
-        failure = AppExceptionX::readableMessage(error, m_ports.submitter->translations());
-    }
-    if (failure) {
-        if (self && mounted())
-            Q_EMIT acceptFailed(*failure);
+        if (mounted())
+            Q_EMIT acceptFailed(
+                AppExceptionX::readableMessage(stored.exceptionOrNull(), m_ports.submitter->translations()));
         co_return false;
     }
+    if (!stored.dataOrThrow())
+        co_return false;
     detach(runPlaylistExecution(executionId), this);
+    co_return true;
+}
+
+QCoro::Task<bool> ExecutionEngine::storePlaylistExecution(PlaylistExecutionSubmission submission,
+                                                          QString executionId) {
+    const QPointer<ExecutionEngine> self(this);
+    std::optional<QString> collectionId;
+    std::optional<QString> destination;
+    if (!submission.createFolder) {
+        const std::shared_ptr<HomeLibraryServices> library = m_ports.submitter->library();
+        if (library && library->defaultCollectionId)
+            collectionId = library->defaultCollectionId();
+    } else {
+        auto resolving = libraryDestination();
+        destination = (co_await std::move(resolving)).second;
+    }
+    if (!self)
+        co_return false;
+    auto storing =
+        m_ports.repository->accept(playlistExecutionCommand(submission, executionId, collectionId, destination));
+    co_await std::move(storing);
+    if (!self)
+        co_return false;
+    Q_EMIT playlistAccepted(submission.sourceUrl);
     co_return true;
 }
 
@@ -189,47 +196,46 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
     const bool heroSingle = !clearInputOnAccept && submission.result.kind == SourceKind::singleMedia;
     const QString executionId =
         heroSingle ? QStringLiteral("hero-") + newExecutionUuid() : newExecutionUuid();
-    std::optional<QString> failureKey;
-    SourceExecutionRequestedAction action = SourceExecutionRequestedAction::run;
-    bool launchesAtLogin = false;
-    try {
-        auto organizing = sourceOrganizationRequest(submission);
-        const SourceExecutionOrganizationRequest organization = co_await std::move(organizing);
+    auto accepting = acceptSourceSelection(submission, accepted, executionId);
+    const Caught<std::optional<bool>> outcome = co_await caught(std::move(accepting));
+    if (outcome.isFailure()) {
+        appLogger().error(QStringLiteral("[Source picker] Acceptance failed"), LogError(outcome.exceptionOrNull()));
         if (!self)
             co_return false;
-        SourceExecutionAcceptanceFactory::Input input;
-        input.defaultPresetJson = submission.downloadOptionsJson();
-        input.executionId = executionId;
-        input.organization = organization;
-        input.selection = accepted;
-        input.source = submission.result;
-        input.submissionId = newExecutionUuid();
-        const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(input);
-        auto accepting = acceptDurableSourceExecution(acceptance);
-        co_await std::move(accepting);
-        if (!self)
-            co_return true;
-        action = acceptance.requestedAction;
-        if (action == SourceExecutionRequestedAction::watchLive) {
-            auto refreshing = m_ports.launchAtLogin->enabled();
-            launchesAtLogin = co_await std::move(refreshing);
-        }
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        appLogger().error(QStringLiteral("[Source picker] Acceptance failed"), LogError(error));
-        failureKey = acceptanceFailureKey(error);
-    }
-    if (!self)
-        co_return !failureKey;
-    if (failureKey) {
         if (mounted())
-            Q_EMIT selectionFailed(*failureKey);
+            Q_EMIT selectionFailed(acceptanceFailureKey(outcome.exceptionOrNull()));
         co_return false;
     }
+    if (!self)
+        co_return outcome.dataOrThrow().has_value();
     if (mounted())
-        Q_EMIT selectionAccepted(int(accepted.size()), clearInputOnAccept,
-                                 action == SourceExecutionRequestedAction::watchLive && !launchesAtLogin);
+        Q_EMIT selectionAccepted(int(accepted.size()), clearInputOnAccept, *outcome.dataOrThrow());
     co_return true;
+}
+
+QCoro::Task<std::optional<bool>>
+ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission,
+                                       QList<SourceSelectedEntry> accepted, QString executionId) {
+    const QPointer<ExecutionEngine> self(this);
+    auto organizing = sourceOrganizationRequest(submission);
+    const SourceExecutionOrganizationRequest organization = co_await std::move(organizing);
+    if (!self)
+        co_return std::nullopt;
+    SourceExecutionAcceptanceFactory::Input input;
+    input.defaultPresetJson = submission.downloadOptionsJson();
+    input.executionId = executionId;
+    input.organization = organization;
+    input.selection = accepted;
+    input.source = submission.result;
+    input.submissionId = newExecutionUuid();
+    const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(input);
+    auto storing = acceptDurableSourceExecution(acceptance);
+    co_await std::move(storing);
+    if (!self || acceptance.requestedAction != SourceExecutionRequestedAction::watchLive)
+        co_return false;
+    auto refreshing = m_ports.launchAtLogin->enabled();
+    const bool launchesAtLogin = co_await std::move(refreshing);
+    co_return !launchesAtLogin;
 }
 
 QCoro::Task<SourceExecutionAcceptanceResult>

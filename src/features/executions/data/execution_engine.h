@@ -132,6 +132,14 @@ private:
 
     bool mounted() const { return !m_disposed; }
     bool presetNeedsLibraryRoot() const { return m_ports.requiresLibraryRoot; }
+    // Stores the playlist execution under its library place and tells it was
+    // accepted; false when the engine went meanwhile.
+    QCoro::Task<bool> storePlaylistExecution(PlaylistExecutionSubmission submission, QString executionId);
+    // Stores the selection as a durable source execution. None when the engine
+    // went before it was stored; else whether watching live needs the app to
+    // be launched at login first.
+    QCoro::Task<std::optional<bool>> acceptSourceSelection(SourceBrowseDownloadSubmission submission,
+                                                           QList<SourceSelectedEntry> accepted, QString executionId);
     // Runs each step the coordinator hands out, each on its own.
     void runSteps(const QStringList& executionIds);
     QCoro::Task<> runStep(QString executionId);

@@ -1,6 +1,7 @@
 #include "features/executions/data/execution_item_materializer.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/clock.h"
 #include "core/utils/required_port.h"
@@ -199,9 +200,7 @@ QCoro::Task<PlaylistMaterializationResult>
 ExecutionItemMaterializer::startReady(PlaylistExecutionSession session, PlaylistExecutionItem item,
                                       VideoInfo info, BatchDownloadPlan plan, ProxyRouteSnapshot route,
                                       SettingsState settings) {
-    const auto self = shared_from_this();
-    const std::shared_ptr<DownloadSubmitter> submitter = m_ports.submitter;
-    const std::shared_ptr<PlaylistContextHolder> contexts = submitter->playlistContexts();
+    const std::shared_ptr<PlaylistContextHolder> contexts = m_ports.submitter->playlistContexts();
     const QString groupId = session.downloadGroupId();
     const QStringList targets{info.downloadTargetUrl()};
     if (contexts) {
@@ -212,41 +211,37 @@ ExecutionItemMaterializer::startReady(PlaylistExecutionSession session, Playlist
     const auto library = std::make_shared<LibraryOrganizationScope>(
         session.resolvedCollectionId, session.createFolder ? std::nullopt : session.destinationPath,
         std::nullopt, session.resolvedPlayerPlaylistId);
-    std::optional<PlaylistMaterializationResult> answer;
-    std::exception_ptr error;
-    try {
-        auto executing = submitter->startPlan(
-            info, plan, [self] { return self->mounted(); }, route, settings, library);
-        const BatchDownloadDecision decision = co_await std::move(executing);
-        const QList<qint64> linked = decision.linkedDownloadIds();
-        if (decision.outcome != BatchDownloadOutcome::started && linked.isEmpty()) {
-            if (decision.outcome == BatchDownloadOutcome::skipped)
-                answer = PlaylistMaterializationResult::skipped();
-            else if (decision.outcome == BatchDownloadOutcome::cancelled)
-                answer = PlaylistMaterializationResult::cancelled();
-            else
-                answer = PlaylistMaterializationResult::failed(
-                    decision.failureMessage.value_or(QStringLiteral("download_start_failed")));
-        } else {
-            m_ports.heroChoices->remove(session.id);
-            if (linked.isEmpty()) {
-                answer = PlaylistMaterializationResult::failed(
-                    QStringLiteral("download_row_not_found_after_start"));
-            } else {
-                auto settling = settleProvisionalCollection(session);
-                co_await std::move(settling);
-                answer = PlaylistMaterializationResult::queued(linked);
-            }
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto starting = startPlanned(session, info, plan, route, settings, library);
+    Caught<PlaylistMaterializationResult> answer = co_await caught(std::move(starting));
     // A later download of the same URL must not inherit this execution's group.
     if (contexts)
         contexts->clearForUrls(targets, groupId);
-    if (error)
-        std::rethrow_exception(error);
-    co_return *answer;
+    co_return std::move(answer).dataOrThrow();
+}
+
+QCoro::Task<PlaylistMaterializationResult>
+ExecutionItemMaterializer::startPlanned(PlaylistExecutionSession session, VideoInfo info, BatchDownloadPlan plan,
+                                        ProxyRouteSnapshot route, SettingsState settings,
+                                        std::shared_ptr<LibraryOrganizationScope> library) {
+    const auto self = shared_from_this();
+    auto executing = m_ports.submitter->startPlan(
+        info, plan, [self] { return self->mounted(); }, route, settings, library);
+    const BatchDownloadDecision decision = co_await std::move(executing);
+    const QList<qint64> linked = decision.linkedDownloadIds();
+    if (decision.outcome != BatchDownloadOutcome::started && linked.isEmpty()) {
+        if (decision.outcome == BatchDownloadOutcome::skipped)
+            co_return PlaylistMaterializationResult::skipped();
+        if (decision.outcome == BatchDownloadOutcome::cancelled)
+            co_return PlaylistMaterializationResult::cancelled();
+        co_return PlaylistMaterializationResult::failed(
+            decision.failureMessage.value_or(QStringLiteral("download_start_failed")));
+    }
+    m_ports.heroChoices->remove(session.id);
+    if (linked.isEmpty())
+        co_return PlaylistMaterializationResult::failed(QStringLiteral("download_row_not_found_after_start"));
+    auto settling = settleProvisionalCollection(session);
+    co_await std::move(settling);
+    co_return PlaylistMaterializationResult::queued(linked);
 }
 
 QCoro::Task<BatchDownloadPlan>

@@ -19,6 +19,7 @@ namespace korvel {
 
 class Clock;
 class DownloadSubmitter;
+class LibraryOrganizationScope;
 class PendingHeroChoices;
 class PlaylistExecutionRepository;
 class SourceExecutionRepository;
@@ -66,6 +67,11 @@ private:
                                                           PlaylistExecutionItem item, VideoInfo info,
                                                           BatchDownloadPlan plan, ProxyRouteSnapshot route,
                                                           SettingsState settings);
+    // Starts a ready plan under the session's library scope and says what became of the item.
+    QCoro::Task<PlaylistMaterializationResult> startPlanned(PlaylistExecutionSession session, VideoInfo info,
+                                                            BatchDownloadPlan plan, ProxyRouteSnapshot route,
+                                                            SettingsState settings,
+                                                            std::shared_ptr<LibraryOrganizationScope> library);
     // An automatic single start's plan: the preset as the active one, no dialog.
     QCoro::Task<BatchDownloadPlan> planHeroPresetDownload(VideoInfo info, FormatPresetExtended preset);
     // The execution's provisional collection stays once a download was filed into it.

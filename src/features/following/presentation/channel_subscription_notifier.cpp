@@ -19,6 +19,14 @@ QStringList storedIdsOf(const QList<SubscribedChannel>& sources)
     return ids;
 }
 
+// The new uploads every followed source found; a failed check throws.
+QCoro::Task<int> newUploadsOfAllSources(ChannelSubscriptionNotifier::RepositorySource repository)
+{
+    const auto current = co_await repository();
+    const Result<int> checked = co_await current->checkAllChannelsForNewVideos();
+    co_return checked.dataOrThrow();
+}
+
 } // namespace
 
 ChannelSubscriptionNotifier::ChannelSubscriptionNotifier(Ports ports, QObject* parent)
@@ -67,27 +75,27 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkSourceNow(QString channelId)
 {
     const Lifetime life(this);
     setPhase(Phase::loading);
-    std::exception_ptr failure;
-    int found = 0;
-    try {
-        const auto repository = co_await m_ports.repository();
-        const SubscriptionScanSchedule schedule = co_await m_ports.store->getScanSchedule();
-        const Result<SubscriptionCheckResult> checked = co_await repository->checkChannel(channelId, schedule);
-        found = checked.dataOrThrow().newItemCount;
-        if (!life)
-            co_return found;
-        co_await fireNewVideoNotifications();
-        if (!life)
-            co_return found;
-        const QStringList checkedSource{channelId};
-        co_await admitAutomaticDownloads(checkedSource);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Caught<int> found = co_await caught(checkAndFollowUp(channelId));
     if (life)
-        setPhase(failure ? Phase::error : Phase::idle, failure);
-    if (failure)
-        std::rethrow_exception(failure);
+        setPhase(found.isFailure() ? Phase::error : Phase::idle, found.exceptionOrNull());
+    co_return std::move(found).dataOrThrow();
+}
+
+QCoro::Task<int> ChannelSubscriptionNotifier::checkAndFollowUp(QString channelId)
+{
+    const Lifetime life(this);
+    const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
+    const auto repository = co_await m_ports.repository();
+    const SubscriptionScanSchedule schedule = co_await store->getScanSchedule();
+    const Result<SubscriptionCheckResult> checked = co_await repository->checkChannel(channelId, schedule);
+    const int found = checked.dataOrThrow().newItemCount;
+    if (!life)
+        co_return found;
+    co_await fireNewVideoNotifications();
+    if (!life)
+        co_return found;
+    const QStringList checkedSource{channelId};
+    co_await admitAutomaticDownloads(checkedSource);
     co_return found;
 }
 
@@ -95,16 +103,9 @@ QCoro::Task<int> ChannelSubscriptionNotifier::checkAllForNewVideos()
 {
     const Lifetime life(this);
     setPhase(Phase::loading);
-    std::exception_ptr failure;
-    int total = 0;
-    try {
-        const auto repository = co_await m_ports.repository();
-        const Result<int> checked = co_await repository->checkAllChannelsForNewVideos();
-        failure = checked.exceptionOrNull();
-        total = checked.dataOrNull().value_or(0);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<int> checked = co_await caught(newUploadsOfAllSources(m_ports.repository));
+    std::exception_ptr failure = checked.exceptionOrNull();
+    const int total = checked.dataOrNull().value_or(0);
     if (!life)
         co_return total;
     if (failure)

@@ -22,9 +22,10 @@ class ChannelSubscriptionNotifier final : public StateNotifier<ChannelSubscripti
     Q_OBJECT
     Q_PROPERTY(korvel::ChannelSubscriptionState state READ state NOTIFY stateChanged)
 public:
+    using RepositorySource = std::function<QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>()>;
     struct Ports {
         // The repository as it stands now (it is rebuilt when its inputs change).
-        std::function<QCoro::Task<std::shared_ptr<ChannelSubscriptionRepository>>()> repository;
+        RepositorySource repository;
         std::shared_ptr<ChannelSubscriptionLocalDataSource> store;
         std::shared_ptr<NotificationCenterService> notificationCenter;
         // The shell's automatic download entry, or none before it is installed.
@@ -63,6 +64,8 @@ private:
     QCoro::Task<Result<bool>> withLoadingState(RepositoryCommand command);
     void setPhase(ChannelSubscriptionState::Phase phase, std::exception_ptr error = {});
     QCoro::Task<> fireNewVideoNotifications();
+    // Checks one source, then announces and admits what it found; the new uploads.
+    QCoro::Task<int> checkAndFollowUp(QString channelId);
     QCoro::Task<> announce(QList<SubscriptionDiscoveredItem> items);
     QCoro::Task<> admitSourceAutomatically(QString channelId, FollowingAutoAdmission entry);
     QCoro::Task<> processStoredDiscoveries();

@@ -46,6 +46,24 @@ bool autoDownloadStillHolds(const std::optional<SubscribedChannel>& now, const S
            && now->autoDownloadOptionsJson == before.autoDownloadOptionsJson;
 }
 
+// Starts the download of an item this pass claimed and settles the claim;
+// whether the item was admitted.
+QCoro::Task<bool> startClaimed(std::shared_ptr<ChannelSubscriptionLocalDataSource> store,
+                               SubscriptionDiscoveredItem item, FollowingDownloadStarter starter,
+                               std::optional<QString> nullFailureCode)
+{
+    const std::optional<qint64> downloadId = co_await starter(item.sourceUrl);
+    if (downloadId) {
+        co_await store->completeAdmission(*downloadId, item.id);
+        co_return true;
+    }
+    if (nullFailureCode)
+        co_await store->failAdmission(*nullFailureCode, item.id);
+    else
+        co_await store->resetAdmission(item.id);
+    co_return false;
+}
+
 } // namespace
 
 QCoro::Task<bool> ChannelSubscriptionNotifier::admitDiscoveredItem(SubscriptionDiscoveredItem item,
@@ -57,31 +75,15 @@ QCoro::Task<bool> ChannelSubscriptionNotifier::admitDiscoveredItem(SubscriptionD
     // The store outlives this notifier's part in the admission: whatever was
     // claimed is settled even when the screen that asked is gone.
     const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_ports.store;
-    bool claimed = false;
-    bool admitted = false;
-    std::exception_ptr failure;
-    try {
-        claimed = co_await store->tryBeginAdmission(item.id);
-        if (!claimed)
-            co_return false;
-        const std::optional<qint64> downloadId = co_await starter(item.sourceUrl);
-        if (!downloadId) {
-            if (nullFailureCode)
-                co_await store->failAdmission(*nullFailureCode, item.id);
-            else
-                co_await store->resetAdmission(item.id);
-        } else {
-            co_await store->completeAdmission(*downloadId, item.id);
-            admitted = true;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return admitted;
-    appLogger().error(u"Following download admission failed"_s, failure);
-    if (!claimed)
+    const Caught<bool> claimed = co_await caught(store->tryBeginAdmission(item.id));
+    if (claimed.isFailure())
+        appLogger().error(u"Following download admission failed"_s, claimed.exceptionOrNull());
+    if (claimed.isFailure() || !claimed.dataOrThrow())
         co_return false;
+    const Caught<bool> admitted = co_await caught(startClaimed(store, item, starter, nullFailureCode));
+    if (admitted.isSuccess())
+        co_return admitted.dataOrThrow();
+    appLogger().error(u"Following download admission failed"_s, admitted.exceptionOrNull());
     const Caught<void> persisted = co_await caught(store->failAdmission(u"admission_failed"_s, item.id));
     if (persisted.isFailure())
         appLogger().error(u"Following admission failure state could not be persisted"_s, persisted.exceptionOrNull());
@@ -134,14 +136,10 @@ QCoro::Task<> ChannelSubscriptionNotifier::deliverPendingNotifications()
 QCoro::Task<> ChannelSubscriptionNotifier::fireNewVideoNotifications()
 {
     const Lifetime life(this);
-    std::exception_ptr failure;
-    try {
-        const QList<SubscriptionDiscoveredItem> items = co_await m_ports.store->getUnnotifiedItems();
-        if (life && !items.isEmpty())
-            co_await announce(items);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<QList<SubscriptionDiscoveredItem>> items = co_await caught(m_ports.store->getUnnotifiedItems());
+    std::exception_ptr failure = items.exceptionOrNull();
+    if (life && items.isSuccess() && !items.dataOrThrow().isEmpty())
+        failure = (co_await caught(announce(items.dataOrThrow()))).exceptionOrNull();
     // Items not stamped yet are offered again by the next pass.
     if (failure)
         appLogger().debug(u"Following notification bridge failed: "_s + errorText(failure));

@@ -1,5 +1,6 @@
 #include "features/playlists/presentation/playlist_sheet_model.h"
 
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -521,22 +522,16 @@ QCoro::Task<> PlaylistSheetModel::downloadVideosTask(QList<PlaylistVideo> videos
     m_downloadingSelected = true;
     update();
     const PlaylistExecutionSubmission submission = selectedSubmission(listing(), videos, m_presets, m_options, m_deps.tr);
-    std::exception_ptr failure;
-    bool accepted = false;
-    try {
-        auto submitting = m_deps.onSubmit(submission);
-        accepted = co_await std::move(submitting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto submitting = m_deps.onSubmit(submission);
+    const Caught<bool> accepted = co_await caught(std::move(submitting));
     if (self) {
         m_downloadingSelected = false;
         update();
-        if (accepted && !failure)
+        if (accepted.isSuccess() && accepted.dataOrThrow())
             dismiss();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (accepted.isFailure())
+        std::rethrow_exception(accepted.exceptionOrNull());
 }
 
 void PlaylistSheetModel::downloadAll()
@@ -551,32 +546,33 @@ QCoro::Task<> PlaylistSheetModel::downloadAllTask()
     QPointer<PlaylistSheetModel> self(this);
     m_downloadingAll = true;
     update();
-    std::exception_ptr failure;
-    try {
-        if (mix()) {
-            QList<PlaylistVideo> selectable;
-            for (const PlaylistVideo& video : listing().videos) {
-                if (isPlaylistVideoSelectable(video))
-                    selectable.append(video);
-            }
-            auto downloading = downloadVideosTask(selectable);
-            co_await std::move(downloading);
-        } else {
-            const PlaylistExecutionSubmission submission = entireSubmission(listing(), m_presets, m_options, m_deps.tr);
-            auto submitting = m_deps.onSubmit(submission);
-            const bool accepted = co_await std::move(submitting);
-            if (self && accepted)
-                dismiss();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Caught<void> submitted = co_await caught(submitAll());
     if (self) {
         m_downloadingAll = false;
         update();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (submitted.isFailure())
+        std::rethrow_exception(submitted.exceptionOrNull());
+}
+
+QCoro::Task<> PlaylistSheetModel::submitAll()
+{
+    if (mix()) {
+        QList<PlaylistVideo> selectable;
+        for (const PlaylistVideo& video : listing().videos) {
+            if (isPlaylistVideoSelectable(video))
+                selectable.append(video);
+        }
+        auto downloading = downloadVideosTask(selectable);
+        co_await std::move(downloading);
+        co_return;
+    }
+    QPointer<PlaylistSheetModel> self(this);
+    const PlaylistExecutionSubmission submission = entireSubmission(listing(), m_presets, m_options, m_deps.tr);
+    auto submitting = m_deps.onSubmit(submission);
+    const bool accepted = co_await std::move(submitting);
+    if (self && accepted)
+        dismiss();
 }
 
 void PlaylistSheetModel::chooseFolder()

@@ -154,6 +154,8 @@ public:
     QCoro::Task<> loadMoreMixTask();
     QCoro::Task<> downloadVideosTask(QList<PlaylistVideo> videos);
     QCoro::Task<> downloadAllTask();
+    // Hands the whole listing over: every selectable video of a mix, else the playlist itself.
+    QCoro::Task<> submitAll();
     QCoro::Task<> chooseFolderTask();
     QCoro::Task<> showAdvancedOptionsTask(View view);
     QCoro::Task<> chooseDefaultPresetTask(View view);

@@ -1,7 +1,9 @@
 #include "features/playlists/presentation/youtube_playlist_notifier.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/required_port.h"
 #include "features/playlists/domain/youtube_playlist_links.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 #include "features/url_intake/domain/url_classifier_service.h"
@@ -74,9 +76,9 @@ QString playlistFailureText(const Result<PlaylistListing>& result)
 
 } // namespace
 
-YouTubePlaylistNotifier::YouTubePlaylistNotifier(Deps deps, QObject* parent)
+YouTubePlaylistNotifier::YouTubePlaylistNotifier(std::shared_ptr<PlaylistListingSource> source, QObject* parent)
     : StateNotifier<YouTubePlaylistState>(YouTubePlaylistState{}, parent)
-    , m_deps(std::move(deps))
+    , m_source(requiredPort(std::move(source), "YouTubePlaylistNotifier", "PlaylistListingSource"))
 {
 }
 
@@ -98,12 +100,10 @@ int YouTubePlaylistNotifier::invalidatePendingRequests()
 QCoro::Task<YouTubePlaylistNotifier::LoadAuthentication> YouTubePlaylistNotifier::resolveAuthentication(QString url)
 {
     LoadAuthentication authentication;
-    authentication.record.cookiesFromBrowser = m_deps.cookiesFromBrowser ? m_deps.cookiesFromBrowser() : std::nullopt;
-    if (!m_deps.cookieFile)
-        co_return authentication;
+    authentication.record.cookiesFromBrowser = m_source->cookiesFromBrowser();
     bool failed = false;
     try {
-        auto leasing = m_deps.cookieFile(url);
+        auto leasing = m_source->cookieFile(url);
         CookieFile file = co_await std::move(leasing);
         authentication.record.cookiesFile = file.path;
         authentication.hold = std::move(file.hold);
@@ -147,7 +147,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadInitial(QString url, bool deferPlayli
         co_await std::move(previewing);
         co_return;
     }
-    m_proxyUrl = m_deps.proxyUrl ? m_deps.proxyUrl() : std::nullopt;
+    m_proxyUrl = m_source->proxyUrl();
     next.isLoading = true;
     setState(std::move(next));
     auto loading = loadSingleVideo(url, *videoId, generation);
@@ -156,12 +156,10 @@ QCoro::Task<> YouTubePlaylistNotifier::loadInitial(QString url, bool deferPlayli
 
 QCoro::Task<> YouTubePlaylistNotifier::previewDeferredVideo(QString url, QString videoId, int generation)
 {
-    if (!m_deps.preview)
-        co_return;
     QPointer<YouTubePlaylistNotifier> self(this);
     std::optional<VideoPreview> preview;
     try {
-        auto fetching = m_deps.preview(youtubeWatchPageUrl(videoId));
+        auto fetching = m_source->preview(youtubeWatchPageUrl(videoId));
         preview = co_await std::move(fetching);
     } catch (...) {
         preview.reset();
@@ -191,7 +189,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadSingleVideo(QString url, QString vide
         const LoadAuthentication authentication = co_await std::move(authenticating);
         if (!self || !isCurrentRequest(url, generation))
             co_return;
-        auto extracting = m_deps.extractVideo(watchUrl, authentication.record, m_proxyUrl);
+        auto extracting = m_source->extractVideo(watchUrl, authentication.record, m_proxyUrl);
         PlaylistVideo extracted = co_await std::move(extracting);
         if (!self || !isCurrentRequest(url, generation))
             co_return;
@@ -223,21 +221,16 @@ QCoro::Task<PlaylistVideo> YouTubePlaylistNotifier::resolvePinnedVideo(QString v
                                                                         PlaylistListingAuthentication authentication,
                                                                         std::optional<QString> proxyUrl)
 {
-    std::exception_ptr failure;
-    std::optional<PlaylistVideo> resolved;
-    try {
-        auto extracting = m_deps.extractVideo(youtubeWatchPageUrl(videoId), std::move(authentication), proxyUrl);
-        resolved = co_await std::move(extracting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().warning(u"[Playlist] Could not resolve current video "_s + videoId, LogError(failure));
+    auto extracting = m_source->extractVideo(youtubeWatchPageUrl(videoId), std::move(authentication), proxyUrl);
+    Caught<PlaylistVideo> resolved = co_await caught(std::move(extracting));
+    if (resolved.isFailure()) {
+        appLogger().warning(u"[Playlist] Could not resolve current video "_s + videoId,
+                            LogError(resolved.exceptionOrNull()));
         co_return unavailablePinnedVideo(videoId);
     }
-    if (resolved->id.trimmed() != videoId)
+    if (resolved.dataOrThrow().id.trimmed() != videoId)
         co_return unavailablePinnedVideo(videoId);
-    co_return *resolved;
+    co_return std::move(resolved).dataOrThrow();
 }
 
 QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
@@ -251,7 +244,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
     }
     QPointer<YouTubePlaylistNotifier> self(this);
     const int generation = beginRequest();
-    m_proxyUrl = m_deps.proxyUrl ? m_deps.proxyUrl() : std::nullopt;
+    m_proxyUrl = m_source->proxyUrl();
     YouTubePlaylistState loading;
     loading.url = url;
     loading.isLoading = true;
@@ -271,7 +264,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
             anchor ? Links::trustedIndexCandidate(url, anchor->index) : std::nullopt;
         const int limit = Links::initialFetchLimit(url);
 
-        auto listing = m_deps.list(url, plan ? plan->startIndex : 0, plan ? plan->endIndex : limit,
+        auto listing = m_source->list(url, plan ? plan->startIndex : 0, plan ? plan->endIndex : limit,
                                    authentication.record, m_proxyUrl);
         Result<PlaylistListing> result = co_await std::move(listing);
         if (!self || !isCurrentRequest(url, generation))
@@ -282,7 +275,7 @@ QCoro::Task<> YouTubePlaylistNotifier::loadPlaylist(QString url)
             const qsizetype offset = plan->index - plan->startIndex;
             pageWindow = anchorId && offset >= 0 && offset < listed.size() && listed.at(offset).id == *anchorId;
             if (!pageWindow) {
-                auto relisting = m_deps.list(url, 0, limit, authentication.record, m_proxyUrl);
+                auto relisting = m_source->list(url, 0, limit, authentication.record, m_proxyUrl);
                 result = co_await std::move(relisting);
                 if (!self || !isCurrentRequest(url, generation))
                     co_return;
@@ -377,7 +370,7 @@ YouTubePlaylistNotifier::fetchFurther(QString url, int generation, int startInde
     const LoadAuthentication authentication = co_await std::move(authenticating);
     if (!self || !isCurrentRequest(url, generation))
         co_return std::nullopt;
-    auto listing = m_deps.list(url, startIndex, endIndex, authentication.record, m_proxyUrl);
+    auto listing = m_source->list(url, startIndex, endIndex, authentication.record, m_proxyUrl);
     Result<PlaylistListing> result = co_await std::move(listing);
     if (!self || !isCurrentRequest(url, generation))
         co_return std::nullopt;

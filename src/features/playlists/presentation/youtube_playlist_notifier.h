@@ -4,9 +4,9 @@
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/playlists/data/youtube_playlist_repository.h"
 #include "features/playlists/domain/youtube_playlist_state.h"
+#include "features/playlists/presentation/playlist_listing_source.h"
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,33 +20,10 @@ namespace korvel {
 class YouTubePlaylistNotifier final : public StateNotifier<YouTubePlaylistState> {
     Q_OBJECT
 public:
-    // A cookie file written for one load; the file lives while `hold` does.
-    struct CookieFile {
-        std::optional<QString> path;
-        std::shared_ptr<const void> hold;
-    };
-    struct Deps {
-        // The listing call; it may throw when the listing cannot be set up
-        // at all (no yt-dlp).
-        std::function<QCoro::Task<Result<PlaylistListing>>(QString url, int startIndex, int endIndex,
-                                                           PlaylistListingAuthentication authentication,
-                                                           std::optional<QString> proxyUrl)>
-            list;
-        // One video's facts by extraction, as a playlist entry; throws on failure.
-        std::function<QCoro::Task<PlaylistVideo>(QString url, PlaylistListingAuthentication authentication,
-                                                 std::optional<QString> proxyUrl)>
-            extractVideo;
-        // The light preview of a watch page; may throw.
-        std::function<QCoro::Task<VideoPreview>(QString url)> preview;
-        // A fresh lease of the in-app browser's cookies for a URL; may throw.
-        std::function<QCoro::Task<CookieFile>(QString url)> cookieFile;
-        // The configured browser cookie source.
-        std::function<std::optional<QString>()> cookiesFromBrowser;
-        // The proxy to use right now.
-        std::function<std::optional<QString>()> proxyUrl;
-    };
+    using CookieFile = PlaylistListingSource::CookieFile;
 
-    explicit YouTubePlaylistNotifier(Deps deps, QObject* parent = nullptr);
+    // `source` is required; a missing one throws std::invalid_argument.
+    explicit YouTubePlaylistNotifier(std::shared_ptr<PlaylistListingSource> source, QObject* parent = nullptr);
 
     QCoro::Task<> loadInitial(QString url, bool deferPlaylistPrimaryAnalysis);
     QCoro::Task<> loadPlaylist(QString url);
@@ -80,7 +57,7 @@ private:
                                                                      int endIndex);
     void failCurrent(const QString& text, bool more);
 
-    Deps m_deps;
+    std::shared_ptr<PlaylistListingSource> m_source;
     std::optional<QString> m_proxyUrl;
     int m_requestGeneration = 0;
 };

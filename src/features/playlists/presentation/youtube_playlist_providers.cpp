@@ -84,11 +84,11 @@ QCoro::Task<VideoPreview> previewPlaylistVideo(std::shared_ptr<ClipboardPreviewC
     co_return co_await std::move(resolving);
 }
 
-QCoro::Task<YouTubePlaylistNotifier::CookieFile> leasePlaylistCookies(ProviderContainer* container, QString url)
+QCoro::Task<PlaylistListingSource::CookieFile> leasePlaylistCookies(ProviderContainer* container, QString url)
 {
     auto leasing = takeCookieLease(*container, std::move(url));
     const CookieLease lease = co_await std::move(leasing);
-    YouTubePlaylistNotifier::CookieFile file;
+    PlaylistListingSource::CookieFile file;
     if (lease) {
         file.path = lease->path();
         file.hold = lease;
@@ -96,33 +96,65 @@ QCoro::Task<YouTubePlaylistNotifier::CookieFile> leasePlaylistCookies(ProviderCo
     co_return file;
 }
 
+// The listing through the playlist repository, single videos through yt-dlp,
+// previews through the clipboard's preview, the in-app browser's cookies and
+// the settings' browser and proxy.
+class AppPlaylistListingSource final : public PlaylistListingSource {
+public:
+    // `container` outlives this: the container owns what it builds.
+    AppPlaylistListingSource(ProviderContainer* container, std::shared_ptr<YtDlpDataSource> ytdlp,
+                             std::shared_ptr<ClipboardPreviewCoordinator> previews,
+                             std::shared_ptr<BrowserCookieImportService> browsers,
+                             std::function<std::optional<QString>()> proxy)
+        : m_container(container)
+        , m_ytdlp(std::move(ytdlp))
+        , m_previews(std::move(previews))
+        , m_browsers(std::move(browsers))
+        , m_proxy(std::move(proxy))
+    {
+    }
+
+    QCoro::Task<Result<PlaylistListing>> list(QString url, int startIndex, int endIndex,
+                                              PlaylistListingAuthentication authentication,
+                                              std::optional<QString> proxyUrl) override
+    {
+        return listThroughRepository(m_container, m_repository, std::move(url), startIndex, endIndex,
+                                     std::move(authentication), std::move(proxyUrl));
+    }
+    QCoro::Task<PlaylistVideo> extractVideo(QString url, PlaylistListingAuthentication authentication,
+                                            std::optional<QString> proxyUrl) override
+    {
+        return extractPlaylistVideo(m_ytdlp, std::move(url), std::move(authentication), std::move(proxyUrl));
+    }
+    QCoro::Task<VideoPreview> preview(QString url) override { return previewPlaylistVideo(m_previews, std::move(url)); }
+    QCoro::Task<CookieFile> cookieFile(QString url) override
+    {
+        return leasePlaylistCookies(m_container, std::move(url));
+    }
+    std::optional<QString> cookiesFromBrowser() const override
+    {
+        const QString browser = m_browsers->cookiesFromBrowserArg().value_or(QString()).trimmed();
+        return browser.isEmpty() ? std::nullopt : std::optional<QString>(browser);
+    }
+    std::optional<QString> proxyUrl() const override { return m_proxy(); }
+
+private:
+    ProviderContainer* m_container;
+    RepositoryCache m_repository = std::make_shared<std::optional<YouTubePlaylistRepository>>();
+    std::shared_ptr<YtDlpDataSource> m_ytdlp;
+    std::shared_ptr<ClipboardPreviewCoordinator> m_previews;
+    std::shared_ptr<BrowserCookieImportService> m_browsers;
+    std::function<std::optional<QString>()> m_proxy;
+};
+
 } // namespace
 
 const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
     u"youtubePlaylistProvider"_s, [](ProviderRef& ref) {
-        ProviderContainer* container = &ref.container();
-        YouTubePlaylistNotifier::Deps deps;
-        deps.list = [container, cache = std::make_shared<std::optional<YouTubePlaylistRepository>>()](
-                        QString url, int start, int end, PlaylistListingAuthentication authentication,
-                        std::optional<QString> proxyUrl) {
-            return listThroughRepository(container, cache, std::move(url), start, end, std::move(authentication),
-                                         std::move(proxyUrl));
-        };
-        const std::shared_ptr<YtDlpDataSource> source = ref.readShared(ytdlpDataSourceProvider);
-        deps.extractVideo = [source](QString url, PlaylistListingAuthentication authentication,
-                                     std::optional<QString> proxyUrl) {
-            return extractPlaylistVideo(source, std::move(url), std::move(authentication), std::move(proxyUrl));
-        };
-        const std::shared_ptr<ClipboardPreviewCoordinator> previews = ref.readShared(clipboardPreviewCoordinatorProvider);
-        deps.preview = [previews](QString url) { return previewPlaylistVideo(previews, std::move(url)); };
-        deps.cookieFile = [container](QString url) { return leasePlaylistCookies(container, std::move(url)); };
-        const std::shared_ptr<BrowserCookieImportService> browsers = ref.readShared(browserCookieImportServiceProvider);
-        deps.cookiesFromBrowser = [browsers]() -> std::optional<QString> {
-            const QString browser = browsers->cookiesFromBrowserArg().value_or(QString()).trimmed();
-            return browser.isEmpty() ? std::nullopt : std::optional<QString>(browser);
-        };
-        deps.proxyUrl = settingsProxySnapshot(ref.readShared(settingsProvider));
-        return std::make_shared<YouTubePlaylistNotifier>(std::move(deps));
+        auto source = std::make_shared<AppPlaylistListingSource>(
+            &ref.container(), ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
+            ref.readShared(browserCookieImportServiceProvider), settingsProxySnapshot(ref.readShared(settingsProvider)));
+        return std::make_shared<YouTubePlaylistNotifier>(std::move(source));
     });
 
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(ProviderContainer& container,

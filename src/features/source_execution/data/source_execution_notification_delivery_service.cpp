@@ -58,27 +58,30 @@ QCoro::Task<int> SourceExecutionNotificationDeliveryService::publishClaimed(Clai
     const QList<SourceExecutionAggregateNotification>& claimed = taken.dataOrThrow();
     int delivered = 0;
     for (const SourceExecutionAggregateNotification& notification : claimed) {
-        std::exception_ptr notificationFailure;
-        try {
-            if (enabled) {
-                const QString body = sourceExecutionNotificationBody(notification, m_tr);
-                // A click may come after this service is gone; it keeps the notices.
-                std::function<void()> open = [notices = m_notices, executionId = notification.executionId] {
-                    notices->openExecution(executionId);
-                };
-                auto presenting = m_notices->present(notification, body, std::move(open));
-                co_await std::move(presenting);
-            }
-            auto marking = m_repository->markAggregateNotificationDelivered(notification);
-            if (co_await std::move(marking))
-                ++delivered;
-        } catch (...) {
-            notificationFailure = std::current_exception();
-        }
-        if (notificationFailure)
-            logDeliveryFailure(notificationFailure);
+        const Caught<bool> marked = co_await caught(deliver(notification, enabled));
+        if (marked.isFailure())
+            logDeliveryFailure(marked.exceptionOrNull());
+        else if (marked.dataOrThrow())
+            ++delivered;
     }
     co_return delivered;
+}
+
+QCoro::Task<bool> SourceExecutionNotificationDeliveryService::deliver(SourceExecutionAggregateNotification notification,
+                                                                      bool enabled)
+{
+    const auto self = shared_from_this();
+    if (enabled) {
+        const QString body = sourceExecutionNotificationBody(notification, m_tr);
+        // A click may come after this service is gone; it keeps the notices.
+        std::function<void()> open = [notices = m_notices, executionId = notification.executionId] {
+            notices->openExecution(executionId);
+        };
+        auto presenting = m_notices->present(notification, body, std::move(open));
+        co_await std::move(presenting);
+    }
+    auto marking = m_repository->markAggregateNotificationDelivered(notification);
+    co_return co_await std::move(marking);
 }
 
 } // namespace korvel

@@ -44,6 +44,8 @@ public:
 private:
     using Claim = std::function<QCoro::Task<QList<SourceExecutionAggregateNotification>>()>;
     QCoro::Task<int> publishClaimed(Claim claim, bool enabled);
+    // Shows one notification when they are on and marks it; whether the mark took.
+    QCoro::Task<bool> deliver(SourceExecutionAggregateNotification notification, bool enabled);
     static void logDeliveryFailure(const std::exception_ptr& error);
 
     std::shared_ptr<SourceExecutionRepository> m_repository;

@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/hero_download_admission.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 
 #include <exception>
@@ -15,19 +16,13 @@ QCoro::Task<> HeroDownloadAdmission::run(std::function<QCoro::Task<>()> action, 
     if (onChanged) {
         onChanged();
     }
-    std::exception_ptr error;
-    try {
-        auto running = action();
-        co_await std::move(running);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Caught<void> ran = co_await caught(action());
     m_busy = false;
     if (onChanged) {
         onChanged();
     }
-    if (error) {
-        std::rethrow_exception(error);
+    if (ran.isFailure()) {
+        std::rethrow_exception(ran.exceptionOrNull());
     }
 }
 

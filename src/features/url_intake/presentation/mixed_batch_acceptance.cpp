@@ -1,5 +1,6 @@
 #include "features/url_intake/presentation/mixed_batch_acceptance.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/json.h"
 #include "features/executions/domain/batch_acceptance_planner.h"
@@ -22,6 +23,55 @@ bool planAsksToWatchLive(const BatchAcceptancePlan& plan)
     return std::any_of(plan.acceptances.cbegin(), plan.acceptances.cend(), [](const SourceExecutionAcceptance& a) {
         return a.requestedAction == SourceExecutionRequestedAction::watchLive;
     });
+}
+
+// The library destination as it stands now, given to every selected source of the draft.
+QCoro::Task<QString> refreshLibraryDestination(MixedBatchAcceptance::Ports p,
+                                               std::shared_ptr<BatchDraftSessionController> draft)
+{
+    auto resolving = p.libraryDestination();
+    const QString destination = co_await std::move(resolving);
+    for (const auto& entry : draft->snapshot().entries) {
+        const auto* source = std::get_if<BatchSourceEntry>(&entry);
+        if (!source || !source->resolution || source->resolution->selection.isEmpty())
+            continue;
+        const SourceExecutionOrganizationRequest& old = source->resolution->organization;
+        draft->updateSourceOrganization(source->id,
+                                        {destination, old.requestedCollectionName, old.requestedPlayerPlaylistName});
+    }
+    co_return destination;
+}
+
+// Stores the draft's plan as one batch of executions and tells the person.
+QCoro::Task<> acceptBatchPlan(MixedBatchAcceptance::Ports p, std::shared_ptr<BatchDraftSessionController> draft,
+                              QString presetJson, QString destination,
+                              QList<std::pair<QString, BatchExecutionIdentity>> identities)
+{
+    const BatchAcceptancePlan plan =
+        draft->buildAcceptancePlan(p.newUuid(), presetJson, SourceExecutionOrganizationRequest{destination, {}, {}},
+                                   identities, p.tr(QStringLiteral("homeBatchDownload.title"), {}));
+    auto accepting = p.acceptDurableSourceBatch(plan);
+    const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
+    const bool watchLive = planAsksToWatchLive(plan);
+    if (watchLive) {
+        auto refreshing = p.refreshAutoLaunch();
+        co_await std::move(refreshing);
+    }
+    if (!p.mounted())
+        co_return;
+    p.clearUrlField();
+    if (watchLive && !p.launchAtLoginEnabled()) {
+        p.showPrompt(p.tr(QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
+                          {{QStringLiteral("appName"), p.appName}}),
+                     p.tr(QStringLiteral("floatingCapture.openSettings"), {}), p.openStartupSettings);
+    } else {
+        const QString items =
+            p.tr(QStringLiteral("mixedBatch.addedItems"), {{QStringLiteral("count"), plan.acceptedItemCount()}});
+        const QString groups = p.tr(QStringLiteral("mixedBatch.addedGroups"),
+                                    {{QStringLiteral("count"), static_cast<int>(results.size())}});
+        p.showSuccess(p.tr(QStringLiteral("mixedBatch.addedItemsInGroups"),
+                           {{QStringLiteral("items"), items}, {QStringLiteral("groups"), groups}}));
+    }
 }
 
 QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAcceptance::Ports p,
@@ -51,64 +101,26 @@ QCoro::Task<MixedBatchAcceptanceResult> runMixedBatchAcceptance(MixedBatchAccept
     }
 
     QString destination = submission.destinationPath;
-    std::exception_ptr failure;
     if (!submission.usesComputerFolder) {
-        try {
-            auto resolving = p.libraryDestination();
-            destination = co_await std::move(resolving);
-            for (const auto& entry : draft->snapshot().entries) {
-                const auto* source = std::get_if<BatchSourceEntry>(&entry);
-                if (!source || !source->resolution || source->resolution->selection.isEmpty())
-                    continue;
-                const SourceExecutionOrganizationRequest& old = source->resolution->organization;
-                draft->updateSourceOrganization(
-                    source->id, {destination, old.requestedCollectionName, old.requestedPlayerPlaylistName});
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            appLogger().error(QStringLiteral("[Mixed batch] Destination refresh failed"), LogError(failure));
+        const Caught<QString> refreshed = co_await caught(refreshLibraryDestination(p, draft));
+        if (refreshed.isFailure()) {
+            appLogger().error(QStringLiteral("[Mixed batch] Destination refresh failed"),
+                              LogError(refreshed.exceptionOrNull()));
             p.showError(p.tr(QStringLiteral("mixedBatch.invalidDestination"), {}));
             co_return refused;
         }
+        destination = refreshed.dataOrThrow();
     }
 
     QList<std::pair<QString, BatchExecutionIdentity>> identities;
     for (const QString& key : R::executionKeys(draft->snapshot()))
         identities.append({key, BatchExecutionIdentity{p.newUuid(), p.newUuid()}});
 
-    try {
-        const BatchAcceptancePlan plan =
-            draft->buildAcceptancePlan(p.newUuid(), presetJson, SourceExecutionOrganizationRequest{destination, {}, {}},
-                                       identities, p.tr(QStringLiteral("homeBatchDownload.title"), {}));
-        auto accepting = p.acceptDurableSourceBatch(plan);
-        const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
-        const bool watchLive = planAsksToWatchLive(plan);
-        if (watchLive) {
-            auto refreshing = p.refreshAutoLaunch();
-            co_await std::move(refreshing);
-        }
-        if (!p.mounted())
-            co_return MixedBatchAcceptanceResult{true};
-        p.clearUrlField();
-        if (watchLive && !p.launchAtLoginEnabled()) {
-            p.showPrompt(p.tr(QStringLiteral("floatingCapture.liveWatchNeedsRunning"),
-                              {{QStringLiteral("appName"), p.appName}}),
-                         p.tr(QStringLiteral("floatingCapture.openSettings"), {}), p.openStartupSettings);
-        } else {
-            const QString items =
-                p.tr(QStringLiteral("mixedBatch.addedItems"), {{QStringLiteral("count"), plan.acceptedItemCount()}});
-            const QString groups = p.tr(QStringLiteral("mixedBatch.addedGroups"),
-                                        {{QStringLiteral("count"), static_cast<int>(results.size())}});
-            p.showSuccess(p.tr(QStringLiteral("mixedBatch.addedItemsInGroups"),
-                               {{QStringLiteral("items"), items}, {QStringLiteral("groups"), groups}}));
-        }
+    auto accepting = acceptBatchPlan(p, draft, presetJson, destination, identities);
+    const Caught<void> accepted = co_await caught(std::move(accepting));
+    if (accepted.isSuccess())
         co_return MixedBatchAcceptanceResult{true};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    appLogger().error(QStringLiteral("[Mixed batch] Atomic acceptance failed"), LogError(failure));
+    appLogger().error(QStringLiteral("[Mixed batch] Atomic acceptance failed"), LogError(accepted.exceptionOrNull()));
     if (p.mounted())
         p.showError(p.tr(QStringLiteral("mixedBatch.startFailedDraftPreserved"), {}));
     co_return refused;

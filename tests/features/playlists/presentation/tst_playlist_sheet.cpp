@@ -90,7 +90,7 @@ private Q_SLOTS:
     void init()
     {
         m_youtube = std::make_unique<YouTubeListingFake>();
-        m_notifier = std::make_shared<YouTubePlaylistNotifier>(m_youtube->deps());
+        m_notifier = std::make_shared<YouTubePlaylistNotifier>(m_youtube->source());
         m_openSheets = std::make_shared<PlaylistSheetOpenCount>();
         m_submissions.clear();
         m_accepts = true;

@@ -87,7 +87,7 @@ private Q_SLOTS:
             }
             return listing;
         };
-        m_notifier = std::make_shared<YouTubePlaylistNotifier>(m_youtube->deps());
+        m_notifier = std::make_shared<YouTubePlaylistNotifier>(m_youtube->source());
         m_submissions.clear();
     }
 

@@ -36,12 +36,22 @@ private Q_SLOTS:
     void init()
     {
         m_youtube = std::make_unique<YouTubeListingFake>();
-        m_notifier = std::make_unique<YouTubePlaylistNotifier>(m_youtube->deps());
+        m_notifier = std::make_unique<YouTubePlaylistNotifier>(m_youtube->source());
     }
     void cleanup()
     {
         m_notifier.reset();
         m_youtube.reset();
+    }
+
+    void aMissingSourceStopsConstructionNamingIt()
+    {
+        try {
+            YouTubePlaylistNotifier notifier(nullptr);
+            QFAIL("built without a source");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("PlaylistListingSource")));
+        }
     }
 
     void anAnchoredIndexOpensItsPageWhenTheListingConfirmsIt_data()

@@ -59,28 +59,42 @@ public:
 
     void release() { Q_EMIT released(); }
 
-    YouTubePlaylistNotifier::Deps deps()
-    {
-        YouTubePlaylistNotifier::Deps deps;
-        deps.list = [this](QString url, int start, int end, PlaylistListingAuthentication,
-                           std::optional<QString>) { return answerListing(Call{url, start, end}); };
-        deps.extractVideo = [this](QString url, PlaylistListingAuthentication, std::optional<QString>) {
-            return answerExtraction(url);
-        };
-        deps.preview = [this](QString url) { return answerPreview(url); };
-        deps.cookieFile = [](QString) -> QCoro::Task<YouTubePlaylistNotifier::CookieFile> {
-            throw std::runtime_error("no web view");
-            co_return YouTubePlaylistNotifier::CookieFile{};
-        };
-        deps.cookiesFromBrowser = [] { return std::optional<QString>(QStringLiteral("firefox")); };
-        deps.proxyUrl = [] { return std::optional<QString>(); };
-        return deps;
-    }
+    // The notifier's source over this fake; the fake outlives it.
+    std::shared_ptr<PlaylistListingSource> source() { return std::make_shared<Source>(*this); }
 
 Q_SIGNALS:
     void released();
 
 private:
+    class Source final : public PlaylistListingSource {
+    public:
+        explicit Source(YouTubeListingFake& fake)
+            : m_fake(fake)
+        {
+        }
+        QCoro::Task<Result<PlaylistListing>> list(QString url, int start, int end, PlaylistListingAuthentication,
+                                                  std::optional<QString>) override
+        {
+            return m_fake.answerListing(Call{url, start, end});
+        }
+        QCoro::Task<PlaylistVideo> extractVideo(QString url, PlaylistListingAuthentication,
+                                                std::optional<QString>) override
+        {
+            return m_fake.answerExtraction(url);
+        }
+        QCoro::Task<VideoPreview> preview(QString url) override { return m_fake.answerPreview(url); }
+        QCoro::Task<CookieFile> cookieFile(QString) override
+        {
+            throw std::runtime_error("no web view");
+            co_return CookieFile{};
+        }
+        std::optional<QString> cookiesFromBrowser() const override { return QStringLiteral("firefox"); }
+        std::optional<QString> proxyUrl() const override { return std::nullopt; }
+
+    private:
+        YouTubeListingFake& m_fake;
+    };
+
     QCoro::Task<> holdWhileAsked()
     {
         if (!held)
