@@ -88,21 +88,24 @@ bool PendingProbe::handOver(const QString& path) {
     return written;
 }
 
-QCoro::Task<> PendingProbe::stop() {
-    closeWriter();
-    m_stop->cancel();
-    co_await caught(std::move(*m_run));
-    m_run.reset();
-}
-
-QCoro::Task<std::optional<ProcessResult>> PendingProbe::read(QString path) {
-    if (!handOver(path)) {
-        co_await stop();
-        co_return std::nullopt;
-    }
+QCoro::Task<ProcessResult> PendingProbe::takeRun() {
     QCoro::Task<ProcessResult> run = std::move(*m_run);
     m_run.reset();
-    co_return co_await std::move(run);
+    return run;
+}
+
+// The probe is not touched after the await: its run is taken out first.
+QCoro::Task<std::optional<ProcessResult>> PendingProbe::read(QString path) {
+    const bool handed = handOver(path);
+    if (!handed) {
+        closeWriter();
+        m_stop->cancel();
+    }
+    QCoro::Task<ProcessResult> run = takeRun();
+    if (handed)
+        co_return co_await std::move(run);
+    co_await caught(std::move(run));
+    co_return std::nullopt;
 }
 
 } // namespace korvel

@@ -43,7 +43,7 @@ private:
 
     bool handOver(const QString& path);
     void closeWriter();
-    QCoro::Task<> stop();
+    QCoro::Task<ProcessResult> takeRun();
 
     int m_reader;
     int m_writer;
