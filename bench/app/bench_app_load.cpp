@@ -191,6 +191,8 @@ class AppLoadBench : public RoadFixture {
     Q_OBJECT
 
     std::shared_ptr<Throttle> m_throttle;
+    // What the throttled route serves, filled before the first download.
+    std::shared_ptr<std::string> m_clip = std::make_shared<std::string>();
     int m_started = 0;
 
     QString probeFile() const { return m_work.filePath(QStringLiteral("loop.json")); }
@@ -216,9 +218,22 @@ class AppLoadBench : public RoadFixture {
               waits.maxMs());
     }
 
+    // Three minutes of transfer each: the app reads each link for some
+    // seconds before it takes the next, and the ten still overlap.
+    void makeLoadClip() {
+        if (!m_clip->empty())
+            return;
+        const QString clip = m_work.filePath(QStringLiteral("load.mp4"));
+        QVERIFY2(makeConstantRateClip(clip, 180), "ffmpeg could not make the clip");
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        *m_clip = file.readAll().toStdString();
+    }
+
     // A seasoned home that runs ten downloads at a time, the app started in
     // it with its loop probe.
     void startLoadedApp() {
+        ROAD_STEP(makeLoadClip());
         ROAD_STEP(useSeasonedHome());
         QVERIFY2(logProgressWrites(m_home->databaseFile()), "the database file took no trigger");
         const QString preferences = QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
@@ -336,15 +351,9 @@ private Q_SLOTS:
         fallback("KORVEL_SOURCE_DIR", KORVEL_LOAD_SOURCE_DIR);
         fallback("KORVEL_ROAD_SHOTS", KORVEL_LOAD_SHOTS);
         ROAD_STEP(prepareSuite());
-        // Three minutes of transfer each: the app reads each link for some
-        // seconds before it takes the next, and the ten still overlap.
-        const QString clip = m_work.filePath(QStringLiteral("load.mp4"));
-        QVERIFY2(makeConstantRateClip(clip, 180), "ffmpeg could not make the clip");
-        QFile file(clip);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_throttle = serveThrottled(m_server, "/load/([0-9]+)/clip.mp4",
-                                    std::make_shared<const std::string>(file.readAll().toStdString()), "video/mp4",
-                                    rate);
+        // The clip is made by the first run that downloads it; nothing asks
+        // for it before.
+        m_throttle = serveThrottled(m_server, "/load/([0-9]+)/clip.mp4", m_clip, "video/mp4", rate);
         m_server.start();
     }
 
