@@ -15,6 +15,9 @@
 // KORVEL_BENCH_ROWS completed downloads (100,000 by default); the time
 // from the start to the home screen, and the app's anonymous and resident
 // memory every 5 s for 45 s after it.
+// idleAfterStart: a seasoned home's app left alone on its home screen; its
+// resident and anonymous memory every 5 s for 20 s, then the mapped files
+// and kinds of memory that hold the most of either.
 #include "core/services/diagnostics/event_loop_probe.h"
 #include "road_fixture.h"
 #include "support/resident_memory.h"
@@ -76,6 +79,50 @@ double cpuSeconds(qint64 pid, qint64 thread) {
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
+// Resident and anonymous KiB of a process per mapping name from
+// /proc/<pid>/smaps: a file's path, or the kernel's name for the others
+// ("[heap]", "[stack]"; unnamed maps as "[anonymous]").
+struct MappedMemory {
+    qint64 resident = 0;
+    qint64 anonymous = 0;
+};
+
+std::map<QString, MappedMemory> memoryByMapping(qint64 pid) {
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    std::map<QString, MappedMemory> byName;
+    if (!smaps.open(QIODevice::ReadOnly))
+        return byName;
+    MappedMemory* current = nullptr;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const int colon = line.indexOf(':');
+        if (!line.endsWith(" kB") || colon < 0) {
+            // A mapping's first line: range, mode, offset, device, inode, then the name.
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 5 && fields.first().contains('-'))
+                current = &byName[fields.size() > 5 ? QString::fromUtf8(fields.mid(5).join(' '))
+                                                    : QStringLiteral("[anonymous]")];
+            continue;
+        }
+        const qint64 kib = line.mid(colon + 1).trimmed().split(' ').first().toLongLong();
+        if (current && line.startsWith("Rss:"))
+            current->resident += kib;
+        else if (current && line.startsWith("Anonymous:"))
+            current->anonymous += kib;
+    }
+    return byName;
+}
+
+void printLargest(const std::map<QString, MappedMemory>& byName, qint64 MappedMemory::*figure,
+                  const char* what) {
+    std::vector<std::pair<qint64, QString>> sorted;
+    for (const auto& [name, memory] : byName)
+        sorted.emplace_back(memory.*figure, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    qInfo("largest %s:", what);
+    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 12); ++i)
+        qInfo("  %7lld KiB  %s", sorted[i].first, qPrintable(sorted[i].second));
 }
 
 // The machine's load average, as /proc gives it.
@@ -144,6 +191,8 @@ class AppLoadBench : public RoadFixture {
     Q_OBJECT
 
     std::shared_ptr<Throttle> m_throttle;
+    // What the throttled route serves, filled before the first download.
+    std::shared_ptr<std::string> m_clip = std::make_shared<std::string>();
     int m_started = 0;
 
     QString probeFile() const { return m_work.filePath(QStringLiteral("loop.json")); }
@@ -169,9 +218,22 @@ class AppLoadBench : public RoadFixture {
               waits.maxMs());
     }
 
+    // Three minutes of transfer each: the app reads each link for some
+    // seconds before it takes the next, and the ten still overlap.
+    void makeLoadClip() {
+        if (!m_clip->empty())
+            return;
+        const QString clip = m_work.filePath(QStringLiteral("load.mp4"));
+        QVERIFY2(makeConstantRateClip(clip, 180), "ffmpeg could not make the clip");
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        *m_clip = file.readAll().toStdString();
+    }
+
     // A seasoned home that runs ten downloads at a time, the app started in
     // it with its loop probe.
     void startLoadedApp() {
+        ROAD_STEP(makeLoadClip());
         ROAD_STEP(useSeasonedHome());
         QVERIFY2(logProgressWrites(m_home->databaseFile()), "the database file took no trigger");
         const QString preferences = QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
@@ -289,15 +351,9 @@ private Q_SLOTS:
         fallback("KORVEL_SOURCE_DIR", KORVEL_LOAD_SOURCE_DIR);
         fallback("KORVEL_ROAD_SHOTS", KORVEL_LOAD_SHOTS);
         ROAD_STEP(prepareSuite());
-        // Three minutes of transfer each: the app reads each link for some
-        // seconds before it takes the next, and the ten still overlap.
-        const QString clip = m_work.filePath(QStringLiteral("load.mp4"));
-        QVERIFY2(makeConstantRateClip(clip, 180), "ffmpeg could not make the clip");
-        QFile file(clip);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_throttle = serveThrottled(m_server, "/load/([0-9]+)/clip.mp4",
-                                    std::make_shared<const std::string>(file.readAll().toStdString()), "video/mp4",
-                                    rate);
+        // The clip is made by the first run that downloads it; nothing asks
+        // for it before.
+        m_throttle = serveThrottled(m_server, "/load/([0-9]+)/clip.mp4", m_clip, "video/mp4", rate);
         m_server.start();
     }
 
@@ -370,6 +426,27 @@ private Q_SLOTS:
               "%+.1f %% from the start, %+.1f %% from the first ten",
               atStart, afterFirst, atEnd, 100.0 * (atEnd - atStart) / atStart,
               100.0 * (atEnd - afterFirst) / afterFirst);
+    }
+
+    void idleAfterStart() {
+        ROAD_STEP(useSeasonedHome());
+        QElapsedTimer clock;
+        clock.start();
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        qInfo("the home screen after %lld ms; load average %s", clock.elapsed(), qPrintable(loadAverage()));
+        for (int seconds = 5; seconds <= 20; seconds += 5) {
+            QTest::qWait(int(std::max<qint64>(0, seconds * 1000 - clock.elapsed())));
+            qInfo("at %2d s: resident %lld KiB, anonymous %lld KiB", seconds, residentKiB(m_app->pid()),
+                  anonymousKiB(m_app->pid()));
+        }
+        const std::map<QString, MappedMemory> byName = memoryByMapping(m_app->pid());
+        qint64 files = 0;
+        for (const auto& [name, memory] : byName)
+            files += name.startsWith(QLatin1Char('/')) ? 1 : 0;
+        qInfo("%lld mapped files", files);
+        printLargest(byName, &MappedMemory::resident, "resident");
+        printLargest(byName, &MappedMemory::anonymous, "anonymous");
     }
 
     void manyCompletedRows() {

@@ -9,6 +9,7 @@
 #include "features/media_output/data/engine_step_stats.h"
 #include "features/media_output/data/h264_hardware_encoder.h"
 #include "features/media_output/data/media_output_checkpoint.h"
+#include "features/media_output/data/pending_probe.h"
 #include "features/media_output/domain/media_output_progress.h"
 #include "features/media_output/data/tool_run_failure.h"
 
@@ -164,6 +165,12 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
         QElapsedTimer attempt;
         attempt.start();
         const QStringList arguments = plan.arguments(outputPath, encoder, false);
+        // A copy takes about as long as reading and writing the file: the
+        // probe of its output loads meanwhile instead of after it.
+        std::unique_ptr<PendingProbe> pending =
+            plan.encodes() ? nullptr
+                           : PendingProbe::start(m_ffprobePath, probeArguments(),
+                                                 m_options.processTimeout + kProbeTimeout, m_cancelSignal);
         const auto [result, stalled] = co_await runOutput(arguments, plan, encoder);
         checkCancellation();
         std::optional<StateError> rejected;
@@ -187,7 +194,7 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
             // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
             std::exception_ptr fatal;
             try {
-                MediaOutputSource output = co_await probe(outputPath);
+                MediaOutputSource output = co_await probeFinished(outputPath, std::move(pending));
                 co_await verifyOutput(plan, output);
                 if (id && plan.encodes() && m_environment.stepStats) {
                     m_environment.stepStats->recordOutput(

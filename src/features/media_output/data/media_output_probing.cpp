@@ -6,6 +6,7 @@
 #include "features/media_output/data/engine_step_stats.h"
 #include "features/media_output/data/media_output_checkpoint.h"
 #include "features/media_output/data/media_probe_cache.h"
+#include "features/media_output/data/pending_probe.h"
 #include "features/media_output/data/tool_run_failure.h"
 
 #include <QFileInfo>
@@ -56,6 +57,19 @@ bool containerAgrees(const MediaOutputSource& source, const QString& extension) 
     return same.contains(bare) && formats.contains(bare);
 }
 
+// What a probe found, kept for the file only when it did not change while
+// ffprobe read it.
+void keepProbe(const std::shared_ptr<MediaProbeCache>& cache, const QString& path,
+               const std::optional<MediaProbeCache::Identity>& before, const MediaOutputSource& source) {
+    if (before && MediaProbeCache::identityOf(path) == before)
+        cache->store(path, *before, source);
+}
+
+std::optional<MediaProbeCache::Identity> identityBefore(const std::shared_ptr<MediaProbeCache>& cache,
+                                                        const QString& path) {
+    return cache ? MediaProbeCache::identityOf(path) : std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<ProcessResult> MediaOutputService::runFfprobe(QStringList arguments) {
@@ -81,21 +95,41 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probe(QString path) {
     co_return co_await probeAgain(path);
 }
 
+QStringList MediaOutputService::probeArguments() {
+    return {QStringLiteral("-v"),           QStringLiteral("error"),          QStringLiteral("-show_streams"),
+            QStringLiteral("-show_format"), QStringLiteral("-show_chapters"), QStringLiteral("-of"),
+            QStringLiteral("json")};
+}
+
 QCoro::Task<MediaOutputSource> MediaOutputService::probeAgain(QString path) {
     auto self = shared_from_this();
     checkCancellation();
-    const auto cache = m_environment.probes;
-    const std::optional<MediaProbeCache::Identity> before =
-        cache ? MediaProbeCache::identityOf(path) : std::nullopt;
-    QStringList arguments{QStringLiteral("-v"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-show_streams"),
-                          QStringLiteral("-show_format"),
-                          QStringLiteral("-show_chapters"),
-                          QStringLiteral("-of"),
-                          QStringLiteral("json"),
-                          path};
-    const ProcessResult result = co_await runFfprobe(arguments);
+    const auto before = identityBefore(m_environment.probes, path);
+    const ProcessResult result = co_await runFfprobe(probeArguments() << path);
+    MediaOutputSource source = readProbe(path, result);
+    keepProbe(m_environment.probes, path, before, source);
+    co_return source;
+}
+
+QCoro::Task<MediaOutputSource> MediaOutputService::probeFinished(QString path,
+                                                                 std::unique_ptr<PendingProbe> pending) {
+    auto self = shared_from_this();
+    if (pending) {
+        const auto before = identityBefore(m_environment.probes, path);
+        std::optional<ProcessResult> result = co_await pending->read(path);
+        checkCancellation();
+        // A run that could not read the file leaves its failure to the usual probe.
+        if (result && result->exitCode == 0) {
+            result->stderrText.replace(pending->input(), path);
+            MediaOutputSource source = readProbe(path, *result);
+            keepProbe(m_environment.probes, path, before, source);
+            co_return source;
+        }
+    }
+    co_return co_await probe(path);
+}
+
+MediaOutputSource MediaOutputService::readProbe(const QString& path, const ProcessResult& result) {
     checkCancellation();
     if (result.exitCode != 0)
         throw ToolRunFailure::of(QStringLiteral("Could not probe media"), result);
@@ -115,10 +149,7 @@ QCoro::Task<MediaOutputSource> MediaOutputService::probeAgain(QString path) {
         throw StateError(QStringLiteral("Media is empty"));
     if (!warnings.isEmpty())
         logProbeWarnings(path, warnings);
-    // Kept only when the file did not change while ffprobe read it.
-    if (before && MediaProbeCache::identityOf(path) == before)
-        cache->store(path, *before, source);
-    co_return source;
+    return source;
 }
 
 void MediaOutputService::logProbeWarnings(const QString& path, const QStringList& lines) {

@@ -32,6 +32,7 @@ class H264HardwareEncoder;
 class Latch;
 class MediaOutputCheckpoint;
 class MediaOutputProgress;
+class PendingProbe;
 class ProcessCancellation;
 class ProcessWorkAdmissionGate;
 class TimerSource;
@@ -192,6 +193,13 @@ private:
     QCoro::Task<MediaOutputSource> probeInput(QString path, const MediaOutputProcessRequest& request);
     // Always runs ffprobe; what it finds replaces what was kept for the file.
     QCoro::Task<MediaOutputSource> probeAgain(QString path);
+    // The probe of a file just made, by the ffprobe started while it was
+    // written when there is one.
+    QCoro::Task<MediaOutputSource> probeFinished(QString path, std::unique_ptr<PendingProbe> pending);
+    // The options of a probe, before its input.
+    static QStringList probeArguments();
+    // The source an ffprobe run answered; throws what `probe` throws.
+    MediaOutputSource readProbe(const QString& path, const ProcessResult& result);
     // The plan of the run; none when the single source is to be delivered
     // unchanged, with the reason in `preserve`.
     std::optional<MediaOutputPlan> planOrFallback(const QList<MediaOutputSource>& sources,

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <signal.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -43,13 +44,16 @@ QStringList codecs(const Json& json) {
 }
 
 // An ffprobe in `folder` that notes the name of the file it is asked about
-// in `calls`, runs `before` (with the path in $last) and then the real one.
+// in `calls` ("(pending)" when it is to be handed the file later), runs
+// `before` (with the path in $last) and then the real one.
 QString notingFfprobe(const QString& folder, const QString& calls, const QString& before = {}) {
-    return writeScript(folder, QStringLiteral("ffprobe"),
-                       QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
-                                      "echo \"${last##*/}\" >> '%1'\n")
-                               .arg(calls) +
-                           before + QStringLiteral("exec /usr/bin/ffprobe \"$@\""));
+    return writeScript(
+        folder, QStringLiteral("ffprobe"),
+        QStringLiteral("last=\"\"; for a; do last=\"$a\"; done\n"
+                       "case \"$last\" in concatf:*) name='(pending)';; *) name=\"${last##*/}\";; esac\n"
+                       "echo \"$name\" >> '%1'\n")
+                .arg(calls) +
+            before + QStringLiteral("exec /usr/bin/ffprobe \"$@\""));
 }
 
 // The file names the noting ffprobe was asked about, sorted.
@@ -456,11 +460,9 @@ private Q_SLOTS:
         QCOMPARE(waitTask(second->probe(video)), before);
         MediaOutputProcessRequest request = mp4Request();
         request.expectAudio = true;
-        const QString output = waitTask(second->process({video, audio}, request));
-        QStringList expected{QFileInfo(output).fileName(), QStringLiteral("audio.webm"),
-                             QStringLiteral("video.webm")};
-        expected.sort();
-        QCOMPARE(probed(), expected);
+        waitTask(second->process({video, audio}, request));
+        QCOMPARE(probed(), (QStringList{QStringLiteral("(pending)"), QStringLiteral("audio.webm"),
+                                        QStringLiteral("video.webm")}));
 
         const QByteArray bytes = readFile(video);
         QFile rewrite(video);
@@ -469,6 +471,46 @@ private Q_SLOTS:
         rewrite.close();
         QCOMPARE(waitTask(second->probe(video)), before);
         QCOMPARE(probed().count(QStringLiteral("video.webm")), 2);
+    }
+
+    // The probe of a copy's output starts with the copy and is handed the
+    // finished file, whatever its name holds; it reads what a probe of the
+    // file itself reads, and no second probe follows.
+    void aCopysOutputIsReadByTheProbeStartedWithIt() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("it's a \\ clip: 1 é.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        const QString calls = QDir(work.path()).filePath(QStringLiteral("calls"));
+        const auto service =
+            MediaOutputWorld().service(QStringLiteral("/usr/bin/ffmpeg"), notingFfprobe(work.path(), calls));
+        MediaOutputProcessRequest request = mp4Request();
+        request.container = QStringLiteral("mkv");
+        const QString output = waitTask(service->process({video, audio}, request));
+        QCOMPARE(QFileInfo(output).fileName(), QStringLiteral("it's a \\ clip: 1 é.mkv"));
+        QCOMPARE(notedProbes(calls), (QStringList{QStringLiteral("(pending)"), QStringLiteral("audio.webm"),
+                                                  QFileInfo(video).fileName()}));
+        QCOMPARE(codecs(probed(output)), (QStringList{QStringLiteral("vp9"), QStringLiteral("opus")}));
+    }
+
+    // A copy that fails stops the probe that waited for its output.
+    void aFailedCopyLeavesNoProbeWaiting() {
+        QTemporaryDir work;
+        const QString video = QDir(work.path()).filePath(QStringLiteral("video.webm"));
+        const QString audio = QDir(work.path()).filePath(QStringLiteral("audio.webm"));
+        QVERIFY(QFile::copy(m_video, video) && QFile::copy(m_audio, audio));
+        const QString pids = QDir(work.path()).filePath(QStringLiteral("pids"));
+        const QString ffprobe =
+            notingFfprobe(work.path(), QDir(work.path()).filePath(QStringLiteral("calls")),
+                          QStringLiteral("echo $$ >> '%1'\n").arg(pids));
+        const QString ffmpeg = writeScript(work.path(), QStringLiteral("ffmpeg"), QStringLiteral("exit 1"));
+        const auto service = MediaOutputWorld().service(ffmpeg, ffprobe);
+        QVERIFY(failureOf(service->process({video, audio}, mp4Request())));
+        const QList<QByteArray> started = readFile(pids).trimmed().split('\n');
+        QCOMPARE(started.size(), 3);
+        for (const QByteArray& pid : started)
+            QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid.toInt()), 0) != 0, 10'000);
+        QVERIFY(scratchFolders(work.path()).isEmpty());
     }
 
     void frozenSelectionMustStillMatch() {

@@ -1,0 +1,111 @@
+#include "features/media_output/data/pending_probe.h"
+
+#include "core/errors/result.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/process/process_cancellation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korvel {
+namespace {
+
+// ffprobe reads its input as a list of one resource; the list's entries
+// are tokens, so the path goes in single quotes, each of its own quotes
+// closed, escaped and opened again.
+QByteArray listEntry(const QString& path) {
+    QByteArray quoted = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    quoted.replace('\'', QByteArrayLiteral("'\\''"));
+    return QByteArrayLiteral("file:'") + quoted + QByteArrayLiteral("'\n");
+}
+
+QCoro::Task<> settle(QCoro::Task<ProcessResult> run) {
+    co_await caught(std::move(run));
+}
+
+} // namespace
+
+PendingProbe::PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop)
+    : m_reader(reader)
+    , m_writer(writer)
+    , m_stop(std::move(stop)) {}
+
+std::unique_ptr<PendingProbe> PendingProbe::start(const QString& ffprobe, const QStringList& arguments,
+                                                  std::chrono::milliseconds timeLimit,
+                                                  const std::shared_ptr<ProcessCancellation>& cancellation) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return nullptr;
+    std::unique_ptr<PendingProbe> pending(new PendingProbe(ends[0], ends[1], ProcessCancellation::create()));
+    ProcessCancellation* const stop = pending->m_stop.get();
+    if (cancellation) {
+        QObject::connect(cancellation.get(), &ProcessCancellation::completed, stop,
+                         [stop] { stop->cancel(); });
+        if (cancellation->isCompleted())
+            stop->cancel();
+    }
+    // The reading end is inherited by ffprobe alone: it is open across exec
+    // only while ffprobe starts, which happens before the run's first wait.
+    ::fcntl(ends[0], F_SETFD, 0);
+    ProcessTimeoutRunOptions options;
+    options.cancellation = pending->m_stop;
+    pending->m_run = ProcessHelper::runDirectWithTimeout(ffprobe, QStringList(arguments) << pending->input(),
+                                                         timeLimit, std::move(options));
+    ::close(ends[0]);
+    return pending;
+}
+
+PendingProbe::~PendingProbe() {
+    closeWriter();
+    if (!m_run)
+        return;
+    m_stop->cancel();
+    detach(settle(std::move(*m_run)), QCoreApplication::instance());
+}
+
+QString PendingProbe::input() const {
+    return QStringLiteral("concatf:/dev/fd/") + QString::number(m_reader);
+}
+
+void PendingProbe::closeWriter() {
+    if (m_writer >= 0)
+        ::close(m_writer);
+    m_writer = -1;
+}
+
+// The entry waits in the pipe for ffprobe however far its start has come.
+// A pipe whose reader has ended fails the write (Qt ignores SIGPIPE for
+// every process that starts children).
+bool PendingProbe::handOver(const QString& path) {
+    if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
+        return false;
+    const QByteArray entry = listEntry(path);
+    const bool written = ::write(m_writer, entry.constData(), size_t(entry.size())) == entry.size();
+    closeWriter();
+    return written;
+}
+
+QCoro::Task<ProcessResult> PendingProbe::takeRun() {
+    QCoro::Task<ProcessResult> run = std::move(*m_run);
+    m_run.reset();
+    return run;
+}
+
+// The probe is not touched after the await: its run is taken out first.
+QCoro::Task<std::optional<ProcessResult>> PendingProbe::read(QString path) {
+    const bool handed = handOver(path);
+    if (!handed) {
+        closeWriter();
+        m_stop->cancel();
+    }
+    QCoro::Task<ProcessResult> run = takeRun();
+    if (handed)
+        co_return co_await std::move(run);
+    co_await caught(std::move(run));
+    co_return std::nullopt;
+}
+
+} // namespace korvel

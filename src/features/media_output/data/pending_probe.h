@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/utils/process/process_helper.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class ProcessCancellation;
+
+// An ffprobe started before the file it is to read is finished. It loads
+// while the file is being written and waits on a pipe for the file's path,
+// so the probe of a file that was just made costs its reading only: most of
+// a probe of a file's header is ffprobe starting up.
+class PendingProbe final {
+public:
+    // `arguments` come before the input. The run stops with `cancellation`
+    // and after `timeLimit` from now. None when no pipe can be made.
+    static std::unique_ptr<PendingProbe> start(const QString& ffprobe, const QStringList& arguments,
+                                               std::chrono::milliseconds timeLimit,
+                                               const std::shared_ptr<ProcessCancellation>& cancellation);
+    // Stops a run that was never read.
+    ~PendingProbe();
+
+    PendingProbe(const PendingProbe&) = delete;
+    PendingProbe& operator=(const PendingProbe&) = delete;
+
+    // The finished file's probe. None when ffprobe was no longer waiting for
+    // a path or the path does not fit on one line: the run is then stopped,
+    // and the file is to be probed as usual.
+    QCoro::Task<std::optional<ProcessResult>> read(QString path);
+
+    // The input as ffprobe's own messages name it.
+    QString input() const;
+
+private:
+    PendingProbe(int reader, int writer, std::shared_ptr<ProcessCancellation> stop);
+
+    bool handOver(const QString& path);
+    void closeWriter();
+    QCoro::Task<ProcessResult> takeRun();
+
+    int m_reader;
+    int m_writer;
+    std::shared_ptr<ProcessCancellation> m_stop;
+    std::optional<QCoro::Task<ProcessResult>> m_run;
+};
+
+} // namespace korvel
