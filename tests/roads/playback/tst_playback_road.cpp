@@ -428,6 +428,22 @@ class PlaybackRoadTest : public RoadFixture {
         saveShot(QStringLiteral("audio-mini-playing"));
     }
 
+    // The right panel's video, the 16:9 box below its header, inside the
+    // margins of a panel laid over the content of a window this narrow.
+    static QRect panelVideo(QSize window) {
+        constexpr int panelWidth = 320;
+        return QRect(window.width() - panelWidth + 17, 40 + 52 + 8, panelWidth - 33, (panelWidth - 33) * 9 / 16);
+    }
+    // How much the panel's video changes over `gap` ms; -1 without two pictures.
+    double panelMotion(int gap) const {
+        const QImage before = windowPicture();
+        QTest::qWait(gap);
+        const QImage after = windowPicture();
+        if (before.isNull() || after.size() != before.size())
+            return -1;
+        return meanDifference(before, after, panelVideo(before.size()));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -1037,6 +1053,48 @@ private Q_SLOTS:
         other.kill();
         other.waitForFinished(5000);
         QVERIFY2(moved, "the audio mini player paused when the window was left");
+    }
+
+    // With background audio on, the person shows the clip in its row's
+    // right panel, plays it there and turns to another window: the panel's
+    // video pauses all the same (its picture stands still).
+    void aPanelVideoPausesWhenTheWindowIsLeft() {
+        ROAD_STEP(downloadClip());
+        QVERIFY(!storedPreference(QStringLiteral("settings_background_audio_enabled")).isBool());
+        // A click on the row plays it in the floating video; Enter then opens
+        // the row's detail, and the floating video's close, at the right of
+        // its top bar, hands the clip to the panel's own player, paused.
+        ROAD_STEP(openNewestRow());
+        QVERIFY2(waitForClipAt(0, roadBound(30000)).difference < mostDifference, "the floating video showed no clip");
+        const auto panel = [this] {
+            const QImage window = windowPicture();
+            return window.isNull() ? window : window.copy(panelVideo(window.size()));
+        };
+        const QImage before = panel();
+        m_display->key(QStringLiteral("Down"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return panel() != before && pictureSettled(panel); }, roadBound(15000)),
+                 "Enter did not show the row in the panel");
+        const QImage waiting = panel();
+        const QSize window = windowPicture().size();
+        m_display->click(m_app->at(window.width() - 38, window.height() - 227));
+        QVERIFY2(QTest::qWaitFor([&] { return panel() != waiting && pictureSettled(panel); }, roadBound(20000)),
+                 "the panel showed no picture of the clip");
+        const QPoint middle = panelVideo(window).center();
+        m_display->click(m_app->at(middle.x(), middle.y()));
+        m_display->key(QStringLiteral("space"));
+        QVERIFY2(QTest::qWaitFor([&] { return panelMotion(500) > 0.01; }, roadBound(15000)),
+                 "Space did not play the clip in the panel");
+        saveShot(QStringLiteral("panel-video-playing"));
+
+        QProcess other;
+        ROAD_STEP(focusAnotherWindow(other));
+        const bool stood = QTest::qWaitFor([&] { const double motion = panelMotion(800); return motion >= 0 && motion < 0.002; },
+                                           roadBound(10000));
+        saveShot(QStringLiteral("panel-video-window-left"));
+        other.kill();
+        other.waitForFinished(5000);
+        QVERIFY2(stood, "the panel's video played on after the window was left");
     }
 };
 
