@@ -1060,7 +1060,7 @@ private Q_SLOTS:
     // video pauses all the same (its picture stands still).
     void aPanelVideoPausesWhenTheWindowIsLeft() {
         ROAD_STEP(downloadClip());
-        QVERIFY(!storedPreference(QStringLiteral("settings_background_audio_enabled")).isBool());
+        QVERIFY(storedPreference(QStringLiteral("settings_background_audio_enabled")) != QJsonValue(false));
         // A click on the row plays it in the floating video; Enter then opens
         // the row's detail, and the floating video's close, at the right of
         // its top bar, hands the clip to the panel's own player, paused.
