@@ -151,11 +151,16 @@ class SettingsRoadTest : public RoadFixture {
         m_display->click(m_app->at(newestRow.x(), newestRow.y()));
         QVERIFY2(QTest::qWaitFor([&] { return options().size() > before; }, roadBound(20000)),
                  qPrintable(QStringLiteral("no player was set up: ") + hwdecRequests(log).join(QStringLiteral(", "))));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
-        saveShot(QStringLiteral("settings-hwdec-%1-playing").arg(wanted));
         for (const QString& option : options())
             QVERIFY2(option == QStringLiteral("option ") + wanted,
                      qPrintable(hwdecRequests(log).join(QStringLiteral(", "))));
+        // A moment of play, then the floating video's close, at the right of
+        // its top bar: the window holds still again.
+        QTest::qWait(roadBound(2000));
+        saveShot(QStringLiteral("settings-hwdec-%1-playing").arg(wanted));
+        const QSize window = windowPicture().size();
+        m_display->click(m_app->at(window.width() - 38, window.height() - 227));
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)), "the floating video played on");
     }
 
     // A fresh start, Ctrl+comma, then the sidebar entry at `entry`.
