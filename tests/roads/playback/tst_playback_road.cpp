@@ -1026,7 +1026,7 @@ private Q_SLOTS:
     void theAudioMiniPlayerPlaysOnWithBackgroundAudio() {
         // The settings' Player entry and the background audio switch of its page.
         constexpr QPoint playerEntry{360, 320};
-        constexpr QPoint backgroundAudioSwitch{1090, 191};
+        constexpr QPoint backgroundAudioSwitch{1090, 195};
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(turnBackgroundAudioOff());
         ROAD_STEP(startApp());
