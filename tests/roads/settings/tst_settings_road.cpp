@@ -154,9 +154,9 @@ class SettingsRoadTest : public RoadFixture {
         for (const QString& option : options())
             QVERIFY2(option == QStringLiteral("option ") + wanted,
                      qPrintable(hwdecRequests(log).join(QStringLiteral(", "))));
-        // A moment of play, then the floating video's close, at the right of
-        // its top bar: the window holds still again.
-        QTest::qWait(roadBound(2000));
+        // A moment for the floating video to come up (the clip lasts 3 s),
+        // then its close, at the right of its top bar: the window holds still again.
+        QTest::qWait(roadBound(1000));
         saveShot(QStringLiteral("settings-hwdec-%1-playing").arg(wanted));
         const QSize window = windowPicture().size();
         m_display->click(m_app->at(window.width() - 38, window.height() - 227));
