@@ -160,6 +160,13 @@ class PlaybackRoadTest : public RoadFixture {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(file.write(QJsonDocument(root).toJson()) > 0);
     }
+    // One value of the stored preferences; undefined while none is stored.
+    QJsonValue storedPreference(const QString& key) const {
+        QFile file(QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonValue(QJsonValue::Undefined);
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("values")).toObject().value(key);
+    }
     void turnBackgroundAudioOff() {
         setStoredPreference(QStringLiteral("settings_background_audio_enabled"), false);
     }
@@ -383,6 +390,58 @@ class PlaybackRoadTest : public RoadFixture {
         m_fullFrames = referenceFrames(m_work.filePath(QStringLiteral("testsrc.mp4")), frames,
                                        fittedPicture(window.size()).size());
         QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+    }
+
+    // The person downloads the song and plays its row in the audio mini
+    // player: its elapsed time moves.
+    void playDownloadedSong() {
+        // A song asks for its quality first: the sheet's download button, at
+        // the right of its foot in the middle of the window, takes the one chosen.
+        ROAD_STEP(pasteIntoUrlField(songUrl()));
+        m_display->key(QStringLiteral("Return"));
+        const auto downloadButton = [this] {
+            const QImage window = windowPicture();
+            // Left of its icon and text.
+            return window.isNull() ? QPoint() : QPoint(window.width() / 2 + 104, window.height() / 2 + 277);
+        };
+        // The button stands in the accent colour once the sheet is up.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage window = windowPicture();
+                         const QPoint at = downloadButton();
+                         if (window.isNull())
+                             return false;
+                         const QRgb pixel = window.pixel(at);
+                         return qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 80;
+                     },
+                     roadBound(30000)),
+                 "no quality sheet opened");
+        m_display->click(m_app->at(downloadButton().x(), downloadButton().y()));
+        QVERIFY(waitForStatus(songUrl(), {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(openNewestRow());
+        // Once the card has come up, its elapsed time moves while it plays.
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return audioElapsed(); }); }, roadBound(20000)),
+                 "no audio mini player showed");
+        const QImage first = audioElapsed();
+        QVERIFY2(QTest::qWaitFor([&] { return audioElapsed() != first; }, roadBound(10000)),
+                 "the audio mini player did not play");
+        saveShot(QStringLiteral("audio-mini-playing"));
+    }
+
+    // The right panel's video, the 16:9 box below its header, inside the
+    // margins of a panel laid over the content of a window this narrow.
+    static QRect panelVideo(QSize window) {
+        constexpr int panelWidth = 320;
+        return QRect(window.width() - panelWidth + 17, 40 + 52 + 8, panelWidth - 33, (panelWidth - 33) * 9 / 16);
+    }
+    // How much the panel's video changes over `gap` ms; -1 without two pictures.
+    double panelMotion(int gap) const {
+        const QImage before = windowPicture();
+        QTest::qWait(gap);
+        const QImage after = windowPicture();
+        if (before.isNull() || after.size() != before.size())
+            return -1;
+        return meanDifference(before, after, panelVideo(before.size()));
     }
 
 private Q_SLOTS:
@@ -946,37 +1005,7 @@ private Q_SLOTS:
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(turnBackgroundAudioOff());
         ROAD_STEP(startApp());
-        // A song asks for its quality first: the sheet's download button, at
-        // the right of its foot in the middle of the window, takes the one chosen.
-        ROAD_STEP(pasteIntoUrlField(songUrl()));
-        m_display->key(QStringLiteral("Return"));
-        const auto downloadButton = [this] {
-            const QImage window = windowPicture();
-            // Left of its icon and text.
-            return window.isNull() ? QPoint() : QPoint(window.width() / 2 + 104, window.height() / 2 + 277);
-        };
-        // The button stands in the accent colour once the sheet is up.
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         const QImage window = windowPicture();
-                         const QPoint at = downloadButton();
-                         if (window.isNull())
-                             return false;
-                         const QRgb pixel = window.pixel(at);
-                         return qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 80;
-                     },
-                     roadBound(30000)),
-                 "no quality sheet opened");
-        m_display->click(m_app->at(downloadButton().x(), downloadButton().y()));
-        QVERIFY(waitForStatus(songUrl(), {QStringLiteral("completed")}, roadBound(120000)));
-        ROAD_STEP(openNewestRow());
-        // Once the card has come up, its elapsed time moves while it plays.
-        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return audioElapsed(); }); }, roadBound(20000)),
-                 "no audio mini player showed");
-        const QImage first = audioElapsed();
-        QVERIFY2(QTest::qWaitFor([&] { return audioElapsed() != first; }, roadBound(10000)),
-                 "the audio mini player did not play");
-        saveShot(QStringLiteral("audio-mini-playing"));
+        ROAD_STEP(playDownloadedSong());
         QProcess other;
         ROAD_STEP(focusAnotherWindow(other));
         QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return audioElapsed(); }); }, roadBound(10000)),
@@ -988,6 +1017,84 @@ private Q_SLOTS:
         other.kill();
         other.waitForFinished(5000);
         QVERIFY2(audioElapsed() == paused, "the audio mini player played on after the window was left");
+    }
+
+    // The person, who had background audio off, turns it on on the
+    // settings' Player page (the preference file holds it at once), plays
+    // the song and turns to another window: the song plays on (its time
+    // keeps moving).
+    void theAudioMiniPlayerPlaysOnWithBackgroundAudio() {
+        // The settings' Player entry and the background audio switch of its page.
+        constexpr QPoint playerEntry{360, 320};
+        constexpr QPoint backgroundAudioSwitch{1090, 195};
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(turnBackgroundAudioOff());
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        m_display->key(QStringLiteral("ctrl+comma"));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        m_display->click(m_app->at(playerEntry.x(), playerEntry.y()));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        m_display->click(m_app->at(backgroundAudioSwitch.x(), backgroundAudioSwitch.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return storedPreference(QStringLiteral("settings_background_audio_enabled")) == QJsonValue(true); },
+                                 roadBound(15000)),
+                 "background audio was not stored on");
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("audio-background-on"));
+
+        ROAD_STEP(playDownloadedSong());
+        QProcess other;
+        ROAD_STEP(focusAnotherWindow(other));
+        // Past the moment a pause would have taken; then its time still moves.
+        QTest::qWait(1500);
+        const QImage left = audioElapsed();
+        const bool moved = QTest::qWaitFor([&] { return audioElapsed() != left; }, roadBound(10000));
+        saveShot(QStringLiteral("audio-mini-window-left-playing"));
+        other.kill();
+        other.waitForFinished(5000);
+        QVERIFY2(moved, "the audio mini player paused when the window was left");
+    }
+
+    // With background audio on, the person shows the clip in its row's
+    // right panel, plays it there and turns to another window: the panel's
+    // video pauses all the same (its picture stands still).
+    void aPanelVideoPausesWhenTheWindowIsLeft() {
+        ROAD_STEP(downloadClip());
+        QVERIFY(storedPreference(QStringLiteral("settings_background_audio_enabled")) != QJsonValue(false));
+        // A click on the row plays it in the floating video; Enter then opens
+        // the row's detail, and the floating video's close, at the right of
+        // its top bar, hands the clip to the panel's own player, paused.
+        ROAD_STEP(openNewestRow());
+        QVERIFY2(waitForClipAt(0, roadBound(30000)).difference < mostDifference, "the floating video showed no clip");
+        const auto panel = [this] {
+            const QImage window = windowPicture();
+            return window.isNull() ? window : window.copy(panelVideo(window.size()));
+        };
+        const QImage before = panel();
+        m_display->key(QStringLiteral("Down"));
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return panel() != before && pictureSettled(panel); }, roadBound(15000)),
+                 "Enter did not show the row in the panel");
+        const QImage waiting = panel();
+        const QSize window = windowPicture().size();
+        m_display->click(m_app->at(window.width() - 38, window.height() - 227));
+        QVERIFY2(QTest::qWaitFor([&] { return panel() != waiting && pictureSettled(panel); }, roadBound(20000)),
+                 "the panel showed no picture of the clip");
+        const QPoint middle = panelVideo(window).center();
+        m_display->click(m_app->at(middle.x(), middle.y()));
+        m_display->key(QStringLiteral("space"));
+        QVERIFY2(QTest::qWaitFor([&] { return panelMotion(500) > 0.01; }, roadBound(15000)),
+                 "Space did not play the clip in the panel");
+        saveShot(QStringLiteral("panel-video-playing"));
+
+        QProcess other;
+        ROAD_STEP(focusAnotherWindow(other));
+        const bool stood = QTest::qWaitFor([&] { const double motion = panelMotion(800); return motion >= 0 && motion < 0.002; },
+                                           roadBound(10000));
+        saveShot(QStringLiteral("panel-video-window-left"));
+        other.kill();
+        other.waitForFinished(5000);
+        QVERIFY2(stood, "the panel's video played on after the window was left");
     }
 };
 

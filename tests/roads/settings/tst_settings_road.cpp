@@ -36,6 +36,11 @@ class SettingsRoadTest : public RoadFixture {
     static constexpr QPoint notificationsSwitch{1090, 131};
     static constexpr QPoint launchAtLoginSwitch{1090, 191};
     static constexpr QPoint closeToTraySwitch{1090, 255};
+    // The Player entry, and the hardware decoding switch of its page.
+    static constexpr QPoint playerEntry{360, 320};
+    static constexpr QPoint hardwareDecodeSwitch{1090, 131};
+    // The newest row's title in the download list: a click plays it in the floating video.
+    static constexpr QPoint newestRow{536, 400};
     // The window's own close button.
     static constexpr QPoint closeButton{1129, 20};
     static constexpr QPoint downloadsEntry{360, 216};
@@ -44,6 +49,7 @@ class SettingsRoadTest : public RoadFixture {
     // while no limit is set.
     static constexpr QPoint autoStartSwitch{1090, 235};
     static constexpr QPoint clipboardSwitch{1090, 297};
+    static constexpr QPoint qualityFallbackSwitch{1090, 360};
     static constexpr QPoint forceRemuxSwitch{1090, 423};
     static constexpr QPoint bandwidthThumb{539, 507};
     // The sidebar's Advanced entry, and the geo bypass row of its page
@@ -115,11 +121,46 @@ class SettingsRoadTest : public RoadFixture {
     }
 
     // Kills the app at once, as a crash or a power cut ends it, and starts it again.
-    void killThenRestart() {
+    void killThenRestart(const QProcessEnvironment& environment = {}) {
         m_app->signal(SIGKILL);
         QVERIFY(m_app->waitForExit(roadBound(10000)));
-        ROAD_STEP(startApp());
+        ROAD_STEP(startApp({}, environment));
         ROAD_STEP(waitForHomeScreen());
+    }
+
+    // The hwdec values the running app handed to mpv, as the recorder it was
+    // started with wrote them down in `log`: "option <value>" for a player
+    // being set up, "property <value>" for one told later.
+    QStringList hwdecRequests(const QString& log) const {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QString mine = QString::number(m_app->pid()) + QLatin1Char(' ');
+        QStringList requests;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(mine))
+                requests << line.mid(mine.size());
+        return requests;
+    }
+
+    // Plays the newest row in the floating video: the player set up for it
+    // asks mpv for hwdec `wanted`, as does every other one of this run.
+    void playNewestRowDecodedWith(const QString& log, const QString& wanted) {
+        const auto options = [&] { return hwdecRequests(log).filter(QRegularExpression(QStringLiteral("^option "))); };
+        const qsizetype before = options().size();
+        m_display->click(m_app->at(newestRow.x(), newestRow.y()));
+        QVERIFY2(QTest::qWaitFor([&] { return options().size() > before; }, roadBound(20000)),
+                 qPrintable(QStringLiteral("no player was set up: ") + hwdecRequests(log).join(QStringLiteral(", "))));
+        for (const QString& option : options())
+            QVERIFY2(option == QStringLiteral("option ") + wanted,
+                     qPrintable(hwdecRequests(log).join(QStringLiteral(", "))));
+        // A moment for the floating video to come up (the clip lasts 3 s),
+        // then its close, at the right of its top bar: the window holds still again.
+        QTest::qWait(roadBound(1000));
+        saveShot(QStringLiteral("settings-hwdec-%1-playing").arg(wanted));
+        const QSize window = windowPicture().size();
+        m_display->click(m_app->at(window.width() - 38, window.height() - 227));
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)), "the floating video played on");
     }
 
     // A fresh start, Ctrl+comma, then the sidebar entry at `entry`.
@@ -328,7 +369,8 @@ private Q_SLOTS:
     }
 
     // The person sets the Downloads page's controls: each is in the
-    // preference file at once and outlives a kill -9, and each shows in
+    // preference file at once (the quality fallback too, written there
+    // directly) and outlives a kill -9, and each shows in
     // what the downloads do. Clipboard detection off keeps a copied link
     // out of the focused field; automatic start off leaves a pasted link
     // queued; with one download at a time, a limit of 100 KB/s and remuxing on, three links run one after
@@ -353,6 +395,10 @@ private Q_SLOTS:
         ROAD_STEP(waitForStored(QStringLiteral("settings_auto_start_downloads"), QStringLiteral("false")));
         m_display->click(m_app->at(clipboardSwitch.x(), clipboardSwitch.y()));
         ROAD_STEP(waitForStored(QStringLiteral("settings_auto_clipboard_detection"), QStringLiteral("false")));
+        // Written straight to the preference file, with no saved notice.
+        QCOMPARE(storedValue(QStringLiteral("quality_fallback_enabled")), QString());
+        m_display->click(m_app->at(qualityFallbackSwitch.x(), qualityFallbackSwitch.y()));
+        ROAD_STEP(waitForStored(QStringLiteral("quality_fallback_enabled"), QStringLiteral("false")));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("settings-downloads-changed"));
 
@@ -362,6 +408,7 @@ private Q_SLOTS:
         QCOMPARE(storedValue(QStringLiteral("settings_global_bandwidth_limit")), QStringLiteral("100"));
         QCOMPARE(storedValue(QStringLiteral("settings_auto_start_downloads")), QStringLiteral("false"));
         QCOMPARE(storedValue(QStringLiteral("settings_auto_clipboard_detection")), QStringLiteral("false"));
+        QCOMPARE(storedValue(QStringLiteral("quality_fallback_enabled")), QStringLiteral("false"));
 
         // A link on the clipboard stays out of the field the person clicks:
         // the button beside the field shows what an empty focused field
@@ -456,6 +503,39 @@ private Q_SLOTS:
                 (m_largeClip.size() - bytesWhenSeen[url]) / 1024.0 / (runMs[url] / 1000.0);
             qInfo("%s: %.1f KiB/s", qPrintable(url), kibPerSecond);
             QVERIFY2(kibPerSecond > 20 && kibPerSecond < 160, qPrintable(QString::number(kibPerSecond)));
+        }
+    }
+
+    // The person plays a clip, turns hardware decoding off on the Player
+    // page, and later on again: the preference file holds false, then true,
+    // each outlives a kill -9, and every player set up afterwards asks mpv
+    // for hwdec "no", then "auto-safe". Only the request is checked: this
+    // machine has no GPU to decode on, so what mpv then picks is software.
+    void theHardwareDecodingSwitchReachesThePlayer() {
+        const QString requests = m_work.filePath(QStringLiteral("hwdec.log"));
+        QFile::remove(requests);
+        QProcessEnvironment recorded;
+        recorded.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("KORVEL_MPV_OPTION_RECORDER"));
+        recorded.insert(QStringLiteral("KORVEL_MPV_OPTION_LOG"), requests);
+        QVERIFY2(!recorded.value(QStringLiteral("LD_PRELOAD")).isEmpty(), "no recorder to preload");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(startApp({}, recorded));
+        ROAD_STEP(waitForHomeScreen());
+        const QString url = m_server.baseUrl() + QStringLiteral("/decoded/clip.mp4");
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
+        ROAD_STEP(playNewestRowDecodedWith(requests, QStringLiteral("auto-safe")));
+
+        const QString key = QStringLiteral("player.enableHardwareDecode");
+        for (const auto& [stored, wanted] : {std::pair{"false", "no"}, std::pair{"true", "auto-safe"}}) {
+            ROAD_STEP(openSettingsPageOfRunningApp(playerEntry));
+            m_display->click(m_app->at(hardwareDecodeSwitch.x(), hardwareDecodeSwitch.y()));
+            ROAD_STEP(waitForStored(key, QLatin1String(stored)));
+            QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+            saveShot(QStringLiteral("settings-player-hwdec-%1").arg(QLatin1String(stored)));
+            ROAD_STEP(killThenRestart(recorded));
+            QCOMPARE(storedValue(key), QLatin1String(stored));
+            ROAD_STEP(playNewestRowDecodedWith(requests, QLatin1String(wanted)));
         }
     }
 
