@@ -5,6 +5,7 @@
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/data/vault_reset_coordinator.h"
 #include "features/vault/data/vault_startup_maintenance.h"
+#include "features/vault/presentation/vault_notifier.h"
 #include "support/database_job.h"
 #include "support/manual_clock.h"
 #include "support/test_files.h"
@@ -52,8 +53,8 @@ struct ResetFixture {
     VaultFixture vault;
     QString workspaces = vault.path(QStringLiteral("tmp/korvel_downloads"));
     std::shared_ptr<MemoryDeviceSecrets> secrets = std::make_shared<MemoryDeviceSecrets>();
-    std::shared_ptr<VaultKeyService> keys =
-        std::make_shared<VaultKeyService>(vault.paths, secrets, std::make_shared<ManualClock>(), kFastVaultKdf);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<VaultKeyService> keys = std::make_shared<VaultKeyService>(vault.paths, secrets, clock, kFastVaultKdf);
     std::shared_ptr<VaultCapacityRepository> capacity = std::make_shared<VaultCapacityRepository>(vault.db);
     std::shared_ptr<VaultRepository> repository = std::make_shared<VaultRepository>(vault.db);
     std::shared_ptr<VaultMoveService> moves = makeMoves();
@@ -75,6 +76,21 @@ struct ResetFixture {
         return std::make_shared<VaultResetCoordinator>(std::move(deps));
     }
     QString reset() { return vaultFailureCode(coordinator->reset()); }
+    // The vault's state as a start of the app leaves it once its maintenance ran.
+    VaultState stateAfterAStart() {
+        auto maintenance = std::make_shared<VaultStartupMaintenance>(vault.paths, reconciliation, coordinator);
+        VaultNotifier::Deps deps;
+        deps.keys = keys;
+        deps.paths = vault.paths;
+        deps.moves = moves;
+        deps.database = vault.db;
+        deps.timers = std::make_shared<ManualTimerSource>(clock);
+        deps.maintenance = [maintenance] { return maintenance->completion(); };
+        VaultNotifier notifier(std::move(deps));
+        if (!QTest::qWaitFor([&] { return notifier.state().kind != VaultState::Kind::checking; }))
+            QTest::qFail("the vault state never left checking", __FILE__, __LINE__);
+        return notifier.state();
+    }
 
     // A configured vault with one of each payload file.
     void fill() {
@@ -181,6 +197,40 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(f.vault.paths->objectFile(QStringLiteral("obj"))));
         QVERIFY(QFileInfo::exists(outside) == (cause == QStringLiteral("temp")));
         QVERIFY(f.moveCode() != QStringLiteral("vault_reset_in_progress"));
+    }
+
+    // A plain file the payload deletion cannot remove (its folder unwritable
+    // even for root) stops the reset at that step: the rest of the payload
+    // goes, the tables and the key store stay, and the start says the vault
+    // is unavailable. Once the folder can be written again, the next start
+    // finishes the reset: setup is required and the unrelated row is kept.
+    void aResetStoppedAtThePayloadResumesAtTheNextStart() {
+        ResetFixture f;
+        f.fill();
+        const qint64 vaulted = f.vaultedRow();
+        const qint64 unrelated = f.vault.insertDownload(f.vault.path(QStringLiteral("Downloads")), QStringLiteral("u.mp4"));
+        UnwritableFolder stuck(f.vault.paths->reservationInboxDir(kResetReservation));
+        if (!stuck.held())
+            QSKIP("this file system or user cannot make a folder immutable");
+
+        QCOMPARE(f.reset(), QStringLiteral("vault_reset_cleanup_incomplete"));
+        QVERIFY(waitTask(f.vault.paths->isResetPending()));
+        QVERIFY(QDir(f.vault.paths->objectsDir()).isEmpty());
+        QVERIFY(QDir(f.vault.paths->tmpDir()).isEmpty());
+        QVERIFY(QFileInfo::exists(f.vault.paths->reservationInboxDir(kResetReservation) + QStringLiteral("/clip.mp4")));
+        QVERIFY(f.keys->isConfigured());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE id = %1").arg(vaulted)), 1);
+        QVERIFY(f.moveCode() != QStringLiteral("vault_reset_in_progress"));
+        // The start that finds the folder still stuck runs the reset again and fails the same way.
+        QCOMPARE(f.stateAfterAStart(), VaultState::locked(QStringLiteral("service_unavailable")));
+        QVERIFY(f.keys->isConfigured());
+
+        stuck.release();
+        QCOMPARE(f.stateAfterAStart(), VaultState::of(VaultState::Kind::setupRequired));
+        QVERIFY(!waitTask(f.vault.paths->isResetPending()));
+        QVERIFY(QDir(f.vault.paths->inboxDir()).isEmpty());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM downloads")), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT id FROM downloads")), unrelated);
     }
 
     void movesWaitOutAReset() {

@@ -14,9 +14,43 @@
 #include <QTest>
 #include <sodium.h>
 #include <stdexcept>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvel::test {
+
+namespace {
+// Sets or clears the immutable attribute of a folder; false when refused.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+} // namespace
+
+UnwritableFolder::UnwritableFolder(QString path)
+    : m_path(std::move(path)) {
+    m_held = ::chmod(QFile::encodeName(m_path).constData(), 0500) == 0 && setImmutable(m_path, true);
+}
+
+UnwritableFolder::~UnwritableFolder() { release(); }
+
+void UnwritableFolder::release() {
+    setImmutable(m_path, false);
+    static_cast<void>(::chmod(QFile::encodeName(m_path).constData(), 0700));
+    m_held = false;
+}
 
 VaultFixture::VaultFixture()
     : db(std::make_shared<AppDatabase>(QDir(dir.path()).filePath(QStringLiteral("korvel.db"))))

@@ -54,6 +54,24 @@ QString vaultModeOf(const QString& path);
 // The plain bytes of an object file, opened with the master key; empty when a record fails to open.
 QByteArray decryptVaultObject(const QByteArray& file, const vault::SecretBytes& masterKey);
 
+// A folder that nothing may change while this lives, not even root, for
+// whom permission bits do not count: mode 0500 and the immutable attribute.
+// held() is false when the file system or the process's rights refuse the
+// attribute. The folder is made writable again at the end.
+class UnwritableFolder final {
+public:
+    explicit UnwritableFolder(QString path);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    QString m_path;
+    bool m_held = false;
+};
+
 // A secret as the dialogs hand it over once typed.
 inline vault::SecretBytes typedSecret(QString text) { return vault::SecretBytes::fromText(text); }
 // A key's bytes, to compare two keys.

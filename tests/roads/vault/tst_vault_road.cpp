@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -21,9 +22,11 @@ using namespace korvel::test;
 // A person whose active preset saves into the vault (as a settings backup
 // may bring it) starts a download: the vault asks to be set up, the
 // recovery file is saved where the save dialog proposes, and the download
-// ends in the vault, encrypted, with no plain copy left. The next start of
-// the app finds the vault locked; the next download into it asks for the
-// passphrase and goes in the same way.
+// ends in the vault, encrypted, with no plain copy left. The
+// next start of the app finds the vault locked; the next download into it
+// asks for the passphrase and goes in the same way. Killed with -9 while a
+// backup is imported or a reset runs, the next start finds the state before
+// or after, never a half one; a reset that stopped is finished at a start.
 class VaultRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -36,6 +39,12 @@ class VaultRoadTest : public RoadFixture {
     static constexpr QPoint recoveryDoneBox{400, 465};
     static constexpr QPoint recoveryOk{721, 528};
     static constexpr QPoint saveDialogSave{692, 532};
+    // The settings screen's search field, its first result, and the import
+    // row of the backup card that the search for "Import" shows.
+    static constexpr QPoint settingsSearch{360, 120};
+    static constexpr QPoint firstSearchResult{360, 175};
+    static constexpr QPoint importRow{700, 584};
+    static inline const QString kPresetId = QStringLiteral("into-the-vault");
 
     QByteArray m_clip;
 
@@ -64,6 +73,92 @@ class VaultRoadTest : public RoadFixture {
             root.insert(QStringLiteral("version"), 1);
         QVERIFY(preferences.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(preferences.write(QJsonDocument(root).toJson()) > 0);
+    }
+
+    QString preferencesFile() const { return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")); }
+    QJsonObject storedValues() const {
+        QFile file(preferencesFile());
+        return file.open(QIODevice::ReadOnly)
+                   ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("values")).toObject()
+                   : QJsonObject();
+    }
+    QString backupFile() const { return QDir(m_home->root()).filePath(QStringLiteral("vault-settings.json")); }
+    // The values a backup of another machine brings: one preset, saving into
+    // the vault, and that preset active.
+    static QJsonObject backupValues() {
+        const QJsonObject preset{{QStringLiteral("id"), kPresetId},
+                                 {QStringLiteral("name"), QStringLiteral("Into the vault")},
+                                 {QStringLiteral("containerFormat"), QStringLiteral("mp4")},
+                                 {QStringLiteral("saveToVault"), true},
+                                 {QStringLiteral("schemaVersion"), 4}};
+        return {{QStringLiteral("format_presets"),
+                 QString::fromUtf8(QJsonDocument(QJsonArray{preset}).toJson(QJsonDocument::Compact))},
+                {QStringLiteral("active_preset_id"), kPresetId}};
+    }
+    void writeBackup() const {
+        const QJsonObject backup{{QStringLiteral("app"), QStringLiteral("Korvel")},
+                                 {QStringLiteral("version"), QStringLiteral("1.0.0")},
+                                 {QStringLiteral("settings"), backupValues()}};
+        QFile file(backupFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QJsonDocument(backup).toJson()) > 0);
+    }
+    // Ctrl+comma, the search for "Import", its result, and the import row's
+    // file dialog with the backup's path typed into it. `beforeTheChoice`
+    // runs just before the path goes in; the dialog is then not waited for,
+    // since the app may not outlive the choice.
+    void importBackup(const std::function<void()>& beforeTheChoice = {}) {
+        const QImage home = windowPicture();
+        m_display->key(QStringLiteral("ctrl+comma"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != home && screenSettled(); }, roadBound(15000)),
+                 "Ctrl+comma opened no settings");
+        m_display->click(m_app->at(settingsSearch.x(), settingsSearch.y()));
+        const QImage opened = windowPicture();
+        m_display->key(QStringLiteral("ctrl+a"));
+        m_display->type(QStringLiteral("Import"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != opened && screenSettled(); }, roadBound(15000)),
+                 "the search for Import showed nothing");
+        QVERIFY2(clickAndSettle(firstSearchResult), "the first result opened nothing");
+        ROAD_STEP(openDialogWith(importRow, "the import row"));
+        saveShot(QStringLiteral("vault-import-dialog"));
+        if (beforeTheChoice)
+            beforeTheChoice();
+        ROAD_STEP(typeIntoDialogPathBar(backupFile(), !beforeTheChoice));
+    }
+    // A download row kept outside the vault: no reset or import may touch it.
+    void addUnrelatedRow() {
+        const QString sql = QStringLiteral("INSERT INTO downloads (url, filename, save_path, status) VALUES "
+                                           "('https://elsewhere.example/kept.mp4', 'kept.mp4', '%1', 'completed')")
+                                .arg(m_home->downloads());
+        QVERIFY(changeRows(m_home->databaseFile(), sql.toUtf8()));
+    }
+    qint64 unrelatedRows() const {
+        return countRows(m_home->databaseFile(),
+                         "SELECT COUNT(*) FROM downloads WHERE url = 'https://elsewhere.example/kept.mp4'");
+    }
+    // The variables that arm the app to die at `point` (see the kill switch)
+    // once `armedFile` exists.
+    QProcessEnvironment killedAt(const QString& point, const QString& armedFile) const {
+        QProcessEnvironment armed;
+        armed.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("KORVEL_KILL_SWITCH"));
+        armed.insert(QStringLiteral("KORVEL_KILL_AT"), point);
+        armed.insert(QStringLiteral("KORVEL_KILL_ARMED"), armedFile);
+        return armed;
+    }
+    void waitForTheKill() {
+        QVERIFY2(m_app->waitForExit(roadBound(120000)),
+                 qPrintable(QStringLiteral("the kill point was never reached:\n") + m_app->logTail()));
+        QCOMPARE(m_app->exitStatus(), QProcess::CrashExit);
+    }
+    // The file whose presence arms the kill switch, not there yet.
+    QString unarmedFile() const {
+        const QString file = m_work.filePath(QStringLiteral("armed"));
+        QFile::remove(file);
+        return file;
+    }
+    static void arm(const QString& armedFile) {
+        QFile arm(armedFile);
+        QVERIFY(arm.open(QIODevice::WriteOnly));
     }
 
     // Clicks `at` in the main window and waits for the window to change and settle.
@@ -167,6 +262,67 @@ class VaultRoadTest : public RoadFixture {
         for (const DownloadRow& row : rows())
             count += row.url.startsWith(QStringLiteral("vault://"));
         return count;
+    }
+
+    static inline const QString kReservation = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    QString resetMarker() const { return QDir(vaultFolder()).filePath(QStringLiteral(".reset_pending")); }
+    QString keyStoreFile() const { return QDir(vaultFolder()).filePath(QStringLiteral("keystore.json")); }
+    QString reservationInbox() const { return QDir(inboxFolder()).filePath(kReservation); }
+    qint64 vaultRowsLeft() const {
+        return countRows(m_home->databaseFile(), "SELECT COUNT(*) FROM downloads WHERE is_vaulted = 1");
+    }
+    static void writeBytes(const QString& path, const QByteArray& bytes) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    // A vault as a reset that stopped after its first step leaves it: set up,
+    // with an object, a plain file in an inbox folder and a vaulted row,
+    // beside a row that has nothing to do with the vault, and the marker.
+    void prepareInterruptedReset() {
+        ROAD_STEP(useVaultPresetHome());
+        ROAD_STEP(setUpVaultBeforeStart(0));
+        ROAD_STEP(addUnrelatedRow());
+        QVERIFY(changeRows(m_home->databaseFile(),
+                           "INSERT INTO downloads (url, filename, save_path, status, is_vaulted) "
+                           "VALUES ('vault://downloads', '', '', 'completed', 1)"));
+        ROAD_STEP(writeBytes(QDir(vaultFolder()).filePath(QStringLiteral("objects/") + kReservation +
+                                                          QStringLiteral(".vlt")),
+                             QByteArray(4096, 'o')));
+        ROAD_STEP(writeBytes(QDir(reservationInbox()).filePath(QStringLiteral("clip.mp4")), m_clip));
+        ROAD_STEP(writeBytes(resetMarker(), "v1"));
+    }
+    // The reset went through: no marker, no key store, no payload, no row
+    // of the vault, and the unrelated row kept.
+    void waitForTheResetDone() {
+        QVERIFY2(QTest::qWaitFor([&] { return !QFileInfo::exists(resetMarker()) && !QFileInfo::exists(keyStoreFile()); },
+                                 roadBound(60000)),
+                 qPrintable(QStringLiteral("the reset was not finished at the start:\n") + m_app->logTail()));
+        QCOMPARE(vaultRowsLeft(), 0);
+        QCOMPARE(unrelatedRows(), 1);
+        for (const QString& folder : {inboxFolder(), QDir(vaultFolder()).filePath(QStringLiteral("objects"))})
+            QVERIFY2(QDir(folder).isEmpty(), qPrintable(folder));
+    }
+    // A start into the vault asks for its setup, which makes a new key store.
+    void verifySetupIsAsked() {
+        ROAD_STEP(startIntoVault(clipUrl(QStringLiteral("after-reset"))));
+        saveShot(QStringLiteral("vault-setup-after-reset"));
+        m_display->type(kPassphrase);
+        m_display->key(QStringLiteral("Tab"));
+        m_display->type(kPassphrase);
+        m_display->key(QStringLiteral("Return"));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(keyStoreFile()); }, roadBound(60000)),
+                 "the dialog over the start was no setup");
+    }
+    // Starts the app with `environment` and waits for the kill switch to end it,
+    // maybe before its window shows.
+    void startUntilKilled(const QProcessEnvironment& environment) {
+        m_app = std::make_unique<KorvelProcess>(*m_home, *m_display, m_bus->address(), m_catalog, roadLog());
+        for (const QString& name : environment.keys())
+            m_app->setEnvironment(name, environment.value(name));
+        static_cast<void>(m_app->start());
+        ROAD_STEP(waitForTheKill());
     }
 
 private Q_SLOTS:
@@ -302,24 +458,15 @@ private Q_SLOTS:
         ROAD_STEP(useVaultPresetHome());
         ROAD_STEP(setUpVaultBeforeStart(0));
         point.replace(QStringLiteral("{objects}"), QDir(vaultFolder()).filePath(QStringLiteral("objects")) + u'/');
-        const QString armedFile = m_work.filePath(QStringLiteral("armed"));
-        QFile::remove(armedFile);
-        QProcessEnvironment armed;
-        armed.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("KORVEL_KILL_SWITCH"));
-        armed.insert(QStringLiteral("KORVEL_KILL_AT"), point);
-        armed.insert(QStringLiteral("KORVEL_KILL_ARMED"), armedFile);
-        ROAD_STEP(startApp({}, armed));
+        const QString armedFile = unarmedFile();
+        ROAD_STEP(startApp({}, killedAt(point, armedFile)));
         const QString killed = clipUrl(QStringLiteral("killed"));
         ROAD_STEP(startIntoVault(killed));
         // The switch counts from the unlock on.
-        QFile arm(armedFile);
-        QVERIFY(arm.open(QIODevice::WriteOnly));
-        arm.close();
+        ROAD_STEP(arm(armedFile));
         m_display->type(kPassphrase);
         m_display->key(QStringLiteral("Return"));
-        QVERIFY2(m_app->waitForExit(roadBound(120000)),
-                 qPrintable(QStringLiteral("the kill point was never reached:\n") + describe(rows())));
-        QCOMPARE(m_app->exitStatus(), QProcess::CrashExit);
+        ROAD_STEP(waitForTheKill());
 
         QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
         QCOMPARE(committedRows(), committed ? 1 : 0);
@@ -350,6 +497,125 @@ private Q_SLOTS:
         QCOMPARE(RoadHome::filesIn(QDir(vaultFolder()).filePath(QStringLiteral("tmp"))), QStringList());
         QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
         ROAD_STEP(verifyObjectsHoldTheClip(2));
+    }
+
+    // The app is killed with -9 while it imports a backup: before the first
+    // value is written, and after the first and the second. The preference
+    // file is whole each time, each value the backup brings holds its old
+    // value or the backup's, the vault still opens with its passphrase, the
+    // unrelated row stays, and the app starts again over what it finds.
+    void killedWhileImportingABackup_data() {
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("before the first value") << 1 << false;
+        QTest::newRow("after the first value") << 1 << true;
+        QTest::newRow("after the second value") << 2 << true;
+    }
+    void killedWhileImportingABackup() {
+        QFETCH(int, writes);
+        QFETCH(bool, after);
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(setUpVaultBeforeStart(0));
+        ROAD_STEP(addUnrelatedRow());
+        ROAD_STEP(writeBackup());
+        const QJsonObject before = storedValues();
+        const QString armedFile = unarmedFile();
+        const QString point = QStringLiteral("publish:%1:%2:%3")
+                                  .arg(after ? QStringLiteral("after") : QStringLiteral("before"), preferencesFile())
+                                  .arg(writes);
+        ROAD_STEP(startApp({}, killedAt(point, armedFile)));
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(importBackup([&] { arm(armedFile); }));
+        ROAD_STEP(waitForTheKill());
+
+        QFile preferences(preferencesFile());
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        QJsonParseError error{};
+        QVERIFY2(QJsonDocument::fromJson(preferences.readAll(), &error).isObject(), qPrintable(error.errorString()));
+        const QJsonObject now = storedValues();
+        int taken = 0;
+        const QJsonObject brought = backupValues();
+        for (auto it = brought.constBegin(); it != brought.constEnd(); ++it) {
+            QVERIFY2(now.value(it.key()) == it.value() || now.value(it.key()) == before.value(it.key()),
+                     qPrintable(it.key() + QStringLiteral(": ") + now.value(it.key()).toVariant().toString()));
+            taken += now.value(it.key()) == it.value();
+        }
+        QCOMPARE(taken, after ? writes : 0);
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+        QCOMPARE(unrelatedRows(), 1);
+
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(stopApp());
+        QCOMPARE(unrelatedRows(), 1);
+        ROAD_STEP(verifyObjectsHoldTheClip(0));
+    }
+
+    // A reset is taken up at the start, as the marker its first step wrote
+    // asks, and the app is killed with -9 in it: once the payload is gone
+    // but before the tables are reset, and inside the one transaction that
+    // resets them. The tables are as before the reset each time and the
+    // marker stays; the next start runs the reset again to its end: setup is
+    // required, and the unrelated row stays.
+    void killedWhileAResetRuns_data() {
+        QTest::addColumn<QString>("point");
+        QTest::newRow("the payload gone") << QStringLiteral("sql:before:DELETE FROM \"vault_operations\" WHERE 1 = 1:1");
+        QTest::newRow("the tables half reset") << QStringLiteral("sql:after:DELETE FROM \"vault_items\" WHERE 1 = 1:1");
+    }
+    void killedWhileAResetRuns() {
+        QFETCH(QString, point);
+        ROAD_STEP(prepareInterruptedReset());
+        const QString armedFile = unarmedFile();
+        ROAD_STEP(arm(armedFile));
+        ROAD_STEP(startUntilKilled(killedAt(point, armedFile)));
+
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+        QVERIFY(QFileInfo::exists(resetMarker()));
+        QVERIFY(QFileInfo::exists(keyStoreFile()));
+        QCOMPARE(vaultRowsLeft(), 1);
+        QCOMPARE(unrelatedRows(), 1);
+        QCOMPARE(objectFiles(), QStringList());
+
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForTheResetDone());
+        ROAD_STEP(verifySetupIsAsked());
+        ROAD_STEP(stopApp());
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+    }
+
+    // A plain file the reset cannot delete (its folder unwritable, even for
+    // root) stops the reset that the start takes up: the start says so in
+    // its log and leaves the marker, the key store and the rows. Once the
+    // folder can be written again, the next start finishes the reset.
+    void aResetStoppedAtThePayloadResumesAtTheNextStart() {
+        ROAD_STEP(prepareInterruptedReset());
+        UnwritableFolder stuck(reservationInbox());
+        if (!stuck.held())
+            QSKIP("this file system or user cannot make a folder immutable");
+        ROAD_STEP(startApp());
+        // The app's own log, in the support folder.
+        const auto logged = [&] {
+            const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
+            for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+                QFile log(logs.filePath(name));
+                if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Vault startup maintenance failed"))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(QTest::qWaitFor(logged, roadBound(60000)), qPrintable(m_app->logTail()));
+        ROAD_STEP(stopApp());
+        QVERIFY(QFileInfo::exists(resetMarker()));
+        QVERIFY(QFileInfo::exists(keyStoreFile()));
+        QCOMPARE(vaultRowsLeft(), 1);
+        QCOMPARE(objectFiles(), QStringList());
+        QVERIFY(QFileInfo::exists(QDir(reservationInbox()).filePath(QStringLiteral("clip.mp4"))));
+
+        stuck.release();
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForTheResetDone());
+        ROAD_STEP(verifySetupIsAsked());
+        ROAD_STEP(stopApp());
     }
 };
 

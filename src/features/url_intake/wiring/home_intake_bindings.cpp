@@ -89,7 +89,6 @@ public:
     explicit ContainerIntakeSettings(ProviderContainer& container)
         : m_container(container)
         , m_settings(container.readShared(settingsProvider))
-        , m_preset(container.readShared(activePresetProvider))
         , m_preferences(container.readShared(platformPreferencesProvider))
         , m_proxy(settingsProxySnapshot(m_settings))
         , m_clock(container.readShared(clockProvider))
@@ -99,8 +98,9 @@ public:
         const auto notifier = m_settings.lock();
         return notifier ? notifier->state() : SettingsState{};
     }
+    // A settings import rebuilds the active preset: each start reads the one in place now.
     ActivePresetState activePreset() const override {
-        const auto controller = m_preset.lock();
+        const auto controller = m_container.readShared(activePresetProvider);
         return controller ? controller->state() : ActivePresetState{};
     }
     std::optional<PlatformQualityPreference> platformPreference(VideoPlatform platform) const override {
@@ -120,7 +120,8 @@ public:
         return notifier ? resolveSpeedLimitBytesAt(notifier->state(), *m_clock) : std::nullopt;
     }
     QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override {
-        return replaceSaveFolderWith(m_settings, m_preset, std::move(gone), std::move(chosen));
+        return replaceSaveFolderWith(m_settings, m_container.readShared(activePresetProvider), std::move(gone),
+                                     std::move(chosen));
     }
     std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override {
         const auto notifier = m_profile.lock();
@@ -130,7 +131,6 @@ public:
 private:
     ProviderContainer& m_container;
     std::weak_ptr<SettingsNotifier> m_settings;
-    std::weak_ptr<ActivePresetController> m_preset;
     std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
     ProxyResolver m_proxy;
     std::shared_ptr<const Clock> m_clock;

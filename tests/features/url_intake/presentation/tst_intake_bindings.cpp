@@ -142,6 +142,20 @@ private Q_SLOTS:
         QCOMPARE(&machineDownloadEnvironment(*bound.container)->paths(), bound.paths.get());
     }
 
+    // A settings import stores the presets and rebuilds the active preset:
+    // the next start sees the preset it brought, not the one before it.
+    void theActivePresetIsReadWhenAStartAsks() {
+        BoundContainer bound;
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        const auto before = bound.container->readShared(activePresetProvider);
+        QVERIFY(!settings->activePreset().currentConfig.saveToVault);
+        QVERIFY(waitTask(bound.preferences.store->setString(
+            u"current_config"_s, u"{\"name\":\"Into the vault\",\"saveToVault\":true}"_s)));
+        bound.container->invalidate(activePresetProvider);
+        QVERIFY(settings->activePreset().currentConfig.saveToVault);
+        QCOMPARE(settings->activePreset().currentConfig.name, u"Into the vault"_s);
+    }
+
     void anEmptyDownloadFolderFallsBackToTheSystemFolders_data() {
         QTest::addColumn<bool>("setting");
         QTest::addColumn<bool>("downloads");
