@@ -1,4 +1,5 @@
 #include "road_fixture.h"
+#include "support/resident_memory.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -24,17 +25,25 @@ class DetailPlayerRoadTest : public RoadFixture {
     // The same clip under another name, so that the panel's header tells the two apart.
     QString otherClipUrl() const { return m_server.baseUrl() + QStringLiteral("/panel/evening.mp4"); }
 
-    // The resident memory of the app, in KiB, as /proc tells it; -1 when unread.
-    qint64 residentKib() const
+    // The resident memory of the app, in KiB, as /proc tells it; 0 when unread.
+    qint64 residentKib() const { return residentKiB(m_app->pid()); }
+    // The app's resident memory split as /proc tells it, for the log, and
+    // its memory maps kept beside the screenshots under `name`, so that two
+    // moments can be compared map by map.
+    QByteArray memoryFigures(const QString& name) const
     {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_app->pid()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return -1;
+        const QString status = QStringLiteral("/proc/%1/status").arg(m_app->pid());
+        QFile maps(QStringLiteral("/proc/%1/smaps").arg(m_app->pid()));
+        QFile kept(QDir(m_shots).filePath(name + QStringLiteral(".smaps")));
+        if (maps.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            kept.write(maps.readAll());
+        return QStringLiteral("%1 KiB (anonymous %2, files %3, shared %4; %5 threads)")
+            .arg(residentKib())
+            .arg(procFigureKiB(status, "RssAnon:"))
+            .arg(procFigureKiB(status, "RssFile:"))
+            .arg(procFigureKiB(status, "RssShmem:"))
+            .arg(procFigureKiB(status, "Threads:"))
+            .toUtf8();
     }
 
     // The panel's video: the 16:9 box at the top of the right panel, below
@@ -356,6 +365,7 @@ private Q_SLOTS:
         QVERIFY2(showRowInPanel(firstRow.y(), QStringLiteral("Down")), "the newest row never played in the panel");
         saveShot(QStringLiteral("detail-switches-first"));
         const qint64 before = residentKib();
+        qInfo("resident memory before the panel switches: %s", memoryFigures(QStringLiteral("detail-switches-0")).constData());
         for (int i = 0; i < 50; ++i) {
             const bool older = i % 2 == 0;
             QVERIFY2(showRowInPanel(older ? secondRowY : firstRow.y(), older ? QStringLiteral("Down") : QStringLiteral("Up")),
@@ -363,8 +373,8 @@ private Q_SLOTS:
             if (i < 2)
                 saveShot(QStringLiteral("detail-switches-%1").arg(i + 1));
             if ((i + 1) % 10 == 0)
-                qInfo("resident memory after %d panel switches: %lld KiB (%lld KiB at the start)", i + 1,
-                      residentKib(), before);
+                qInfo("resident memory after %d panel switches: %s; %lld KiB at the start", i + 1,
+                      memoryFigures(QStringLiteral("detail-switches-%1").arg(i + 1)).constData(), before);
         }
         saveShot(QStringLiteral("detail-switches-last"));
         QVERIFY(before > 0 && residentKib() > 0);
