@@ -70,7 +70,7 @@ package: build
 # machine and some 13 GB of disk (cmake/sanitizers.cmake says what keeps it
 # small), and every program but the roads then runs in under 7 minutes on 3
 # jobs, the packaging check the longest of them. The road suites run under it
-# too, one at a time: sanitized, the ten road programs take about 20 minutes
+# too, one at a time: sanitized, the road programs of an earlier tree (ten) took about 20 minutes
 # (the roads 2.5, the playback, settings and vault roads about 4 each) and
 # kill_anywhere 5.
 asan-configure: deps
