@@ -87,6 +87,32 @@ private Q_SLOTS:
         QCOMPARE(chosen->recurrence, (RecurrenceRule{RecurrenceType::weekly, {5}}));
     }
 
+    // The time popup by the keyboard alone: it opens with the hour wheel
+    // in focus, the arrows turn a wheel, Tab goes to the next one and Enter
+    // takes the time.
+    void theTimeIsSetByTheKeyboard() {
+        auto view = makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
+                             " width: 520; height: 620; Component.onCompleted: Theme.animationsDisabled = true }");
+        QVERIFY(view);
+        auto choosing = SchedulePickerDialog::show(view->rootObject(), clockAt(QStringLiteral("2026-03-11T10:07:30")));
+        QQuickItem* time = waitForItem(*view, QStringLiteral("schedule-time"));
+        QVERIFY(time);
+        click(time);
+        QVERIFY(openedDialog(*view, QStringLiteral("schedule-time-popup")));
+        QTRY_VERIFY(view->activeFocusItem() == findItem(view->contentItem(), QStringLiteral("schedule-hours")));
+        QTest::keyClick(view.get(), Qt::Key_Up);
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QTRY_VERIFY(view->activeFocusItem() == findItem(view->contentItem(), QStringLiteral("schedule-minutes")));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view.get(), Qt::Key_Down);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(time->property("text").toString(), QLocale().toString(QTime(10, 13), QLocale::ShortFormat));
+        click(findItem(view->contentItem(), QStringLiteral("schedule-confirm")));
+        const std::optional<ScheduleChoice> chosen = waitTask(std::move(choosing));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->dateTime, local(QStringLiteral("2026-03-11T10:13:00")));
+    }
+
     void screenshots_data() { addShotThemeRows(); }
     // The picker with a custom repeat and its days, then its date and time
     // popups, for a look in both themes and mirrored in Arabic; run again
