@@ -22,6 +22,12 @@ QDateTime local(const QString& text) {
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
+// A still scene to open the dialog over.
+auto plainScene() {
+    return makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
+                    " width: 520; height: 620; Component.onCompleted: Theme.animationsDisabled = true }");
+}
+
 } // namespace
 
 // The schedule question: its proposed start, the past check as time goes
@@ -63,8 +69,7 @@ private Q_SLOTS:
     // Through the dialog on screen: the custom repeat starts on the chosen
     // day, other repeats keep its days, and Schedule hands the rule back.
     void theDialogHandsBackTheRepeat() {
-        auto view = makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
-                             " width: 520; height: 620; Component.onCompleted: Theme.animationsDisabled = true }");
+        auto view = plainScene();
         QVERIFY(view);
         auto choosing = SchedulePickerDialog::show(view->rootObject(), clockAt(QStringLiteral("2026-03-11T10:07:30")));
         QQuickItem* custom = waitForItem(*view, QStringLiteral("schedule-repeat-4"));
@@ -91,8 +96,7 @@ private Q_SLOTS:
     // in focus, the arrows turn a wheel, Tab goes to the next one and Enter
     // takes the time.
     void theTimeIsSetByTheKeyboard() {
-        auto view = makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
-                             " width: 520; height: 620; Component.onCompleted: Theme.animationsDisabled = true }");
+        auto view = plainScene();
         QVERIFY(view);
         auto choosing = SchedulePickerDialog::show(view->rootObject(), clockAt(QStringLiteral("2026-03-11T10:07:30")));
         QQuickItem* time = waitForItem(*view, QStringLiteral("schedule-time"));
