@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <csignal>
 #include <httplib.h>
@@ -314,6 +315,26 @@ void RoadFixture::useSeasonedHome() {
         m_seed = m_work.filePath(QStringLiteral("seasoned-home"));
     }
     m_home->restoreFrom(m_seed);
+}
+
+QString RoadFixture::preferencesFile() const {
+    return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+}
+
+void RoadFixture::storePreferences(const QJsonObject& changed) {
+    QFile preferences(preferencesFile());
+    QJsonObject root;
+    if (preferences.open(QIODevice::ReadOnly))
+        root = QJsonDocument::fromJson(preferences.readAll()).object();
+    preferences.close();
+    QJsonObject values = root.value(QStringLiteral("values")).toObject();
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        values.insert(it.key(), it.value());
+    root.insert(QStringLiteral("values"), values);
+    if (!root.contains(QStringLiteral("version")))
+        root.insert(QStringLiteral("version"), 1);
+    QVERIFY(preferences.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(preferences.write(QJsonDocument(root).toJson()) > 0);
 }
 
 std::function<bool(const QList<DownloadRow>&)> RoadFixture::rowOf(const QString& url, const QStringList& statuses) {

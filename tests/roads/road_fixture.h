@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,6 +89,11 @@ protected:
     // A home where Korvel ran once and installed its tools from the
     // catalog, as every later session finds it.
     void useSeasonedHome();
+    // The app's stored preferences in the home.
+    QString preferencesFile() const;
+    // Sets `changed` among the stored preferences while the app is closed,
+    // keeping the others, as the app writes them.
+    void storePreferences(const QJsonObject& changed);
 
     // --- The person's hands ------------------------------------------------
 

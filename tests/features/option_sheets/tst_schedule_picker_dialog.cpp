@@ -22,6 +22,12 @@ QDateTime local(const QString& text) {
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
+// A still scene to open the dialog over.
+auto plainScene() {
+    return makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
+                    " width: 520; height: 620; Component.onCompleted: Theme.animationsDisabled = true }");
+}
+
 } // namespace
 
 // The schedule question: its proposed start, the past check as time goes
@@ -63,8 +69,7 @@ private Q_SLOTS:
     // Through the dialog on screen: the custom repeat starts on the chosen
     // day, other repeats keep its days, and Schedule hands the rule back.
     void theDialogHandsBackTheRepeat() {
-        auto view = makeView("import QtQuick\nimport Korvel.Theme\nRectangle { color: Theme.roles.background\n"
-                             " width: 520; height: 620; Component.onCompleted: Theme.animationsDisabled = true }");
+        auto view = plainScene();
         QVERIFY(view);
         auto choosing = SchedulePickerDialog::show(view->rootObject(), clockAt(QStringLiteral("2026-03-11T10:07:30")));
         QQuickItem* custom = waitForItem(*view, QStringLiteral("schedule-repeat-4"));
@@ -85,6 +90,31 @@ private Q_SLOTS:
         QVERIFY(chosen);
         QCOMPARE(chosen->dateTime, local(QStringLiteral("2026-03-11T11:10:00")));
         QCOMPARE(chosen->recurrence, (RecurrenceRule{RecurrenceType::weekly, {5}}));
+    }
+
+    // The time popup by the keyboard alone: it opens with the hour wheel
+    // in focus, the arrows turn a wheel, Tab goes to the next one and Enter
+    // takes the time.
+    void theTimeIsSetByTheKeyboard() {
+        auto view = plainScene();
+        QVERIFY(view);
+        auto choosing = SchedulePickerDialog::show(view->rootObject(), clockAt(QStringLiteral("2026-03-11T10:07:30")));
+        QQuickItem* time = waitForItem(*view, QStringLiteral("schedule-time"));
+        QVERIFY(time);
+        click(time);
+        QVERIFY(openedDialog(*view, QStringLiteral("schedule-time-popup")));
+        QTRY_VERIFY(view->activeFocusItem() == findItem(view->contentItem(), QStringLiteral("schedule-hours")));
+        QTest::keyClick(view.get(), Qt::Key_Up);
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QTRY_VERIFY(view->activeFocusItem() == findItem(view->contentItem(), QStringLiteral("schedule-minutes")));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view.get(), Qt::Key_Down);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_COMPARE(time->property("text").toString(), QLocale().toString(QTime(10, 13), QLocale::ShortFormat));
+        click(findItem(view->contentItem(), QStringLiteral("schedule-confirm")));
+        const std::optional<ScheduleChoice> chosen = waitTask(std::move(choosing));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->dateTime, local(QStringLiteral("2026-03-11T10:13:00")));
     }
 
     void screenshots_data() { addShotThemeRows(); }

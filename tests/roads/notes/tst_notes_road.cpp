@@ -1,12 +1,17 @@
 #include "road_fixture.h"
 #include "support/test_registry.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QJsonObject>
 #include <csignal>
 
 using namespace korvel::test;
 
 // A person downloads a clip, writes a note on its row through the row's
-// menu, and finds the note in the editor again after a kill -9 and a restart.
+// menu, and finds the note in the editor again after a kill -9 and a restart;
+// a row waiting in the queue is scheduled through the same menu and starts
+// at its time across a restart.
 class NotesRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -16,8 +21,49 @@ class NotesRoadTest : public RoadFixture {
     static constexpr QPoint organizeEntry{900, 601};
     static constexpr QPoint noteEntry{760, 601};
 
+    // The menu of a queued first row: its schedule entry; in the schedule
+    // dialog its time row and its confirming button.
+    static constexpr QPoint scheduleEntry{914, 486};
+    static constexpr QPoint scheduleTimeRow{576, 317};
+    static constexpr QPoint scheduleConfirm{673, 507};
+
     double m_clipSeconds = 0;
 
+    // The arrow presses that turn a wheel of `count` places from `from` to
+    // `to` the short way round; `wraps` when its ends meet.
+    void turnWheel(int from, int to, int count, bool wraps = true) {
+        int steps = to - from;
+        if (wraps) {
+            steps = ((steps % count) + count) % count;
+            if (steps > count / 2)
+                steps -= count;
+        }
+        for (int i = 0; i < std::abs(steps); ++i)
+            m_display->key(steps > 0 ? QStringLiteral("Down") : QStringLiteral("Up"));
+    }
+    // In the open time popup, by the keyboard as the app's locale shows the
+    // wheels: hours (1 to 12 with a half wheel, or 0 to 23), minutes, from
+    // `shown` to `wanted`; Enter takes the time.
+    void typeTime(const QTime& shown, const QTime& wanted) {
+        const bool twelve = QLocale().timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
+        const auto hourPlace = [twelve](int hour) { return twelve ? (hour % 12 == 0 ? 11 : hour % 12 - 1) : hour; };
+        turnWheel(hourPlace(shown.hour()), hourPlace(wanted.hour()), twelve ? 12 : 24);
+        m_display->key(QStringLiteral("Tab"));
+        turnWheel(shown.minute(), wanted.minute(), 60);
+        if (twelve) {
+            m_display->key(QStringLiteral("Tab"));
+            turnWheel(shown.hour() / 12, wanted.hour() / 12, 2, false);
+        }
+        m_display->key(QStringLiteral("Return"));
+    }
+
+    // A kill -9, then the app started again up to its home screen.
+    void restartAfterAKill() {
+        m_app->signal(SIGKILL);
+        QVERIFY(m_app->waitForExit(roadBound(10000)));
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+    }
     bool clickAndSettle(QPoint at) {
         const QImage before = windowPicture();
         m_display->click(m_app->at(at.x(), at.y()));
@@ -64,15 +110,62 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)));
         saveShot(QStringLiteral("notes-saved"));
 
-        m_app->signal(SIGKILL);
-        QVERIFY(m_app->waitForExit(roadBound(10000)));
-        ROAD_STEP(startApp());
-        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(restartAfterAKill());
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
         ROAD_STEP(openNoteEditor(QStringLiteral("notes-after-restart")));
         QCOMPARE(findRow(url).userNote, QStringLiteral("Keep for the trip"));
         m_display->key(QStringLiteral("Escape"));
         QVERIFY(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)));
+    }
+
+    // Automatic start off: a pasted link waits in the queue. The row's menu
+    // schedules it two minutes ahead, the time set on the dialog's wheels
+    // by the keyboard; a kill -9 right after keeps the schedule, and the
+    // restarted app starts the row at its time, not before.
+    void aScheduledRowStartsAtItsTimeAcrossARestart() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(storePreferences({{QStringLiteral("settings_auto_start_downloads"), false}}));
+        ROAD_STEP(startApp());
+        const QString url = m_server.baseUrl() + QStringLiteral("/notes/scheduled/clip.mp4");
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY2(waitForStatus(url, {QStringLiteral("queued")}, roadBound(60000)), qPrintable(describe(rows())));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)));
+        QVERIFY2(clickAndSettle(rowMenuButton), "the row's menu button opened nothing");
+        saveShot(QStringLiteral("schedule-menu"));
+        QVERIFY2(clickAndSettle(scheduleEntry), "the schedule entry opened nothing");
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(10000)), "no schedule dialog");
+        saveShot(QStringLiteral("schedule-dialog"));
+
+        // The dialog opens an hour ahead, on the next five minutes.
+        const QDateTime now = QDateTime::currentDateTime();
+        QDateTime offered = now.addSecs(3600);
+        offered.setTime(QTime(offered.time().hour(), offered.time().minute() / 5 * 5));
+        offered = offered.addSecs(300);
+        QDateTime wanted = now.addSecs(120);
+        wanted.setTime(QTime(wanted.time().hour(), wanted.time().minute()));
+        QVERIFY2(clickAndSettle(scheduleTimeRow), "the time row opened nothing");
+        saveShot(QStringLiteral("schedule-time"));
+        typeTime(offered.time(), wanted.time());
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("schedule-set"));
+        m_display->click(m_app->at(scheduleConfirm.x(), scheduleConfirm.y()));
+        const QByteArray scheduled = "SELECT COUNT(*) FROM downloads WHERE status = 'pending' AND scheduled_at = " +
+                                     QByteArray::number(wanted.toSecsSinceEpoch());
+        QVERIFY2(QTest::qWaitFor([&] { return countRows(m_home->databaseFile(), scheduled) == 1; }, roadBound(15000)),
+                 qPrintable(QStringLiteral("wanted %1:\n").arg(wanted.toString(Qt::ISODate)) + describe(rows())));
+        QVERIFY(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(10000)));
+        saveShot(QStringLiteral("schedule-waiting"));
+
+        ROAD_STEP(restartAfterAKill());
+        QVERIFY2(QDateTime::currentDateTime() < wanted, "the restart took past the scheduled time");
+        // Until its time the row waits; then it starts and completes.
+        const qint64 early = QDateTime::currentDateTime().msecsTo(wanted) - 2000;
+        QVERIFY2(!waitForRows(rowOf(url, {QStringLiteral("downloading"), QStringLiteral("completed")}), int(early)),
+                 qPrintable(QStringLiteral("started before %1:\n").arg(wanted.toString(Qt::ISODate)) + describe(rows())));
+        QCOMPARE(countRows(m_home->databaseFile(), scheduled), 1);
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)), qPrintable(describe(rows())));
+        saveShot(QStringLiteral("schedule-started"));
+        QVERIFY(!completedFile(url, m_clipSeconds).isEmpty());
     }
 
     // The note holds 200 UTF-16 units. An emoji (two units) typed as the

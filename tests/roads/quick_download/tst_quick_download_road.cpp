@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <csignal>
 #include <httplib.h>
 
@@ -25,16 +26,18 @@ QString probe(const QString& path, const QString& kind, const QString& entry) {
 }
 
 // A page ("watch.html") whose video is an HLS master playlist of the same
-// clip at 720p and 360p, all in `folder`; false when ffmpeg could not make it.
-// A link straight to a playlist would offer its best quality alone.
-bool makeQualityLadder(const QString& folder, int seconds) {
+// clip at two heights, 16:9, `high` and `low`, all in `folder`; false when
+// ffmpeg could not make it. A link straight to a playlist would offer its
+// best quality alone.
+bool makeQualityLadder(const QString& folder, int seconds, int high, int low) {
+    const auto size = [](int height) { return QStringLiteral("%1x%2").arg(height * 16 / 9).arg(height); };
     QDir().mkpath(folder);
     QProcess ffmpeg;
     ffmpeg.setWorkingDirectory(folder);
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=15",
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=15").arg(size(high)),
                   "-f", "lavfi", "-i", "sine=frequency=440", "-t", QString::number(seconds), "-filter_complex",
-                  "[0:v]split=2[high][full];[full]scale=640:360[low]", "-map", "[high]", "-map", "[low]", "-map",
+                  QStringLiteral("[0:v]split=2[high][full];[full]scale=%1[low]").arg(size(low).replace(u'x', u':')), "-map", "[high]", "-map", "[low]", "-map",
                   "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
                   "-b:v:0", "1200k", "-b:v:1", "400k", "-var_stream_map", "v:0,a:0 v:1,a:1", "-master_pl_name",
                   "master.m3u8", "-f", "hls", "-hls_time", "2", "-hls_playlist_type", "vod",
@@ -110,9 +113,6 @@ class QuickDownloadRoadTest : public RoadFixture {
         QCOMPARE(probe(file, QStringLiteral("v"), QStringLiteral("codec_name")), QString());
     }
 
-    QString preferencesFile() const {
-        return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
-    }
     // The stored preferences; empty while there are none.
     QJsonObject storedValues() const {
         QFile preferences(preferencesFile());
@@ -124,18 +124,41 @@ class QuickDownloadRoadTest : public RoadFixture {
     // The seasoned home with "ask each time" on, as the person left it.
     void useManualHome() {
         ROAD_STEP(useSeasonedHome());
-        QFile preferences(preferencesFile());
-        QJsonObject root;
-        if (preferences.open(QIODevice::ReadOnly))
-            root = QJsonDocument::fromJson(preferences.readAll()).object();
-        preferences.close();
-        QJsonObject values = root.value(QStringLiteral("values")).toObject();
-        values.insert(QStringLiteral("use_manual_mode"), true);
-        root.insert(QStringLiteral("values"), values);
-        if (!root.contains(QStringLiteral("version")))
-            root.insert(QStringLiteral("version"), 1);
-        QVERIFY(preferences.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(preferences.write(QJsonDocument(root).toJson()) > 0);
+        ROAD_STEP(storePreferences({{QStringLiteral("use_manual_mode"), true}}));
+    }
+    // The seasoned home where the person's working preset is meant for
+    // YouTube alone and a 1080p video choice was saved for other sites, both
+    // stored the way the app stores them: a link of the local server (an
+    // "Other site") skips the preset and meets the saved choice.
+    void useHomeWithSaved1080Choice() {
+        ROAD_STEP(useSeasonedHome());
+        const QJsonObject preset{{"id", "1080p_mp4"},       {"name", "1080p MP4"},        {"isBuiltIn", true},
+                                 {"maxResolution", 1080},   {"videoCodec", "h264"},       {"audioCodec", "aac"},
+                                 {"containerFormat", "mp4"}, {"fallbackBehavior", "nearest"}, {"platformScope", "youtube"}};
+        const QJsonObject target{{"fileType", "video"}, {"targetHeight", 1080}};
+        const QJsonObject choice{{"platform", "unknown"},         {"qualityText", "1080p"},
+                                 {"mediaType", "video"},          {"savedAt", "2026-12-01T10:00:00.000Z"},
+                                 {"fileType", "video"},           {"qualityIntent", "specific"},
+                                 {"qualityTarget", target}};
+        const auto text = [](const QJsonObject& object) {
+            return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        };
+        ROAD_STEP(storePreferences({{QStringLiteral("current_config"), text(preset)},
+                               {QStringLiteral("settings_platform_preferences"), text({{"unknown", choice}})}}));
+    }
+    // What the app wrote to its own log files so far, every start of it.
+    QString appLog() const {
+        QString text;
+        const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
+        for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+            QFile file(logs.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    bool waitForLogLine(const QRegularExpression& line) {
+        return QTest::qWaitFor([&] { return line.match(appLog()).hasMatch(); }, roadBound(30000));
     }
 
     // Pastes `url` and presses Enter: the sheet opens over the window, and
@@ -159,9 +182,12 @@ private Q_SLOTS:
         m_clipSeconds = durationOf(m_work.filePath(QStringLiteral("clip.mp4")));
         serveClip("/([a-z0-9-]+)/clip.mp4", clip);
         const QString ladder = m_work.filePath(QStringLiteral("ladder"));
-        QVERIFY2(makeQualityLadder(ladder, 4), "ffmpeg could not make the two qualities");
+        QVERIFY2(makeQualityLadder(ladder, 4, 720, 360), "ffmpeg could not make the two qualities");
         m_ladderSeconds = 4;
         QVERIFY(m_server.server().set_mount_point("/ladder", ladder.toStdString()));
+        const QString tall = m_work.filePath(QStringLiteral("tall"));
+        QVERIFY2(makeQualityLadder(tall, 2, 2160, 1440), "ffmpeg could not make the two tall qualities");
+        QVERIFY(m_server.server().set_mount_point("/tall", tall.toStdString()));
         m_server.start();
     }
 
@@ -196,6 +222,41 @@ private Q_SLOTS:
         const QString file = completedFile(url, m_ladderSeconds);
         QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
         QCOMPARE(probe(file, QStringLiteral("v"), QStringLiteral("height")), QStringLiteral("360"));
+    }
+
+    // A saved 1080p choice meets a page of 720p and 360p: with no 1080p
+    // offered, the tallest height below it stands in, the download starts
+    // unasked, and the log says what was used instead.
+    void saved1080ChoiceFallsToTheTallestBelow() {
+        ROAD_STEP(useHomeWithSaved1080Choice());
+        ROAD_STEP(startApp());
+        const QString url = m_server.baseUrl() + QStringLiteral("/ladder/watch.html");
+        ROAD_STEP(startFromUrlField(url));
+        QVERIFY2(waitForStatus(url, {QStringLiteral("completed")}, roadBound(180000)), qPrintable(describe(rows())));
+        saveShot(QStringLiteral("saved-choice-720p-done"));
+        const QString file = completedFile(url, m_ladderSeconds);
+        QVERIFY2(!file.isEmpty(), qPrintable(describe(rows())));
+        QCOMPARE(probe(file, QStringLiteral("v"), QStringLiteral("height")), QStringLiteral("720"));
+        QVERIFY2(waitForLogLine(QRegularExpression(
+                     QStringLiteral("Saved Other site preference resolved to [^\\n]*720[^\\n]*: exactUnavailable"))),
+                 qPrintable(appLog().right(3000)));
+    }
+
+    // The same saved choice meets a page of 2160p and 1440p only: nothing
+    // at or below 1080p stands in, so the app does what it does with no
+    // choice saved for the site and the preset not meant for it: it asks,
+    // and no download starts before the person picks.
+    void saved1080ChoiceAboveEveryOfferAsksAsIfNoneWasSaved() {
+        ROAD_STEP(useHomeWithSaved1080Choice());
+        ROAD_STEP(startApp());
+        const QString url = m_server.baseUrl() + QStringLiteral("/tall/watch.html");
+        ROAD_STEP(openSheetFor(url));
+        saveShot(QStringLiteral("saved-choice-tall-asks"));
+        QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral(
+                     "Saved Other site preference is unavailable; requesting an explicit quality choice"))),
+                 qPrintable(appLog().right(3000)));
+        QVERIFY(!appLog().contains(QStringLiteral("exactUnavailable")));
+        QVERIFY2(rows().isEmpty(), qPrintable(describe(rows())));
     }
 
     // "Remember my choice" ticked in the sheet: the choice is stored and

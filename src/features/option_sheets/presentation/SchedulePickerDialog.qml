@@ -72,13 +72,21 @@ AppDialog {
         }
     }
 
+    // Turned by dragging or, once in focus, by the arrow keys.
     component Wheel: Tumbler {
         id: wheel
         property var labels: []
         implicitWidth: 56
         implicitHeight: 160
         visibleItemCount: 5
+        activeFocusOnTab: true
         model: labels
+        background: Rectangle {
+            radius: Theme.radius.button
+            color: "transparent"
+            border.width: wheel.activeFocus ? 2 : 0
+            border.color: Theme.roles.focus
+        }
         delegate: Text {
             required property var modelData
             required property int index
@@ -325,6 +333,15 @@ AppDialog {
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         readonly property bool twelve: dialog.model.twelveHour
+        // The keyboard reaches the wheels: the hours take the focus, Tab
+        // goes on, Enter takes the time.
+        focus: true
+        onOpened: hours.forceActiveFocus()
+        function done() {
+            const hour = twelve ? (hours.currentIndex + 1) % 12 + 12 * half.currentIndex : hours.currentIndex;
+            dialog.model.pickTime(hour, minutes.currentIndex);
+            timePopup.close();
+        }
         PopupMirroring {
             popup: timePopup
         }
@@ -342,6 +359,8 @@ AppDialog {
         }
         contentItem: ColumnLayout {
             spacing: 12
+            Keys.onReturnPressed: timePopup.done()
+            Keys.onEnterPressed: timePopup.done()
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 LayoutMirroring.enabled: false
@@ -367,12 +386,7 @@ AppDialog {
                 objectName: "schedule-time-done"
                 Layout.alignment: Qt.AlignRight
                 text: L10n.tr.text("common.ok")
-                onClicked: {
-                    const hour = timePopup.twelve ? (hours.currentIndex + 1) % 12 + 12 * half.currentIndex
-                                                  : hours.currentIndex;
-                    dialog.model.pickTime(hour, minutes.currentIndex);
-                    timePopup.close();
-                }
+                onClicked: timePopup.done()
             }
         }
     }

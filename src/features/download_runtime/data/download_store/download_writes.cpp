@@ -147,6 +147,13 @@ void updateScheduledAt(DatabaseSession& session, qint64 id, const std::optional<
     Companion values = downloadValues();
     values.set(QStringLiteral("scheduled_at"), SqlValue(at)).set(QStringLiteral("updated_at"), session.now());
     session.update(values, QStringLiteral("id = ?1"), {id});
+    // A row waiting in the queue that is given a start time waits for that
+    // time instead: the queue dispatches queued rows only, the scheduled pass
+    // pending ones. Without a time it goes back to the queue.
+    Companion status = downloadValues();
+    status.set(QStringLiteral("status"), at ? QStringLiteral("pending") : QStringLiteral("queued"));
+    session.update(status, at ? QStringLiteral("id = ?1 AND status = 'queued'") : QStringLiteral("id = ?1 AND status = 'pending'"),
+                   {id});
 }
 
 void updateRecurrenceRuleJson(DatabaseSession& session, qint64 id, const std::optional<QString>& ruleJson)

@@ -137,7 +137,8 @@ QCoro::Task<int> DownloadStartupRecovery::recoverRow(Row row)
         co_await cancelHidden(r);
         co_return 0;
     }
-    if (r.status == DownloadStatus::paused)
+    // A row waiting for its scheduled time never started: it keeps waiting.
+    if (r.status == DownloadStatus::paused || (r.status == DownloadStatus::pending && r.scheduledAt))
         co_return 0;
     if (isConverting(r.status))
         co_return co_await recoverConversion(r);

@@ -26,8 +26,10 @@ QList<DownloadContextMenuAction> enabledActions(const DownloadEntity& download, 
     case DownloadStatus::pending:
     case DownloadStatus::queued:
         addIf(startNowAllowed, A::startNow);
-        // Only a row that waits starts by its schedule.
-        addIf(download.status == DownloadStatus::pending, A::schedule);
+        // Only a row that waits starts by its schedule; a queued row given a
+        // time becomes pending until then. A row already started and held
+        // for a free slot no longer waits for a time.
+        addIf(download.status == DownloadStatus::pending || startNowAllowed, A::schedule);
         addIf(stopAndSaveAllowed, A::stopAndSave);
         return actions << kWhileRunning;
     case DownloadStatus::downloading:

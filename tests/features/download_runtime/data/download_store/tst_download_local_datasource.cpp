@@ -323,6 +323,35 @@ private Q_SLOTS:
         QCOMPARE(waitTask(f.local->getDownloadIdsHeldByPausedExecutions()), (QSet<qint64>{single, listed}));
     }
 
+    // A queued row given a start time waits for it as pending, so the queue
+    // leaves it to the scheduled pass; clearing the time queues it again.
+    // Rows past waiting keep their status either way.
+    void aStartTimeHoldsAQueuedRowBack_data() {
+        QTest::addColumn<DownloadStatus>("status");
+        QTest::addColumn<DownloadStatus>("scheduled");
+        QTest::addColumn<DownloadStatus>("cleared");
+        QTest::newRow("queued") << DownloadStatus::queued << DownloadStatus::pending << DownloadStatus::queued;
+        QTest::newRow("pending") << DownloadStatus::pending << DownloadStatus::pending << DownloadStatus::queued;
+        QTest::newRow("downloading") << DownloadStatus::downloading << DownloadStatus::downloading
+                                     << DownloadStatus::downloading;
+        QTest::newRow("completed") << DownloadStatus::completed << DownloadStatus::completed
+                                   << DownloadStatus::completed;
+    }
+    void aStartTimeHoldsAQueuedRowBack() {
+        QFETCH(DownloadStatus, status);
+        QFETCH(DownloadStatus, scheduled);
+        QFETCH(DownloadStatus, cleared);
+        StoreFixture f;
+        const qint64 id = f.insert(status);
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'900'000'000'000, Qt::UTC);
+        waitTask(f.local->updateScheduledAt(id, at));
+        QCOMPARE(toString(f.statusOf(id)), toString(scheduled));
+        QCOMPARE(DownloadMapper::toDomain(f.row(id)).scheduledAt, std::optional(fromMillisecondsSinceEpoch(1'900'000'000'000)));
+        waitTask(f.local->updateScheduledAt(id, std::nullopt));
+        QCOMPARE(toString(f.statusOf(id)), toString(cleared));
+        QCOMPARE(DownloadMapper::toDomain(f.row(id)).scheduledAt, std::nullopt);
+    }
+
     void mapperReadsEveryCarriedColumn() {
         StoreFixture f;
         DownloadInsert extra;

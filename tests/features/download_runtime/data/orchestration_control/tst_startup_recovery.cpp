@@ -82,6 +82,21 @@ private Q_SLOTS:
         QCOMPARE(a.retryCount, 0);
     }
 
+    // A row waiting for its start time never began: a restart leaves it
+    // waiting, while a pending row without a time is queued like any other.
+    void aScheduledRowKeepsWaitingForItsTime()
+    {
+        Recovery r;
+        const qint64 scheduled = r.f.add(DownloadMethod::ytdlp, DownloadStatus::pending, "s.mp4");
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'900'000'000'000, Qt::UTC);
+        waitTask(r.f.data->updateScheduledAt(scheduled, at));
+        const qint64 unscheduled = r.f.add(DownloadMethod::ytdlp, DownloadStatus::pending, "u.mp4");
+        QCOMPARE(r.run(), qint64(1));
+        KORVEL_COMPARE_ENUM(r.f.row(scheduled).status, DownloadStatus::pending);
+        QVERIFY(r.f.row(scheduled).scheduledAt);
+        KORVEL_COMPARE_ENUM(r.f.row(unscheduled).status, DownloadStatus::queued);
+    }
+
     void aDirectRowKeepsItsWorkspaceBytes()
     {
         Recovery r;

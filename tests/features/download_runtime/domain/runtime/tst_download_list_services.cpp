@@ -47,9 +47,9 @@ private Q_SLOTS:
         QTest::addColumn<DownloadEntity>("row");
         QTest::addColumn<bool>("fileMissing");
         QTest::addColumn<QList<A>>("actions");
-        QTest::newRow("queued") << listedDownload(DownloadStatus::queued) << false
-                                << QList<A>{A::startNow, A::stopAndSave,   A::cancel,
-                                            A::copyUrl,  A::openInBrowser, A::editNote};
+        QTest::newRow("queued offers a schedule")
+            << listedDownload(DownloadStatus::queued) << false
+            << QList<A>{A::startNow, A::schedule, A::stopAndSave, A::cancel, A::copyUrl, A::openInBrowser, A::editNote};
         QTest::newRow("pending offers a schedule")
             << listedDownload(DownloadStatus::pending) << false
             << QList<A>{A::startNow, A::schedule, A::stopAndSave, A::cancel, A::copyUrl, A::openInBrowser, A::editNote};
