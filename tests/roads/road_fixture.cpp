@@ -102,6 +102,12 @@ bool RoadFixture::screenSettled() {
     return pictureSettled([this] { return windowPicture(); });
 }
 
+bool RoadFixture::clickAndSettle(QPoint at) {
+    const QImage before = windowPicture();
+    m_display->click(m_app->at(at.x(), at.y()));
+    return QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000));
+}
+
 bool RoadFixture::pictureSettled(const std::function<QImage()>& picture) {
     // How long a picture must stay the same to count as steady: longer than
     // the gap between two frames of any fade the app draws.
@@ -319,6 +325,13 @@ void RoadFixture::useSeasonedHome() {
 
 QString RoadFixture::preferencesFile() const {
     return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
+}
+
+QJsonObject RoadFixture::storedValues() const {
+    QFile preferences(preferencesFile());
+    if (!preferences.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(preferences.readAll()).object().value(QStringLiteral("values")).toObject();
 }
 
 void RoadFixture::storePreferences(const QJsonObject& changed) {

@@ -84,6 +84,8 @@ protected:
     QImage windowPicture() const;
     // A modal question or sheet dims the whole window, the side bar included.
     bool modalShowing() const;
+    // Clicks `at` in the window and waits until the window has changed and settled.
+    bool clickAndSettle(QPoint at);
     // Ends the app the way the desktop's session end does.
     void stopApp();
     // A home where Korvel ran once and installed its tools from the
@@ -91,6 +93,8 @@ protected:
     void useSeasonedHome();
     // The app's stored preferences in the home.
     QString preferencesFile() const;
+    // The values the preference file holds, by key; empty while there are none.
+    QJsonObject storedValues() const;
     // Sets `changed` among the stored preferences while the app is closed,
     // keeping the others, as the app writes them.
     void storePreferences(const QJsonObject& changed);

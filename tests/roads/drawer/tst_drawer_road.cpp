@@ -62,11 +62,6 @@ class DrawerRoadTest : public RoadFixture {
     bool waitForHistory(const QString& url, bool held) {
         return QTest::qWaitFor([&] { return historyEntry(url).isEmpty() != held; }, roadBound(15000));
     }
-    bool clickAndSettle(QPoint at) {
-        const QImage before = windowPicture();
-        m_display->click(m_app->at(at.x(), at.y()));
-        return QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000));
-    }
     bool settle() { return QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)); }
     // Copies `url` as from a web page and waits for the drawer's history to take it.
     void copyLink(const QString& url) {

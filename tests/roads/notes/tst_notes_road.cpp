@@ -64,11 +64,6 @@ class NotesRoadTest : public RoadFixture {
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
     }
-    bool clickAndSettle(QPoint at) {
-        const QImage before = windowPicture();
-        m_display->click(m_app->at(at.x(), at.y()));
-        return QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000));
-    }
     // The row's menu, its organize group, then the note entry: the editor opens.
     void openNoteEditor(const QString& step) {
         QVERIFY2(clickAndSettle(rowMenuButton), "the row's menu button opened nothing");

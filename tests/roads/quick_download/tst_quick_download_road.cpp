@@ -113,14 +113,6 @@ class QuickDownloadRoadTest : public RoadFixture {
         QCOMPARE(probe(file, QStringLiteral("v"), QStringLiteral("codec_name")), QString());
     }
 
-    // The stored preferences; empty while there are none.
-    QJsonObject storedValues() const {
-        QFile preferences(preferencesFile());
-        if (!preferences.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(preferences.readAll()).object().value(QStringLiteral("values")).toObject();
-    }
-
     // The seasoned home with "ask each time" on, as the person left it.
     void useManualHome() {
         ROAD_STEP(useSeasonedHome());

@@ -95,9 +95,6 @@ class SettingsRoadTest : public RoadFixture {
     QByteArray m_largeClip;
     double m_largeClipSeconds = 0;
 
-    QString preferencesFile() const {
-        return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json"));
-    }
     // The stored count of parallel downloads; -1 while none is stored.
     int storedConcurrency() const {
         const QString value = storedValue(QStringLiteral("settings_max_concurrent_downloads"));
@@ -1033,10 +1030,6 @@ private:
         QFile written(preferencesFile());
         QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
         written.write(QJsonDocument(file).toJson());
-    }
-    // The values the preference file holds, by key.
-    QJsonObject storedValues() const {
-        return readJsonObject(preferencesFile()).value(QStringLiteral("values")).toObject();
     }
 
     // Makes the large clip and serves it at /<name>/clip.mkv.

@@ -34,12 +34,6 @@ class SortingRulesRoadTest : public RoadFixture {
         QFile file(QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    // Clicks `at` and waits for the window to change and settle.
-    bool clickAndSettle(QPoint at) {
-        const QImage before = windowPicture();
-        m_display->click(m_app->at(at.x(), at.y()));
-        return QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000));
-    }
 
     // Ctrl+comma, the Downloads page and its sorting rules link.
     void openSortingRules(const QString& shot) {

@@ -75,13 +75,6 @@ class VaultRoadTest : public RoadFixture {
         QVERIFY(preferences.write(QJsonDocument(root).toJson()) > 0);
     }
 
-    QString preferencesFile() const { return QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")); }
-    QJsonObject storedValues() const {
-        QFile file(preferencesFile());
-        return file.open(QIODevice::ReadOnly)
-                   ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("values")).toObject()
-                   : QJsonObject();
-    }
     QString backupFile() const { return QDir(m_home->root()).filePath(QStringLiteral("vault-settings.json")); }
     // The values a backup of another machine brings: one preset, saving into
     // the vault, and that preset active.
@@ -161,12 +154,6 @@ class VaultRoadTest : public RoadFixture {
         QVERIFY(arm.open(QIODevice::WriteOnly));
     }
 
-    // Clicks `at` in the main window and waits for the window to change and settle.
-    bool clickAndSettle(QPoint at) {
-        const QImage before = windowPicture();
-        m_display->click(m_app->at(at.x(), at.y()));
-        return QTest::qWaitFor([&] { return windowPicture() != before && screenSettled(); }, roadBound(15000));
-    }
     // Pastes `url`, presses Enter and waits for the vault's dialog over the window.
     void startIntoVault(const QString& url) {
         ROAD_STEP(pasteIntoUrlField(url));
