@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <random>
+#include <unistd.h>
 
 using namespace korvel;
 
@@ -79,7 +80,9 @@ void renameOnDisk(benchmark::State& state, bool byRule) {
 }
 
 // Across volumes: a fresh file in tmpfs each time, moved (or copied) to the
-// disk; the copy on the disk is removed, untimed, after each.
+// disk; the copy on the disk is removed, untimed, after each, and its dirty
+// pages are written out first, so that no copy is throttled by the
+// writeback of the one before.
 void acrossVolumes(benchmark::State& state, bool byRule) {
     QTemporaryDir shm(QStringLiteral("/dev/shm/korvel-move-bench-XXXXXX"));
     QTemporaryDir disk(QDir::tempPath() + QStringLiteral("/korvel-move-bench-XXXXXX"));
@@ -90,6 +93,7 @@ void acrossVolumes(benchmark::State& state, bool byRule) {
         QFile::remove(target);
         if (!QFile::exists(source))
             writeSample(source);
+        ::sync();
         state.ResumeTiming();
         if (byRule)
             applyRule(shm.path(), disk.path());

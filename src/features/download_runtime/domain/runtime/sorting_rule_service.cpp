@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace korvel {
 
@@ -91,6 +94,25 @@ QCoro::Task<> copyAcrossVolumes(QString source, QString candidate)
     }
 }
 
+// Takes the original's name away on a worker and returns the errno of a
+// failed unlink, or 0. A large file's pages are freed when its last
+// descriptor closes, which for a gigabyte in tmpfs takes a fifth of a
+// second: one descriptor held across the unlink is closed by a pool thread,
+// so the file is gone from its folder when the move returns and nobody
+// waits for the kernel to reclaim it.
+QCoro::Task<int> removeOriginal(QString source)
+{
+    auto removing = [source] {
+        const QByteArray path = QFile::encodeName(source);
+        const int held = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int error = ::unlink(path.constData()) == 0 ? 0 : errno;
+        if (held >= 0)
+            QThreadPool::globalInstance()->start([held] { ::close(held); });
+        return error;
+    };
+    co_return co_await runOnWorker(std::move(removing));
+}
+
 } // namespace
 
 QCoro::Task<QString> publishWithoutReplacement(QString source, QString target, RuntimeLog log)
@@ -131,9 +153,11 @@ QCoro::Task<QString> publishWithoutReplacement(QString source, QString target, R
                 continue;
             throw *copyFailure;
         }
-        if (!QFile::remove(source) && log)
+        auto removing = removeOriginal(source);
+        const int removalError = co_await std::move(removing);
+        if (removalError != 0 && log)
             log(LogLevel::warning, QStringLiteral("[SortingRule] Could not remove the original after copying: ")
-                                       + QString::fromUtf8(std::strerror(errno)));
+                                       + QString::fromUtf8(std::strerror(removalError)));
         co_return candidate;
     }
     throw FileSystemException(QStringLiteral("Sorting rule destination names exhausted"), target, OsError{});
