@@ -334,6 +334,21 @@ QJsonObject RoadFixture::storedValues() const {
     return QJsonDocument::fromJson(preferences.readAll()).object().value(QStringLiteral("values")).toObject();
 }
 
+QString RoadFixture::appLog() const {
+    QString text;
+    const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+bool RoadFixture::waitForLogLine(const QRegularExpression& line) {
+    return QTest::qWaitFor([&] { return line.match(appLog()).hasMatch(); }, roadBound(30000));
+}
+
 void RoadFixture::storePreferences(const QJsonObject& changed) {
     QFile preferences(preferencesFile());
     QJsonObject root;

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -137,6 +138,10 @@ protected:
     static QString currentRoad();
     // What the app of the current road prints, every start of it appended.
     QString roadLog() const { return m_work.filePath(currentRoad() + QStringLiteral(".log")); }
+    // What the app wrote to its own log files in the home so far, every start of it.
+    QString appLog() const;
+    // Waits until the app's own log holds a match of `line`; false when 30 s passed first.
+    bool waitForLogLine(const QRegularExpression& line);
 
 private:
     // The picture the polls have agreed on, and since when.

@@ -138,6 +138,18 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QCOMPARE(completedFile(first, m_clipSeconds), files.first());
         QCOMPARE(rows().size(), 1);
+        // Start-up ran its steps by name, in order, and says in its place
+        // each step whose service this build lacks.
+        QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("\\[Boot\\] root_view done in \\d+ ms"))),
+                 qPrintable(appLog().right(3000)));
+        QStringList absent;
+        for (const char* step : {"error_hooks", "floating_capture", "stale_inbox_cleanup", "library_recovery"})
+            if (!appLog().contains(QStringLiteral("[Boot] %1: not present in this build").arg(QLatin1String(step))))
+                absent << QLatin1String(step);
+        QVERIFY2(absent.isEmpty(), qPrintable(QStringLiteral("no line for ") + absent.join(u',')));
+        const QString log = appLog();
+        QVERIFY(log.indexOf(QStringLiteral("[Boot] root_view done")) <
+                log.indexOf(QStringLiteral("[Boot] floating_capture: not present")));
 
         // The same with the button. Tab from the field does not reach it (the
         // side bar is next in the focus chain), so the person clicks it.

@@ -138,21 +138,6 @@ class QuickDownloadRoadTest : public RoadFixture {
         ROAD_STEP(storePreferences({{QStringLiteral("current_config"), text(preset)},
                                {QStringLiteral("settings_platform_preferences"), text({{"unknown", choice}})}}));
     }
-    // What the app wrote to its own log files so far, every start of it.
-    QString appLog() const {
-        QString text;
-        const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
-        for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
-            QFile file(logs.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-    bool waitForLogLine(const QRegularExpression& line) {
-        return QTest::qWaitFor([&] { return line.match(appLog()).hasMatch(); }, roadBound(30000));
-    }
-
     // Pastes `url` and presses Enter: the sheet opens over the window, and
     // no download starts before the person has chosen.
     void openSheetFor(const QString& url) {
