@@ -43,8 +43,14 @@ void FilteredDownloads::refresh() {
     Q_EMIT rowsFiltered();
     const QMap<FilterTab, int> counts = downloadCounts(
         m_rows, m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{});
-    if (counts != m_counts) {
+    // A row that finishes leaves the tabs' counts as they were but moves
+    // between two status counts, which the filter chips show.
+    const QMap<DownloadStatus, int> statuses = statusCounts();
+    const QMap<VideoPlatform, int> platforms = platformCounts();
+    if (counts != m_counts || statuses != m_statusCounts || platforms != m_platformCounts) {
         m_counts = counts;
+        m_statusCounts = statuses;
+        m_platformCounts = platforms;
         Q_EMIT countsChanged();
     }
 }

@@ -100,6 +100,27 @@ private Q_SLOTS:
             QCOMPARE(signal[0].value<QModelIndex>().row(), list.model()->indexOfId(3));
         QCOMPARE(reset.count(), 0);
     }
+
+    // The filter drawer's chips read the status counts when the counts are
+    // announced: a row that finishes changes no tab's count, yet moves
+    // between two statuses.
+    void aFinishedRowIsAnnouncedInTheStatusCounts() {
+        NotifierFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::pending)});
+        f.create();
+        auto m = makeMemoryStore();
+        auto filter =
+            std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(m.store), true);
+        std::shared_ptr<DownloadsNotifier> downloads(f.notifier.get(), [](DownloadsNotifier*) {});
+        FilteredDownloads list(downloads, filter, f.progress, {{}, {}, {}, f.clock, {}});
+        QCOMPARE(list.statusCounts().value(DownloadStatus::pending), 1);
+        const QVariantMap tabs = list.tabCounts();
+        QSignalSpy announced(&list, &FilteredDownloads::countsChanged);
+        f.store->setStatus(2, DownloadStatus::completed);
+        QTRY_COMPARE(announced.count(), 1);
+        QCOMPARE(list.tabCounts(), tabs);
+        QCOMPARE(list.statusCounts().value(DownloadStatus::pending), 0);
+        QCOMPARE(list.statusCounts().value(DownloadStatus::completed), 2);
+    }
 };
 
 KORVEL_TEST_CLASS(FilteredDownloadsTest);
