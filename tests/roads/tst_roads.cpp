@@ -443,6 +443,37 @@ private Q_SLOTS:
                                  roadBound(60000)),
                  "the true package never came");
         saveShot(QStringLiteral("road7-ready"));
+        // The desktop is told the update is ready. With the dialog closed,
+        // a click on that notification brings the dialog back up.
+        uint readyToast = 0;
+        const auto findReadyToast = [&] {
+            // The server numbers each new notification in turn.
+            uint id = m_notifications.nextId -
+                      uint(std::count_if(m_notifications.calls.cbegin(), m_notifications.calls.cend(),
+                                         [](const FakeNotificationServer::Call& call) { return call.replacesId == 0; }));
+            for (const FakeNotificationServer::Call& call : m_notifications.calls) {
+                if (call.summary == QLatin1String("Update ready to install") &&
+                    call.actions.contains(QStringLiteral("default")))
+                    readyToast = call.replacesId != 0 ? call.replacesId : id;
+                if (call.replacesId == 0)
+                    ++id;
+            }
+            return readyToast != 0;
+        };
+        QVERIFY2(QTest::qWaitFor(findReadyToast, roadBound(30000)),
+                 qPrintable(QStringLiteral("no update-ready notification; %1 arrived").arg(m_notifications.calls.size())));
+        const QImage withDialog = windowPicture();
+        m_display->key(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != withDialog && screenSettled() && !modalShowing(); },
+                                 roadBound(10000)),
+                 "Escape did not close the update dialog");
+        saveShot(QStringLiteral("road7-dialog-closed"));
+        const QImage closed = windowPicture();
+        Q_EMIT m_notifications.ActionInvoked(readyToast, QStringLiteral("default"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != closed && screenSettled() && modalShowing(); },
+                                 roadBound(10000)),
+                 "a click on the update-ready notification opened no dialog");
+        saveShot(QStringLiteral("road7-dialog-from-notification"));
         // The dialog stays up with "Restart Korvel".
         const qint64 oldPid = m_app->pid();
         m_display->click(m_app->at(restartButton.x(), restartButton.y()));
