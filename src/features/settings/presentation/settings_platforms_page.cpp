@@ -29,8 +29,7 @@ SettingsPlatformsPage::SettingsPlatformsPage(std::shared_ptr<BrowserCookieImport
     , m_cookieSourceChanged(std::move(cookieSourceChanged))
     , m_cache(std::move(cache))
 {
-    if (!m_cookies || !m_cookieSourceChanged || !m_cache.count || !m_cache.clear ||
-        !m_cache.formatSize)
+    if (!m_cookies || !m_cookieSourceChanged || !m_cache.count || !m_cache.clear || !m_cache.formatSize)
         throw std::invalid_argument("SettingsPlatformsPage needs the cookie source and the extraction cache");
 }
 

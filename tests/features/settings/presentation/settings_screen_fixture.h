@@ -59,8 +59,7 @@ private:
 // takes from the container.
 // The screenshots' language: KORVEL_SHOT_LOCALE (ar for the right-to-left set), else English.
 // The cache's one walk, as the platforms block asks for it.
-inline QCoro::Task<ExtractionCacheCount> countCache(std::shared_ptr<ExtractionCacheService> cache)
-{
+inline QCoro::Task<ExtractionCacheCount> countCache(std::shared_ptr<ExtractionCacheService> cache) {
     auto counting = cache->getSummary();
     const ExtractionCacheService::Summary summary = co_await std::move(counting);
     co_return ExtractionCacheCount{summary.bytes, summary.entries};

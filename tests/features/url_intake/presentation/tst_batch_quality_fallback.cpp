@@ -87,8 +87,9 @@ private Q_SLOTS:
         // A fallback is named in the batch's summary; a plain batch ends in the progress toast.
         QCOMPARE(road.prompter->summaries.isEmpty(), noted);
         if (noted) {
-            const auto summary = std::find_if(road.prompter->toasts.cbegin(), road.prompter->toasts.cend(),
-                                              [](const auto& shown) { return shown.key == u"playlist.batchSummary"_s; });
+            const auto summary =
+                std::find_if(road.prompter->toasts.cbegin(), road.prompter->toasts.cend(),
+                             [](const auto& shown) { return shown.key == u"playlist.batchSummary"_s; });
             QVERIFY(summary != road.prompter->toasts.cend());
             const QString notes = summary->arguments.value(u"notes"_s);
             QVERIFY2(notes.contains(u"1080p"_s) && notes.contains(downloaded), qPrintable(notes));

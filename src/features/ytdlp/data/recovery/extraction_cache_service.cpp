@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <string_view>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace korvel {
@@ -43,8 +43,9 @@ void emitLines(const RuntimeLog& log, const LogLines& lines) {
 }
 
 Instant modifiedAt(const struct stat& status) {
-    return Instant(std::chrono::seconds(status.st_mtim.tv_sec) +
-                   std::chrono::duration_cast<Microseconds>(std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    return Instant(
+        std::chrono::seconds(status.st_mtim.tv_sec) +
+        std::chrono::duration_cast<Microseconds>(std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
 }
 
 Instant modifiedAt(const QString& path) {
@@ -95,8 +96,8 @@ template <class Visit> void forEachEntry(const QString& folder, Visit&& visit) {
         if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) // removed since the listing
                 continue;
-            failWithErrno(QStringLiteral("Cannot read file"), folder + QLatin1Char('/') + QFile::decodeName(entry->d_name),
-                          "fstatat");
+            failWithErrno(QStringLiteral("Cannot read file"),
+                          folder + QLatin1Char('/') + QFile::decodeName(entry->d_name), "fstatat");
         }
         if (S_ISREG(status.st_mode))
             visit(entry->d_name, status);

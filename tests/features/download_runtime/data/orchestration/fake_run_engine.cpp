@@ -77,8 +77,8 @@ namespace {
 // Tells the run its workspace, then fails.
 FakeRunEngine::Script failsInWorkspace(QString workspace, YtDlpException error) {
     return [workspace, error](YtDlpEventStream& stream, const YtDlpDownloadRequest& request) {
-        auto tell = [](YtDlpEventStream* out, std::function<QCoro::Task<>(QString)> onWorkspace, QString folder,
-                       YtDlpException failure) -> QCoro::Task<> {
+        auto tell = [](YtDlpEventStream* out, std::function<QCoro::Task<>(QString)> onWorkspace,
+                       QString folder, YtDlpException failure) -> QCoro::Task<> {
             co_await onWorkspace(folder);
             out->push(YtDlpDownloadError{failure});
             out->close();

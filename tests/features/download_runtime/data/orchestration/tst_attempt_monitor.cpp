@@ -267,7 +267,8 @@ private Q_SLOTS:
     void youtubeRecoveryCarriesTheAttemptToTheEngine() {
         Scripted s;
         const QString workspace = QDir(s.run.dir.path()).filePath(QStringLiteral("ws"));
-        s.engine->scripts << youtubeHlsFallbackScripts(workspace, s.writeOutput(QStringLiteral("Title [720p].mp4")));
+        s.engine->scripts << youtubeHlsFallbackScripts(workspace,
+                                                       s.writeOutput(QStringLiteral("Title [720p].mp4")));
         const auto row = s.settled(s.start(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk")).id);
         KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
         const auto& requests = s.engine->requests;

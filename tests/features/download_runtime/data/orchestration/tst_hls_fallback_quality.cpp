@@ -31,7 +31,8 @@ private Q_SLOTS:
         QFile file(output);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(10, 'x')) == 10);
         file.close();
-        engine->scripts << youtubeHlsFallbackScripts(QDir(run.dir.path()).filePath(QStringLiteral("ws")), output);
+        engine->scripts << youtubeHlsFallbackScripts(QDir(run.dir.path()).filePath(QStringLiteral("ws")),
+                                                     output);
 
         StartDownloadUseCase::Dependencies deps = run.dependencies();
         deps.run = run.services;
