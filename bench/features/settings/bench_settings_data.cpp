@@ -16,27 +16,29 @@ using namespace korvel;
 
 namespace {
 
-// Size and count of a folder of 10,000 entries, as the platforms block reads them.
+// Size and count of a folder of 10,000 entries, as the platforms block reads
+// them. KORVEL_BENCH_CACHE_FOLDER names a folder to count instead, so that a
+// whole run can be timed against another tool over the same tree.
 void BM_CacheScan(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    for (int at = 0; at < 10000; ++at) {
-        QFile entry(folder.filePath(QStringLiteral("%1.info.json").arg(at)));
-        if (!entry.open(QIODevice::WriteOnly) || entry.write("{}") != 2) {
-            state.SkipWithError("the cache folder could not be filled");
-            return;
+    QTemporaryDir filled;
+    QString folder = qEnvironmentVariable("KORVEL_BENCH_CACHE_FOLDER");
+    if (folder.isEmpty()) {
+        folder = filled.path();
+        for (int at = 0; at < 10000; ++at) {
+            QFile entry(filled.filePath(QStringLiteral("%1.info.json").arg(at)));
+            if (!entry.open(QIODevice::WriteOnly) || entry.write("{}") != 2) {
+                state.SkipWithError("the cache folder could not be filled");
+                return;
+            }
         }
     }
-    const ExtractionCacheService cache(folder.path(), ExtractionCacheService::defaultMaxAge,
+    const ExtractionCacheService cache(folder, ExtractionCacheService::defaultMaxAge,
                                        ExtractionCacheService::defaultMaxSizeBytes,
                                        std::make_shared<SystemClock>(), RuntimeLog());
     for (auto _ : state) {
-        auto sizing = cache.getCacheSize();
-        auto counting = cache.getEntryCount();
-        const qint64 size = test::waitTask(std::move(sizing));
-        const int entries = test::waitTask(std::move(counting));
-        benchmark::DoNotOptimize(size);
-        benchmark::DoNotOptimize(entries);
+        const ExtractionCacheService::Summary summary = test::waitTask(cache.getSummary());
+        benchmark::DoNotOptimize(summary);
     }
 }
 BENCHMARK(BM_CacheScan)->Unit(benchmark::kMillisecond);

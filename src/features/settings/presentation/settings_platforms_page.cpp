@@ -29,8 +29,7 @@ SettingsPlatformsPage::SettingsPlatformsPage(std::shared_ptr<BrowserCookieImport
     , m_cookieSourceChanged(std::move(cookieSourceChanged))
     , m_cache(std::move(cache))
 {
-    if (!m_cookies || !m_cookieSourceChanged || !m_cache.size || !m_cache.entries || !m_cache.clear ||
-        !m_cache.formatSize)
+    if (!m_cookies || !m_cookieSourceChanged || !m_cache.count || !m_cache.clear || !m_cache.formatSize)
         throw std::invalid_argument("SettingsPlatformsPage needs the cookie source and the extraction cache");
 }
 
@@ -81,23 +80,18 @@ QCoro::Task<> SettingsPlatformsPage::scan()
 {
     const Lifetime life(this);
     const ExtractionCachePort cache = m_cache;
-    qint64 size = 0;
-    int entries = 0;
+    ExtractionCacheCount counted;
     try {
-        // Both walks start before either is awaited, so they run side by side.
-        auto sizing = cache.size();
-        auto counting = cache.entries();
-        size = co_await std::move(sizing);
-        entries = co_await std::move(counting);
+        auto counting = cache.count();
+        counted = co_await std::move(counting);
     } catch (const std::exception& error) {
         appLogger().warning(u"Could not read the extraction cache: "_s + QString::fromUtf8(error.what()));
-        size = 0;
-        entries = 0;
+        counted = {};
     }
     if (!life)
         co_return;
-    m_size = size;
-    m_entries = entries;
+    m_size = counted.bytes;
+    m_entries = counted.entries;
     Q_EMIT cacheChanged();
 }
 

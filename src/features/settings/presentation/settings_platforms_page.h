@@ -11,11 +11,17 @@ namespace korvel {
 
 class BrowserCookieImportService;
 
+// The entries of the extraction metadata cache: their total size and count.
+struct ExtractionCacheCount {
+    qint64 bytes = 0;
+    int entries = 0;
+};
+
 // The extraction metadata cache as the platforms block sees it; each call
-// runs off the window's thread.
+// runs off the window's thread. The size and the count come from one walk
+// of the folder.
 struct ExtractionCachePort {
-    std::function<QCoro::Task<qint64>()> size;
-    std::function<QCoro::Task<int>()> entries;
+    std::function<QCoro::Task<ExtractionCacheCount>()> count;
     std::function<QCoro::Task<>()> clear;
     std::function<QString(qint64 bytes)> formatSize;
 };

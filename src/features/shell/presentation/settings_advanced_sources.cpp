@@ -27,6 +27,13 @@ QCoro::Task<std::optional<QString>> pickOneBackup(std::shared_ptr<AppFilePicker>
         throw std::runtime_error("The open dialog must answer one file");
     co_return picked->front().path;
 }
+
+QCoro::Task<ExtractionCacheCount> countCache(std::shared_ptr<ExtractionCacheService> cache)
+{
+    auto counting = cache->getSummary();
+    const ExtractionCacheService::Summary summary = co_await std::move(counting);
+    co_return ExtractionCacheCount{summary.bytes, summary.entries};
+}
 } // namespace
 
 SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, const SettingsPageSources& pages,
@@ -40,8 +47,7 @@ SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, co
     sources.cookieSourceChanged = [shared] { shared->invalidate(browserCookieImportServiceProvider); };
 
     const std::shared_ptr<ExtractionCacheService> cache = container.readShared(extractionCacheServiceProvider);
-    sources.cache.size = [cache] { return cache->getCacheSize(); };
-    sources.cache.entries = [cache] { return cache->getEntryCount(); };
+    sources.cache.count = [cache] { return countCache(cache); };
     sources.cache.clear = [cache] { return cache->clear(); };
     sources.cache.formatSize = &ExtractionCacheService::formatSize;
 

@@ -58,6 +58,13 @@ private:
 // folder picker that answers what the test says: what the settings screen
 // takes from the container.
 // The screenshots' language: KORVEL_SHOT_LOCALE (ar for the right-to-left set), else English.
+// The cache's one walk, as the platforms block asks for it.
+inline QCoro::Task<ExtractionCacheCount> countCache(std::shared_ptr<ExtractionCacheService> cache) {
+    auto counting = cache->getSummary();
+    const ExtractionCacheService::Summary summary = co_await std::move(counting);
+    co_return ExtractionCacheCount{summary.bytes, summary.entries};
+}
+
 inline QString shotLocale()
 {
     return qEnvironmentVariable("KORVEL_SHOT_LOCALE", QStringLiteral("en_US"));
@@ -164,8 +171,7 @@ struct SettingsScreenFixture {
         const auto cache = std::make_shared<ExtractionCacheService>(cacheFolder, ExtractionCacheService::defaultMaxAge,
                                                                     ExtractionCacheService::defaultMaxSizeBytes,
                                                                     timers->clock(), RuntimeLog());
-        advanced.cache = {.size = [cache] { return cache->getCacheSize(); },
-                          .entries = [cache] { return cache->getEntryCount(); },
+        advanced.cache = {.count = [cache] { return countCache(cache); },
                           .clear = [cache] { return cache->clear(); },
                           .formatSize = &ExtractionCacheService::formatSize};
         advanced.data.preferences = shared;

@@ -187,6 +187,7 @@ private Q_SLOTS:
         }
         writeFile(f.cacheFolder + u"/notes.txt"_s, "kept");
         writeFile(f.cacheFolder + u"/deeper/b.info.json"_s, "kept");
+        QVERIFY(QDir().mkpath(f.cacheFolder + u"/named.info.json"_s));
         writeFile(f.home.filePath(u"outside.info.json"_s), "kept");
         QVERIFY(QFile::link(f.home.filePath(u"outside.info.json"_s), f.cacheFolder + u"/link.info.json"_s));
 
@@ -202,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(notices.first().at(1).toString(), translated(u"extractionCache.cacheCleared"_s));
         QVERIFY(QFile::exists(f.cacheFolder + u"/notes.txt"_s));
         QVERIFY(QFile::exists(f.cacheFolder + u"/deeper/b.info.json"_s));
+        QVERIFY(QFileInfo(f.cacheFolder + u"/named.info.json"_s).isDir());
         QCOMPARE(readAll(f.home.filePath(u"outside.info.json"_s)), QByteArray("kept"));
     }
 

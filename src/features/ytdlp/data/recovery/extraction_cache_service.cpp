@@ -11,7 +11,10 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace korvel {
@@ -39,14 +42,17 @@ void emitLines(const RuntimeLog& log, const LogLines& lines) {
     throw FileSystemException(message, path, osErrorFromErrno(QString::fromLatin1(call), errno));
 }
 
+Instant modifiedAt(const struct stat& status) {
+    return Instant(
+        std::chrono::seconds(status.st_mtim.tv_sec) +
+        std::chrono::duration_cast<Microseconds>(std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+}
+
 Instant modifiedAt(const QString& path) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         failWithErrno(QStringLiteral("Cannot read file"), path, "stat");
-    const auto since =
-        std::chrono::seconds(status.st_mtim.tv_sec) +
-        std::chrono::duration_cast<Microseconds>(std::chrono::nanoseconds(status.st_mtim.tv_nsec));
-    return Instant(since);
+    return modifiedAt(status);
 }
 
 void touch(const QString& path, Instant now) {
@@ -68,20 +74,54 @@ struct EntryFile {
     Instant modified;
 };
 
-// The entry files directly in the folder; other files are not the cache's.
-// Counting and sizing need only the listing's own lengths, so they skip the
-// per-file time lookup that eviction and pruning need.
-QList<QFileInfo> entryInfos(const QString& folder) {
-    QList<QFileInfo> files = RecoveryFiles::plainFiles(folder, false);
-    files.removeIf([](const QFileInfo& file) { return !file.fileName().endsWith(ExtractionCacheService::entrySuffix); });
-    return files;
+// Calls `visit(name, status)` for each regular entry file directly in the
+// folder; links, folders and other files are not the cache's. One listing
+// and one lstat of each entry: the settings count 10,000 files while a
+// person waits, so nothing here goes through QFileInfo.
+template <class Visit> void forEachEntry(const QString& folder, Visit&& visit) {
+    static const QByteArray suffix = ExtractionCacheService::entrySuffix.toLatin1();
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir)
+        failWithErrno(QStringLiteral("Cannot list folder"), folder, "opendir");
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
+    const int fd = ::dirfd(dir);
+    for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
+        const std::string_view name(entry->d_name);
+        if (!name.ends_with(std::string_view(suffix.constData(), size_t(suffix.size()))))
+            continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
+        struct stat status {};
+        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) // removed since the listing
+                continue;
+            failWithErrno(QStringLiteral("Cannot read file"),
+                          folder + QLatin1Char('/') + QFile::decodeName(entry->d_name), "fstatat");
+        }
+        if (S_ISREG(status.st_mode))
+            visit(entry->d_name, status);
+    }
+    if (errno != 0)
+        failWithErrno(QStringLiteral("Cannot list folder"), folder, "readdir");
 }
 
 QList<EntryFile> entryFiles(const QString& folder) {
     QList<EntryFile> files;
-    for (const QFileInfo& file : entryInfos(folder))
-        files << EntryFile{file.filePath(), file.size(), modifiedAt(file.filePath())};
+    const QString prefix = folder + QLatin1Char('/');
+    forEachEntry(folder, [&](const char* name, const struct stat& status) {
+        files << EntryFile{prefix + QFile::decodeName(name), qint64(status.st_size), modifiedAt(status)};
+    });
     return files;
+}
+
+ExtractionCacheService::Summary summaryOf(const QString& folder) {
+    ExtractionCacheService::Summary summary;
+    forEachEntry(folder, [&summary](const char*, const struct stat& status) {
+        summary.bytes += qint64(status.st_size);
+        ++summary.entries;
+    });
+    return summary;
 }
 
 bool folderExists(const QString& folder) {
@@ -235,22 +275,8 @@ QCoro::Task<int> ExtractionCacheService::pruneExpired() const {
     co_return result.value;
 }
 
-QCoro::Task<int> ExtractionCacheService::getEntryCount() const {
-    auto counting = [folder = m_cacheDir] {
-        return folderExists(folder) ? int(entryInfos(folder).size()) : 0;
-    };
-    auto task = runOnWorker(std::move(counting));
-    co_return co_await std::move(task);
-}
-
-QCoro::Task<qint64> ExtractionCacheService::getCacheSize() const {
-    auto measuring = [folder = m_cacheDir] {
-        qint64 total = 0;
-        if (folderExists(folder))
-            for (const QFileInfo& file : entryInfos(folder))
-                total += file.size();
-        return total;
-    };
+QCoro::Task<ExtractionCacheService::Summary> ExtractionCacheService::getSummary() const {
+    auto measuring = [folder = m_cacheDir] { return folderExists(folder) ? summaryOf(folder) : Summary{}; };
     auto task = runOnWorker(std::move(measuring));
     co_return co_await std::move(task);
 }

@@ -35,8 +35,12 @@ public:
     QCoro::Task<std::optional<CacheEntry>> getEntry(QString url) const;
     // The number of files removed; file-system failures reach the caller.
     QCoro::Task<int> pruneExpired() const;
-    QCoro::Task<int> getEntryCount() const;
-    QCoro::Task<qint64> getCacheSize() const;
+    // The entries' total size and count, from one walk of the folder.
+    struct Summary {
+        qint64 bytes = 0;
+        int entries = 0;
+    };
+    QCoro::Task<Summary> getSummary() const;
     QCoro::Task<> clear() const;
 
     static QString formatSize(qint64 bytes);

@@ -1,5 +1,9 @@
 #include "fake_run_engine.h"
 
+#include "core/utils/async/detach.h"
+
+#include <QCoreApplication>
+
 namespace korvel::test {
 
 std::shared_ptr<YtDlpEventStream> FakeRunEngine::downloadWithProgress(YtDlpDownloadRequest request) {
@@ -66,6 +70,39 @@ FakeRunEngine::Script endsWith(YtDlpProgressEvent terminal) {
         stream.push(terminal);
         stream.close();
     };
+}
+
+namespace {
+
+// Tells the run its workspace, then fails.
+FakeRunEngine::Script failsInWorkspace(QString workspace, YtDlpException error) {
+    return [workspace, error](YtDlpEventStream& stream, const YtDlpDownloadRequest& request) {
+        auto tell = [](YtDlpEventStream* out, std::function<QCoro::Task<>(QString)> onWorkspace,
+                       QString folder, YtDlpException failure) -> QCoro::Task<> {
+            co_await onWorkspace(folder);
+            out->push(YtDlpDownloadError{failure});
+            out->close();
+        };
+        detach(tell(&stream, request.onWorkspace, workspace, error), QCoreApplication::instance());
+    };
+}
+
+} // namespace
+
+QList<FakeRunEngine::Script> youtubeHlsFallbackScripts(const QString& workspace, const QString& output) {
+    const QVariantMap resumable{{QStringLiteral("looks_like_http_403"), true},
+                                {QStringLiteral("partial_bytes"), 4096},
+                                {QStringLiteral("youtube_identity_sidecar_valid"), true},
+                                {QStringLiteral("youtube_recovery_checkpoint_valid"), true},
+                                {QStringLiteral("youtube_recovery_receipt_valid"), true},
+                                {QStringLiteral("youtube_locator_refresh_eligible"), true}};
+    QVariantMap stale = resumable;
+    stale.insert(QStringLiteral("source"), QStringLiteral("youtube_recovery_progress_guard"));
+    stale.insert(QStringLiteral("youtube_recovery_checkpoint_valid"), false);
+    const QString forbidden = QStringLiteral("HTTP Error 403");
+    return {failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied, forbidden, resumable)),
+            failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied, forbidden, stale)),
+            completesWith(output)};
 }
 
 } // namespace korvel::test

@@ -48,5 +48,9 @@ public:
 FakeRunEngine::Script completesWith(QString outputPath);
 FakeRunEngine::Script failsWith(YtDlpException error);
 FakeRunEngine::Script endsWith(YtDlpProgressEvent terminal);
+// A YouTube download in `workspace` that fails with a 403 and a resumable
+// partial, fails the locator refresh's progress guard, then completes at
+// `output` as the isolated HLS attempt.
+QList<FakeRunEngine::Script> youtubeHlsFallbackScripts(const QString& workspace, const QString& output);
 
 } // namespace korvel::test

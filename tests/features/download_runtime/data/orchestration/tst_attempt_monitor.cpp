@@ -8,10 +8,8 @@
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
-#include "core/utils/async/detach.h"
 #include "features/ytdlp/data/recovery/youtube_download_identity.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -59,19 +57,6 @@ struct Scripted {
         return path;
     }
 };
-
-// Tells the run its workspace, then fails.
-FakeRunEngine::Script failsInWorkspace(QString workspace, YtDlpException error) {
-    return [workspace, error](YtDlpEventStream& stream, const YtDlpDownloadRequest& request) {
-        auto tell = [](YtDlpEventStream* out, std::function<QCoro::Task<>(QString)> onWorkspace, QString folder,
-                       YtDlpException failure) -> QCoro::Task<> {
-            co_await onWorkspace(folder);
-            out->push(YtDlpDownloadError{failure});
-            out->close();
-        };
-        detach(tell(&stream, request.onWorkspace, workspace, error), QCoreApplication::instance());
-    };
-}
 
 YtDlpProgress sample(YtDlpDownloadStatus status, double percent) {
     YtDlpProgress p;
@@ -282,21 +267,8 @@ private Q_SLOTS:
     void youtubeRecoveryCarriesTheAttemptToTheEngine() {
         Scripted s;
         const QString workspace = QDir(s.run.dir.path()).filePath(QStringLiteral("ws"));
-        const QVariantMap resumable{{QStringLiteral("looks_like_http_403"), true},
-                                    {QStringLiteral("partial_bytes"), 4096},
-                                    {QStringLiteral("youtube_identity_sidecar_valid"), true},
-                                    {QStringLiteral("youtube_recovery_checkpoint_valid"), true},
-                                    {QStringLiteral("youtube_recovery_receipt_valid"), true},
-                                    {QStringLiteral("youtube_locator_refresh_eligible"), true}};
-        QVariantMap stale = resumable;
-        stale.insert(QStringLiteral("source"), QStringLiteral("youtube_recovery_progress_guard"));
-        stale.insert(QStringLiteral("youtube_recovery_checkpoint_valid"), false);
-        const QString output = s.writeOutput(QStringLiteral("Title [720p].mp4"));
-        s.engine->scripts << failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied,
-                                                                        QStringLiteral("HTTP Error 403"), resumable))
-                          << failsInWorkspace(workspace, YtDlpException(YtDlpErrorType::accessDenied,
-                                                                        QStringLiteral("HTTP Error 403"), stale))
-                          << completesWith(output);
+        s.engine->scripts << youtubeHlsFallbackScripts(workspace,
+                                                       s.writeOutput(QStringLiteral("Title [720p].mp4")));
         const auto row = s.settled(s.start(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk")).id);
         KORVEL_COMPARE_ENUM(row.status, DownloadStatus::completed);
         const auto& requests = s.engine->requests;

@@ -45,8 +45,9 @@ class ExtractionCacheServiceTest : public QObject {
 private Q_SLOTS:
     void storesAndServesForADay() {
         Cache cache;
-        QCOMPARE(waitTask(cache.service.getEntryCount()), 0);
-        QCOMPARE(waitTask(cache.service.getCacheSize()), 0);
+        const ExtractionCacheService::Summary empty = waitTask(cache.service.getSummary());
+        QCOMPARE(empty.entries, 0);
+        QCOMPARE(empty.bytes, 0);
         QCOMPARE(waitTask(cache.service.pruneExpired()), 0);
         QCOMPARE(waitTask(cache.service.getEntry("https://example.com/watch/1")), std::nullopt);
 
@@ -78,7 +79,7 @@ private Q_SLOTS:
         waitTask(cache.service.put("https://example.com/b", video()));
         cache.clock->advance(1s);
         QCOMPARE(waitTask(cache.service.pruneExpired()), 1);
-        QCOMPARE(waitTask(cache.service.getEntryCount()), 1);
+        QCOMPARE(waitTask(cache.service.getSummary()).entries, 1);
         QCOMPARE(cache.lines.last(), "🗑️ [MetadataCache] Pruned 1 expired entries");
     }
 
@@ -106,7 +107,7 @@ private Q_SLOTS:
             waitTask(cache.service.put(urls.last(), video(QString(120, QChar('x')))));
             cache.clock->advance(1s);
         }
-        const qint64 size = waitTask(cache.service.getCacheSize());
+        const qint64 size = waitTask(cache.service.getSummary()).bytes;
         QVERIFY(size <= 1000);
         QVERIFY(size > 0);
         QVERIFY(QFile::exists(cache.fileOf(urls.last())));
@@ -118,15 +119,15 @@ private Q_SLOTS:
         Cache cache;
         waitTask(cache.service.put("https://example.com/a", video()));
         writeBytes(cache.folder + "/notes.txt", "keep me");
-        QCOMPARE(waitTask(cache.service.getEntryCount()), 1);
-        const qint64 size = waitTask(cache.service.getCacheSize());
-        QCOMPARE(size, QFileInfo(cache.fileOf("https://example.com/a")).size());
+        const ExtractionCacheService::Summary counted = waitTask(cache.service.getSummary());
+        QCOMPARE(counted.entries, 1);
+        QCOMPARE(counted.bytes, QFileInfo(cache.fileOf("https://example.com/a")).size());
         cache.clock->advance(48h);
         QCOMPARE(waitTask(cache.service.pruneExpired()), 1);
         waitTask(cache.service.put("https://example.com/b", video()));
         waitTask(cache.service.clear());
         QCOMPARE(cache.lines.last(), "🗑️ [MetadataCache] Cleared all entries");
-        QCOMPARE(waitTask(cache.service.getEntryCount()), 0);
+        QCOMPARE(waitTask(cache.service.getSummary()).entries, 0);
         QVERIFY(QFile::exists(cache.folder + "/notes.txt"));
     }
 
