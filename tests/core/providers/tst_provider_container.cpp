@@ -1,3 +1,4 @@
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "support/test_registry.h"
 
@@ -104,6 +105,20 @@ private Q_SLOTS:
         QCOMPARE(g_created, 2);
         held.reset();
         QCOMPARE(g_events, std::vector<QString>{QStringLiteral("dispose first")});
+    }
+
+    // A kept read builds nothing until asked, then follows a rebuild.
+    void aCurrentValueReadsWhenAskedAndFollowsARebuild()
+    {
+        ProviderContainer container;
+        const CurrentValue<Tracked> current(container, first);
+        QVERIFY(!container.exists(first));
+        const std::shared_ptr<Tracked> before = current();
+        QCOMPARE(before, container.readShared(first));
+        container.invalidate(first);
+        const std::shared_ptr<Tracked> after = current();
+        QVERIFY(after != before);
+        QCOMPARE(after, container.readShared(first));
     }
 
     void watchSharedRebuildsTheWatcher()

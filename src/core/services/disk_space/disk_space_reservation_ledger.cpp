@@ -42,6 +42,8 @@ QCoro::Task<std::shared_ptr<DiskSpaceReservation>> DiskSpaceReservationLedger::d
         QString representative;
         std::optional<qint64> free;
     };
+    // Held to the end, as the turn that called it holds it.
+    auto self = shared_from_this();
     QList<Volume> volumes;
     for (const auto& [path, bytes] : requirements) {
         auto identityProbe = m_probe.volumeIdentityAt(path);

@@ -2,7 +2,9 @@
 
 #include "core/crypto/sha256.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/hook_task.h"
 #include "core/utils/files/worker.h"
 
 #include <QFile>
@@ -42,20 +44,18 @@ QString errorTypeName(const std::exception_ptr& error) {
 
 QCoro::Task<QString> FileDigest::sha256Of(QString path) {
     if (nativeAllowed()) {
-        std::exception_ptr failure;
         const auto hooks = state().hooks;
         if (hooks && hooks->fileSha256) {
-            try {
-                QString argument = path;
-                co_return co_await hooks->fileSha256(std::move(argument));
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            // A hook that throws at once falls back like one whose task fails.
+            auto hashing = hookTask(hooks->fileSha256, path);
+            const Caught<QString> hashed = co_await caught(std::move(hashing));
+            if (hashed.isSuccess())
+                co_return hashed.dataOrThrow();
+            noteNativeFailure(QStringLiteral("hash"), hashed.exceptionOrNull());
         } else {
-            failure =
-                std::make_exception_ptr(PlainException(QStringLiteral("native engine not initialised")));
+            noteNativeFailure(QStringLiteral("hash"),
+                              std::make_exception_ptr(PlainException(QStringLiteral("native engine not initialised"))));
         }
-        noteNativeFailure(QStringLiteral("hash"), failure);
     }
     co_return co_await sha256InProcess(std::move(path));
 }
@@ -68,14 +68,11 @@ QCoro::Task<std::optional<QString>> FileDigest::identityOf(QString path) {
         auto work = [path] { return localIdentity(path); };
         co_return co_await runOnWorker(std::move(work));
     }
-    std::exception_ptr failure;
-    try {
-        QString argument = path;
-        co_return co_await hooks->fileIdentity(std::move(argument));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    noteNativeFailure(QStringLiteral("identity"), failure);
+    auto identifying = hookTask(hooks->fileIdentity, path);
+    const Caught<QString> identity = co_await caught(std::move(identifying));
+    if (identity.isSuccess())
+        co_return identity.dataOrThrow();
+    noteNativeFailure(QStringLiteral("identity"), identity.exceptionOrNull());
     co_return std::nullopt;
 }
 

@@ -43,7 +43,7 @@ QCoro::Task<> CaptureRequestQueue::run(std::function<QCoro::Task<>()> action)
     const std::shared_ptr<State> state = m_state;
     auto turn = waitForTurn(state);
     const std::shared_ptr<CaptureQueueTurn> mine = co_await std::move(turn);
-    const Caught<void> ran = co_await caught(action());
+    const Caught<void> ran = co_await caught(hookTask(std::move(action)));
     finish(*state, mine);
     if (ran.isFailure())
         std::rethrow_exception(ran.exceptionOrNull());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/errors/result.h"
+#include "core/utils/async/hook_task.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <functional>
@@ -26,18 +29,10 @@ public:
         const std::shared_ptr<State> state = m_state;
         auto turn = waitForTurn(state);
         const std::shared_ptr<CaptureQueueTurn> mine = co_await std::move(turn);
-        std::exception_ptr failure;
-        std::optional<T> value;
-        try {
-            auto running = action();
-            value = co_await std::move(running);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto running = hookTask(std::move(action));
+        Caught<T> outcome = co_await caught(std::move(running));
         finish(*state, mine);
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return std::move(*value);
+        co_return std::move(outcome).dataOrThrow();
     }
     QCoro::Task<> run(std::function<QCoro::Task<>()> action);
 

@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/hook_task.h"
 #include "core/utils/async/lifetime.h"
 #include "features/command_bar/domain/batch_download_options_rules.h"
 #include "features/command_bar/domain/mixed_batch_rules.h"
@@ -167,7 +168,7 @@ std::optional<BatchDraftEntry> MixedBatchImportDialogModel::entryById(const QStr
 QCoro::Task<> MixedBatchImportDialogModel::initialize()
 {
     const Lifetime life(this);
-    const Caught<std::shared_ptr<BatchDraftSessionController>> creating = co_await caught(m_deps.createDraft());
+    const Caught<std::shared_ptr<BatchDraftSessionController>> creating = co_await caught(hookTask(m_deps.createDraft));
     const std::shared_ptr<BatchDraftSessionController> created = creating.dataOrNull().value_or(nullptr);
     const std::exception_ptr failure = creating.exceptionOrNull();
     if (!life) {
@@ -364,7 +365,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runRequestClose()
     Caught<bool> discard;
     {
         const MixedBatchQuestionScope question(this);
-        discard = co_await caught(m_deps.confirmDiscard(m_snapshot ? m_snapshot->selectedItemCount : 0));
+        discard = co_await caught(hookTask(m_deps.confirmDiscard, m_snapshot ? m_snapshot->selectedItemCount : 0));
     }
     if (!life)
         co_return;
@@ -548,7 +549,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
                     QStringLiteral("[Mixed batch] Saved destination unavailable; opening the folder picker at its default"),
                     LogError(resolved.exceptionOrNull()));
             }
-            const Caught<std::optional<QString>> picking = co_await caught(m_deps.pickFolder(resolved.dataOrNull()));
+            const Caught<std::optional<QString>> picking = co_await caught(hookTask(m_deps.pickFolder, resolved.dataOrNull()));
             const std::optional<QString> picked = picking.dataOrNull().value_or(std::nullopt);
             if (picking.isFailure()) {
                 appLogger().warning(QStringLiteral("[Mixed batch] Folder picker failed"), LogError(picking.exceptionOrNull()));

@@ -256,43 +256,44 @@ QCoro::Task<> ConversionQueueNotifier::retryAdmitted(QString jobId) {
     if (m_busyJobIds.contains(jobId))
         co_return;
     m_busyJobIds.insert(jobId);
-    std::exception_ptr failure;
-    try {
-        const auto job = findJob(jobId);
-        if (job && (job->status == ConversionStatus::failed || job->status == ConversionStatus::cancelled)) {
-            if (QFileInfo(job->inputPath).isFile()) {
-                co_await deleteOutputArtifact(*job);
-                if (self) {
-                    appLogger().debug(QStringLiteral("[ConversionQueue] Cleaned partial output before retry: ")
-                                      + job->outputPath);
-                    if (const auto current = findJob(jobId)) {
-                        replaceJob(current->copyWith({.status = ConversionStatus::queued,
-                                                      .progress = 0.0,
-                                                      .clearSpeed = true,
-                                                      .clearEta = true,
-                                                      .clearErrorMessage = true,
-                                                      .clearStartedAt = true,
-                                                      .clearCompletedAt = true}));
-                    }
-                    co_await awaitStatus(jobId, ConversionStatus::queued);
-                    if (self)
-                        processQueue();
-                }
-            } else {
-                appLogger().warning(QStringLiteral("[ConversionQueue] Retry refused — input missing: ") + job->inputPath);
-                const QString key = QStringLiteral("converter.errors.inputMissing");
-                replaceJob(job->copyWith(
-                    {.status = ConversionStatus::failed, .errorMessage = key, .clearSpeed = true, .clearEta = true}));
-                co_await awaitStatus(jobId, ConversionStatus::failed, key);
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto retrying = requeueForRetry(jobId);
+    const Caught<void> retried = co_await caught(std::move(retrying));
     if (self)
         m_busyJobIds.remove(jobId);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (retried.isFailure())
+        std::rethrow_exception(retried.exceptionOrNull());
+}
+
+QCoro::Task<> ConversionQueueNotifier::requeueForRetry(QString jobId) {
+    QPointer<ConversionQueueNotifier> self(this);
+    const auto job = findJob(jobId);
+    if (job && (job->status == ConversionStatus::failed || job->status == ConversionStatus::cancelled)) {
+        if (QFileInfo(job->inputPath).isFile()) {
+            co_await deleteOutputArtifact(*job);
+            if (self) {
+                appLogger().debug(QStringLiteral("[ConversionQueue] Cleaned partial output before retry: ")
+                                  + job->outputPath);
+                if (const auto current = findJob(jobId)) {
+                    replaceJob(current->copyWith({.status = ConversionStatus::queued,
+                                                  .progress = 0.0,
+                                                  .clearSpeed = true,
+                                                  .clearEta = true,
+                                                  .clearErrorMessage = true,
+                                                  .clearStartedAt = true,
+                                                  .clearCompletedAt = true}));
+                }
+                co_await awaitStatus(jobId, ConversionStatus::queued);
+                if (self)
+                    processQueue();
+            }
+        } else {
+            appLogger().warning(QStringLiteral("[ConversionQueue] Retry refused — input missing: ") + job->inputPath);
+            const QString key = QStringLiteral("converter.errors.inputMissing");
+            replaceJob(job->copyWith(
+                {.status = ConversionStatus::failed, .errorMessage = key, .clearSpeed = true, .clearEta = true}));
+            co_await awaitStatus(jobId, ConversionStatus::failed, key);
+        }
+    }
 }
 
 QCoro::Task<bool> ConversionQueueNotifier::removeJob(QString jobId) { return removeHistoryJob(std::move(jobId), false); }

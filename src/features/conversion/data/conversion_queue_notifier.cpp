@@ -1,6 +1,7 @@
 #include "features/conversion/data/conversion_queue_notifier.h"
 
 #include "core/database/app_database.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/async/detach.h"
@@ -141,6 +142,12 @@ bool conversionFolderIsWritable(const QString& folder) {
     return written && probe.remove();
 }
 
+QCoro::Task<> storeNewJob(std::shared_ptr<AppDatabase> database, ConversionJob job) {
+    const Companion row = conversionJobRow(job);
+    const auto insert = [row](DatabaseSession& session) { ConversionJobSql::insertConversionJob(session, row); };
+    co_await database->run(insert);
+}
+
 } // namespace
 
 QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig config, QString inputPath,
@@ -189,20 +196,13 @@ QCoro::Task<ConversionJob> ConversionQueueNotifier::addAdmitted(ConversionConfig
     job.config = config;
     job.createdAt = nowLocal();
 
-    std::exception_ptr failure;
-    const std::shared_ptr<AppDatabase> database = m_services.database;
-    try {
-        const Companion row = conversionJobRow(job);
-        const auto insert = [row](DatabaseSession& session) { ConversionJobSql::insertConversionJob(session, row); };
-        co_await database->run(insert);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto storing = storeNewJob(m_services.database, job);
+    const Caught<void> stored = co_await caught(std::move(storing));
     if (!self)
         throw PlainException(QStringLiteral("The conversion queue is closed"));
     m_reservedOutputTargets.remove(key);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (stored.isFailure())
+        std::rethrow_exception(stored.exceptionOrNull());
     QList<ConversionJob> jobs = state().jobs;
     jobs.append(job);
     publish(std::move(jobs));

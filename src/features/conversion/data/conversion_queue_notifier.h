@@ -143,6 +143,8 @@ private:
     void onWorkAdmissionChanged();
     QCoro::Task<> runCancel(QString jobId);
     QCoro::Task<> retryAdmitted(QString jobId);
+    // A failed or cancelled job queued again when its input is still there.
+    QCoro::Task<> requeueForRetry(QString jobId);
     QCoro::Task<bool> removeHistoryJob(QString jobId, bool deleteOutput);
     QCoro::Task<QSet<QString>> removeHistoryJobs(QSet<QString> jobIds, bool deleteOutput);
     QCoro::Task<bool> deleteHistoryOutput(ConversionJob job);

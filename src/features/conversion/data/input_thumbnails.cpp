@@ -1,6 +1,7 @@
 #include "features/conversion/data/input_thumbnails.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 #include "core/utils/async/lifetime.h"
@@ -88,19 +89,12 @@ QCoro::Task<std::optional<QString>> InputThumbnails::afterEarlierOnes(QString th
     const std::shared_ptr<Latch> previous = m_tail;
     const auto done = std::make_shared<Latch>();
     m_tail = done;
-    std::optional<QString> written;
-    std::exception_ptr error;
     co_await previous->wait();
-    try {
-        if (life)
-            written = co_await extractAndCache(thumbnailPath, inputPath);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Caught<std::optional<QString>> written = Caught<std::optional<QString>>::success(std::nullopt);
+    if (life)
+        written = co_await caught(extractAndCache(thumbnailPath, inputPath));
     done->open();
-    if (error)
-        std::rethrow_exception(error);
-    co_return written;
+    co_return std::move(written).dataOrThrow();
 }
 
 QCoro::Task<std::optional<QString>> InputThumbnails::extractAndCache(QString thumbnailPath,

@@ -1,7 +1,7 @@
 #include "features/conversion/wiring/conversion_shell_port.h"
 
 #include "core/database/database_provider.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/conversion/data/conversion_queue_notifier.h"
 #include "features/conversion/domain/conversion_job.h"
@@ -24,45 +24,53 @@ bool conversionStillUnfinished(ConversionStatus status)
 
 class QueueConversions final : public ShellConversions {
 public:
-    explicit QueueConversions(ProviderContainer* container)
-        : m_container(container)
+    QueueConversions(CurrentValue<ConversionQueueNotifier> queue, CurrentValue<AppDatabase> database,
+                     CurrentValue<StudioOutputDirNotifier> studio)
+        : m_queue(queue)
+        , m_database(database)
+        , m_studio(studio)
     {
     }
 
     int unfinished() const override
     {
-        const QList<ConversionJob>& jobs = m_container->read(conversionQueueProvider).state().jobs;
+        const std::shared_ptr<ConversionQueueNotifier> queue = m_queue();
+        const QList<ConversionJob>& jobs = queue->state().jobs;
         return int(std::count_if(jobs.cbegin(), jobs.cend(),
                                  [](const ConversionJob& job) { return conversionStillUnfinished(job.status); }));
     }
     QCoro::Task<int> readUnfinished() override
     {
-        auto counting = readUnfinishedConversionCount(m_container->read(databaseProvider));
+        const std::shared_ptr<AppDatabase> database = m_database();
+        auto counting = readUnfinishedConversionCount(*database);
         co_return co_await std::move(counting);
     }
     void watch(QObject* context, std::function<void()> onChange) override
     {
-        QObject::connect(&m_container->read(conversionQueueProvider), &StateNotifierBase::stateChanged, context,
-                         std::move(onChange));
+        QObject::connect(m_queue().get(), &StateNotifierBase::stateChanged, context, std::move(onChange));
     }
 
     StudioFolderPort studioFolder() override
     {
-        const std::shared_ptr<StudioOutputDirNotifier> studio = m_container->readShared(studioOutputDirProvider);
+        const std::shared_ptr<StudioOutputDirNotifier> studio = m_studio();
         return {.dir = [studio] { return studio->dir(); },
                 .setDir = [studio](QString dir) { return studio->setDir(std::move(dir)); },
                 .notifier = studio};
     }
 
 private:
-    ProviderContainer* m_container;
+    CurrentValue<ConversionQueueNotifier> m_queue;
+    CurrentValue<AppDatabase> m_database;
+    CurrentValue<StudioOutputDirNotifier> m_studio;
 };
 
 } // namespace
 
 std::shared_ptr<ShellConversions> conversionsFromContainer(ProviderContainer& container)
 {
-    return std::make_shared<QueueConversions>(&container);
+    return std::make_shared<QueueConversions>(CurrentValue(container, conversionQueueProvider),
+                                              CurrentValue(container, databaseProvider),
+                                              CurrentValue(container, studioOutputDirProvider));
 }
 
 } // namespace korvel

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/hook_task.h"
 #include "core/utils/async/lifetime.h"
 
 namespace korvel {
@@ -42,7 +43,7 @@ void ChannelSubscriptionNotifier::setPhase(Phase phase, std::exception_ptr error
 
 QCoro::Task<Result<bool>> ChannelSubscriptionNotifier::onRepository(RepositoryCommand command)
 {
-    const Caught<std::shared_ptr<ChannelSubscriptionRepository>> repository = co_await caught(m_ports.repository());
+    const Caught<std::shared_ptr<ChannelSubscriptionRepository>> repository = co_await caught(hookTask(m_ports.repository));
     if (repository.isFailure())
         co_return Result<bool>::failure(repository.exceptionOrNull());
     co_return co_await command(*repository.dataOrThrow());

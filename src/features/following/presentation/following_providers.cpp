@@ -307,7 +307,10 @@ const Provider<StateCell<FollowingAutoAdmissionSlot>> followingAutoAdmissionProv
 
 const Provider<SubscriptionPollService> subscriptionPollServiceProvider(u"subscriptionPollServiceProvider"_s, [](ProviderRef& ref) {
     return std::make_shared<SubscriptionPollService>(
-        std::make_shared<ChannelSubscriptionLocalDataSource>(ref.readShared(databaseProvider)), ref.container());
+        std::make_shared<ChannelSubscriptionLocalDataSource>(ref.readShared(databaseProvider)),
+        CurrentValue(ref.container(), channelSubscriptionNotifierProvider),
+        CurrentValue(ref.container(), channelSubscriptionRepositoryProvider), ref.readShared(timerSourceProvider),
+        ref.readShared(clockProvider));
 });
 
 } // namespace korvel

@@ -4,13 +4,11 @@
 #include "core/logging/app_logger.h"
 #include "core/logging/stack_trace.h"
 #include "core/platform/clock.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "features/following/data/channel_subscription_local_data_source.h"
+#include "features/following/data/channel_subscription_repository.h"
 #include "features/following/presentation/channel_subscription_notifier.h"
-#include "features/following/presentation/following_providers.h"
 
 #include <QPointer>
 
@@ -21,12 +19,16 @@ using namespace Qt::Literals::StringLiterals;
 }
 
 SubscriptionPollService::SubscriptionPollService(std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource,
-                                                 ProviderContainer& container, QObject* parent)
+                                                 CurrentValue<ChannelSubscriptionNotifier> notifier,
+                                                 CurrentValue<Repository> repository,
+                                                 std::shared_ptr<TimerSource> timers,
+                                                 std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent)
     , m_localDataSource(std::move(localDataSource))
-    , m_container(container)
-    , m_timers(container.readShared(timerSourceProvider))
-    , m_clock(container.readShared(clockProvider))
+    , m_notifier(notifier)
+    , m_repository(repository)
+    , m_timers(std::move(timers))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -83,8 +85,7 @@ QCoro::Task<> SubscriptionPollService::tick()
 QCoro::Task<> SubscriptionPollService::pollDueSources()
 {
     QPointer<SubscriptionPollService> self(this);
-    const std::shared_ptr<ChannelSubscriptionNotifier> notifier =
-        m_container.readShared(channelSubscriptionNotifierProvider);
+    const std::shared_ptr<ChannelSubscriptionNotifier> notifier = m_notifier();
     const std::shared_ptr<ChannelSubscriptionLocalDataSource> store = m_localDataSource;
     // What the previous tick's checks stored is announced now.
     co_await notifier->deliverPendingNotifications();
@@ -95,7 +96,7 @@ QCoro::Task<> SubscriptionPollService::pollDueSources()
     if (!self || due.isEmpty())
         co_return;
     const std::shared_ptr<ChannelSubscriptionRepository> repository =
-        co_await m_container.read(channelSubscriptionRepositoryProvider).future();
+        co_await m_repository()->future();
     if (!self)
         co_return;
     int found = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "core/providers/async_value.h"
+#include "core/providers/current_value.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -9,21 +11,27 @@
 namespace korvel {
 
 class ChannelSubscriptionLocalDataSource;
+class ChannelSubscriptionNotifier;
+class ChannelSubscriptionRepository;
 class Clock;
-class ProviderContainer;
 
 // Checks followed sources in the background while the app runs: once a
 // minute it announces what earlier checks stored, checks the sources the
 // scan schedule makes due, two at a time, and admits their automatic
 // downloads. Before its first tick it settles admissions that the previous
-// run left half done.
+// run left half done. Each tick reads the notifier and the repository as
+// they are then, so a repository rebuilt with a new tool is the one it uses.
 class SubscriptionPollService final : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kTickInterval{60};
 
+    using Repository = AsyncValue<std::shared_ptr<ChannelSubscriptionRepository>>;
+
     SubscriptionPollService(std::shared_ptr<ChannelSubscriptionLocalDataSource> localDataSource,
-                            ProviderContainer& container, QObject* parent = nullptr);
+                            CurrentValue<ChannelSubscriptionNotifier> notifier, CurrentValue<Repository> repository,
+                            std::shared_ptr<TimerSource> timers, std::shared_ptr<const Clock> clock,
+                            QObject* parent = nullptr);
     ~SubscriptionPollService() override;
 
     // Once per instance; later calls do nothing.
@@ -37,7 +45,8 @@ private:
     QCoro::Task<> pollDueSources();
 
     std::shared_ptr<ChannelSubscriptionLocalDataSource> m_localDataSource;
-    ProviderContainer& m_container;
+    CurrentValue<ChannelSubscriptionNotifier> m_notifier;
+    CurrentValue<Repository> m_repository;
     std::shared_ptr<TimerSource> m_timers;
     std::shared_ptr<const Clock> m_clock;
     std::unique_ptr<TimerSource::Handle> m_timer;

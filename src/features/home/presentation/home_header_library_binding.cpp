@@ -44,13 +44,15 @@ std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const B
     };
     library.showError = std::move(deps.showError);
     row.setLibraryDestination(std::move(library));
-    return std::unique_ptr<HomeHeaderLibraryBinding>(new HomeHeaderLibraryBinding(container, row));
+    return std::unique_ptr<HomeHeaderLibraryBinding>(
+        new HomeHeaderLibraryBinding(CurrentValue(container, downloadCollectionDestinationProvider), row));
 }
 
-HomeHeaderLibraryBinding::HomeHeaderLibraryBinding(ProviderContainer& container, AutomationRowModel& row)
-    : m_container(container), m_row(&row)
+HomeHeaderLibraryBinding::HomeHeaderLibraryBinding(CurrentValue<DownloadCollectionDestinationNotifier> destination,
+                                                   AutomationRowModel& row)
+    : m_destination(destination), m_row(&row)
 {
-    m_listener = m_container.listen(downloadCollectionDestinationProvider, [this] {
+    m_listener = m_destination.listen([this] {
         // Read the new destination after the old one has gone, never inside its drop.
         QMetaObject::invokeMethod(this, &HomeHeaderLibraryBinding::follow, Qt::QueuedConnection);
     });
@@ -59,7 +61,7 @@ HomeHeaderLibraryBinding::HomeHeaderLibraryBinding(ProviderContainer& container,
 
 HomeHeaderLibraryBinding::~HomeHeaderLibraryBinding()
 {
-    m_container.unlisten(m_listener);
+    m_destination.unlisten(m_listener);
 }
 
 void HomeHeaderLibraryBinding::follow()
@@ -67,8 +69,8 @@ void HomeHeaderLibraryBinding::follow()
     disconnect(m_labelChanges);
     if (!m_row)
         return;
-    DownloadCollectionDestinationNotifier& destination = m_container.read(downloadCollectionDestinationProvider);
-    m_labelChanges = connect(&destination, &DownloadCollectionDestinationNotifier::changed, m_row.get(),
+    const std::shared_ptr<DownloadCollectionDestinationNotifier> destination = m_destination();
+    m_labelChanges = connect(destination.get(), &DownloadCollectionDestinationNotifier::changed, m_row.get(),
                              &AutomationRowModel::libraryDestinationChanged);
     m_row->libraryDestinationChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/library/domain/library_destination_choice.h"
 
 #include <QCoroTask>
@@ -14,7 +15,7 @@ namespace korvel {
 
 class AutomationRowModel;
 class BrandConfig;
-class ProviderContainer;
+class DownloadCollectionDestinationNotifier;
 
 // The library destination popover over the container's library: the Library
 // Root confirmed first through `confirm`, then the root, its collections and
@@ -45,10 +46,10 @@ public:
     ~HomeHeaderLibraryBinding() override;
 
 private:
-    HomeHeaderLibraryBinding(ProviderContainer& container, AutomationRowModel& row);
+    HomeHeaderLibraryBinding(CurrentValue<DownloadCollectionDestinationNotifier> destination, AutomationRowModel& row);
     void follow();
 
-    ProviderContainer& m_container;
+    CurrentValue<DownloadCollectionDestinationNotifier> m_destination;
     QPointer<AutomationRowModel> m_row;
     int m_listener = -1;
     QMetaObject::Connection m_labelChanges;

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/hook_task.h"
 #include "core/utils/url/platform_detector.h"
 
 
@@ -157,7 +158,7 @@ QCoro::Task<std::optional<QString>> HomeScreenPrompter::chooseSaveFolder(QString
 {
     if (!m_saveFolderChooser)
         co_return std::nullopt;
-    const auto chosen = co_await caught(m_saveFolderChooser(std::move(title), std::move(startFolder)));
+    const auto chosen = co_await caught(hookTask(m_saveFolderChooser, std::move(title), std::move(startFolder)));
     if (chosen.isSuccess())
         co_return chosen.dataOrThrow();
     appLogger().warning(QStringLiteral("[Home] The folder picker could not open"), LogError(chosen.exceptionOrNull()));

@@ -1,9 +1,35 @@
 #include "features/incidents/data/incident_seen_recorder.h"
 
+#include "core/errors/result.h"
+
 #include "features/support/domain/incident_rules.h"
 #include "features/support/data/support_local_notifier.h"
 
 namespace korvel {
+
+namespace {
+
+// The corrections shown and the incident marked seen at its revision.
+QCoro::Task<> writeSeen(std::shared_ptr<SupportLocalNotifier> local, IncidentDto incident, Instant now,
+                        IncidentSeenRecorder::OldText oldText)
+{
+    const auto stored = local->state().seen.constFind(incident.id);
+    const std::optional<IncidentSeen> seen = stored == local->state().seen.cend() ? std::nullopt : std::optional(*stored);
+    QList<QString> oldTexts;
+    for (const IncidentCorrectionDto& correction : correctionsToShow(incident, seen))
+        oldTexts.append(oldText(incident, correction));
+    for (const QString& old : oldTexts) {
+        auto adding = local->addLine(QStringLiteral("correctionSeen"), {}, std::nullopt, {{QStringLiteral("old"), old}});
+        co_await std::move(adding);
+    }
+    if (!seen || seen->rev != incident.rev) {
+        auto marking = local->markSeen(IncidentSeen{incident.id, incident.rev, incident.cause, incident.advice,
+                                                    incident.signInUnlikely, seen ? seen->at : now});
+        co_await std::move(marking);
+    }
+}
+
+} // namespace
 
 IncidentSeenRecorder::IncidentSeenRecorder(std::shared_ptr<SupportLocalNotifier> local,
                                            std::shared_ptr<const Clock> clock, OldText oldText)
@@ -23,30 +49,11 @@ QCoro::Task<> IncidentSeenRecorder::record(IncidentDto incident)
     if (recording->contains(key))
         co_return;
     recording->insert(key);
-    std::exception_ptr failure;
-    try {
-        const auto stored = local->state().seen.constFind(incident.id);
-        const std::optional<IncidentSeen> seen =
-            stored == local->state().seen.cend() ? std::nullopt : std::optional(*stored);
-        const Instant now = m_clock->now();
-        QList<QString> oldTexts;
-        for (const IncidentCorrectionDto& correction : correctionsToShow(incident, seen))
-            oldTexts.append(m_oldText(incident, correction));
-        for (const QString& old : oldTexts) {
-            auto adding = local->addLine(QStringLiteral("correctionSeen"), {}, std::nullopt, {{QStringLiteral("old"), old}});
-            co_await std::move(adding);
-        }
-        if (!seen || seen->rev != incident.rev) {
-            auto marking = local->markSeen(IncidentSeen{incident.id, incident.rev, incident.cause, incident.advice,
-                                                        incident.signInUnlikely, seen ? seen->at : now});
-            co_await std::move(marking);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto writing = writeSeen(local, std::move(incident), m_clock->now(), m_oldText);
+    const Caught<void> written = co_await caught(std::move(writing));
     recording->remove(key);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (written.isFailure())
+        std::rethrow_exception(written.exceptionOrNull());
 }
 
 } // namespace korvel

@@ -71,21 +71,23 @@ QCoro::Task<> IncidentWatcher::tick()
         co_return;
     const Lifetime life(this);
     m_ticking = true;
-    std::exception_ptr failure;
-    try {
-        auto refreshing = m_deps.refreshFeed(true);
-        co_await std::move(refreshing);
-        if (life) {
-            auto evaluating = evaluateFlags();
-            co_await std::move(evaluating);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto working = refreshAndEvaluate();
+    const Caught<void> worked = co_await caught(std::move(working));
     if (life)
         m_ticking = false;
-    if (failure)
-        std::rethrow_exception(failure);
+    if (worked.isFailure())
+        std::rethrow_exception(worked.exceptionOrNull());
+}
+
+QCoro::Task<> IncidentWatcher::refreshAndEvaluate()
+{
+    const Lifetime life(this);
+    auto refreshing = m_deps.refreshFeed(true);
+    co_await std::move(refreshing);
+    if (!life)
+        co_return;
+    auto evaluating = evaluateFlags();
+    co_await std::move(evaluating);
 }
 
 QCoro::Task<> IncidentWatcher::evaluateFlags()

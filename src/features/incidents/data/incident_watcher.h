@@ -80,6 +80,8 @@ private:
     Instant now() const { return m_deps.clock->now(); }
     std::optional<IncidentDto> matching(const QString& site, const QString& code) const;
     std::optional<TellMeFlag> storedFlag(const QString& key) const;
+    // The feed refreshed, then the flags checked against it.
+    QCoro::Task<> refreshAndEvaluate();
     QCoro::Task<> evaluateFlags();
     QCoro::Task<> considerFix(TellMeFlag flag, IncidentDto incident);
     void scheduleNotification(const TellMeFlag& flag);

@@ -1,5 +1,7 @@
 #include "features/lan_transfer/presentation/lan_transfer_controller.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
@@ -32,24 +34,16 @@ bool LanTransferController::stillShown(const QPointer<LanTransferController>& se
 QCoro::Task<> LanTransferController::start() {
     QPointer<LanTransferController> self(this);
     const auto service = m_service;
-    std::optional<LanTransferSessionHandle> session;
-    bool noSingleNetwork = false;
-    std::exception_ptr unexpected;
-    try {
-        session = co_await service->start(m_downloadIds);
-    } catch (const LanTransferNoSingleNetwork&) {
-        noSingleNetwork = true;
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
+    const Caught<LanTransferSessionHandle> started = co_await caught(service->start(m_downloadIds));
+    const std::optional<LanTransferSessionHandle> session = started.dataOrNull();
     if (!stillShown(self, *service, session))
         co_return;
-    if (noSingleNetwork) {
+    if (errorIs<LanTransferNoSingleNetwork>(started.exceptionOrNull())) {
         fail(kNoSingleNetworkText);
         co_return;
     }
-    if (unexpected) {
-        failUnexpected(unexpected);
+    if (started.isFailure()) {
+        failUnexpected(started.exceptionOrNull());
         co_return;
     }
     m_session = session;
@@ -76,21 +70,15 @@ QCoro::Task<> LanTransferController::refresh() {
     if (!m_session || m_disposed)
         co_return;
     const auto service = m_service;
-    std::optional<LanTransferState> report;
-    std::exception_ptr unexpected;
-    try {
-        report = co_await service->status(*m_session);
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
+    const Caught<LanTransferState> report = co_await caught(service->status(*m_session));
     if (!self || m_disposed)
         co_return;
-    if (unexpected) {
-        failUnexpected(unexpected);
+    if (report.isFailure()) {
+        failUnexpected(report.exceptionOrNull());
         co_return;
     }
-    setState(LanTransferUiState::running(*report));
-    if (report->finished)
+    setState(LanTransferUiState::running(report.dataOrThrow()));
+    if (report.dataOrThrow().finished)
         m_poll.reset();
 }
 

@@ -126,8 +126,7 @@ LibraryCollection createLibraryCollection(DatabaseSession& s, const CollectionRe
         insertLibraryOperation(s, operationId,
                                request.provisional ? kPrepareKind : QStringLiteral("collection_create"), id, target);
     });
-    std::exception_ptr failure;
-    try {
+    const Caught<void> made = runCatchingSync([&] {
         // Without its parent folder the collection cannot be made here.
         if (!QDir().mkdir(target))
             throw AppException::storage(QStringLiteral("Collection directory could not be created"), target);
@@ -136,12 +135,10 @@ LibraryCollection createLibraryCollection(DatabaseSession& s, const CollectionRe
             markLibraryOperation(s, operationId, QStringLiteral("database_committed"));
             s.remove(kOperationsTable, QStringLiteral("id = ?1"), {operationId});
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    });
+    if (made.isFailure()) {
         removeCollectionAndOperation(s, id, operationId);
-        std::rethrow_exception(failure);
+        std::rethrow_exception(made.exceptionOrNull());
     }
     return {id, request.parentId, name.name, name.key, position, now, now};
 }

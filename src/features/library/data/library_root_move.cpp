@@ -3,6 +3,7 @@
 #include "core/database/app_schema.h"
 #include "core/database/database_session.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/utils/json.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/domain/library_path_policy.h"
@@ -262,19 +263,16 @@ void switchLibraryRoot(DatabaseSession& s, const QString& oldRoot, const QString
 // keeps what was already copied.
 void copyLibraryRecorded(DatabaseSession& s, const QString& oldRoot, const QString& newRoot)
 {
-    std::exception_ptr failure;
-    try {
+    const Caught<void> copied = runCatchingSync([&] {
         refuseActiveLibraryDownloads(s, oldRoot, newRoot);
         QDir().mkpath(newRoot);
         verifyLibraryRootWritable(newRoot);
         copyAndVerifyLibrary(oldRoot, newRoot);
         writeRootMoveRecord(s, oldRoot, newRoot, QStringLiteral("copied"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    });
+    if (copied.isFailure()) {
         clearRootMoveRecord(s);
-        std::rethrow_exception(failure);
+        std::rethrow_exception(copied.exceptionOrNull());
     }
 }
 

@@ -4,7 +4,7 @@
 #include "core/binaries/tool_availability_providers.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "features/playlists/data/playlist_execution_enumerator.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 
@@ -28,14 +28,14 @@ QCoro::Task<YouTubePlaylistRepository> resolvePlaylistRepository(QCoro::Task<std
 
 class ContainerPlaylistListings final : public PlaylistExecutionListings {
 public:
-    explicit ContainerPlaylistListings(ProviderContainer& container)
-        : m_container(container)
+    explicit ContainerPlaylistListings(CurrentValue<AsyncValue<YouTubePlaylistRepository>> repository)
+        : m_repository(repository)
     {
     }
 
     QCoro::Task<std::shared_ptr<const PlaylistExecutionEnumerator>> enumerator() override
     {
-        return enumeratorOver(m_container.readShared(youtubePlaylistRepositoryProvider));
+        return enumeratorOver(m_repository());
     }
 
 private:
@@ -48,14 +48,14 @@ private:
             std::make_shared<const YouTubePlaylistRepository>(repository)));
     }
 
-    ProviderContainer& m_container;
+    CurrentValue<AsyncValue<YouTubePlaylistRepository>> m_repository;
 };
 
 } // namespace
 
 std::shared_ptr<PlaylistExecutionListings> containerPlaylistListings(ProviderContainer& container)
 {
-    return std::make_shared<ContainerPlaylistListings>(container);
+    return std::make_shared<ContainerPlaylistListings>(CurrentValue(container, youtubePlaylistRepositoryProvider));
 }
 
 const Provider<AsyncValue<YouTubePlaylistRepository>>

@@ -1,6 +1,7 @@
 // The shell's routes for requests from outside the window: website links,
 // and the capture popup's downloads, saved files to play and playlists to
 // open, with the summary a live popup shows.
+#include "core/errors/result.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 
 #include "features/shell/presentation/home_commands.h"
@@ -157,16 +158,10 @@ QCoro::Task<> AppScaffoldState::handleCaptureDownloadRequest(CaptureDownloadRequ
 QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest request)
 {
     QPointer<AppScaffoldState> self(this);
-    std::exception_ptr failure;
-    try {
-        auto dispatching = dispatchCaptureDownloadRequest(request);
-        co_await std::move(dispatching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
+    const Caught<void> dispatched = co_await caught(dispatchCaptureDownloadRequest(request));
+    if (dispatched.isSuccess())
         co_return;
-    appLogger().warning(QStringLiteral("[Capture] request dispatch failed"), LogError(failure));
+    appLogger().warning(QStringLiteral("[Capture] request dispatch failed"), LogError(dispatched.exceptionOrNull()));
     if (!self || !request.directDownload)
         co_return;
     // Only a background start the popup waits on hears of the failure.

@@ -1,4 +1,5 @@
 // The shell's routes for requests from outside the window: website links.
+#include "core/errors/result.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/home_commands.h"
 
@@ -66,15 +67,9 @@ QCoro::Task<> AppScaffoldState::handleWebsiteDownloadDeepLink(WebsiteDownloadDee
 
 QCoro::Task<> AppScaffoldState::showWindowFor(QString warning)
 {
-    std::exception_ptr failure;
-    try {
-        auto showing = m_ports.window->show();
-        co_await std::move(showing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(warning, LogError(failure));
+    const Caught<void> shown = co_await caught(m_ports.window->show());
+    if (shown.isFailure())
+        appLogger().warning(warning, LogError(shown.exceptionOrNull()));
 }
 
 QCoro::Task<QObject*> AppScaffoldState::showHomeScreen(QString warning)

@@ -1,6 +1,7 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/process/latch.h"
@@ -56,16 +57,10 @@ QCoro::Task<> AppScaffoldState::recoverSourceExecutionsOnStartup()
 {
     const std::shared_ptr<Latch> recovered = m_sourceExecutionRecovery;
     QPointer<AppScaffoldState> self(this);
-    std::exception_ptr failure;
-    try {
-        auto recovering = runSourceExecutionRecovery();
-        co_await std::move(recovering);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const Caught<void> recovery = co_await caught(runSourceExecutionRecovery());
+    if (recovery.isFailure()) {
         appLogger().error(QStringLiteral("Durable source startup recovery failed; due work remains enabled"),
-                          LogError(failure));
+                          LogError(recovery.exceptionOrNull()));
         if (self)
             m_startupRecoveryFailed = true;
     }

@@ -1,4 +1,5 @@
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "core/errors/result.h"
 #include "features/shell/presentation/home_commands.h"
 
 #include "core/config/brand_config.h"
@@ -780,19 +781,10 @@ QCoro::Task<std::optional<Instant>> AppScaffoldState::schedulerTick()
 {
     QPointer<AppScaffoldState> self(this);
     m_dueWorkRunning = true;
-    std::optional<Instant> next;
-    std::exception_ptr failure;
-    try {
-        auto running = runDueWork();
-        next = co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Caught<std::optional<Instant>> next = co_await caught(runDueWork());
     if (self)
         m_dueWorkRunning = false;
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return next;
+    co_return std::move(next).dataOrThrow();
 }
 
 QCoro::Task<std::optional<Instant>> AppScaffoldState::runDueWork()

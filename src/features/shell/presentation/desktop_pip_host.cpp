@@ -1,9 +1,11 @@
 #include "features/shell/presentation/desktop_pip_host.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/shell/presentation/overlay_playback_host.h"
 
@@ -72,21 +74,13 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
         co_return;
     QPointer<DesktopPipHost> self(this);
     bool wasPlaying = false;
-    std::exception_ptr failure;
-    try {
-        const DesktopPipLaunchRequest request = createRequest(state);
-        wasPlaying = request.playing;
-        m_entering = true;
-        m_video->claimSurface(PlaybackSurfaceKind::pictureInPicture, state.mediaKey);
-        MiniVideoPlayerState bound = state;
-        bound.pipSessionId = request.sessionId;
-        m_video->setState(bound);
-        auto pausing = state.player->pause();
-        co_await std::move(pausing);
-        auto opening = m_window->open(request);
-        co_await std::move(opening);
-    } catch (...) {
-        failure = std::current_exception();
+    const Caught<DesktopPipLaunchRequest> request = runCatchingSync([&] { return createRequest(state); });
+    std::exception_ptr failure = request.exceptionOrNull();
+    if (request.isSuccess()) {
+        wasPlaying = request.dataOrThrow().playing;
+        auto opening = openWindow(state, request.dataOrThrow());
+        const Caught<void> opened = co_await caught(std::move(opening));
+        failure = opened.exceptionOrNull();
     }
     if (!self)
         co_return;
@@ -105,6 +99,22 @@ QCoro::Task<> DesktopPipHost::beginEntry(MiniVideoPlayerState state)
         }
     }
     m_entering = false;
+}
+
+QCoro::Task<> DesktopPipHost::openWindow(MiniVideoPlayerState state, DesktopPipLaunchRequest request)
+{
+    const Lifetime life(this);
+    m_entering = true;
+    m_video->claimSurface(PlaybackSurfaceKind::pictureInPicture, state.mediaKey);
+    MiniVideoPlayerState bound = state;
+    bound.pipSessionId = request.sessionId;
+    m_video->setState(bound);
+    auto pausing = state.player->pause();
+    co_await std::move(pausing);
+    if (!life)
+        co_return;
+    auto opening = m_window->open(request);
+    co_await std::move(opening);
 }
 
 void DesktopPipHost::handleState(const DesktopPipPlaybackState& state)

@@ -27,6 +27,8 @@ public:
     // The picture-in-picture shortcut: enters from the floating video, or ends a running session.
     QCoro::Task<> togglePip();
     QCoro::Task<> beginEntry(MiniVideoPlayerState state);
+    // The surface claimed for the window, the player paused, the window opened.
+    QCoro::Task<> openWindow(MiniVideoPlayerState state, DesktopPipLaunchRequest request);
     DesktopPipLaunchRequest createRequest(const MiniVideoPlayerState& state) const;
     // Every state message of the current session.
     void handleState(const DesktopPipPlaybackState& state);

@@ -1,6 +1,7 @@
 #include "features/shell/presentation/update_work_pause.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/preference_store.h"
@@ -114,19 +115,21 @@ QCoro::Task<AdmissionLease> UpdateWorkPause::admission()
 
 QCoro::Task<UpdateInstallWorkPause> UpdateWorkPause::pauseWorkForMandatoryInstall()
 {
+    // Held here: the work outlives this object while the pause runs.
+    const std::shared_ptr<UpdatePausableWork> work = m_work;
     UpdateInstallWorkPause pause;
     try {
-        const QList<qint64> running = m_work->pausableDownloadIds();
+        const QList<qint64> running = work->pausableDownloadIds();
         if (!running.isEmpty()) {
-            auto pausing = m_work->pauseDownloads(running);
+            auto pausing = work->pauseDownloads(running);
             pause.downloadIds = co_await std::move(pausing);
         }
-        auto reading = m_work->activeExecutionIds();
+        auto reading = work->activeExecutionIds();
         const QSet<QString> executions = co_await std::move(reading);
         QStringList ids(executions.begin(), executions.end());
         ids.sort();
         for (const QString& id : ids) {
-            auto holding = m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
+            auto holding = work->setExecutionControlIntent(id, SourceExecutionControlIntent::pause);
             // One cancelled or held meanwhile is not this pause's to resume.
             if (co_await std::move(holding))
                 pause.executionIds.insert(id);
@@ -196,19 +199,15 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
     for (const QString& id : executions) {
         if (!self)
             co_return false;
-        std::exception_ptr failure;
-        try {
-            auto resuming = m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::run);
-            // False: cancelled or resumed by the user meanwhile; nothing is owed.
-            if (co_await std::move(resuming))
-                executionResumed = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
+        const Caught<bool> resumed =
+            co_await caught(m_work->setExecutionControlIntent(id, SourceExecutionControlIntent::run));
+        if (resumed.isFailure()) {
             appLogger().warning(QStringLiteral("Could not resume execution ") + id + QStringLiteral(": ")
-                                + errorText(failure));
+                                + errorText(resumed.exceptionOrNull()));
             owed.executionIds.insert(id);
+        } else if (resumed.dataOrThrow()) {
+            // False: cancelled or resumed by the user meanwhile; nothing is owed.
+            executionResumed = true;
         }
     }
     if (!self)
@@ -223,6 +222,8 @@ QCoro::Task<bool> UpdateWorkPause::resumeRecordedWorkWithAdmission(UpdateInstall
         try {
             auto reading = m_work->downloadStatus(id);
             const std::optional<DownloadStatus> status = co_await std::move(reading);
+            if (!self)
+                co_return false;
             if (!status)
                 continue;
             if (*status != DownloadStatus::paused && *status != DownloadStatus::queued

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/platform/hard_exit.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/session/session_marker.h"
@@ -48,34 +48,42 @@ private:
 // The yt-dlp engine is read when asked: the shell exists before the first download.
 class YtDlpNativeEngine final : public ShellNativeEngine {
 public:
-    explicit YtDlpNativeEngine(ProviderContainer& container)
-        : m_container(container)
+    explicit YtDlpNativeEngine(CurrentValue<YtDlpDataSource> ytdlp)
+        : m_ytdlp(ytdlp)
     {
     }
 
     QCoro::Task<int> activeDownloads() override
     {
-        return m_container.read(ytdlpDataSourceProvider).activeNativeYouTubeDownloads();
+        const std::shared_ptr<YtDlpDataSource> ytdlp = m_ytdlp();
+        auto counting = ytdlp->activeNativeYouTubeDownloads();
+        co_return co_await std::move(counting);
     }
-    QCoro::Task<bool> shutdown() override { return m_container.read(ytdlpDataSourceProvider).shutdownNativeYouTube(); }
+    QCoro::Task<bool> shutdown() override
+    {
+        const std::shared_ptr<YtDlpDataSource> ytdlp = m_ytdlp();
+        auto stopping = ytdlp->shutdownNativeYouTube();
+        co_return co_await std::move(stopping);
+    }
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<YtDlpDataSource> m_ytdlp;
 };
 
 // The downloads' notifier for the scheduled starts, the database for the
 // running rows as stored.
 class NotifierDownloadWork final : public ShellDownloadWork {
 public:
-    NotifierDownloadWork(ProviderContainer& container, std::weak_ptr<DownloadsNotifier> downloads)
-        : m_container(container)
+    NotifierDownloadWork(CurrentValue<AppDatabase> database, std::weak_ptr<DownloadsNotifier> downloads)
+        : m_database(database)
         , m_downloads(std::move(downloads))
     {
     }
 
     QCoro::Task<QList<DownloadEntity>> readLiveDownloads() override
     {
-        auto reading = korvel::readLiveDownloads(m_container.read(databaseProvider));
+        const std::shared_ptr<AppDatabase> database = m_database();
+        auto reading = korvel::readLiveDownloads(*database);
         co_return co_await std::move(reading);
     }
     QCoro::Task<> startDueScheduledDownloads() override
@@ -95,58 +103,62 @@ public:
     }
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<AppDatabase> m_database;
     std::weak_ptr<DownloadsNotifier> m_downloads;
 };
 
 class EngineExecutionRuns final : public ShellExecutionRuns {
 public:
-    explicit EngineExecutionRuns(ProviderContainer& container)
-        : m_container(container)
+    explicit EngineExecutionRuns(CurrentValue<ExecutionEngine> engine)
+        : m_engine(engine)
     {
     }
 
     void run(QString executionId) override
     {
-        const std::shared_ptr<ExecutionEngine> engine = m_container.readShared(executionEngineProvider);
+        const std::shared_ptr<ExecutionEngine> engine = m_engine();
         detach(engine->runPlaylistExecution(std::move(executionId)), engine.get());
     }
     void resumeRecovered() override
     {
-        const std::shared_ptr<ExecutionEngine> engine = m_container.readShared(executionEngineProvider);
+        const std::shared_ptr<ExecutionEngine> engine = m_engine();
         detach(engine->resumePlaylistExecutions(), engine.get());
     }
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<ExecutionEngine> m_engine;
 };
 
 // The end of this process: analytics and the database of the container,
 // the session marker's stamp and the immediate exit.
 class ContainerProcessEnd final : public ShellProcessEnd {
 public:
-    explicit ContainerProcessEnd(ProviderContainer* container)
-        : m_container(container)
+    ContainerProcessEnd(CurrentValue<AnalyticsService> analytics, CurrentValue<AppDatabase> database)
+        : m_analytics(analytics)
+        , m_database(database)
     {
     }
 
     QCoro::Task<> flushAnalytics() override
     {
-        auto flushing = m_container->read(analyticsServiceProvider).flush();
+        const std::shared_ptr<AnalyticsService> analytics = m_analytics();
+        auto flushing = analytics->flush();
         co_await std::move(flushing);
     }
     QCoro::Task<> closeDatabase() override
     {
-        if (!m_container->exists(databaseProvider))
+        if (!m_database.built())
             co_return;
-        auto closing = m_container->read(databaseProvider).close();
+        const std::shared_ptr<AppDatabase> database = m_database();
+        auto closing = database->close();
         co_await std::move(closing);
     }
     void stampSessionEnded(const QString& reason) override { SessionMarker::instance().stampEnded(reason); }
     void exitNow() override { hardExit(0); }
 
 private:
-    ProviderContainer* m_container;
+    CurrentValue<AnalyticsService> m_analytics;
+    CurrentValue<AppDatabase> m_database;
 };
 
 } // namespace
@@ -158,22 +170,24 @@ std::shared_ptr<ShellNotifications> notificationsFromContainer(ProviderContainer
 
 std::shared_ptr<ShellNativeEngine> nativeEngineFromContainer(ProviderContainer& container)
 {
-    return std::make_shared<YtDlpNativeEngine>(container);
+    return std::make_shared<YtDlpNativeEngine>(CurrentValue(container, ytdlpDataSourceProvider));
 }
 
 std::shared_ptr<ShellDownloadWork> downloadWorkFromContainer(ProviderContainer& container)
 {
-    return std::make_shared<NotifierDownloadWork>(container, container.readShared(downloadsNotifierProvider));
+    return std::make_shared<NotifierDownloadWork>(CurrentValue(container, databaseProvider),
+                                                  container.readShared(downloadsNotifierProvider));
 }
 
 std::shared_ptr<ShellExecutionRuns> executionRunsFromContainer(ProviderContainer& container)
 {
-    return std::make_shared<EngineExecutionRuns>(container);
+    return std::make_shared<EngineExecutionRuns>(CurrentValue(container, executionEngineProvider));
 }
 
 std::shared_ptr<ShellProcessEnd> processEndFromContainer(ProviderContainer& container)
 {
-    return std::make_shared<ContainerProcessEnd>(&container);
+    return std::make_shared<ContainerProcessEnd>(CurrentValue(container, analyticsServiceProvider),
+                                                 CurrentValue(container, databaseProvider));
 }
 
 } // namespace korvel

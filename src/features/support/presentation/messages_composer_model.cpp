@@ -1,6 +1,7 @@
 #include "features/support/presentation/messages_composer_model.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
 #include "core/network/support_records.h"
@@ -16,24 +17,26 @@ namespace korvel {
 
 namespace {
 
+// The marks a sent message leaves; the first that fails ends them.
+QCoro::Task<> markSentThread(MessagesComposerModel::Services services, ConversationThreadDto thread,
+                             MessagesPanelState composed) {
+    auto marking = services.local->markHasConversation();
+    co_await std::move(marking);
+    auto watching = services.watchThread(thread.id, latestSupportMessageId(thread));
+    co_await std::move(watching);
+    if (composed.mineDifferent && !composed.failureId.isEmpty()) {
+        auto different = services.local->markMineDifferent(composed.failureId);
+        co_await std::move(different);
+    }
+}
+
 // What a sent message leaves to do, whether or not the composer is still there.
 QCoro::Task<> recordSentThread(MessagesComposerModel::Services services, ConversationThreadDto thread,
                                MessagesPanelState composed) {
-    std::exception_ptr failure;
-    try {
-        auto marking = services.local->markHasConversation();
-        co_await std::move(marking);
-        auto watching = services.watchThread(thread.id, latestSupportMessageId(thread));
-        co_await std::move(watching);
-        if (composed.mineDifferent && !composed.failureId.isEmpty()) {
-            auto different = services.local->markMineDifferent(composed.failureId);
-            co_await std::move(different);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(QStringLiteral("A sent message was not fully recorded: ") + errorText(failure));
+    auto marking = markSentThread(services, thread, composed);
+    const Caught<void> marked = co_await caught(std::move(marking));
+    if (marked.isFailure())
+        appLogger().warning(QStringLiteral("A sent message was not fully recorded: ") + errorText(marked.exceptionOrNull()));
     services.conversation->replaceThread(std::move(thread));
     services.panel->sent();
 }

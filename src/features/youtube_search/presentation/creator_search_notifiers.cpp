@@ -1,5 +1,8 @@
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
 
+#include "core/errors/result.h"
+#include "core/utils/async/hook_task.h"
+
 #include <QPointer>
 #include <QSet>
 #include <exception>
@@ -18,6 +21,21 @@ QString failureText(const std::exception_ptr& error) {
     } catch (...) {
         return QStringLiteral("TikTok search failed");
     }
+}
+
+struct ResolvedPage {
+    QString resolved;
+    TikTokAuthorSearchPage page;
+};
+
+QCoro::Task<ResolvedPage> firstPage(TikTokAuthorSearchNotifier::Resolve resolve, TikTokAuthorSearchNotifier::Search search,
+                                    QString query) {
+    ResolvedPage found;
+    auto resolving = resolve(std::move(query));
+    found.resolved = co_await std::move(resolving);
+    auto searching = search(found.resolved, 0);
+    found.page = co_await std::move(searching);
+    co_return found;
 }
 
 } // namespace
@@ -39,31 +57,23 @@ QCoro::Task<> TikTokAuthorSearchNotifier::search(QString query) {
     loading.query = trimmed;
     loading.isLoading = true;
     setState(loading);
-    std::optional<TikTokAuthorSearchPage> page;
-    QString resolved;
-    std::exception_ptr failure;
-    try {
-        auto resolving = m_resolve(trimmed);
-        resolved = co_await std::move(resolving);
-        auto searching = m_search(resolved, 0);
-        page = co_await std::move(searching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto searching = firstPage(m_resolve, m_search, trimmed);
+    const Caught<ResolvedPage> found = co_await caught(std::move(searching));
     if (!self || m_disposed || generation != m_generation)
         co_return;
     const std::optional<TikTokAuthorSearchResult> exact = TikTokAuthorSearch::exactAuthorFromInput(trimmed);
     TikTokAuthorSearchState next;
     next.query = trimmed;
-    if (page) {
-        m_resolved = resolved;
-        next.authors = page->authors.isEmpty() && exact ? QList{*exact} : page->authors;
-        next.cursor = page->cursor;
-        next.hasMore = page->hasMore && !page->authors.isEmpty();
+    if (found.isSuccess()) {
+        const TikTokAuthorSearchPage& page = found.dataOrThrow().page;
+        m_resolved = found.dataOrThrow().resolved;
+        next.authors = page.authors.isEmpty() && exact ? QList{*exact} : page.authors;
+        next.cursor = page.cursor;
+        next.hasMore = page.hasMore && !page.authors.isEmpty();
     } else if (exact) {
         next.authors = {*exact};
     } else {
-        next.error = failureText(failure);
+        next.error = failureText(found.exceptionOrNull());
     }
     setState(next);
 }
@@ -77,34 +87,29 @@ QCoro::Task<> TikTokAuthorSearchNotifier::loadMore() {
     TikTokAuthorSearchState loading = current;
     loading.isLoadingMore = true;
     setState(loading);
-    std::optional<TikTokAuthorSearchPage> page;
-    std::exception_ptr failure;
-    try {
-        auto searching = m_search(m_resolved, current.cursor);
-        page = co_await std::move(searching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto searching = hookTask(m_search, m_resolved, current.cursor);
+    const Caught<TikTokAuthorSearchPage> found = co_await caught(std::move(searching));
     if (!self || m_disposed || generation != m_generation || state().query != current.query)
         co_return;
     TikTokAuthorSearchState next = state();
     next.isLoadingMore = false;
-    if (!page) {
-        next.error = failureText(failure);
+    if (found.isFailure()) {
+        next.error = failureText(found.exceptionOrNull());
         setState(next);
         co_return;
     }
+    const TikTokAuthorSearchPage& page = found.dataOrThrow();
     QSet<QString> present;
     for (const TikTokAuthorSearchResult& author : next.authors)
         present.insert(author.uniqueId.toLower());
-    for (const TikTokAuthorSearchResult& author : page->authors) {
+    for (const TikTokAuthorSearchResult& author : page.authors) {
         if (!present.contains(author.uniqueId.toLower())) {
             present.insert(author.uniqueId.toLower());
             next.authors.append(author);
         }
     }
-    next.cursor = page->cursor;
-    next.hasMore = page->hasMore;
+    next.cursor = page.cursor;
+    next.hasMore = page.hasMore;
     next.error.reset();
     setState(next);
 }

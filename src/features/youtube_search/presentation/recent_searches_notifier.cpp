@@ -1,10 +1,24 @@
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/format/recent_searches_service.h"
 
 namespace korvel {
+
+namespace {
+
+// The terms once the change is made on the service.
+QCoro::Task<QStringList> changedTerms(QCoro::Task<std::shared_ptr<RecentSearchesService>> finding,
+                                      std::function<QCoro::Task<>(RecentSearchesService&)> change) {
+    const std::shared_ptr<RecentSearchesService> found = co_await std::move(finding);
+    if (change)
+        co_await change(*found);
+    co_return found->getRecentSearches();
+}
+
+} // namespace
 
 RecentSearchesNotifier::RecentSearchesNotifier(ServiceSource service, QObject* parent)
     : StateNotifier<RecentSearchesState>(RecentSearchesState{}, parent)
@@ -31,21 +45,13 @@ QCoro::Task<> RecentSearchesNotifier::load() {
 
 QCoro::Task<> RecentSearchesNotifier::change(Change change) {
     const Lifetime life(this);
-    std::exception_ptr failure;
-    QStringList terms;
-    try {
-        const std::shared_ptr<RecentSearchesService> found = co_await service();
-        if (change)
-            co_await change(*found);
-        terms = found->getRecentSearches();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto changing = changedTerms(service(), std::move(change));
+    const Caught<QStringList> terms = co_await caught(std::move(changing));
     if (!life)
         co_return;
-    if (failure)
-        co_return publishError(failure);
-    setState(RecentSearchesState{false, terms, std::nullopt});
+    if (terms.isFailure())
+        co_return publishError(terms.exceptionOrNull());
+    setState(RecentSearchesState{false, terms.dataOrThrow(), std::nullopt});
 }
 
 QCoro::Task<> RecentSearchesNotifier::addSearch(QString term) {

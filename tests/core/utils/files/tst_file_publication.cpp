@@ -154,6 +154,18 @@ private Q_SLOTS:
         QCOMPARE(FileDigest::takeNativeFailures(), 0);
     }
 
+    // A hook that throws before it hands out its task still falls back.
+    void aHookThatThrowsAtOnceFallsBack() {
+        const auto throwsAtOnce = [](QString) -> QCoro::Task<QString> { throw PlainException(QStringLiteral("no engine")); };
+        FileDigest::setNativeHooks(NativeFileHooks{throwsAtOnce, throwsAtOnce});
+        QTemporaryDir dir;
+        write(dir.filePath("abc"), "abc");
+        QCOMPARE(test::waitTask(FileDigest::sha256Of(dir.filePath("abc"))),
+                 QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+        QCOMPARE(test::waitTask(FileDigest::identityOf(dir.filePath("abc"))), std::nullopt);
+        QCOMPARE(FileDigest::takeNativeFailures(), 2);
+    }
+
     void localIdentityFollowsTheFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("file"));

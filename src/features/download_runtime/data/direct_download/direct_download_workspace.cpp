@@ -1,5 +1,7 @@
 #include "features/download_runtime/data/direct_download/direct_download_workspace.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
@@ -102,20 +104,12 @@ QCoro::Task<QString> DirectDownloadWorkspace::promote(QString saveDirectory, QSt
     for (int i = 0; i <= kMaxAlternativeNames; ++i) {
         const QString candidate = i == 0 ? base : stem + QStringLiteral(" (%1)").arg(i) + extension;
         const QString target = folder.filePath(candidate);
-        bool taken = false;
-        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-        std::exception_ptr failure;
-        try {
-            auto publish = publishFileWithoutReplacement(transferFile, target);
-            co_await std::move(publish);
-        } catch (const FileSystemException&) {
-            if (!entryExists(target))
-                failure = std::current_exception();
-            else
-                taken = true;
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        auto publish = publishFileWithoutReplacement(transferFile, target);
+        const Caught<void> published = co_await caught(std::move(publish));
+        // A name another file took is passed over; any other failure ends the promotion.
+        const bool taken = errorIs<FileSystemException>(published.exceptionOrNull()) && entryExists(target);
+        if (published.isFailure() && !taken)
+            std::rethrow_exception(published.exceptionOrNull());
         if (!taken) {
             clearPromotedMarker();
             co_return target;

@@ -69,16 +69,10 @@ QCoro::Task<> DownloadSchedulerService::runAndRearm(int generation)
     std::optional<Instant> due = worked.dataOrNull().value_or(std::nullopt);
     if (worked.isFailure()) {
         const std::exception_ptr failure = worked.exceptionOrNull();
-        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-        std::exception_ptr reportFailure;
-        try {
-            m_onError(failure);
-        } catch (...) {
-            reportFailure = std::current_exception();
-        }
-        if (reportFailure) {
+        const Caught<void> reported = runCatchingSync([&] { m_onError(failure); });
+        if (reported.isFailure()) {
             m_inFlight = false;
-            std::rethrow_exception(reportFailure);
+            std::rethrow_exception(reported.exceptionOrNull());
         }
         due = m_clock->now() + fallbackDelay;
     }

@@ -1,6 +1,8 @@
 #include "features/download_runtime/domain/runtime/progress_write_throttle.h"
 
+#include "core/errors/result.h"
 #include "core/platform/timer_source.h"
+#include "core/utils/async/hook_task.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -61,13 +63,8 @@ QCoro::Task<> ProgressWriteThrottle::writeWhenDue(qint64 downloadId, Write write
 QCoro::Task<> ProgressWriteThrottle::writeNow(qint64 downloadId, Write write) {
     auto self = shared_from_this();
     m_writing.insert(downloadId);
-    std::exception_ptr failed;
-    try {
-        auto writing = write();
-        co_await std::move(writing);
-    } catch (...) {
-        failed = std::current_exception();
-    }
+    auto writing = hookTask(std::move(write));
+    const Caught<void> written = co_await caught(std::move(writing));
     m_writing.remove(downloadId);
     const Instant end = m_clock->now();
     // A row whose second has passed is as good as unknown: kept no longer.
@@ -75,8 +72,8 @@ QCoro::Task<> ProgressWriteThrottle::writeNow(qint64 downloadId, Write write) {
         return end - entry.value() >= kInterval || end < entry.value();
     });
     m_lastWriteEnd.insert(downloadId, end);
-    if (failed)
-        std::rethrow_exception(failed);
+    if (written.isFailure())
+        std::rethrow_exception(written.exceptionOrNull());
 }
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #include "features/download_runtime/domain/runtime/sorting_rule_service.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
@@ -59,6 +61,15 @@ QCoro::Task<bool> existsOnWorker(QString path)
 
 // Copies to a hidden temporary beside the target, checks the length, then
 // publishes without replacement; the temporary never survives a failure.
+// The copy made on a worker, then published under its final name.
+QCoro::Task<> copyThenPublish(std::function<bool()> copying, QString temporary, QString candidate)
+{
+    auto copy = runOnWorker(std::move(copying));
+    co_await std::move(copy);
+    auto publishing = publishFileWithoutReplacement(temporary, candidate);
+    co_await std::move(publishing);
+}
+
 QCoro::Task<> copyAcrossVolumes(QString source, QString candidate)
 {
     const QString folder = QFileInfo(candidate).absolutePath();
@@ -78,20 +89,12 @@ QCoro::Task<> copyAcrossVolumes(QString source, QString candidate)
             throw FileSystemException(QStringLiteral("Incomplete copy"), temporary, OsError{});
         return true;
     };
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr failure;
-    try {
-        auto copy = runOnWorker(std::move(copying));
-        co_await std::move(copy);
-        auto publishing = publishFileWithoutReplacement(temporary, candidate);
-        co_await std::move(publishing);
-    } catch (const FileSystemException&) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    auto moving = copyThenPublish(std::move(copying), temporary, candidate);
+    const Caught<void> moved = co_await caught(std::move(moving));
+    if (errorIs<FileSystemException>(moved.exceptionOrNull()))
         QFile::remove(temporary);
-        std::rethrow_exception(failure);
-    }
+    if (moved.isFailure())
+        std::rethrow_exception(moved.exceptionOrNull());
 }
 
 // Takes the original's name away on a worker and returns the errno of a

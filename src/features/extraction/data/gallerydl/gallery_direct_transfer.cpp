@@ -1,5 +1,7 @@
 #include "features/extraction/data/gallerydl/gallery_direct_transfer.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/network/proxy_url.h"
 #include "core/utils/files/file_publication.h"
@@ -442,20 +444,13 @@ QCoro::Task<QString> publishGalleryMedia(QString source, QString target) {
             k == 0 ? target : QDir(folder).filePath(base + QStringLiteral(" (%1)").arg(k) + suffix);
         if (QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink())
             continue;
-        bool taken = false;
-        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-        std::exception_ptr failure;
-        try {
-            auto moving = publishFileWithoutReplacement(source, candidate);
-            co_await std::move(moving);
-        } catch (const FileSystemException&) {
-            if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
-                failure = std::current_exception();
-            else
-                taken = true;
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        auto moving = publishFileWithoutReplacement(source, candidate);
+        const Caught<void> moved = co_await caught(std::move(moving));
+        // A name another file took meanwhile is passed over; any other failure ends the publication.
+        const bool taken = errorIs<FileSystemException>(moved.exceptionOrNull())
+            && (QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink());
+        if (moved.isFailure() && !taken)
+            std::rethrow_exception(moved.exceptionOrNull());
         if (!taken)
             co_return candidate;
     }

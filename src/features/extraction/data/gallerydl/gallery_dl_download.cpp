@@ -1,6 +1,8 @@
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/file_utils.h"
@@ -108,17 +110,13 @@ bool isTransientLock(const FileSystemException& error) {
 // Publishes a staged file, waiting out short locks that another program holds on it.
 QCoro::Task<QString> publishStagedFile(QString source, QString target) {
     for (std::size_t attempt = 0;; ++attempt) {
-        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-        std::exception_ptr lasting;
-        try {
-            auto publishing = publishGalleryMedia(source, target);
-            co_return co_await std::move(publishing);
-        } catch (const FileSystemException& error) {
-            if (attempt >= kStagedPublishRetryMs.size() || !isTransientLock(error) || !QFileInfo::exists(source))
-                lasting = std::current_exception();
-        }
-        if (lasting)
-            std::rethrow_exception(lasting);
+        auto publishing = publishGalleryMedia(source, target);
+        const Caught<QString> published = co_await caught(std::move(publishing));
+        if (published.isSuccess())
+            co_return published.dataOrThrow();
+        const std::optional<FileSystemException> error = errorAs<FileSystemException>(published.exceptionOrNull());
+        if (!error || attempt >= kStagedPublishRetryMs.size() || !isTransientLock(*error) || !QFileInfo::exists(source))
+            std::rethrow_exception(published.exceptionOrNull());
         auto waiting = QCoro::sleepFor(std::chrono::milliseconds(kStagedPublishRetryMs[attempt]));
         co_await std::move(waiting);
     }

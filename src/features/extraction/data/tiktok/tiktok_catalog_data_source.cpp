@@ -1,6 +1,9 @@
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
+#include "core/utils/async/hook_task.h"
 
 namespace korvel {
 
@@ -78,21 +81,15 @@ QCoro::Task<TikTokResolvedPost> TikTokCatalogDataSource::resolve(Key key)
 QCoro::Task<TikTokResolvedPost> TikTokCatalogDataSource::extractAndKeep(std::shared_ptr<TikTokCatalogDataSource> self,
                                                                         Key key)
 {
-    std::exception_ptr failure;
-    std::optional<QString> resolverFailure;
-    try {
-        auto resolving = self->m_options.resolve(key.sourceUrl, key.proxyUrl);
-        TikTokResolvedPost post = co_await std::move(resolving);
-        self->keep(key.text(), post);
-        co_return post;
-    } catch (const TikwmException& e) {
-        resolverFailure = e.message();
-    } catch (...) {
-        failure = std::current_exception();
+    auto resolving = hookTask(self->m_options.resolve, key.sourceUrl, key.proxyUrl);
+    const Caught<TikTokResolvedPost> post = co_await caught(std::move(resolving));
+    if (post.isSuccess()) {
+        self->keep(key.text(), post.dataOrThrow());
+        co_return post.dataOrThrow();
     }
-    if (resolverFailure)
-        throw TikTokCatalogException(*resolverFailure);
-    throw TikTokCatalogException(QStringLiteral("TikTok extraction failed: ") + errorText(failure));
+    if (const std::optional<TikwmException> resolver = errorAs<TikwmException>(post.exceptionOrNull()))
+        throw TikTokCatalogException(resolver->message());
+    throw TikTokCatalogException(QStringLiteral("TikTok extraction failed: ") + errorText(post.exceptionOrNull()));
 }
 
 void TikTokCatalogDataSource::keep(const QString& key, const TikTokResolvedPost& post)

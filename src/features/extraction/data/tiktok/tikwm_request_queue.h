@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/async_value.h"
+#include "core/utils/async/hook_task.h"
 
 #include <functional>
 #include <memory>
@@ -37,18 +39,10 @@ private:
             co_await std::move(earlier);
         }
         co_await self->waitForSpacing();
-        std::exception_ptr failure;
-        std::optional<T> value;
-        try {
-            auto running = request();
-            value.emplace(co_await std::move(running));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto running = hookTask(std::move(request));
+        Caught<T> outcome = co_await caught(std::move(running));
         self->m_lastEnd = self->m_clock->now();
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return std::move(*value);
+        co_return std::move(outcome).dataOrThrow();
     }
 
     template <class T> static QCoro::Task<bool> settled(std::shared_ptr<AsyncValue<T>> request)

@@ -3,6 +3,7 @@
 #include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/hook_task.h"
 #include "core/utils/async/lifetime.h"
 
 #include <QHash>
@@ -71,7 +72,7 @@ QCoro::Task<> DownloadHistoryController::loadInitial(DownloadHistoryQuery query,
     loading.revision = state().revision;
     publish(loading);
 
-    const Caught<DownloadHistoryPage> read = co_await caught(m_loadPage(query, includeMatchingCount));
+    const Caught<DownloadHistoryPage> read = co_await caught(hookTask(m_loadPage, query, includeMatchingCount));
     if (!life || generation != m_generation)
         co_return;
     const std::optional<DownloadHistoryPage> page = read.dataOrNull();
@@ -223,7 +224,7 @@ QCoro::Task<> DownloadHistoryController::loadMore()
     loading.isLoadingMore = true;
     loading.loadMoreError.reset();
     publish(loading);
-    const Caught<DownloadHistoryPage> read = co_await caught(m_loadPage(state().query.copyWith(state().nextCursor), false));
+    const Caught<DownloadHistoryPage> read = co_await caught(hookTask(m_loadPage, state().query.copyWith(state().nextCursor), false));
     if (!life || generation != m_generation)
         co_return;
     const std::optional<DownloadHistoryPage> page = read.dataOrNull();

@@ -1,6 +1,7 @@
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/url/url_normalizer.h"
@@ -214,24 +215,27 @@ QCoro::Task<bool> ExtractionCache::runMutation(Change change)
 {
     auto self = shared_from_this();
     const Entries before = m_entries;
-    std::exception_ptr failure;
-    try {
-        change(m_entries);
-        Json json = Json::object();
-        for (const auto& [key, entry] : m_entries)
-            json[toStdString(key)] = entry.toJson();
-        auto writing = m_store->write(toQString(json.dump()));
-        const bool stored = co_await std::move(writing);
-        if (stored)
-            co_return true;
-        failure = std::make_exception_ptr(std::runtime_error("the store rejected the extraction cache write"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto writing = changeAndWrite(std::move(change));
+    const Caught<bool> stored = co_await caught(std::move(writing));
+    if (stored.isSuccess() && stored.dataOrThrow())
+        co_return true;
+    const std::exception_ptr failure =
+        stored.isFailure() ? stored.exceptionOrNull()
+                           : std::make_exception_ptr(std::runtime_error("the store rejected the extraction cache write"));
     m_entries = before;
     appLogger().warning(QStringLiteral("Cache persist failed: ") + errorText(failure));
     appLogger().debug(QStringLiteral("Cache persist failure stack: "), LogError(failure), currentStackTrace());
     co_return false;
+}
+
+QCoro::Task<bool> ExtractionCache::changeAndWrite(Change change)
+{
+    change(m_entries);
+    Json json = Json::object();
+    for (const auto& [key, entry] : m_entries)
+        json[toStdString(key)] = entry.toJson();
+    auto writing = m_store->write(toQString(json.dump()));
+    co_return co_await std::move(writing);
 }
 
 void ExtractionCache::makeRoomFor(Entries& entries, const QString& key) const

@@ -40,6 +40,9 @@ private:
     static QCoro::Task<bool> runAfter(std::shared_ptr<ExtractionCache> self, std::shared_ptr<AsyncValue<bool>> previous,
                                       Change change);
     QCoro::Task<bool> runMutation(Change change);
+    // The change applied to the entries and the whole cache written; false
+    // when the store refuses the write.
+    QCoro::Task<bool> changeAndWrite(Change change);
     void makeRoomFor(Entries& entries, const QString& key) const;
     static CacheEntry* find(Entries& entries, const QString& key);
     static void put(Entries& entries, const QString& key, CacheEntry entry);

@@ -3,6 +3,8 @@
 #include "bridge/contained_process_runner.h"
 #include "bridge/engine_exceptions.h"
 #include "bridge/engine_lib_api.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/network/proxy_url.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
@@ -855,28 +857,16 @@ QCoro::Task<QString> YtDlpDataSource::makeOutput(QString produced, MediaOutputRe
         appLogger().warning(QStringLiteral("[yt-dlp] FFmpeg is missing; the output is published as yt-dlp left it"));
         co_return co_await handoff.publish(produced, QFileInfo(produced).fileName());
     }
-    std::optional<QString> failure;
-    std::exception_ptr passing;
-    QString published;
-    try {
-        auto delivering = deliverYtDlpOutput(std::move(handoff), produced, std::move(output), saveFolder);
-        published = co_await std::move(delivering);
-    } catch (const ProcessCancelledException&) {
-        passing = std::current_exception();
-    } catch (const ProcessWorkAdmissionClosed&) {
-        passing = std::current_exception();
-    } catch (const YtDlpException&) {
-        passing = std::current_exception();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    auto delivering = deliverYtDlpOutput(std::move(handoff), produced, std::move(output), saveFolder);
+    const Caught<QString> delivered = co_await caught(std::move(delivering));
+    const std::exception_ptr error = delivered.exceptionOrNull();
+    // Cancellation, a closed admission and yt-dlp's own errors pass as they
+    // are; any other error is a failed post-processing step.
+    if (error && errorIs<std::exception>(error) && !errorIs<ProcessCancelledException>(error)
+        && !errorIs<ProcessWorkAdmissionClosed>(error) && !errorIs<YtDlpException>(error)) {
+        throw YtDlpException(YtDlpErrorType::postProcessingFailed, errorText(error));
     }
-    if (passing) {
-        std::rethrow_exception(passing);
-    }
-    if (failure) {
-        throw YtDlpException(YtDlpErrorType::postProcessingFailed, *failure);
-    }
-    co_return published;
+    co_return delivered.dataOrThrow();
 }
 
 YtDlpException YtDlpDataSource::failureOf(const Outcome& outcome, const Run& run) const {

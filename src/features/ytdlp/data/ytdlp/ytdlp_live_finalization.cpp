@@ -2,6 +2,7 @@
 // partial it captured is packaged in a workspace of its own and published
 // beside the user's files without replacing any.
 #include "core/binaries/binary_type.h"
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/files/worker.h"
@@ -86,23 +87,14 @@ QCoro::Task<QString> YtDlpDataSource::finalizeLiveHls(QString filename, qint64 d
     handoff.publish = [saveFolder](QString output, QString name) {
         return publishIntoSaveFolder(std::move(output), saveFolder, std::move(name));
     };
-    QString published;
-    std::optional<QString> packagingFailure;
-    std::exception_ptr publishing;
-    try {
-        auto delivering = deliverYtDlpOutput(std::move(handoff), captured, output, saveFolder);
-        published = co_await std::move(delivering);
-    } catch (const YtDlpException&) {
-        publishing = std::current_exception();
-    } catch (const std::exception& error) {
-        packagingFailure = QString::fromUtf8(error.what());
+    auto delivering = deliverYtDlpOutput(std::move(handoff), captured, output, saveFolder);
+    const Caught<QString> delivered = co_await caught(std::move(delivering));
+    const std::exception_ptr error = delivered.exceptionOrNull();
+    // yt-dlp's own errors pass as they are; any other error fails the packaging.
+    if (error && errorIs<std::exception>(error) && !errorIs<YtDlpException>(error)) {
+        throw finalizationError(errorText(error));
     }
-    if (publishing) {
-        std::rethrow_exception(publishing);
-    }
-    if (packagingFailure) {
-        throw finalizationError(*packagingFailure);
-    }
+    const QString published = delivered.dataOrThrow();
     if (life) {
         co_await m_workspaces.discardTempDownload(downloadId, workspace);
     }

@@ -305,22 +305,15 @@ QCoro::Task<QString> processAndDeliver(YtDlpOutputHandoff handoff, YtDlpFrozenOu
                                             published](std::shared_ptr<MediaOutputCheckpoint> journal) -> QCoro::Task<> {
         *published = co_await underLease(handoff, std::move(journal), frozen, saveFolder);
     };
-    std::exception_ptr failure;
-    QString reason;
-    try {
-        co_await MediaOutputCheckpoint::withLease(handoff.workspace, handoff.downloadId, std::move(action));
-    } catch (const std::exception& error) {
-        failure = std::current_exception();
-        reason = QString::fromUtf8(error.what());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !firstPublished->isEmpty()) {
-        appLogger().warning(QStringLiteral("[yt-dlp] Delivery ended after publishing %1: %2").arg(*firstPublished, reason));
+    const Caught<void> delivered =
+        co_await caught(MediaOutputCheckpoint::withLease(handoff.workspace, handoff.downloadId, std::move(action)));
+    if (delivered.isFailure() && !firstPublished->isEmpty()) {
+        appLogger().warning(QStringLiteral("[yt-dlp] Delivery ended after publishing %1: %2")
+                                .arg(*firstPublished, errorText(delivered.exceptionOrNull())));
         co_return *firstPublished;
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (delivered.isFailure())
+        std::rethrow_exception(delivered.exceptionOrNull());
     co_return *published;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/providers/provider_container.h"
+
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+// One provider's value as it is when asked, for an owner that lives longer
+// than one read and must see the value rebuilt since (a repository rebuilt
+// with a newly installed tool, say). It reaches that one provider only, so
+// the owner depends on the type it reads, not on the whole container.
+template <class T>
+class CurrentValue final {
+public:
+    CurrentValue(ProviderContainer& container, const Provider<T>& provider)
+        : m_container(&container)
+        , m_provider(&provider)
+    {
+    }
+
+    std::shared_ptr<T> operator()() const { return m_container->readShared(*m_provider); }
+    // True when the value is built now; asking builds nothing.
+    bool built() const { return m_container->exists(*m_provider); }
+    // `dropped` runs each time the value is dropped (the next read builds it
+    // again) until the returned id is handed to unlisten.
+    int listen(std::function<void()> dropped) const { return m_container->listen(*m_provider, std::move(dropped)); }
+    void unlisten(int id) const { m_container->unlisten(id); }
+
+private:
+    ProviderContainer* m_container;
+    const Provider<T>* m_provider;
+};
+
+} // namespace korvel
