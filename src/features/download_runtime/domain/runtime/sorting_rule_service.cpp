@@ -59,8 +59,6 @@ QCoro::Task<bool> existsOnWorker(QString path)
     co_return co_await std::move(task);
 }
 
-// Copies to a hidden temporary beside the target, checks the length, then
-// publishes without replacement; the temporary never survives a failure.
 // The copy made on a worker, then published under its final name.
 QCoro::Task<> copyThenPublish(std::function<bool()> copying, QString temporary, QString candidate)
 {
@@ -70,6 +68,8 @@ QCoro::Task<> copyThenPublish(std::function<bool()> copying, QString temporary, 
     co_await std::move(publishing);
 }
 
+// Copies to a hidden temporary beside the target, checks the length, then
+// publishes without replacement; the temporary never survives a failure.
 QCoro::Task<> copyAcrossVolumes(QString source, QString candidate)
 {
     const QString folder = QFileInfo(candidate).absolutePath();
