@@ -47,7 +47,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <clocale>
-#include <mpv/client.h>
 
 namespace korvel {
 
@@ -313,13 +312,11 @@ void StartupSequence::initPlayerLibrary()
 {
     QElapsedTimer timer;
     timer.start();
-    // libmpv parses numbers with the C locale.
+    // libmpv parses numbers with the C locale; set while no other thread
+    // reads the locale. The library itself opens with the first player.
     std::setlocale(LC_NUMERIC, "C");
-    const unsigned long version = mpv_client_api_version();
     m_profiler->mark(QStringLiteral("player_library_ready:libmpv"));
-    appLogger().info(QStringLiteral("Player library libmpv %1.%2 ready duration_ms=%3")
-                         .arg(version >> 16)
-                         .arg(version & 0xFFFF)
+    appLogger().info(QStringLiteral("Player library libmpv opens with the first player duration_ms=%1")
                          .arg(timer.elapsed()));
 }
 

@@ -29,8 +29,10 @@ DownloadUrlIdentityIndex DownloadUrlIdentityIndex::fromUrls(const QStringList& u
     DownloadUrlIdentityIndex index;
     for (const QString& url : urls) {
         const QString key = UrlNormalizer::normalize(url);
+        // A link already in its normal form keeps the row's own text: the
+        // index of a long history then costs no second copy of each link.
         if (!key.isEmpty())
-            index.m_urls.insert(key);
+            index.m_urls.insert(key == url ? url : key);
     }
     return index;
 }
