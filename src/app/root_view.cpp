@@ -84,7 +84,6 @@
 #include "features/support/presentation/messages_panel_model.h"
 #include "features/tool_setup/presentation/binary_setup_notifier.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_providers.h"
 
@@ -569,7 +568,7 @@ QCoro::Task<> RootView::maintainVault()
             m_profiler->mark(QStringLiteral("vault_startup_maintenance_done"));
     } catch (...) {
         appLogger().warning(QStringLiteral("Vault startup maintenance failed: ") +
-                            vault::scrubVaultError(std::current_exception()).code());
+                            vault::VaultStartupMaintenance::failureCode(std::current_exception()));
     }
 }
 

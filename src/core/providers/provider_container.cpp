@@ -100,22 +100,40 @@ void ProviderContainer::disposeEntry(const ProviderBase& provider)
     entry.value.reset();
 }
 
-void ProviderContainer::invalidate(const ProviderBase& provider)
+void ProviderContainer::invalidate(const ProviderBase& provider) { invalidate({&provider}); }
+
+void ProviderContainer::invalidate(std::initializer_list<const ProviderBase*> providers)
 {
     checkThread();
+    std::vector<const ProviderBase*> dropped;
+    for (const ProviderBase* provider : providers)
+        drop(*provider, dropped);
+    // Watchers' listeners first, as the values went.
+    std::vector<int> toTell;
+    for (const ProviderBase* provider : dropped)
+        for (const auto& [id, listener] : m_listeners)
+            if (listener.first == provider)
+                toTell.push_back(id);
+    for (const int id : toTell) {
+        const auto it = m_listeners.find(id);
+        if (it == m_listeners.end())
+            continue;
+        // A copy: the listener may stop listening while it runs.
+        const std::function<void()> tell = it->second.second;
+        tell();
+    }
+}
+
+void ProviderContainer::drop(const ProviderBase& provider, std::vector<const ProviderBase*>& dropped)
+{
     auto it = m_entries.find(&provider);
     if (it == m_entries.end())
         return;
     const auto dependents = it->second.dependents;
     for (const ProviderBase* dependent : dependents)
-        invalidate(*dependent);
+        drop(*dependent, dropped);
     disposeEntry(provider);
-    std::vector<std::function<void()>> toTell;
-    for (const auto& [id, listener] : m_listeners)
-        if (listener.first == &provider)
-            toTell.push_back(listener.second);
-    for (auto& tell : toTell)
-        tell();
+    dropped.push_back(&provider);
 }
 
 int ProviderContainer::listen(const ProviderBase& provider, std::function<void()> onInvalidated)

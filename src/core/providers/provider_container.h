@@ -3,6 +3,7 @@
 #include "core/providers/provider.h"
 
 #include <exception>
+#include <initializer_list>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -91,6 +92,11 @@ public:
 
     // Disposes the value and everything that watches it; listeners are told.
     void invalidate(const ProviderBase& provider);
+    // The same for several values as one change: every value and its
+    // watchers are disposed first, and only then are the listeners told, so
+    // that none sees a value of the change half made, and a listener that a
+    // disposal removed (its owner gone with the change) is not told at all.
+    void invalidate(std::initializer_list<const ProviderBase*> providers);
 
     // Called after the provider's value is dropped (invalidated or rebuilt
     // upstream). Returns an id for unlisten.
@@ -112,6 +118,8 @@ private:
     void checkThread() const;
     void addDependency(const ProviderBase& dependent, const ProviderBase& dependency);
     void disposeEntry(const ProviderBase& provider);
+    // Disposes the value after its watchers, adding each disposed provider to `dropped`.
+    void drop(const ProviderBase& provider, std::vector<const ProviderBase*>& dropped);
     ErasedFactory factoryFor(const ProviderBase& provider) const;
 
     std::unordered_map<const void*, ErasedFactory> m_overrides;

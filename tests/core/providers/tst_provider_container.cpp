@@ -38,6 +38,14 @@ const Provider<int> failing(QStringLiteral("failing"), [](ProviderRef& ref) -> i
 const ProviderFamily<QString, int> greeting(QStringLiteral("greeting"), [](ProviderRef&, int n) {
     return QStringLiteral("hello %1").arg(n);
 });
+// Listens to `counter` while its value lives, as a controller listens to a list it was built from.
+int g_ownerTold = 0;
+const Provider<int> listeningOwner(QStringLiteral("listeningOwner"), [](ProviderRef& ref) {
+    ProviderContainer* container = &ref.container();
+    const int id = container->listen(counter, [] { ++g_ownerTold; });
+    ref.onDispose([container, id] { container->unlisten(id); });
+    return 1;
+});
 const Provider<int> selfCycle(QStringLiteral("selfCycle"), [](ProviderRef& ref) -> int { return ref.read(selfCycle); });
 
 struct Port {
@@ -229,6 +237,33 @@ private Q_SLOTS:
         QCOMPARE(g_events, (std::vector<QString>{"dispose second", "dispose first"}));
         container.read(second);
         QCOMPARE(g_created, 4);
+    }
+
+    // Several values dropped as one change: a listener whose owner went with
+    // the change is not told, and the listeners left are told only once
+    // every value of the change is gone.
+    void oneChangeOfSeveralValuesTellsTheListenersLeft()
+    {
+        g_ownerTold = 0;
+        ProviderContainer container;
+        container.read(counter);
+        container.read(listeningOwner);
+        container.read(second);
+        int told = 0;
+        bool allGoneWhenTold = false;
+        container.listen(second, [&] {
+            ++told;
+            allGoneWhenTold = !container.exists(first) && !container.exists(counter) && !container.exists(listeningOwner);
+        });
+        container.invalidate({&counter, &first, &listeningOwner});
+        QCOMPARE(g_ownerTold, 0);
+        QCOMPARE(told, 1);
+        QVERIFY(allGoneWhenTold);
+
+        container.read(listeningOwner);
+        container.read(counter);
+        container.invalidate(counter);
+        QCOMPARE(g_ownerTold, 1);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/utils/files/file_system_exception.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_move_service.h"
 #include "features/vault/data/vault_queries.h"
@@ -20,6 +21,8 @@
 using namespace korvel;
 using namespace korvel::vault;
 using namespace korvel::test;
+
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
 
@@ -214,6 +217,10 @@ private Q_SLOTS:
             QSKIP("this file system or user cannot make a folder immutable");
 
         QCOMPARE(f.reset(), QStringLiteral("vault_reset_cleanup_incomplete"));
+        // The start's log names the step that failed, not a bare file error.
+        VaultStartupMaintenance stopped(f.vault.paths, f.reconciliation, f.coordinator);
+        QCOMPARE(VaultStartupMaintenance::failureCode(failureOf(stopped.completion())),
+                 QStringLiteral("vault_reset_cleanup_incomplete"));
         QVERIFY(waitTask(f.vault.paths->isResetPending()));
         QVERIFY(QDir(f.vault.paths->objectsDir()).isEmpty());
         QVERIFY(QDir(f.vault.paths->tmpDir()).isEmpty());
@@ -239,6 +246,34 @@ private Q_SLOTS:
         QCOMPARE(f.moveCode(), QStringLiteral("vault_reset_in_progress"));
         f.moves->resumeAfterReset();
         QVERIFY(f.moveCode() != QStringLiteral("vault_reset_in_progress"));
+    }
+
+    void aFailedStartLogsTheRaisedCode_data() {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("logged");
+        const auto fileError = [](const char* message, const char* path, int code) {
+            return std::make_exception_ptr(
+                FileSystemException(QString::fromUtf8(message), QString::fromUtf8(path), OsError{QString(), code}));
+        };
+        QTest::newRow("a reset step") << std::make_exception_ptr(VaultResetException(QStringLiteral("vault_reset_engine_stop_failed")))
+                                      << QStringLiteral("vault_reset_engine_stop_failed");
+        QTest::newRow("the reset's file error")
+            << fileError("vault_reset_marker_cleanup_failed", "", 0) << QStringLiteral("vault_reset_marker_cleanup_failed");
+        QTest::newRow("a state error") << std::make_exception_ptr(VaultStateError(QStringLiteral("legacy_vault_adoption_failed")))
+                                       << QStringLiteral("legacy_vault_adoption_failed");
+        QTest::newRow("a file error of a path") << fileError("vault_reset_x", "/home/a/Vault/objects", 5)
+                                                << QStringLiteral("io_error_5");
+        QTest::newRow("a file error's text") << fileError("Cannot open /home/a/Vault", "", 0)
+                                             << QStringLiteral("io_error");
+        QTest::newRow("anything else") << std::make_exception_ptr(std::runtime_error("disk /home/a full"))
+                                       << QStringLiteral("unknown_error");
+    }
+    // An error code holds no path or text, so the start-up log keeps it; a
+    // failure whose text might name a path is logged by its scrubbed code.
+    void aFailedStartLogsTheRaisedCode() {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, logged);
+        QCOMPARE(VaultStartupMaintenance::failureCode(error), logged);
     }
 
     void startupMaintenanceFinishesAPendingReset() {

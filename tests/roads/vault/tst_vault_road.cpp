@@ -15,14 +15,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
+#include <chrono>
+#include <httplib.h>
+#include <thread>
 
 using namespace korvel;
 using namespace korvel::test;
 
-// A person whose active preset saves into the vault (as a settings backup
-// may bring it) starts a download: the vault asks to be set up, the
-// recovery file is saved where the save dialog proposes, and the download
-// ends in the vault, encrypted, with no plain copy left. The
+// A person imports a settings backup whose active preset saves into the
+// vault and starts a download: the vault asks to be set up, the recovery
+// file is saved where the save dialog proposes, the download waits in the
+// inbox, and it ends in the vault, encrypted, with no plain copy left. The
 // next start of the app finds the vault locked; the next download into it
 // asks for the passphrase and goes in the same way. Killed with -9 while a
 // backup is imported or a reset runs, the next start finds the state before
@@ -47,6 +51,10 @@ class VaultRoadTest : public RoadFixture {
     static inline const QString kPresetId = QStringLiteral("into-the-vault");
 
     QByteArray m_clip;
+    // While set, the transfer of /held/clip.mp4 stops at its middle; the
+    // count of the transfers that stopped there.
+    std::shared_ptr<std::atomic<bool>> m_holding = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<int>> m_heldTransfers = std::make_shared<std::atomic<int>>(0);
 
     QString clipUrl(const QString& name) const {
         return m_server.baseUrl() + QStringLiteral("/%1/clip.mp4").arg(name);
@@ -57,22 +65,11 @@ class VaultRoadTest : public RoadFixture {
     // The seasoned home whose active preset saves into the vault.
     void useVaultPresetHome() {
         ROAD_STEP(useSeasonedHome());
-        QFile preferences(QDir(m_home->supportFolder()).filePath(QStringLiteral("preferences.json")));
-        QJsonObject root;
-        if (preferences.open(QIODevice::ReadOnly))
-            root = QJsonDocument::fromJson(preferences.readAll()).object();
-        preferences.close();
-        QJsonObject values = root.value(QStringLiteral("values")).toObject();
         const QJsonObject preset{{QStringLiteral("name"), QStringLiteral("Into the vault")},
                                  {QStringLiteral("containerFormat"), QStringLiteral("mp4")},
                                  {QStringLiteral("saveToVault"), true}};
-        values.insert(QStringLiteral("current_config"),
-                      QString::fromUtf8(QJsonDocument(preset).toJson(QJsonDocument::Compact)));
-        root.insert(QStringLiteral("values"), values);
-        if (!root.contains(QStringLiteral("version")))
-            root.insert(QStringLiteral("version"), 1);
-        QVERIFY(preferences.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(preferences.write(QJsonDocument(root).toJson()) > 0);
+        ROAD_STEP(storePreferences(
+            {{QStringLiteral("current_config"), QString::fromUtf8(QJsonDocument(preset).toJson(QJsonDocument::Compact))}}));
     }
 
     QString backupFile() const { return QDir(m_home->root()).filePath(QStringLiteral("vault-settings.json")); }
@@ -117,6 +114,15 @@ class VaultRoadTest : public RoadFixture {
         if (beforeTheChoice)
             beforeTheChoice();
         ROAD_STEP(typeIntoDialogPathBar(backupFile(), !beforeTheChoice));
+    }
+    // The backup's values all stored, and the working copy of the old preset gone.
+    bool backupTaken() const {
+        const QJsonObject values = storedValues();
+        const QJsonObject brought = backupValues();
+        for (auto it = brought.constBegin(); it != brought.constEnd(); ++it)
+            if (values.value(it.key()) != it.value())
+                return false;
+        return !values.contains(QStringLiteral("current_config"));
     }
     // A download row kept outside the vault: no reset or import may touch it.
     void addUnrelatedRow() {
@@ -317,17 +323,45 @@ private Q_SLOTS:
         ROAD_STEP(prepareSuite());
         m_clip = makeClip(m_work.filePath(QStringLiteral("clip.mp4")), 5);
         QVERIFY2(!m_clip.isEmpty(), "ffmpeg could not make the clip");
+        // Registered first, so that it wins over the route of every other clip.
+        const auto body = std::make_shared<const std::string>(m_clip.toStdString());
+        m_server.server().Get("/held/clip.mp4", [body, holding = m_holding, held = m_heldTransfers](
+                                                    const httplib::Request& request, httplib::Response& response) {
+            clampRangesToBody(request, body->size());
+            response.set_content_provider(
+                body->size(), "video/mp4", [body, holding, held](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (holding->load() && offset >= body->size() / 2) {
+                        ++*held;
+                        while (holding->load() && sink.is_writable())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                    return sink.write(body->data() + offset, std::min<size_t>(length, 16384));
+                });
+        });
         serveClip("/([a-z0-9-]+)/clip.mp4", m_clip);
         m_server.start();
     }
 
-    void cleanup() { finishRoad(); }
+    void cleanup() {
+        m_holding->store(false);
+        finishRoad();
+    }
 
-    void setUpDownloadLockAndUnlock() {
-        ROAD_STEP(useVaultPresetHome());
+    void importSetUpDownloadLockAndUnlock() {
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(writeBackup());
         ROAD_STEP(startApp());
-        const QString first = clipUrl(QStringLiteral("first"));
+        ROAD_STEP(waitForHomeScreen());
+        ROAD_STEP(importBackup());
+        QVERIFY2(QTest::qWaitFor([&] { return backupTaken(); }, roadBound(15000)),
+                 qPrintable(QStringLiteral("the backup was not taken: ") +
+                            QString::fromUtf8(QJsonDocument(storedValues()).toJson(QJsonDocument::Compact))));
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("vault-imported"));
+        const QString first = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
         ROAD_STEP(startIntoVault(first));
+        // Once the vault is open the transfer waits at its middle until the row is seen in the inbox.
+        m_holding->store(true);
         saveShot(QStringLiteral("vault-setup"));
 
         // No keyring answers on this desktop: the passphrase is preselected and focused.
@@ -353,6 +387,17 @@ private Q_SLOTS:
         m_display->click(m_app->at(recoveryOk.x(), recoveryOk.y()));
         QVERIFY2(QTest::qWaitFor([&] { return !modalShowing(); }, roadBound(15000)), "the setup dialog stayed open");
 
+        // Its transfer held at the middle, the row is bound to a folder of the inbox.
+        const auto waitingInTheInbox = [&] {
+            const DownloadRow row = findRow(first);
+            return m_heldTransfers->load() > 0 && row.savePath.startsWith(inboxFolder() + u'/') &&
+                   row.status != QStringLiteral("completed");
+        };
+        QVERIFY2(QTest::qWaitFor(waitingInTheInbox, roadBound(120000)),
+                 qPrintable(QStringLiteral("the download did not wait in the inbox:\n") + describe(rows())));
+        QCOMPARE(objectFiles().size(), 0);
+        QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
+        m_holding->store(false);
         QVERIFY2(QTest::qWaitFor([&] { return vaultedRows() == 1; }, roadBound(120000)),
                  qPrintable(QStringLiteral("the download never reached the vault:\n") + describe(rows())));
         saveShot(QStringLiteral("vault-first-in"));
@@ -572,8 +617,9 @@ private Q_SLOTS:
 
     // A plain file the reset cannot delete (its folder unwritable, even for
     // root) stops the reset that the start takes up: the start says so in
-    // its log and leaves the marker, the key store and the rows. Once the
-    // folder can be written again, the next start finishes the reset.
+    // its log, naming the step's code, and leaves the marker, the key store
+    // and the rows. Once the folder can be written again, the next start
+    // finishes the reset.
     void aResetStoppedAtThePayloadResumesAtTheNextStart() {
         ROAD_STEP(prepareInterruptedReset());
         UnwritableFolder stuck(reservationInbox());
@@ -585,7 +631,7 @@ private Q_SLOTS:
             const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
             for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
                 QFile log(logs.filePath(name));
-                if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Vault startup maintenance failed"))
+                if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Vault startup maintenance failed: vault_reset_cleanup_incomplete"))
                     return true;
             }
             return false;

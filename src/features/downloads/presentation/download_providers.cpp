@@ -35,7 +35,6 @@
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
 
 #include "bridge/engine_lib.h"
 #include "core/logging/app_logger.h"
@@ -53,9 +52,9 @@
 #include "features/download_model/domain/services/download_referer_holder.h"
 #include "features/download_runtime/domain/runtime/file_integrity_service.h"
 #include "features/downloads/presentation/download_launcher.h"
+#include "features/downloads/presentation/download_plan_sources.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
-#include "features/settings/presentation/active_preset_controller.h"
 
 #include "core/database/database_provider.h"
 #include "core/logging/pii_scrubber.h"
@@ -436,26 +435,7 @@ const Provider<DownloadLauncher>
     downloadLauncherProvider(QStringLiteral("downloadLauncherProvider"),
                              [](ProviderRef& ref) -> std::shared_ptr<DownloadLauncher> {
                                  const auto control = ref.watchShared(downloadControlOperationsProvider);
-                                 const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-                                 const std::weak_ptr<ActivePresetController> preset =
-                                     ref.readShared(activePresetProvider);
-                                 DownloadStartPlanBuilder::Sources sources;
-                                 sources.settings = [settings] {
-                                     const auto notifier = settings.lock();
-                                     return notifier ? notifier->state() : SettingsState{};
-                                 };
-                                 sources.activePreset = [preset]() -> std::optional<FormatPresetExtended> {
-                                     const auto controller = preset.lock();
-                                     if (!controller)
-                                         return std::nullopt;
-                                     return controller->state().currentConfig;
-                                 };
-                                 sources.nextProxy = settingsProxySnapshot(settings);
-                                 ProviderContainer& container = ref.container();
-                                 sources.cookiesFileForUrl = [&container](QString url) {
-                                     return takeCookieLease(container, std::move(url));
-                                 };
-                                 sources.debugLog = [](const QString& line) { appLogger().debug(line); };
+                                 DownloadStartPlanBuilder::Sources sources = downloadPlanSources(ref.container());
                                  const auto gallery = ref.watchShared(galleryRouteBindingProvider)->route;
                                  sources.galleryPlanReadable = [gallery](const DownloadEntity& row) {
                                      return gallery->hasReadablePlan(row);

@@ -129,6 +129,13 @@ const Provider<ActivePresetController>
         return controller;
     });
 
+void rereadImportedPresets(ProviderContainer& container) {
+    // One change: the controller in place goes with the lists, so it never
+    // takes the imported list for a deletion of its preset and writes the
+    // default over the imported active preset.
+    container.invalidate({&formatPresetsProvider, &availableExtendedPresetsProvider, &activePresetProvider});
+}
+
 const Provider<PlatformPreferencesNotifier>
     platformPreferencesProvider(QStringLiteral("platformPreferencesProvider"), [](ProviderRef& ref) {
         return std::make_unique<PlatformPreferencesNotifier>(

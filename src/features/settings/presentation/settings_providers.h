@@ -12,6 +12,7 @@ class ActivePresetController;
 class BrowserCookieImportService;
 class PlatformPreferencesNotifier;
 class PreferenceStore;
+class ProviderContainer;
 class SecretStore;
 class SettingsLocalDatasource;
 class SettingsRepository;
@@ -39,6 +40,9 @@ extern const Provider<SettingsSectionRequest> settingsInitialSectionProvider;
 extern const Provider<QList<FormatPresetExtended>> availableExtendedPresetsProvider;
 extern const Provider<QList<FormatPreset>> formatPresetsProvider;
 extern const Provider<ActivePresetController> activePresetProvider;
+// After a settings import that brought presets or an active preset id: the
+// stored presets, the presets offered and the active preset are read anew.
+void rereadImportedPresets(ProviderContainer& container);
 extern const Provider<PlatformPreferencesNotifier> platformPreferencesProvider;
 extern const Provider<BrowserCookieImportService> browserCookieImportServiceProvider;
 

@@ -59,11 +59,7 @@ SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, co
         return files->saveFile(std::move(title), std::move(name), FilePickType::custom, backupExtensions);
     };
     sources.data.openFile = [files](QString title) { return pickOneBackup(files, std::move(title)); };
-    sources.data.presetsChanged = [shared] {
-        shared->invalidate(formatPresetsProvider);
-        shared->invalidate(availableExtendedPresetsProvider);
-        shared->invalidate(activePresetProvider);
-    };
+    sources.data.presetsChanged = [shared] { rereadImportedPresets(*shared); };
     sources.data.clock = pages.clock;
 
     sources.about.checkForUpdates = [selfUpdate] { return selfUpdate->checkForUpdatesNow(); };

@@ -3,6 +3,8 @@
 #include "core/providers/async_value.h"
 
 #include <QCoroTask>
+#include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,11 @@ public:
     // Starts the work on the first call; every caller waits for that one run
     // and sees its error.
     QCoro::Task<> completion();
+
+    // The code the start-up log gives for a failed run: the code the vault
+    // raised when it is a bare snake-case code (a reset step's, a state
+    // error's), which holds no path or text; otherwise the scrubbed code.
+    static QString failureCode(const std::exception_ptr& error);
 
 private:
     static QCoro::Task<bool> run(std::shared_ptr<const VaultPathResolver> paths,

@@ -8,6 +8,8 @@
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
+#include "features/settings/data/settings_backup.h"
+#include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
@@ -154,6 +156,29 @@ private Q_SLOTS:
         bound.container->invalidate(activePresetProvider);
         QVERIFY(settings->activePreset().currentConfig.saveToVault);
         QCOMPARE(settings->activePreset().currentConfig.name, u"Into the vault"_s);
+    }
+
+    // A backup whose active preset saves into the vault, imported over a home
+    // whose active preset it does not list: the controller in place when the
+    // import re-reads the presets must not fall back over the imported id,
+    // so the next start takes the imported preset and the store keeps its id.
+    void anImportedActivePresetReachesTheNextStart() {
+        BoundContainer bound;
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        QCOMPARE(settings->activePreset().activePresetId, defaultPresetId);
+        const Json backup = {
+            {"format_presets", R"([{"id":"into-the-vault","name":"Into the vault","containerFormat":"mp4",)"
+                               R"("saveToVault":true,"schemaVersion":4}])"},
+            {"active_preset_id", "into-the-vault"}};
+        QCOMPARE(waitTask(SettingsBackup::restore(*bound.preferences.store, backup)).written, 2);
+        QVERIFY(waitTask(bound.preferences.store->remove(Settings::currentConfig)));
+        rereadImportedPresets(*bound.container);
+        QCoreApplication::processEvents();
+        const ActivePresetState active = settings->activePreset();
+        QCOMPARE(active.activePresetId, u"into-the-vault"_s);
+        QVERIFY(active.currentConfig.saveToVault);
+        QCOMPARE(bound.preferences.store->getString(Settings::activePresetId), u"into-the-vault"_s);
+        QVERIFY(!bound.preferences.store->containsKey(Settings::currentConfig));
     }
 
     void anEmptyDownloadFolderFallsBackToTheSystemFolders_data() {
