@@ -345,8 +345,8 @@ QString RoadFixture::appLog() const {
     return text;
 }
 
-bool RoadFixture::waitForLogLine(const QRegularExpression& line) {
-    return QTest::qWaitFor([&] { return line.match(appLog()).hasMatch(); }, roadBound(30000));
+bool RoadFixture::waitForLogLine(const QRegularExpression& line, int bound) {
+    return QTest::qWaitFor([&] { return line.match(appLog()).hasMatch(); }, roadBound(bound));
 }
 
 void RoadFixture::storePreferences(const QJsonObject& changed) {

@@ -140,8 +140,8 @@ protected:
     QString roadLog() const { return m_work.filePath(currentRoad() + QStringLiteral(".log")); }
     // What the app wrote to its own log files in the home so far, every start of it.
     QString appLog() const;
-    // Waits until the app's own log holds a match of `line`; false when 30 s passed first.
-    bool waitForLogLine(const QRegularExpression& line);
+    // Waits until the app's own log holds a match of `line`; false when the bound passed first.
+    bool waitForLogLine(const QRegularExpression& line, int bound = 30000);
 
 private:
     // The picture the polls have agreed on, and since when.

@@ -626,17 +626,9 @@ private Q_SLOTS:
         if (!stuck.held())
             QSKIP("this file system or user cannot make a folder immutable");
         ROAD_STEP(startApp());
-        // The app's own log, in the support folder.
-        const auto logged = [&] {
-            const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
-            for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-                QFile log(logs.filePath(name));
-                if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Vault startup maintenance failed: vault_reset_cleanup_incomplete"))
-                    return true;
-            }
-            return false;
-        };
-        QVERIFY2(QTest::qWaitFor(logged, roadBound(60000)), qPrintable(m_app->logTail()));
+        QVERIFY2(waitForLogLine(QRegularExpression(
+                     QStringLiteral("Vault startup maintenance failed: vault_reset_cleanup_incomplete")), 60000),
+                 qPrintable(m_app->logTail()));
         ROAD_STEP(stopApp());
         QVERIFY(QFileInfo::exists(resetMarker()));
         QVERIFY(QFileInfo::exists(keyStoreFile()));
