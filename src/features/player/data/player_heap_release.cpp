@@ -1,0 +1,26 @@
+#include "features/player/data/player_heap_release.h"
+
+#include "core/platform/freed_memory_release.h"
+
+#include <QThreadPool>
+#include <atomic>
+
+namespace korvel {
+
+namespace {
+
+std::atomic<bool> releaseWaiting = false;
+
+} // namespace
+
+void releaseHeapAfterPlayer() {
+    if (releaseWaiting.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([] {
+        // Cleared first: a player disposed while this one runs asks again.
+        releaseWaiting = false;
+        releaseFreedHeapPages();
+    });
+}
+
+} // namespace korvel
