@@ -14,9 +14,11 @@ std::atomic<bool> releaseWaiting = false;
 } // namespace
 
 void releaseHeapAfterPlayer() {
-    if (releaseWaiting.exchange(true))
+    // No pool once the process is ending: the system takes everything back then.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || releaseWaiting.exchange(true))
         return;
-    QThreadPool::globalInstance()->start([] {
+    pool->start([] {
         // Cleared first: a player disposed while this one runs asks again.
         releaseWaiting = false;
         releaseFreedHeapPages();
