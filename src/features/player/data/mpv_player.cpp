@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/player/data/mpv_video_renderer.h"
+#include "features/player/data/player_heap_release.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -157,7 +158,9 @@ void MpvPlayer::dispose()
     // The render context goes before the core it belongs to.
     m_renderer.reset();
     mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    // Every thread of the player has ended here.
     mpv_terminate_destroy(std::exchange(m_handle, nullptr));
+    releaseHeapAfterPlayer();
     if (std::exchange(m_loading, false))
         Q_EMIT loadFinished(QStringLiteral("Player has been disposed"));
     Q_EMIT propertyReplied(0, MPV_ERROR_UNINITIALIZED);
