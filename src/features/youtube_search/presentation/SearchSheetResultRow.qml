@@ -189,11 +189,14 @@ Rectangle {
     // What became of this video's download: a chip while the URL field
     // prepares it or while it runs, retry once it failed, play and a menu
     // once it is done. Only the controls of the state shown are built, so a
-    // row that scrolls in makes no buttons, tool tips or menu it does not show.
+    // row that scrolls in makes no buttons, tool tips or menu it does not show,
+    // and they are made between frames: a row is made in the list's cache,
+    // before it scrolls into sight.
     Loader {
         id: actionArea
         visible: !row.isChannel && row.actions.length > 0
         active: visible
+        asynchronous: true
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
