@@ -243,7 +243,8 @@ private Q_SLOTS:
             shoot(*view, u"row-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
-    // Play runs at once; the menu opens below its button and each entry runs its action.
+    // Play runs at once and shows its tip while hovered; the menu opens below
+    // its button, hides the button's tip, and each entry runs its action.
     void completedRowMenu_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
@@ -256,12 +257,23 @@ private Q_SLOTS:
         QVERIFY(view);
         QQuickItem* play = test::waitForItem(*view, u"youtube-result-play-abcdefghijk"_s);
         QVERIFY(play);
+        QVERIFY(!test::findAnywhere(*view, u"youtube-result-play-abcdefghijk-tip"_s));
+        // Hover is off by default on a platform without a pointer.
+        play->setProperty("hoverEnabled", true);
+        QTest::mouseMove(view.get(), play->mapToScene(play->boundingRect().center()).toPoint());
+        QObject* playTip = nullptr;
+        QTRY_VERIFY((playTip = test::findAnywhere(*view, u"youtube-result-play-abcdefghijk-tip"_s)) &&
+                    playTip->property("opened").toBool());
+        QCOMPARE(playTip->property("text"), play->property("text"));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, play->mapToScene(play->boundingRect().center()).toPoint());
         QQuickItem* more = test::findItem(view->contentItem(), u"youtube-result-more-abcdefghijk"_s);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, more->mapToScene(more->boundingRect().center()).toPoint());
         QQuickItem* copy = nullptr;
         QTRY_VERIFY((copy = qobject_cast<QQuickItem*>(test::findAnywhere(*view, u"youtube-result-menu-copy"_s))) &&
                     copy->isVisible());
+        QTRY_VERIFY(!playTip->property("visible").toBool());
+        const QObject* moreTip = test::findAnywhere(*view, u"youtube-result-more-abcdefghijk-tip"_s);
+        QVERIFY(!moreTip || !moreTip->property("visible").toBool());
         QVERIFY(copy->mapToScene({0, 0}).y() >= more->mapToScene({0, more->height()}).y());
         shoot(*view, u"row-menu-"_s + QString::fromLatin1(QTest::currentDataTag()));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, copy->mapToScene(copy->boundingRect().center()).toPoint());

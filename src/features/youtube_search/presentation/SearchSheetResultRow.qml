@@ -64,7 +64,7 @@ Rectangle {
                 Rectangle {
                     radius: row.isChannel ? width / 2 : Theme.radius.card
                     color: Theme.scheme.surfaceContainerHighest
-                    AppIcon {
+                    RowIcon {
                         anchors.centerIn: parent
                         name: row.isChannel ? "subscriptions" : "download"
                         size: 24
@@ -79,7 +79,7 @@ Rectangle {
             color: Qt.rgba(0, 0, 0, 0.28)
             opacity: hover.hovered ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 140 } }
-            AppIcon {
+            RowIcon {
                 anchors.centerIn: parent
                 name: "download"
                 size: 28
@@ -95,7 +95,7 @@ Rectangle {
             height: badge.implicitHeight + 2
             radius: 3
             color: Qt.rgba(0.05, 0.05, 0.05, 0.85)
-            AppText {
+            RowText {
                 id: badge
                 anchors.centerIn: parent
                 text: row.duration
@@ -115,7 +115,7 @@ Rectangle {
         spacing: 4
         Accessible.ignored: true
 
-        AppText {
+        RowText {
             width: parent.width
             text: row.title
             textStyle: Theme.type.titleSmall
@@ -125,7 +125,7 @@ Rectangle {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
-        AppText {
+        RowText {
             visible: text.length > 0
             width: parent.width
             text: row.isChannel ? L10n.tr.text("youtubeSearch.channel") + (row.meta.length > 0 ? " · " + row.meta : "")
@@ -135,7 +135,7 @@ Rectangle {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
-        AppText {
+        RowText {
             visible: !row.isChannel && text.length > 0
             width: parent.width
             text: row.meta
@@ -149,13 +149,13 @@ Rectangle {
             visible: !row.isChannel && row.actions === "completed"
             width: parent.width
             spacing: 6
-            AppIcon {
+            RowIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "check_circle"
                 size: 16
                 color: Theme.roles.success
             }
-            AppText {
+            RowText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 22
                 text: row.downloadedHint
@@ -166,6 +166,12 @@ Rectangle {
             }
         }
     }
+
+    // The row's texts and icons are drawn from hinted glyphs: a list of
+    // rows redraws every line as it scrolls, and on a software renderer
+    // the scalable glyphs cost several times as much to draw.
+    component RowText: AppText { renderType: Text.NativeRendering }
+    component RowIcon: AppIcon { renderType: Text.NativeRendering }
 
     component Chip: Rectangle {
         default property alias content: chipRow.data
@@ -183,11 +189,14 @@ Rectangle {
     // What became of this video's download: a chip while the URL field
     // prepares it or while it runs, retry once it failed, play and a menu
     // once it is done. Only the controls of the state shown are built, so a
-    // row that scrolls in makes no buttons, tool tips or menu it does not show.
+    // row that scrolls in makes no buttons, tool tips or menu it does not show,
+    // and they are made between frames: a row is made in the list's cache,
+    // before it scrolls into sight.
     Loader {
         id: actionArea
         visible: !row.isChannel && row.actions.length > 0
         active: visible
+        asynchronous: true
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
@@ -206,7 +215,7 @@ Rectangle {
                 height: 15
                 anchors.verticalCenter: parent.verticalCenter
             }
-            AppText {
+            RowText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.tr.text("youtubeSearch.preparing")
                 textStyle: Theme.type.labelMedium
@@ -224,7 +233,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 value: row.downloadProgress
             }
-            AppText {
+            RowText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.downloadText
                 textStyle: Theme.type.labelMedium
@@ -251,8 +260,8 @@ Rectangle {
             id: compactRetryButton
             objectName: "youtube-result-retry-compact-" + row.resultId
             text: L10n.tr.text("youtubeSearch.retry")
-            contentItem: AppIcon { name: "refresh"; size: 20; color: Theme.roles.danger }
-            AppToolTip { visible: compactRetryButton.hovered; text: compactRetryButton.text }
+            contentItem: RowIcon { name: "refresh"; size: 20; color: Theme.roles.danger }
+            HoverTip { button: compactRetryButton; shown: compactRetryButton.hovered }
             onClicked: row.downloadAction(row.index, "retry")
         }
     }
@@ -266,7 +275,7 @@ Rectangle {
                 objectName: "youtube-result-play-" + row.resultId
                 iconName: "play_arrow"
                 text: L10n.tr.text("youtubeSearch.play")
-                AppToolTip { visible: playButton.hovered; text: playButton.text }
+                HoverTip { button: playButton; shown: playButton.hovered }
                 onClicked: row.downloadAction(row.index, "play")
             }
             AppIconButton {
@@ -274,10 +283,18 @@ Rectangle {
                 objectName: "youtube-result-more-" + row.resultId
                 iconName: "more_vert"
                 text: L10n.tr.text("common.more")
-                AppToolTip { visible: moreButton.hovered && !moreMenu.visible; text: moreButton.text }
-                onClicked: moreMenu.open()
+                // The menu is made on the first press.
+                property AppMenu menu: null
+                HoverTip { button: moreButton; shown: moreButton.hovered && !(moreButton.menu && moreButton.menu.visible) }
+                onClicked: {
+                    if (!menu)
+                        menu = moreMenuComponent.createObject(moreButton);
+                    menu.open();
+                }
+            }
+            Component {
+                id: moreMenuComponent
                 AppMenu {
-                    id: moreMenu
                     // Below the button, its trailing edge on the button's.
                     x: L10n.rightToLeft ? 0 : moreButton.width - width
                     y: moreButton.height
@@ -311,6 +328,27 @@ Rectangle {
         }
     }
 
+    // A button's tool tip, made the first time it is to show: a row that
+    // scrolls in makes no popups for the buttons it shows.
+    component HoverTip: QtObject {
+        id: tip
+        required property T.AbstractButton button
+        property bool shown
+        property AppToolTip made: null
+        onShownChanged: {
+            if (shown && !made)
+                made = toolTipComponent.createObject(button, {
+                    "objectName": tip.button.objectName + "-tip",
+                    "text": Qt.binding(() => tip.button.text),
+                    "visible": Qt.binding(() => tip.shown)
+                });
+        }
+    }
+    Component {
+        id: toolTipComponent
+        AppToolTip {}
+    }
+
     component MenuEntry: AppMenuItem {
         id: entry
         property string value
@@ -320,7 +358,7 @@ Rectangle {
         implicitHeight: 42
         contentItem: Row {
             spacing: 12
-            AppIcon {
+            RowIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: entry.iconName
                 size: 18
