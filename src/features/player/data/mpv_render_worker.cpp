@@ -156,10 +156,13 @@ void MpvRenderWorker::render()
     // 200 ms, before it goes on; the video's size, which names the size to
     // draw at, reaches this thread only after that, from the main thread.
     // So a frame that comes first is taken into a scratch buffer, never
-    // shown, and drawn again once its size is known.
+    // shown, and drawn again once its size is known, whatever size was
+    // drawn before.
     if (size.isEmpty()) {
-        if (fresh)
+        if (fresh) {
             takeUnsized();
+            m_drawnSize = QSize();
+        }
         return;
     }
     if (!fresh && size == m_drawnSize)
