@@ -11,6 +11,7 @@
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/player_ffmpeg_tools.h"
 #include "features/player/data/player_screenshot_tool.h"
+#include "features/player/data/player_trim_use_case.h"
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"
@@ -118,6 +119,7 @@ struct PlaybackFixture {
         options.videoSubtitles.preferences = preferences.store;
         options.playerFfmpeg = std::make_shared<PlayerFfmpegTools>(
             []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+        options.playerTrim = std::make_shared<TrimVideoUseCase>(options.playerFfmpeg);
         options.videoSubtitles.pickFile = [this](QString, QStringList) -> QCoro::Task<std::optional<QString>> {
             co_return pickedFile;
         };

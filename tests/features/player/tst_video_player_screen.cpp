@@ -506,7 +506,7 @@ private Q_SLOTS:
 
     // A hand-off or an export with nowhere to go would be a press that does
     // nothing: the screen cannot be made without the surfaces it hands its
-    // player to, the file manager or its ffmpeg.
+    // player to, the file manager, its ffmpeg or its trim command.
     void theScreenNeedsItsPorts_data()
     {
         QTest::addColumn<QString>("missing");
@@ -514,6 +514,7 @@ private Q_SLOTS:
         QTest::newRow("picture-in-picture") << QStringLiteral("PipWindowStarter");
         QTest::newRow("file manager") << QStringLiteral("DesktopFiles");
         QTest::newRow("ffmpeg") << QStringLiteral("PlayerFfmpegTools");
+        QTest::newRow("trim") << QStringLiteral("VideoTrimmer");
     }
     void theScreenNeedsItsPorts()
     {
@@ -528,6 +529,8 @@ private Q_SLOTS:
         if (missing != QLatin1String("PlayerFfmpegTools"))
             services.ffmpeg = std::make_shared<PlayerFfmpegTools>(
                 []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
+        if (missing != QLatin1String("VideoTrimmer"))
+            services.trim = std::make_shared<TrimVideoUseCase>(services.ffmpeg);
         try {
             VideoPlayerScreenState screen({clipDownload()}, services);
             QFAIL("the screen was made");

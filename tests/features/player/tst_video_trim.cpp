@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QCoroSignal>
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,6 +52,38 @@ DownloadEntity clipIn(const QTemporaryDir& folder, const QString& name = QString
     clip.filename = name;
     return clip;
 }
+
+// A trim command that records what it is asked, reports half done, and
+// runs until it is cancelled.
+class HeldTrimmer final : public QObject, public VideoTrimmer {
+    Q_OBJECT
+public:
+    struct Asked {
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+        TrimMode mode = TrimMode::fast;
+    };
+    QList<Asked> asked;
+    int cancels = 0;
+
+    QCoro::Task<TrimProgress> run(DownloadEntity, qint64 startMs, qint64 endMs, TrimMode mode,
+                                  std::function<void(const TrimProgress&)> onProgress) override
+    {
+        asked.append({startMs, endMs, mode});
+        onProgress({0.5, (endMs - startMs) / 2, TrimProgress::Status::processing});
+        co_await qCoro(this, &HeldTrimmer::cancelled);
+        onProgress(TrimProgress::cancelled());
+        co_return TrimProgress::cancelled();
+    }
+    void cancel() override
+    {
+        ++cancels;
+        Q_EMIT cancelled();
+    }
+
+Q_SIGNALS:
+    void cancelled();
+};
 
 QImage painted(QQuickPaintedItem& painter, int width, int height)
 {
@@ -194,6 +227,35 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 0);
         cancelled.cancelExport();
         QTRY_COMPARE(closed.size(), 1);
+    }
+
+    // The dialog hands its trim command the marks and the chosen mode once;
+    // a dialog that goes away while its export runs stops it, and the step
+    // that ends the run then reaches nothing.
+    void aDialogThatGoesStopsItsExport()
+    {
+        QTemporaryDir folder;
+        const auto held = std::make_shared<HeldTrimmer>();
+        auto session = std::make_unique<TrimExportSession>(
+            TrimExportSession::Inputs{clipIn(folder), 2000, 9000, held, std::make_shared<RecordingDesktop>()});
+        session->setPrecise(true);
+        session->startExport();
+        session->startExport();
+        QCOMPARE(held->asked.size(), 1);
+        QCOMPARE(held->asked[0].startMs, 2000);
+        QCOMPARE(held->asked[0].endMs, 9000);
+        QCOMPARE(held->asked[0].mode, TrimMode::precise);
+        QCOMPARE(session->percent(), 50);
+        QCOMPARE(session->processedText(), QStringLiteral("00:03"));
+        session.reset();
+        QCOMPARE(held->cancels, 1);
+
+        try {
+            TrimExportSession unbound({clipIn(folder), 0, 2000, nullptr, std::make_shared<RecordingDesktop>()});
+            QFAIL("the dialog was made without its trim command");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("VideoTrimmer")), error.what());
+        }
     }
 
     void chapterSegmentsShareTheTrack_data()

@@ -859,18 +859,39 @@ private Q_SLOTS:
         const QSize sheet(std::min(720, screen.width()), int(std::lround(screen.height() * 0.6)));
         const QPoint content(screen.left() + (screen.width() - sheet.width()) / 2 + 16,
                              screen.bottom() + 1 - sheet.height() + 8);
-        QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(10000)), "no subtitle search sheet opened");
-        QTest::qWait(500);
+        // Inside the sheet, clear of its rounded corners. The sheet is opaque,
+        // so the clip playing behind the dim reaches this only while the
+        // sheet still loads at its short height, where a spinner turns too.
+        const QRect inside(content, QSize(sheet.width() - 32, sheet.height() - 24));
+        const auto sheetPicture = [&] { return windowPicture().copy(inside); };
+        // The sheet's next state has come: its rows from `top` to `bottom`
+        // (down from its inside's top) look unlike `before`, and the sheet
+        // has stopped changing (no spinner turns in it).
+        const auto cameAndSettled = [&](const QImage& before, int top, int bottom) {
+            const QImage now = sheetPicture();
+            return now.size() == before.size() &&
+                   meanDifference(before, now, QRect(0, top, now.width(), bottom - top)) > 0.01 &&
+                   pictureSettled(sheetPicture);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return modalShowing() && pictureSettled(sheetPicture); }, roadBound(10000)),
+                 "no subtitle search sheet opened");
         saveShot(QStringLiteral("online-subtitles-sheet"));
         m_display->click(m_app->at(content.x() + 120, content.y() + 74));
         m_display->type(QStringLiteral("road-key"));
+        // The key row gives way to the saved key's line, and the search row
+        // moves up under it.
+        const QImage typed = sheetPicture();
         m_display->key(QStringLiteral("Return"));
-        QTest::qWait(500);
+        QVERIFY2(QTest::qWaitFor([&] { return cameAndSettled(typed, 48, 168); }, roadBound(10000)),
+                 "the key was not taken");
+        const QImage asked = sheetPicture();
         m_display->click(m_app->at(content.x() + 120, content.y() + 128));
         m_display->key(QStringLiteral("Return"));
         QVERIFY2(QTest::qWaitFor([&] { return m_subtitleSearches > 0; }, roadBound(10000)),
                  "the sheet never searched");
-        QTest::qWait(1000);
+        // The hit's row stands under the divider once the search button's spinner has gone.
+        QVERIFY2(QTest::qWaitFor([&] { return cameAndSettled(asked, 170, 232); }, roadBound(10000)),
+                 "the sheet showed no hit");
         saveShot(QStringLiteral("online-subtitles-results"));
         m_display->click(m_app->at(content.x() + sheet.width() - 32 - 20, content.y() + 201));
 

@@ -16,6 +16,8 @@ namespace {
 constexpr int maxSide = 8192;
 // Enough that the buffer written next is never one a view may still draw.
 constexpr size_t glTargetCount = 3;
+// What a frame is taken into before its size is known: 64-byte lines.
+constexpr QSize scratchSize(16, 16);
 
 void* procAddress(void*, const char* name)
 {
@@ -107,6 +109,10 @@ void MpvRenderWorker::stop()
     if (m_context) {
         releaseGlTargets(m_targets);
         releaseGlTargets(m_retired);
+        if (m_scratch.framebuffer) {
+            std::vector<GlTarget> scratch{std::exchange(m_scratch, GlTarget())};
+            releaseGlTargets(scratch);
+        }
         m_context->doneCurrent();
     }
 }
@@ -146,25 +152,44 @@ void MpvRenderWorker::render()
         return;
     const bool fresh = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
     const QSize size = targetSize();
-    if (size.isEmpty() || (!fresh && size == m_drawnSize))
+    // libmpv's video output waits for its new frame to be rendered, up to
+    // 200 ms, before it goes on; the video's size, which names the size to
+    // draw at, reaches this thread only after that, from the main thread.
+    // So a frame that comes first is taken into a scratch buffer, never
+    // shown, and drawn again once its size is known, whatever size was
+    // drawn before.
+    if (size.isEmpty()) {
+        if (fresh) {
+            takeUnsized();
+            m_drawnSize = QSize();
+        }
+        return;
+    }
+    if (!fresh && size == m_drawnSize)
         return;
     const bool drawn = m_path == RenderPath::openGl ? renderOpenGl(size) : renderSoftware(size);
     if (drawn)
         m_drawnSize = size;
 }
 
+void MpvRenderWorker::takeUnsized()
+{
+    if (m_path == RenderPath::openGl) {
+        if (!m_scratch.framebuffer)
+            m_scratch = makeGlTarget(scratchSize);
+        renderOpenGlInto(m_scratch, scratchSize);
+        return;
+    }
+    if (m_scratchImage.isNull())
+        m_scratchImage = QImage(scratchSize, QImage::Format_RGBX8888);
+    renderSoftwareInto(m_scratchImage);
+}
+
 bool MpvRenderWorker::renderOpenGl(const QSize& size)
 {
     ensureGlTargets(size);
     const GlTarget target = m_targets[m_next];
-    mpv_opengl_fbo fbo{int(target.framebuffer), size.width(), size.height(), 0};
-    int flip = 0;
-    int block = 0;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0)
+    if (!renderOpenGlInto(target, size))
         return false;
     // Another context samples the texture: it must be complete first.
     m_context->functions()->glFinish();
@@ -175,12 +200,33 @@ bool MpvRenderWorker::renderOpenGl(const QSize& size)
     return true;
 }
 
+bool MpvRenderWorker::renderOpenGlInto(const GlTarget& target, const QSize& size)
+{
+    mpv_opengl_fbo fbo{int(target.framebuffer), size.width(), size.height(), 0};
+    int flip = 0;
+    int block = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    return mpv_render_context_render(m_render, params) >= 0;
+}
+
 bool MpvRenderWorker::renderSoftware(const QSize& size)
 {
     QImage& image = m_images[m_next];
     if (image.size() != size)
         image = QImage(size, QImage::Format_RGBX8888);
-    int dimensions[2] = {size.width(), size.height()};
+    if (!renderSoftwareInto(image))
+        return false;
+    m_next = (m_next + 1) % m_images.size();
+    m_owner.publish(VideoFrame{++m_serial, size, 0, image});
+    return true;
+}
+
+bool MpvRenderWorker::renderSoftwareInto(QImage& image)
+{
+    int dimensions[2] = {image.width(), image.height()};
     size_t stride = size_t(image.bytesPerLine());
     char format[] = "rgb0";
     int block = 0;
@@ -190,11 +236,7 @@ bool MpvRenderWorker::renderSoftware(const QSize& size)
                                  {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
                                  {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0)
-        return false;
-    m_next = (m_next + 1) % m_images.size();
-    m_owner.publish(VideoFrame{++m_serial, size, 0, image});
-    return true;
+    return mpv_render_context_render(m_render, params) >= 0;
 }
 
 void MpvRenderWorker::ensureGlTargets(const QSize& size)
@@ -207,23 +249,27 @@ void MpvRenderWorker::ensureGlTargets(const QSize& size)
     m_targets.clear();
     m_targetSize = size;
     m_next = 0;
+    for (size_t i = 0; i < glTargetCount; ++i)
+        m_targets.push_back(makeGlTarget(size));
+}
+
+MpvRenderWorker::GlTarget MpvRenderWorker::makeGlTarget(const QSize& size)
+{
     QOpenGLExtraFunctions* gl = m_context->extraFunctions();
-    for (size_t i = 0; i < glTargetCount; ++i) {
-        GlTarget target;
-        gl->glGenTextures(1, &target.texture);
-        gl->glBindTexture(GL_TEXTURE_2D, target.texture);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl->glGenFramebuffers(1, &target.framebuffer);
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
-        m_targets.push_back(target);
-    }
+    GlTarget target;
+    gl->glGenTextures(1, &target.texture);
+    gl->glBindTexture(GL_TEXTURE_2D, target.texture);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl->glGenFramebuffers(1, &target.framebuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
+    return target;
 }
 
 void MpvRenderWorker::releaseGlTargets(std::vector<GlTarget>& targets)

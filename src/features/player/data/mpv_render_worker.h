@@ -49,9 +49,13 @@ private:
 
     Q_INVOKABLE void render();
     QSize targetSize() const;
+    void takeUnsized();
     bool renderOpenGl(const QSize& size);
+    bool renderOpenGlInto(const GlTarget& target, const QSize& size);
     bool renderSoftware(const QSize& size);
+    bool renderSoftwareInto(QImage& image);
     void ensureGlTargets(const QSize& size);
+    GlTarget makeGlTarget(const QSize& size);
     void releaseGlTargets(std::vector<GlTarget>& targets);
 
     mpv_handle* m_handle;
@@ -67,6 +71,9 @@ private:
     QSize m_targetSize;
     size_t m_next = 0;
     std::array<QImage, 2> m_images;
+    // Where a frame goes before its size is known.
+    GlTarget m_scratch;
+    QImage m_scratchImage;
     quint64 m_serial = 0;
     std::atomic<bool> m_renderQueued = false;
     mutable QMutex m_sizeLock;

@@ -113,6 +113,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.captureScreenshot = m_options.captureScreenshot;
     floating.videoSubtitles = m_options.videoSubtitles;
     floating.playerFfmpeg = m_options.playerFfmpeg;
+    floating.playerTrim = m_options.playerTrim;
     floating.quickEdit = m_options.quickEdit;
     floating.brandName = m_options.brandName.isEmpty() ? AppConstants::appName() : m_options.brandName;
     floating.fullscreen = m_options.fullscreen;

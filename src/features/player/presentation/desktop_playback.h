@@ -18,6 +18,7 @@ namespace korvel {
 
 class DesktopFiles;
 class PlayerFfmpegTools;
+class VideoTrimmer;
 
 class DesktopPipHost;
 class DisplaySleepInhibitor;
@@ -76,6 +77,8 @@ public:
         // The full-window video player's subtitles and remembered preferences.
         VideoSubtitleServices videoSubtitles;
         std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
+        // The full-window video player's trim export; required there.
+        std::shared_ptr<VideoTrimmer> playerTrim;
         // The full-window video player's quick edits and their export.
         QuickEditServices quickEdit;
         // Whether the main window fills the screen (isFullscreenProvider).

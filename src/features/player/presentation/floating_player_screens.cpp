@@ -100,6 +100,7 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
     services.brandName = m_services.brandName;
     services.subtitles = m_services.videoSubtitles;
     services.ffmpeg = m_services.playerFfmpeg;
+    services.trim = m_services.playerTrim;
     services.fullscreen = m_services.fullscreen;
     services.readFullscreen = [self]() -> bool {
         if (!self || !self->m_window)

@@ -104,6 +104,7 @@ public:
         std::shared_ptr<DesktopFiles> desktop;
         VideoSubtitleServices videoSubtitles;
         std::shared_ptr<PlayerFfmpegTools> playerFfmpeg;
+        std::shared_ptr<VideoTrimmer> playerTrim;
         QuickEditServices quickEdit;
         // Whether the main window fills the screen, shared with every surface.
         std::shared_ptr<StateCell<bool>> fullscreen = std::make_shared<StateCell<bool>>(false);

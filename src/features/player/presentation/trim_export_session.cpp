@@ -14,7 +14,7 @@ TrimExportSession::TrimExportSession(Inputs inputs, QObject* parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
 {
-    requiredPort(m_inputs.trim, "TrimExportSession", "TrimVideoUseCase");
+    requiredPort(m_inputs.trim, "TrimExportSession", "VideoTrimmer");
     requiredPort(m_inputs.desktop, "TrimExportSession", "DesktopFiles");
 }
 
@@ -63,7 +63,7 @@ void TrimExportSession::startExport()
 QCoro::Task<> TrimExportSession::exportTask()
 {
     QPointer<TrimExportSession> self(this);
-    const std::shared_ptr<TrimVideoUseCase> trim = m_inputs.trim;
+    const std::shared_ptr<VideoTrimmer> trim = m_inputs.trim;
     // The last step also arrives as the answer; only the listener follows steps.
     auto running = trim->run(m_inputs.download, m_inputs.startMs, m_inputs.endMs, m_mode, [self](const TrimProgress& step) {
         if (self && !self->m_closed)

@@ -41,7 +41,7 @@ public:
         qint64 startMs = 0;
         qint64 endMs = 0;
         // Both required.
-        std::shared_ptr<TrimVideoUseCase> trim;
+        std::shared_ptr<VideoTrimmer> trim;
         std::shared_ptr<DesktopFiles> desktop;
     };
     explicit TrimExportSession(Inputs inputs, QObject* parent = nullptr);

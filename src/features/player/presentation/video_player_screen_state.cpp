@@ -53,11 +53,11 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     requiredPort(m_services.pip, "VideoPlayerScreenState", "PipWindowStarter");
     requiredPort(m_services.desktop, "VideoPlayerScreenState", "DesktopFiles");
     requiredPort(m_services.ffmpeg, "VideoPlayerScreenState", "PlayerFfmpegTools");
+    requiredPort(m_services.trim, "VideoPlayerScreenState", "VideoTrimmer");
     VideoSubtitleController::Inputs subtitles{m_inputs.download, path(), m_services.timers, m_services.playback,
                                               [this](auto command) { run(std::move(command)); }};
     m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
     m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
-    m_trim = std::make_shared<TrimVideoUseCase>(m_services.ffmpeg);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
@@ -682,7 +682,7 @@ void VideoPlayerScreenState::openTrimExport()
 {
     if (!canExportTrim() || m_trimExport || m_disposed)
         return;
-    TrimExportSession::Inputs inputs{m_inputs.download, *m_trimStart, *m_trimEnd, m_trim, m_services.desktop};
+    TrimExportSession::Inputs inputs{m_inputs.download, *m_trimStart, *m_trimEnd, m_services.trim, m_services.desktop};
     m_trimExport = new TrimExportSession(std::move(inputs), this);
     connect(m_trimExport, &TrimExportSession::closed, this, &VideoPlayerScreenState::closeTrimExport);
     Q_EMIT trimExportChanged();

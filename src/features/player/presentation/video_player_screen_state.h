@@ -44,9 +44,10 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     // The brand's display name, which names the screenshots folder.
     QString brandName;
     VideoSubtitleServices subtitles;
-    // The player's own ffmpeg runs: the seek bar's preview frames and the
-    // trim; required.
+    // The player's own ffmpeg runs for the seek bar's preview frames, and
+    // the trim export of the marked range; both required.
     std::shared_ptr<PlayerFfmpegTools> ffmpeg;
+    std::shared_ptr<VideoTrimmer> trim;
     // The floating video and the picture-in-picture window the player is
     // handed to, and the file manager that shows a trimmed clip; all required.
     std::shared_ptr<MiniVideoSurface> miniVideo;
@@ -267,7 +268,6 @@ private:
     std::optional<qint64> m_abB;
     VideoSubtitleController* m_subtitles = nullptr;
     VideoSeekPreview* m_seekPreview = nullptr;
-    std::shared_ptr<TrimVideoUseCase> m_trim;
     TrimExportSession* m_trimExport = nullptr;
     VideoFeedback m_feedback;
     int m_feedbackSequence = 0;

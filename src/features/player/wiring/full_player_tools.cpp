@@ -11,6 +11,7 @@
 #include "features/playback_state/player_state_providers.h"
 #include "features/player/data/player_ffmpeg_tools.h"
 #include "features/player/data/player_screenshot_tool.h"
+#include "features/player/data/player_trim_use_case.h"
 #include "features/player/wiring/subtitle_search_wiring.h"
 
 namespace korvel {
@@ -27,6 +28,7 @@ void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& c
     const auto tool = std::make_shared<PlayerScreenshotTool>(ffmpeg);
     options.playerFfmpeg =
         std::make_shared<PlayerFfmpegTools>(ffmpeg, container.readShared(processWorkAdmissionGateProvider));
+    options.playerTrim = std::make_shared<TrimVideoUseCase>(options.playerFfmpeg);
     options.captureScreenshot = [tool](QString media, qint64 positionMs, QString output) {
         return tool->captureScreenshot(std::move(media), positionMs, std::move(output));
     };
