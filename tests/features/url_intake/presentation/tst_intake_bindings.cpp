@@ -8,6 +8,7 @@
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
+#include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
