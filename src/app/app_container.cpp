@@ -2,7 +2,6 @@
 
 #include "app/app_provider_observer.h"
 #include "app/app_startup_service.h"
-#include "app/in_app_browser_cookies_binding.h"
 #include "core/binaries/tool_providers.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
@@ -85,8 +84,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(subtitlesSkippedReporterOverride());
     for (ProviderOverride& vault : downloadVaultOverrides())
         overrides.push_back(std::move(vault));
-    overrides.push_back(inAppBrowserCookiesOverride());
-    overrides.push_back(cookieSnapshotForUrlOverride());
     const QString toolsFolder = inputs.supportFolder ? *inputs.supportFolder : privateToolsFallbackFolder(*inputs.paths);
     auto clock = inputs.clock;
     auto timers = inputs.timers;

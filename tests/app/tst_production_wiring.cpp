@@ -17,7 +17,7 @@
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/presentation/following_providers.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
-#include "features/library/presentation/library_providers.h"
+#include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
@@ -89,7 +89,7 @@ private Q_SLOTS:
         });
         QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.read(cookieSnapshotForUrlProvider)); });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
-            return bool(c.readShared(libraryRootPrompterProvider));
+            return bool(std::dynamic_pointer_cast<QmlLibraryRootPrompter>(c.readShared(libraryRootPrompterProvider)));
         });
         QTest::newRow("encoder kill switch") << PortCheck([](ProviderContainer& c) {
             return bool(c.read(engineKillSwitchHoldersProvider).gpuEncodeOff);

@@ -1,6 +1,8 @@
 #include "features/downloads/presentation/cookie_lease_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
+#include "core/auth/cookie_snapshot_errors.h"
+#include "core/auth/web_view_cookie_snapshot_service.h"
 #include "core/errors/error_is.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
@@ -8,6 +10,7 @@
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
 #include <QDateTime>
@@ -46,16 +49,30 @@ QCoro::Task<CookieLease> leaseCookiesFor(CookieSnapshotForUrl snapshot, QString 
     co_return CookieLease();
 }
 
+// The web view's cookies for the URL; a copy that overran its time is
+// reported as CookieSnapshotTimedOut.
+QCoro::Task<std::optional<QString>> netscapeOrTimedOut(std::shared_ptr<WebViewCookieSnapshotService> snapshots,
+                                                       QString url) {
+    auto reading = snapshots->netscapeForDownloadUrlOrThrow(std::move(url));
+    const Caught<std::optional<QString>> read = co_await caught(std::move(reading));
+    if (errorIs<WebViewCookieSnapshotTimeoutException>(read.exceptionOrNull()))
+        throw CookieSnapshotTimedOut();
+    co_return read.dataOrThrow();
+}
+
 } // namespace
 
 const Provider<QString> cookieLeaseDirectoryProvider(QStringLiteral("cookieLeaseDirectoryProvider"), [](ProviderRef& ref) {
     return std::make_shared<QString>(cookieFolderUnder(ref.read(pathServiceProvider).applicationSupportDirectory()));
 });
 
-const Provider<CookieSnapshotForUrl> cookieSnapshotForUrlProvider(QStringLiteral("cookieSnapshotForUrlProvider"),
-                                                                  [](ProviderRef&) {
-                                                                      return std::make_shared<CookieSnapshotForUrl>();
-                                                                  });
+const Provider<CookieSnapshotForUrl> cookieSnapshotForUrlProvider(
+    QStringLiteral("cookieSnapshotForUrlProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<WebViewCookieSnapshotService> snapshots =
+            ref.watchShared(webViewCookieSnapshotServiceProvider);
+        return std::make_shared<CookieSnapshotForUrl>(
+            [snapshots](QString url) { return netscapeOrTimedOut(snapshots, std::move(url)); });
+    });
 
 const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider(
     QStringLiteral("cookiesFileForUrlProvider"), [](ProviderRef& ref, const QString& url) {

@@ -19,8 +19,7 @@ class ProviderContainer;
 extern const Provider<QString> cookieLeaseDirectoryProvider;
 
 // The web view's cookies for a download URL as Netscape text, or none;
-// throws CookieSnapshotTimedOut when the copy does not finish in time. The
-// process entry binds the web view's snapshot; unbound, there are none.
+// throws CookieSnapshotTimedOut when the copy does not finish in time.
 using CookieSnapshotForUrl = std::function<QCoro::Task<std::optional<QString>>(QString url)>;
 extern const Provider<CookieSnapshotForUrl> cookieSnapshotForUrlProvider;
 

@@ -12,7 +12,6 @@
 #include "features/library/presentation/library_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
-#include "features/source_execution/presentation/source_execution_providers.h"
 #include "features/url_intake/domain/download_submitter.h"
 
 #include <stdexcept>
@@ -79,9 +78,7 @@ QCoro::Task<void> AppExecutionMedia::recordExtraction(QString url, VideoInfo inf
 }
 
 QCoro::Task<void> AppExecutionNotifications::publishPending() {
-    const std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery =
-        m_container.readShared(sourceExecutionNotificationDeliveryProvider);
-    auto publishing = delivery->publishPending();
+    auto publishing = m_delivery->publishPending();
     co_await std::move(publishing);
 }
 

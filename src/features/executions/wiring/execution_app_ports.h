@@ -11,6 +11,7 @@ class DownloadsNotifier;
 class ExtractionHistoryNotifier;
 class ProviderContainer;
 class SettingsNotifier;
+class SourceExecutionNotificationDeliveryService;
 
 // The downloads state's commands and the settings' parallel downloads; a
 // command answers false once the state is gone.
@@ -47,15 +48,16 @@ private:
     std::weak_ptr<ExtractionHistoryNotifier> m_history;
 };
 
-// The source executions' notification delivery, read when it publishes.
+// The source executions' notification delivery.
 class AppExecutionNotifications final : public ExecutionNotifications {
 public:
-    explicit AppExecutionNotifications(ProviderContainer& container) : m_container(container) {}
+    explicit AppExecutionNotifications(std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery)
+        : m_delivery(std::move(delivery)) {}
 
     QCoro::Task<void> publishPending() override;
 
 private:
-    ProviderContainer& m_container;
+    std::shared_ptr<SourceExecutionNotificationDeliveryService> m_delivery;
 };
 
 // The Library Root the library's settings hold, read afresh each time.

@@ -44,7 +44,8 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.downloads = std::make_shared<AppExecutionDownloads>(container.readShared(downloadsNotifierProvider),
                                                               container.readShared(settingsProvider));
     ports.media = std::make_shared<AppExecutionMedia>(ports.submitter, container.readShared(extractionHistoryProvider));
-    ports.notifications = std::make_shared<AppExecutionNotifications>(container);
+    ports.notifications =
+        std::make_shared<AppExecutionNotifications>(container.readShared(sourceExecutionNotificationDeliveryProvider));
     // The organisation step over the application's database, library and Library Root.
     ports.organization = std::make_shared<ExecutionOrganizer>(
         ports.repository, ports.sourceRepository, container.readShared(libraryRepositoryProvider),

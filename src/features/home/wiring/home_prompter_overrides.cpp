@@ -1,16 +1,11 @@
 #include "features/home/wiring/home_prompter_overrides.h"
 
 #include "core/config/brand_config.h"
-#include "core/ui/app_file_picker_provider.h"
-#include "core/ui/app_snack_bar.h"
-#include "core/ui/main_window_host.h"
-#include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/presentation/download_history_handoff.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
-#include "features/library/presentation/library_providers.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
@@ -36,18 +31,6 @@ std::vector<ProviderOverride> homePrompterOverrides()
             ref.readShared(filterProvider), [&container] { return container.readShared(downloadHistoryControllerProvider); },
             BrandConfig::current().brand());
         return std::make_shared<DownloadHistoryHandoff>([handoff] { return synchronizeDownloadHistoryWith(handoff); });
-    }));
-    // The Library Root questions are asked over the main window.
-    overrides.push_back(libraryRootPrompterProvider.overrideWith([](ProviderRef& ref) {
-        const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-        QmlLibraryRootPrompter::Deps deps;
-        deps.view = [window]() -> QPointer<QObject> { return window->window(); };
-        deps.files = ref.readShared(appFilePickerProvider);
-        deps.showMessage = [window](const QString& text) {
-            if (AppSnackBar* bar = window->snackBar())
-                bar->show(AppSnackBar::Warning, text);
-        };
-        return std::shared_ptr<LibraryRootPrompter>(std::make_shared<QmlLibraryRootPrompter>(std::move(deps)));
     }));
     return overrides;
 }

@@ -7,7 +7,7 @@
 namespace korvel {
 
 // The home flows' questions over the main window: the downloads' prompter
-// (the home screen's own), the history hand-off and the Library Root questions.
+// (the home screen's own) and the history hand-off.
 std::vector<ProviderOverride> homePrompterOverrides();
 
 } // namespace korvel

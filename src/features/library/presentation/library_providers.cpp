@@ -2,7 +2,6 @@
 
 #include "core/database/database_provider.h"
 #include "core/l10n/translation_lookups.h"
-#include "core/logging/app_logger.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/library/data/library_destination_resolver.h"
@@ -10,26 +9,11 @@
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/download_collection_destination_notifier.h"
 #include "features/library/presentation/download_folder_commit.h"
-#include "features/library/presentation/library_root_confirmation.h"
 #include "features/settings/presentation/settings_providers.h"
 
 #include <QDir>
 
 namespace korvel {
-
-namespace {
-
-// Where no window asks: every question is dismissed.
-class DismissingLibraryRootPrompter final : public LibraryRootPrompter, public InertPort {
-public:
-    QCoro::Task<bool> askUseLibraryAfterDownload() override { co_return false; }
-    QCoro::Task<std::optional<LibraryRootAction>> askConfirmRoot(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> pickRootFolder(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<LibraryRootChangeMode>> askChangeMode() override { co_return std::nullopt; }
-    void showMessage(QString text) override { appLogger().warning(QStringLiteral("[Library] ") + text); }
-};
-
-} // namespace
 
 const Provider<QString> libraryRootProvider(QStringLiteral("libraryRootProvider"), [](ProviderRef& ref) {
     return ref.watch(downloadPathProvider);
@@ -68,10 +52,5 @@ const Provider<DownloadFolderCommit> downloadFolderCommitProvider(
             ref.watch(libraryRootProvider), ref.watchShared(libraryDestinationResolverProvider),
             ref.watchShared(downloadCollectionDestinationProvider), ref.watchShared(activePresetProvider));
     });
-
-const Provider<LibraryRootPrompter> libraryRootPrompterProvider(QStringLiteral("libraryRootPrompterProvider"),
-                                                                 [](ProviderRef&) -> std::shared_ptr<LibraryRootPrompter> {
-                                                                     return std::make_shared<DismissingLibraryRootPrompter>();
-                                                                 });
 
 } // namespace korvel

@@ -10,7 +10,6 @@ class DownloadCollectionDestinationNotifier;
 class DownloadFolderCommit;
 class LibraryDestinationResolver;
 class LibraryRepository;
-class LibraryRootPrompter;
 class LibraryRootService;
 
 // The Library Root: the configured download folder.
@@ -22,8 +21,5 @@ extern const Provider<LibraryDestinationResolver> libraryDestinationResolverProv
 extern const Provider<DownloadCollectionDestinationNotifier> downloadCollectionDestinationProvider;
 // The commit of a folder picked on the computer as the download destination.
 extern const Provider<DownloadFolderCommit> downloadFolderCommitProvider;
-// The dialogs of the Library Root confirmation; the window binds its own.
-// Without a window every question is answered as dismissed.
-extern const Provider<LibraryRootPrompter> libraryRootPrompterProvider;
 
 } // namespace korvel

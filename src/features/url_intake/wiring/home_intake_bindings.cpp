@@ -10,6 +10,7 @@
 #include "features/library/presentation/library_download_destination.h"
 #include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
+#include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"

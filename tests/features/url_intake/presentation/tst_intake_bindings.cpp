@@ -8,6 +8,7 @@
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
+#include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/settings/data/settings_backup.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/settings_catalog.h"

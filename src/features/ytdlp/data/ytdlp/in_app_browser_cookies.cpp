@@ -1,6 +1,8 @@
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 
+#include "core/auth/web_view_cookie_snapshot_service.h"
 #include "core/providers/provider_container.h"
+#include "core/services/web_view/web_view_providers.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
 
@@ -31,10 +33,19 @@ QStringList requestUrlsOf(const QString& url, const QString& referer, const Down
 
 } // namespace
 
-const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider(QStringLiteral("inAppBrowserCookiesProvider"),
-                                                                [](ProviderRef&) {
-                                                                    return InAppBrowserCookies{};
-                                                                });
+const Provider<InAppBrowserCookies> inAppBrowserCookiesProvider(
+    QStringLiteral("inAppBrowserCookiesProvider"), [](ProviderRef& ref) {
+        const std::shared_ptr<WebViewCookieSnapshotService> snapshots =
+            ref.watchShared(webViewCookieSnapshotServiceProvider);
+        InAppBrowserCookies cookies;
+        cookies.forDownloadUrl = [snapshots](QString url) {
+            return snapshots->netscapeForDownloadUrl(std::move(url));
+        };
+        cookies.forRequestUrls = [snapshots](QStringList urls, std::optional<QString> checkedOriginHost) {
+            return snapshots->netscapeForRequestUrls(std::move(urls), std::move(checkedOriginHost));
+        };
+        return cookies;
+    });
 
 QCoro::Task<std::optional<QString>> inAppCookieTextFor(QString url, const DownloadRefererHolder& referers,
                                                        InAppBrowserCookies cookies) {

@@ -11,8 +11,8 @@ namespace korvel {
 
 class DownloadRefererHolder;
 
-// The in-app browser's cookies in Netscape cookie-file form. The
-// application, which owns the browser, binds them; unbound, there are none.
+// The in-app browser's cookies in Netscape cookie-file form, read from the
+// web view's cookie store.
 struct InAppBrowserCookies {
     // The cookies of the download URL's site.
     std::function<QCoro::Task<std::optional<QString>>(QString url)> forDownloadUrl;
