@@ -13,6 +13,18 @@
 using namespace korvel;
 using namespace korvel::test;
 
+// The filtered list of a fixture's rows, under a stored filter of its own.
+struct Filtered {
+    explicit Filtered(NotifierFixture& f)
+        : store(makeMemoryStore())
+        , filter(std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(store.store), true))
+        , list(std::shared_ptr<DownloadsNotifier>(f.notifier.get(), [](DownloadsNotifier*) {}), filter, f.progress,
+               {{}, {}, {}, f.clock, {}}) {}
+    MemoryStore store;
+    std::shared_ptr<FilterNotifier> filter;
+    FilteredDownloads list;
+};
+
 class FilteredDownloadsTest : public QObject {
     Q_OBJECT
 
@@ -70,11 +82,9 @@ private Q_SLOTS:
         NotifierFixture f(
             {makeRow(1, DownloadStatus::completed), song, makeRow(3, DownloadStatus::downloading)});
         f.create();
-        auto m = makeMemoryStore();
-        auto filter =
-            std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(m.store), true);
-        std::shared_ptr<DownloadsNotifier> downloads(f.notifier.get(), [](DownloadsNotifier*) {});
-        FilteredDownloads list(downloads, filter, f.progress, {{}, {}, {}, f.clock, {}});
+        Filtered filtered(f);
+        const auto& filter = filtered.filter;
+        FilteredDownloads& list = filtered.list;
         QCOMPARE(list.model()->count(), 3);
         QCOMPARE(list.tabCounts().value(QStringLiteral("audio")).toInt(), 1);
         QCOMPARE(list.availableTabs(),
@@ -107,11 +117,8 @@ private Q_SLOTS:
     void aFinishedRowIsAnnouncedInTheStatusCounts() {
         NotifierFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::pending)});
         f.create();
-        auto m = makeMemoryStore();
-        auto filter =
-            std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(m.store), true);
-        std::shared_ptr<DownloadsNotifier> downloads(f.notifier.get(), [](DownloadsNotifier*) {});
-        FilteredDownloads list(downloads, filter, f.progress, {{}, {}, {}, f.clock, {}});
+        Filtered filtered(f);
+        FilteredDownloads& list = filtered.list;
         QCOMPARE(list.statusCounts().value(DownloadStatus::pending), 1);
         const QVariantMap tabs = list.tabCounts();
         QSignalSpy announced(&list, &FilteredDownloads::countsChanged);
