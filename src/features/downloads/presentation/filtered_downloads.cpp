@@ -32,9 +32,10 @@ void FilteredDownloads::onDownloadsChanged() {
 
 void FilteredDownloads::refresh() {
     m_rows = m_downloads->state().downloads;
+    const QSet<qint64> members =
+        m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
     DownloadFilterContext context;
-    if (m_sources.userPlaylistMemberIds)
-        context.userPlaylistMemberIds = m_sources.userPlaylistMemberIds();
+    context.userPlaylistMemberIds = members;
     context.watchFraction = m_sources.watchFraction;
     context.now = toLocalDateTime(m_sources.clock->now());
     context.tr = m_sources.tr;
@@ -45,8 +46,8 @@ void FilteredDownloads::refresh() {
         m_rows, m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{});
     // A row that finishes leaves the tabs' counts as they were but moves
     // between two status counts, which the filter chips show.
-    const QMap<DownloadStatus, int> statuses = statusCounts();
-    const QMap<VideoPlatform, int> platforms = platformCounts();
+    const QMap<DownloadStatus, int> statuses = statusCountsForTab(m_rows, m_filter->state(), members);
+    const QMap<VideoPlatform, int> platforms = platformCountsForTab(m_rows, m_filter->state().selectedTab, members);
     if (counts != m_counts || statuses != m_statusCounts || platforms != m_platformCounts) {
         m_counts = counts;
         m_statusCounts = statuses;
@@ -69,16 +70,8 @@ QList<int> FilteredDownloads::availableTabs() const {
     return tabs;
 }
 
-QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const {
-    const QSet<qint64> members =
-        m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
-    return platformCountsForTab(m_rows, m_filter->state().selectedTab, members);
-}
+QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const { return m_platformCounts; }
 
-QMap<DownloadStatus, int> FilteredDownloads::statusCounts() const {
-    const QSet<qint64> members =
-        m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
-    return statusCountsForTab(m_rows, m_filter->state(), members);
-}
+QMap<DownloadStatus, int> FilteredDownloads::statusCounts() const { return m_statusCounts; }
 
 } // namespace korvel

@@ -67,7 +67,8 @@ private:
     std::unique_ptr<DownloadListModel> m_model;
     DownloadRecords m_rows; // the list last filtered, shared with the notifier's state
     QMap<FilterTab, int> m_counts;
-    // The counts last announced, so that a change of any of them is.
+    // The counts last announced, counted once a refresh, so that a change
+    // of any of them is announced.
     QMap<DownloadStatus, int> m_statusCounts;
     QMap<VideoPlatform, int> m_platformCounts;
     DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
