@@ -943,7 +943,7 @@ private Q_SLOTS:
         m_display->key(QStringLiteral("t"));
         ROAD_STEP(markAt(QStringLiteral("2"), QStringLiteral("i")));
         ROAD_STEP(markAt(QStringLiteral("4"), QStringLiteral("o")));
-        QTest::qWait(300);
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)), "the marked trim bar never settled");
         saveShot(QStringLiteral("trim-marked"));
 
         // The export button ends the trim bar, above the bottom row of buttons.
@@ -954,15 +954,14 @@ private Q_SLOTS:
         // The dialog sits in the middle of the window: the precise option
         // under the fast one, the export button at the right of its foot.
         const QPoint middle(window.width() / 2, window.height() / 2);
-        m_display->click(m_app->at(middle.x(), middle.y() + preciseOptionOffset));
-        QTest::qWait(300);
+        QVERIFY2(clickAndSettle(middle + QPoint(0, preciseOptionOffset)), "the precise option was not taken");
         m_display->click(m_app->at(middle.x() + exportButtonOffset.x(), middle.y() + exportButtonOffset.y()));
 
         const QFileInfo media(clip);
         const QString output = media.dir().filePath(media.completeBaseName() + QStringLiteral(" (trimmed).mp4"));
         QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(output).size() > 0; }, roadBound(60000)),
                  qPrintable(QStringLiteral("no trimmed copy appeared at ") + output));
-        QTest::qWait(500);
+        QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)), "the window never settled after the export");
         saveShot(QStringLiteral("trim-exported"));
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"),
