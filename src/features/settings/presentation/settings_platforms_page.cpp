@@ -22,14 +22,14 @@ std::optional<BrowserType> detectedChoice(const BrowserCookieImportService& cook
 } // namespace
 
 SettingsPlatformsPage::SettingsPlatformsPage(std::shared_ptr<BrowserCookieImportService> cookies,
-                                             std::function<void()> cookieSourceChanged, ExtractionCachePort cache,
+                                             std::function<void()> cookieSourceChanged, std::shared_ptr<ExtractionCachePort> cache,
                                              QObject* parent)
     : QObject(parent)
     , m_cookies(std::move(cookies))
     , m_cookieSourceChanged(std::move(cookieSourceChanged))
     , m_cache(std::move(cache))
 {
-    if (!m_cookies || !m_cookieSourceChanged || !m_cache.count || !m_cache.clear || !m_cache.formatSize)
+    if (!m_cookies || !m_cookieSourceChanged || !m_cache)
         throw std::invalid_argument("SettingsPlatformsPage needs the cookie source and the extraction cache");
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<> SettingsPlatformsPage::setCookieBrowser(QString name)
     Q_EMIT cookieChoiceChanged();
 }
 
-QString SettingsPlatformsPage::cacheSize() const { return m_cache.formatSize(m_size); }
+QString SettingsPlatformsPage::cacheSize() const { return m_cache->formatSize(m_size); }
 
 void SettingsPlatformsPage::scanCache() { detach(scan(), this); }
 
@@ -79,10 +79,10 @@ void SettingsPlatformsPage::clearCache() { detach(clear(), this); }
 QCoro::Task<> SettingsPlatformsPage::scan()
 {
     const Lifetime life(this);
-    const ExtractionCachePort cache = m_cache;
+    const std::shared_ptr<ExtractionCachePort> cache = m_cache;
     ExtractionCacheCount counted;
     try {
-        auto counting = cache.count();
+        auto counting = cache->count();
         counted = co_await std::move(counting);
     } catch (const std::exception& error) {
         appLogger().warning(u"Could not read the extraction cache: "_s + QString::fromUtf8(error.what()));
@@ -98,10 +98,10 @@ QCoro::Task<> SettingsPlatformsPage::scan()
 QCoro::Task<> SettingsPlatformsPage::clear()
 {
     const Lifetime life(this);
-    const ExtractionCachePort cache = m_cache;
+    const std::shared_ptr<ExtractionCachePort> cache = m_cache;
     bool cleared = true;
     try {
-        auto clearing = cache.clear();
+        auto clearing = cache->clear();
         co_await std::move(clearing);
     } catch (const std::exception& error) {
         appLogger().warning(u"Could not clear the extraction cache: "_s + QString::fromUtf8(error.what()));

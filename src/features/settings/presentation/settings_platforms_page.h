@@ -20,10 +20,12 @@ struct ExtractionCacheCount {
 // The extraction metadata cache as the platforms block sees it; each call
 // runs off the window's thread. The size and the count come from one walk
 // of the folder.
-struct ExtractionCachePort {
-    std::function<QCoro::Task<ExtractionCacheCount>()> count;
-    std::function<QCoro::Task<>()> clear;
-    std::function<QString(qint64 bytes)> formatSize;
+class ExtractionCachePort {
+public:
+    virtual ~ExtractionCachePort() = default;
+    virtual QCoro::Task<ExtractionCacheCount> count() = 0;
+    virtual QCoro::Task<> clear() = 0;
+    virtual QString formatSize(qint64 bytes) const = 0;
 };
 
 // The platforms block of the advanced page: the browser whose cookies the
@@ -40,7 +42,7 @@ class SettingsPlatformsPage final : public QObject {
 public:
     // `cookieSourceChanged` tells the consumers of the cookie source to read it again.
     SettingsPlatformsPage(std::shared_ptr<BrowserCookieImportService> cookies,
-                          std::function<void()> cookieSourceChanged, ExtractionCachePort cache,
+                          std::function<void()> cookieSourceChanged, std::shared_ptr<ExtractionCachePort> cache,
                           QObject* parent = nullptr);
 
     // "None" first, then each browser found now, as {value, label}.
@@ -68,7 +70,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<BrowserCookieImportService> m_cookies;
     std::function<void()> m_cookieSourceChanged;
-    ExtractionCachePort m_cache;
+    std::shared_ptr<ExtractionCachePort> m_cache;
     qint64 m_size = 0;
     int m_entries = 0;
     int m_cookieRevision = 0;

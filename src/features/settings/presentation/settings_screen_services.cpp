@@ -38,7 +38,7 @@ SettingsScreenServices::SettingsScreenServices(std::shared_ptr<SettingsNotifier>
         !m_pages.popupBlock || !m_pages.mediaSniffing || !m_pages.httpsEnforcement || !m_pages.browserHistory || !m_pages.browserBookmarks || !m_pages.qualityFallback || !m_pages.sharing || !m_pages.clock)
         throw std::invalid_argument("SettingsScreenServices needs every value its pages show");
     const SettingsAdvancedSources& advanced = m_pages.advanced;
-    if (!advanced.cookies || !advanced.cookieSourceChanged || !advanced.cache.count ||
+    if (!advanced.cookies || !advanced.cookieSourceChanged || !advanced.cache ||
         !advanced.data.preferences || !advanced.about.checkForUpdates)
         throw std::invalid_argument("SettingsScreenServices needs what the advanced and About pages work with");
 }

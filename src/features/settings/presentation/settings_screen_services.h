@@ -36,7 +36,7 @@ struct SettingsAdvancedSources {
     std::shared_ptr<BrowserCookieImportService> cookies;
     // Tells the consumers of the cookie source to read it again.
     std::function<void()> cookieSourceChanged;
-    ExtractionCachePort cache;
+    std::shared_ptr<ExtractionCachePort> cache;
     SettingsDataPorts data;
     SettingsAboutPorts about;
 };

@@ -28,12 +28,27 @@ QCoro::Task<std::optional<QString>> pickOneBackup(std::shared_ptr<AppFilePicker>
     co_return picked->front().path;
 }
 
-QCoro::Task<ExtractionCacheCount> countCache(std::shared_ptr<ExtractionCacheService> cache)
-{
-    auto counting = cache->getSummary();
-    const ExtractionCacheService::Summary summary = co_await std::move(counting);
-    co_return ExtractionCacheCount{summary.bytes, summary.entries};
-}
+// The platforms block's view of the extraction cache: the service's one walk
+// and its clear.
+class ServiceExtractionCache final : public ExtractionCachePort {
+public:
+    explicit ServiceExtractionCache(std::shared_ptr<ExtractionCacheService> cache)
+        : m_cache(std::move(cache))
+    {
+    }
+    QCoro::Task<ExtractionCacheCount> count() override
+    {
+        const std::shared_ptr<ExtractionCacheService> cache = m_cache;
+        auto counting = cache->getSummary();
+        const ExtractionCacheService::Summary summary = co_await std::move(counting);
+        co_return ExtractionCacheCount{summary.bytes, summary.entries};
+    }
+    QCoro::Task<> clear() override { return m_cache->clear(); }
+    QString formatSize(qint64 bytes) const override { return ExtractionCacheService::formatSize(bytes); }
+
+private:
+    std::shared_ptr<ExtractionCacheService> m_cache;
+};
 } // namespace
 
 SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, const SettingsPageSources& pages,
@@ -46,10 +61,7 @@ SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, co
     sources.cookies = container.readShared(browserCookieImportServiceProvider);
     sources.cookieSourceChanged = [shared] { shared->invalidate(browserCookieImportServiceProvider); };
 
-    const std::shared_ptr<ExtractionCacheService> cache = container.readShared(extractionCacheServiceProvider);
-    sources.cache.count = [cache] { return countCache(cache); };
-    sources.cache.clear = [cache] { return cache->clear(); };
-    sources.cache.formatSize = &ExtractionCacheService::formatSize;
+    sources.cache = std::make_shared<ServiceExtractionCache>(container.readShared(extractionCacheServiceProvider));
 
     const std::shared_ptr<AppFilePicker> files = container.readShared(appFilePickerProvider);
     sources.data.preferences = container.readShared(sharedPreferencesProvider);

@@ -53,18 +53,28 @@ private:
     }
 };
 
+// The platforms block's cache, on the real service in the test's folder.
+class TestExtractionCache final : public ExtractionCachePort {
+public:
+    explicit TestExtractionCache(std::shared_ptr<ExtractionCacheService> cache) : m_cache(std::move(cache)) {}
+    QCoro::Task<ExtractionCacheCount> count() override {
+        const std::shared_ptr<ExtractionCacheService> cache = m_cache;
+        auto counting = cache->getSummary();
+        const ExtractionCacheService::Summary summary = co_await std::move(counting);
+        co_return ExtractionCacheCount{summary.bytes, summary.entries};
+    }
+    QCoro::Task<> clear() override { return m_cache->clear(); }
+    QString formatSize(qint64 bytes) const override { return ExtractionCacheService::formatSize(bytes); }
+
+private:
+    std::shared_ptr<ExtractionCacheService> m_cache;
+};
+
 // A loaded settings notifier over a memory store, the section request,
 // manual timers, the other features' values over the same store and a
 // folder picker that answers what the test says: what the settings screen
 // takes from the container.
 // The screenshots' language: KORVEL_SHOT_LOCALE (ar for the right-to-left set), else English.
-// The cache's one walk, as the platforms block asks for it.
-inline QCoro::Task<ExtractionCacheCount> countCache(std::shared_ptr<ExtractionCacheService> cache) {
-    auto counting = cache->getSummary();
-    const ExtractionCacheService::Summary summary = co_await std::move(counting);
-    co_return ExtractionCacheCount{summary.bytes, summary.entries};
-}
-
 inline QString shotLocale()
 {
     return qEnvironmentVariable("KORVEL_SHOT_LOCALE", QStringLiteral("en_US"));
@@ -171,9 +181,7 @@ struct SettingsScreenFixture {
         const auto cache = std::make_shared<ExtractionCacheService>(cacheFolder, ExtractionCacheService::defaultMaxAge,
                                                                     ExtractionCacheService::defaultMaxSizeBytes,
                                                                     timers->clock(), RuntimeLog());
-        advanced.cache = {.count = [cache] { return countCache(cache); },
-                          .clear = [cache] { return cache->clear(); },
-                          .formatSize = &ExtractionCacheService::formatSize};
+        advanced.cache = std::make_shared<TestExtractionCache>(cache);
         advanced.data.preferences = shared;
         advanced.data.hardwareDecode = pages.hardwareDecode;
         advanced.data.qualityFallback = pages.qualityFallback;
