@@ -64,12 +64,15 @@ QImage fromXwd(const QByteArray& dump) {
 
 VirtualDisplay::VirtualDisplay() {
     // The server picks a free display and writes its number on standard output.
+    // It never resets: by default it resets when its last client leaves, and
+    // drops unanswered whoever connects meanwhile, as an app started right
+    // after the last one ended does.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     endWithTheTest(m_server);
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_server.waitForStarted()) {
         m_failure = QStringLiteral("Xvfb could not start (scripts/install-deps installs it)");
         return;
