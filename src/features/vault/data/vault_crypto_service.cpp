@@ -4,6 +4,7 @@
 #include "core/utils/files/file_system_exception.h"
 #include "core/utils/files/worker.h"
 #include "core/utils/json_fields.h"
+#include "features/vault/data/vault_background_digest.h"
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_sealer.h"
 
@@ -282,24 +283,34 @@ VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destin
     // empty file is one empty final chunk.
     const qint64 size = qint64(status.st_size);
     const quint64 chunks = size == 0 ? 1 : quint64((size + kChunkSize - 1) / kChunkSize);
-    crypto::Sha256 digest;
+    const auto chunkSize = [&](quint64 index) {
+        return index + 1 == chunks ? qsizetype(size - qint64(index) * kChunkSize) : qsizetype(kChunkSize);
+    };
+    // Two chunks of plain text: while one is digested on the digest's own
+    // thread, it is sealed and written here and the next is read into the
+    // other. Made before the digest, so they outlive its thread.
+    const qsizetype largest = chunkSize(0);
+    QByteArray plain[2] = {QByteArray(largest, Qt::Uninitialized),
+                           QByteArray(chunks > 1 ? largest : 0, Qt::Uninitialized)};
+    VaultBackgroundDigest digest;
     VaultSealer sealer(key);
     VaultEncryptResult result;
     writeVaultBytes(out.fd, destination, vaultBytes(header), header.size());
-    // A slice, with room before it for a record's frame word and after it for its tag.
+    // A sealed slice, with room before it for a record's frame word and after it for its tag.
     QByteArray buffer(4 + kVaultSliceBytes + kVaultTagBytes, Qt::Uninitialized);
     auto* const slice = reinterpret_cast<uchar*>(buffer.data()) + 4;
+    readVaultSlice(in.fd, source, reinterpret_cast<uchar*>(plain[0].data()), chunkSize(0));
     for (quint64 index = 0; index < chunks; ++index) {
         const bool final = index + 1 == chunks;
-        const qsizetype plainSize = final ? qsizetype(size - qint64(index) * kChunkSize) : kChunkSize;
+        const qsizetype plainSize = chunkSize(index);
+        const auto* const chunk = reinterpret_cast<const uchar*>(plain[index % 2].constData());
+        digest.start(chunk, size_t(plainSize));
         sealer.begin(chunkNonce(index, final), header);
         putLe32(slice - 4, frameWord(quint32(plainSize + kVaultTagBytes), final));
         qsizetype done = 0;
         do {
             const qsizetype length = std::min(kVaultSliceBytes, plainSize - done);
-            readVaultSlice(in.fd, source, slice, length);
-            digest.update(slice, size_t(length));
-            sealer.update(slice, length, slice);
+            sealer.update(chunk + done, length, slice);
             done += length;
             const bool first = done == length;
             const bool last = done == plainSize;
@@ -308,6 +319,10 @@ VaultEncryptResult SoftwareVaultCryptoService::encryptFile(const QString& destin
             writeVaultBytes(out.fd, destination, first ? slice - 4 : slice,
                             (first ? 4 : 0) + length + (last ? kVaultTagBytes : 0));
         } while (done < plainSize);
+        // The other chunk's digest ended before this one's started.
+        if (!final)
+            readVaultSlice(in.fd, source, reinterpret_cast<uchar*>(plain[(index + 1) % 2].data()),
+                           chunkSize(index + 1));
     }
     // A file that grew while it was read would lose its tail.
     uchar extra = 0;
