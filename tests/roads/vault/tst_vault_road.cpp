@@ -356,6 +356,11 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return backupTaken(); }, roadBound(15000)),
                  qPrintable(QStringLiteral("the backup was not taken: ") +
                             QString::fromUtf8(QJsonDocument(storedValues()).toJson(QJsonDocument::Compact))));
+        // The header shows and edits the imported preset (its quality reads
+        // Best where the old one read 1080p), not the one it was made with.
+        QVERIFY2(waitForLogLine(QRegularExpression(QStringLiteral("preset controls follow the rebuilt active preset ") +
+                                                   kPresetId + QStringLiteral("\\b"))),
+                 qPrintable(m_app->logTail()));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         saveShot(QStringLiteral("vault-imported"));
         const QString first = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
