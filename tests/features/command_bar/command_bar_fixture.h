@@ -4,6 +4,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
 #include "core/l10n/translation_service.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
 #include "core/utils/async/copied.h"
 #include "fake_intake.h"
 #include "features/command_bar/domain/command_bar_intake.h"
@@ -12,6 +14,7 @@
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "support/manual_clock.h"
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
@@ -70,15 +73,16 @@ public:
     }
 };
 
-// The English texts, settings over a memory store, the active preset and
-// the edit service whose folder chooser and write check the test answers.
+// The English texts, settings over a memory store, the active preset of a
+// container over that store, and the edit service whose folder chooser and
+// write check the test answers.
 struct CommandBarFixture {
     QTemporaryDir downloads;
     DatasourceFixture data;
     KorvelBrand brand;
     std::shared_ptr<SettingsRepositoryImpl> repository;
     std::shared_ptr<SettingsNotifier> settings;
-    std::shared_ptr<ActivePresetController> presets;
+    std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(clock);
     std::shared_ptr<FakeIntake> intake = std::make_shared<FakeIntake>();
@@ -100,7 +104,8 @@ struct CommandBarFixture {
                                                       [](const std::optional<QString>&) {});
         QFuture<void> loaded = settings->initialized();
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
-        presets = ActivePresetController::restore(data.memory.store, {});
+        container = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithShared(data.memory.store)});
         PresetEditService::Hooks hooks;
         hooks.chooseFolder = [this](std::optional<QString> wanted, QPointer<QObject>) {
             wantedFolders << wanted;
@@ -109,8 +114,12 @@ struct CommandBarFixture {
         hooks.canWrite = [this](QString) { return answerWritable(); };
         hooks.showError = [this](const QString& message) { errors << message; };
         hooks.ffmpegAvailable = [] { return std::optional<bool>(true); };
-        edits = std::make_shared<PresetEditService>(presets, settings, std::move(hooks));
+        edits = std::make_shared<PresetEditService>(CurrentValue(*container, activePresetProvider), settings,
+                                                    std::move(hooks));
     }
+
+    // The active preset controller in place now.
+    std::shared_ptr<ActivePresetController> presets() const { return container->readShared(activePresetProvider); }
 
     // While set, the folder chooser waits until the promise finishes.
     std::optional<QPromise<void>> holdChooser;

@@ -52,9 +52,9 @@ class AutomationRowBrandsTest : public QObject {
     {
         const QString clips = QDir(m_fx->downloads.path()).filePath(QStringLiteral("Clips"));
         QDir().mkpath(clips);
-        FormatPresetExtended config = m_fx->presets->state().currentConfig;
+        FormatPresetExtended config = m_fx->presets()->state().currentConfig;
         config.saveLocation = clips;
-        waitTask(m_fx->presets->updateConfig(config));
+        waitTask(m_fx->presets()->updateConfig(config));
     }
 
 private Q_SLOTS:

@@ -155,7 +155,7 @@ private Q_SLOTS:
     void editsApplyToTheCopyOnly()
     {
         CommandBarFixture fx;
-        const FormatPresetExtended appBefore = fx.presets->state().currentConfig;
+        const FormatPresetExtended appBefore = fx.presets()->state().currentConfig;
         auto view = makeView(kOptionsHost, {{QStringLiteral("dark"), false}}, QSize(900, 700));
         QVERIFY(view);
         FormatPresetExtended start = batchVideoPreset(QStringLiteral("mp4"), 2160);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(result->audioOnly);
         QCOMPARE(result->audioBitrate, std::optional(256));
         QCOMPARE(result->id, QStringLiteral("batch"));
-        QVERIFY(fx.presets->state().currentConfig.toJson() == appBefore.toJson());
+        QVERIFY(fx.presets()->state().currentConfig.toJson() == appBefore.toJson());
         QVERIFY(!fx.storedConfigJson().has_value());
     }
 

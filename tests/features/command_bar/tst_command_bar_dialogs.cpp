@@ -11,6 +11,7 @@
 #include "features/command_bar/presentation/option_picker_model.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
 #include "features/command_bar/presentation/rename_pattern_dialog.h"
+#include "features/settings/domain/settings_catalog.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
@@ -57,7 +58,21 @@ class CommandBarDialogsTest : public QObject {
 
     std::unique_ptr<CommandBarFixture> m_fx;
 
-    const FormatPresetExtended& current() const { return m_fx->presets->state().currentConfig; }
+    const FormatPresetExtended& current() const { return m_fx->presets()->state().currentConfig; }
+
+    // What a settings import does: a backup's one preset stored and made
+    // active, the working copy gone, the presets read again as one change.
+    void importAPreset()
+    {
+        PreferenceStore& store = m_fx->data.store();
+        QVERIFY(waitTask(store.setString(
+            Settings::formatPresets,
+            QStringLiteral(R"([{"id":"clips","name":"Clips","containerFormat":"mkv","maxResolution":720,)"
+                           R"("saveLocation":"/media/Clips","schemaVersion":4}])"))));
+        QVERIFY(waitTask(store.setString(Settings::activePresetId, QStringLiteral("clips"))));
+        QVERIFY(waitTask(store.remove(Settings::currentConfig)));
+        rereadImportedPresets(*m_fx->container);
+    }
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<CommandBarFixture>(); }
@@ -148,7 +163,7 @@ private Q_SLOTS:
         auto view = host();
         QVERIFY(view);
         const FormatPresetExtended opening = current();
-        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, true,
+        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets(), m_fx->settings, true,
                                                  noFolder(), std::nullopt);
         QObject* dialog = openedDialog(*view, QStringLiteral("advanced-download-defaults-dialog"));
         QVERIFY(dialog);
@@ -181,7 +196,7 @@ private Q_SLOTS:
         const AdvancedDefaultsModel::FolderPick pick = [](std::optional<QString>) {
             return answer(std::optional<QString>(QStringLiteral("/picked")));
         };
-        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets, m_fx->settings, false, pick, start);
+        auto shown = AdvancedDefaultsModel::show(view->rootObject(), m_fx->presets(), m_fx->settings, false, pick, start);
         QObject* dialog = openedDialog(*view, QStringLiteral("advanced-download-defaults-dialog"));
         QVERIFY(dialog);
         QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-narrow-scroll")));
@@ -373,11 +388,11 @@ private Q_SLOTS:
         FormatPresetExtended config = current();
         config.saveLocation = QStringLiteral("/wanted");
         config.saveToVault = vault;
-        waitTask(m_fx->presets->updateConfig(config));
+        waitTask(m_fx->presets()->updateConfig(config));
         m_fx->nextFolder = chosen == QLatin1String("=wanted") ? QStringLiteral("/wanted") : chosen;
         m_fx->writable = writable;
         QObject owner;
-        QSignalSpy writes(m_fx->presets.get(), &StateNotifierBase::stateChanged);
+        QSignalSpy writes(m_fx->presets().get(), &StateNotifierBase::stateChanged);
         if (switchPreset) {
             m_fx->holdChooser.emplace();
             m_fx->holdChooser->start();
@@ -386,7 +401,7 @@ private Q_SLOTS:
         if (switchPreset) {
             FormatPresetExtended other = config;
             other.saveLocation = QStringLiteral("/elsewhere");
-            waitTask(m_fx->presets->updateConfig(other));
+            waitTask(m_fx->presets()->updateConfig(other));
             m_fx->holdChooser->finish();
         }
         waitTask(std::move(edit));
@@ -420,13 +435,13 @@ private Q_SLOTS:
     {
         auto view = host();
         QVERIFY(view);
-        waitTask(m_fx->presets->setManualMode(true));
+        waitTask(m_fx->presets()->setManualMode(true));
         auto edit = m_fx->edits->editQuality(view->rootObject(), current());
         QObject* dialog = openedDialog(*view, QStringLiteral("preset-quality-picker"));
         QVERIFY(dialog);
         dialog->property("model").value<OptionPickerModel*>()->choose(4); // 1080
         waitTask(std::move(edit));
-        QVERIFY(!m_fx->presets->state().useManualMode);
+        QVERIFY(!m_fx->presets()->state().useManualMode);
         QCOMPARE(current().maxResolution, 1080);
     }
 
@@ -435,7 +450,7 @@ private Q_SLOTS:
         SwitchableExists folders;
         FormatPresetExtended config = current();
         config.saveLocation = QStringLiteral("/gone");
-        waitTask(m_fx->presets->updateConfig(config));
+        waitTask(m_fx->presets()->updateConfig(config));
         AutomationRowModel row(m_fx->edits, m_fx->timers, folders.probe(), Brand::korvel);
         QTRY_VERIFY(row.locationMissing());
         const int afterFirst = folders.asked;
@@ -449,7 +464,7 @@ private Q_SLOTS:
         QCOMPARE(folders.asked, afterFound); // the recheck timer stopped
 
         config.saveLocation = QStringLiteral("   ");
-        waitTask(m_fx->presets->updateConfig(config));
+        waitTask(m_fx->presets()->updateConfig(config));
         QVERIFY(!row.locationMissing());
         QCOMPARE(folders.asked, afterFound);
     }
@@ -467,8 +482,56 @@ private Q_SLOTS:
         row.pressAdvanced(nullptr, QStringLiteral(" https://www.tiktok.com/@a/video/1 "));
         QCOMPARE(tiktok.size(), 1);
         row.setAutoDownload(false);
-        QTRY_VERIFY(m_fx->presets->state().useManualMode);
+        QTRY_VERIFY(m_fx->presets()->state().useManualMode);
         QVERIFY(!row.autoDownload());
+    }
+
+    // The chip and the row show the imported preset and edit it, not the
+    // controller they were made with; that one tells them nothing more.
+    void theHeaderFollowsARebuiltController()
+    {
+        PresetChipModel chip(m_fx->edits);
+        AutomationRowModel row(m_fx->edits, m_fx->timers, folderExistsOnWorker, Brand::korvel);
+        const std::shared_ptr<ActivePresetController> before = m_fx->presets();
+        QCOMPARE(chip.chipValue(), QStringLiteral("Windows · 1080p"));
+        QSignalSpy chipChanges(&chip, &PresetChipModel::changed);
+        QSignalSpy rowChanges(&row, &AutomationRowModel::changed);
+        importAPreset();
+        QTRY_VERIFY(chipChanges.size() > 0 && rowChanges.size() > 0);
+        QCOMPARE(chip.chipValue(), QStringLiteral("MKV · 720p"));
+        QCOMPARE(chip.saveLocationValue(), QStringLiteral("Clips"));
+        QCOMPARE(row.locationLabel(), QStringLiteral("Clips"));
+        QCOMPARE(row.quality().value, QStringLiteral("720"));
+
+        chipChanges.clear();
+        waitTask(before->setManualMode(true));
+        QCoreApplication::processEvents();
+        QCOMPARE(chipChanges.size(), 0);
+        row.chooseQuality(QStringLiteral("480"));
+        QTRY_COMPARE(current().maxResolution, 480);
+        QCOMPARE(chipChanges.size(), 1);
+        chip.setType(true);
+        QTRY_VERIFY(current().audioOnly);
+        QCOMPARE(m_fx->presets()->state().activePresetId, QStringLiteral("clips"));
+        QCOMPARE(before->state().currentConfig.maxResolution, 1080);
+        QVERIFY(!before->state().currentConfig.audioOnly);
+    }
+
+    // A quality picked while an import replaced the configuration it was
+    // picked for is written nowhere.
+    void anEditOpenAcrossARebuildIsDropped()
+    {
+        auto view = host();
+        QVERIFY(view);
+        const std::shared_ptr<ActivePresetController> before = m_fx->presets();
+        auto edit = m_fx->edits->editQuality(view->rootObject(), current());
+        QObject* dialog = openedDialog(*view, QStringLiteral("preset-quality-picker"));
+        QVERIFY(dialog);
+        importAPreset();
+        dialog->property("model").value<OptionPickerModel*>()->choose(2); // 480
+        waitTask(std::move(edit));
+        QCOMPARE(current().maxResolution, 720);
+        QCOMPARE(before->state().currentConfig.maxResolution, 1080);
     }
 
     void presetChipAndPopover_data()

@@ -79,13 +79,13 @@ class LibraryDestinationTest : public QObject {
 private:
     std::unique_ptr<CommandBarFixture> m_fx;
 
-    FormatPresetExtended current() const { return m_fx->presets->state().currentConfig; }
+    FormatPresetExtended current() const { return m_fx->presets()->state().currentConfig; }
     void setOwnFolder(std::optional<QString> folder)
     {
         FormatPresetExtended config = current();
         config.saveLocation = std::move(folder);
         config.saveToVault = folder.has_value();
-        waitTask(m_fx->presets->updateConfig(config));
+        waitTask(m_fx->presets()->updateConfig(config));
     }
 
 private Q_SLOTS:

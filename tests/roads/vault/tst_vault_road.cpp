@@ -350,13 +350,29 @@ private Q_SLOTS:
     void importSetUpDownloadLockAndUnlock() {
         ROAD_STEP(useSeasonedHome());
         ROAD_STEP(writeBackup());
-        ROAD_STEP(startApp());
+        // The app's own notes go to its output, where the header's is read.
+        QProcessEnvironment verbose;
+        verbose.insert(QStringLiteral("KORVEL_LOG_VERBOSE"), QStringLiteral("1"));
+        ROAD_STEP(startApp({}, verbose));
         ROAD_STEP(waitForHomeScreen());
         ROAD_STEP(importBackup());
         QVERIFY2(QTest::qWaitFor([&] { return backupTaken(); }, roadBound(15000)),
                  qPrintable(QStringLiteral("the backup was not taken: ") +
                             QString::fromUtf8(QJsonDocument(storedValues()).toJson(QJsonDocument::Compact))));
-        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        // The header shows and edits the imported preset (its quality reads
+        // Best where the old one read 1080p), not the one it was made with.
+        const QString followed = QStringLiteral("preset controls follow the rebuilt active preset ") + kPresetId;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QFile output(roadLog());
+                         return output.open(QIODevice::ReadOnly) && output.readAll().contains(followed.toUtf8());
+                     },
+                     roadBound(15000)),
+                 qPrintable(m_app->logTail()));
+        const QImage imported = windowPicture();
+        m_display->key(QStringLiteral("ctrl+n"));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture() != imported && screenSettled(); }, roadBound(15000)),
+                 "Ctrl+N brought no home screen");
         saveShot(QStringLiteral("vault-imported"));
         const QString first = m_server.baseUrl() + QStringLiteral("/held/clip.mp4");
         ROAD_STEP(startIntoVault(first));

@@ -44,7 +44,7 @@ AutomationRowModel::AutomationRowModel(std::shared_ptr<PresetEditService> edits,
         scheduleSaveLocationCheck();
         Q_EMIT changed();
     };
-    connect(&m_edits->controller(), &StateNotifierBase::stateChanged, this, rebuild);
+    connect(m_edits.get(), &PresetEditService::presetChanged, this, rebuild);
     connect(&m_edits->settings(), &StateNotifierBase::stateChanged, this, rebuild);
     scheduleSaveLocationCheck();
 }
@@ -53,7 +53,7 @@ AutomationRowModel::~AutomationRowModel() = default;
 
 bool AutomationRowModel::autoDownload() const
 {
-    return !m_edits->controller().state().useManualMode;
+    return !m_edits->controller()->state().useManualMode;
 }
 
 QString AutomationRowModel::switchLabel() const
@@ -154,7 +154,7 @@ AutomationRowCaptions AutomationRowModel::captions() const
 
 OptionSelect AutomationRowModel::media() const
 {
-    const bool audio = m_edits->controller().state().currentConfig.audioOnly;
+    const bool audio = m_edits->controller()->state().currentConfig.audioOnly;
     const QString video = appText(QStringLiteral("configDialog.video"));
     const QString audioText = appText(QStringLiteral("configDialog.audio"));
     return valueList(audio ? QStringLiteral("audio") : QStringLiteral("video"), audio ? audioText : video,
@@ -164,7 +164,7 @@ OptionSelect AutomationRowModel::media() const
 OptionSelect AutomationRowModel::format() const
 {
     const Translate tr = appTranslate();
-    const auto& config = m_edits->controller().state().currentConfig;
+    const auto& config = m_edits->controller()->state().currentConfig;
     QVariantList options;
     for (const QString& value : P::formatValues(config))
         options.append(entry(value, P::formatLabel(value, tr)));
@@ -175,7 +175,7 @@ OptionSelect AutomationRowModel::format() const
 OptionSelect AutomationRowModel::quality() const
 {
     const Translate tr = appTranslate();
-    const auto& config = m_edits->controller().state().currentConfig;
+    const auto& config = m_edits->controller()->state().currentConfig;
     QVariantList options;
     if (config.audioOnly) {
         const AudioQualityChoice current = config.audioQualityChoice();
@@ -190,13 +190,13 @@ OptionSelect AutomationRowModel::quality() const
 
 QString AutomationRowModel::effectiveSaveLocation() const
 {
-    const auto& config = m_edits->controller().state().currentConfig;
+    const auto& config = m_edits->controller()->state().currentConfig;
     return config.saveLocation.value_or(m_edits->settings().state().downloadPath);
 }
 
 QString AutomationRowModel::locationLabel() const
 {
-    if (m_library && !m_edits->controller().state().currentConfig.saveLocation)
+    if (m_library && !m_edits->controller()->state().currentConfig.saveLocation)
         return m_library->label();
     return PresetDisplay::popoverSaveLocation(effectiveSaveLocation());
 }
@@ -209,39 +209,39 @@ void AutomationRowModel::setLibraryDestination(std::optional<HeaderLibraryDestin
 
 void AutomationRowModel::setAutoDownload(bool on)
 {
-    detach(m_edits->controller().setManualMode(!on), this);
+    detach(m_edits->controller()->setManualMode(!on), this);
 }
 
 void AutomationRowModel::chooseMedia(const QString& value)
 {
     const bool audio = value == QLatin1String("audio");
-    if (value.isEmpty() || audio == m_edits->controller().state().currentConfig.audioOnly)
+    if (value.isEmpty() || audio == m_edits->controller()->state().currentConfig.audioOnly)
         return;
-    detach(m_edits->controller().setMediaType(audio), this);
+    detach(m_edits->controller()->setMediaType(audio), this);
 }
 
 void AutomationRowModel::chooseFormat(const QString& value)
 {
-    auto& controller = m_edits->controller();
-    if (value.isEmpty() || value == P::formatChoice(controller.state().currentConfig))
+    const std::shared_ptr<ActivePresetController> controller = m_edits->controller();
+    if (value.isEmpty() || value == P::formatChoice(controller->state().currentConfig))
         return;
     if (value.startsWith(P::kPlatformPrefix)) {
         if (const auto target = playbackTargetFromFormatChoice(value))
-            detach(controller.setPlaybackTarget(*target), this);
+            detach(controller->setPlaybackTarget(*target), this);
         return;
     }
-    detach(controller.setContainerFormat(value), this);
+    detach(controller->setContainerFormat(value), this);
 }
 
 void AutomationRowModel::chooseQuality(const QString& value)
 {
-    auto& controller = m_edits->controller();
-    FormatPresetExtended config = controller.state().currentConfig;
+    const std::shared_ptr<ActivePresetController> controller = m_edits->controller();
+    FormatPresetExtended config = controller->state().currentConfig;
     if (config.audioOnly) {
         const auto choice = P::audioChoiceFromKey(value);
         if (!choice || *choice == config.audioQualityChoice())
             return;
-        detach(controller.updateConfig(config.copyWithAudioQuality(*choice)), this);
+        detach(controller->updateConfig(config.copyWithAudioQuality(*choice)), this);
         return;
     }
     bool ok = false;
@@ -249,7 +249,7 @@ void AutomationRowModel::chooseQuality(const QString& value)
     if (!ok || height == config.maxResolution)
         return;
     config.maxResolution = height;
-    detach(controller.updateConfig(config), this);
+    detach(controller->updateConfig(config), this);
 }
 
 void AutomationRowModel::pressLocation(QObject* view, const QRectF& anchor)
@@ -266,7 +266,7 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
     QPointer<AutomationRowModel> self(this);
     const HeaderLibraryDestination library = *m_library;
     const std::shared_ptr<PresetEditService> edits = m_edits;
-    const std::optional<QString> ownFolder = edits->controller().state().currentConfig.saveLocation;
+    const std::optional<QString> ownFolder = edits->controller()->state().currentConfig.saveLocation;
     const std::optional<QString> collectionId = ownFolder ? std::nullopt : library.collectionId();
     auto choosing = library.choose(view, ownFolder.has_value(), collectionId, anchor);
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
@@ -277,7 +277,7 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
         if (choice->type == LibraryDestinationChoiceType::computerFolder) {
             auto editing = edits->editActiveDownloadLocation(view);
             co_await std::move(editing);
-            const std::optional<QString> now = edits->controller().state().currentConfig.saveLocation;
+            const std::optional<QString> now = edits->controller()->state().currentConfig.saveLocation;
             if (self && now && now != ownFolder) {
                 auto committing = library.commit(std::nullopt);
                 co_await std::move(committing);
@@ -297,11 +297,11 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
 
 QCoro::Task<> AutomationRowModel::clearConfigurationFolder()
 {
-    ActivePresetController& controller = m_edits->controller();
-    FormatPresetExtended config = controller.state().currentConfig;
+    const std::shared_ptr<ActivePresetController> controller = m_edits->controller();
+    FormatPresetExtended config = controller->state().currentConfig;
     config.saveLocation.reset();
     config.saveToVault = false;
-    return controller.updateConfig(std::move(config));
+    return controller->updateConfig(std::move(config));
 }
 
 void AutomationRowModel::pressAdvanced(QObject* view, const QString& urlText)

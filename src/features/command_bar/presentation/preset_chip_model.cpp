@@ -13,13 +13,13 @@ namespace korvel {
 PresetChipModel::PresetChipModel(std::shared_ptr<PresetEditService> edits, QObject* parent)
     : QObject(parent), m_edits(std::move(edits))
 {
-    connect(&m_edits->controller(), &StateNotifierBase::stateChanged, this, &PresetChipModel::changed);
+    connect(m_edits.get(), &PresetEditService::presetChanged, this, &PresetChipModel::changed);
     connect(&m_edits->settings(), &StateNotifierBase::stateChanged, this, &PresetChipModel::changed);
 }
 
 QString PresetChipModel::chipValue() const
 {
-    const auto& state = m_edits->controller().state();
+    const auto& state = m_edits->controller()->state();
     if (state.useManualMode)
         return appText(QStringLiteral("home.preset.manualModeShort"));
     return PresetDisplay::chipLabel(state.currentConfig, appText(QStringLiteral("home.advancedDefaults.automatic")),
@@ -29,19 +29,19 @@ QString PresetChipModel::chipValue() const
 
 bool PresetChipModel::audioOnly() const
 {
-    return m_edits->controller().state().currentConfig.audioOnly;
+    return m_edits->controller()->state().currentConfig.audioOnly;
 }
 
 QString PresetChipModel::formatValue() const
 {
-    return PresetDisplay::popoverFormat(m_edits->controller().state().currentConfig,
+    return PresetDisplay::popoverFormat(m_edits->controller()->state().currentConfig,
                                         PresetDisplayDefaults::fromSettings(m_edits->settings().state()),
                                         appText(QStringLiteral("home.preset.formatAuto")));
 }
 
 QString PresetChipModel::qualityValue() const
 {
-    const auto& state = m_edits->controller().state();
+    const auto& state = m_edits->controller()->state();
     if (state.useManualMode)
         return appText(QStringLiteral("home.preset.manualModeShort"));
     return PresetDisplay::popoverQuality(state.currentConfig, appText(QStringLiteral("home.advancedDefaults.automatic")),
@@ -51,7 +51,7 @@ QString PresetChipModel::qualityValue() const
 
 QString PresetChipModel::saveLocationValue() const
 {
-    const auto& config = m_edits->controller().state().currentConfig;
+    const auto& config = m_edits->controller()->state().currentConfig;
     return PresetDisplay::popoverSaveLocation(config.saveLocation.value_or(m_edits->settings().state().downloadPath));
 }
 
@@ -68,17 +68,17 @@ void PresetChipModel::setType(bool audioOnly)
 
 void PresetChipModel::editFormat(QObject* owner)
 {
-    detach(m_edits->editContainerFormat(owner, m_edits->controller().state().currentConfig), this);
+    detach(m_edits->editContainerFormat(owner, m_edits->controller()->state().currentConfig), this);
 }
 
 void PresetChipModel::editQuality(QObject* owner)
 {
-    detach(m_edits->editQuality(owner, m_edits->controller().state().currentConfig), this);
+    detach(m_edits->editQuality(owner, m_edits->controller()->state().currentConfig), this);
 }
 
 void PresetChipModel::editSaveLocation(QObject* owner)
 {
-    detach(m_edits->editSaveLocation(owner, m_edits->controller().state().currentConfig), this);
+    detach(m_edits->editSaveLocation(owner, m_edits->controller()->state().currentConfig), this);
 }
 
 void PresetChipModel::openAdvanced(QObject* owner)

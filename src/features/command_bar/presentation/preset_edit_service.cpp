@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
+#include "core/logging/app_logger.h"
 #include "core/ui/app_file_picker.h"
 #include "features/command_bar/domain/preset_option_rules.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
@@ -27,6 +28,14 @@ QString permissionText(const QString& folder)
     return appText(QStringLiteral("errors.permission"), {{QStringLiteral("message"), folder}});
 }
 
+// An edit is chosen for the configuration the header showed when it began:
+// once a settings import has rebuilt the controller, it applies to nothing.
+bool stillInPlace(const CurrentValue<ActivePresetController>& current,
+                  const std::shared_ptr<ActivePresetController>& controller)
+{
+    return current() == controller;
+}
+
 QCoro::Task<std::optional<QString>> chooseSaveFolder(std::shared_ptr<AppFilePicker> files,
                                                      std::optional<QString> wanted)
 {
@@ -39,10 +48,34 @@ QCoro::Task<std::optional<QString>> chooseSaveFolder(std::shared_ptr<AppFilePick
 
 } // namespace
 
-PresetEditService::PresetEditService(std::shared_ptr<ActivePresetController> controller,
+PresetEditService::PresetEditService(CurrentValue<ActivePresetController> controller,
                                      std::shared_ptr<SettingsNotifier> settings, Hooks hooks, QObject* parent)
-    : QObject(parent), m_controller(std::move(controller)), m_settings(std::move(settings)), m_hooks(std::move(hooks))
+    : QObject(parent), m_controller(controller), m_settings(std::move(settings)), m_hooks(std::move(hooks))
 {
+    m_rebuilds = m_controller.listen([this] {
+        // The dropped controller tells nothing more; its successor is read
+        // once the drop is over, never inside it.
+        disconnect(m_stateChanges);
+        QMetaObject::invokeMethod(this, &PresetEditService::follow, Qt::QueuedConnection);
+    });
+    m_stateChanges = connect(m_controller().get(), &StateNotifierBase::stateChanged, this,
+                             &PresetEditService::presetChanged);
+}
+
+PresetEditService::~PresetEditService()
+{
+    m_controller.unlisten(m_rebuilds);
+}
+
+void PresetEditService::follow()
+{
+    disconnect(m_stateChanges);
+    const std::shared_ptr<ActivePresetController> controller = m_controller();
+    m_stateChanges =
+        connect(controller.get(), &StateNotifierBase::stateChanged, this, &PresetEditService::presetChanged);
+    appLogger().info(QStringLiteral("[Header] The preset controls follow the rebuilt active preset ") +
+                     controller->state().activePresetId);
+    Q_EMIT presetChanged();
 }
 
 PresetEditService::SaveFolderChooser PresetEditService::folderChooser(std::shared_ptr<AppFilePicker> files)
@@ -54,19 +87,20 @@ PresetEditService::SaveFolderChooser PresetEditService::folderChooser(std::share
 
 QCoro::Task<> PresetEditService::setType(bool audioOnly)
 {
-    auto controller = m_controller;
+    auto controller = m_controller();
     co_await controller->setMediaType(audioOnly);
 }
 
 QCoro::Task<> PresetEditService::editContainerFormat(QPointer<QObject> owner, FormatPresetExtended config)
 {
-    auto controller = m_controller;
+    const CurrentValue<ActivePresetController> current = m_controller;
+    auto controller = current();
     const QVariant selected = PresetOptionRules::formatPickerSelection(config);
     auto options = PresetOptionRules::formatPickerOptions(config, appTranslate());
     auto pick = OptionPickerModel::pick(owner, appText(QStringLiteral("home.preset.format")), std::move(options),
                                         selected, false);
     const std::optional<QVariant> result = co_await pick;
-    if (!result || *result == selected || !owner)
+    if (!result || *result == selected || !owner || !stillInPlace(current, controller))
         co_return;
     const QString value = result->toString();
     if (const auto target = playbackTargetFromFormatChoice(value)) {
@@ -78,14 +112,15 @@ QCoro::Task<> PresetEditService::editContainerFormat(QPointer<QObject> owner, Fo
 
 QCoro::Task<> PresetEditService::editQuality(QPointer<QObject> owner, FormatPresetExtended config)
 {
-    auto controller = m_controller;
+    const CurrentValue<ActivePresetController> current = m_controller;
+    auto controller = current();
     const bool manual = controller->state().useManualMode;
     const QVariant selected = PresetOptionRules::qualityPickerSelection(config, manual);
     auto options = PresetOptionRules::qualityPickerOptions(config, appTranslate());
     auto pick = OptionPickerModel::pick(owner, appText(QStringLiteral("home.preset.quality")), std::move(options),
                                         selected, true);
     const std::optional<QVariant> result = co_await pick;
-    if (!result || !owner)
+    if (!result || !owner || !stillInPlace(current, controller))
         co_return;
     if (config.audioOnly) {
         const auto choice = PresetOptionRules::audioChoiceFromKey(result->toString());
@@ -123,7 +158,8 @@ QCoro::Task<> PresetEditService::editSaveLocation(QPointer<QObject> owner, Forma
 
 QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, FormatPresetExtended config)
 {
-    auto controller = m_controller;
+    const CurrentValue<ActivePresetController> current = m_controller;
+    auto controller = current();
     auto settings = m_settings;
     auto hooks = m_hooks;
     const QString presetId = controller->state().activePresetId;
@@ -150,6 +186,8 @@ QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, Fo
         co_return;
     // The configuration may have changed while the picker was open: a folder
     // chosen for one configuration is never written into another.
+    if (!stillInPlace(current, controller))
+        co_return;
     const ActivePresetState& now = controller->state();
     if (now.activePresetId != presetId || now.currentConfig.saveLocation != config.saveLocation ||
         now.currentConfig.saveToVault != config.saveToVault)
@@ -162,7 +200,7 @@ QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, Fo
 
 QCoro::Task<> PresetEditService::editActiveDownloadLocation(QPointer<QObject> owner)
 {
-    auto edit = editSaveLocation(owner, m_controller->state().currentConfig);
+    auto edit = editSaveLocation(owner, m_controller()->state().currentConfig);
     co_await edit;
 }
 
@@ -172,7 +210,7 @@ QCoro::Task<> PresetEditService::openAdvanced(QPointer<QObject> owner)
     auto choose = m_hooks.chooseFolder;
     auto pickFolder = [choose, owner](std::optional<QString> start) { return choose(std::move(start), owner); };
     auto dialog =
-        AdvancedDefaultsModel::show(owner, m_controller, m_settings, ffmpeg.value_or(false), pickFolder, std::nullopt);
+        AdvancedDefaultsModel::show(owner, m_controller(), m_settings, ffmpeg.value_or(false), pickFolder, std::nullopt);
     co_await dialog;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/settings/domain/format_preset.h"
 
 #include <QObject>
@@ -18,8 +19,9 @@ class SettingsNotifier;
 // The edits of the active download configuration that the preset popover
 // and the header's automation row offer: format, quality, media type, save
 // location and the advanced dialog. Every change goes through the active
-// preset controller. One instance per provider container: its gate lets one
-// save-location edit run at a time.
+// preset controller in place when it runs: a settings import rebuilds the
+// controller, and the header follows the new one. One instance per provider
+// container: its gate lets one save-location edit run at a time.
 class PresetEditService final : public QObject {
     Q_OBJECT
 public:
@@ -39,13 +41,15 @@ public:
         FfmpegAvailable ffmpegAvailable;
     };
 
-    PresetEditService(std::shared_ptr<ActivePresetController> controller,
-                      std::shared_ptr<SettingsNotifier> settings, Hooks hooks, QObject* parent = nullptr);
+    PresetEditService(CurrentValue<ActivePresetController> controller, std::shared_ptr<SettingsNotifier> settings,
+                      Hooks hooks, QObject* parent = nullptr);
+    ~PresetEditService() override;
 
     // The application's folder dialog, opened at the wanted folder when it exists.
     static SaveFolderChooser folderChooser(std::shared_ptr<AppFilePicker> files);
 
-    ActivePresetController& controller() const { return *m_controller; }
+    // The controller in place now; a rebuilt one once it has been rebuilt.
+    std::shared_ptr<ActivePresetController> controller() const { return m_controller(); }
     SettingsNotifier& settings() const { return *m_settings; }
 
     QCoro::Task<> setType(bool audioOnly);
@@ -57,11 +61,18 @@ public:
     QCoro::Task<> openAdvanced(QPointer<QObject> owner);
     bool saveLocationEditRunning() const { return m_saveLocationBusy; }
 
+Q_SIGNALS:
+    // The active configuration changed, or the controller was rebuilt.
+    void presetChanged();
+
 private:
+    void follow();
     QCoro::Task<> runSaveLocationEdit(QPointer<QObject> owner, FormatPresetExtended config);
 
-    std::shared_ptr<ActivePresetController> m_controller;
+    CurrentValue<ActivePresetController> m_controller;
     std::shared_ptr<SettingsNotifier> m_settings;
+    int m_rebuilds = -1;
+    QMetaObject::Connection m_stateChanges;
     Hooks m_hooks;
     bool m_saveLocationBusy = false;
 };

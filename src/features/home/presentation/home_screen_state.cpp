@@ -280,7 +280,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
             timers),
         container.readShared(recentSearchesProvider), container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, m_fieldServices.get(), timers, brand);
-    m_edits = std::make_shared<PresetEditService>(container.readShared(activePresetProvider), m_settings,
+    m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
                                                   presetHooks(m_prompter->snackBarSource(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
     connect(m_automation.get(), &AutomationRowModel::tiktokProfileRequested, this, [this](const QString& url) {
