@@ -24,11 +24,12 @@ const Provider<FloatingWindowSlot> floatingWindowProvider(QStringLiteral("floati
 
 const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
     QStringLiteral("captureDownloadCoordinatorProvider"), [](ProviderRef& ref) {
-        const std::shared_ptr<ActivePresetController> preset = ref.readShared(activePresetProvider);
+        ProviderContainer* container = &ref.container();
         const std::shared_ptr<FloatingWindowSlot> slot = ref.readShared(floatingWindowProvider);
         const std::weak_ptr<DownloadsNotifier> downloads = ref.readShared(downloadsNotifierProvider);
         CaptureDownloadCoordinator::Services services;
-        services.activePreset = [preset] { return preset->state(); };
+        // The preset in place at each download: a settings import replaces the controller.
+        services.activePreset = [container] { return container->read(activePresetProvider).state(); };
         services.window = [slot] { return slot->window; };
         services.willRetry = [downloads](qint64 id) {
             const std::shared_ptr<DownloadsNotifier> held = downloads.lock();
@@ -36,7 +37,6 @@ const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
         };
         // The home flow is read at the first popup download, not now: the
         // shell makes the coordinator before the home flow's neighbours exist.
-        ProviderContainer* container = &ref.container();
         bindCaptureDirectStart(services, [container] { return container->readShared(homeDownloadControllerProvider); });
         return std::make_shared<CaptureDownloadCoordinator>(std::move(services));
     });

@@ -147,7 +147,6 @@ std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& conta
 std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,
                                                             std::shared_ptr<const bool> mounted) {
     const std::weak_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
-    const std::weak_ptr<ActivePresetController> preset = container.readShared(activePresetProvider);
     auto library = std::make_shared<HomeLibraryServices>();
     library->repository = container.readShared(libraryRepositoryProvider);
     library->resolver = container.readShared(libraryDestinationResolverProvider);
@@ -182,10 +181,10 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& c
         return container.read(downloadCollectionDestinationProvider).collectionId();
     };
     const std::shared_ptr<LibraryRepository> repository = library->repository;
-    library->downloadDestination = [&container, preset, repository] {
-        const auto controller = preset.lock();
+    // The preset in place now: a settings import replaces the controller.
+    library->downloadDestination = [&container, repository] {
         const std::optional<QString> saveLocation =
-            controller ? controller->state().currentConfig.saveLocation : std::nullopt;
+            container.read(activePresetProvider).state().currentConfig.saveLocation;
         return resolveLibraryDownloadDestination(
             saveLocation, container.read(libraryRootProvider),
             container.read(downloadCollectionDestinationProvider).collectionId(), repository);

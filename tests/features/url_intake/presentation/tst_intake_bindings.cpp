@@ -159,6 +159,21 @@ private Q_SLOTS:
         QCOMPARE(settings->activePreset().currentConfig.name, u"Into the vault"_s);
     }
 
+    // The library's download folder comes from the preset in place when a
+    // start asks, not from the controller there when the binding was made.
+    void theLibraryDestinationFollowsARebuiltPreset() {
+        BoundContainer bound;
+        const std::shared_ptr<HomeLibraryServices> library =
+            homeLibraryServicesFor(*bound.container, std::make_shared<bool>(true));
+        QCOMPARE(waitTask(library->downloadDestination()), bound.root);
+        const QString own = bound.dir.filePath(u"Own"_s);
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(waitTask(bound.preferences.store->setString(
+            u"current_config"_s, QString(u"{\"name\":\"Own folder\",\"saveLocation\":\"%1\"}"_s).arg(own))));
+        bound.container->invalidate(activePresetProvider);
+        QCOMPARE(waitTask(library->downloadDestination()), own);
+    }
+
     // A backup whose active preset saves into the vault, imported over a home
     // whose active preset it does not list: the controller in place when the
     // import re-reads the presets must not fall back over the imported id,
