@@ -390,22 +390,28 @@ QCoro::Task<QByteArray> ManagedToolsManifest::fetch()
     }
 }
 
+namespace {
+// A catalog prepared on this machine, read on a pool thread.
+QCoro::Task<QByteArray> readLocalCatalog(QString path)
+{
+    auto read = QtConcurrent::run([path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    });
+    const std::optional<QByteArray> body = co_await read;
+    if (!body)
+        throw ToolHttpError(ToolHttpError::Kind::network, QStringLiteral("SocketException: cannot read ") + path);
+    co_return QByteArray(*body);
+}
+} // namespace
+
 QCoro::Task<QByteArray> ManagedToolsManifest::fetchOnce()
 {
     const QUrl url = m_origin.manifestUrl();
-    if (url.isLocalFile()) {
-        const QString path = url.toLocalFile();
-        auto read = QtConcurrent::run([path]() -> std::optional<QByteArray> {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            return file.readAll();
-        });
-        const std::optional<QByteArray> body = co_await read;
-        if (!body)
-            throw ToolHttpError(ToolHttpError::Kind::network, QStringLiteral("SocketException: cannot read ") + path);
-        co_return QByteArray(*body);
-    }
+    if (url.isLocalFile())
+        co_return co_await readLocalCatalog(url.toLocalFile());
     m_options.http.applyProxy();
     QNetworkRequest request = m_options.http.request(url);
     request.setRawHeader("Accept", "application/json");

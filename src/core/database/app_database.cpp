@@ -61,10 +61,9 @@ void AppDatabase::ensureOpen()
         std::rethrow_exception(m_openFailure);
     if (m_connection)
         return;
-    try {
-        openNow();
-    } catch (...) {
-        const auto error = std::current_exception();
+    const Caught<void> opened = runCatchingSync([this] { openNow(); });
+    if (opened.isFailure()) {
+        const std::exception_ptr error = opened.exceptionOrNull();
         // A failed open is final for the process, except while another
         // process holds the file: the next statement tries again.
         if (!isTransientOpenFailure(error))
@@ -75,7 +74,7 @@ void AppDatabase::ensureOpen()
             QMetaObject::invokeMethod(this, [observer = m_observer, error] { observer->openFailed(error); },
                                       Qt::QueuedConnection);
         }
-        throw;
+        std::rethrow_exception(error);
     }
     if (m_observer)
         QMetaObject::invokeMethod(this, [observer = m_observer] { observer->openSucceeded(); }, Qt::QueuedConnection);

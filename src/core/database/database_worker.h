@@ -1,15 +1,14 @@
 #pragma once
 
 #include "core/database/database_errors.h"
+#include "core/errors/result.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <coroutine>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -104,39 +103,30 @@ public:
         QObject* home = m_home;
         m_answers->expect(home);
         const bool queued = m_worker.post([this, home, handle] {
-            try {
-                if constexpr (std::is_void_v<T>)
-                    m_job();
-                else
-                    m_value.emplace(m_job());
-            } catch (...) {
-                m_error = std::current_exception();
-            }
+            m_outcome = runCatchingSync(m_job);
             // `home` lives on the awaiting thread, so the coroutine resumes there.
             QMetaObject::invokeMethod(home, [handle] { handle.resume(); }, Qt::QueuedConnection);
         });
         if (queued)
             return true;
         m_answers->forget(home);
-        m_error = std::make_exception_ptr(DatabaseStateError(QStringLiteral("database_closed")));
+        m_outcome = Caught<T>::failure(DatabaseStateError(QStringLiteral("database_closed")));
         return false;
     }
     T await_resume()
     {
-        if (m_error)
-            std::rethrow_exception(m_error);
-        if constexpr (!std::is_void_v<T>)
-            return std::move(*m_value);
+        if constexpr (std::is_void_v<T>)
+            m_outcome.dataOrThrow();
+        else
+            return std::move(m_outcome).dataOrThrow();
     }
 
 private:
-    struct Empty { };
     DatabaseWorker& m_worker;
     std::shared_ptr<WorkerAnswers> m_answers;
     std::function<T()> m_job;
     QObject* m_home;
-    std::conditional_t<std::is_void_v<T>, Empty, std::optional<T>> m_value;
-    std::exception_ptr m_error;
+    Caught<T> m_outcome;
 };
 
 template <class F>

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/type_name.h"
+#include "core/utils/async/hook_task.h"
 
 #include <QCoroTask>
 #include <concepts>
@@ -192,10 +193,13 @@ QCoro::Task<CaughtOf<A>> caught(A awaitable)
 }
 
 // caught() over the task the action starts; the action lives until it ends.
+// The action starts inside a task of its own, so one that throws before it
+// hands out its task fails the result too instead of escaping.
 template <class T>
 QCoro::Task<Caught<T>> runCatching(std::function<QCoro::Task<T>()> action)
 {
-    co_return co_await caught(action());
+    auto running = caught(hookTask(std::move(action)));
+    co_return co_await std::move(running);
 }
 
 } // namespace korvel

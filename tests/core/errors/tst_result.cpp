@@ -1,11 +1,15 @@
 #include "core/errors/error_is.h"
 #include "core/errors/result.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 #include <qcorotask.h>
+#include <qcorotimer.h>
+#include <stdexcept>
 
 using namespace korvel;
+using korvel::test::waitTask;
 
 namespace {
 QString lookup(const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); }
@@ -92,13 +96,34 @@ private Q_SLOTS:
         QCOMPARE(runCatchingSync([] {}), Caught<void>::success(std::monostate{}));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  runCatchingSync([] { throw std::runtime_error("rename"); }).dataOrThrow());
-        const auto task = runCatching<int>([]() -> QCoro::Task<int> {
+    }
+
+    // However the action fails, at once, in its task or after a wait, the
+    // result holds the error; the action's captures live until its task ends.
+    void runCatchingHoldsEveryFailureOfTheAction()
+    {
+        const auto atOnce = waitTask(runCatching<int>([]() -> QCoro::Task<int> {
+            throw AppException::storage(QStringLiteral("before the task"));
+        }));
+        QVERIFY_THROWS_EXCEPTION(AppException, atOnce.dataOrThrow());
+
+        const auto inTheTask = waitTask(runCatching<int>([]() -> QCoro::Task<int> {
             throw AppException::storage(QStringLiteral("disk"));
             co_return 1;
-        });
-        const auto asyncResult = QCoro::waitFor(task);
-        QVERIFY(asyncResult.isFailure());
-        QCOMPARE(QCoro::waitFor(runCatching<int>([]() -> QCoro::Task<int> { co_return 5; })).dataOrThrow(), 5);
+        }));
+        QVERIFY_THROWS_EXCEPTION(AppException, inTheTask.dataOrThrow());
+
+        const auto afterAWait = waitTask(runCatching<void>([]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            throw std::runtime_error("after the wait");
+        }));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, afterAWait.dataOrThrow());
+
+        const auto value = waitTask(runCatching<int>([held = std::make_shared<int>(5)]() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_return *held;
+        }));
+        QCOMPARE(value.dataOrThrow(), 5);
     }
 
     // A failure keeps the thrown type, so a caller can tell a storage error

@@ -655,50 +655,16 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     const qint64 passStart = attempt.offset;
     qint64 received = attempt.offset;
-    std::exception_ptr passFailure;
-    bool stall = false;
-    try {
-        for (;;) {
-            if (reply->bytesAvailable() > 0) {
-                const QByteArray chunk = reply->read(kChunkBytes);
-                if (received + chunk.size() > kMaxArtifactBytes) {
-                    received += chunk.size();
-                    throw UpdateDownloadError(DownloadErrorKind::format,
-                                              QStringLiteral("Update source exceeded the allowed artifact size."));
-                }
-                writeAll(fd, chunk, attempt.path);
-                received += chunk.size();
-                UpdateState progress = m_state;
-                progress.progress = total < 1 ? 0.0 : std::clamp(double(received) / double(total), 0.0, 1.0);
-                progress.totalBytes = total;
-                progress.receivedBytes = received;
-                setProgress(progress);
-                continue;
-            }
-            if (reply->isFinished())
-                break;
-            ReplyWait waiting(reply.get(), *m_options.timers, m_options.stallTimeout);
-            const bool news = co_await waiting;
-            if (!self)
-                co_return PassResult::ended;
-            if (!news) {
-                reply->abort();
-                throw UpdateDownloadError(DownloadErrorKind::timeout, QStringLiteral("Update download stalled for 45 seconds."));
-            }
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            if (reply->error() == QNetworkReply::OperationCanceledError)
-                throw UpdateDownloadError(DownloadErrorKind::http, QStringLiteral("Update download was aborted"));
-            if (lengthKnown && received < total)
-                throw UpdateDownloadError(DownloadErrorKind::incomplete, QStringLiteral("Update response ended before the declared file size"));
-            throw UpdateDownloadError(DownloadErrorKind::socket, reply->errorString());
-        }
-    } catch (const UpdateDownloadError& e) {
-        passFailure = std::current_exception();
-        stall = e.kind == DownloadErrorKind::timeout && received > passStart && attempt.stalls < kMaxStallResumes
-                && m_activeDownload.has_value();
-    }
-    if (passFailure) {
+    auto receiving = receiveBody(reply.get(), fd, attempt.path, total, lengthKnown, received);
+    const Caught<bool> body = co_await caught(std::move(receiving));
+    if (!self || (body.isSuccess() && !body.dataOrThrow()))
+        co_return PassResult::ended;
+    if (const std::exception_ptr passFailure = body.exceptionOrNull()) {
+        const std::optional<UpdateDownloadError> error = errorAs<UpdateDownloadError>(passFailure);
+        if (!error)
+            std::rethrow_exception(passFailure);
+        const bool stall = error->kind == DownloadErrorKind::timeout && received > passStart
+                           && attempt.stalls < kMaxStallResumes && m_activeDownload.has_value();
         if (received > kMaxArtifactBytes)
             m_options.files->remove(attempt.path);
         if (!stall)
@@ -725,6 +691,48 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
     // The final byte counts are published exactly.
     setState(m_state);
     co_return PassResult::complete;
+}
+
+QCoro::Task<bool> AutoUpdateNotifier::receiveBody(QNetworkReply* reply, int fd, QString path, qint64 total,
+                                                  bool lengthKnown, qint64& received)
+{
+    const QPointer<AutoUpdateNotifier> self(this);
+    for (;;) {
+        if (reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(kChunkBytes);
+            if (received + chunk.size() > kMaxArtifactBytes) {
+                received += chunk.size();
+                throw UpdateDownloadError(DownloadErrorKind::format,
+                                          QStringLiteral("Update source exceeded the allowed artifact size."));
+            }
+            writeAll(fd, chunk, path);
+            received += chunk.size();
+            UpdateState progress = m_state;
+            progress.progress = total < 1 ? 0.0 : std::clamp(double(received) / double(total), 0.0, 1.0);
+            progress.totalBytes = total;
+            progress.receivedBytes = received;
+            setProgress(progress);
+            continue;
+        }
+        if (reply->isFinished())
+            break;
+        ReplyWait waiting(reply, *m_options.timers, m_options.stallTimeout);
+        const bool news = co_await waiting;
+        if (!self)
+            co_return false;
+        if (!news) {
+            reply->abort();
+            throw UpdateDownloadError(DownloadErrorKind::timeout, QStringLiteral("Update download stalled for 45 seconds."));
+        }
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            throw UpdateDownloadError(DownloadErrorKind::http, QStringLiteral("Update download was aborted"));
+        if (lengthKnown && received < total)
+            throw UpdateDownloadError(DownloadErrorKind::incomplete, QStringLiteral("Update response ended before the declared file size"));
+        throw UpdateDownloadError(DownloadErrorKind::socket, reply->errorString());
+    }
+    co_return true;
 }
 
 // ---- install ----

@@ -124,6 +124,11 @@ private:
     QCoro::Task<> handOffInstaller(QString path, QString expected, QString source,
                                    std::shared_ptr<UpdateInstallHandoff> handoff);
     QCoro::Task<PassResult> runPass(Attempt& attempt);
+    // Writes the reply's body to `fd` as it arrives, counting into
+    // `received`, and throws what ends it early; false when this notifier
+    // went meanwhile.
+    QCoro::Task<bool> receiveBody(QNetworkReply* reply, int fd, QString path, qint64 total, bool lengthKnown,
+                                  qint64& received);
     QCoro::Task<std::optional<UpdateFileStore::Digest>> digestOf(QString path);
     void finishVerified(const QString& path, qint64 length, bool alreadyPresent, const QString& source);
     void failAttempt(std::exception_ptr error, const QString& source);

@@ -1,5 +1,6 @@
 #include "features/auto_launch/domain/launch_at_startup_auto_launcher.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 
 #include <stdexcept>
@@ -51,19 +52,11 @@ QCoro::Task<bool> LaunchAtStartupAutoLauncher::isEnabled()
 {
     requireInitialized("isEnabled");
     const std::shared_ptr<LaunchAtStartupFacility> facility = m_facility;
-    std::exception_ptr failure;
-    bool enabled = false;
-    try {
-        auto asking = facility->isEnabled();
-        enabled = co_await std::move(asking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().error(QStringLiteral("[AutoLaunch] isEnabled() failed"), LogError(failure));
-        std::rethrow_exception(failure);
-    }
-    co_return enabled;
+    auto asking = facility->isEnabled();
+    const Caught<bool> enabled = co_await caught(std::move(asking));
+    if (enabled.isFailure())
+        appLogger().error(QStringLiteral("[AutoLaunch] isEnabled() failed"), LogError(enabled.exceptionOrNull()));
+    co_return enabled.dataOrThrow();
 }
 
 QCoro::Task<bool> LaunchAtStartupAutoLauncher::enable()
@@ -84,18 +77,16 @@ QCoro::Task<bool> LaunchAtStartupAutoLauncher::switchFacility(bool on)
 {
     const std::shared_ptr<LaunchAtStartupFacility> facility = m_facility;
     const QString operation = on ? QStringLiteral("enable()") : QStringLiteral("disable()");
-    std::exception_ptr failure;
-    bool done = false;
-    try {
-        auto switching = on ? facility->enable() : facility->disable();
-        done = co_await std::move(switching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().error(QStringLiteral("[AutoLaunch] ") + operation + QStringLiteral(" failed"), LogError(failure));
+    // Chosen in a variable: GCC 12 mishandles a choice between two tasks
+    // inside an awaited expression.
+    auto switching = on ? facility->enable() : facility->disable();
+    const Caught<bool> switched = co_await caught(std::move(switching));
+    if (switched.isFailure()) {
+        appLogger().error(QStringLiteral("[AutoLaunch] ") + operation + QStringLiteral(" failed"),
+                          LogError(switched.exceptionOrNull()));
         co_return false;
     }
+    const bool done = switched.dataOrThrow();
     appLogger().info(QStringLiteral("[AutoLaunch] ") + operation + QStringLiteral(" → ")
                      + (done ? QStringLiteral("true") : QStringLiteral("false")));
     co_return done;

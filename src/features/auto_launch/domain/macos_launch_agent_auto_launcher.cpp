@@ -1,6 +1,7 @@
 #include "features/auto_launch/domain/macos_launch_agent_auto_launcher.h"
 
 #include "core/binaries/tool_process_runner.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/files/worker.h"
@@ -63,16 +64,12 @@ void writeLaunchAgentRegistration(const MacOsLaunchAgentAutoLauncher::Agent& age
         throw std::runtime_error(("Could not stage the startup registration: " + staging.errorString()).toStdString());
     staging.setAutoRemove(false);
     const QString staged = QDir(staging.path()).filePath(QStringLiteral("agent.plist"));
-    std::exception_ptr failure;
-    try {
+    const Caught<void> written = runCatchingSync([&] {
         writeFileDurably(staged, text);
         renameFileDurably(staged, agent.file);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
     removeLaunchAgentStaging(staging.path());
-    if (failure)
-        std::rethrow_exception(failure);
+    written.dataOrThrow();
 }
 
 QCoro::Task<> registerLaunchAgentBundle(LaunchAgentMethodChannel channel,
@@ -107,27 +104,31 @@ bool attributedTo(const QVariant& value, const QString& bundleIdentifier)
     return value.typeId() == QMetaType::QString && value.toString() == bundleIdentifier;
 }
 
+// Registers the bundle and names it in the file when the file does not yet.
+QCoro::Task<> attributeLaunchAgent(LaunchAgentMethodChannel channel, MacOsLaunchAgentAutoLauncher::Agent agent,
+                                   LaunchAgentPlist plist)
+{
+    auto registering = registerLaunchAgentBundle(channel, agent);
+    co_await std::move(registering);
+    if (agent.bundleIdentifier
+        && !attributedTo(plist.dictionary().value(QStringLiteral("AssociatedBundleIdentifiers")),
+                         *agent.bundleIdentifier)) {
+        plist.setAssociatedBundleIdentifier(*agent.bundleIdentifier);
+        auto rewrite = [agent, text = plist.toText()] { writeLaunchAgentRegistration(agent, text); };
+        auto writing = runOnWorker(std::move(rewrite));
+        co_await std::move(writing);
+    }
+}
+
 // The file's attribution, brought up to date; every failure is only logged.
 QCoro::Task<> repairLaunchAgentAttribution(LaunchAgentMethodChannel channel, MacOsLaunchAgentAutoLauncher::Agent agent,
                                            LaunchAgentPlist plist)
 {
-    std::exception_ptr failure;
-    try {
-        auto registering = registerLaunchAgentBundle(channel, agent);
-        co_await std::move(registering);
-        if (agent.bundleIdentifier
-            && !attributedTo(plist.dictionary().value(QStringLiteral("AssociatedBundleIdentifiers")),
-                             *agent.bundleIdentifier)) {
-            plist.setAssociatedBundleIdentifier(*agent.bundleIdentifier);
-            auto rewrite = [agent, text = plist.toText()] { writeLaunchAgentRegistration(agent, text); };
-            auto writing = runOnWorker(std::move(rewrite));
-            co_await std::move(writing);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().error(QStringLiteral("[AutoLaunch] Could not update macOS startup attribution"), LogError(failure));
+    auto attributing = attributeLaunchAgent(std::move(channel), std::move(agent), std::move(plist));
+    const Caught<void> attributed = co_await caught(std::move(attributing));
+    if (attributed.isFailure())
+        appLogger().error(QStringLiteral("[AutoLaunch] Could not update macOS startup attribution"),
+                          LogError(attributed.exceptionOrNull()));
 }
 
 } // namespace
@@ -251,14 +252,9 @@ QCoro::Task<bool> MacOsLaunchAgentAutoLauncher::enable()
     };
     auto writing = runOnWorker(std::move(write));
     const std::optional<QByteArray> previous = co_await std::move(writing);
-    std::exception_ptr failure;
-    try {
-        auto enabling = control->setDisabled(false, agent.label);
-        co_await std::move(enabling);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    auto enabling = control->setDisabled(false, agent.label);
+    const auto enabled = co_await caught(std::move(enabling));
+    if (const std::exception_ptr failure = enabled.exceptionOrNull()) {
         // launchctl refused: the file goes back to what it was.
         auto restore = [agent, previous] {
             if (previous)

@@ -1,5 +1,6 @@
 #include "features/auto_launch/presentation/auto_launch_controller.h"
 
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/async_value.h"
 #include "core/utils/async/detach.h"
@@ -81,21 +82,14 @@ QCoro::Task<AutoLaunchStatus> AutoLaunchController::readRegistration()
         publish(AutoLaunchState{AutoLaunchStatus::unavailable, false});
         co_return AutoLaunchStatus::unavailable;
     }
-    const std::shared_ptr<AutoLaunchService> service = m_service;
-    std::exception_ptr failure;
-    AutoLaunchStatus status = AutoLaunchStatus::unavailable;
-    try {
-        auto initializing = ensureInitialized();
-        co_await std::move(initializing);
-        auto reading = service->isEnabled();
-        status = co_await std::move(reading) ? AutoLaunchStatus::enabled : AutoLaunchStatus::disabled;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        appLogger().error(QStringLiteral("[AutoLaunch] Could not read the OS startup registration"), LogError(failure));
-        status = AutoLaunchStatus::unavailable;
-    }
+    auto reading = readEnabled();
+    const Caught<bool> enabled = co_await caught(std::move(reading));
+    if (enabled.isFailure())
+        appLogger().error(QStringLiteral("[AutoLaunch] Could not read the OS startup registration"),
+                          LogError(enabled.exceptionOrNull()));
+    const AutoLaunchStatus status = enabled.isFailure() ? AutoLaunchStatus::unavailable
+                                    : enabled.dataOrThrow() ? AutoLaunchStatus::enabled
+                                                            : AutoLaunchStatus::disabled;
     if (self)
         publish(state().withStatus(status));
     co_return status;
@@ -118,36 +112,52 @@ QCoro::Task<bool> AutoLaunchController::setEnabled(bool enabled)
 QCoro::Task<bool> AutoLaunchController::changeRegistration(bool enabled, HeldStatus refreshing)
 {
     QPointer<AutoLaunchController> self(this);
-    const std::shared_ptr<AutoLaunchService> service = m_service;
     if (refreshing) {
         auto waiting = refreshing->future();
         co_await std::move(waiting);
         if (!self)
             co_return false;
     }
-    const AutoLaunchStatus previous = state().status;
-    std::exception_ptr failure;
-    try {
-        auto initializing = ensureInitialized();
-        co_await std::move(initializing);
-        auto switching = enabled ? service->enable() : service->disable();
-        if (!co_await std::move(switching)) {
-            if (self)
-                publish(AutoLaunchState{previous, false});
-            co_return false;
-        }
-        auto reading = service->isEnabled();
-        const bool actual = co_await std::move(reading);
-        if (self)
-            publish(AutoLaunchState{actual ? AutoLaunchStatus::enabled : AutoLaunchStatus::disabled, false});
-        co_return actual == enabled;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    appLogger().error(QStringLiteral("[AutoLaunch] Could not update the OS startup registration"), LogError(failure));
+    auto switching = switchRegistration(enabled, state().status);
+    const Caught<bool> switched = co_await caught(std::move(switching));
+    if (switched.isSuccess())
+        co_return switched.dataOrThrow();
+    appLogger().error(QStringLiteral("[AutoLaunch] Could not update the OS startup registration"),
+                      LogError(switched.exceptionOrNull()));
     if (self)
         publish(AutoLaunchState{AutoLaunchStatus::unavailable, false});
     co_return false;
+}
+
+QCoro::Task<bool> AutoLaunchController::readEnabled()
+{
+    const std::shared_ptr<AutoLaunchService> service = m_service;
+    auto initializing = ensureInitialized();
+    co_await std::move(initializing);
+    auto reading = service->isEnabled();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<bool> AutoLaunchController::switchRegistration(bool enabled, AutoLaunchStatus previous)
+{
+    QPointer<AutoLaunchController> self(this);
+    const std::shared_ptr<AutoLaunchService> service = m_service;
+    auto initializing = ensureInitialized();
+    co_await std::move(initializing);
+    // Chosen in a variable: GCC 12 mishandles a choice between two tasks
+    // inside an awaited expression.
+    auto switching = enabled ? service->enable() : service->disable();
+    const bool switched = co_await std::move(switching);
+    if (!switched) {
+        if (self)
+            publish(AutoLaunchState{previous, false});
+        co_return false;
+    }
+    auto reading = service->isEnabled();
+    const bool actual = co_await std::move(reading);
+    if (self)
+        publish(AutoLaunchState{actual ? AutoLaunchStatus::enabled : AutoLaunchStatus::disabled, false});
+    co_return actual == enabled;
 }
 
 } // namespace korvel

@@ -47,6 +47,11 @@ private:
     QCoro::Task<> ensureInitialized();
     QCoro::Task<AutoLaunchStatus> readRegistration();
     QCoro::Task<bool> changeRegistration(bool enabled, HeldStatus refreshing);
+    // Whether the OS starts the app at login; throws what the service throws.
+    QCoro::Task<bool> readEnabled();
+    // Switches the registration and publishes the outcome; throws what the
+    // service throws.
+    QCoro::Task<bool> switchRegistration(bool enabled, AutoLaunchStatus previous);
     void publish(AutoLaunchState next);
 
     std::shared_ptr<AutoLaunchService> m_service;

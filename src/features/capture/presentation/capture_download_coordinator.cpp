@@ -60,57 +60,66 @@ QCoro::Task<bool> CaptureDownloadCoordinator::startDirectDownload(CaptureDownloa
                                                        std::nullopt, request.operationId, rawUrl));
         co_return true;
     }
-    std::exception_ptr unexpected;
-    try {
-        appLogger().info(QStringLiteral("[Capture] background direct download requested: ") + url);
-        auto resolving = resolveVideoInfo(url, route);
-        const Result<VideoInfo> resolved = co_await std::move(resolving);
-        if (!life)
-            co_return true;
-        if (resolved.isFailure()) {
-            emitFailure(AppExceptionX::readableMessage(resolved.exceptionOrNull(), l10n::translationLookup()), request,
-                        true);
-            co_return true;
-        }
-        const VideoInfo info = resolved.dataOrThrow();
-        if (PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok) {
-            appLogger().info(QStringLiteral("[Capture] TikTok download delegated to the profile-aware Home flow"));
-            co_return false;
-        }
-        std::optional<CaptureSelection> selection = selectDownload(info, request.presetSnapshot);
-        if (!selection) {
-            appLogger().info(QStringLiteral("[Capture] direct download needs UI fallback: ") + url);
-            co_return false;
-        }
-        selection = resolveCaptureAudioPolicy(info, std::move(*selection));
-        if (!selection) {
-            appLogger().info(QStringLiteral("[Capture] audio-track fallback policy requires the Home flow"));
-            co_return false;
-        }
-        // Downloads started from the popup never go into the vault.
-        selection->saveLocation = VaultDownloadDestination::normalizeRuntimeOverride(selection->saveLocation);
-        auto starting = m_services.startSelected(info, *selection, route);
-        const DownloadStartResult started = co_await std::move(starting);
-        if (!life)
-            co_return true;
-        if (!started.started || !started.downloadId) {
-            emitFailure(started.failureMessage, request);
-            co_return true;
-        }
-        m_tracker.registerDownload(*started.downloadId, request.operationId, rawUrl);
-        const std::optional<DownloadEntity> row =
-            m_services.download ? m_services.download(*started.downloadId) : std::nullopt;
-        const QString filename = row && !row->filename.isEmpty() ? row->filename : info.title;
-        emitActionResult(PopupActionResult::startedWith(filename, started.notice, request.operationId, rawUrl));
+    auto starting = startValidDownload(request, route, url);
+    const Caught<bool> started = co_await caught(std::move(starting));
+    if (started.isSuccess())
+        co_return started.dataOrThrow();
+    if (!life)
         co_return true;
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
+    const std::exception_ptr unexpected = started.exceptionOrNull();
     appLogger().error(QStringLiteral("[Capture] background direct download failed"), LogError(unexpected));
     const TextLookup tr = l10n::translationLookup();
     const DownloadErrorCode code = DownloadErrorClassifier::classifyMessage(AppExceptionX::readableMessage(unexpected, tr));
     emitActionResult(PopupActionResult::failedWith(DownloadErrorCodeX::hint(code, tr), std::nullopt,
                                                    request.operationId, rawUrl));
+    co_return true;
+}
+
+QCoro::Task<bool> CaptureDownloadCoordinator::startValidDownload(CaptureDownloadRequest request,
+                                                                 ProxyRouteSnapshot route, QString url)
+{
+    const Lifetime life(this);
+    const QString rawUrl = request.preview.rawUrl;
+    appLogger().info(QStringLiteral("[Capture] background direct download requested: ") + url);
+    auto resolving = resolveVideoInfo(url, route);
+    const Result<VideoInfo> resolved = co_await std::move(resolving);
+    if (!life)
+        co_return true;
+    if (resolved.isFailure()) {
+        emitFailure(AppExceptionX::readableMessage(resolved.exceptionOrNull(), l10n::translationLookup()), request,
+                    true);
+        co_return true;
+    }
+    const VideoInfo info = resolved.dataOrThrow();
+    if (PlatformDetector::detectPlatform(info.url) == VideoPlatform::tiktok) {
+        appLogger().info(QStringLiteral("[Capture] TikTok download delegated to the profile-aware Home flow"));
+        co_return false;
+    }
+    std::optional<CaptureSelection> selection = selectDownload(info, request.presetSnapshot);
+    if (!selection) {
+        appLogger().info(QStringLiteral("[Capture] direct download needs UI fallback: ") + url);
+        co_return false;
+    }
+    selection = resolveCaptureAudioPolicy(info, std::move(*selection));
+    if (!selection) {
+        appLogger().info(QStringLiteral("[Capture] audio-track fallback policy requires the Home flow"));
+        co_return false;
+    }
+    // Downloads started from the popup never go into the vault.
+    selection->saveLocation = VaultDownloadDestination::normalizeRuntimeOverride(selection->saveLocation);
+    auto starting = m_services.startSelected(info, *selection, route);
+    const DownloadStartResult started = co_await std::move(starting);
+    if (!life)
+        co_return true;
+    if (!started.started || !started.downloadId) {
+        emitFailure(started.failureMessage, request);
+        co_return true;
+    }
+    m_tracker.registerDownload(*started.downloadId, request.operationId, rawUrl);
+    const std::optional<DownloadEntity> row =
+        m_services.download ? m_services.download(*started.downloadId) : std::nullopt;
+    const QString filename = row && !row->filename.isEmpty() ? row->filename : info.title;
+    emitActionResult(PopupActionResult::startedWith(filename, started.notice, request.operationId, rawUrl));
     co_return true;
 }
 

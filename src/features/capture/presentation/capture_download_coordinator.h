@@ -78,6 +78,8 @@ public:
 
 private:
     QCoro::Task<bool> startDirectDownload(CaptureDownloadRequest request, ProxyRouteSnapshot route);
+    // The download of a checked URL; throws what the resolution or the start throws.
+    QCoro::Task<bool> startValidDownload(CaptureDownloadRequest request, ProxyRouteSnapshot route, QString url);
     QCoro::Task<Result<VideoInfo>> resolveVideoInfo(QString url, ProxyRouteSnapshot route);
     // A failure with its readable message (none: the generic text); with
     // `engineText` the message becomes the hint of its error code.

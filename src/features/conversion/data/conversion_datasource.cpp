@@ -2,6 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/conversion_disk_full.h"
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 #include "core/utils/async/lifetime.h"
@@ -154,37 +156,9 @@ QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration du
         co_return;
     if (!m_hwEncoderProbe)
         m_hwEncoderProbe = std::make_unique<HwEncoderProbe>(*ffmpeg, m_services.hwVerdicts);
-    std::exception_ptr error;
-    try {
-        if (!duration || config.crop || config.blurRegion) {
-            std::optional<MediaInfo> info;
-            try {
-                info = co_await probeMediaInfo(inputPath, jobId);
-            } catch (const ProcessCancelledException&) {
-                throw;
-            } catch (...) {
-                appLogger().debug(QStringLiteral("[ConversionDS] Could not probe duration: ") +
-                                  errorText(std::current_exception()));
-            }
-            if (!life)
-                throw ProcessCancelledException();
-            if (info) {
-                if (!duration)
-                    duration = info->duration;
-                checkInsideFrame(config, *info);
-            }
-        }
-        const bool pureCopy = config.videoCodec == VideoCodecOption::copy &&
-                              (!config.audioCodec || config.audioCodec == AudioCodecOption::copy);
-        if (config.twoPass && !config.isAudioOnly() && !pureCopy)
-            co_await runTwoPasses(config, inputPath, jobId, outputPath, *ffmpeg, events,
-                                  outputTotalMs(config, duration));
-        else
-            co_await runOnePass(config, duration, inputPath, jobId, outputPath, *ffmpeg, events);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
+    auto converting = probeAndRun(config, duration, inputPath, jobId, outputPath, *ffmpeg, events);
+    const Caught<void> converted = co_await caught(std::move(converting));
+    if (const std::exception_ptr error = converted.exceptionOrNull()) {
         const QString failure = failureOf(error);
         if (failure != kCancelled)
             appLogger().error(QStringLiteral("[ConversionDS] Conversion error for job ") + jobId +
@@ -192,6 +166,36 @@ QCoro::Task<> ConversionDatasource::convert(ConversionConfig config, Duration du
         events->emitEvent(ConversionProgress::failed(failure));
     }
     events->end();
+}
+
+QCoro::Task<> ConversionDatasource::probeAndRun(ConversionConfig config, Duration duration, QString inputPath,
+                                                QString jobId, QString outputPath, QString ffmpeg,
+                                                std::shared_ptr<ConversionEvents> events) {
+    const Lifetime life(this);
+    if (!duration || config.crop || config.blurRegion) {
+        auto probing = probeMediaInfo(inputPath, jobId);
+        const auto probed = co_await caught(std::move(probing));
+        if (errorIs<ProcessCancelledException>(probed.exceptionOrNull()))
+            std::rethrow_exception(probed.exceptionOrNull());
+        if (probed.isFailure())
+            appLogger().debug(QStringLiteral("[ConversionDS] Could not probe duration: ") +
+                              errorText(probed.exceptionOrNull()));
+        const std::optional<MediaInfo> info = probed.dataOrNull();
+        if (!life)
+            throw ProcessCancelledException();
+        if (info) {
+            if (!duration)
+                duration = info->duration;
+            checkInsideFrame(config, *info);
+        }
+    }
+    const bool pureCopy = config.videoCodec == VideoCodecOption::copy &&
+                          (!config.audioCodec || config.audioCodec == AudioCodecOption::copy);
+    if (config.twoPass && !config.isAudioOnly() && !pureCopy)
+        co_await runTwoPasses(config, inputPath, jobId, outputPath, ffmpeg, events,
+                              outputTotalMs(config, duration));
+    else
+        co_await runOnePass(config, duration, inputPath, jobId, outputPath, ffmpeg, events);
 }
 
 QCoro::Task<> ConversionDatasource::runOnePass(ConversionConfig config, Duration duration, QString inputPath,
@@ -275,40 +279,45 @@ QCoro::Task<> ConversionDatasource::runTwoPasses(ConversionConfig config, QStrin
                               workspace->path());
         workspace.reset();
     };
-    std::exception_ptr error;
-    std::optional<QString> failure;
-    try {
-        const QList<QStringList> passes = m_builder.buildTwoPassArgs(
-            config, inputPath, outputPath, QDir(workspace->path()).filePath(QStringLiteral("ffmpeg2pass")));
-        const QString folder = QFileInfo(outputPath).absolutePath();
-        for (int pass = 1; pass <= 2 && !failure; ++pass) {
-            appLogger().info(
-                QStringLiteral("[ConversionDS] Starting pass %1 for job %2").arg(pass).arg(jobId));
-            appLogger().debug(QStringLiteral("[ConversionDS] Pass %1 args: %2 %3")
-                                  .arg(pass)
-                                  .arg(ffmpeg, passes[pass - 1].join(QLatin1Char(' '))));
-            const auto half = events->mapped([pass](const ConversionProgress& event) {
-                ConversionProgress scaled = event;
-                scaled.progress = pass == 1 ? event.progress / 2 : 0.5 + event.progress / 2;
-                if (pass == 1 && event.eta)
-                    scaled.eta = *event.eta * 2;
-                scaled.outputSize.reset();
-                return scaled;
-            });
-            failure = co_await m_runner->runFfmpeg(passes[pass - 1], ffmpeg, jobId, totalMs, folder, half);
-            if (!life)
-                throw ProcessCancelledException();
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto passing = runPasses(config, inputPath, jobId, outputPath,
+                             QDir(workspace->path()).filePath(QStringLiteral("ffmpeg2pass")), ffmpeg, events, totalMs);
+    const Caught<std::optional<QString>> passed = co_await caught(std::move(passing));
     cleanUp();
-    if (error)
-        std::rethrow_exception(error);
+    const std::optional<QString> failure = std::move(passed).dataOrThrow();
     if (failure)
         events->emitEvent(ConversionProgress::failed(*failure));
     else
         verifyOutput(outputPath, *events);
+}
+
+QCoro::Task<std::optional<QString>> ConversionDatasource::runPasses(ConversionConfig config, QString inputPath,
+                                                                    QString jobId, QString outputPath,
+                                                                    QString passLog, QString ffmpeg,
+                                                                    std::shared_ptr<ConversionEvents> events,
+                                                                    qint64 totalMs) {
+    const Lifetime life(this);
+    const QList<QStringList> passes = m_builder.buildTwoPassArgs(config, inputPath, outputPath, passLog);
+    std::optional<QString> failure;
+    const QString folder = QFileInfo(outputPath).absolutePath();
+    for (int pass = 1; pass <= 2 && !failure; ++pass) {
+        appLogger().info(
+            QStringLiteral("[ConversionDS] Starting pass %1 for job %2").arg(pass).arg(jobId));
+        appLogger().debug(QStringLiteral("[ConversionDS] Pass %1 args: %2 %3")
+                              .arg(pass)
+                              .arg(ffmpeg, passes[pass - 1].join(QLatin1Char(' '))));
+        const auto half = events->mapped([pass](const ConversionProgress& event) {
+            ConversionProgress scaled = event;
+            scaled.progress = pass == 1 ? event.progress / 2 : 0.5 + event.progress / 2;
+            if (pass == 1 && event.eta)
+                scaled.eta = *event.eta * 2;
+            scaled.outputSize.reset();
+            return scaled;
+        });
+        failure = co_await m_runner->runFfmpeg(passes[pass - 1], ffmpeg, jobId, totalMs, folder, half);
+        if (!life)
+            throw ProcessCancelledException();
+    }
+    co_return failure;
 }
 
 QCoro::Task<> ConversionDatasource::splitVideo(Duration duration, QString inputPath, qint64 segmentSeconds,

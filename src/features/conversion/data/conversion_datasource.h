@@ -81,10 +81,18 @@ private:
     // The ffmpeg path after the start event; none after the one failure
     // that says ffmpeg is missing, the operation then being over.
     QCoro::Task<std::optional<QString>> begin(QString jobId, std::shared_ptr<ConversionEvents> events);
+    // Probes what the conversion needs and runs its passes; throws what stops them.
+    QCoro::Task<> probeAndRun(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
+                              QString outputPath, QString ffmpeg, std::shared_ptr<ConversionEvents> events);
     QCoro::Task<> runOnePass(ConversionConfig config, Duration duration, QString inputPath, QString jobId,
                              QString outputPath, QString ffmpeg, std::shared_ptr<ConversionEvents> events);
     QCoro::Task<> runTwoPasses(ConversionConfig config, QString inputPath, QString jobId, QString outputPath,
                                QString ffmpeg, std::shared_ptr<ConversionEvents> events, qint64 totalMs);
+    // Both passes one after the other, their log under `passLog`; the first
+    // pass's failure stops them.
+    QCoro::Task<std::optional<QString>> runPasses(ConversionConfig config, QString inputPath, QString jobId,
+                                                  QString outputPath, QString passLog, QString ffmpeg,
+                                                  std::shared_ptr<ConversionEvents> events, qint64 totalMs);
     QCoro::Task<std::optional<QString>> extractOne(QStringList arguments, QString jobId, QString outputPath,
                                                    QString label);
     void verifyOutput(const QString& outputPath, ConversionEvents& events) const;

@@ -13,15 +13,8 @@ namespace korvel {
 template <class T, class F>
 QCoro::Task<Result<T>> runLibraryJob(std::shared_ptr<AppDatabase> database, F job)
 {
-    std::exception_ptr failure;
-    try {
-        auto running = database->run(std::move(job));
-        T value = co_await std::move(running);
-        co_return Result<T>::success(std::move(value));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return Result<T>::failure(failure);
+    auto running = caught(database->run(std::move(job)));
+    co_return co_await std::move(running);
 }
 
 } // namespace korvel

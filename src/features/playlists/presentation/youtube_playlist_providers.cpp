@@ -1,6 +1,7 @@
 #include "features/playlists/presentation/youtube_playlist_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
@@ -27,16 +28,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 using RepositoryCache = std::shared_ptr<std::optional<YouTubePlaylistRepository>>;
+using RepositoryValue = CurrentValue<AsyncValue<YouTubePlaylistRepository>>;
+using CookieLeaseTaker = std::function<QCoro::Task<CookieLease>(QString url)>;
 
 // The repository is read once, at the first listing, and kept.
-QCoro::Task<Result<PlaylistListing>> listThroughRepository(ProviderContainer* container, RepositoryCache cache,
+QCoro::Task<Result<PlaylistListing>> listThroughRepository(RepositoryValue repositoryValue, RepositoryCache cache,
                                                            QString url, int startIndex, int endIndex,
                                                            PlaylistListingAuthentication authentication,
                                                            std::optional<QString> proxyUrl)
 {
     if (!*cache) {
-        const std::shared_ptr<AsyncValue<YouTubePlaylistRepository>> repository =
-            container->readShared(youtubePlaylistRepositoryProvider);
+        const std::shared_ptr<AsyncValue<YouTubePlaylistRepository>> repository = repositoryValue();
         auto reading = repository->future();
         *cache = co_await std::move(reading);
     }
@@ -84,9 +86,9 @@ QCoro::Task<VideoPreview> previewPlaylistVideo(std::shared_ptr<ClipboardPreviewC
     co_return co_await std::move(resolving);
 }
 
-QCoro::Task<PlaylistListingSource::CookieFile> leasePlaylistCookies(ProviderContainer* container, QString url)
+QCoro::Task<PlaylistListingSource::CookieFile> leasePlaylistCookies(CookieLeaseTaker takeLease, QString url)
 {
-    auto leasing = takeCookieLease(*container, std::move(url));
+    auto leasing = takeLease(std::move(url));
     const CookieLease lease = co_await std::move(leasing);
     PlaylistListingSource::CookieFile file;
     if (lease) {
@@ -101,12 +103,13 @@ QCoro::Task<PlaylistListingSource::CookieFile> leasePlaylistCookies(ProviderCont
 // the settings' browser and proxy.
 class AppPlaylistListingSource final : public PlaylistListingSource {
 public:
-    // `container` outlives this: the container owns what it builds.
-    AppPlaylistListingSource(ProviderContainer* container, std::shared_ptr<YtDlpDataSource> ytdlp,
+    AppPlaylistListingSource(RepositoryValue repository, CookieLeaseTaker takeCookieLease,
+                             std::shared_ptr<YtDlpDataSource> ytdlp,
                              std::shared_ptr<ClipboardPreviewCoordinator> previews,
                              std::shared_ptr<BrowserCookieImportService> browsers,
                              std::function<std::optional<QString>()> proxy)
-        : m_container(container)
+        : m_repositoryValue(repository)
+        , m_takeCookieLease(std::move(takeCookieLease))
         , m_ytdlp(std::move(ytdlp))
         , m_previews(std::move(previews))
         , m_browsers(std::move(browsers))
@@ -118,7 +121,7 @@ public:
                                               PlaylistListingAuthentication authentication,
                                               std::optional<QString> proxyUrl) override
     {
-        return listThroughRepository(m_container, m_repository, std::move(url), startIndex, endIndex,
+        return listThroughRepository(m_repositoryValue, m_repository, std::move(url), startIndex, endIndex,
                                      std::move(authentication), std::move(proxyUrl));
     }
     QCoro::Task<PlaylistVideo> extractVideo(QString url, PlaylistListingAuthentication authentication,
@@ -129,7 +132,7 @@ public:
     QCoro::Task<VideoPreview> preview(QString url) override { return previewPlaylistVideo(m_previews, std::move(url)); }
     QCoro::Task<CookieFile> cookieFile(QString url) override
     {
-        return leasePlaylistCookies(m_container, std::move(url));
+        return leasePlaylistCookies(m_takeCookieLease, std::move(url));
     }
     std::optional<QString> cookiesFromBrowser() const override
     {
@@ -139,7 +142,8 @@ public:
     std::optional<QString> proxyUrl() const override { return m_proxy(); }
 
 private:
-    ProviderContainer* m_container;
+    RepositoryValue m_repositoryValue;
+    CookieLeaseTaker m_takeCookieLease;
     RepositoryCache m_repository = std::make_shared<std::optional<YouTubePlaylistRepository>>();
     std::shared_ptr<YtDlpDataSource> m_ytdlp;
     std::shared_ptr<ClipboardPreviewCoordinator> m_previews;
@@ -151,8 +155,12 @@ private:
 
 const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
     u"youtubePlaylistProvider"_s, [](ProviderRef& ref) {
+        // The container outlives what it builds.
+        ProviderContainer* container = &ref.container();
         auto source = std::make_shared<AppPlaylistListingSource>(
-            &ref.container(), ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
+            RepositoryValue(*container, youtubePlaylistRepositoryProvider),
+            [container](QString url) { return takeCookieLease(*container, std::move(url)); },
+            ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
             ref.readShared(browserCookieImportServiceProvider), settingsProxySnapshot(ref.readShared(settingsProvider)));
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));
     });

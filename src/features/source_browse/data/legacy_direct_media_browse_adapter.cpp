@@ -1,5 +1,7 @@
 #include "features/source_browse/data/legacy_direct_media_browse_adapter.h"
 
+#include "core/errors/result.h"
+#include "core/utils/async/hook_task.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "features/ytdlp/domain/ytdlp_video_info.h"
@@ -121,17 +123,11 @@ QCoro::Task<Result<SourceBrowseResult>> LegacyDirectMediaBrowseAdapter::probe(So
 QCoro::Task<Result<SourceBrowseResult>>
 LegacyDirectMediaBrowseAdapter::singleExtraction(SourceBrowseRequest request) {
     const QString input = request.hint.rawInput;
-    std::optional<YtDlpVideoInfo> extracted;
-    std::exception_ptr failure;
-    try {
-        auto extracting = m_extractInfo(input);
-        extracted = co_await std::move(extracting);
-    } catch (...) {
-        failure = detail::captureCurrentAsException();
-    }
-    if (failure)
-        co_return Result<SourceBrowseResult>::failure(failure);
-    const YtDlpVideoInfo& info = *extracted;
+    auto extracting = caught(hookTask(m_extractInfo, input));
+    const Caught<YtDlpVideoInfo> extracted = co_await std::move(extracting);
+    if (extracted.isFailure())
+        co_return Result<SourceBrowseResult>::failure(extracted.exceptionOrNull());
+    const YtDlpVideoInfo& info = extracted.dataOrThrow();
     if (info.id.trimmed().isEmpty())
         co_return Result<SourceBrowseResult>::failure(
             PlainException(QStringLiteral("Extractor returned no canonical ID")));

@@ -1,5 +1,7 @@
 #include "features/source_browse/data/tikwm_direct_media_browse_adapter.h"
 
+#include "core/errors/result.h"
+#include "core/utils/async/hook_task.h"
 #include "core/utils/url/safe_uri.h"
 #include "features/extraction/domain/extraction/gallery_dl_records.h"
 #include "features/source_browse/data/source_entry_mapping.h"
@@ -34,17 +36,11 @@ QCoro::Task<Result<SourceBrowseResult>> TikwmDirectMediaBrowseAdapter::probe(Sou
         co_return Result<SourceBrowseResult>::failure(
             PlainException(QStringLiteral("A TikTok post has no later page")));
     const QString input = request.hint.rawInput;
-    std::optional<GalleryDlInfo> resolved;
-    std::exception_ptr failure;
-    try {
-        auto extracting = m_extractInfo(input, request.proxyUrl);
-        resolved = co_await std::move(extracting);
-    } catch (...) {
-        failure = detail::captureCurrentAsException();
-    }
-    if (failure)
-        co_return Result<SourceBrowseResult>::failure(failure);
-    const GalleryDlInfo& info = *resolved;
+    auto extracting = caught(hookTask(m_extractInfo, input, request.proxyUrl));
+    const Caught<GalleryDlInfo> resolved = co_await std::move(extracting);
+    if (resolved.isFailure())
+        co_return Result<SourceBrowseResult>::failure(resolved.exceptionOrNull());
+    const GalleryDlInfo& info = resolved.dataOrThrow();
     const std::optional<QString> canonicalId = canonicalPostId(info, input);
     if (!canonicalId)
         co_return Result<SourceBrowseResult>::failure(

@@ -46,21 +46,16 @@ QCoro::Task<SourceProbeOutcome> SourceProbeCoordinator::probe(QString input, Sou
     request.cursor = options.cursor;
     request.proxyUrl = m_proxyUrl;
 
-    std::optional<Result<SourceBrowseResult>> answer;
-    std::exception_ptr thrown;
-    try {
-        auto probing = adapter->probe(std::move(request));
-        answer = co_await std::move(probing);
-    } catch (...) {
-        thrown = detail::captureCurrentAsException();
-    }
+    auto probing = caught(adapter->probe(std::move(request)));
+    const Caught<Result<SourceBrowseResult>> answer = co_await std::move(probing);
     if (*current != generation)
         co_return SourceProbeOutcome::stale(hint);
-    if (thrown)
-        co_return failedOutcome(thrown, hint, pageNumber);
-    if (answer->isSuccess())
-        co_return SourceProbeOutcome::resolved(hint, answer->dataOrThrow());
-    co_return failedOutcome(answer->exceptionOrNull(), hint, pageNumber);
+    if (answer.isFailure())
+        co_return failedOutcome(answer.exceptionOrNull(), hint, pageNumber);
+    const Result<SourceBrowseResult>& probed = answer.dataOrThrow();
+    if (probed.isSuccess())
+        co_return SourceProbeOutcome::resolved(hint, probed.dataOrThrow());
+    co_return failedOutcome(probed.exceptionOrNull(), hint, pageNumber);
 }
 
 } // namespace korvel

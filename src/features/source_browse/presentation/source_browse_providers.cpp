@@ -1,6 +1,7 @@
 #include "features/source_browse/presentation/source_browse_providers.h"
 
 #include "core/auth/cookie_lease_file.h"
+#include "core/errors/result.h"
 #include "core/providers/provider_container.h"
 #include "features/extraction/data/article_metadata/article_visual_metadata_loader.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
@@ -95,18 +96,9 @@ browseLoadInstagramProfile(ProviderContainer* container, std::shared_ptr<Gallery
     const std::optional<QString> cookiesFile = lease ? std::optional<QString>(lease->path()) : std::nullopt;
     const std::optional<QString> cookiesFromBrowser =
         cookiesFile ? std::nullopt : browsers->cookiesFromBrowserArg();
-    std::exception_ptr failure;
-    std::optional<InstagramProfilePage> page;
-    try {
-        auto loading = gallery->extractInstagramProfilePage(url, cookiesFile, cookiesFromBrowser, startIndex,
-                                                            endIndex, proxyUrl);
-        page = co_await std::move(loading);
-    } catch (...) {
-        failure = detail::captureCurrentAsException();
-    }
-    if (failure)
-        co_return Result<InstagramProfilePage>::failure(failure);
-    co_return Result<InstagramProfilePage>::success(std::move(*page));
+    auto loading = caught(gallery->extractInstagramProfilePage(url, cookiesFile, cookiesFromBrowser, startIndex,
+                                                               endIndex, proxyUrl));
+    co_return co_await std::move(loading);
 }
 
 struct SourceBrowseDependencies {

@@ -457,72 +457,81 @@ QCoro::Task<QString> publishGalleryMedia(QString source, QString target) {
     throw FileSystemException(QStringLiteral("No available download filename"), folder, OsError{});
 }
 
-QCoro::Task<GalleryDlTerminalEvent> downloadGalleryDirectItem(GalleryDirectItemRequest request,
-                                                              GalleryDlEventSink sink,
-                                                              std::shared_ptr<GalleryTransferRegistry> registry) {
+namespace {
+// The transfer's own workspace, partial file and handle, as far as it got.
+struct DirectTransferMade {
     QString workspace;
     QString handleKey;
     QString partPath;
-    std::optional<GalleryDlTerminalEvent> outcome;
-    std::exception_ptr failure;
-    try {
-        const QUrl url(request.item.url);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
-            url.host().isEmpty())
-            throw DirectDownloadException(QStringLiteral("Invalid resolved media URL"));
-        const QString proxyText = request.proxyUrl.value_or(QString()).trimmed();
-        request.proxyUrl = std::nullopt;
-        if (!proxyText.isEmpty()) {
-            request.proxyUrl = normalizeProxyUrl(proxyText);
-            if (!request.proxyUrl)
-                throw DirectDownloadException(QStringLiteral("Invalid proxy route"));
-        }
-        auto ensuring = FileUtils::ensureDirectoryExists(request.outputDir);
-        co_await std::move(ensuring);
-        const QString displayName = displayNameFor(request);
-        const QString destination = QDir(request.outputDir).filePath(displayName);
-        const QString root = QDir(request.outputDir).absolutePath();
-        if (!registry->sweptDirectRoots.contains(root)) {
-            registry->sweptDirectRoots.insert(root);
-            auto sweeping = StaleCredentialTempSweeper::runGalleryDirect(root);
-            co_await std::move(sweeping);
-        }
-        workspace = makeWorkspace(request.outputDir);
-        partPath = QDir(workspace).filePath(QStringLiteral("transfer.") +
-                                            gallerySafeExtension(request.item.extension) + QStringLiteral(".part"));
-        handleKey = request.processKey + QChar(0) + workspace;
-        const QString proxyScheme = request.proxyUrl ? request.proxyUrl->section(QStringLiteral("://"), 0, 0).toLower()
-                                                     : QString();
-        // Our HTTP client speaks to http proxies only; the others need the native engine.
-        if (proxyScheme == QStringLiteral("https") || proxyScheme == QStringLiteral("socks5"))
-            throw DirectDownloadException(QStringLiteral("Configured proxy transport is unavailable"));
-        auto transfer = transferOverHttp(request, url, partPath, displayName, handleKey, sink, registry);
-        co_await std::move(transfer);
-        if (registry->cancelledKeys.contains(handleKey)) {
-            outcome = GalleryDlDownloadCancelled{};
-        } else {
-            auto publishing = publishGalleryMedia(partPath, destination);
-            const QString published = co_await std::move(publishing);
-            sink(GalleryDlOutputPublishing{published, std::nullopt});
-            outcome = GalleryDlDownloadComplete{{published}, std::nullopt, std::nullopt, std::nullopt};
-        }
-    } catch (...) {
-        failure = std::current_exception();
+};
+
+// Fetches and publishes one item; `made` names what it created, so that the
+// caller can clean up whether it succeeds or throws.
+QCoro::Task<GalleryDlTerminalEvent> transferDirectItem(GalleryDirectItemRequest request, GalleryDlEventSink sink,
+                                                       std::shared_ptr<GalleryTransferRegistry> registry,
+                                                       DirectTransferMade& made) {
+    const QUrl url(request.item.url);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
+        url.host().isEmpty())
+        throw DirectDownloadException(QStringLiteral("Invalid resolved media URL"));
+    const QString proxyText = request.proxyUrl.value_or(QString()).trimmed();
+    request.proxyUrl = std::nullopt;
+    if (!proxyText.isEmpty()) {
+        request.proxyUrl = normalizeProxyUrl(proxyText);
+        if (!request.proxyUrl)
+            throw DirectDownloadException(QStringLiteral("Invalid proxy route"));
     }
-    if (failure)
-        outcome = registry->cancelledKeys.contains(handleKey) && !handleKey.isEmpty()
-                      ? GalleryDlTerminalEvent(GalleryDlDownloadCancelled{})
-                      : outcomeOf(failure);
-    if (!handleKey.isEmpty()) {
-        registry->handles.remove(handleKey);
-        registry->cancelledKeys.remove(handleKey);
+    auto ensuring = FileUtils::ensureDirectoryExists(request.outputDir);
+    co_await std::move(ensuring);
+    const QString displayName = displayNameFor(request);
+    const QString destination = QDir(request.outputDir).filePath(displayName);
+    const QString root = QDir(request.outputDir).absolutePath();
+    if (!registry->sweptDirectRoots.contains(root)) {
+        registry->sweptDirectRoots.insert(root);
+        auto sweeping = StaleCredentialTempSweeper::runGalleryDirect(root);
+        co_await std::move(sweeping);
     }
-    if (!partPath.isEmpty())
-        QFile::remove(partPath);
-    if (!workspace.isEmpty())
-        QDir(workspace).removeRecursively();
-    co_return *outcome;
+    made.workspace = makeWorkspace(request.outputDir);
+    made.partPath = QDir(made.workspace).filePath(QStringLiteral("transfer.") +
+                                                  gallerySafeExtension(request.item.extension) + QStringLiteral(".part"));
+    made.handleKey = request.processKey + QChar(0) + made.workspace;
+    const QString proxyScheme = request.proxyUrl ? request.proxyUrl->section(QStringLiteral("://"), 0, 0).toLower()
+                                                 : QString();
+    // Our HTTP client speaks to http proxies only; the others need the native engine.
+    if (proxyScheme == QStringLiteral("https") || proxyScheme == QStringLiteral("socks5"))
+        throw DirectDownloadException(QStringLiteral("Configured proxy transport is unavailable"));
+    auto transfer = transferOverHttp(request, url, made.partPath, displayName, made.handleKey, sink, registry);
+    co_await std::move(transfer);
+    if (registry->cancelledKeys.contains(made.handleKey))
+        co_return GalleryDlDownloadCancelled{};
+    auto publishing = publishGalleryMedia(made.partPath, destination);
+    const QString published = co_await std::move(publishing);
+    sink(GalleryDlOutputPublishing{published, std::nullopt});
+    co_return GalleryDlDownloadComplete{{published}, std::nullopt, std::nullopt, std::nullopt};
+}
+} // namespace
+
+QCoro::Task<GalleryDlTerminalEvent> downloadGalleryDirectItem(GalleryDirectItemRequest request,
+                                                              GalleryDlEventSink sink,
+                                                              std::shared_ptr<GalleryTransferRegistry> registry) {
+    DirectTransferMade made;
+    auto transferring = transferDirectItem(std::move(request), std::move(sink), registry, made);
+    const Caught<GalleryDlTerminalEvent> done = co_await caught(std::move(transferring));
+    const GalleryDlTerminalEvent outcome =
+        done.isSuccess() ? done.dataOrThrow()
+        : registry->cancelledKeys.contains(made.handleKey) && !made.handleKey.isEmpty()
+            ? GalleryDlTerminalEvent(GalleryDlDownloadCancelled{})
+            : outcomeOf(done.exceptionOrNull());
+    if (!made.handleKey.isEmpty()) {
+        registry->handles.remove(made.handleKey);
+        registry->cancelledKeys.remove(made.handleKey);
+    }
+    if (!made.partPath.isEmpty())
+        QFile::remove(made.partPath);
+    if (!made.workspace.isEmpty())
+        QDir(made.workspace).removeRecursively();
+    co_return outcome;
 }
 
 } // namespace korvel

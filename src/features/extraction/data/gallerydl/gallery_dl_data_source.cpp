@@ -1,5 +1,7 @@
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/url/platform_detector.h"
@@ -17,7 +19,24 @@ namespace korvel {
 namespace {
 const QString kTikTokSession = QStringLiteral("TikTok photo access requires a signed-in session — open TikTok and "
                                               "sign in, then retry.");
+
+// The media gallery-dl lists, read from a run; a failed run throws its
+// typed error, a queued page its redirect.
+QCoro::Task<GalleryDlInfo> parsedExtraction(QCoro::Task<ProcessResult> running, QString url,
+                                            std::optional<QString> proxyUrl, bool photoWithoutCookies)
+{
+    const ProcessResult result = co_await std::move(running);
+    if (result.exitCode != 0) {
+        const QString stderrText = GalleryDlProxyConfig::redactCredentials(result.stderrText.trimmed(), proxyUrl);
+        appLogger().error(QStringLiteral("[gallery-dl] Exit code: %1, stderr: %2").arg(result.exitCode).arg(stderrText));
+        throw GalleryDlErrors::parseError(stderrText, photoWithoutCookies);
+    }
+    const QString output = result.stdoutText.trimmed();
+    if (output.isEmpty())
+        throw GalleryDlException(GalleryDlErrorType::noResults, QStringLiteral("No content found at this URL"));
+    co_return GalleryDlOutputParser::parse(url, output.toUtf8());
 }
+} // namespace
 
 GalleryDlDataSource::GalleryDlDataSource(Options options)
     : m_options(std::move(options))
@@ -121,48 +140,30 @@ QCoro::Task<GalleryDlInfo> GalleryDlDataSource::extractInfoImpl(QString url, std
     ProcessTimeoutRunOptions options;
     options.cancellation = cancellation;
     options.environment = buildEnvironment(std::nullopt);
-    std::optional<QString> redirect;
-    std::exception_ptr failure;
-    try {
-        auto run = ProcessHelper::runDirectWithTimeout(*m_galleryDlPath, arguments, limit, options);
-        const ProcessResult result = co_await std::move(run);
-        if (result.exitCode != 0) {
-            const QString stderrText = GalleryDlProxyConfig::redactCredentials(result.stderrText.trimmed(), proxyUrl);
-            appLogger().error(QStringLiteral("[gallery-dl] Exit code: %1, stderr: %2").arg(result.exitCode).arg(stderrText));
-            throw GalleryDlErrors::parseError(stderrText, photoWithoutCookies);
-        }
-        const QString output = result.stdoutText.trimmed();
-        if (output.isEmpty())
-            throw GalleryDlException(GalleryDlErrorType::noResults, QStringLiteral("No content found at this URL"));
-        GalleryDlInfo info = GalleryDlOutputParser::parse(url, output.toUtf8());
+    auto running = ProcessHelper::runDirectWithTimeout(*m_galleryDlPath, arguments, limit, options);
+    auto parsing = parsedExtraction(std::move(running), url, proxyUrl, photoWithoutCookies);
+    const Caught<GalleryDlInfo> parsed = co_await caught(std::move(parsing));
+    if (parsed.isSuccess()) {
+        GalleryDlInfo info = parsed.dataOrThrow();
         rememberResolvedInfo(url, info, proxyUrl);
         co_return info;
-    } catch (const GalleryDlQueueRedirect& queued) {
-        redirect = queued.url();
-    } catch (const ProcessTimeoutException&) {
-        failure = photoWithoutCookies
-                      ? std::make_exception_ptr(GalleryDlException(GalleryDlErrorType::loginRequired, kTikTokSession))
-                      : std::make_exception_ptr(GalleryDlException(
-                            GalleryDlErrorType::timeout,
-                            QStringLiteral("Extraction timed out (%1s)")
-                                .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
-    } catch (const GalleryDlException&) {
-        failure = std::current_exception();
-    } catch (const ProcessCancelledException&) {
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::make_exception_ptr(GalleryDlException(
-            GalleryDlErrorType::unknown,
-            QStringLiteral("Extraction failed: ")
-                + GalleryDlProxyConfig::redactCredentials(errorText(std::current_exception()), proxyUrl)));
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    const std::optional<GalleryDlQueueRedirect> redirect = errorAs<GalleryDlQueueRedirect>(parsed.exceptionOrNull());
+    if (!redirect) {
+        const GalleryDlException timedOut =
+            photoWithoutCookies ? GalleryDlException(GalleryDlErrorType::loginRequired, kTikTokSession)
+                                : GalleryDlException(GalleryDlErrorType::timeout,
+                                                     QStringLiteral("Extraction timed out (%1s)")
+                                                         .arg(std::chrono::duration_cast<std::chrono::seconds>(limit)
+                                                                  .count()));
+        std::rethrow_exception(GalleryDlErrors::runFailure(parsed.exceptionOrNull(), timedOut,
+                                                           QStringLiteral("Extraction failed: "), proxyUrl));
+    }
     if (depth >= 2) {
         throw GalleryDlException(GalleryDlErrorType::noResults,
                                  QStringLiteral("Too many redirects — could not resolve content URL"));
     }
-    auto next = extractInfoImpl(*redirect, cookiesFile, cookiesFromBrowser, proxyUrl, cancellation, depth + 1);
+    auto next = extractInfoImpl(redirect->url(), cookiesFile, cookiesFromBrowser, proxyUrl, cancellation, depth + 1);
     co_return co_await std::move(next);
 }
 

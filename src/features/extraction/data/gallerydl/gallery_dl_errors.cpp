@@ -1,5 +1,10 @@
 #include "features/extraction/data/gallerydl/gallery_dl_errors.h"
 
+#include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
+#include "core/utils/process/process_errors.h"
+#include "features/extraction/data/gallerydl/gallery_dl_proxy_config.h"
+
 #include <QRegularExpression>
 
 namespace korvel::GalleryDlErrors {
@@ -112,6 +117,17 @@ std::optional<QString> extractErrorMessage(const QString& stderrText)
 QString truncate(const QString& text, int max)
 {
     return text.size() > max ? text.left(std::max(0, max - 3)) + QStringLiteral("...") : text;
+}
+
+std::exception_ptr runFailure(const std::exception_ptr& error, const GalleryDlException& timedOut,
+                              const QString& context, const std::optional<QString>& proxyUrl)
+{
+    if (errorIs<ProcessTimeoutException>(error))
+        return std::make_exception_ptr(timedOut);
+    if (errorIs<GalleryDlException>(error) || errorIs<ProcessCancelledException>(error))
+        return error;
+    return std::make_exception_ptr(GalleryDlException(
+        GalleryDlErrorType::unknown, context + GalleryDlProxyConfig::redactCredentials(errorText(error), proxyUrl)));
 }
 
 } // namespace korvel::GalleryDlErrors

@@ -1,6 +1,5 @@
-#include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/utils/process/process_errors.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/extraction/data/gallerydl/gallery_dl_errors.h"
 #include "features/extraction/data/gallerydl/gallery_dl_proxy_config.h"
@@ -9,6 +8,26 @@
 #include <stdexcept>
 
 namespace korvel {
+
+namespace {
+// One page of a profile, read from a run; a failed run throws its typed error.
+QCoro::Task<InstagramProfilePage> profilePageOf(QCoro::Task<ProcessResult> running, QString collection,
+                                                std::optional<QString> proxyUrl)
+{
+    const ProcessResult result = co_await std::move(running);
+    if (result.exitCode != 0) {
+        const QString stderrText = GalleryDlProxyConfig::redactCredentials(result.stderrText.trimmed(), proxyUrl);
+        appLogger().error(QStringLiteral("[gallery-dl] Instagram profile exit code: %1, stderr: %2")
+                              .arg(result.exitCode)
+                              .arg(stderrText));
+        throw GalleryDlErrors::parseError(stderrText);
+    }
+    const QString output = result.stdoutText.trimmed();
+    if (output.isEmpty())
+        co_return InstagramProfile::emptyPage(collection);
+    co_return InstagramProfile::parseOutput(collection, output.toUtf8());
+}
+} // namespace
 
 QCoro::Task<InstagramProfilePage> GalleryDlDataSource::extractInstagramProfilePage(
     QString url, std::optional<QString> cookiesFile, std::optional<QString> cookiesFromBrowser, int startIndex,
@@ -40,36 +59,16 @@ QCoro::Task<InstagramProfilePage> GalleryDlDataSource::extractInstagramProfilePa
     ProcessTimeoutRunOptions options;
     options.cancellation = cancellation;
     options.environment = buildEnvironment(std::nullopt);
-    std::exception_ptr failure;
-    try {
-        auto run = ProcessHelper::runDirectWithTimeout(*m_galleryDlPath, arguments,
+    auto running = ProcessHelper::runDirectWithTimeout(*m_galleryDlPath, arguments,
                                                        m_options.instagramProfileTimeLimit, options);
-        const ProcessResult result = co_await std::move(run);
-        if (result.exitCode != 0) {
-            const QString stderrText = GalleryDlProxyConfig::redactCredentials(result.stderrText.trimmed(), proxyUrl);
-            appLogger().error(QStringLiteral("[gallery-dl] Instagram profile exit code: %1, stderr: %2")
-                                  .arg(result.exitCode)
-                                  .arg(stderrText));
-            throw GalleryDlErrors::parseError(stderrText);
-        }
-        const QString output = result.stdoutText.trimmed();
-        if (output.isEmpty())
-            co_return InstagramProfile::emptyPage(*collection);
-        co_return InstagramProfile::parseOutput(*collection, output.toUtf8());
-    } catch (const GalleryDlException&) {
-        failure = std::current_exception();
-    } catch (const ProcessCancelledException&) {
-        failure = std::current_exception();
-    } catch (const ProcessTimeoutException&) {
-        failure = std::make_exception_ptr(
-            GalleryDlException(GalleryDlErrorType::timeout, QStringLiteral("Instagram profile extraction timed out")));
-    } catch (...) {
-        failure = std::make_exception_ptr(GalleryDlException(
-            GalleryDlErrorType::unknown,
-            QStringLiteral("Instagram profile extraction failed: ")
-                + GalleryDlProxyConfig::redactCredentials(errorText(std::current_exception()), proxyUrl)));
-    }
-    std::rethrow_exception(failure);
+    auto reading = profilePageOf(std::move(running), *collection, proxyUrl);
+    const Caught<InstagramProfilePage> page = co_await caught(std::move(reading));
+    if (page.isSuccess())
+        co_return page.dataOrThrow();
+    std::rethrow_exception(GalleryDlErrors::runFailure(
+        page.exceptionOrNull(),
+        GalleryDlException(GalleryDlErrorType::timeout, QStringLiteral("Instagram profile extraction timed out")),
+        QStringLiteral("Instagram profile extraction failed: "), proxyUrl));
 }
 
 } // namespace korvel

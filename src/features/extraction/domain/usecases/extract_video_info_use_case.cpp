@@ -1,5 +1,6 @@
 #include "features/extraction/domain/usecases/extract_video_info_use_case.h"
 
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/json_variant.h"
@@ -191,28 +192,20 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithYtdlp(YtdlpRo
     auto self = shared_from_this();
     appLogger().info(QStringLiteral("🔍 [yt-dlp] Extracting: ") + route.url);
     const bool hasCookies = route.cookiesFile.has_value() || route.cookiesFromBrowser.has_value();
-    std::exception_ptr unexpected;
-    std::optional<YtDlpException> failure;
-    bool extracted = false;
-    std::optional<VideoResult> built;
-    try {
-        YtDlpExtractOptions options;
-        options.cookiesFile = route.cookiesFile;
-        options.cookiesFromBrowser = route.cookiesFromBrowser;
-        options.proxyUrl = route.proxyUrl;
-        options.timeoutSecs = route.timeoutSecs;
-        options.youtubeAttempt = route.youtubeAttempt;
-        options.allowCookieSnapshot = route.allowCookieSnapshot;
-        options.cancellation = route.cancellation;
-        auto extraction = m_deps.ytdlp->extractInfo(route.url, options);
-        const YtDlpVideoInfo info = co_await std::move(extraction);
-        built = m_builder.build(route.url, info);
-        extracted = true;
-    } catch (const YtDlpException& e) {
-        failure = e;
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
+    YtDlpExtractOptions options;
+    options.cookiesFile = route.cookiesFile;
+    options.cookiesFromBrowser = route.cookiesFromBrowser;
+    options.proxyUrl = route.proxyUrl;
+    options.timeoutSecs = route.timeoutSecs;
+    options.youtubeAttempt = route.youtubeAttempt;
+    options.allowCookieSnapshot = route.allowCookieSnapshot;
+    options.cancellation = route.cancellation;
+    auto extraction = m_deps.ytdlp->extractInfo(route.url, options);
+    const Caught<YtDlpVideoInfo> info = co_await caught(std::move(extraction));
+    const bool extracted = info.isSuccess();
+    const std::optional<VideoResult> built = extracted ? m_builder.build(route.url, info.dataOrThrow()) : std::nullopt;
+    const std::exception_ptr unexpected = info.exceptionOrNull();
+    const std::optional<YtDlpException> failure = errorAs<YtDlpException>(unexpected);
 
     if (built) {
         if (built->isSuccess())
@@ -452,17 +445,15 @@ QCoro::Task<Result<VideoInfo>> ExtractVideoInfoUseCase::extractWithGalleryDl(
         appLogger().debug(QStringLiteral("[gallery-dl] Binary not available, skipping fallback"));
         co_return downloadFailure(QStringLiteral("gallery-dl not available"));
     }
-    std::exception_ptr unexpected;
-    try {
-        auto extraction = m_deps.galleryDl->extractInfo(url, cookiesFile, cookiesFromBrowser,
-                                                        hasText(proxyUrl) ? proxyUrl : std::nullopt, cancellation);
-        const GalleryDlInfo info = co_await std::move(extraction);
-        co_return GalleryVideoInfoBuilder::build(url, info);
-    } catch (const GalleryDlException& e) {
-        appLogger().debug(QStringLiteral("[gallery-dl] Fallback failed: ") + e.message());
-        co_return downloadFailure(QStringLiteral("gallery-dl: ") + e.message());
-    } catch (...) {
-        unexpected = std::current_exception();
+    auto extraction = m_deps.galleryDl->extractInfo(url, cookiesFile, cookiesFromBrowser,
+                                                    hasText(proxyUrl) ? proxyUrl : std::nullopt, cancellation);
+    const Caught<GalleryDlInfo> info = co_await caught(std::move(extraction));
+    if (info.isSuccess())
+        co_return GalleryVideoInfoBuilder::build(url, info.dataOrThrow());
+    const std::exception_ptr unexpected = info.exceptionOrNull();
+    if (const std::optional<GalleryDlException> e = errorAs<GalleryDlException>(unexpected)) {
+        appLogger().debug(QStringLiteral("[gallery-dl] Fallback failed: ") + e->message());
+        co_return downloadFailure(QStringLiteral("gallery-dl: ") + e->message());
     }
     appLogger().error(QStringLiteral("[gallery-dl] Unexpected error"), LogError(unexpected), currentStackTrace());
     co_return downloadFailure(QStringLiteral("gallery-dl error: ") + readable(unexpected));
