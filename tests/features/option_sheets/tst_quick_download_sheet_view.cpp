@@ -210,6 +210,54 @@ private Q_SLOTS:
         QCOMPARE(waitTask(std::move(showing)), std::nullopt);
     }
 
+    // A page of many qualities: the rows below the first screen are built
+    // a moment after the sheet shows. The sheet is as tall and scrolls as
+    // far before they come as after; Tab reaches every row in order, and
+    // Enter on a row from the lower ones picks its own height and leaves the
+    // focus on it.
+    void aLongListKeepsItsHeightOrderAndPicks() {
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        opening.info.availableQualities.clear();
+        QStringList rows = {QStringLiteral("quick-download-quality-") +
+                            optionSheetText(QStringLiteral("configDialog.bestAvailable"), {})};
+        for (int h = 2000; h >= 550; h -= 50) {
+            opening.info.availableQualities << height(h, qint64(h) * 100'000);
+            rows << QStringLiteral("quick-download-quality-%1p").arg(h);
+        }
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        QObject* sheet = openedDialog(*view, QStringLiteral("quick-download-sheet"));
+        QVERIFY(sheet);
+        (void)view->grabWindow();
+        QQuickItem* content = waitForItem(*view, QStringLiteral("quick-download-content"));
+        const qreal sheetHeight = sheet->property("height").toReal();
+        const qreal scrollRange = content->property("contentHeight").toReal();
+        QVERIFY(scrollRange > content->height());
+        QQuickItem* lowest = waitForItem(*view, rows.last());
+        QVERIFY(lowest);
+        (void)view->grabWindow();
+        QCOMPARE(sheet->property("height").toReal(), sheetHeight);
+        QCOMPARE(content->property("contentHeight").toReal(), scrollRange);
+        QVERIFY(waitForItem(*view, rows.first())->property("selected").toBool());
+
+        waitForItem(*view, rows.first())->forceActiveFocus(Qt::TabFocusReason);
+        QStringList walked = {focusedName(*view)};
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            walked << focusedName(*view);
+        }
+        QCOMPARE(walked, rows);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_VERIFY(waitForItem(*view, rows.last())->property("selected").toBool());
+        QCOMPARE(focusedName(*view), rows.last());
+        QVERIFY(!waitForItem(*view, rows.first())->property("selected").toBool());
+        click(waitForItem(*view, QStringLiteral("quick-download-confirm")));
+        const std::optional<DownloadConfig> config = waitTask(std::move(showing));
+        QVERIFY(config);
+        QCOMPARE(config->qualityTarget->targetHeight, 550);
+    }
+
     // Right to left the sheet reads from its end edge: the header's texts
     // line up there, and a quality row's title keeps its one line at the
     // start of the row however long its tag.

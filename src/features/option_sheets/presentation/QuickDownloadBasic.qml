@@ -11,13 +11,18 @@ ColumnLayout {
     id: basic
     required property QuickDownloadSheetModel model
     property color selectionColor: Theme.roles.accent
+    // The tallest the sheet shows of this tab at once: the quality rows
+    // that can show in it are built with the sheet.
+    property real firstScreenHeight: 560
+    readonly property var rows: model.qualityRows
+    readonly property int rowsAtOnce: Math.ceil(firstScreenHeight / (44 + 2)) // a row and the space below it
     // Shared column widths of the quality rows, measured in the row styles.
     readonly property real titleWidth: widest(rowMetrics, "title")
     readonly property real trailingWidth: widest(rowMetrics, "trailing")
 
     function widest(metrics, field) {
         let w = 0;
-        for (const row of basic.model.qualityRows)
+        for (const row of basic.rows)
             w = Math.max(w, metrics.advanceWidth(row[field]));
         return Math.ceil(w);
     }
@@ -76,80 +81,32 @@ ColumnLayout {
         }
     }
 
+    // The rows of the first screen are built with the sheet; the others
+    // between frames after it shows.
     ColumnLayout {
         visible: basic.model.mode !== "subtitle"
         Layout.fillWidth: true
         spacing: 2
         Repeater {
-            model: basic.model.qualityRows
-            delegate: SheetTapTarget {
-                id: option
-                required property var modelData
+            // A count, not the rows: a changed selection updates the rows
+            // in place, so the focused row keeps the focus.
+            model: Math.min(basic.rows.length, basic.rowsAtOnce)
+            delegate: QuickQualityRow {
                 required property int index
-                objectName: modelData.key
-                Layout.fillWidth: true
-                Layout.preferredHeight: 44
-                enabled: modelData.enabled
-                exclusive: true
-                selected: modelData.selected
-                label: modelData.title
-                value: [modelData.tag, modelData.trailing].filter(t => t.length > 0).join(", ")
+                row: basic.rows[index]
+                selectionColor: basic.selectionColor
+                titleWidth: basic.titleWidth
+                trailingWidth: basic.trailingWidth
                 onActivated: basic.model.selectRow(index)
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 8
-                    anchors.rightMargin: 8
-                    spacing: 12
-                    Rectangle {
-                        width: 18; height: 18; radius: 9
-                        color: "transparent"
-                        border.width: 2
-                        border.color: option.selected ? basic.selectionColor : Theme.roles.outline
-                        Rectangle {
-                            anchors.centerIn: parent
-                            width: 8; height: 8; radius: 4
-                            visible: option.selected
-                            color: basic.selectionColor
-                        }
-                    }
-                    // One line each, cut with an ellipsis: the row is one line high.
-                    AppText {
-                        objectName: "quick-download-quality-title"
-                        // The title keeps at least 48 when space is short; a
-                        // long tag beside it never narrows the shared column.
-                        // Its own width counts too: shaped, a title can come
-                        // out a fraction wider than its measure.
-                        Layout.preferredWidth: Math.max(48, Math.min(Math.max(basic.titleWidth, implicitWidth),
-                                                                     option.width - 120))
-                        Layout.minimumWidth: Layout.preferredWidth
-                        text: option.modelData.title
-                        textFormat: Text.PlainText
-                        textStyle: Theme.type.bodyLarge
-                        wrapMode: Text.NoWrap
-                        elide: Text.ElideRight
-                        color: option.selected ? basic.selectionColor : Theme.roles.text
-                    }
-                    AppText {
-                        objectName: "quick-download-quality-tag"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 0
-                        text: option.modelData.tag
-                        textFormat: Text.PlainText
-                        color: Theme.roles.textMuted
-                        wrapMode: Text.NoWrap
-                        elide: Text.ElideRight
-                    }
-                    AppText {
-                        Layout.preferredWidth: Math.min(Math.max(basic.trailingWidth, implicitWidth), option.width * 0.32)
-                        horizontalAlignment: Text.AlignRight
-                        text: option.modelData.trailing
-                        textFormat: Text.PlainText
-                        textStyle: Theme.type.bodyLarge
-                        wrapMode: Text.NoWrap
-                        elide: Text.ElideLeft
-                    }
-                }
             }
+        }
+        DeferredQualityRows {
+            rows: basic.rows
+            firstIndex: basic.rowsAtOnce
+            selectionColor: basic.selectionColor
+            titleWidth: basic.titleWidth
+            trailingWidth: basic.trailingWidth
+            onRowActivated: index => basic.model.selectRow(index)
         }
     }
 

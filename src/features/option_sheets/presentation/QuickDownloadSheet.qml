@@ -140,7 +140,8 @@ AppDialog {
             objectName: "quick-download-content"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredHeight: Math.min(contentHeight, 560)
+            Layout.preferredHeight: Math.min(contentHeight, tallest)
+            readonly property int tallest: 560
             // A margin all round, inside the clip, for the focus borders.
             readonly property int ringRoom: 4
             contentHeight: (sheet.model.tab === "basic" ? basic.implicitHeight : advanced.implicitHeight) + 2 * ringRoom
@@ -162,6 +163,7 @@ AppDialog {
                 enabled: visible
                 model: sheet.model
                 selectionColor: sheet.selectionColor
+                firstScreenHeight: scroller.tallest
             }
             DeferredPreferencesPanel {
                 id: advanced
