@@ -240,6 +240,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->property("height").toReal(), sheetHeight);
         QCOMPARE(content->property("contentHeight").toReal(), scrollRange);
         QVERIFY(waitForItem(*view, rows.first())->property("selected").toBool());
+        shoot(*view, QStringLiteral("sheet_many_qualities"));
 
         waitForItem(*view, rows.first())->forceActiveFocus(Qt::TabFocusReason);
         QStringList walked = {focusedName(*view)};
