@@ -46,7 +46,6 @@ void rereadImportedPresets(ProviderContainer& container);
 extern const Provider<PlatformPreferencesNotifier> platformPreferencesProvider;
 extern const Provider<BrowserCookieImportService> browserCookieImportServiceProvider;
 
-extern const Provider<TelemetryPolicy> telemetryPolicyProvider;
 extern const Provider<TelemetryConsentStore> telemetryConsentStoreProvider;
 extern const Provider<TelemetrySwitchesNotifier> telemetrySwitchesProvider;
 
