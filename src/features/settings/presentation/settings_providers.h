@@ -18,7 +18,6 @@ class SettingsLocalDatasource;
 class SettingsRepository;
 class SettingsSectionRequest;
 class TelemetryConsentStore;
-class TelemetryPolicy;
 class TelemetrySwitchesNotifier;
 struct FormatPreset;
 
