@@ -11,16 +11,16 @@
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/backend/telemetry_consent.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "core/services/diagnostics/backend_error_reporter.h"
 #include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/wiring/home_prompter_overrides.h"
-#include "features/settings/data/policy_telemetry_consent.h"
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/settings/domain/settings_catalog.h"
-#include "features/settings/domain/telemetry_policy.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/vault/download_binding/download_vault_binding.h"
 
@@ -105,10 +105,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
         overrides.push_back(std::move(prompter));
     overrides.push_back(errorReporterServiceProvider.overrideWith([](ProviderRef& ref) {
         return std::shared_ptr<ErrorReporterService>(makeBackendErrorReporter(ref.readShared(telemetryConsentProvider)));
-    }));
-    overrides.push_back(telemetryConsentProvider.overrideWith([](ProviderRef& ref) {
-        return std::shared_ptr<TelemetryConsent>(
-            std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider)));
     }));
     return std::make_unique<ProviderContainer>(std::move(overrides), observer);
 }

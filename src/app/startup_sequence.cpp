@@ -17,11 +17,12 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
+#include "core/network/backend_providers.h"
+#include "core/network/error_reporter_service.h"
 #include "core/network/shared_http_client.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/private_temp_environment.h"
-#include "core/network/backend_providers.h"
-#include "core/network/error_reporter_service.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/diagnostics/native_crash_handler.h"
@@ -39,7 +40,6 @@
 #include "features/settings/data/startup_migrations.h"
 #include "features/settings/data/telemetry_consent_store.h"
 #include "features/settings/domain/settings_texts.h"
-#include "features/settings/domain/telemetry_policy.h"
 #include "features/settings/presentation/settings_providers.h"
 
 #include <QDir>

@@ -2,12 +2,14 @@
 #include "app_fixture.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/services/backend/policy_telemetry_consent.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -21,6 +23,8 @@
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
+#include "features/vault/presentation/downloads_vault_reset_cleanup.h"
+#include "features/vault/presentation/vault_providers.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -90,6 +94,18 @@ private Q_SLOTS:
         QTest::newRow("cookie snapshots") << PortCheck([](ProviderContainer& c) { return bool(c.read(cookieSnapshotForUrlProvider)); });
         QTest::newRow("library root questions") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<QmlLibraryRootPrompter>(c.readShared(libraryRootPrompterProvider)));
+        });
+        QTest::newRow("vault reservations in the store's writes") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<SqlVaultReservations>(c.readShared(downloadVaultReservationsProvider)));
+        });
+        QTest::newRow("vault reservation check") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<SqlVaultReservations>(c.readShared(vaultReservationCheckProvider)));
+        });
+        QTest::newRow("vault reset cleanup") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<vault::DownloadsVaultResetCleanup>(c.readShared(vault::vaultResetCleanupProvider)));
+        });
+        QTest::newRow("telemetry consent") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<PolicyTelemetryConsent>(c.readShared(telemetryConsentProvider)));
         });
         QTest::newRow("encoder kill switch") << PortCheck([](ProviderContainer& c) {
             return bool(c.read(engineKillSwitchHoldersProvider).gpuEncodeOff);

@@ -4,6 +4,7 @@
 #include "core/database/sqlite_connection.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/vault/data/vault_queries.h"
+#include "features/vault_capacity/data/vault_capacity_queries.h"
 #include "support/test_registry.h"
 #include "features/download_runtime/data/download_store/media_queries.h"
 
@@ -30,7 +31,7 @@ private Q_SLOTS:
             c.execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind) VALUES ('move', 'c1', 'v1', 'existingMove'), ('direct', 'c2', 'v2', 'directDownload')"));
             const auto claimCode = [&](const QString& reservationId) {
                 try {
-                    VaultSql::claimDirectDownloadReservation(s, reservationId);
+                    VaultCapacitySql::claimDirectDownloadReservation(s, reservationId);
                     return QStringLiteral("claimed");
                 } catch (const DatabaseStateError& e) {
                     return e.code();
@@ -38,15 +39,15 @@ private Q_SLOTS:
             };
             out << claimCode(QStringLiteral("move")) << claimCode(QStringLiteral("missing")) << claimCode(QStringLiteral("direct"));
             const qint64 id = DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://x")));
-            out << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id))
-                << QString::number(VaultSql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id)) << claimCode(QStringLiteral("direct"));
+            out << QString::number(VaultCapacitySql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id))
+                << QString::number(VaultCapacitySql::bindVaultCapacityReservation(s, QStringLiteral("direct"), id)) << claimCode(QStringLiteral("direct"));
             MediaSql::insertMediaTag(s, QStringLiteral("media_download_%1").arg(id), QStringLiteral("t"));
             VaultSql::stripDownloadRowForVault(s, id, QStringLiteral("v2"));
             const auto stub = *DownloadSql::getDownloadById(s, id);
             out << stub.text(QStringLiteral("url")) << stub.text(QStringLiteral("filename")) << stub.text(QStringLiteral("is_vaulted"))
                 << QString::number(stub.optText(QStringLiteral("media_item_id")).has_value())
                 << c.scalar(QStringLiteral("SELECT COUNT(*) FROM download_tags")).toText()
-                << QString::number(VaultSql::getVaultCapacityReservationsByCommands(s, {}).size());
+                << QString::number(VaultCapacitySql::getVaultCapacityReservationsByCommands(s, {}).size());
             VaultSql::resetVaultState(s, {id});
             out << c.scalar(QStringLiteral("SELECT COUNT(*) FROM downloads")).toText()
                 << c.scalar(QStringLiteral("SELECT COUNT(*) FROM vault_capacity_reservations")).toText()
@@ -88,7 +89,7 @@ private Q_SLOTS:
         const auto result = runDatabaseJob(m_temp->db, [=](DatabaseSession& s) {
             const qint64 id = DownloadSql::insertDownload(s, downloadInsert(QStringLiteral("https://x")));
             s.connection().execute(QStringLiteral("INSERT INTO vault_capacity_reservations (id, command_id, vault_item_id, kind, phase, download_id) VALUES ('r', 'c', 'v', 'existingMove', 'policyBlocked', ?1), ('o', 'c2', 'v2', 'existingMove', 'policyBlocked', NULL)"), {id});
-            VaultSql::recurrenceRuleChanged(s, id, cleared);
+            VaultCapacitySql::recurrenceRuleChanged(s, id, cleared);
             return QStringList{s.connection().scalar(QStringLiteral("SELECT phase FROM vault_capacity_reservations WHERE id = 'r'")).toText(),
                                s.connection().scalar(QStringLiteral("SELECT phase FROM vault_capacity_reservations WHERE id = 'o'")).toText(),
                                s.connection().scalar(QStringLiteral("SELECT revision FROM vault_capacity_locks")).toText()};

@@ -6,8 +6,9 @@
 namespace korvel {
 
 // The user's two consent switches as the diagnostic and usage paths read
-// them, at the moment of each call. The process entry binds it to the
-// settings' TelemetryPolicy; both are on unless the user turned them off.
+// them, at the moment of each call: in the running application, those of
+// the TelemetryPolicy the start-up read; both are on unless the user turned
+// them off.
 class TelemetryConsent {
 public:
     // Which consent an event needs: diagnostics (the crash-report consent) or usage.

@@ -9,7 +9,9 @@
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/backend/backend_service.h"
 #include "core/services/backend/device_auth_service.h"
+#include "core/services/backend/policy_telemetry_consent.h"
 #include "core/services/backend/telemetry_consent.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/notifications/notification_center_service.h"
 #include "core/services/remote_config/remote_config_cache_service.h"
@@ -59,9 +61,12 @@ const Provider<CircuitBreakerService>
         return std::make_shared<CircuitBreakerService>(ref.watchShared(monotonicClockProvider));
     });
 
+const Provider<TelemetryPolicy> telemetryPolicyProvider(QStringLiteral("telemetryPolicyProvider"),
+                                                        [](ProviderRef&) { return std::make_shared<TelemetryPolicy>(); });
+
 const Provider<TelemetryConsent> telemetryConsentProvider(
-    QStringLiteral("telemetryConsentProvider"), [](ProviderRef&) -> std::shared_ptr<TelemetryConsent> {
-        throw std::logic_error("The telemetry consent must be bound to the settings at start-up");
+    QStringLiteral("telemetryConsentProvider"), [](ProviderRef& ref) -> std::shared_ptr<TelemetryConsent> {
+        return std::make_shared<PolicyTelemetryConsent>(ref.watchShared(telemetryPolicyProvider));
     });
 
 const Provider<BackendService>

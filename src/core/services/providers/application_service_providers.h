@@ -15,6 +15,7 @@ class NotificationCenterService;
 class ProcessWorkAdmissionGate;
 class RemoteConfigCacheService;
 class TelemetryConsent;
+class TelemetryPolicy;
 
 // Elapsed time for durations, read from the injected clock so that a clock
 // jumping backwards never lengthens a wait.
@@ -27,8 +28,11 @@ extern const Provider<ProcessWorkAdmissionGate> processWorkAdmissionGateProvider
 // The per-site breaker that extraction and downloads share.
 extern const Provider<CircuitBreakerService> circuitBreakerProvider;
 
-// The user's consent switches; start-up binds them to the settings (reading
-// it otherwise throws).
+// The user's consent switches in memory; start-up gives the ones it read
+// from the settings.
+extern const Provider<TelemetryPolicy> telemetryPolicyProvider;
+// The consent switches as the diagnostics and usage paths read them: the
+// policy's, at each call.
 extern const Provider<TelemetryConsent> telemetryConsentProvider;
 
 // The facade of the maker's API, device registration, usage events and the

@@ -2,8 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "core/storage/preferences/preference_store.h"
-#include "features/settings/domain/telemetry_policy.h"
 
 namespace korvel {
 

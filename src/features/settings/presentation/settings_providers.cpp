@@ -5,6 +5,8 @@
 #include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
 #include "core/providers/provider_container.h"
+#include "core/services/backend/telemetry_policy.h"
+#include "core/services/providers/application_service_providers.h"
 #include "core/storage/brand_download_path_resolver.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/storage/preferences/refusal_safe_preferences.h"
@@ -14,7 +16,6 @@
 #include "features/settings/data/settings_repository_impl.h"
 #include "features/settings/data/stored_presets.h"
 #include "features/settings/data/telemetry_consent_store.h"
-#include "features/settings/domain/telemetry_policy.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_section.h"
@@ -146,11 +147,6 @@ const Provider<BrowserCookieImportService> browserCookieImportServiceProvider(
     QStringLiteral("browserCookieImportServiceProvider"), [](ProviderRef& ref) {
         return std::make_unique<BrowserCookieImportService>(ref.watchShared(sharedPreferencesProvider));
     });
-
-const Provider<TelemetryPolicy> telemetryPolicyProvider(QStringLiteral("telemetryPolicyProvider"),
-                                                        [](ProviderRef&) {
-                                                            return std::make_unique<TelemetryPolicy>();
-                                                        });
 
 const Provider<TelemetryConsentStore>
     telemetryConsentStoreProvider(QStringLiteral("telemetryConsentStoreProvider"), [](ProviderRef& ref) {

@@ -18,7 +18,6 @@ class SettingsLocalDatasource;
 class SettingsRepository;
 class SettingsSectionRequest;
 class TelemetryConsentStore;
-class TelemetryPolicy;
 class TelemetrySwitchesNotifier;
 struct FormatPreset;
 
@@ -46,7 +45,6 @@ void rereadImportedPresets(ProviderContainer& container);
 extern const Provider<PlatformPreferencesNotifier> platformPreferencesProvider;
 extern const Provider<BrowserCookieImportService> browserCookieImportServiceProvider;
 
-extern const Provider<TelemetryPolicy> telemetryPolicyProvider;
 extern const Provider<TelemetryConsentStore> telemetryConsentStoreProvider;
 extern const Provider<TelemetrySwitchesNotifier> telemetrySwitchesProvider;
 

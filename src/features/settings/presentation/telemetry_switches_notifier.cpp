@@ -1,8 +1,8 @@
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 
-#include "features/settings/data/telemetry_consent_store.h"
-#include "features/settings/domain/telemetry_policy.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "core/utils/async/detach.h"
+#include "features/settings/data/telemetry_consent_store.h"
 
 namespace korvel {
 

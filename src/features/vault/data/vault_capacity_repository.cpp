@@ -4,7 +4,7 @@
 #include "core/database/app_schema.h"
 #include "core/errors/result.h"
 #include "features/vault/data/vault_errors.h"
-#include "features/vault/data/vault_queries.h"
+#include "features/vault_capacity/data/vault_capacity_queries.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 
 #include <QHash>
@@ -63,7 +63,7 @@ Companion newReservationRow(const QString& id, const QString& commandId, VaultRe
 std::optional<QSet<QString>> storedOwnedCommands(DatabaseSession& s, const QStringList& commands,
                                                  const std::function<bool(const TableRow&)>& owned) {
     QSet<QString> stored;
-    for (const TableRow& row : VaultSql::getVaultCapacityReservationsByCommands(s, commands)) {
+    for (const TableRow& row : VaultCapacitySql::getVaultCapacityReservationsByCommands(s, commands)) {
         if (!owned(row))
             return std::nullopt;
         stored.insert(row.text(QStringLiteral("command_id")));
@@ -82,14 +82,14 @@ VaultCapacityResult insertMissingReservations(DatabaseSession& s, const QStringL
             continue;
         Companion row = newReservationRow(uuid(), command, kind, uuid());
         fill(row, command);
-        VaultSql::insertVaultCapacityReservation(s, row);
+        VaultCapacitySql::insertVaultCapacityReservation(s, row);
     }
-    return VaultCapacityResult::granted(tokensOf(VaultSql::getVaultCapacityReservationsByCommands(s, commands)));
+    return VaultCapacityResult::granted(tokensOf(VaultCapacitySql::getVaultCapacityReservationsByCommands(s, commands)));
 }
 
 // The row bound to the download that passes the ownership checks of a direct transition.
 std::optional<VaultCapacityToken> ownedDirectToken(DatabaseSession& s, qint64 downloadId, const QString& reservationId) {
-    const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
+    const auto row = VaultCapacitySql::getVaultCapacityReservationById(s, reservationId);
     if (!row || row->optInteger(QStringLiteral("download_id")) != downloadId)
         return std::nullopt;
     const auto kind = vaultReservationKindFromDb(row->text(QStringLiteral("kind")));
@@ -192,7 +192,7 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::tryReserveDirect(QList
     }
     const UuidGenerator uuid = m_uuid;
     auto reserve = [=](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
         const auto stored = storedOwnedCommands(s, commands, [&leaseByCommand](const TableRow& row) {
             return row.text(QStringLiteral("kind")) == toString(VaultReservationKind::directDownload) &&
                    row.optText(QStringLiteral("lease_id")) == leaseByCommand.value(row.text(QStringLiteral("command_id"))) &&
@@ -225,7 +225,7 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
     }
     const UuidGenerator uuid = m_uuid;
     auto reserve = [=](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
         const auto stored = storedOwnedCommands(s, commands, [&downloadByCommand](const TableRow& row) {
             return row.text(QStringLiteral("kind")) == toString(VaultReservationKind::existingMove) &&
                    row.optInteger(QStringLiteral("download_id")) ==
@@ -241,7 +241,7 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
             const auto download = DownloadSql::getDownloadById(s, downloadId);
             if (!download || download->boolean(QStringLiteral("is_vaulted")))
                 return VaultCapacityResult::conflict(QStringLiteral("move_source_unavailable"));
-            if (VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId))
+            if (VaultCapacitySql::getVaultCapacityReservationByDownloadId(s, downloadId))
                 return VaultCapacityResult::conflict(QStringLiteral("download_already_reserved"));
         }
         return insertMissingReservations(s, commands, *stored, VaultReservationKind::existingMove, uuid,
@@ -254,8 +254,8 @@ VaultCapacityRepository::tryReserveExistingMoves(QList<VaultExistingMoveReservat
 
 QCoro::Task<VaultCapacityResult> VaultCapacityRepository::reacquireDirectDownload(qint64 downloadId) {
     auto reacquire = [downloadId](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
-        const auto row = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
+        const auto row = VaultCapacitySql::getVaultCapacityReservationByDownloadId(s, downloadId);
         if (!row || row->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload))
             return VaultCapacityResult::conflict(QStringLiteral("direct_binding_missing"));
         const QString phase = row->text(QStringLiteral("phase"));
@@ -264,10 +264,10 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::reacquireDirectDownloa
         if (phase != toString(VaultReservationPhase::released))
             return VaultCapacityResult::conflict(QStringLiteral("direct_binding_not_releasable"));
         const QString id = row->text(QStringLiteral("id"));
-        if (VaultSql::updateVaultCapacityReservationPhase(s, id, toString(VaultReservationPhase::reserved),
+        if (VaultCapacitySql::updateVaultCapacityReservationPhase(s, id, toString(VaultReservationPhase::reserved),
                                                   toString(VaultReservationPhase::released)) != 1)
             return VaultCapacityResult::conflict(QStringLiteral("direct_binding_changed"));
-        return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*VaultSql::getVaultCapacityReservationById(s, id))});
+        return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*VaultCapacitySql::getVaultCapacityReservationById(s, id))});
     };
     co_return co_await lockedVaultReservation(m_database, std::move(reacquire), std::nullopt);
 }
@@ -277,14 +277,14 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
                                                                                   QString reservationId) {
     const UuidGenerator uuid = m_uuid;
     auto adopt = [=](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
-        if (const auto bound = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId)) {
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
+        if (const auto bound = VaultCapacitySql::getVaultCapacityReservationByDownloadId(s, downloadId)) {
             if (bound->text(QStringLiteral("id")) != reservationId ||
                 bound->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload))
                 return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_ownership_conflict"));
             return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*bound)});
         }
-        if (VaultSql::getVaultCapacityReservationById(s, reservationId))
+        if (VaultCapacitySql::getVaultCapacityReservationById(s, reservationId))
             return VaultCapacityResult::conflict(QStringLiteral("legacy_direct_namespace_conflict"));
         const auto download = DownloadSql::getDownloadById(s, downloadId);
         if (!download || download->boolean(QStringLiteral("is_vaulted")))
@@ -294,8 +294,8 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
         row.set(QStringLiteral("download_id"), downloadId);
         if (policyBlocked)
             row.set(QStringLiteral("phase"), toString(VaultReservationPhase::policyBlocked));
-        VaultSql::insertVaultCapacityReservation(s, row);
-        const auto stored = VaultSql::getVaultCapacityReservationById(s, reservationId);
+        VaultCapacitySql::insertVaultCapacityReservation(s, row);
+        const auto stored = VaultCapacitySql::getVaultCapacityReservationById(s, reservationId);
         if (!stored)
             return VaultCapacityResult::storageUnavailable();
         return VaultCapacityResult::granted({VaultCapacityRepository::toToken(*stored)});
@@ -306,7 +306,7 @@ QCoro::Task<VaultCapacityResult> VaultCapacityRepository::adoptLegacyDirectDownl
 
 QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenById(QString reservationId) {
     auto read = [reservationId](DatabaseSession& s) -> std::optional<VaultCapacityToken> {
-        const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
+        const auto row = VaultCapacitySql::getVaultCapacityReservationById(s, reservationId);
         return row ? std::optional(toToken(*row)) : std::nullopt;
     };
     co_return co_await m_database->run(std::move(read));
@@ -314,7 +314,7 @@ QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenByI
 
 QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenForDownload(qint64 downloadId) {
     auto read = [downloadId](DatabaseSession& s) -> std::optional<VaultCapacityToken> {
-        const auto row = VaultSql::getVaultCapacityReservationByDownloadId(s, downloadId);
+        const auto row = VaultCapacitySql::getVaultCapacityReservationByDownloadId(s, downloadId);
         return row ? std::optional(toToken(*row)) : std::nullopt;
     };
     co_return co_await m_database->run(std::move(read));
@@ -322,8 +322,8 @@ QCoro::Task<std::optional<VaultCapacityToken>> VaultCapacityRepository::tokenFor
 
 QCoro::Task<bool> VaultCapacityRepository::markCommitting(qint64 downloadId, QString reservationId, QString vaultItemId) {
     auto mark = [=](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
-        const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
+        const auto row = VaultCapacitySql::getVaultCapacityReservationById(s, reservationId);
         if (!row || row->optInteger(QStringLiteral("download_id")) != downloadId ||
             row->text(QStringLiteral("vault_item_id")) != vaultItemId ||
             !vaultReservationKindFromDb(row->text(QStringLiteral("kind"))))
@@ -333,7 +333,7 @@ QCoro::Task<bool> VaultCapacityRepository::markCommitting(qint64 downloadId, QSt
             return true;
         if (phase != toString(VaultReservationPhase::reserved))
             return false;
-        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::committing),
+        return VaultCapacitySql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::committing),
                                                      toString(VaultReservationPhase::reserved)) == 1;
     };
     co_return co_await m_database->transaction(std::move(mark));
@@ -341,7 +341,7 @@ QCoro::Task<bool> VaultCapacityRepository::markCommitting(qint64 downloadId, QSt
 
 QCoro::Task<bool> VaultCapacityRepository::rollbackCommitting(QString reservationId) {
     auto rollback = [reservationId](DatabaseSession& s) {
-        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::reserved),
+        return VaultCapacitySql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::reserved),
                                                      toString(VaultReservationPhase::committing)) == 1;
     };
     co_return co_await m_database->run(std::move(rollback));
@@ -349,45 +349,45 @@ QCoro::Task<bool> VaultCapacityRepository::rollbackCommitting(QString reservatio
 
 QCoro::Task<bool> VaultCapacityRepository::markDirectReleasedAfterCleanup(qint64 downloadId, QString reservationId) {
     auto mark = [=](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
         const auto token = ownedDirectToken(s, downloadId, reservationId);
         if (!token || token->phase == VaultReservationPhase::committing)
             return false;
         if (token->phase == VaultReservationPhase::released)
             return true;
-        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::released)) == 1;
+        return VaultCapacitySql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::released)) == 1;
     };
     co_return co_await m_database->transaction(std::move(mark));
 }
 
 QCoro::Task<bool> VaultCapacityRepository::markDirectCleanupRequired(qint64 downloadId, QString reservationId) {
     auto mark = [=](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
         const auto token = ownedDirectToken(s, downloadId, reservationId);
         if (!token || token->phase == VaultReservationPhase::released)
             return false;
-        return VaultSql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::cleanupRequired)) == 1;
+        return VaultCapacitySql::updateVaultCapacityReservationPhase(s, reservationId, toString(VaultReservationPhase::cleanupRequired)) == 1;
     };
     co_return co_await m_database->transaction(std::move(mark));
 }
 
 QCoro::Task<bool> VaultCapacityRepository::releaseUnboundDirectReservation(QString reservationId) {
     auto release = [reservationId](DatabaseSession& s) {
-        VaultSql::acquireVaultCapacityWriteLock(s);
-        const auto row = VaultSql::getVaultCapacityReservationById(s, reservationId);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
+        const auto row = VaultCapacitySql::getVaultCapacityReservationById(s, reservationId);
         if (!row)
             return true;
         if (row->text(QStringLiteral("kind")) != toString(VaultReservationKind::directDownload) ||
             row->optInteger(QStringLiteral("download_id")) ||
             row->text(QStringLiteral("phase")) == toString(VaultReservationPhase::committing))
             return false;
-        return VaultSql::deleteVaultCapacityReservation(s, reservationId) == 1;
+        return VaultCapacitySql::deleteVaultCapacityReservation(s, reservationId) == 1;
     };
     co_return co_await m_database->transaction(std::move(release));
 }
 
 QCoro::Task<> VaultCapacityRepository::deleteReservation(QString reservationId) {
-    auto remove = [reservationId](DatabaseSession& s) { VaultSql::deleteVaultCapacityReservation(s, reservationId); };
+    auto remove = [reservationId](DatabaseSession& s) { VaultCapacitySql::deleteVaultCapacityReservation(s, reservationId); };
     co_await m_database->run(std::move(remove));
 }
 

@@ -14,6 +14,7 @@
 #include "features/vault/data/vault_queries.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "features/vault/domain/vault_download_destination.h"
+#include "features/vault_capacity/data/vault_capacity_queries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,7 +150,7 @@ QCoro::Task<> VaultReconciliationService::reconcileOperation(TableRow operation)
         co_return;
     if (commitStarted && itemExists) {
         // Committed; only the deletion of the plain copies may be unfinished, and they stay.
-        auto readReservation = [itemId](DatabaseSession& s) { return VaultSql::getVaultCapacityReservationByVaultItemId(s, *itemId); };
+        auto readReservation = [itemId](DatabaseSession& s) { return VaultCapacitySql::getVaultCapacityReservationByVaultItemId(s, *itemId); };
         if (const auto reservation = co_await m_database->run(std::move(readReservation)))
             co_await m_capacity->deleteReservation(reservation->text(QStringLiteral("id")));
         co_await m_repository->updateItemStatus(*itemId, VaultItemStatus::publicCopyDeleteFailed);
@@ -167,7 +168,7 @@ QCoro::Task<> VaultReconciliationService::reconcileOperation(TableRow operation)
 QCoro::Task<> VaultReconciliationService::releasePreCommitReservation(std::optional<QString> vaultItemId) {
     if (!vaultItemId)
         co_return;
-    auto read = [vaultItemId](DatabaseSession& s) { return VaultSql::getVaultCapacityReservationByVaultItemId(s, *vaultItemId); };
+    auto read = [vaultItemId](DatabaseSession& s) { return VaultCapacitySql::getVaultCapacityReservationByVaultItemId(s, *vaultItemId); };
     const auto reservation = co_await m_database->run(std::move(read));
     if (!reservation)
         co_return;
@@ -186,7 +187,7 @@ QCoro::Task<> VaultReconciliationService::settleReservations() {
         for (const TableRow& operation : VaultSql::getPendingVaultOperations(s))
             if (const auto item = operation.optText(QStringLiteral("vault_item_id")))
                 pendingItems.insert(*item);
-        return std::make_pair(VaultSql::getVaultCapacityReservations(s), pendingItems);
+        return std::make_pair(VaultCapacitySql::getVaultCapacityReservations(s), pendingItems);
     };
     const auto [reservations, pendingItems] = co_await m_database->run(std::move(readAll));
     for (const TableRow& reservation : reservations) {
@@ -222,7 +223,7 @@ QCoro::Task<> VaultReconciliationService::settleReservations() {
             continue;
         if (*phase == VaultReservationPhase::policyBlocked && vaultScheduleIsBlank(*download)) {
             auto unblock = [id](DatabaseSession& s) {
-                VaultSql::updateVaultCapacityReservationPhase(s, id, toString(VaultReservationPhase::reserved),
+                VaultCapacitySql::updateVaultCapacityReservationPhase(s, id, toString(VaultReservationPhase::reserved),
                                                       toString(VaultReservationPhase::policyBlocked));
             };
             co_await m_database->run(std::move(unblock));

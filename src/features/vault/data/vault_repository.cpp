@@ -7,6 +7,7 @@
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_errors.h"
 #include "features/vault/data/vault_queries.h"
+#include "features/vault_capacity/data/vault_capacity_queries.h"
 
 namespace korvel::vault {
 
@@ -53,8 +54,8 @@ QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, std::shared_ptr<
     masterKey.reset();
     auto commit = [=](DatabaseSession& s) {
         const QString mismatch = QStringLiteral("vault_commit_ownership_mismatch");
-        VaultSql::acquireVaultCapacityWriteLock(s);
-        const auto reservation = VaultSql::getVaultCapacityReservationById(s, reservationId);
+        VaultCapacitySql::acquireVaultCapacityWriteLock(s);
+        const auto reservation = VaultCapacitySql::getVaultCapacityReservationById(s, reservationId);
         const auto operation = VaultSql::getVaultOperationById(s, operationId);
         if (!reservation || reservation->optInteger(QStringLiteral("download_id")) != item.downloadId ||
             reservation->text(QStringLiteral("vault_item_id")) != item.id ||
@@ -80,7 +81,7 @@ QCoro::Task<> VaultRepository::createItem(VaultItemEntity item, std::shared_ptr<
             VaultSql::insertVaultObject(s, object);
         }
         VaultSql::stripDownloadRowForVault(s, item.downloadId, item.id);
-        if (VaultSql::deleteVaultCapacityReservation(s, reservationId) != 1)
+        if (VaultCapacitySql::deleteVaultCapacityReservation(s, reservationId) != 1)
             throw VaultStateError(QStringLiteral("vault_commit_reservation_missing"));
     };
     // The plain files go once this returns, so the commit must outlast a

@@ -11,6 +11,7 @@
 #include "features/vault/data/vault_queries.h"
 #include "features/vault/data/vault_reconciliation_service.h"
 #include "features/vault/domain/vault_download_destination.h"
+#include "features/vault_capacity/data/vault_capacity_queries.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -28,7 +29,7 @@ struct VaultResetScope {
 
 VaultResetScope vaultResetScope(DatabaseSession& session, const QString& inboxDir) {
     QSet<qint64> direct;
-    for (const TableRow& reservation : VaultSql::getVaultCapacityReservations(session)) {
+    for (const TableRow& reservation : VaultCapacitySql::getVaultCapacityReservations(session)) {
         const auto downloadId = reservation.optInteger(QStringLiteral("download_id"));
         if (downloadId && reservation.text(QStringLiteral("kind")) == QStringLiteral("directDownload"))
             direct.insert(*downloadId);

@@ -8,7 +8,7 @@ namespace korvel {
 
 // Binds the downloads to the vault: the notifier's vault port (lock state,
 // inbox test, move, release, reservations) and the store's admission rules
-// and release after a final stop, and its part in a reserved insert.
+// and release after a final stop.
 std::vector<ProviderOverride> downloadVaultOverrides();
 
 } // namespace korvel

@@ -5,6 +5,9 @@
 #include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/sealed_browser_requests.h"
+#include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_capacity_repository.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_move_service.h"
@@ -13,6 +16,7 @@
 #include "features/vault/data/vault_repository.h"
 #include "features/vault/data/vault_reset_coordinator.h"
 #include "features/vault/data/vault_startup_maintenance.h"
+#include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_notifier.h"
 
 #include <QDir>
@@ -26,14 +30,6 @@ QString vaultDownloadWorkspaceRoot(ProviderRef& ref) {
         .filePath(brandName(BrandConfig::current().brand()) + QStringLiteral("_downloads"));
 }
 
-// Without the downloads bound in, nothing can be stopped or forgotten, so a
-// reset that would have to stops at its first such step and stays pending.
-class UnboundVaultResetCleanup final : public VaultResetCleanup {
-public:
-    QCoro::Task<bool> stopDownload(qint64) override { co_return false; }
-    QCoro::Task<bool> forgetDirectRequest(qint64) override { co_return false; }
-    QCoro::Task<bool> forgetSessionCookies(QString) override { co_return false; }
-};
 } // namespace
 
 const Provider<VaultPathResolver> vaultPathsProvider(QStringLiteral("vaultPathsProvider"), [](ProviderRef& ref) {
@@ -88,8 +84,13 @@ const Provider<VaultReconciliationService>
     });
 
 const Provider<VaultResetCleanup> vaultResetCleanupProvider(
-    QStringLiteral("vaultResetCleanupProvider"),
-    [](ProviderRef&) -> std::shared_ptr<VaultResetCleanup> { return std::make_shared<UnboundVaultResetCleanup>(); });
+    QStringLiteral("vaultResetCleanupProvider"), [](ProviderRef& ref) -> std::shared_ptr<VaultResetCleanup> {
+        ProviderContainer& container = ref.container();
+        return std::make_shared<DownloadsVaultResetCleanup>(DownloadsVaultResetCleanup::Parts{
+            CurrentValue(container, downloadControlOperationsProvider),
+            CurrentValue(container, sealedBrowserRequestsProvider),
+            CurrentValue(container, browserSessionCookieVaultProvider)});
+    });
 
 const Provider<VaultResetCoordinator>
     vaultResetCoordinatorProvider(QStringLiteral("vaultResetCoordinatorProvider"), [](ProviderRef& ref) {

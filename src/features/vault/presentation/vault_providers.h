@@ -26,7 +26,7 @@ extern const Provider<VaultMoveService> vaultMoveServiceProvider;
 extern const Provider<VaultDirectDownloadAdmission> vaultDirectDownloadAdmissionProvider;
 extern const Provider<VaultDirectDownloadCleanupService> vaultDirectDownloadCleanupProvider;
 extern const Provider<VaultReconciliationService> vaultReconciliationServiceProvider;
-// The downloads' side of a reset; the downloads binding supplies the real one.
+// The downloads' side of a reset: their cancel and the browser secrets kept for them.
 extern const Provider<VaultResetCleanup> vaultResetCleanupProvider;
 extern const Provider<VaultResetCoordinator> vaultResetCoordinatorProvider;
 // Run once per container: the pending reset, else the reconciliation.

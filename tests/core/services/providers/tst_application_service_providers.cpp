@@ -4,6 +4,8 @@
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/backend/device_auth_service.h"
+#include "core/services/backend/telemetry_consent.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/remote_config/remote_config_cache_service.h"
@@ -89,9 +91,19 @@ private Q_SLOTS:
         QVERIFY(breaker.isRequestAllowed(QStringLiteral("youtube")));
     }
 
-    void consentMustBeBound() {
-        ProviderContainer container;
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(telemetryConsentProvider));
+    // The consent reads the policy the start-up gives the container, and
+    // tells its listeners when a switch of that policy changes.
+    void theConsentFollowsTheGivenPolicy() {
+        const auto policy = std::make_shared<TelemetryPolicy>(true, false);
+        ProviderContainer container{{telemetryPolicyProvider.overrideWithShared(policy)}};
+        const auto consent = container.readShared(telemetryConsentProvider);
+        QVERIFY(consent->crashReportsEnabled());
+        QVERIFY(!consent->usageEnabled());
+        int heard = 0;
+        consent->addListener([&heard] { ++heard; });
+        policy->set(false, std::nullopt);
+        QVERIFY(!consent->crashReportsEnabled());
+        QCOMPARE(heard, 1);
     }
 
     // The cached remote configuration is fetched through the facade and kept

@@ -1,6 +1,6 @@
+#include "core/services/backend/telemetry_policy.h"
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "features/settings/data/telemetry_consent_store.h"
-#include "features/settings/domain/telemetry_policy.h"
 #include "support/test_registry.h"
 
 #include <QTest>

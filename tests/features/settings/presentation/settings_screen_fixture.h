@@ -8,7 +8,7 @@
 #include "features/browser/data/browser_stored_list.h"
 #include "features/browser/preferences/browser_switch.h"
 #include "features/settings/data/telemetry_consent_store.h"
-#include "features/settings/domain/telemetry_policy.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
 #include "features/browser/preferences/search_engine.h"
 #include "features/conversion/studio/studio_output_dir.h"

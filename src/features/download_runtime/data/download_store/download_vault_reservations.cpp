@@ -1,35 +1,35 @@
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 
-#include "core/database/database_errors.h"
+#include "features/vault_capacity/data/vault_capacity_queries.h"
 
 namespace korvel {
 
-namespace {
+void SqlVaultReservations::claim(DatabaseSession& session, const QString& reservationId) {
+    VaultCapacitySql::claimDirectDownloadReservation(session, reservationId);
+}
 
-// Stands in until the vault is bound: a reserved row is never written, and no
-// row counts as reserved.
-class UnboundVaultReservations final : public DownloadVaultReservations, public VaultReservationCheck, public InertPort {
-public:
-    void claim(DatabaseSession&, const QString&) override {
-        throw DatabaseStateError(QStringLiteral("vault_reservation_bind_rejected"));
-    }
-    bool bind(DatabaseSession&, const QString&, qint64) override { return false; }
-    void recurrenceRuleChanged(DatabaseSession&, qint64, bool) override {}
-    bool holds(DatabaseSession&, qint64) override { return false; }
-};
+bool SqlVaultReservations::bind(DatabaseSession& session, const QString& reservationId, qint64 downloadId) {
+    return VaultCapacitySql::bindVaultCapacityReservation(session, reservationId, downloadId) == 1;
+}
 
-} // namespace
+void SqlVaultReservations::recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool ruleCleared) {
+    VaultCapacitySql::recurrenceRuleChanged(session, downloadId, ruleCleared);
+}
+
+bool SqlVaultReservations::holds(DatabaseSession& session, qint64 downloadId) {
+    return VaultCapacitySql::getVaultCapacityReservationByDownloadId(session, downloadId).has_value();
+}
 
 const Provider<DownloadVaultReservations>
     downloadVaultReservationsProvider(QStringLiteral("downloadVaultReservationsProvider"),
                                       [](ProviderRef&) -> std::shared_ptr<DownloadVaultReservations> {
-                                          return std::make_shared<UnboundVaultReservations>();
+                                          return std::make_shared<SqlVaultReservations>();
                                       });
 
 const Provider<VaultReservationCheck>
     vaultReservationCheckProvider(QStringLiteral("vaultReservationCheckProvider"),
                                   [](ProviderRef&) -> std::shared_ptr<VaultReservationCheck> {
-                                      return std::make_shared<UnboundVaultReservations>();
+                                      return std::make_shared<SqlVaultReservations>();
                                   });
 
 } // namespace korvel

@@ -9,9 +9,7 @@ namespace korvel {
 class DatabaseSession;
 
 // The vault's capacity reservations as the downloads' writes see them, asked
-// on the database worker inside the write's transaction. The process entry
-// binds the vault; the default refuses every reserved insert and has no
-// reservation to give back.
+// on the database worker inside the write's transaction.
 class DownloadVaultReservations {
 public:
     virtual ~DownloadVaultReservations() = default;
@@ -28,12 +26,21 @@ public:
 extern const Provider<DownloadVaultReservations> downloadVaultReservationsProvider;
 
 // Whether a vault capacity reservation holds a download's row, asked on the
-// database worker. The default holds no row.
+// database worker.
 class VaultReservationCheck {
 public:
     virtual ~VaultReservationCheck() = default;
     virtual bool holds(DatabaseSession& session, qint64 downloadId) = 0;
 };
 extern const Provider<VaultReservationCheck> vaultReservationCheckProvider;
+
+// Both, over the vault capacity tables in the write's own session.
+class SqlVaultReservations final : public DownloadVaultReservations, public VaultReservationCheck {
+public:
+    void claim(DatabaseSession& session, const QString& reservationId) override;
+    bool bind(DatabaseSession& session, const QString& reservationId, qint64 downloadId) override;
+    void recurrenceRuleChanged(DatabaseSession& session, qint64 downloadId, bool ruleCleared) override;
+    bool holds(DatabaseSession& session, qint64 downloadId) override;
+};
 
 } // namespace korvel

@@ -1,4 +1,4 @@
-#include "features/settings/domain/telemetry_policy.h"
+#include "core/services/backend/telemetry_policy.h"
 
 #include <utility>
 #include <vector>

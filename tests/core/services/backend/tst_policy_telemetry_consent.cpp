@@ -1,5 +1,5 @@
-#include "features/settings/data/policy_telemetry_consent.h"
-#include "features/settings/domain/telemetry_policy.h"
+#include "core/services/backend/policy_telemetry_consent.h"
+#include "core/services/backend/telemetry_policy.h"
 #include "support/test_registry.h"
 
 #include <QTest>
