@@ -4,8 +4,7 @@
 
 namespace korvel {
 
-BackendEndpoint backendEndpointFromEnvironment(const QProcessEnvironment& environment)
-{
+BackendEndpoint backendEndpointFromEnvironment(const QProcessEnvironment& environment) {
     BackendEndpoint endpoint;
     if (const QString origin = environment.value(QStringLiteral("KORVEL_BACKEND_ORIGIN")).trimmed();
         !origin.isEmpty())
