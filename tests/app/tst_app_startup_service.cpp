@@ -67,7 +67,7 @@ struct AppStartupFixture {
     {
         BackendEndpoint endpoint;
         endpoint.origin = backend.origin();
-        endpoint.trustedCertificatePath = backend.certificatePath();
+        endpoint.extraTrusted = QSslCertificate::fromPath(backend.certificatePath());
         std::vector<ProviderOverride> overrides = appBackendOverrides(endpoint);
         overrides.push_back(clockProvider.overrideWithShared(std::shared_ptr<Clock>(backend.clock)));
         overrides.push_back(timerSourceProvider.overrideWithShared(std::shared_ptr<TimerSource>(timers)));

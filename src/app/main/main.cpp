@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 #include "app/native_engine_starter.h"
 #include "core/config/brand_config.h"
+#include "core/network/backend_settings.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/freed_memory_release.h"
 #include "core/platform/leak_check_libraries.h"
@@ -49,8 +50,7 @@ int main(int argc, char** argv)
     options.arguments = arguments;
     options.executableDir = QCoreApplication::applicationDirPath();
     // A staging or test backend stands in for the maker's.
-    if (const QString origin = qEnvironmentVariable("KORVEL_BACKEND_ORIGIN").trimmed(); !origin.isEmpty())
-        options.backend.origin = origin;
+    options.backend = korvel::backendEndpointFromEnvironment(QProcessEnvironment::systemEnvironment());
     options.clock = std::make_shared<korvel::SystemClock>();
     options.timers = std::make_shared<korvel::QtTimerSource>();
     options.engine = std::make_shared<korvel::NativeEngineStarter>();

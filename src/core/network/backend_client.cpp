@@ -11,7 +11,6 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/json_fields.h"
 
-#include <QSslCertificate>
 
 namespace korvel {
 
@@ -22,16 +21,6 @@ namespace {
 const QString kApiKey = u"backend_api_key"_s;
 const QString kDeviceId = u"device_id"_s;
 constexpr auto kRegistrationCoolDown = std::chrono::seconds(60);
-
-QList<QSslCertificate> trustedCertificates(const BackendEndpoint& endpoint)
-{
-    if (!endpoint.trustedCertificatePath)
-        return {};
-    const auto certificates = QSslCertificate::fromPath(*endpoint.trustedCertificatePath, QSsl::Pem);
-    if (certificates.isEmpty())
-        appLogger().warning(u"The trusted backend certificate could not be read: "_s + *endpoint.trustedCertificatePath);
-    return certificates;
-}
 
 AppException mapTransportError(const TransportError& error)
 {
@@ -131,8 +120,8 @@ BackendClient::BackendClient(std::shared_ptr<CredentialStore> credentials,
     , m_identity(std::move(identity))
     , m_clock(std::move(clock))
     , m_appVersion(m_identity.appVersion.toUtf8())
-    , m_http(std::make_unique<HttpTransport>(m_endpoint.timeouts, trustedCertificates(m_endpoint)))
-    , m_authHttp(std::make_unique<HttpTransport>(m_endpoint.timeouts, trustedCertificates(m_endpoint)))
+    , m_http(std::make_unique<HttpTransport>(m_endpoint.timeouts, m_endpoint.extraTrusted))
+    , m_authHttp(std::make_unique<HttpTransport>(m_endpoint.timeouts, m_endpoint.extraTrusted))
     , m_gate(new DeviceRegistrationGate(this))
     , m_authRequests(std::make_unique<AsyncQueue>())
     , m_authErrors(std::make_unique<AsyncQueue>())

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,12 +21,12 @@ class DeviceRegistrationGate;
 class ErrorReporterService;
 class NetworkMonitorService;
 
-// Where the maker's API lives. The origin and the extra trusted certificate
+// Where the maker's API lives. The origin and the extra trusted certificates
 // are settings; every call path goes below "/api/v1".
 struct BackendEndpoint {
     QString origin = QStringLiteral("https://api.korvel.app");
-    // A PEM file trusted beside the system's certificates, or none.
-    std::optional<QString> trustedCertificatePath;
+    // Trusted beside the system's certificates for every request, or none.
+    QList<QSslCertificate> extraTrusted;
     HttpTimeouts timeouts;
     QString baseUrl() const { return origin + QStringLiteral("/api/v1"); }
 };

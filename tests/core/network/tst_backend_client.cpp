@@ -1,6 +1,8 @@
 #include "core/utils/json_fields.h"
 #include "core/errors/app_exception.h"
 #include "core/network/backend_client.h"
+#include "core/network/backend_settings.h"
+#include "support/app_log_capture.h"
 #include "network_test_doubles.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
@@ -95,8 +97,12 @@ private:
         BackendEndpoint endpoint;
         endpoint.origin = origin;
         if (trusted)
-            endpoint.trustedCertificatePath = m_certificate.certificatePath;
+            endpoint.extraTrusted = QSslCertificate::fromPath(m_certificate.certificatePath);
         endpoint.timeouts = timeouts;
+        return clientFor(std::move(endpoint));
+    }
+    std::unique_ptr<BackendClient> clientFor(BackendEndpoint endpoint)
+    {
         DeviceIdentity identity;
         identity.currentFingerprint = []() -> QCoro::Task<std::optional<QString>> { co_return u"fp-now"_s; };
         identity.hashedLegacyFingerprint = [] { return u"fp-old"_s; };
@@ -299,6 +305,49 @@ private Q_SLOTS:
         QVERIFY(requestsTo("/api/v1/null-data").empty());
         const auto& capture = m_reporter->captures.back();
         QVERIFY(isBackendNetworkFailure(capture.error));
+    }
+
+    // The process's settings: the origin, and a CA trusted beside the
+    // system's; a file that holds no certificate leaves the backend untrusted.
+    void theProcessSettingsNameTheOriginAndItsCa_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("the test CA") << m_certificate.certificatePath << true;
+        QTest::newRow("no CA") << QString() << false;
+        QTest::newRow("a missing file") << m_dir.filePath(u"missing.pem"_s) << false;
+        QTest::newRow("not a certificate") << m_certificate.keyPath << false;
+    }
+    void theProcessSettingsNameTheOriginAndItsCa()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(bool, reached);
+        AppLogCapture log;
+        QProcessEnvironment environment;
+        environment.insert(u"KORVEL_BACKEND_ORIGIN"_s, u"  "_s + m_server->baseUrl() + u"\n"_s);
+        if (!certificate.isEmpty())
+            environment.insert(u"KORVEL_BACKEND_CA"_s, certificate);
+        const BackendEndpoint endpoint = backendEndpointFromEnvironment(environment);
+        QCOMPARE(endpoint.origin, m_server->baseUrl());
+        const size_t before = requestsTo("/api/v1/null-data").size();
+        auto client = clientFor(endpoint);
+        if (reached) {
+            QVERIFY(QCoro::waitFor(client->get<bool>(u"/null-data"_s, [](const Json& data) { return data.is_null(); })));
+            QCOMPARE(requestsTo("/api/v1/null-data").size(), before + 1);
+        } else {
+            QCOMPARE(networkError(failureOf(client->get<Json>(u"/null-data"_s, passThrough))).message(),
+                     u"Network error"_s);
+            QCOMPARE(requestsTo("/api/v1/null-data").size(), before);
+        }
+        QCOMPARE(log.text().contains(u"The backend's certificate could not be read: "_s + certificate),
+                 !reached && !certificate.isEmpty());
+    }
+
+    void withoutSettingsTheMakersBackendIsUsed()
+    {
+        const BackendEndpoint endpoint = backendEndpointFromEnvironment(QProcessEnvironment());
+        QCOMPARE(endpoint.origin, BackendEndpoint().origin);
+        QVERIFY(endpoint.extraTrusted.isEmpty());
     }
 
     void receiveTimeout()

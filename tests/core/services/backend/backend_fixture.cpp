@@ -64,7 +64,7 @@ std::unique_ptr<BackendClient> FakeBackend::client(std::shared_ptr<CredentialSto
 {
     BackendEndpoint endpoint;
     endpoint.origin = origin();
-    endpoint.trustedCertificatePath = m_certificate.certificatePath;
+    endpoint.extraTrusted = QSslCertificate::fromPath(m_certificate.certificatePath);
     DeviceIdentity identity;
     identity.currentFingerprint = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("fp"); };
     identity.hashedLegacyFingerprint = [] { return QStringLiteral("legacy"); };
