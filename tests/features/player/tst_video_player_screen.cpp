@@ -263,19 +263,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.host()->videoScreen());
     }
 
-    // The picture lands in the brand's folder beside the file, named after the position.
+    // The picture lands in the brand's folder beside the file, named after
+    // the position; a file that went bad under the player makes the
+    // screenshot command answer nothing, which shows as the failure.
+    void screenshotsGoBesideTheFile_data()
+    {
+        QTest::addColumn<bool>("spoiled");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("written") << false << QStringLiteral("player.controls.screenshotSaved")
+                                 << QStringLiteral("camera_alt");
+        QTest::newRow("file emptied under the player")
+            << true << QStringLiteral("player.controls.screenshotFailed") << QStringLiteral("error_outline");
+    }
     void screenshotsGoBesideTheFile()
     {
+        QFETCH(bool, spoiled);
+        QFETCH(QString, label);
+        QFETCH(QString, icon);
         QTemporaryDir media;
         DownloadEntity trip = tripCopy(media);
         VideoScreenFixture app;
         QVERIFY(app.open(trip, false));
         waitTask(app.screen()->player()->seek(2000));
+        if (spoiled)
+            QVERIFY(QFile::resize(media.filePath(trip.filename), 0));
         waitTask(app.screen()->captureScreenshotTask());
         const QString shot = media.filePath(QStringLiteral("Murello Screenshots/Trip_2s.jpg"));
-        QVERIFY(QFileInfo(shot).size() > 0);
-        QCOMPARE(app.screen()->feedback().label, AppLocalizations::tr(QStringLiteral("player.controls.screenshotSaved")));
-        QCOMPARE(app.screen()->feedback().icon, QStringLiteral("camera_alt"));
+        QCOMPARE(QFileInfo(shot).size() > 0, !spoiled);
+        QCOMPARE(app.screen()->feedback().label, AppLocalizations::tr(label));
+        QCOMPARE(app.screen()->feedback().icon, icon);
     }
 
     // A folder the screenshots folder cannot be made in shows the failure.
@@ -506,7 +523,8 @@ private Q_SLOTS:
 
     // A hand-off or an export with nowhere to go would be a press that does
     // nothing: the screen cannot be made without the surfaces it hands its
-    // player to, the file manager, its ffmpeg or its trim command.
+    // player to, the file manager, its ffmpeg, its trim command or its
+    // screenshot command.
     void theScreenNeedsItsPorts_data()
     {
         QTest::addColumn<QString>("missing");
@@ -515,6 +533,7 @@ private Q_SLOTS:
         QTest::newRow("file manager") << QStringLiteral("DesktopFiles");
         QTest::newRow("ffmpeg") << QStringLiteral("PlayerFfmpegTools");
         QTest::newRow("trim") << QStringLiteral("VideoTrimmer");
+        QTest::newRow("screenshot") << QStringLiteral("VideoScreenshotter");
     }
     void theScreenNeedsItsPorts()
     {
@@ -531,6 +550,9 @@ private Q_SLOTS:
                 []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         if (missing != QLatin1String("VideoTrimmer"))
             services.trim = std::make_shared<TrimVideoUseCase>(services.ffmpeg);
+        if (missing != QLatin1String("VideoScreenshotter"))
+            services.screenshots = std::make_shared<PlayerScreenshotTool>(
+                []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         try {
             VideoPlayerScreenState screen({clipDownload()}, services);
             QFAIL("the screen was made");
