@@ -10,6 +10,7 @@
 #include "support/test_registry.h"
 #include "support/unprivileged_rerun.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,54 @@ struct IdlePipWindow final : PipWindowStarter {
     DesktopPipLaunchRequest request(const MiniVideoPlayerState&) override { return {}; }
     QCoro::Task<> start(DesktopPipLaunchRequest) override { co_return; }
 };
+
+// The preview's ffmpeg: a script that answers the position it is asked for
+// as its picture, found through a locate step that waits until the test
+// lets it through. Each locate is a start, so a test sees every start and
+// how many run at once.
+class HeldPreviewFfmpeg final : public QObject {
+    Q_OBJECT
+public:
+    int starts = 0;
+    int mostAtOnce = 0;
+
+    HeldPreviewFfmpeg()
+    {
+        QFile script(m_folder.filePath(QStringLiteral("ffmpeg")));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("#!/bin/sh\nprintf '%s' \"$5\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    std::shared_ptr<PlayerFfmpegTools> tools()
+    {
+        return std::make_shared<PlayerFfmpegTools>([this]() -> QCoro::Task<std::optional<QString>> {
+            ++starts;
+            mostAtOnce = std::max(mostAtOnce, ++m_held);
+            while (m_permits == 0)
+                co_await qCoro(this, &HeldPreviewFfmpeg::released);
+            --m_permits;
+            --m_held;
+            co_return m_folder.filePath(QStringLiteral("ffmpeg"));
+        });
+    }
+    void release()
+    {
+        ++m_permits;
+        Q_EMIT released();
+    }
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QTemporaryDir m_folder;
+    int m_held = 0;
+    int m_permits = 0;
+};
+
+// The position a frame of that ffmpeg was asked for; empty for no frame.
+QString askedFor(const QString& frame) { return QString::fromLatin1(QByteArray::fromBase64(frame.section(u',', 1).toLatin1())); }
 
 } // namespace
 
@@ -425,7 +474,7 @@ private Q_SLOTS:
     }
 
     // Hovering the seek bar shows the frame of that second, 160 px wide,
-    // and the chapter there; sweeping within one second starts one ffmpeg.
+    // and the chapter there.
     void hoveringTheSeekBarPreviewsTheFrame()
     {
         VideoScreenFixture app;
@@ -434,8 +483,6 @@ private Q_SLOTS:
         QVERIFY(preview->showsFrames());
         QQuickItem* bar = app.item(QStringLiteral("video_player_seek_bar"));
         QVERIFY(bar);
-        int frames = 0;
-        connect(preview, &VideoSeekPreview::frameChanged, [&frames] { ++frames; });
         // 5 s of the 6 s clip: the third chapter.
         const QPointF at = bar->mapToScene(QPointF(bar->width() * 5.0 / 6.0, bar->height() / 2));
         QTest::mouseMove(&app.view, at.toPoint());
@@ -445,20 +492,60 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(jpeg, "JPEG").width(), 160);
         QTRY_VERIFY(app.item(QStringLiteral("video_player_seek_preview"))->isVisible());
         shoot(app.view, QStringLiteral("video_seek_preview"));
+        // Leaving the bar takes the frame and the chapter away.
         QTest::mouseMove(&app.view, QPoint(10, 10));
-        preview->hover(5000);
-        const int shown = frames;
-        const QString fifth = preview->frame();
-        preview->hover(5100);
-        preview->hover(5900);
-        QCOMPARE(frames, shown);
-        preview->hover(1000);
-        QCOMPARE(preview->chapter(), QStringLiteral("a"));
-        // Frames come one ffmpeg at a time, in order: had the sweep within
-        // the fifth second started one, its frame would come before the
-        // first second's and count twice.
-        QTRY_VERIFY(preview->frame() != fifth);
-        QCOMPARE(frames, shown + 1);
+        QTRY_COMPARE(preview->frame(), QString());
+        QCOMPARE(preview->chapter(), QString());
+        QVERIFY(!app.item(QStringLiteral("video_player_seek_preview"))->isVisible());
+    }
+
+    // Frames are asked for once the pointer rests 100 ms, one ffmpeg at a
+    // time: a sweep starts none, a rest one; rests while it runs leave the
+    // newest waiting and drop the older frame; leaving the bar drops the
+    // frame still to come.
+    void aSweepOverTheSeekBarStartsOneFrameAtRest()
+    {
+        HeldPreviewFfmpeg ffmpeg;
+        const auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        VideoSeekPreview preview(clipDownload(), playerClip(), ffmpeg.tools(), timers);
+        // Each frame shown, as the second it was asked for (frames are of whole seconds).
+        QStringList shown;
+        connect(&preview, &VideoSeekPreview::frameChanged, [&] { shown.append(askedFor(preview.frame())); });
+        for (int ms = 0; ms < 6000; ms += 150) {
+            preview.hover(ms);
+            timers->advance(std::chrono::milliseconds(20));
+        }
+        QCOMPARE(ffmpeg.starts, 0);
+        // The last move was 20 ms ago; the rest ends 100 ms after it. A
+        // hover at the same place again is no move and starts no new rest.
+        timers->advance(std::chrono::milliseconds(40));
+        preview.hover(5850);
+        timers->advance(std::chrono::milliseconds(39));
+        QCOMPARE(ffmpeg.starts, 0);
+        timers->advance(std::chrono::milliseconds(1));
+        QTRY_COMPARE(ffmpeg.starts, 1);
+        for (int ms : {1500, 2500, 3500}) {
+            preview.hover(ms);
+            timers->advance(std::chrono::milliseconds(100));
+        }
+        ffmpeg.release();
+        QTRY_COMPARE(ffmpeg.starts, 2);
+        QCOMPARE(shown, QStringList());
+        ffmpeg.release();
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("00:00:03.000")});
+
+        preview.hover(4200);
+        timers->advance(std::chrono::milliseconds(100));
+        QTRY_COMPARE(ffmpeg.starts, 3);
+        preview.leave();
+        QCOMPARE(preview.frame(), QString());
+        preview.hover(1200);
+        timers->advance(std::chrono::milliseconds(100));
+        ffmpeg.release();
+        QTRY_COMPARE(ffmpeg.starts, 4);
+        ffmpeg.release();
+        QTRY_COMPARE(shown, (QStringList{QStringLiteral("00:00:03.000"), QString(), QStringLiteral("00:00:01.000")}));
+        QCOMPARE(ffmpeg.mostAtOnce, 1);
     }
 
     // The mini player button hands the same player, still playing, to the

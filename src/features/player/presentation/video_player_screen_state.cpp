@@ -59,7 +59,7 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     VideoSubtitleController::Inputs subtitles{m_inputs.download, path(), m_services.timers, m_services.playback,
                                               [this](auto command) { run(std::move(command)); }};
     m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
-    m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
+    m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, m_services.timers, this);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
