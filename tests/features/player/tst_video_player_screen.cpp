@@ -360,6 +360,25 @@ private Q_SLOTS:
         QCOMPARE(app.screen()->feedback().icon, QStringLiteral("error_outline"));
     }
 
+    // While the clip plays, the time everything on the screen draws from
+    // moves in steps of at least 100 ms, however often the player reports.
+    void thePositionReachesTheScreenInSteps()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(clipDownload()));
+        int reports = 0;
+        connect(app.screen()->player(), &MpvPlayer::progressChanged, [&reports] { ++reports; });
+        QList<qint64> published;
+        connect(app.shared.position.get(), &StateNotifierBase::stateChanged,
+                [&] { published.append(app.shared.position->state().count()); });
+        QTRY_VERIFY_WITH_TIMEOUT(app.screen()->player()->positionMs() >= 3000, 10000);
+        QVERIFY2(published.size() >= 10, qPrintable(QString::number(published.size())));
+        for (qsizetype i = 1; i < published.size(); ++i)
+            QVERIFY2(std::abs(published[i] - published[i - 1]) >= 100,
+                     qPrintable(QStringLiteral("%1 then %2").arg(published[i - 1]).arg(published[i])));
+        QVERIFY2(reports > published.size(), qPrintable(QStringLiteral("%1 reports").arg(reports)));
+    }
+
     // At the end of a file with nothing queued the screen stays, the entry
     // is cleared and the download counts as watched.
     void theEndOfTheFileMarksItWatched()
