@@ -107,12 +107,8 @@ struct PlaybackFixture {
         options.followPlayback = [this](const DownloadEntity& download) { followed.append(download.id); };
         options.showError = [this](const QString& message) { toasts.append(message); };
         // Screenshots through the ffmpeg on the path, in another brand's folder.
-        options.captureScreenshot = [](QString media, qint64 positionMs, QString output) {
-            return [](QString media, qint64 positionMs, QString output) -> QCoro::Task<std::optional<QString>> {
-                PlayerScreenshotTool tool([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
-                co_return co_await tool.captureScreenshot(media, positionMs, output);
-            }(std::move(media), positionMs, std::move(output));
-        };
+        options.playerScreenshots = std::make_shared<PlayerScreenshotTool>(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         options.brandName = QStringLiteral("Murello");
         options.desktop = desktop;
         options.videoSubtitles.prefs = std::make_shared<PlayerPrefsService>(preferences.store);

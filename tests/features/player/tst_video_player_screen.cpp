@@ -10,6 +10,7 @@
 #include "support/test_registry.h"
 #include "support/unprivileged_rerun.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,54 @@ struct IdlePipWindow final : PipWindowStarter {
     DesktopPipLaunchRequest request(const MiniVideoPlayerState&) override { return {}; }
     QCoro::Task<> start(DesktopPipLaunchRequest) override { co_return; }
 };
+
+// The preview's ffmpeg: a script that answers the position it is asked for
+// as its picture, found through a locate step that waits until the test
+// lets it through. Each locate is a start, so a test sees every start and
+// how many run at once.
+class HeldPreviewFfmpeg final : public QObject {
+    Q_OBJECT
+public:
+    int starts = 0;
+    int mostAtOnce = 0;
+
+    HeldPreviewFfmpeg()
+    {
+        QFile script(m_folder.filePath(QStringLiteral("ffmpeg")));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("#!/bin/sh\nprintf '%s' \"$5\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    std::shared_ptr<PlayerFfmpegTools> tools()
+    {
+        return std::make_shared<PlayerFfmpegTools>([this]() -> QCoro::Task<std::optional<QString>> {
+            ++starts;
+            mostAtOnce = std::max(mostAtOnce, ++m_held);
+            while (m_permits == 0)
+                co_await qCoro(this, &HeldPreviewFfmpeg::released);
+            --m_permits;
+            --m_held;
+            co_return m_folder.filePath(QStringLiteral("ffmpeg"));
+        });
+    }
+    void release()
+    {
+        ++m_permits;
+        Q_EMIT released();
+    }
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QTemporaryDir m_folder;
+    int m_held = 0;
+    int m_permits = 0;
+};
+
+// The position a frame of that ffmpeg was asked for; empty for no frame.
+QString askedFor(const QString& frame) { return QString::fromLatin1(QByteArray::fromBase64(frame.section(u',', 1).toLatin1())); }
 
 } // namespace
 
@@ -263,19 +312,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.host()->videoScreen());
     }
 
-    // The picture lands in the brand's folder beside the file, named after the position.
+    // The picture lands in the brand's folder beside the file, named after
+    // the position; a file that went bad under the player makes the
+    // screenshot command answer nothing, which shows as the failure.
+    void screenshotsGoBesideTheFile_data()
+    {
+        QTest::addColumn<bool>("spoiled");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("written") << false << QStringLiteral("player.controls.screenshotSaved")
+                                 << QStringLiteral("camera_alt");
+        QTest::newRow("file emptied under the player")
+            << true << QStringLiteral("player.controls.screenshotFailed") << QStringLiteral("error_outline");
+    }
     void screenshotsGoBesideTheFile()
     {
+        QFETCH(bool, spoiled);
+        QFETCH(QString, label);
+        QFETCH(QString, icon);
         QTemporaryDir media;
         DownloadEntity trip = tripCopy(media);
         VideoScreenFixture app;
         QVERIFY(app.open(trip, false));
         waitTask(app.screen()->player()->seek(2000));
+        if (spoiled)
+            QVERIFY(QFile::resize(media.filePath(trip.filename), 0));
         waitTask(app.screen()->captureScreenshotTask());
         const QString shot = media.filePath(QStringLiteral("Murello Screenshots/Trip_2s.jpg"));
-        QVERIFY(QFileInfo(shot).size() > 0);
-        QCOMPARE(app.screen()->feedback().label, AppLocalizations::tr(QStringLiteral("player.controls.screenshotSaved")));
-        QCOMPARE(app.screen()->feedback().icon, QStringLiteral("camera_alt"));
+        QCOMPARE(QFileInfo(shot).size() > 0, !spoiled);
+        QCOMPARE(app.screen()->feedback().label, AppLocalizations::tr(label));
+        QCOMPARE(app.screen()->feedback().icon, icon);
     }
 
     // A folder the screenshots folder cannot be made in shows the failure.
@@ -292,6 +358,25 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(media.filePath(QStringLiteral("Murello Screenshots"))));
         QCOMPARE(app.screen()->feedback().label, AppLocalizations::tr(QStringLiteral("player.controls.screenshotFailed")));
         QCOMPARE(app.screen()->feedback().icon, QStringLiteral("error_outline"));
+    }
+
+    // While the clip plays, the time everything on the screen draws from
+    // moves in steps of at least 100 ms, however often the player reports.
+    void thePositionReachesTheScreenInSteps()
+    {
+        VideoScreenFixture app;
+        QVERIFY(app.open(clipDownload()));
+        int reports = 0;
+        connect(app.screen()->player(), &MpvPlayer::progressChanged, [&reports] { ++reports; });
+        QList<qint64> published;
+        connect(app.shared.position.get(), &StateNotifierBase::stateChanged,
+                [&] { published.append(app.shared.position->state().count()); });
+        QTRY_VERIFY_WITH_TIMEOUT(app.screen()->player()->positionMs() >= 3000, 10000);
+        QVERIFY2(published.size() >= 10, qPrintable(QString::number(published.size())));
+        for (qsizetype i = 1; i < published.size(); ++i)
+            QVERIFY2(std::abs(published[i] - published[i - 1]) >= 100,
+                     qPrintable(QStringLiteral("%1 then %2").arg(published[i - 1]).arg(published[i])));
+        QVERIFY2(reports > published.size(), qPrintable(QStringLiteral("%1 reports").arg(reports)));
     }
 
     // At the end of a file with nothing queued the screen stays, the entry
@@ -408,7 +493,7 @@ private Q_SLOTS:
     }
 
     // Hovering the seek bar shows the frame of that second, 160 px wide,
-    // and the chapter there; sweeping within one second starts one ffmpeg.
+    // and the chapter there.
     void hoveringTheSeekBarPreviewsTheFrame()
     {
         VideoScreenFixture app;
@@ -417,8 +502,6 @@ private Q_SLOTS:
         QVERIFY(preview->showsFrames());
         QQuickItem* bar = app.item(QStringLiteral("video_player_seek_bar"));
         QVERIFY(bar);
-        int frames = 0;
-        connect(preview, &VideoSeekPreview::frameChanged, [&frames] { ++frames; });
         // 5 s of the 6 s clip: the third chapter.
         const QPointF at = bar->mapToScene(QPointF(bar->width() * 5.0 / 6.0, bar->height() / 2));
         QTest::mouseMove(&app.view, at.toPoint());
@@ -428,20 +511,60 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(jpeg, "JPEG").width(), 160);
         QTRY_VERIFY(app.item(QStringLiteral("video_player_seek_preview"))->isVisible());
         shoot(app.view, QStringLiteral("video_seek_preview"));
+        // Leaving the bar takes the frame and the chapter away.
         QTest::mouseMove(&app.view, QPoint(10, 10));
-        preview->hover(5000);
-        const int shown = frames;
-        const QString fifth = preview->frame();
-        preview->hover(5100);
-        preview->hover(5900);
-        QCOMPARE(frames, shown);
-        preview->hover(1000);
-        QCOMPARE(preview->chapter(), QStringLiteral("a"));
-        // Frames come one ffmpeg at a time, in order: had the sweep within
-        // the fifth second started one, its frame would come before the
-        // first second's and count twice.
-        QTRY_VERIFY(preview->frame() != fifth);
-        QCOMPARE(frames, shown + 1);
+        QTRY_COMPARE(preview->frame(), QString());
+        QCOMPARE(preview->chapter(), QString());
+        QVERIFY(!app.item(QStringLiteral("video_player_seek_preview"))->isVisible());
+    }
+
+    // Frames are asked for once the pointer rests 100 ms, one ffmpeg at a
+    // time: a sweep starts none, a rest one; rests while it runs leave the
+    // newest waiting and drop the older frame; leaving the bar drops the
+    // frame still to come.
+    void aSweepOverTheSeekBarStartsOneFrameAtRest()
+    {
+        HeldPreviewFfmpeg ffmpeg;
+        const auto timers = std::make_shared<ManualTimerSource>(std::make_shared<ManualClock>());
+        VideoSeekPreview preview(clipDownload(), playerClip(), ffmpeg.tools(), timers);
+        // Each frame shown, as the second it was asked for (frames are of whole seconds).
+        QStringList shown;
+        connect(&preview, &VideoSeekPreview::frameChanged, [&] { shown.append(askedFor(preview.frame())); });
+        for (int ms = 0; ms < 6000; ms += 150) {
+            preview.hover(ms);
+            timers->advance(std::chrono::milliseconds(20));
+        }
+        QCOMPARE(ffmpeg.starts, 0);
+        // The last move was 20 ms ago; the rest ends 100 ms after it. A
+        // hover at the same place again is no move and starts no new rest.
+        timers->advance(std::chrono::milliseconds(40));
+        preview.hover(5850);
+        timers->advance(std::chrono::milliseconds(39));
+        QCOMPARE(ffmpeg.starts, 0);
+        timers->advance(std::chrono::milliseconds(1));
+        QTRY_COMPARE(ffmpeg.starts, 1);
+        for (int ms : {1500, 2500, 3500}) {
+            preview.hover(ms);
+            timers->advance(std::chrono::milliseconds(100));
+        }
+        ffmpeg.release();
+        QTRY_COMPARE(ffmpeg.starts, 2);
+        QCOMPARE(shown, QStringList());
+        ffmpeg.release();
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("00:00:03.000")});
+
+        preview.hover(4200);
+        timers->advance(std::chrono::milliseconds(100));
+        QTRY_COMPARE(ffmpeg.starts, 3);
+        preview.leave();
+        QCOMPARE(preview.frame(), QString());
+        preview.hover(1200);
+        timers->advance(std::chrono::milliseconds(100));
+        ffmpeg.release();
+        QTRY_COMPARE(ffmpeg.starts, 4);
+        ffmpeg.release();
+        QTRY_COMPARE(shown, (QStringList{QStringLiteral("00:00:03.000"), QString(), QStringLiteral("00:00:01.000")}));
+        QCOMPARE(ffmpeg.mostAtOnce, 1);
     }
 
     // The mini player button hands the same player, still playing, to the
@@ -506,7 +629,8 @@ private Q_SLOTS:
 
     // A hand-off or an export with nowhere to go would be a press that does
     // nothing: the screen cannot be made without the surfaces it hands its
-    // player to, the file manager, its ffmpeg or its trim command.
+    // player to, the file manager, its ffmpeg, its trim command or its
+    // screenshot command.
     void theScreenNeedsItsPorts_data()
     {
         QTest::addColumn<QString>("missing");
@@ -515,6 +639,7 @@ private Q_SLOTS:
         QTest::newRow("file manager") << QStringLiteral("DesktopFiles");
         QTest::newRow("ffmpeg") << QStringLiteral("PlayerFfmpegTools");
         QTest::newRow("trim") << QStringLiteral("VideoTrimmer");
+        QTest::newRow("screenshot") << QStringLiteral("VideoScreenshotter");
     }
     void theScreenNeedsItsPorts()
     {
@@ -531,6 +656,9 @@ private Q_SLOTS:
                 []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         if (missing != QLatin1String("VideoTrimmer"))
             services.trim = std::make_shared<TrimVideoUseCase>(services.ffmpeg);
+        if (missing != QLatin1String("VideoScreenshotter"))
+            services.screenshots = std::make_shared<PlayerScreenshotTool>(
+                []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("ffmpeg"); });
         try {
             VideoPlayerScreenState screen({clipDownload()}, services);
             QFAIL("the screen was made");

@@ -19,16 +19,27 @@ using FfmpegToolPath = std::function<QCoro::Task<std::optional<QString>>()>;
 QCoro::Task<std::optional<QString>> runQuietFfmpegJob(FfmpegToolPath ffmpeg, QString what,
                                                       std::function<QCoro::Task<std::optional<QString>>(QString)> job);
 
-// Writes the frame of a video at a position as a JPEG with ffmpeg.
-class PlayerScreenshotTool final {
+// The screenshot command of the full-window video player: the frame of a
+// video at a position written as a picture.
+class VideoScreenshotter {
+public:
+    virtual ~VideoScreenshotter() = default;
+    // The output path once a non-empty picture is there, else none; nothing
+    // throws.
+    virtual QCoro::Task<std::optional<QString>> captureScreenshot(QString inputPath, qint64 positionMs,
+                                                                  QString outputPath) = 0;
+};
+
+// The screenshot with ffmpeg, as a JPEG.
+class PlayerScreenshotTool final : public VideoScreenshotter {
 public:
     using ToolPath = FfmpegToolPath;
 
     explicit PlayerScreenshotTool(ToolPath ffmpeg) : m_ffmpeg(std::move(ffmpeg)) {}
 
-    // The output path once a non-empty picture is there; none when ffmpeg is
-    // missing, fails or takes more than 10 s.
-    QCoro::Task<std::optional<QString>> captureScreenshot(QString inputPath, qint64 positionMs, QString outputPath);
+    // None also when ffmpeg is missing, fails or takes more than 10 s.
+    QCoro::Task<std::optional<QString>> captureScreenshot(QString inputPath, qint64 positionMs,
+                                                          QString outputPath) override;
 
 private:
     ToolPath m_ffmpeg;

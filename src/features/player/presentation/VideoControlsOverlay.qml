@@ -123,6 +123,8 @@ Item {
                 id: seekHover
                 onPointChanged: if (hovered && overlay.model.duration > 0)
                     overlay.model.seekPreview.hover(seekArea.hoverMs)
+                onHoveredChanged: if (!hovered)
+                    overlay.model.seekPreview.leave()
             }
             Rectangle {
                 objectName: "video_player_seek_preview"

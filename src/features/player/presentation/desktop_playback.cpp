@@ -110,7 +110,7 @@ DesktopPlayback::DesktopPlayback(Options options, QObject* parent)
     floating.playback = m_options.playback;
     floating.resumeInterval = m_options.resumeInterval;
     floating.showError = m_options.showError;
-    floating.captureScreenshot = m_options.captureScreenshot;
+    floating.playerScreenshots = m_options.playerScreenshots;
     floating.videoSubtitles = m_options.videoSubtitles;
     floating.playerFfmpeg = m_options.playerFfmpeg;
     floating.playerTrim = m_options.playerTrim;

@@ -18,6 +18,7 @@ namespace korvel {
 
 class DesktopFiles;
 class PlayerFfmpegTools;
+class VideoScreenshotter;
 class VideoTrimmer;
 
 class DesktopPipHost;
@@ -69,10 +70,9 @@ public:
         // The user's background audio setting; the display kept awake while a video plays.
         std::function<bool()> backgroundAudioEnabled;
         std::shared_ptr<DisplaySleepInhibitor> displaySleep;
-        // The full-window video player's screenshot tool; the brand's
-        // display name (the running brand's when empty) names its folder.
-        std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
-            captureScreenshot;
+        // The full-window video player's screenshots, required there; the
+        // brand's display name (the running brand's when empty) names their folder.
+        std::shared_ptr<VideoScreenshotter> playerScreenshots;
         QString brandName;
         // The full-window video player's subtitles and remembered preferences.
         VideoSubtitleServices videoSubtitles;

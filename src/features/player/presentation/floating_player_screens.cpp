@@ -96,7 +96,7 @@ VideoPlayerScreenServices FloatingVideoHost::videoScreenServices()
     services.miniVideo = std::make_shared<HostMiniVideo>(self);
     services.pip = m_services.pip;
     services.desktop = m_services.desktop;
-    services.captureScreenshot = m_services.captureScreenshot;
+    services.screenshots = m_services.playerScreenshots;
     services.brandName = m_services.brandName;
     services.subtitles = m_services.videoSubtitles;
     services.ffmpeg = m_services.playerFfmpeg;

@@ -97,8 +97,7 @@ public:
         std::function<void(const QString& message)> showError;
         // The full-window video player's screenshots, and the brand name
         // their folder carries.
-        std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
-            captureScreenshot;
+        std::shared_ptr<VideoScreenshotter> playerScreenshots;
         QString brandName;
         // The file manager, for the image viewer and the trimmed clips.
         std::shared_ptr<DesktopFiles> desktop;

@@ -13,6 +13,7 @@
 #include "features/playback_state/watch_progress_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/data/mpv_video_renderer.h"
+#include "features/player/data/player_screenshot_tool.h"
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/player/presentation/media_info_sections.h"
 #include "features/player/presentation/video_player_rules.h"
@@ -54,10 +55,11 @@ VideoPlayerScreenState::VideoPlayerScreenState(Inputs inputs, VideoPlayerScreenS
     requiredPort(m_services.desktop, "VideoPlayerScreenState", "DesktopFiles");
     requiredPort(m_services.ffmpeg, "VideoPlayerScreenState", "PlayerFfmpegTools");
     requiredPort(m_services.trim, "VideoPlayerScreenState", "VideoTrimmer");
+    requiredPort(m_services.screenshots, "VideoPlayerScreenState", "VideoScreenshotter");
     VideoSubtitleController::Inputs subtitles{m_inputs.download, path(), m_services.timers, m_services.playback,
                                               [this](auto command) { run(std::move(command)); }};
     m_subtitles = new VideoSubtitleController(std::move(subtitles), m_services.subtitles, this);
-    m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, this);
+    m_seekPreview = new VideoSeekPreview(m_inputs.download, path(), m_services.ffmpeg, m_services.timers, this);
 }
 
 VideoPlayerScreenState::~VideoPlayerScreenState() { teardown(); }
@@ -716,7 +718,7 @@ void VideoPlayerScreenState::captureScreenshot() { detach(captureScreenshotTask(
 QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
 {
     QPointer<VideoPlayerScreenState> self(this);
-    if (m_disposed || !m_player || m_player->disposed() || !m_services.captureScreenshot)
+    if (m_disposed || !m_player || m_player->disposed())
         co_return;
     const QString media = path();
     const qint64 position = m_player->positionMs();
@@ -725,7 +727,7 @@ QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
     // A folder that cannot be made is a failed screenshot, shown like any other.
     if (!media.isEmpty() && QDir().mkpath(folder)) {
         const QString output = screenshotPath(folder, m_inputs.download.filename, position);
-        auto capturing = m_services.captureScreenshot(media, position, output);
+        auto capturing = m_services.screenshots->captureScreenshot(media, position, output);
         written = co_await std::move(capturing);
     }
     if (!self || !live())

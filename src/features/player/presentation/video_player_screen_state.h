@@ -28,6 +28,7 @@ namespace korvel {
 class DesktopFiles;
 class MpvPlayer;
 class PlaybackQueueNotifier;
+class VideoScreenshotter;
 class WatchProgressService;
 
 // What the full-window video player needs beyond what every full-window
@@ -37,10 +38,8 @@ struct VideoPlayerScreenServices : PlayerScreenServices {
     // tell), and making it fill the screen or not.
     std::function<bool()> readFullscreen;
     std::function<QCoro::Task<>(bool fullscreen)> setFullscreen;
-    // The frame at the position written as a picture; the output path once
-    // a non-empty file is there, else none.
-    std::function<QCoro::Task<std::optional<QString>>(QString mediaPath, qint64 positionMs, QString outputPath)>
-        captureScreenshot;
+    // The frame at the position written as a picture; required.
+    std::shared_ptr<VideoScreenshotter> screenshots;
     // The brand's display name, which names the screenshots folder.
     QString brandName;
     VideoSubtitleServices subtitles;

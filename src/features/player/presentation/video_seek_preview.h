@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/data/player_ffmpeg_tools.h"
 
@@ -12,8 +13,10 @@
 namespace korvel {
 
 // The seek bar's hover preview: the frame and the chapter under the
-// pointer. One ffmpeg runs at a time; a hover that moves on while it runs
-// waits as the newest target only, so a sweep starts few of them.
+// pointer. A frame is asked for once the pointer has rested 100 ms; one
+// ffmpeg runs at a time, a request made while it runs waits as the newest
+// only, and a frame for a hover the pointer has left is dropped. So a sweep
+// starts at most ten a second.
 class VideoSeekPreview final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,7 +28,7 @@ class VideoSeekPreview final : public QObject {
     Q_PROPERTY(bool showsFrames READ showsFrames CONSTANT)
 public:
     VideoSeekPreview(DownloadEntity download, QString mediaPath, std::shared_ptr<PlayerFfmpegTools> tools,
-                     QObject* parent = nullptr);
+                     std::shared_ptr<TimerSource> timers, QObject* parent = nullptr);
     ~VideoSeekPreview() override;
 
     QString frame() const { return m_frame; }
@@ -33,6 +36,9 @@ public:
     bool showsFrames() const { return m_previews != nullptr && !m_audioOnly; }
     // The pointer is over the seek bar at `positionMs`.
     Q_INVOKABLE void hover(double positionMs);
+    // The pointer has left the bar: the frame and the chapter go, and so
+    // does any frame still to come.
+    Q_INVOKABLE void leave();
     void dispose();
 
 Q_SIGNALS:
@@ -40,15 +46,27 @@ Q_SIGNALS:
     void chapterChanged();
 
 private:
-    QCoro::Task<> fetch(qint64 positionMs);
+    struct Request {
+        quint64 generation = 0;
+        qint64 positionMs = 0;
+    };
+    void request(qint64 positionMs);
+    QCoro::Task<> fetch(Request request);
+    void setChapter(const QString& title);
 
     DownloadEntity m_download;
     QString m_mediaPath;
     std::unique_ptr<ThumbnailPreviewService> m_previews;
+    std::shared_ptr<TimerSource> m_timers;
+    std::unique_ptr<TimerSource::Handle> m_rest;
     QString m_frame;
     QString m_chapter;
-    std::optional<qint64> m_waiting;
+    // Each request and each leave moves it on; a frame of an older one is dropped.
+    quint64 m_generation = 0;
+    std::optional<Request> m_waiting;
     std::optional<qint64> m_shownSecond;
+    // Where the pointer is over the bar; none once it has left.
+    std::optional<qint64> m_hoveredMs;
     bool m_audioOnly = false;
     bool m_fetching = false;
 };

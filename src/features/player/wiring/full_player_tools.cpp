@@ -25,13 +25,10 @@ void bindFullPlayerTools(DesktopPlayback::Options& options, ProviderContainer& c
             co_return std::nullopt;
         co_return co_await manager->getBinaryPath(BinaryType::ffmpeg);
     };
-    const auto tool = std::make_shared<PlayerScreenshotTool>(ffmpeg);
     options.playerFfmpeg =
         std::make_shared<PlayerFfmpegTools>(ffmpeg, container.readShared(processWorkAdmissionGateProvider));
     options.playerTrim = std::make_shared<TrimVideoUseCase>(options.playerFfmpeg);
-    options.captureScreenshot = [tool](QString media, qint64 positionMs, QString output) {
-        return tool->captureScreenshot(std::move(media), positionMs, std::move(output));
-    };
+    options.playerScreenshots = std::make_shared<PlayerScreenshotTool>(ffmpeg);
     options.fullscreen = container.readShared(isFullscreenProvider);
     options.videoSubtitles.prefs = container.readShared(playerPrefsServiceProvider);
     options.videoSubtitles.preferences = container.readShared(sharedPreferencesProvider);
