@@ -18,10 +18,10 @@ class DownloadFiltersRoadTest : public RoadFixture {
     static constexpr QPoint filterButton{983, 336};
     // The same button while a watch filter is on, with the clear button beside it.
     static constexpr QPoint filteredButton{927, 336};
-    static constexpr QPoint clearButton{983, 336};
+    static constexpr QPoint clearButton{1003, 336};
     // In the open drawer, the status row's chips "In progress" and "Unwatched".
-    static constexpr QPoint watchingChip{491, 609};
-    static constexpr QPoint unwatchedChip{591, 609};
+    static constexpr QPoint watchingChip{540, 508};
+    static constexpr QPoint unwatchedChip{672, 508};
     // The second row of the list while the drawer is closed: the older clip.
     static constexpr QRect secondRow{400, 445, 300, 40};
     // The list's left part, clear of the floating video that plays at the
