@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -276,12 +277,9 @@ Rectangle {
                                     entry: modelData
                                 }
                             }
-                            Loader {
-                                active: filterRow.modelData.menu.length > 0
-                                visible: active
-                                sourceComponent: MoreMenu {
-                                    entries: filterRow.modelData.menu
-                                }
+                            MoreMenu {
+                                visible: filterRow.modelData.menu.length > 0
+                                entries: filterRow.modelData.menu
                             }
                         }
                     }
