@@ -4,8 +4,9 @@
 using namespace korvel::test;
 
 // Two finished clips; the person plays the newer one for a few seconds in
-// the right panel, opens the list's filter drawer and picks "Watching":
-// only that clip is listed, and "All" brings the other back.
+// the right panel, opens the list's filter drawer and picks "In progress" in
+// the status row: only that clip is listed; "Unwatched" lists only the other,
+// and the toolbar's clear button brings both back.
 class DownloadFiltersRoadTest : public RoadFixture {
     Q_OBJECT
 
@@ -15,11 +16,12 @@ class DownloadFiltersRoadTest : public RoadFixture {
     // row's title, the toolbar's filter button.
     static constexpr QPoint firstRow{536, 400};
     static constexpr QPoint filterButton{983, 336};
-    // The same button while a filter is on ("Filters (1)"), with the clear button beside it.
+    // The same button while a watch filter is on, with the clear button beside it.
     static constexpr QPoint filteredButton{927, 336};
-    // In the open drawer, the watch row's chips "All" and "In progress".
-    static constexpr QPoint allWatchChip{316, 609};
-    static constexpr QPoint watchingChip{491, 609};
+    static constexpr QPoint clearButton{1003, 336};
+    // In the open drawer, the status row's chips "In progress" and "Unwatched".
+    static constexpr QPoint watchingChip{540, 508};
+    static constexpr QPoint unwatchedChip{672, 508};
     // The second row of the list while the drawer is closed: the older clip.
     static constexpr QRect secondRow{400, 445, 300, 40};
     // The list's left part, clear of the floating video that plays at the
@@ -73,8 +75,12 @@ private Q_SLOTS:
         QVERIFY2(isPlain(windowPicture().copy(secondRow)), "the clip never played is still listed");
 
         QVERIFY2(clickAndListSettles(filteredButton), "the filter button opened no drawer");
-        QVERIFY2(clickAndListSettles(allWatchChip), "the all chip changed nothing");
-        QVERIFY2(clickAndListSettles(filterButton), "the filter button closed no drawer");
+        QVERIFY2(clickAndListSettles(unwatchedChip), "the unwatched chip changed nothing");
+        QVERIFY2(clickAndListSettles(filteredButton), "the filter button closed no drawer");
+        saveShot(QStringLiteral("filters-unwatched"));
+        QVERIFY2(isPlain(windowPicture().copy(secondRow)), "the clip played a while is still listed as unwatched");
+
+        QVERIFY2(clickAndListSettles(clearButton), "the clear button changed nothing");
         saveShot(QStringLiteral("filters-all-again"));
         QVERIFY2(!isPlain(windowPicture().copy(secondRow)), "the older clip did not come back");
     }

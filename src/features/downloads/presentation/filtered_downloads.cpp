@@ -4,6 +4,8 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/filter_notifier.h"
 
+#include <algorithm>
+
 namespace korvel {
 
 FilteredDownloads::FilteredDownloads(std::shared_ptr<DownloadsNotifier> downloads,
@@ -73,5 +75,20 @@ QList<int> FilteredDownloads::availableTabs() const {
 QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const { return m_platformCounts; }
 
 QMap<DownloadStatus, int> FilteredDownloads::statusCounts() const { return m_statusCounts; }
+
+QList<VideoPlatform> FilteredDownloads::platformsByCount() const {
+    QList<std::pair<QString, VideoPlatform>> named;
+    for (auto it = m_platformCounts.cbegin(); it != m_platformCounts.cend(); ++it)
+        named.append({m_sources.tr ? VideoPlatformX::displayName(it.key(), m_sources.tr) : name(it.key()), it.key()});
+    std::sort(named.begin(), named.end(), [this](const auto& a, const auto& b) {
+        const int countA = m_platformCounts.value(a.second);
+        const int countB = m_platformCounts.value(b.second);
+        return countA != countB ? countA > countB : a.first < b.first;
+    });
+    QList<VideoPlatform> platforms;
+    for (const auto& entry : named)
+        platforms << entry.second;
+    return platforms;
+}
 
 } // namespace korvel

@@ -50,6 +50,9 @@ public:
     // Platform and status counts of the current tab.
     QMap<VideoPlatform, int> platformCounts() const;
     QMap<DownloadStatus, int> statusCounts() const;
+    // The current tab's platforms, most downloads first, equal counts by
+    // display name.
+    QList<VideoPlatform> platformsByCount() const;
     // Recomputes after a change of what the sources read (memberships).
     Q_INVOKABLE void refresh();
 

@@ -88,11 +88,24 @@ ColumnLayout {
             }
 
             AppButton {
+                id: filterToggle
                 objectName: "filter_toggle"
-                variant: view.filterDrawerOpen || view.manager.activeFilterCount > 0 ? "filled" : "outlined"
+                readonly property bool active: view.manager.activeFilterCount > 0
+                variant: view.filterDrawerOpen || active ? "filled" : "outlined"
+                iconName: view.filterDrawerOpen ? "filter_list_off" : "filter_list"
+                iconSize: 17
+                // The count of active filters while the drawer is closed.
                 text: L10n.tr.text("downloadFilter.title")
-                      + (view.manager.activeFilterCount > 0 ? " (" + view.manager.activeFilterCount + ")" : "")
-                onClicked: view.filterDrawerOpen = !view.filterDrawerOpen
+                      + (active && !view.filterDrawerOpen ? " (" + view.manager.activeFilterCount + ")" : "")
+                Accessible.checked: active
+                AppToolTip {
+                    visible: filterToggle.hovered
+                    text: L10n.tr.text(view.filterDrawerOpen ? "common.close" : "downloadFilter.title")
+                }
+                onClicked: {
+                    view.manager.drawerToggling(!view.filterDrawerOpen)
+                    view.filterDrawerOpen = !view.filterDrawerOpen
+                }
             }
 
             Loader {
@@ -245,6 +258,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: view.filterDrawerOpen
         manager: view.manager
+        onCloseRequested: view.filterDrawerOpen = false
     }
 
     BatchOperationsBar {

@@ -1,6 +1,7 @@
 #include "features/home/presentation/home_manager_model.h"
 
 #include "features/home/domain/download_search_field.h"
+#include "features/home/domain/filter_drawer_rows.h"
 
 #include "features/downloads/presentation/download_list_model.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -248,22 +249,7 @@ bool HomeManagerModel::hasActiveFilters() const
 
 int HomeManagerModel::activeFilterCount() const
 {
-    const FilterState& f = m_sources.filter->state();
-    return int(f.statusFilters.size()) + (f.selectedPlatform ? 1 : 0) + (f.watchFilter != WatchFilter::all ? 1 : 0)
-        + (f.dateRange != DownloadDateRange::allTime ? 1 : 0);
-}
-
-QVariantList HomeManagerModel::statusChips() const
-{
-    const QMap<DownloadStatus, int> counts = m_sources.filtered->statusCounts();
-    const FilterState& f = m_sources.filter->state();
-    QVariantList list;
-    for (int i = int(DownloadStatus::pending); i <= int(DownloadStatus::waitingForNetwork); ++i) {
-        const auto status = DownloadStatus(i);
-        if (counts.value(status) > 0 || f.statusFilters.contains(status))
-            list << chip(DownloadStatusX::displayLabelKey(status), i, f.statusFilters.contains(status), counts.value(status));
-    }
-    return list;
+    return korvel::activeFilterCount(m_sources.brand, m_sources.filter->state());
 }
 
 QVariantList HomeManagerModel::platformChips() const
@@ -276,40 +262,88 @@ QVariantList HomeManagerModel::platformChips() const
     return list;
 }
 
-QVariantList HomeManagerModel::watchChips() const
+QVariantList HomeManagerModel::filterRows() const
 {
-    QVariantList list;
-    for (int i = int(WatchFilter::all); i <= int(WatchFilter::unwatched); ++i)
-        list << chip(displayNameKey(WatchFilter(i)), i, int(m_sources.filter->state().watchFilter) == i);
-    return list;
+    FilterDrawerInputs inputs{.filter = m_sources.filter->state(),
+                              .anyDownloads = !m_sources.downloads->state().downloads.isEmpty(),
+                              .platforms = m_sources.filtered->platformsByCount(),
+                              .platformCounts = m_sources.filtered->platformCounts(),
+                              .statusCounts = m_sources.filtered->statusCounts()};
+    const auto chips = [](const QList<FilterDrawerChip>& list) {
+        QVariantList out;
+        for (const FilterDrawerChip& c : list)
+            out << QVariantMap{{QStringLiteral("labelKey"), c.labelKey},
+                               {QStringLiteral("countText"), c.count > 0 ? QStringLiteral(" (%1)").arg(c.count) : QString()},
+                               {QStringLiteral("icon"), c.icon},
+                               {QStringLiteral("platform"), c.platform},
+                               {QStringLiteral("selected"), c.selected},
+                               {QStringLiteral("action"), int(c.action)},
+                               {QStringLiteral("value"), c.value}};
+        return out;
+    };
+    QVariantList rows;
+    for (const FilterDrawerRow& row : filterDrawerRows(m_sources.brand, inputs))
+        rows << QVariantMap{{QStringLiteral("kind"), int(row.kind)},
+                            {QStringLiteral("labelKey"), row.labelKey},
+                            {QStringLiteral("icon"), row.icon},
+                            {QStringLiteral("chips"), chips(row.chips)},
+                            {QStringLiteral("menu"), chips(row.menu)}};
+    return rows;
 }
 
-QVariantList HomeManagerModel::dateChips() const
+bool HomeManagerModel::filterHeader() const
 {
-    QVariantList list;
-    for (int i = int(DownloadDateRange::allTime); i <= int(DownloadDateRange::last12Months); ++i)
-        list << chip(displayNameKey(DownloadDateRange(i)), i, int(m_sources.filter->state().dateRange) == i);
-    return list;
+    return m_sources.brand == Brand::dunvale;
 }
 
-void HomeManagerModel::toggleStatus(int status)
+void HomeManagerModel::pickFilterChip(int action, const QVariant& value)
 {
-    m_sources.filter->toggleStatusFilter(status);
+    FilterNotifier& filter = *m_sources.filter;
+    switch (FilterDrawerAction(action)) {
+    case FilterDrawerAction::clearStatuses:
+        // One toggle per status, as every other status chip does; each
+        // toggle replaces the set, so the loop goes over a copy.
+        for (const DownloadStatus status : QSet<DownloadStatus>(filter.state().statusFilters))
+            filter.toggleStatusFilter(int(status));
+        return;
+    case FilterDrawerAction::toggleStatus:
+        filter.toggleStatusFilter(value.toInt());
+        return;
+    case FilterDrawerAction::setWatch:
+        filter.setWatchFilter(value.toInt());
+        return;
+    case FilterDrawerAction::selectPlatform:
+        filter.selectPlatform(value.toString());
+        return;
+    case FilterDrawerAction::setDateRange:
+        filter.setDateRange(value.toInt());
+        return;
+    case FilterDrawerAction::selectTab:
+        filter.selectTab(value.toInt());
+        return;
+    }
+}
+
+void HomeManagerModel::clearDrawerFilters()
+{
+    FilterNotifier& filter = *m_sources.filter;
+    const FilterTab tab = filter.state().selectedTab;
+    if (tab == FilterTab::video || tab == FilterTab::audio || tab == FilterTab::image)
+        filter.selectTab(int(FilterTab::all));
+    pickFilterChip(int(FilterDrawerAction::clearStatuses), {});
+    filter.selectPlatform({});
+    filter.setDateRange(int(DownloadDateRange::allTime));
+}
+
+void HomeManagerModel::drawerToggling(bool opening)
+{
+    if (opening && m_sources.brand == Brand::dunvale)
+        m_sources.filter->setWatchFilter(int(WatchFilter::all));
 }
 
 void HomeManagerModel::selectPlatform(const QString& platformName)
 {
     m_sources.filter->selectPlatform(platformName);
-}
-
-void HomeManagerModel::setWatchFilter(int filter)
-{
-    m_sources.filter->setWatchFilter(filter);
-}
-
-void HomeManagerModel::setDateRange(int range)
-{
-    m_sources.filter->setDateRange(range);
 }
 
 void HomeManagerModel::clearAllFilters()

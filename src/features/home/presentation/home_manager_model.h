@@ -45,10 +45,13 @@ class HomeManagerModel final : public QObject {
     Q_PROPERTY(QVariantList sortOptions READ sortOptions CONSTANT)
     Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY changed)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY changed)
-    Q_PROPERTY(QVariantList statusChips READ statusChips NOTIFY changed)
     Q_PROPERTY(QVariantList platformChips READ platformChips NOTIFY changed)
-    Q_PROPERTY(QVariantList watchChips READ watchChips NOTIFY changed)
-    Q_PROPERTY(QVariantList dateChips READ dateChips NOTIFY changed)
+    // The filter drawer's rows in the brand's order: maps of kind, labelKey,
+    // icon, chips and menu, each chip a map of labelKey, countText, icon,
+    // platform, selected, action and value.
+    Q_PROPERTY(QVariantList filterRows READ filterRows NOTIFY changed)
+    // The Dunvale drawer's header: a title, clear and close.
+    Q_PROPERTY(bool filterHeader READ filterHeader CONSTANT)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
     Q_PROPERTY(korvel::HomeBatchCounts batch READ batch NOTIFY selectionChanged)
     Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyChanged)
@@ -93,10 +96,9 @@ public:
     QVariantList sortOptions() const;
     bool hasActiveFilters() const;
     int activeFilterCount() const;
-    QVariantList statusChips() const;
     QVariantList platformChips() const;
-    QVariantList watchChips() const;
-    QVariantList dateChips() const;
+    QVariantList filterRows() const;
+    bool filterHeader() const;
     int selectionCount() const;
     HomeBatchCounts batch() const;
     const BatchSelectionLists& batchLists() const { return m_batch; }
@@ -117,11 +119,16 @@ public:
     Q_INVOKABLE QVariantMap searchField(bool playlistRoot, const QString& filterSearchText) const;
     Q_INVOKABLE bool keepSearchVisible(bool searchFocused, const QString& filterSearchText, bool playlistRoot) const;
     Q_INVOKABLE void setSort(int option);
-    Q_INVOKABLE void toggleStatus(int status);
     Q_INVOKABLE void selectPlatform(const QString& platformName);
-    Q_INVOKABLE void setWatchFilter(int filter);
-    Q_INVOKABLE void setDateRange(int range);
     Q_INVOKABLE void clearAllFilters();
+    // Runs what a drawer chip or "More" entry does (its action and value).
+    Q_INVOKABLE void pickFilterChip(int action, const QVariant& value);
+    // The Dunvale header's clear: tab, statuses, platform and date; the
+    // search text and the watch filter stay.
+    Q_INVOKABLE void clearDrawerFilters();
+    // Before the toggle opens or closes the drawer: opening it in the
+    // Dunvale brand resets the watch filter.
+    Q_INVOKABLE void drawerToggling(bool opening);
     Q_INVOKABLE bool isSelected(qint64 id) const;
     Q_INVOKABLE void toggleSelected(qint64 id);
     // Selects every listed download, or clears them when all are selected.

@@ -15,11 +15,11 @@ using namespace korvel::test;
 
 // The filtered list of a fixture's rows, under a stored filter of its own.
 struct Filtered {
-    explicit Filtered(NotifierFixture& f)
+    explicit Filtered(NotifierFixture& f, TextLookup tr = {})
         : store(makeMemoryStore())
         , filter(std::make_shared<FilterNotifier>(std::make_shared<FilterPersistenceService>(store.store), true))
         , list(std::shared_ptr<DownloadsNotifier>(f.notifier.get(), [](DownloadsNotifier*) {}), filter, f.progress,
-               {{}, {}, {}, f.clock, {}}) {}
+               {{}, {}, {}, f.clock, std::move(tr)}) {}
     MemoryStore store;
     std::shared_ptr<FilterNotifier> filter;
     FilteredDownloads list;
@@ -127,6 +127,28 @@ private Q_SLOTS:
         QCOMPARE(list.tabCounts(), tabs);
         QCOMPARE(list.statusCounts().value(DownloadStatus::pending), 0);
         QCOMPARE(list.statusCounts().value(DownloadStatus::completed), 2);
+    }
+
+    // Most downloads first; equal counts by the translated name, which is
+    // not the order of the stored names here.
+    void platformsComeMostDownloadsFirstThenByName() {
+        const auto on = [](qint64 id, const QString& platform) {
+            DownloadEntity row = makeRow(id, DownloadStatus::completed);
+            row.platform = platform;
+            return row;
+        };
+        NotifierFixture f({on(1, QStringLiteral("vimeo")), on(2, QStringLiteral("youtube")),
+                           on(3, QStringLiteral("youtube")), on(4, QStringLiteral("reddit")),
+                           on(5, QStringLiteral("tiktok"))});
+        f.create();
+        const QHash<QString, QString> names{{QStringLiteral("platforms.vimeo"), QStringLiteral("B")},
+                                            {QStringLiteral("platforms.reddit"), QStringLiteral("C")},
+                                            {QStringLiteral("platforms.tiktok"), QStringLiteral("A")}};
+        Filtered filtered(f, [&](const QString& key) { return names.value(key, key); });
+        QStringList order;
+        for (const VideoPlatform platform : filtered.list.platformsByCount())
+            order << name(platform);
+        QCOMPARE(order, (QStringList{"youtube", "tiktok", "vimeo", "reddit"}));
     }
 };
 

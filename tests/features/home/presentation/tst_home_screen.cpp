@@ -1,4 +1,5 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
+#include "../../downloads/domain/enum_compare.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_files.h"
@@ -20,6 +21,7 @@
 #include "home_view_fixture.h"
 #include "self_update_fixture.h"
 #include "support/manual_clock.h"
+#include "support/quick_scene.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -329,15 +331,66 @@ private Q_SLOTS:
         ManagerFixture f(40);
         auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
         view->rootObject()->setProperty("filterDrawerOpen", true);
-        f.manager->toggleStatus(int(DownloadStatus::failed));
+        f.filter->toggleStatusFilter(int(DownloadStatus::failed));
         QCOMPARE(f.manager->shownCount(), 8);
+        f.filter->toggleStatusFilter(int(DownloadStatus::paused));
+        f.filter->setWatchFilter(int(WatchFilter::unwatched));
+        f.filter->setDateRange(int(DownloadDateRange::last90Days));
         shootHomeView(*view, QStringLiteral("manager_filter_drawer"));
+        const auto chip = [&](const QString& labelKey) {
+            return findItem(view->rootObject(), QStringLiteral("filter_chip_") + labelKey);
+        };
+        // The date picked from the menu has a chip of its own.
+        QVERIFY(chip(QStringLiteral("activityCenter.dateLast90Days")));
+        // The status row's "All" takes every status off and leaves the watch filter.
+        QQuickItem* all = chip(QStringLiteral("navigation.all"));
+        QVERIFY(all);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, all->mapToScene(all->boundingRect().center()).toPoint());
+        QVERIFY(f.filter->state().statusFilters.isEmpty());
+        KORVEL_COMPARE_ENUM(f.filter->state().watchFilter, WatchFilter::unwatched);
+        // A focused chip takes Space and Enter.
+        QQuickItem* failed = chip(QStringLiteral("downloadStatus.failed"));
+        QVERIFY(failed);
+        failed->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QCOMPARE(f.filter->state().statusFilters, QSet<DownloadStatus>{DownloadStatus::failed});
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QVERIFY(f.filter->state().statusFilters.isEmpty());
         f.manager->clearAllFilters();
         f.manager->setSearchQuery(QStringLiteral("CLIP NUMBER 1"));
         QCOMPARE(f.manager->shownCount(), 11); // 1 and 10..19
         f.manager->setSearchQuery(QStringLiteral("%_\\"));
         QCOMPARE(f.manager->shownCount(), 0);
         shootHomeView(*view, QStringLiteral("manager_no_results"));
+    }
+
+    // The Dunvale header's clear leaves the search and the watch filter;
+    // opening the drawer, not closing it, resets the watch filter.
+    void dunvaleDrawerHeaderAndToggle()
+    {
+        ManagerFixture f(10, Brand::dunvale);
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        f.filter->selectTab(int(FilterTab::video));
+        f.filter->selectPlatform(QStringLiteral("youtube"));
+        f.filter->toggleStatusFilter(int(DownloadStatus::failed));
+        f.filter->setDateRange(int(DownloadDateRange::today));
+        f.filter->updateSearchQuery(QStringLiteral("clip"));
+        f.filter->setWatchFilter(int(WatchFilter::watching));
+        f.manager->drawerToggling(false);
+        KORVEL_COMPARE_ENUM(f.filter->state().watchFilter, WatchFilter::watching);
+        f.manager->drawerToggling(true);
+        KORVEL_COMPARE_ENUM(f.filter->state().watchFilter, WatchFilter::all);
+        f.filter->setWatchFilter(int(WatchFilter::unwatched));
+        view->rootObject()->setProperty("filterDrawerOpen", true);
+        shootHomeView(*view, QStringLiteral("manager_filter_drawer_dunvale"));
+        f.manager->clearDrawerFilters();
+        const FilterState& state = f.filter->state();
+        KORVEL_COMPARE_ENUM(state.selectedTab, FilterTab::all);
+        QVERIFY(!state.selectedPlatform && state.statusFilters.isEmpty());
+        KORVEL_COMPARE_ENUM(state.dateRange, DownloadDateRange::allTime);
+        QCOMPARE(state.searchQuery, QStringLiteral("clip"));
+        KORVEL_COMPARE_ENUM(state.watchFilter, WatchFilter::unwatched);
+        QCOMPARE(f.manager->activeFilterCount(), 0); // the header's clear is disabled now
     }
 
     void batchBarWideAndCompact_data()
