@@ -1,10 +1,18 @@
+#include "../../core/storage/preferences/memory_store_fixture.h"
+#include "core/platform/path_service.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
 #include "features/capture/domain/capture_output_summary.h"
 #include "features/capture/presentation/capture_output_summary_notifier.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/settings/presentation/active_preset_controller.h"
+#include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
+#include "support/task_wait.h"
 #include "support/test_registry.h"
 
+#include <QCoroFuture>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -207,6 +215,41 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         const std::optional<CaptureOutputSummary> summary = CaptureOutputSummary::fromWire(Json::parse(wire.toStdString()));
         QCOMPARE(summary ? summaryLines(*summary) : QStringList{}, lines);
+    }
+
+    // A settings import rebuilds the active-preset controller: the popup's
+    // summary takes the imported preset, and hears the new controller's
+    // changes rather than the dropped one's.
+    void theSummaryFollowsARebuiltPreset() {
+        QTemporaryDir dir;
+        const test::MemoryStore preferences = test::makeMemoryStore();
+        const QString folder = dir.path();
+        ProviderContainer container(std::vector<ProviderOverride>{
+            sharedPreferencesProvider.overrideWithShared(preferences.store),
+            firstLaunchFolderProvider.overrideWithValue([folder] { return folder; }),
+        });
+        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> {
+            co_await done;
+        }(container.read(settingsProvider).initialized()));
+        const std::shared_ptr<CaptureOutputSummaryNotifier> summary =
+            container.readShared(captureOutputSummaryProvider);
+        QVERIFY(summary->summary());
+        QVERIFY(!summary->summary()->fallback.title.contains(QStringLiteral("MKV")));
+        const std::shared_ptr<ActivePresetController> dropped = container.readShared(activePresetProvider);
+
+        QVERIFY(waitTask(
+            preferences.store->setString(QStringLiteral("current_config"),
+                                         QStringLiteral(R"({"name":"Clips","containerFormat":"mkv"})"))));
+        container.invalidate(activePresetProvider);
+        QTRY_VERIFY(summary->summary() && summary->summary()->fallback.title.contains(QStringLiteral("MKV")));
+
+        QSignalSpy changes(summary.get(), &StateNotifierBase::stateChanged);
+        waitTask(dropped->setMediaType(true));
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.size(), 0);
+        waitTask(container.read(activePresetProvider).setMediaType(true));
+        QTRY_COMPARE(changes.size(), 1);
+        QVERIFY(summary->summary()->fallback.kind == CaptureOutputKind::audio);
     }
 
     // An unchanged summary is no news, and one that cannot be made is none.
