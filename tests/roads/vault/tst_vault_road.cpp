@@ -531,7 +531,11 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the downloads never both reached the vault:\n") + describe(rows())));
         QCOMPARE(RoadHome::filesIn(m_home->downloads()), QStringList());
         if (committed) {
-            QCOMPARE(RoadHome::filesIn(inboxFolder()).size(), 1);
+            // A move removes its plain copy just after its commit, so the
+            // next clip's copy can still be there when its row reads vaulted;
+            // the killed clip's copy stays.
+            QVERIFY2(QTest::qWaitFor([&] { return RoadHome::filesIn(inboxFolder()).size() == 1; }, roadBound(15000)),
+                     qPrintable(QStringLiteral("the inbox holds: ") + RoadHome::filesIn(inboxFolder()).join(u", ")));
             const auto marked = [&] {
                 return countRows(m_home->databaseFile(),
                                  "SELECT COUNT(*) FROM vault_items WHERE status = 'publicCopyDeleteFailed'");
