@@ -91,8 +91,11 @@ class SearchSheetRoadTest : public RoadFixture {
     // the sheet stays open.
     void copyFirstRowLink(const QString& url) {
         ROAD_STEP(copyToClipboard(QStringLiteral("nothing copied yet")));
+        const QImage closed = sheetPicture();
         m_display->click(m_app->at(firstRowMenu.x(), firstRowMenu.y()));
-        QTest::qWait(500);
+        QVERIFY2(QTest::qWaitFor([&] { return sheetPicture() != closed && pictureSettled([this] { return sheetPicture(); }); },
+                                 roadBound(10000)),
+                 "the first row's menu never opened");
         saveShot(QStringLiteral("search-sheet-row-menu"));
         m_display->click(m_app->at(copyLinkEntry.x(), copyLinkEntry.y()));
         QTRY_COMPARE_WITH_TIMEOUT(readClipboard(), url, roadBound(10000));

@@ -6,9 +6,6 @@
 #include "core/ui/app_file_picker_provider.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/preset_edit_service.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
-#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
 #include "features/playlists/domain/youtube_watch_url.h"
 #include "features/playlists/presentation/playlist_sheet_model.h"
@@ -20,6 +17,9 @@
 #include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
+#include "features/url_intake/wiring/web_view_cookie_leases.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 
 namespace korvel {
 
@@ -29,7 +29,6 @@ namespace {
 
 using RepositoryCache = std::shared_ptr<std::optional<YouTubePlaylistRepository>>;
 using RepositoryValue = CurrentValue<AsyncValue<YouTubePlaylistRepository>>;
-using CookieLeaseTaker = std::function<QCoro::Task<CookieLease>(QString url)>;
 
 // The repository is read once, at the first listing, and kept.
 QCoro::Task<Result<PlaylistListing>> listThroughRepository(RepositoryValue repositoryValue, RepositoryCache cache,
@@ -86,9 +85,9 @@ QCoro::Task<VideoPreview> previewPlaylistVideo(std::shared_ptr<ClipboardPreviewC
     co_return co_await std::move(resolving);
 }
 
-QCoro::Task<PlaylistListingSource::CookieFile> leasePlaylistCookies(CookieLeaseTaker takeLease, QString url)
-{
-    auto leasing = takeLease(std::move(url));
+QCoro::Task<PlaylistListingSource::CookieFile> leasePlaylistCookies(std::shared_ptr<CookieLeases> leases,
+                                                                    QString url) {
+    auto leasing = leases->leaseFor(std::move(url));
     const CookieLease lease = co_await std::move(leasing);
     PlaylistListingSource::CookieFile file;
     if (lease) {
@@ -103,19 +102,17 @@ QCoro::Task<PlaylistListingSource::CookieFile> leasePlaylistCookies(CookieLeaseT
 // the settings' browser and proxy.
 class AppPlaylistListingSource final : public PlaylistListingSource {
 public:
-    AppPlaylistListingSource(RepositoryValue repository, CookieLeaseTaker takeCookieLease,
+    AppPlaylistListingSource(RepositoryValue repository, std::shared_ptr<CookieLeases> cookieLeases,
                              std::shared_ptr<YtDlpDataSource> ytdlp,
                              std::shared_ptr<ClipboardPreviewCoordinator> previews,
                              std::shared_ptr<BrowserCookieImportService> browsers,
                              std::function<std::optional<QString>()> proxy)
         : m_repositoryValue(repository)
-        , m_takeCookieLease(std::move(takeCookieLease))
+        , m_cookieLeases(std::move(cookieLeases))
         , m_ytdlp(std::move(ytdlp))
         , m_previews(std::move(previews))
         , m_browsers(std::move(browsers))
-        , m_proxy(std::move(proxy))
-    {
-    }
+        , m_proxy(std::move(proxy)) {}
 
     QCoro::Task<Result<PlaylistListing>> list(QString url, int startIndex, int endIndex,
                                               PlaylistListingAuthentication authentication,
@@ -132,7 +129,7 @@ public:
     QCoro::Task<VideoPreview> preview(QString url) override { return previewPlaylistVideo(m_previews, std::move(url)); }
     QCoro::Task<CookieFile> cookieFile(QString url) override
     {
-        return leasePlaylistCookies(m_takeCookieLease, std::move(url));
+        return leasePlaylistCookies(m_cookieLeases, std::move(url));
     }
     std::optional<QString> cookiesFromBrowser() const override
     {
@@ -143,7 +140,7 @@ public:
 
 private:
     RepositoryValue m_repositoryValue;
-    CookieLeaseTaker m_takeCookieLease;
+    std::shared_ptr<CookieLeases> m_cookieLeases;
     RepositoryCache m_repository = std::make_shared<std::optional<YouTubePlaylistRepository>>();
     std::shared_ptr<YtDlpDataSource> m_ytdlp;
     std::shared_ptr<ClipboardPreviewCoordinator> m_previews;
@@ -157,11 +154,13 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
     u"youtubePlaylistProvider"_s, [](ProviderRef& ref) {
         // The container outlives what it builds.
         ProviderContainer* container = &ref.container();
+        const std::shared_ptr<BrowserCookieImportService> browsers =
+            ref.readShared(browserCookieImportServiceProvider);
         auto source = std::make_shared<AppPlaylistListingSource>(
             RepositoryValue(*container, youtubePlaylistRepositoryProvider),
-            [container](QString url) { return takeCookieLease(*container, std::move(url)); },
+            std::make_shared<WebViewCookieLeases>(*container, browsers),
             ref.readShared(ytdlpDataSourceProvider), ref.readShared(clipboardPreviewCoordinatorProvider),
-            ref.readShared(browserCookieImportServiceProvider), settingsProxySnapshot(ref.readShared(settingsProvider)));
+            browsers, settingsProxySnapshot(ref.readShared(settingsProvider)));
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));
     });
 
