@@ -271,6 +271,8 @@ void BM_ImageViewerLargePicturePeak(benchmark::State& state)
     const QSize size = QImageReader(large).size();
     const double fullMiB = double(size.width()) * size.height() * 4 / (1024 * 1024);
     reportMedian(state, "peak_growth_MiB", growth);
+    // The first open finds no freed memory of an earlier one to reuse.
+    state.counters["first_peak_growth_MiB"] = growth.first();
     state.counters["full_decode_MiB"] = fullMiB;
     // The reader refuses so large a picture under its allocation limit,
     // which the viewer keeps; the bare decode lifts it.
@@ -290,7 +292,8 @@ void BM_ImageViewerLargePicturePeak(benchmark::State& state)
 
 // Paging a carousel of 24-megapixel JPEGs: the click to the next picture
 // shown in a 1280x800 window, and a bare QImageReader decode of each at
-// the size the page shows it (its area times the pixel ratio). One pass:
+// the size the page shows it (its area times the pixel ratio). Each turn
+// starts once the last one has come to rest. One pass:
 // a second would find the pictures in the scene's picture cache.
 void BM_ImageViewerNextPicture(benchmark::State& state)
 {
@@ -322,6 +325,11 @@ void BM_ImageViewerNextPicture(benchmark::State& state)
         state.ResumeTiming();
         double total = 0;
         for (int next = 1; next < pictures; ++next) {
+            // As a person pages: once the last turn has come to rest.
+            waitUntil([&] {
+                QQuickItem* pages = app.item(QStringLiteral("image_viewer_pages"));
+                return qAbs(pages->property("contentX").toDouble() - (next - 1) * pages->width()) < 1;
+            });
             QElapsedTimer timer;
             timer.start();
             app.host()->imageViewer()->goTo(next);
