@@ -70,6 +70,18 @@ DownloadEntity finished(qint64 id, const QString& file)
     return download;
 }
 
+// The 1080p clip with the players' media and texts ready; empty, with the
+// benchmark skipped, when ffmpeg could not make them.
+QString preparedClip(benchmark::State& state)
+{
+    const QString clip = fullHdClip();
+    if (clip.isEmpty() || !preparePlaybackMedia().isEmpty()) {
+        state.SkipWithError("ffmpeg could not make the media");
+        return {};
+    }
+    return clip;
+}
+
 // Turns the event loop, a millisecond at a time, until the condition holds
 // or the limit passes.
 bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000)
@@ -100,11 +112,9 @@ void reportMedian(benchmark::State& state, const char* name, QList<double> value
 // reports. Each open is another download, so none resumes.
 void BM_VideoScreenOpenToFirstFrame(benchmark::State& state)
 {
-    const QString clip = fullHdClip();
-    if (clip.isEmpty() || !preparePlaybackMedia().isEmpty()) {
-        state.SkipWithError("ffmpeg could not make the media");
+    const QString clip = preparedClip(state);
+    if (clip.isEmpty())
         return;
-    }
     VideoScreenFixture app;
     qint64 id = 100;
     QList<double> firstFrames;
@@ -145,11 +155,9 @@ void BM_VideoScreenOpenToFirstFrame(benchmark::State& state)
 // "back to app" to the card playing its first frame again.
 void BM_PictureInPicture(benchmark::State& state)
 {
-    const QString clip = fullHdClip();
-    if (clip.isEmpty() || !preparePlaybackMedia().isEmpty()) {
-        state.SkipWithError("ffmpeg could not make the media");
+    const QString clip = preparedClip(state);
+    if (clip.isEmpty())
         return;
-    }
     PlaybackFixture app;
     if (waitTask(app.playback.playOnOverlay(finished(200, clip))) != PlaybackSurfaceRouteOutcome::routed
         || !waitUntil([&] { return app.hostPlayer() && app.hostPlayer()->playing(); })) {
