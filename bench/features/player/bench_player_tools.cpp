@@ -108,10 +108,34 @@ void BM_PreviewFrame(benchmark::State& state)
     state.counters["failed"] = double(failed);
 }
 
-// Args as BM_PreviewFrame: the same ffmpeg command run bare.
+// The ffmpeg command of a preview frame in its steps, each run bare:
+// 0 the process alone, 1 opening the file and reading its index, 2 the
+// key frame before the position, 3 the frame at the position decoded in
+// full, 4 the player's own command.
+QStringList barePreviewStep(int step, const QString& path, qint64 positionMs)
+{
+    const QStringList head{"-nostdin", "-loglevel", "error"};
+    const QStringList frame{"-vframes", "1", "-vf", "scale=160:-1", "-f", "image2pipe", "-vcodec", "mjpeg", "pipe:1"};
+    const QStringList input{"-ss", korvel::ffmpegTimestamp(positionMs), "-threads", "1", "-i", path};
+    switch (step) {
+    case 0:
+        return head + QStringList{"-version"};
+    case 1:
+        return head + QStringList{"-threads", "1", "-i", path, "-map", "0:v", "-frames:v", "0", "-f", "null", "-"};
+    case 2:
+        return head + QStringList{"-skip_frame", "nokey", "-noaccurate_seek"} + input + frame;
+    case 3:
+        return head + input + frame;
+    default:
+        return korvel::previewFrameArguments(path, positionMs);
+    }
+}
+
+// Args: the clip's length in minutes, the step of barePreviewStep.
 void BM_BarePreviewFrame(benchmark::State& state)
 {
     const int minutes = int(state.range(0));
+    const int step = int(state.range(1));
     const QString path = clipFor(state, minutes);
     if (path.isEmpty())
         return;
@@ -121,10 +145,7 @@ void BM_BarePreviewFrame(benchmark::State& state)
         QProcess ffmpeg;
         QElapsedTimer timer;
         timer.start();
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-nostdin", "-loglevel", "error", "-ss", korvel::ffmpegTimestamp(positionMs),
-                      "-threads", "1", "-i", path, "-vframes", "1", "-vf", "scale=160:-1", "-f", "image2pipe",
-                      "-vcodec", "mjpeg", "pipe:1"});
+        ffmpeg.start(QStringLiteral("ffmpeg"), barePreviewStep(step, path, positionMs));
         ffmpeg.waitForFinished(-1);
         const QByteArray frame = ffmpeg.readAllStandardOutput();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
@@ -184,6 +205,6 @@ void BM_BareTrim(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PreviewFrame)->Arg(120)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BarePreviewFrame)->Arg(120)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePreviewFrame)->ArgsProduct({{120}, {0, 1, 2, 3, 4}})->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Trim)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTrim)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

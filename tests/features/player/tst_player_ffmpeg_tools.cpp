@@ -110,6 +110,29 @@ private Q_SLOTS:
         QVERIFY(!ThumbnailPreviewService::isAudioOnlyByExtension(QStringLiteral("/m/noextension")));
     }
 
+    // The preview decodes what it needs of the picture only, yet shows the
+    // frame at the place asked for, not the key frame before it (the clip
+    // has one each second).
+    void aPreviewFrameIsTheFrameAtThePlace_data()
+    {
+        QTest::addColumn<qint64>("positionMs");
+        QTest::addColumn<double>("keyFrameSeconds");
+        QTest::newRow("mid-way") << qint64(2600) << 2.0;
+        QTest::newRow("last frame before the next key") << qint64(4960) << 4.0;
+    }
+    void aPreviewFrameIsTheFrameAtThePlace()
+    {
+        QFETCH(qint64, positionMs);
+        QFETCH(double, keyFrameSeconds);
+        const std::optional<QByteArray> frame = waitTask(PlayerFfmpegTools(onPath()).extractFrameAt(patternClip(), positionMs));
+        QVERIFY(frame);
+        const QImage picture = QImage::fromData(*frame, "JPEG");
+        const double atPlace = meanDifference(picture, referenceFrame(double(positionMs) / 1000));
+        const double atKey = meanDifference(picture, referenceFrame(keyFrameSeconds));
+        QVERIFY2(atPlace < 0.05 && atPlace * 2 < atKey,
+                 qPrintable(QStringLiteral("at the place %1, at the key frame %2").arg(atPlace).arg(atKey)));
+    }
+
     // A fast trim of 1-4 s lasts 3 s, or up to the key frame before; a precise trim of a WebM clip
     // works; neither leaves its hidden file behind, and nothing in the way
     // is replaced.

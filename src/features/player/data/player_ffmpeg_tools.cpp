@@ -92,6 +92,23 @@ QStringList trimArguments(const QString& input, const QString& output, qint64 st
     return arguments;
 }
 
+QStringList previewFrameArguments(const QString& input, qint64 positionMs)
+{
+    // Seeking before the input decodes from the key frame before the
+    // position and shows the frame at it. Only the picture is read: the
+    // other streams' packets are dropped as they are read, and the
+    // deblocking filter, whose work a 160-pixel picture never shows, is
+    // skipped (about a tenth of the decoding).
+    return {QStringLiteral("-nostdin"),      QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-ss"),           ffmpegTimestamp(positionMs), QStringLiteral("-an"),
+            QStringLiteral("-sn"),           QStringLiteral("-dn"),       QStringLiteral("-skip_loop_filter"),
+            QStringLiteral("all"),           QStringLiteral("-threads"),  QStringLiteral("1"),
+            QStringLiteral("-i"),            input,                       QStringLiteral("-vframes"),
+            QStringLiteral("1"),             QStringLiteral("-vf"),       QStringLiteral("scale=160:-1"),
+            QStringLiteral("-f"),            QStringLiteral("image2pipe"), QStringLiteral("-vcodec"),
+            QStringLiteral("mjpeg"),         QStringLiteral("pipe:1")};
+}
+
 PlayerFfmpegTools::PlayerFfmpegTools(ToolPath ffmpeg, std::shared_ptr<ProcessWorkAdmissionGate> gate)
     : m_ffmpeg(std::move(ffmpeg))
     , m_gate(std::move(gate))
@@ -102,12 +119,7 @@ QCoro::Task<std::optional<QByteArray>> PlayerFfmpegTools::extractFrameAt(QString
 {
     const std::shared_ptr<ProcessWorkAdmissionGate> gate = m_gate;
     auto job = [gate, path, positionMs](QString ffmpeg) -> QCoro::Task<std::optional<QString>> {
-        const QStringList arguments{
-            QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-ss"),
-            ffmpegTimestamp(positionMs), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"),
-            QFileInfo(path).absoluteFilePath(), QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-vf"),
-            QStringLiteral("scale=160:-1"), QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("-vcodec"),
-            QStringLiteral("mjpeg"), QStringLiteral("pipe:1")};
+        const QStringList arguments = previewFrameArguments(QFileInfo(path).absoluteFilePath(), positionMs);
         ProcessTimeoutRunOptions options;
         // Latin-1 keeps every byte of the picture.
         options.stdoutEncoding = ProcessEncoding::latin1;

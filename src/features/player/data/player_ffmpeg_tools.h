@@ -43,6 +43,10 @@ std::optional<TrimProgress> parseTrimProgressLine(const QString& line, qint64 le
 // output's container.
 QStringList trimArguments(const QString& input, const QString& output, qint64 startMs, qint64 endMs, TrimMode mode);
 
+// The ffmpeg arguments of one seek bar preview frame of `input` at the
+// position: a JPEG 160 pixels wide on standard output.
+QStringList previewFrameArguments(const QString& input, qint64 positionMs);
+
 // The player's own ffmpeg runs beyond the screenshot: seek bar preview
 // frames and trim exports. Every run goes through the work admission gate
 // when there is one.

@@ -30,6 +30,9 @@ Rectangle {
         snapMode: ListView.SnapOneItem
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 300
+        // The pages beside the shown one are built and decoded ahead, so
+        // the next picture is there when the page turns.
+        cacheBuffer: width
         boundsBehavior: Flickable.StopAtBounds
         interactive: screen.model.carousel && screen.model.zoom <= 1
         clip: true

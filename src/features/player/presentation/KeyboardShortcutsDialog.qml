@@ -63,10 +63,12 @@ AppDialog {
     ]
 
     // Scrolls when the window is too low for every group.
+    // Its size follows the list's own, never the size the list is given
+    // (the list is its only child).
     contentItem: Flickable {
-        implicitWidth: contentItem.childrenRect.width
+        implicitWidth: contentItem.children[0].implicitWidth
         implicitHeight: Math.min(contentHeight, 420)
-        contentHeight: contentItem.childrenRect.height
+        contentHeight: contentItem.children[0].implicitHeight
         clip: true
         KeyboardShortcutsList {
             width: parent.width
