@@ -27,6 +27,8 @@ public:
     // again) until the returned id is handed to unlisten.
     int listen(std::function<void()> dropped) const { return m_container->listen(*m_provider, std::move(dropped)); }
     void unlisten(int id) const { m_container->unlisten(id); }
+    // Drops the value, so the next read builds it again.
+    void invalidate() const { m_container->invalidate(*m_provider); }
 
 private:
     ProviderContainer* m_container;

@@ -3,6 +3,7 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/library/data/library_root_service.h"
@@ -18,8 +19,8 @@
 #include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/settings/presentation/speed_limit_resolver.h"
 #include "features/url_intake/domain/home_library_ports.h"
-#include "features/url_intake/presentation/format_defaults_writer.h"
 #include "features/url_intake/domain/intake_settings.h"
+#include "features/url_intake/presentation/format_defaults_writer.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
@@ -88,7 +89,8 @@ namespace {
 class ContainerIntakeSettings final : public IntakeSettings {
 public:
     explicit ContainerIntakeSettings(ProviderContainer& container)
-        : m_container(container)
+        : m_activePreset(container, activePresetProvider)
+        , m_qualityFallback(container, qualityFallbackEnabledProvider)
         , m_settings(container.readShared(settingsProvider))
         , m_preferences(container.readShared(platformPreferencesProvider))
         , m_proxy(settingsProxySnapshot(m_settings))
@@ -101,14 +103,14 @@ public:
     }
     // A settings import rebuilds the active preset: each start reads the one in place now.
     ActivePresetState activePreset() const override {
-        const auto controller = m_container.readShared(activePresetProvider);
+        const auto controller = m_activePreset();
         return controller ? controller->state() : ActivePresetState{};
     }
     std::optional<PlatformQualityPreference> platformPreference(VideoPlatform platform) const override {
         const auto notifier = m_preferences.lock();
         return notifier ? notifier->getPreference(platform) : std::nullopt;
     }
-    bool qualityFallbackEnabled() const override { return m_container.read(qualityFallbackEnabledProvider); }
+    bool qualityFallbackEnabled() const override { return *m_qualityFallback(); }
     QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) override {
         return savePreferenceWith(m_preferences.lock(), std::move(choice));
     }
@@ -121,8 +123,7 @@ public:
         return notifier ? resolveSpeedLimitBytesAt(notifier->state(), *m_clock) : std::nullopt;
     }
     QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override {
-        return replaceSaveFolderWith(m_settings, m_container.readShared(activePresetProvider), std::move(gone),
-                                     std::move(chosen));
+        return replaceSaveFolderWith(m_settings, m_activePreset(), std::move(gone), std::move(chosen));
     }
     std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override {
         const auto notifier = m_profile.lock();
@@ -130,7 +131,8 @@ public:
     }
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<ActivePresetController> m_activePreset;
+    CurrentValue<bool> m_qualityFallback;
     std::weak_ptr<SettingsNotifier> m_settings;
     std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
     ProxyResolver m_proxy;
