@@ -152,15 +152,20 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& c
     auto library = std::make_shared<HomeLibraryServices>();
     library->repository = container.readShared(libraryRepositoryProvider);
     library->resolver = container.readShared(libraryDestinationResolverProvider);
-    library->libraryRoot = [&container] { return container.read(libraryRootProvider); };
-    library->isRootConfirmed = [&container] {
-        return isLibraryRootConfirmedWith(container.readShared(libraryRootServiceProvider),
-                                          container.read(libraryRootProvider));
+    const CurrentValue<QString> root(container, libraryRootProvider);
+    const CurrentValue<LibraryRootService> rootService(container, libraryRootServiceProvider);
+    const CurrentValue<LibraryRootPrompter> prompter(container, libraryRootPrompterProvider);
+    const CurrentValue<DownloadCollectionDestinationNotifier> collection(
+        container, downloadCollectionDestinationProvider);
+    const CurrentValue<ActivePresetController> preset(container, activePresetProvider);
+    library->libraryRoot = [root] { return *root(); };
+    library->isRootConfirmed = [root, rootService] {
+        return isLibraryRootConfirmedWith(rootService(), *root());
     };
-    library->ensureRootConfirmed = [&container, settings, mounted] {
+    library->ensureRootConfirmed = [rootService, prompter, settings, mounted] {
         LibraryRootConfirmationDeps deps;
-        deps.rootService = container.readShared(libraryRootServiceProvider);
-        deps.prompter = container.readShared(libraryRootPrompterProvider);
+        deps.rootService = rootService();
+        deps.prompter = prompter();
         deps.downloadPath = [settings] {
             const auto notifier = settings.lock();
             return notifier ? notifier->state().downloadPath : QString();
@@ -179,17 +184,13 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& c
         deps.tr = l10n::translationLookup();
         return ensureLibraryRootConfirmed(std::move(deps));
     };
-    library->defaultCollectionId = [&container] {
-        return container.read(downloadCollectionDestinationProvider).collectionId();
-    };
+    library->defaultCollectionId = [collection] { return collection()->collectionId(); };
     const std::shared_ptr<LibraryRepository> repository = library->repository;
     // The preset in place now: a settings import replaces the controller.
-    library->downloadDestination = [&container, repository] {
-        const std::optional<QString> saveLocation =
-            container.read(activePresetProvider).state().currentConfig.saveLocation;
-        return resolveLibraryDownloadDestination(
-            saveLocation, container.read(libraryRootProvider),
-            container.read(downloadCollectionDestinationProvider).collectionId(), repository);
+    library->downloadDestination = [preset, root, collection, repository] {
+        const std::optional<QString> saveLocation = preset()->state().currentConfig.saveLocation;
+        return resolveLibraryDownloadDestination(saveLocation, *root(), collection()->collectionId(),
+                                                 repository);
     };
     return library;
 }
