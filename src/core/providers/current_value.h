@@ -35,4 +35,20 @@ private:
     const Provider<T>* m_provider;
 };
 
+// The same for a family: each argument's value as it is when asked.
+template <class T, class Arg> class CurrentFamilyValue final {
+public:
+    CurrentFamilyValue(ProviderContainer& container, const ProviderFamily<T, Arg>& family)
+        : m_container(&container)
+        , m_family(&family) {}
+
+    CurrentValue<T> operator()(const Arg& argument) const {
+        return CurrentValue<T>(*m_container, (*m_family)(argument));
+    }
+
+private:
+    ProviderContainer* m_container;
+    const ProviderFamily<T, Arg>* m_family;
+};
+
 } // namespace korvel
