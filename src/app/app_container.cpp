@@ -4,17 +4,12 @@
 #include "app/app_startup_service.h"
 #include "core/binaries/tool_providers.h"
 #include "core/l10n/translation_service_provider.h"
-#include "core/logging/app_logger.h"
-#include "core/logging/pii_scrubber.h"
 #include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/backend/telemetry_consent.h"
 #include "core/services/backend/telemetry_policy.h"
-#include "core/services/diagnostics/backend_error_reporter.h"
-#include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -46,25 +41,6 @@ QString privateToolsFallbackFolder(const PathService& paths)
     QTemporaryDir folder(QDir(parent).filePath(QStringLiteral("korvel-tools-XXXXXX")));
     folder.setAutoRemove(false);
     return folder.path();
-}
-
-// The reporter of the main window: it follows the crash-report consent and
-// queues reports in the process's outbox until the backend is wired.
-std::shared_ptr<BackendErrorReporter> makeBackendErrorReporter(const std::shared_ptr<TelemetryConsent>& consent)
-{
-    auto reporter = std::make_shared<BackendErrorReporter>(BackendErrorReporter::Options{
-        std::make_shared<SystemClock>(), &CrashOutbox::instance(),
-        [] { return appLogger().getRecentLogs([](const QString& text) { return scrubString(text); }, 100); }});
-    reporter->setEnabled(consent->crashReportsEnabled());
-    const std::weak_ptr<BackendErrorReporter> weakReporter = reporter;
-    const std::weak_ptr<TelemetryConsent> weakConsent = consent;
-    consent->addListener([weakReporter, weakConsent] {
-        const auto target = weakReporter.lock();
-        const auto policy = weakConsent.lock();
-        if (target && policy)
-            target->setEnabled(policy->crashReportsEnabled());
-    });
-    return reporter;
 }
 
 } // namespace
@@ -103,9 +79,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(translationServiceProvider.overrideWithShared(inputs.translations));
     for (ProviderOverride& prompter : homePrompterOverrides())
         overrides.push_back(std::move(prompter));
-    overrides.push_back(errorReporterServiceProvider.overrideWith([](ProviderRef& ref) {
-        return std::shared_ptr<ErrorReporterService>(makeBackendErrorReporter(ref.readShared(telemetryConsentProvider)));
-    }));
     return std::make_unique<ProviderContainer>(std::move(overrides), observer);
 }
 

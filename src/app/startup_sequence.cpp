@@ -26,6 +26,7 @@
 #include "core/services/diagnostics/crash_outbox.h"
 #include "core/services/diagnostics/engine_panic_recovery.h"
 #include "core/services/diagnostics/native_crash_handler.h"
+#include "core/services/providers/backend_client_providers.h"
 #include "core/services/session/session_marker.h"
 #include "core/services/startup/child_window_arguments.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"

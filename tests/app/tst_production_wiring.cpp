@@ -2,17 +2,16 @@
 #include "app_fixture.h"
 #include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
-#include "core/services/backend/policy_telemetry_consent.h"
 #include "core/services/analytics/analytics_service.h"
+#include "core/services/backend/policy_telemetry_consent.h"
+#include "core/services/diagnostics/backend_error_reporter.h"
 #include "core/services/providers/application_service_providers.h"
+#include "core/services/providers/backend_client_providers.h"
 #include "core/services/secret_storage/secure_credential_store.h"
 #include "features/command_bar/presentation/library_root_prompter.h"
 #include "features/conversion/data/conversion_providers.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
-#include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
-#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -25,6 +24,9 @@
 #include "features/support/wiring/ticket_poll_provider.h"
 #include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_providers.h"
+#include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -103,6 +105,10 @@ private Q_SLOTS:
         });
         QTest::newRow("vault reset cleanup") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<vault::DownloadsVaultResetCleanup>(c.readShared(vault::vaultResetCleanupProvider)));
+        });
+        QTest::newRow("error reporter") << PortCheck([](ProviderContainer& c) {
+            return bool(
+                std::dynamic_pointer_cast<BackendErrorReporter>(c.readShared(errorReporterServiceProvider)));
         });
         QTest::newRow("telemetry consent") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<PolicyTelemetryConsent>(c.readShared(telemetryConsentProvider)));

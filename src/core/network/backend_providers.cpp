@@ -2,11 +2,9 @@
 
 #include "core/config/brand_config.h"
 #include "core/network/connectivity_service.h"
-#include "core/network/error_reporter_service.h"
 #include "core/network/network_monitor_service.h"
 #include "core/network/platform_network_monitor.h"
 #include "core/network/standard_device_identity.h"
-#include "core/platform/clock.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -40,22 +38,8 @@ const Provider<DeviceIdentity> deviceIdentityProvider(QStringLiteral("deviceIden
     return std::make_shared<DeviceIdentity>(standardDeviceIdentity());
 });
 
-const Provider<ErrorReporterService> errorReporterServiceProvider(
-    QStringLiteral("errorReporterServiceProvider"),
-    [](ProviderRef&) -> std::shared_ptr<ErrorReporterService> { return std::make_shared<NoOpErrorReporter>(); });
-
 const Provider<BackendEndpoint> backendEndpointProvider(QStringLiteral("backendEndpointProvider"),
                                                         [](ProviderRef&) { return BackendEndpoint(); });
-
-const Provider<BackendClient> backendClientProvider(QStringLiteral("backendClientProvider"), [](ProviderRef& ref) {
-    // The monitor is a QObject the client watches through a guarded pointer.
-    auto& monitor = ref.read(networkMonitorServiceProvider);
-    auto client = std::make_shared<BackendClient>(
-        ref.watchShared(secureCredentialStoreProvider), ref.readShared(errorReporterServiceProvider), &monitor,
-        ref.read(backendEndpointProvider), ref.read(deviceIdentityProvider), std::make_shared<SystemClock>());
-    ref.onDispose([client] { client->dispose(); });
-    return client;
-});
 
 const Provider<StateCell<std::optional<UpdateCheckResponse>>> appUpdateProvider(
     QStringLiteral("appUpdateProvider"),

@@ -10,7 +10,6 @@
 namespace korvel {
 
 class CredentialStore;
-class ErrorReporterService;
 class NetworkMonitorService;
 class SecureCredentialStore;
 
@@ -24,13 +23,8 @@ extern const Provider<CredentialStore> secureCredentialStoreProvider;
 extern const Provider<NetworkMonitorService> networkMonitorServiceProvider;
 // This machine's facts for the backend client's own re-registration.
 extern const Provider<DeviceIdentity> deviceIdentityProvider;
-// The reporter of this build reports nothing.
-extern const Provider<ErrorReporterService> errorReporterServiceProvider;
 // The API origin and trusted certificate from the settings.
 extern const Provider<BackendEndpoint> backendEndpointProvider;
-
-// Rebuilt (the old one disposed) when the credential store is replaced.
-extern const Provider<BackendClient> backendClientProvider;
 
 // Backend state that the start-up service fetches and the screens show.
 extern const Provider<StateCell<std::optional<UpdateCheckResponse>>> appUpdateProvider;

@@ -27,10 +27,28 @@ public:
     // again) until the returned id is handed to unlisten.
     int listen(std::function<void()> dropped) const { return m_container->listen(*m_provider, std::move(dropped)); }
     void unlisten(int id) const { m_container->unlisten(id); }
+    // Drops the value, so the next read builds it again.
+    void invalidate() const { m_container->invalidate(*m_provider); }
 
 private:
     ProviderContainer* m_container;
     const Provider<T>* m_provider;
+};
+
+// The same for a family: each argument's value as it is when asked.
+template <class T, class Arg> class CurrentFamilyValue final {
+public:
+    CurrentFamilyValue(ProviderContainer& container, const ProviderFamily<T, Arg>& family)
+        : m_container(&container)
+        , m_family(&family) {}
+
+    CurrentValue<T> operator()(const Arg& argument) const {
+        return CurrentValue<T>(*m_container, (*m_family)(argument));
+    }
+
+private:
+    ProviderContainer* m_container;
+    const ProviderFamily<T, Arg>* m_family;
 };
 
 } // namespace korvel

@@ -1,44 +1,18 @@
 #include "core/network/backend_providers.h"
 #include "core/providers/provider_container.h"
-#include "network_test_doubles.h"
 #include "support/test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace korvel;
-using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
 class BackendProvidersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void clientIsBuiltFromTheSeamsAndRebuiltWithTheStore()
-    {
-        int stores = 0;
-        ProviderContainer container({
-            secureCredentialStoreProvider.overrideWith([&](ProviderRef&) -> std::shared_ptr<CredentialStore> {
-                ++stores;
-                return std::make_shared<MemoryCredentialStore>();
-            }),
-            networkMonitorServiceProvider.overrideWithShared(std::make_shared<FixedNetworkMonitor>()),
-            deviceIdentityProvider.overrideWithValue(DeviceIdentity{}),
-        });
-        BackendClient* first = &container.read(backendClientProvider);
-        QCOMPARE(&container.read(backendClientProvider), first);
-        QCOMPARE(stores, 1);
-        container.invalidate(secureCredentialStoreProvider);
-        BackendClient* second = &container.read(backendClientProvider);
-        QCOMPARE(stores, 2);
-        QVERIFY(second != nullptr);
-        container.dispose();
-    }
-
-    void seamsMustBeOverridden()
-    {
+    void theEndpointDefaultsToTheMakersApi() {
         ProviderContainer container;
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(backendClientProvider));
-        QVERIFY(dynamic_cast<NoOpErrorReporter*>(&container.read(errorReporterServiceProvider)));
         QCOMPARE(container.read(backendEndpointProvider).baseUrl(), u"https://api.korvel.app/api/v1"_s);
     }
 

@@ -43,7 +43,8 @@ private Q_SLOTS:
             autoLaunchServiceProvider.overrideWithShared(registration),
             desktopAutoLaunchPlatformProvider.overrideWithValue(DesktopAutoLaunchPlatform::linuxDesktop),
         });
-        AppLaunchAtLoginNotice notice(container);
+        AppLaunchAtLoginNotice notice(CurrentValue(container, autoLaunchControllerProvider),
+                                      CurrentValue(container, navigationProvider));
         QCOMPARE(registration->reads, 0);
         QVERIFY(!waitTask(notice.enabled()));
         registration->registered = true;

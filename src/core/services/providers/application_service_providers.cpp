@@ -14,6 +14,7 @@
 #include "core/services/backend/telemetry_policy.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
 #include "core/services/notifications/notification_center_service.h"
+#include "core/services/providers/backend_client_providers.h"
 #include "core/services/remote_config/remote_config_cache_service.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/storage/preferences/preference_providers.h"

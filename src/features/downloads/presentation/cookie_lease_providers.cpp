@@ -3,12 +3,13 @@
 #include "core/auth/cookie_lease_file.h"
 #include "core/auth/cookie_snapshot_errors.h"
 #include "core/auth/web_view_cookie_snapshot_service.h"
-#include "core/errors/error_is.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/downloads/presentation/downloads_notifier_ports.h"
@@ -82,10 +83,14 @@ const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlProvider
     });
 
 QCoro::Task<CookieLease> takeCookieLease(ProviderContainer& container, QString url) {
-    const Provider<AsyncValue<CookieLease>>& entry = cookiesFileForUrlProvider(url);
-    container.invalidate(entry);
-    const std::shared_ptr<AsyncValue<CookieLease>> lease = container.readShared(entry);
-    container.invalidate(entry);
+    return takeCookieLease(CookieLeaseEntries(container, cookiesFileForUrlProvider), std::move(url));
+}
+
+QCoro::Task<CookieLease> takeCookieLease(CookieLeaseEntries leases, QString url) {
+    const CurrentValue<AsyncValue<CookieLease>> entry = leases(url);
+    entry.invalidate();
+    const std::shared_ptr<AsyncValue<CookieLease>> lease = entry();
+    entry.invalidate();
     auto waiting = lease->future();
     co_return co_await std::move(waiting);
 }

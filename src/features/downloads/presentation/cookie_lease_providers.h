@@ -14,6 +14,7 @@
 namespace korvel {
 
 class ProviderContainer;
+template <class T, class Arg> class CurrentFamilyValue;
 
 // The private per-user folder the leases are written to.
 extern const Provider<QString> cookieLeaseDirectoryProvider;
@@ -31,6 +32,9 @@ extern const ProviderFamily<AsyncValue<CookieLease>, QString> cookiesFileForUrlP
 // A fresh lease for the URL. The family entry is built anew and dropped
 // again at once, so the file lives exactly as long as the caller holds it.
 QCoro::Task<CookieLease> takeCookieLease(ProviderContainer& container, QString url);
+// The same over the lease family alone, for an owner that keeps it.
+using CookieLeaseEntries = CurrentFamilyValue<AsyncValue<CookieLease>, QString>;
+QCoro::Task<CookieLease> takeCookieLease(CookieLeaseEntries leases, QString url);
 
 // Deletes the lease files a crashed run left behind: plain files named as
 // leases whose last change is more than a day before `now`. Never fails.

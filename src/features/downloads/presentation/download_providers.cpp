@@ -2,10 +2,11 @@
 #include "core/navigation/download_detail_requests.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/services/notifications/notification_service_provider.h"
+#include "core/services/providers/backend_client_providers.h"
 #include "core/ui/main_window_host.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
-#include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/downloads/presentation/download_thumbnail_providers.h"
+#include "features/downloads/presentation/subtitles_skipped_notice.h"
 
 #include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"

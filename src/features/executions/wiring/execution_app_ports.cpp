@@ -2,14 +2,10 @@
 
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
 #include "features/auto_launch/presentation/auto_launch_controller.h"
-#include "features/auto_launch/presentation/auto_launch_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/executions/wiring/execution_engine_providers.h"
-#include "features/library/presentation/library_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
 #include "features/url_intake/domain/download_submitter.h"
@@ -84,17 +80,17 @@ QCoro::Task<void> AppExecutionNotifications::publishPending() {
 
 QCoro::Task<bool> AppLaunchAtLoginNotice::enabled() {
     // Read at the question: the registration is looked at only then.
-    const std::shared_ptr<AutoLaunchController> controller = m_container.readShared(autoLaunchControllerProvider);
+    const std::shared_ptr<AutoLaunchController> controller = m_registration();
     auto refreshing = controller->refresh();
     co_return co_await std::move(refreshing) == AutoLaunchStatus::enabled;
 }
 
 void AppLaunchAtLoginNotice::openStartupSettings() {
-    m_container.readShared(navigationProvider)->navigateToTab(Destination::settings);
+    m_navigation()->navigateToTab(Destination::settings);
 }
 
 QString AppExecutionLibraryRoot::libraryRoot() const {
-    return m_container.read(libraryRootProvider);
+    return *m_root();
 }
 
 } // namespace korvel

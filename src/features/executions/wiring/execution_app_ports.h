@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/executions/data/execution_engine_ports.h"
 
+#include <QString>
 #include <memory>
 
 namespace korvel {
 
+class AutoLaunchController;
 class DownloadSubmitter;
 class DownloadsNotifier;
 class ExtractionHistoryNotifier;
-class ProviderContainer;
+class NavigationNotifier;
 class SettingsNotifier;
 class SourceExecutionNotificationDeliveryService;
 
@@ -63,25 +66,30 @@ private:
 // The Library Root the library's settings hold, read afresh each time.
 class AppExecutionLibraryRoot final : public ExecutionLibraryRoot {
 public:
-    explicit AppExecutionLibraryRoot(ProviderContainer& container) : m_container(container) {}
+    explicit AppExecutionLibraryRoot(CurrentValue<QString> root)
+        : m_root(std::move(root)) {}
 
     QString libraryRoot() const override;
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<QString> m_root;
 };
 
 // The registration of the app at login, read afresh on each question, and
 // the settings screen that holds its switch.
 class AppLaunchAtLoginNotice final : public LaunchAtLoginNotice {
 public:
-    explicit AppLaunchAtLoginNotice(ProviderContainer& container) : m_container(container) {}
+    AppLaunchAtLoginNotice(CurrentValue<AutoLaunchController> registration,
+                           CurrentValue<NavigationNotifier> navigation)
+        : m_registration(std::move(registration))
+        , m_navigation(std::move(navigation)) {}
 
     QCoro::Task<bool> enabled() override;
     void openStartupSettings() override;
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<AutoLaunchController> m_registration;
+    CurrentValue<NavigationNotifier> m_navigation;
 };
 
 } // namespace korvel

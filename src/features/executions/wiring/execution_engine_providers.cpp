@@ -11,9 +11,11 @@
 #include "features/url_intake/domain/download_submitter.h"
 
 #include "core/config/brand_config.h"
+#include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
+#include "features/auto_launch/presentation/auto_launch_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/playlists/data/playlist_execution_repository.h"
@@ -49,9 +51,11 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     // The organisation step over the application's database, library and Library Root.
     ports.organization = std::make_shared<ExecutionOrganizer>(
         ports.repository, ports.sourceRepository, container.readShared(libraryRepositoryProvider),
-        container.readShared(databaseProvider), std::make_shared<AppExecutionLibraryRoot>(container),
+        container.readShared(databaseProvider),
+        std::make_shared<AppExecutionLibraryRoot>(CurrentValue(container, libraryRootProvider)),
         &logExecutionLine);
-    ports.launchAtLogin = std::make_shared<AppLaunchAtLoginNotice>(container);
+    ports.launchAtLogin = std::make_shared<AppLaunchAtLoginNotice>(
+        CurrentValue(container, autoLaunchControllerProvider), CurrentValue(container, navigationProvider));
     ports.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     ports.productName = BrandConfig::current().displayName();
     return ports;

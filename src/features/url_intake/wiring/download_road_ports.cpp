@@ -7,6 +7,7 @@
 #include "core/network/platform_network_monitor.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/notifications/notification_center_service.h"
@@ -28,14 +29,14 @@
 #include "features/settings/data/browser_cookie_import_service.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/source_browse/presentation/source_browse_providers.h"
-#include "features/url_intake/data/download_road.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
+#include "features/url_intake/data/download_road.h"
+#include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
 #include "features/url_intake/wiring/notifier_download_queue.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
-#include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/wiring/web_view_cookie_leases.h"
 #include "features/vault/wiring/dialog_vault_download_outputs.h"
 #include "features/ytdlp/data/extraction_cache/extraction_cache.h"
@@ -184,14 +185,15 @@ private:
 // installs the tools after the screen took it) must not dispose it.
 class MachineDownloadEnvironment final : public DownloadEnvironment {
 public:
-    MachineDownloadEnvironment(ProviderContainer& container, std::shared_ptr<const PathService> paths)
-        : m_container(container)
+    MachineDownloadEnvironment(CurrentValue<AsyncValue<bool>> ffmpeg,
+                               std::shared_ptr<const PathService> paths)
+        : m_ffmpeg(std::move(ffmpeg))
         , m_paths(std::move(paths))
         , m_network(std::make_shared<PlatformNetworkMonitor>(std::make_shared<QtConnectivityService>())) {}
 
     QCoro::Task<bool> isWifi() override { return m_network->isWifi(); }
     std::optional<bool> ffmpegAvailable() const override {
-        const AsyncValue<bool>& ffmpeg = m_container.read(binaryAvailableProvider(BinaryType::ffmpeg));
+        const AsyncValue<bool>& ffmpeg = *m_ffmpeg();
         if (ffmpeg.error()) {
             logDownloads(LogLevel::error, QStringLiteral("Home FFmpeg availability probe failed"));
             return false;
@@ -201,7 +203,7 @@ public:
     const PathService& paths() const override { return *m_paths; }
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<AsyncValue<bool>> m_ffmpeg;
     std::shared_ptr<const PathService> m_paths;
     std::shared_ptr<PlatformNetworkMonitor> m_network;
 };
@@ -209,15 +211,19 @@ private:
 // Read anew on every use: signing in rebuilds the factory with fresh adapters.
 class ContainerSourceProbes final : public SourceProbes {
 public:
-    explicit ContainerSourceProbes(ProviderContainer& container) : m_container(container) {}
+    explicit ContainerSourceProbes(
+        CurrentValue<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>> factory)
+        : m_factory(std::move(factory)) {}
 
     QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> factory() override {
-        return readSourceProbeCoordinatorFactory(m_container);
+        const auto value = m_factory();
+        auto waiting = value->future();
+        co_return co_await std::move(waiting);
     }
-    void invalidate() override { m_container.invalidate(sourceProbeCoordinatorFactoryProvider); }
+    void invalidate() override { m_factory.invalidate(); }
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>> m_factory;
 };
 
 // The capture popup hears of its direct downloads from its own coordinator,
@@ -251,7 +257,9 @@ private:
 } // namespace
 
 std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContainer& container) {
-    return std::make_shared<MachineDownloadEnvironment>(container, container.readShared(pathServiceProvider));
+    return std::make_shared<MachineDownloadEnvironment>(
+        CurrentValue(container, binaryAvailableProvider(BinaryType::ffmpeg)),
+        container.readShared(pathServiceProvider));
 }
 
 DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const bool> mounted) {
@@ -290,7 +298,8 @@ HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
     ports.downloads = ref.watchShared(downloadsNotifierProvider);
     ports.extraction = ref.watchShared(extractionProvider);
     ports.urlFieldError = ref.watchShared(urlFieldErrorProvider);
-    ports.sourceProbes = std::make_shared<ContainerSourceProbes>(ref.container());
+    ports.sourceProbes = std::make_shared<ContainerSourceProbes>(
+        CurrentValue(ref.container(), sourceProbeCoordinatorFactoryProvider));
     ports.capturePopup = std::make_shared<CoordinatorOwnedCapturePopup>();
     ports.handoff = std::make_shared<BoundHistoryHandoff>(ref.readShared(downloadHistoryHandoffProvider));
     ports.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);

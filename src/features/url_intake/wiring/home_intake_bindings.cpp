@@ -3,6 +3,7 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/platform/path_service.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/library/data/library_root_service.h"
@@ -18,8 +19,8 @@
 #include "features/settings/presentation/settings_proxy_snapshot.h"
 #include "features/settings/presentation/speed_limit_resolver.h"
 #include "features/url_intake/domain/home_library_ports.h"
-#include "features/url_intake/presentation/format_defaults_writer.h"
 #include "features/url_intake/domain/intake_settings.h"
+#include "features/url_intake/presentation/format_defaults_writer.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
@@ -88,7 +89,8 @@ namespace {
 class ContainerIntakeSettings final : public IntakeSettings {
 public:
     explicit ContainerIntakeSettings(ProviderContainer& container)
-        : m_container(container)
+        : m_activePreset(container, activePresetProvider)
+        , m_qualityFallback(container, qualityFallbackEnabledProvider)
         , m_settings(container.readShared(settingsProvider))
         , m_preferences(container.readShared(platformPreferencesProvider))
         , m_proxy(settingsProxySnapshot(m_settings))
@@ -101,14 +103,14 @@ public:
     }
     // A settings import rebuilds the active preset: each start reads the one in place now.
     ActivePresetState activePreset() const override {
-        const auto controller = m_container.readShared(activePresetProvider);
+        const auto controller = m_activePreset();
         return controller ? controller->state() : ActivePresetState{};
     }
     std::optional<PlatformQualityPreference> platformPreference(VideoPlatform platform) const override {
         const auto notifier = m_preferences.lock();
         return notifier ? notifier->getPreference(platform) : std::nullopt;
     }
-    bool qualityFallbackEnabled() const override { return m_container.read(qualityFallbackEnabledProvider); }
+    bool qualityFallbackEnabled() const override { return *m_qualityFallback(); }
     QCoro::Task<void> savePlatformPreference(PlatformQualityPreference choice) override {
         return savePreferenceWith(m_preferences.lock(), std::move(choice));
     }
@@ -121,8 +123,7 @@ public:
         return notifier ? resolveSpeedLimitBytesAt(notifier->state(), *m_clock) : std::nullopt;
     }
     QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override {
-        return replaceSaveFolderWith(m_settings, m_container.readShared(activePresetProvider), std::move(gone),
-                                     std::move(chosen));
+        return replaceSaveFolderWith(m_settings, m_activePreset(), std::move(gone), std::move(chosen));
     }
     std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override {
         const auto notifier = m_profile.lock();
@@ -130,7 +131,8 @@ public:
     }
 
 private:
-    ProviderContainer& m_container;
+    CurrentValue<ActivePresetController> m_activePreset;
+    CurrentValue<bool> m_qualityFallback;
     std::weak_ptr<SettingsNotifier> m_settings;
     std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
     ProxyResolver m_proxy;
@@ -150,15 +152,20 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& c
     auto library = std::make_shared<HomeLibraryServices>();
     library->repository = container.readShared(libraryRepositoryProvider);
     library->resolver = container.readShared(libraryDestinationResolverProvider);
-    library->libraryRoot = [&container] { return container.read(libraryRootProvider); };
-    library->isRootConfirmed = [&container] {
-        return isLibraryRootConfirmedWith(container.readShared(libraryRootServiceProvider),
-                                          container.read(libraryRootProvider));
+    const CurrentValue<QString> root(container, libraryRootProvider);
+    const CurrentValue<LibraryRootService> rootService(container, libraryRootServiceProvider);
+    const CurrentValue<LibraryRootPrompter> prompter(container, libraryRootPrompterProvider);
+    const CurrentValue<DownloadCollectionDestinationNotifier> collection(
+        container, downloadCollectionDestinationProvider);
+    const CurrentValue<ActivePresetController> preset(container, activePresetProvider);
+    library->libraryRoot = [root] { return *root(); };
+    library->isRootConfirmed = [root, rootService] {
+        return isLibraryRootConfirmedWith(rootService(), *root());
     };
-    library->ensureRootConfirmed = [&container, settings, mounted] {
+    library->ensureRootConfirmed = [rootService, prompter, settings, mounted] {
         LibraryRootConfirmationDeps deps;
-        deps.rootService = container.readShared(libraryRootServiceProvider);
-        deps.prompter = container.readShared(libraryRootPrompterProvider);
+        deps.rootService = rootService();
+        deps.prompter = prompter();
         deps.downloadPath = [settings] {
             const auto notifier = settings.lock();
             return notifier ? notifier->state().downloadPath : QString();
@@ -177,17 +184,13 @@ std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& c
         deps.tr = l10n::translationLookup();
         return ensureLibraryRootConfirmed(std::move(deps));
     };
-    library->defaultCollectionId = [&container] {
-        return container.read(downloadCollectionDestinationProvider).collectionId();
-    };
+    library->defaultCollectionId = [collection] { return collection()->collectionId(); };
     const std::shared_ptr<LibraryRepository> repository = library->repository;
     // The preset in place now: a settings import replaces the controller.
-    library->downloadDestination = [&container, repository] {
-        const std::optional<QString> saveLocation =
-            container.read(activePresetProvider).state().currentConfig.saveLocation;
-        return resolveLibraryDownloadDestination(
-            saveLocation, container.read(libraryRootProvider),
-            container.read(downloadCollectionDestinationProvider).collectionId(), repository);
+    library->downloadDestination = [preset, root, collection, repository] {
+        const std::optional<QString> saveLocation = preset()->state().currentConfig.saveLocation;
+        return resolveLibraryDownloadDestination(saveLocation, *root(), collection()->collectionId(),
+                                                 repository);
     };
     return library;
 }

@@ -7,11 +7,11 @@ namespace korvel {
 
 WebViewCookieLeases::WebViewCookieLeases(ProviderContainer& container,
                                          std::shared_ptr<BrowserCookieImportService> browsers)
-    : m_container(container)
+    : m_leases(container, cookiesFileForUrlProvider)
     , m_browsers(std::move(browsers)) {}
 
 QCoro::Task<std::shared_ptr<const CookieLeaseFile>> WebViewCookieLeases::leaseFor(QString url) {
-    return takeCookieLease(m_container, std::move(url));
+    return takeCookieLease(m_leases, std::move(url));
 }
 
 std::optional<QString> WebViewCookieLeases::fromBrowser() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/current_value.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/url_intake/domain/cookie_leases.h"
 
 #include <memory>
@@ -21,7 +23,7 @@ public:
     QStringList fromBrowserFallbackChain() const override;
 
 private:
-    ProviderContainer& m_container;
+    CookieLeaseEntries m_leases;
     std::shared_ptr<BrowserCookieImportService> m_browsers;
 };
 
