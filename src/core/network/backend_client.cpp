@@ -1,6 +1,7 @@
 #include "core/network/backend_client.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/network/async_queue.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/pii_scrubber.h"
@@ -372,30 +373,29 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
                                 && response->body.is_object() && (!envelopeError || envelopeError->is_object())
                                 && code && code->is_string() && isRecoverableApiKeyErrorCode(jsonString(*code));
         if (refusedKey) {
+            std::optional<QString> staleKey;
+            if (const auto stale = error.request().header("X-API-Key"))
+                staleKey = QString::fromUtf8(*stale);
+            auto registering = keyAfterRegistration(staleKey);
+            const Caught<std::optional<QString>> registered = co_await caught(std::move(registering));
+            std::exception_ptr refreshFailure = registered.exceptionOrNull();
+            const std::optional<QString> key = registered.dataOrNull().value_or(std::nullopt);
+            if (!refreshFailure && !self)
+                throw cancelled(error.request());
             bool retrying = false;
-            std::exception_ptr refreshFailure;
-            try {
-                std::optional<QString> staleKey;
-                if (const auto stale = error.request().header("X-API-Key"))
-                    staleKey = QString::fromUtf8(*stale);
-                auto registering = keyAfterRegistration(staleKey);
-                const std::optional<QString> key = co_await std::move(registering);
-                if (!self)
-                    throw cancelled(error.request());
-                if (!key) {
-                    appLogger().warning(u"Re-registration failed, returning original error"_s);
-                    error.request().setFlag("_authRefreshFailed");
-                } else {
-                    HttpRequest retry = error.request();
-                    retry.setHeader("X-API-Key", key->toUtf8());
-                    retry.setFlag("_isRetry");
-                    retrying = true;
-                    auto resending = sendAuthFree(std::move(retry));
-                    HttpResponse answer = co_await std::move(resending);
-                    co_return answer;
-                }
-            } catch (...) {
-                refreshFailure = std::current_exception();
+            if (!refreshFailure && !key) {
+                appLogger().warning(u"Re-registration failed, returning original error"_s);
+                error.request().setFlag("_authRefreshFailed");
+            } else if (key) {
+                HttpRequest retry = error.request();
+                retry.setHeader("X-API-Key", key->toUtf8());
+                retry.setFlag("_isRetry");
+                retrying = true;
+                auto resending = sendAuthFree(std::move(retry));
+                Caught<HttpResponse> answer = co_await caught(std::move(resending));
+                if (answer.isSuccess())
+                    co_return std::move(answer).dataOrThrow();
+                refreshFailure = answer.exceptionOrNull();
             }
             if (refreshFailure) {
                 if (!self)

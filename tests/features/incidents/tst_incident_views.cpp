@@ -72,7 +72,7 @@ QStringList ladderMarks(const IncidentNoteModel& note)
 {
     QStringList marks;
     for (const QVariant& step : note.ladder())
-        marks << step.toMap().value(u"mark"_s).toString();
+        marks << step.value<IncidentLadderStep>().mark;
     return marks;
 }
 
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(model->note()->update().startsWith(u"Last update at"_s));
         const QVariantList lines = model->cardLines();
         QVERIFY(!lines.isEmpty());
-        QVERIFY(lines.first().toMap().value(u"text"_s).toString().startsWith(u"2 downloads from YouTube failed"_s));
+        QVERIFY(lines.first().value<SupportCardLine>().text.startsWith(u"2 downloads from YouTube failed"_s));
         QCOMPARE(model->tellMe(), SupportFailureSectionModel::TellMe::Ask);
 
         QQuickView view;
@@ -251,7 +251,7 @@ private Q_SLOTS:
         const QVariantList shown = model->cardLines();
         QCOMPARE(shown.size(), lines);
         if (lines > 0)
-            QVERIFY(shown.first().toMap().value(u"text"_s).toString().startsWith(u"A download from Vimeo failed at"_s));
+            QVERIFY(shown.first().value<SupportCardLine>().text.startsWith(u"A download from Vimeo failed at"_s));
     }
 
     void aQuietIncidentSaysThereIsNoNews()
@@ -272,7 +272,7 @@ private Q_SLOTS:
         std::unique_ptr<SupportFailureSectionModel> model(
             createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
         QCOMPARE(ladderMarks(*model->note()), QStringList{u"only"_s});
-        QCOMPARE(model->note()->ladder().first().toMap().value(u"label"_s).toString(), u"Can't be fixed on our side"_s);
+        QCOMPARE(model->note()->ladder().first().value<IncidentLadderStep>().label, u"Can't be fixed on our side"_s);
         QVERIFY(model->note()->band().isEmpty());
     }
 

@@ -1,6 +1,7 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/backend/telemetry_consent.h"
 #include "core/services/diagnostics/crash_outbox.h"
@@ -92,67 +93,73 @@ void CrashSignalsController::onConsentChanged()
     clearReceipts();
 }
 
+// Settles each earlier session in start order; latest is the last one settled.
+QCoro::Task<> CrashSignalsController::classifySessions(std::shared_ptr<CrashProofFinder> finder,
+                                                       SessionMarker* marker, QList<SessionRecord> previous,
+                                                       std::optional<SessionOutcome>& latest)
+{
+    QPointer<CrashSignalsController> self(this);
+    if (!m_state.firstSeen.contains(m_inputs.runningVersion)) {
+        CrashSignalsState next = m_state;
+        next.firstSeen.insert(m_inputs.runningVersion, now());
+        set(next);
+    }
+    m_finder = finder;
+    m_marker = marker;
+    std::stable_sort(previous.begin(), previous.end(),
+                     [](const SessionRecord& a, const SessionRecord& b) { return a.startedAt < b.startedAt; });
+    const std::optional<SessionRecord> current = marker ? marker->current() : std::nullopt;
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        const SessionRecord& session = previous[i];
+        const bool last = i + 1 == previous.size();
+        const Instant end = !last ? previous[i + 1].startedAt : current ? current->startedAt : now();
+        std::optional<NativeCrashProof> proof;
+        if (session.isRunning() && finder) {
+            try {
+                auto finding = finder->find({session.pid, session.startedAt, end});
+                proof = co_await std::move(finding);
+            } catch (...) {
+                appLogger().debug(QStringLiteral("Crash report search failed: ")
+                                  + errorText(std::current_exception()));
+            }
+            if (!self)
+                co_return;
+        }
+        const QString nextVersion = last ? m_inputs.runningVersion : previous[i + 1].version;
+        const QString nextBuild = last ? m_inputs.runningBuild : previous[i + 1].build;
+        SessionOutcome outcome = SessionOutcome::normal;
+        if (session.version != nextVersion || session.build != nextBuild)
+            outcome = SessionOutcome::replaced;
+        else if (session.isRunning())
+            outcome = proof ? SessionOutcome::crashed : SessionOutcome::endedBadly;
+        latest = outcome;
+        recordHistory(session, outcome);
+        std::optional<CrashSubmission> submission;
+        if (outcome == SessionOutcome::crashed) {
+            submission = onCrashed(session, *proof);
+        } else if (outcome == SessionOutcome::endedBadly) {
+            m_awaiting.push_back({session, end});
+            continue;
+        }
+        acknowledge(session);
+        if (submission)
+            deliverNative(*submission);
+        if (!m_mounted)
+            break;
+    }
+}
+
 QCoro::Task<> CrashSignalsController::evaluateLaunch(std::shared_ptr<CrashProofFinder> finder, SessionMarker* marker,
                                                      QList<SessionRecord> previous)
 {
     QPointer<CrashSignalsController> self(this);
     std::optional<SessionOutcome> latest;
-    std::exception_ptr failure;
-    try {
-        if (!m_state.firstSeen.contains(m_inputs.runningVersion)) {
-            CrashSignalsState next = m_state;
-            next.firstSeen.insert(m_inputs.runningVersion, now());
-            set(next);
-        }
-        m_finder = finder;
-        m_marker = marker;
-        std::stable_sort(previous.begin(), previous.end(),
-                         [](const SessionRecord& a, const SessionRecord& b) { return a.startedAt < b.startedAt; });
-        const std::optional<SessionRecord> current = marker ? marker->current() : std::nullopt;
-        for (qsizetype i = 0; i < previous.size(); ++i) {
-            const SessionRecord& session = previous[i];
-            const bool last = i + 1 == previous.size();
-            const Instant end = !last ? previous[i + 1].startedAt : current ? current->startedAt : now();
-            std::optional<NativeCrashProof> proof;
-            if (session.isRunning() && finder) {
-                try {
-                    auto finding = finder->find({session.pid, session.startedAt, end});
-                    proof = co_await std::move(finding);
-                } catch (...) {
-                    appLogger().debug(QStringLiteral("Crash report search failed: ")
-                                      + errorText(std::current_exception()));
-                }
-                if (!self)
-                    co_return;
-            }
-            const QString nextVersion = last ? m_inputs.runningVersion : previous[i + 1].version;
-            const QString nextBuild = last ? m_inputs.runningBuild : previous[i + 1].build;
-            SessionOutcome outcome = SessionOutcome::normal;
-            if (session.version != nextVersion || session.build != nextBuild)
-                outcome = SessionOutcome::replaced;
-            else if (session.isRunning())
-                outcome = proof ? SessionOutcome::crashed : SessionOutcome::endedBadly;
-            latest = outcome;
-            recordHistory(session, outcome);
-            std::optional<CrashSubmission> submission;
-            if (outcome == SessionOutcome::crashed) {
-                submission = onCrashed(session, *proof);
-            } else if (outcome == SessionOutcome::endedBadly) {
-                m_awaiting.push_back({session, end});
-                continue;
-            }
-            acknowledge(session);
-            if (submission)
-                deliverNative(*submission);
-            if (!m_mounted)
-                break;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto classifying = classifySessions(std::move(finder), marker, std::move(previous), latest);
+    const Caught<void> classified = co_await caught(std::move(classifying));
+    if (!self)
+        co_return;
     completeLaunch(latest);
-    if (failure)
-        std::rethrow_exception(failure);
+    classified.dataOrThrow();
     if (!m_mounted)
         co_return;
     const bool clean = latest == SessionOutcome::normal || latest == SessionOutcome::replaced;

@@ -104,6 +104,8 @@ private:
     void recordHistory(const SessionRecord& session, SessionOutcome outcome);
     std::optional<CrashSubmission> onCrashed(const SessionRecord& session, const NativeCrashProof& proof);
     void deliverNative(const CrashSubmission& submission);
+    QCoro::Task<> classifySessions(std::shared_ptr<CrashProofFinder> finder, SessionMarker* marker,
+                                   QList<SessionRecord> previous, std::optional<SessionOutcome>& latest);
     void scheduleRescans();
     void requestRescan(bool final);
     QCoro::Task<> runRescans();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvel.Incidents
 import Korvel.Theme
 import Korvel.Ui
 
@@ -16,7 +17,7 @@ ColumnLayout {
         model: ladder.steps
         delegate: RowLayout {
             id: step
-            required property var modelData
+            required property incidentLadderStep modelData
             readonly property string mark: modelData.mark
             spacing: 6
             AppIcon {

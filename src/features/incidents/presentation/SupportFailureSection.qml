@@ -40,7 +40,7 @@ ColumnLayout {
     Repeater {
         model: section.shown ? section.model.cardLines : []
         delegate: CardLineView {
-            required property var modelData
+            required property supportCardLine modelData
             Layout.fillWidth: true
             text: modelData.text
             icon: modelData.icon

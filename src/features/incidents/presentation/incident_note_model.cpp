@@ -17,9 +17,9 @@ QString noteText(const QString& key, const AppLocalizations::NamedArgs& args = {
     return AppLocalizations::tr(key, {}, args);
 }
 
-QVariantMap step(const QString& state, const QString& mark)
+QVariant step(const QString& state, const QString& mark)
 {
-    return {{QStringLiteral("label"), incidentStateText(state)}, {QStringLiteral("mark"), mark}};
+    return QVariant::fromValue(IncidentLadderStep{incidentStateText(state), mark});
 }
 
 } // namespace

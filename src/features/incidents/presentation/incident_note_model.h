@@ -17,6 +17,19 @@ class SupportLocalNotifier;
 // What the maker says about the incident behind a failure: corrections of
 // what the user saw before, the cause, the advice, the progress ladder, how
 // many are affected and when it was last updated.
+// A step of the progress ladder: its text and its mark.
+class IncidentLadderStep {
+    Q_GADGET
+    QML_VALUE_TYPE(incidentLadderStep)
+    QML_UNCREATABLE("Made by the incident note")
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString mark MEMBER mark)
+public:
+    QString label;
+    QString mark;
+    bool operator==(const IncidentLadderStep&) const = default;
+};
+
 class IncidentNoteModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,8 +56,8 @@ public:
     QString advice() const;
     // Empty unless signing in is unlikely to help.
     QString signInUnlikely() const;
-    // The steps with their "done", "current" or "open" marks; one step
-    // marked "only" for an incident that can't be fixed.
+    // An IncidentLadderStep each, marked "done", "current" or "open"; one
+    // step marked "only" for an incident that can't be fixed.
     QVariantList ladder() const;
     QString band() const;
     QString update() const;

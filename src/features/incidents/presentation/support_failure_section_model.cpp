@@ -102,7 +102,7 @@ QVariantList SupportFailureSectionModel::cardLines() const
     QVariantList lines;
     for (const CardLine& line :
          deviceCardLines(m_sources.appVersion, allFacts, m_sources.rows->finished(), rows, m_sources.os))
-        lines << QVariantMap{{QStringLiteral("text"), cardLineText(line)}, {QStringLiteral("icon"), cardLineIcon(line.kind)}};
+        lines << QVariant::fromValue(SupportCardLine{cardLineText(line), cardLineIcon(line.kind)});
     return lines;
 }
 

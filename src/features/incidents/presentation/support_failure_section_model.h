@@ -19,6 +19,19 @@ class IncidentWatcher;
 class MessagesPanelNotifier;
 class SupportLocalNotifier;
 
+// A line of the device card: its text and its icon.
+class SupportCardLine {
+    Q_GADGET
+    QML_VALUE_TYPE(supportCardLine)
+    QML_UNCREATABLE("Made by the failure section")
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QString icon MEMBER icon)
+public:
+    QString text;
+    QString icon;
+    bool operator==(const SupportCardLine&) const = default;
+};
+
 // The block under a failed download: the note of the incident that explains
 // it, a short device card, the tell-me-when-fixed control and the way to a
 // person. Shown only while the messages feature is on.
@@ -60,7 +73,7 @@ public:
     bool hasIncident() const { return m_incident.has_value(); }
     IncidentNoteModel* note() const { return m_note; }
     QString cardTitle() const;
-    // Each line's text and icon ("reported", "proxyInUse" or "dot").
+    // A SupportCardLine each; its icon is "reported", "proxyInUse" or "dot".
     QVariantList cardLines() const;
     TellMe tellMe() const;
     QString tellMeText() const;

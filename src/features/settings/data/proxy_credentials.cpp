@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/json.h"
 #include "features/settings/data/secret_store.h"
 #include "features/settings/domain/proxy_url.h"
@@ -12,7 +13,10 @@ ProxyCredentials::ProxyCredentials(std::shared_ptr<SecretStore> secrets)
     : m_secrets(std::move(secrets)) {}
 
 QCoro::Task<> ProxyCredentials::load() {
+    const Lifetime life(this);
     const std::optional<QString> text = co_await m_secrets->read(secretKey);
+    if (!life)
+        co_return;
     m_passwords.clear();
     if (!text || text->isEmpty())
         co_return;
@@ -61,6 +65,7 @@ QCoro::Task<> ProxyCredentials::keepOnly(QStringList urlsWithoutPassword) {
 }
 
 QCoro::Task<> ProxyCredentials::store(QHash<QString, QString> passwords) {
+    const Lifetime life(this);
     if (passwords.isEmpty()) {
         co_await m_secrets->deleteVerified(secretKey);
     } else {
@@ -71,7 +76,8 @@ QCoro::Task<> ProxyCredentials::store(QHash<QString, QString> passwords) {
             json[toStdString(url)] = toStdString(passwords.value(url));
         co_await m_secrets->writeVerified(secretKey, toQString(json.dump()));
     }
-    m_passwords = std::move(passwords);
+    if (life)
+        m_passwords = std::move(passwords);
 }
 
 } // namespace korvel

@@ -12,8 +12,9 @@ class SecretStore;
 // Keeps the passwords of the proxy settings in the secret store, so the
 // preference store only ever holds proxy URLs without them. The passwords
 // are one secret: a JSON object from the URL without its password to the
-// password, held in memory after load() for synchronous reads.
-class ProxyCredentials final {
+// password, held in memory after load() for synchronous reads. Always
+// owned by a shared_ptr: its tasks stop once it is gone.
+class ProxyCredentials final : public std::enable_shared_from_this<ProxyCredentials> {
 public:
     static inline const QString secretKey = QStringLiteral("settings_proxy_credentials");
 

@@ -1,6 +1,7 @@
 #include "features/settings/data/settings_local_datasource.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/refusal_safe_preferences.h"
 #include "features/settings/data/proxy_credentials.h"
@@ -242,14 +243,12 @@ QCoro::Task<bool> SettingsLocalDatasource::clearAll() {
     bool allRemoved = true;
     std::exception_ptr error;
     for (const QString& key : K::all()) {
-        try {
-            auto awaiting = prefs->remove(key);
-            if (!co_await std::move(awaiting))
-                allRemoved = false;
-        } catch (...) {
-            error = std::current_exception();
+        auto removing = prefs->remove(key);
+        const Caught<bool> removed = co_await caught(std::move(removing));
+        error = removed.exceptionOrNull();
+        if (error)
             break;
-        }
+        allRemoved = allRemoved && *removed.dataOrNull();
     }
     co_await prefs->reload();
     if (error)

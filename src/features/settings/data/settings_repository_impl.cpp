@@ -94,7 +94,7 @@ SettingsState SettingsRepositoryImpl::buildState(const SettingsLocalDatasource& 
     s.subtitlesLanguages = ds.getSubtitlesLanguages();
     s.proxyUrl = ds.getProxyUrl();
     s.proxyList = ds.getProxyList();
-    if (brand.brand() != Brand::dunvale) {
+    if (brand.offersGeoBypass()) {
         s.geoBypass = ds.read(K::geoBypass);
         s.geoBypassCountry = ds.read(K::geoBypassCountry);
     }

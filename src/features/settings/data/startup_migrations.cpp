@@ -55,9 +55,9 @@ V2FormatPresetMigration::V2FormatPresetMigration(std::shared_ptr<PreferenceStore
     , m_uuid(uuid ? std::move(uuid)
                   : UuidGenerator([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); })) {}
 
-QCoro::Task<int> V2FormatPresetMigration::seed() {
+QCoro::Task<int> V2FormatPresetMigration::seed(std::shared_ptr<PreferenceStore> store) {
     // The seeder must outlive its task: await it here rather than hand the task out.
-    BuiltinPresetsSeeder seeder(m_store);
+    BuiltinPresetsSeeder seeder(std::move(store));
     const int seeded = co_await seeder.ensureSeeded();
     co_return seeded;
 }
@@ -87,30 +87,33 @@ QCoro::Task<int> V2FormatPresetMigration::migrateCurrentConfig() {
 }
 
 QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run() {
+    // The run holds what it works on, so it never reads its migration after an await.
+    const std::shared_ptr<PreferenceStore> store = m_store;
+    const UuidGenerator uuid = m_uuid;
     const int configCount = co_await migrateCurrentConfig();
-    const auto text = readText(*m_store, K::formatPresets);
+    const auto text = readText(*store, K::formatPresets);
     if (!text || text->isEmpty()) {
-        const int seeded = co_await seed();
+        const int seeded = co_await seed(store);
         appLogger().info(QStringLiteral("V2FormatPresetMigration: clean install, seeded ") +
                          QString::number(seeded) + QStringLiteral(" built-ins"));
         co_return FormatPresetMigrationResult{configCount, seeded, false};
     }
-    const auto records = storedPresetRecords(*m_store);
+    const auto records = storedPresetRecords(*store);
     if (!records) {
         appLogger().error(
             QStringLiteral("V2FormatPresetMigration: corrupt format_presets JSON, recovering by reseed"));
         // The unreadable text is kept aside rather than destroyed.
-        co_await m_store->setString(unreadableListKey, *text);
+        co_await store->setString(unreadableListKey, *text);
         {
-        auto pending = require(m_store->remove(K::formatPresets), K::formatPresets);
+        auto pending = require(store->remove(K::formatPresets), K::formatPresets);
         co_await std::move(pending);
     }
-        const int seeded = co_await seed();
+        const int seeded = co_await seed(store);
         co_return FormatPresetMigrationResult{configCount, seeded, false};
     }
     const bool allCurrent = std::all_of(records->begin(), records->end(), isCurrent);
     if (!records->isEmpty() && allCurrent) {
-        const int seeded = co_await seed();
+        const int seeded = co_await seed(store);
         appLogger().info(QStringLiteral("V2FormatPresetMigration: saved presets current, migrated ") +
                          QString::number(configCount) + QStringLiteral(" working config, seeded ") +
                          QString::number(seeded) + QStringLiteral(" missing built-ins"));
@@ -127,7 +130,7 @@ QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run() {
             Json copy = record;
             const QString id =
                 copy.contains("id") && copy["id"].is_string() ? jsonString(copy["id"]) : QString();
-            copy["id"] = toStdString(id.trimmed().isEmpty() ? m_uuid() : id);
+            copy["id"] = toStdString(id.trimmed().isEmpty() ? uuid() : id);
             if (!copy.contains("isBuiltIn") || copy["isBuiltIn"].is_null())
                 copy["isBuiltIn"] = false;
             FormatPresetExtended preset = FormatPresetExtended::fromJson(copy);
@@ -143,10 +146,10 @@ QCoro::Task<FormatPresetMigrationResult> V2FormatPresetMigration::run() {
         }
     }
     {
-        auto pending = require(m_store->setString(K::formatPresets, toQString(mapped.dump())), K::formatPresets);
+        auto pending = require(store->setString(K::formatPresets, toQString(mapped.dump())), K::formatPresets);
         co_await std::move(pending);
     }
-    const int seeded = co_await seed();
+    const int seeded = co_await seed(store);
     appLogger().info(QStringLiteral("V2FormatPresetMigration: migrated ") + QString::number(count) +
                      QStringLiteral(" preset records, seeded ") + QString::number(seeded) +
                      QStringLiteral(" built-ins"));

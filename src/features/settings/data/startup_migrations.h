@@ -29,7 +29,7 @@ public:
 
 private:
     QCoro::Task<int> migrateCurrentConfig();
-    QCoro::Task<int> seed();
+    static QCoro::Task<int> seed(std::shared_ptr<PreferenceStore> store);
 
     std::shared_ptr<PreferenceStore> m_store;
     UuidGenerator m_uuid;

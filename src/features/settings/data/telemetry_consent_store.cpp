@@ -32,92 +32,109 @@ QCoro::Task<> removeRequired(std::shared_ptr<PreferenceStore> store, QString key
     if (!co_await std::move(removing))
         refused();
 }
+
+// The steps work on the store alone, which each holds to its end, so a step
+// never reaches back into a consent store that went away meanwhile.
+bool olderSwitchOf(const PreferenceStore& store) {
+    return store.getBool(olderKey).value_or(true);
+}
+bool crashConsentOf(const PreferenceStore& store) {
+    return store.getBool(crashKey).value_or(olderSwitchOf(store));
+}
+bool usageConsentOf(const PreferenceStore& store) {
+    return store.getBool(usageKey).value_or(olderSwitchOf(store));
+}
+
+// The older single switch and its mirror both hold "both consents on", so
+// that an older version reading them sends nothing the user refused.
+QCoro::Task<> writeOlderSwitchTo(std::shared_ptr<PreferenceStore> store) {
+    const bool both = crashConsentOf(*store) && usageConsentOf(*store);
+    auto older = setRequired(store, olderKey, both);
+    co_await std::move(older);
+    auto mirror = setRequired(store, olderMirrorKey, both);
+    co_await std::move(mirror);
+}
+
+QCoro::Task<> migrateConsentKeysIn(std::shared_ptr<PreferenceStore> store) {
+    const bool hadCrash = store->containsKey(crashKey);
+    const bool hadUsage = store->containsKey(usageKey);
+    const bool older = olderSwitchOf(*store);
+    if (!hadCrash) {
+        auto writing = setRequired(store, crashKey, older);
+        co_await std::move(writing);
+    }
+    if (!hadUsage) {
+        auto writing = setRequired(store, usageKey, older);
+        co_await std::move(writing);
+    }
+    if (hadCrash && hadUsage && store->getBool(olderKey) == false &&
+        store->getBool(olderMirrorKey).value_or(true) != false) {
+        auto crash = setRequired(store, crashKey, false);
+        co_await std::move(crash);
+        auto usage = setRequired(store, usageKey, false);
+        co_await std::move(usage);
+    }
+    if (store->containsKey(olderKey)) {
+        auto writing = writeOlderSwitchTo(store);
+        co_await std::move(writing);
+    }
+}
+
+QCoro::Task<> clearLegacyPingStateIn(std::shared_ptr<PreferenceStore> store) {
+    const QStringList keys{pingInstallKey, pingDayKey};
+    for (const QString& key : keys) {
+        if (!store->containsKey(key))
+            continue;
+        auto removing = removeRequired(store, key);
+        co_await std::move(removing);
+    }
+}
+
+QCoro::Task<std::shared_ptr<TelemetryPolicy>> loadPolicyFrom(std::shared_ptr<PreferenceStore> store) {
+    try {
+        auto clearing = clearLegacyPingStateIn(store);
+        co_await std::move(clearing);
+        auto migrating = migrateConsentKeysIn(store);
+        co_await std::move(migrating);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("Telemetry consent migration failed: ") + errorText(std::current_exception()));
+    }
+    co_return std::make_shared<TelemetryPolicy>(crashConsentOf(*store), usageConsentOf(*store));
+}
+
+QCoro::Task<> setConsentIn(std::shared_ptr<PreferenceStore> store, QString key, bool enabled) {
+    auto migrating = migrateConsentKeysIn(store);
+    co_await std::move(migrating);
+    auto writing = setRequired(store, key, enabled);
+    co_await std::move(writing);
+    auto older = writeOlderSwitchTo(store);
+    co_await std::move(older);
+}
 } // namespace
 
 TelemetryConsentStore::TelemetryConsentStore(std::shared_ptr<PreferenceStore> store)
     : m_store(std::move(store)) {}
 
-bool TelemetryConsentStore::olderSwitch() const {
-    return m_store->getBool(olderKey).value_or(true);
-}
 bool TelemetryConsentStore::crashReportsEnabled() const {
-    return m_store->getBool(crashKey).value_or(olderSwitch());
+    return crashConsentOf(*m_store);
 }
 bool TelemetryConsentStore::usageEnabled() const {
-    return m_store->getBool(usageKey).value_or(olderSwitch());
+    return usageConsentOf(*m_store);
 }
-
-// The older single switch and its mirror both hold "both consents on", so
-// that an older version reading them sends nothing the user refused.
-QCoro::Task<> TelemetryConsentStore::writeOlderSwitch() {
-    const bool both = crashReportsEnabled() && usageEnabled();
-    auto older = setRequired(m_store, olderKey, both);
-    co_await std::move(older);
-    auto mirror = setRequired(m_store, olderMirrorKey, both);
-    co_await std::move(mirror);
-}
-
 QCoro::Task<> TelemetryConsentStore::migrateConsentKeys() {
-    const bool hadCrash = m_store->containsKey(crashKey);
-    const bool hadUsage = m_store->containsKey(usageKey);
-    const bool older = olderSwitch();
-    if (!hadCrash) {
-        auto writing = setRequired(m_store, crashKey, older);
-        co_await std::move(writing);
-    }
-    if (!hadUsage) {
-        auto writing = setRequired(m_store, usageKey, older);
-        co_await std::move(writing);
-    }
-    if (hadCrash && hadUsage && m_store->getBool(olderKey) == false &&
-        m_store->getBool(olderMirrorKey).value_or(true) != false) {
-        auto crash = setRequired(m_store, crashKey, false);
-        co_await std::move(crash);
-        auto usage = setRequired(m_store, usageKey, false);
-        co_await std::move(usage);
-    }
-    if (m_store->containsKey(olderKey)) {
-        auto writing = writeOlderSwitch();
-        co_await std::move(writing);
-    }
+    return migrateConsentKeysIn(m_store);
 }
-
 QCoro::Task<> TelemetryConsentStore::clearLegacyPingState() {
-    const QStringList keys{pingInstallKey, pingDayKey};
-    for (const QString& key : keys) {
-        if (!m_store->containsKey(key))
-            continue;
-        auto removing = removeRequired(m_store, key);
-        co_await std::move(removing);
-    }
+    return clearLegacyPingStateIn(m_store);
 }
-
 QCoro::Task<std::shared_ptr<TelemetryPolicy>> TelemetryConsentStore::loadPolicy() {
-    try {
-        auto clearing = clearLegacyPingState();
-        co_await std::move(clearing);
-        auto migrating = migrateConsentKeys();
-        co_await std::move(migrating);
-    } catch (...) {
-        appLogger().warning(QStringLiteral("Telemetry consent migration failed: ") + errorText(std::current_exception()));
-    }
-    co_return std::make_shared<TelemetryPolicy>(crashReportsEnabled(), usageEnabled());
+    return loadPolicyFrom(m_store);
 }
-
-QCoro::Task<> TelemetryConsentStore::setConsent(const QString& key, bool enabled) {
-    auto migrating = migrateConsentKeys();
-    co_await std::move(migrating);
-    auto writing = setRequired(m_store, key, enabled);
-    co_await std::move(writing);
-    auto older = writeOlderSwitch();
-    co_await std::move(older);
-}
-
 QCoro::Task<> TelemetryConsentStore::setCrashReportsEnabled(bool enabled) {
-    return setConsent(crashKey, enabled);
+    return setConsentIn(m_store, crashKey, enabled);
 }
 QCoro::Task<> TelemetryConsentStore::setUsageEnabled(bool enabled) {
-    return setConsent(usageKey, enabled);
+    return setConsentIn(m_store, usageKey, enabled);
 }
 
 } // namespace korvel

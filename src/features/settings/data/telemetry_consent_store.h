@@ -29,10 +29,6 @@ public:
     QCoro::Task<std::shared_ptr<TelemetryPolicy>> loadPolicy();
 
 private:
-    QCoro::Task<> setConsent(const QString& key, bool enabled);
-    QCoro::Task<> writeOlderSwitch();
-    bool olderSwitch() const;
-
     std::shared_ptr<PreferenceStore> m_store;
 };
 

@@ -90,7 +90,7 @@ Flickable {
                 model: about.page.links
                 Column {
                     id: linkRow
-                    required property var modelData
+                    required property settingsAboutLink modelData
                     required property int index
                     width: aboutBody.width
                     SettingsRowDivider { visible: linkRow.index > 0 }

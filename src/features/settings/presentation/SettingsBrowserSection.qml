@@ -10,18 +10,17 @@ Column {
     id: section
     required property SettingsScreenServices services
     readonly property SettingsBrowserPage page: services.openBrowserPage(section)
-    // The browser's notifiers: a SearchEngineNotifier and four BrowserSwitchNotifiers.
-    required property var searchEngine
-    required property var adBlock
-    required property var popupBlock
-    required property var mediaSniffing
-    required property var httpsEnforcement
+    required property SearchEngineNotifier searchEngine
+    required property BrowserSwitchNotifier adBlock
+    required property BrowserSwitchNotifier popupBlock
+    required property BrowserSwitchNotifier mediaSniffing
+    required property BrowserSwitchNotifier httpsEnforcement
     width: parent ? parent.width : 0
     spacing: 16
 
     component SwitchRow: SettingsRow {
         id: switchRow
-        required property var source
+        required property BrowserSwitchNotifier source
         tappable: true
         onTapped: source.flip()
         SettingsSwitch {

@@ -52,7 +52,7 @@ AppDialog {
             Repeater {
                 model: dialog.page.countries()
                 SettingsRadioButton {
-                    required property var modelData
+                    required property settingsCountryChoice modelData
                     objectName: "geo_country_" + modelData.code
                     width: choices.width
                     checked: dialog.current === modelData.code

@@ -11,11 +11,11 @@ Rectangle {
     // The values and, at the same places, what each reads as.
     property var items: []
     property var labels: []
-    property var value
+    property string value
     property int minWidth: 140
     property int maxWidth: 220
     property string tooltip
-    signal changed(var value)
+    signal changed(string value)
 
     function openMenu() {
         menu.popup(dropdown, LayoutMirroring.enabled ? dropdown.width - menu.width : 0, dropdown.height)
@@ -23,7 +23,7 @@ Rectangle {
 
     readonly property string currentLabel: {
         const at = items.indexOf(value)
-        return at >= 0 ? labels[at] : String(value)
+        return at >= 0 ? labels[at] : value
     }
 
     implicitWidth: Math.max(minWidth, Math.min(maxWidth, shown.implicitWidth + 8 + 16 + 24))
@@ -85,7 +85,7 @@ Rectangle {
             model: dropdown.items
             // qmllint disable unqualified
             delegate: AppMenuItem {
-                required property var modelData
+                required property string modelData
                 required property int index
                 readonly property bool current: modelData === dropdown.value
                 objectName: dropdown.objectName + "_" + modelData

@@ -16,7 +16,7 @@ Column {
 
     // Drawn anew on every change of the settings or of the choice.
     readonly property int revision: settings.savedMarker + settings.saveFailedMarker + page.cookieRevision
-    readonly property var choices: { void section.revision; return section.page.cookieChoices() }
+    readonly property settingsChoiceList choices: { void section.revision; return section.page.cookieChoices() }
     readonly property string chosen: { void section.revision; return section.page.cookieBrowser() }
     readonly property string chosenLabel: { void section.revision; return section.page.cookieBrowserLabel() }
 
@@ -56,15 +56,15 @@ Column {
             SettingsInlineDropdown {
                 objectName: "cookie_browser_dropdown"
                 tooltip: L10n.tr.text("settings.cookieImportBrowser")
-                items: section.choices.map(choice => choice.value)
-                labels: section.choices.map(choice => choice.label)
+                items: section.choices.values
+                labels: section.choices.labels
                 value: section.chosen
                 onChanged: value => section.page.chooseCookieBrowser(value)
             }
         }
         AppText {
             objectName: "cookie_browser_none_found"
-            visible: section.choices.length === 1
+            visible: section.choices.values.length === 1
             leftPadding: 16
             bottomPadding: 8 - halfLeading
             text: L10n.tr.text("settings.cookieImportNoBrowsers")

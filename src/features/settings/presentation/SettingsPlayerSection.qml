@@ -8,8 +8,7 @@ import Korvel.Settings
 Column {
     id: section
     required property SettingsNotifier settings
-    // A HardwareDecodeNotifier: its state and change().
-    required property var hardwareDecode
+    required property HardwareDecodeNotifier hardwareDecode
     readonly property settingsState values: settings.state
     width: parent ? parent.width : 0
     spacing: 16

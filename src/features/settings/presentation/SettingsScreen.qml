@@ -123,7 +123,7 @@ Item {
                 // follow an id into a component.
                 // qmllint disable unqualified
                 delegate: SettingsSidebarItem {
-                    required property var modelData
+                    required property settingsSectionEntry modelData
                     required property int index
                     width: sectionList.width
                     objectName: "settings_section_" + modelData.name
@@ -173,7 +173,7 @@ Item {
                 model: screen.controller.results
                 // qmllint disable unqualified
                 delegate: SettingsSearchResultItem {
-                    required property var modelData
+                    required property settingsSearchHit modelData
                     required property int index
                     width: resultList.width
                     objectName: "settings_search_result_" + modelData.section + "_" + modelData.label

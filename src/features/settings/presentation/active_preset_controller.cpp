@@ -1,6 +1,7 @@
 #include "features/settings/presentation/active_preset_controller.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "features/settings/domain/settings_catalog.h"
@@ -25,6 +26,14 @@ QCoro::Task<> requireWrite(QCoro::Task<bool> write, QString key) {
     const bool stored = co_await std::move(write);
     if (!stored)
         throw AppException::storage(QStringLiteral("The preference store refused ") + key);
+}
+
+// The text is made inside the task, so a configuration that cannot be
+// written out fails the write like a refusal does.
+QCoro::Task<> storeConfig(std::shared_ptr<PreferenceStore> store, FormatPresetExtended config) {
+    auto writing = requireWrite(store->setString(K::currentConfig, toQString(config.toJson().dump())),
+                                K::currentConfig);
+    co_await std::move(writing);
 }
 } // namespace
 
@@ -99,15 +108,9 @@ QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) 
     setState(std::move(next));
     if (!m_persist)
         co_return;
-    std::exception_ptr failure;
-    try {
-        auto writing = requireWrite(m_store->setString(K::currentConfig, toQString(config.toJson().dump())),
-                                    K::currentConfig);
-        co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
+    auto storing = storeConfig(m_store, config);
+    const Caught<void> stored = co_await caught(std::move(storing));
+    if (stored.isSuccess())
         co_return;
     // The screen must not show a configuration the store does not hold.
     if (self && self->state().currentConfig.toJson() == config.toJson()) {
@@ -115,7 +118,7 @@ QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) 
         back.currentConfig = previous;
         self->setState(std::move(back));
     }
-    std::rethrow_exception(failure);
+    stored.dataOrThrow();
 }
 
 QCoro::Task<> ActivePresetController::setContainerFormat(QString container) {
@@ -197,21 +200,16 @@ QCoro::Task<> ActivePresetController::setManualMode(bool manual) {
     setState(std::move(next));
     if (!m_persist)
         co_return;
-    std::exception_ptr failure;
-    try {
-        auto writing = requireWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
-        co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
+    auto writing = requireWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
+    const Caught<void> written = co_await caught(std::move(writing));
+    if (written.isSuccess())
         co_return;
     if (self && self->state().useManualMode == manual) {
         ActivePresetState back = self->state();
         back.useManualMode = !manual;
         self->setState(std::move(back));
     }
-    std::rethrow_exception(failure);
+    written.dataOrThrow();
 }
 
 void ActivePresetController::clearMediaTypeSnapshots() {

@@ -7,7 +7,9 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 
-#include <QVariantMap>
+#include "features/settings/presentation/settings_view_values.h"
+
+#include <QVariant>
 #include <stdexcept>
 
 namespace korvel {
@@ -15,9 +17,9 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-QVariantMap link(const QString& key, const QString& icon, const QString& titleKey, const QUrl& url)
+QVariant link(const QString& key, const QString& icon, const QString& titleKey, const QUrl& url)
 {
-    return {{u"key"_s, key}, {u"icon"_s, icon}, {u"titleKey"_s, titleKey}, {u"url"_s, url.toString()}};
+    return QVariant::fromValue(SettingsAboutLink{key, icon, titleKey, url.toString()});
 }
 } // namespace
 

@@ -39,7 +39,7 @@ public:
 
     QString productName() const { return m_productName; }
     QString identity() const { return m_identity; }
-    // {key, icon, titleKey, url}, in the order the page lists them.
+    // A SettingsAboutLink each, in the order the page lists them.
     QVariantList links() const { return m_links; }
     bool checking() const { return m_checking; }
 

@@ -3,8 +3,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/utils/url/proxy_url_text.h"
 #include "features/settings/presentation/settings_notifier.h"
+#include "features/settings/presentation/settings_view_values.h"
 
-#include <QVariantMap>
+#include <QVariant>
 #include <stdexcept>
 
 namespace korvel {
@@ -105,8 +106,8 @@ QVariantList SettingsNetworkPage::countries() const
 {
     QVariantList choices;
     for (const GeoBypassCountry& country : geoBypassCountries())
-        choices.append(QVariantMap{{u"code"_s, country.code},
-                                   {u"title"_s, AppLocalizations::tr(country.nameKey) + u" ("_s + country.code + u')'}});
+        choices.append(QVariant::fromValue(SettingsCountryChoice{
+            country.code, AppLocalizations::tr(country.nameKey) + u" ("_s + country.code + u')'}));
     return choices;
 }
 

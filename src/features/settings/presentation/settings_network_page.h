@@ -58,7 +58,7 @@ public:
     Q_INVOKABLE void removeRotationEntry(int index);
     Q_INVOKABLE void saveRotation();
 
-    // The country dialog's choices after the automatic one: code and title.
+    // The country dialog's choices after the automatic one, a SettingsCountryChoice each.
     Q_INVOKABLE QVariantList countries() const;
     Q_INVOKABLE void chooseCountry(const QString& code);
 

@@ -1,8 +1,10 @@
 #include "features/settings/presentation/settings_notifier.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/setting_qml_value.h"
 
@@ -147,18 +149,13 @@ QCoro::Task<> SettingsNotifier::updateDefaultDownloadSelection(DownloadFileType 
     auto finished = std::make_shared<QPromise<void>>();
     finished->start();
     m_pendingSelection = finished;
-    QPointer<SettingsNotifier> self(this);
-    std::exception_ptr error;
-    try {
-        co_await runSelectionUpdate(predecessor, fileType, intent, target);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Lifetime life(this);
+    auto updating = runSelectionUpdate(predecessor, fileType, intent, target);
+    const Caught<void> updated = co_await caught(std::move(updating));
     finished->finish();
-    if (self && self->m_pendingSelection == finished)
-        self->m_pendingSelection.reset();
-    if (error)
-        std::rethrow_exception(error);
+    if (life && m_pendingSelection == finished)
+        m_pendingSelection.reset();
+    updated.dataOrThrow();
 }
 
 QCoro::Task<> SettingsNotifier::runSelectionUpdate(std::optional<QFuture<void>> predecessor,
@@ -176,13 +173,10 @@ QCoro::Task<> SettingsNotifier::runSelectionUpdate(std::optional<QFuture<void>> 
     next.defaultDownloadQualityTarget = target;
     publish(std::move(next));
 
-    bool accepted = false;
-    std::exception_ptr error;
-    try {
-        accepted = co_await writeSelection(snapshot, fileType, intent, target);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto writing = writeSelection(snapshot, fileType, intent, target);
+    const Caught<bool> written = co_await caught(std::move(writing));
+    const bool accepted = written.dataOrNull().value_or(false);
+    const std::exception_ptr error = written.exceptionOrNull();
     if (accepted) {
         if (self && self->m_alive)
             bumpSaved();
@@ -217,35 +211,34 @@ QCoro::Task<bool> SettingsNotifier::writeSelection(const SettingsState& snapshot
     const DownloadQualityIntent previousIntent = snapshot.defaultDownloadQualityIntent;
     // The undo writes must run even when the notifier goes away meanwhile.
     const std::shared_ptr<SettingsRepository> repo = m_repository;
-    bool typeWritten = false;
-    bool intentWritten = false;
-    bool answer = false;
+    // Each write runs once the one before it went through; the first failure is the answer's.
     std::exception_ptr error;
-    try {
-        typeWritten = co_await repo->save(S::defaultDownloadFileType, fileType);
-        if (typeWritten)
-            intentWritten = co_await repo->save(S::defaultDownloadQualityIntent, intent);
-        if (intentWritten)
-            answer = co_await repo->save(S::defaultDownloadQualityTarget, target);
-    } catch (...) {
-        error = std::current_exception();
+    const auto wrote = [&error](const Caught<bool>& write) {
+        if (!error)
+            error = write.exceptionOrNull();
+        return write.dataOrNull().value_or(false);
+    };
+    auto writingType = repo->save(S::defaultDownloadFileType, fileType);
+    const bool typeWritten = wrote(co_await caught(std::move(writingType)));
+    bool intentWritten = false;
+    if (typeWritten) {
+        auto writingIntent = repo->save(S::defaultDownloadQualityIntent, intent);
+        intentWritten = wrote(co_await caught(std::move(writingIntent)));
     }
-    if (answer)
-        co_return true;
+    if (intentWritten) {
+        auto writingTarget = repo->save(S::defaultDownloadQualityTarget, target);
+        const Caught<bool> targetWrite = co_await caught(std::move(writingTarget));
+        if (wrote(targetWrite))
+            co_return true;
+    }
     // The three writes are one unit: undo the ones that went through.
-    try {
-        if (typeWritten)
-            co_await repo->save(S::defaultDownloadFileType, previousType);
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
+    if (typeWritten) {
+        auto undoingType = repo->save(S::defaultDownloadFileType, previousType);
+        wrote(co_await caught(std::move(undoingType)));
     }
-    try {
-        if (intentWritten)
-            co_await repo->save(S::defaultDownloadQualityIntent, previousIntent);
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
+    if (intentWritten) {
+        auto undoingIntent = repo->save(S::defaultDownloadQualityIntent, previousIntent);
+        wrote(co_await caught(std::move(undoingIntent)));
     }
     if (error)
         std::rethrow_exception(error);
@@ -265,20 +258,17 @@ QCoro::Task<> SettingsNotifier::reloadChoice() {
 }
 
 QCoro::Task<> SettingsNotifier::resetToDefaults() {
-    QPointer<SettingsNotifier> self(this);
-    std::exception_ptr error;
-    try {
-        auto awaiting = m_repository->clearSettings();
-        if (!co_await std::move(awaiting))
-            throw AppException::storage(QStringLiteral("Storage refused the settings reset"));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const Lifetime life(this);
+    auto clearing = m_repository->clearSettings();
+    const Caught<bool> cleared = co_await caught(std::move(clearing));
+    std::exception_ptr error = cleared.exceptionOrNull();
+    if (cleared.isSuccess() && !*cleared.dataOrNull())
+        error = std::make_exception_ptr(AppException::storage(QStringLiteral("Storage refused the settings reset")));
     if (error) {
-        if (!self)
+        if (!life)
             std::rethrow_exception(error);
         const std::optional<SettingsState> loaded = co_await m_repository->loadSettings();
-        if (self && self->m_alive) {
+        if (life && m_alive) {
             publish(loaded.value_or(SettingsState{}));
             bumpSaveFailed();
             try {
@@ -290,7 +280,7 @@ QCoro::Task<> SettingsNotifier::resetToDefaults() {
         }
         std::rethrow_exception(error);
     }
-    if (!self)
+    if (!life)
         co_return;
     if (m_applyProxy)
         m_applyProxy(std::nullopt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/providers/state_notifier.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/settings_repository.h"
@@ -158,14 +159,10 @@ template <class T> QCoro::Task<bool> SettingsNotifier::persist(const Setting<T>&
 
     // The write finishes even when the notifier goes away meanwhile.
     const std::shared_ptr<SettingsRepository> repository = m_repository;
-    bool written = false;
-    std::exception_ptr error;
-    try {
-        auto writing = repository->save(setting, value);
-        written = co_await std::move(writing);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto writing = repository->save(setting, value);
+    const Caught<bool> saved = co_await caught(std::move(writing));
+    const bool written = saved.dataOrNull().value_or(false);
+    const std::exception_ptr error = saved.exceptionOrNull();
     if (written) {
         if (self) {
             m_inFlight.accepted(setting.key, ticket);

@@ -33,11 +33,12 @@ SettingsPlatformsPage::SettingsPlatformsPage(std::shared_ptr<BrowserCookieImport
         throw std::invalid_argument("SettingsPlatformsPage needs the cookie source and the extraction cache");
 }
 
-QVariantList SettingsPlatformsPage::cookieChoices() const
+SettingsChoiceList SettingsPlatformsPage::cookieChoices() const
 {
-    QVariantList choices{QVariantMap{{u"value"_s, QString()}, {u"label"_s, AppLocalizations::tr(u"settings.cookieImportNone"_s)}}};
+    SettingsChoiceList choices;
+    choices.append(QString(), AppLocalizations::tr(u"settings.cookieImportNone"_s));
     for (const BrowserType browser : m_cookies->detectInstalled())
-        choices.append(QVariantMap{{u"value"_s, ytdlpName(browser)}, {u"label"_s, label(browser)}});
+        choices.append(ytdlpName(browser), label(browser));
     return choices;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/settings/presentation/settings_view_values.h"
+
 #include <QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -45,8 +46,8 @@ public:
                           std::function<void()> cookieSourceChanged, std::shared_ptr<ExtractionCachePort> cache,
                           QObject* parent = nullptr);
 
-    // "None" first, then each browser found now, as {value, label}.
-    Q_INVOKABLE QVariantList cookieChoices() const;
+    // "None" first, then each browser found now.
+    Q_INVOKABLE korvel::SettingsChoiceList cookieChoices() const;
     // The chosen browser while it is found here; empty otherwise.
     Q_INVOKABLE QString cookieBrowser() const;
     Q_INVOKABLE QString cookieBrowserLabel() const;

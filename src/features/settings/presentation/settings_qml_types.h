@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/browser/preferences/browser_switch.h"
+#include "features/browser/preferences/search_engine.h"
+#include "features/playback_state/hardware_decode.h"
 #include "features/settings/domain/settings_state.h"
 #include "features/settings/presentation/settings_notifier.h"
 
@@ -20,6 +23,29 @@ struct SettingsStateForeign {
     Q_GADGET
     QML_FOREIGN(korvel::SettingsState)
     QML_VALUE_TYPE(settingsState)
+};
+
+// The in-app browser's preferences and the player's decoding switch, as the
+// browser and player pages drive them.
+struct SearchEngineNotifierForeign {
+    Q_GADGET
+    QML_FOREIGN(korvel::SearchEngineNotifier)
+    QML_NAMED_ELEMENT(SearchEngineNotifier)
+    QML_UNCREATABLE("Made by the container")
+};
+
+struct BrowserSwitchNotifierForeign {
+    Q_GADGET
+    QML_FOREIGN(korvel::BrowserSwitchNotifier)
+    QML_NAMED_ELEMENT(BrowserSwitchNotifier)
+    QML_UNCREATABLE("Made by the container")
+};
+
+struct HardwareDecodeNotifierForeign {
+    Q_GADGET
+    QML_FOREIGN(korvel::HardwareDecodeNotifier)
+    QML_NAMED_ELEMENT(HardwareDecodeNotifier)
+    QML_UNCREATABLE("Made by the container")
 };
 
 } // namespace korvel

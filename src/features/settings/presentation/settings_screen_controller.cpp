@@ -2,7 +2,9 @@
 
 #include "core/config/brand_config.h"
 
-#include <QVariantMap>
+#include "features/settings/presentation/settings_view_values.h"
+
+#include <QVariant>
 #include <algorithm>
 
 namespace korvel {
@@ -33,10 +35,9 @@ void SettingsScreenController::setQuery(const QString& query)
     m_found = m_search.search(query);
     m_results.clear();
     for (const SettingsSearchResult& result : m_found)
-        m_results.append(QVariantMap{{QStringLiteral("section"), toString(result.section)},
-                                     {QStringLiteral("label"), result.label},
-                                     {QStringLiteral("sectionLabel"), result.sectionLabel},
-                                     {QStringLiteral("icon"), QString::fromLatin1(sectionIcons[int(result.section)])}});
+        m_results.append(QVariant::fromValue(SettingsSearchHit{toString(result.section), result.label,
+                                                               result.sectionLabel,
+                                                               QString::fromLatin1(sectionIcons[int(result.section)])}));
     Q_EMIT queryChanged();
 }
 
@@ -45,9 +46,8 @@ QVariantList SettingsScreenController::sections() const
     QVariantList list;
     for (int index = 0; index < sectionCount; ++index) {
         const auto section = SettingsSection(index);
-        list.append(QVariantMap{{QStringLiteral("name"), toString(section)},
-                                {QStringLiteral("labelKey"), labelKey(section)},
-                                {QStringLiteral("icon"), QString::fromLatin1(sectionIcons[index])}});
+        list.append(QVariant::fromValue(
+            SettingsSectionEntry{toString(section), labelKey(section), QString::fromLatin1(sectionIcons[index])}));
     }
     return list;
 }

@@ -33,10 +33,9 @@ public:
     void setQuery(const QString& query);
     // Even a query of spaces only replaces the sidebar with results.
     bool searching() const { return !m_query.isEmpty(); }
-    // Each section's name, label key and icon, in sidebar order.
+    // Each section's SettingsSectionEntry, in sidebar order.
     QVariantList sections() const;
-    // What the query finds: each result's section name, label and the
-    // section's label, in index order.
+    // What the query finds, a SettingsSearchHit each, in index order.
     QVariantList results() const { return m_results; }
 
     // Run after the screen's first frame: a section another screen asked

@@ -86,7 +86,7 @@ Rectangle {
             Repeater {
                 model: screen.setup.skippedTools
                 delegate: Label {
-                    required property var modelData
+                    required property skippedTool modelData
                     width: parent ? parent.width : 0
                     horizontalAlignment: Text.AlignHCenter
                     text: L10n.tr.named("firstRunSetup.missingToolLine",

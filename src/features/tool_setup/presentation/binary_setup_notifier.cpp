@@ -135,8 +135,7 @@ QVariantList BinarySetupNotifier::skippedTools() const
 {
     QVariantList tools;
     for (BinaryType type : m_skippedOptional)
-        tools.append(QVariantMap{{QStringLiteral("name"), displayName(type)},
-                                 {QStringLiteral("purposeKey"), toolPurposeKey(type)}});
+        tools.append(QVariant::fromValue(SkippedTool{displayName(type), toolPurposeKey(type)}));
     return tools;
 }
 

@@ -30,6 +30,19 @@ double binarySetupProgress(int done, int total, double fraction, bool isComplete
 // the scrubbed text on one line, cut at 400 characters.
 QString setupFailureReportLine(const QString& failure, const QString& proxySummary);
 
+// A tool the setup went on without, and what it is needed for.
+class SkippedTool {
+    Q_GADGET
+    QML_VALUE_TYPE(skippedTool)
+    QML_UNCREATABLE("Made by the tool setup")
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString purposeKey MEMBER purposeKey)
+public:
+    QString name;
+    QString purposeKey;
+    bool operator==(const SkippedTool&) const = default;
+};
+
 // The first-run tool setup: one attempt at a time over the tool manager, one
 // overall progress value that never moves backwards, and the failure with its
 // hint. The screen binds to its properties.
@@ -46,8 +59,7 @@ class BinarySetupNotifier final : public QObject {
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY changed)
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    // The tools setup went on without, each {name, purposeKey}: the tool's
-    // name and the translation key of what it is needed for.
+    // The tools setup went on without, a SkippedTool each.
     Q_PROPERTY(QVariantList skippedTools READ skippedTools NOTIFY changed)
 public:
     enum class VisualState { Preparing, Complete, Limited, Failed };

@@ -1,6 +1,7 @@
 #include "settings_screen_fixture.h"
 #include "core/utils/json.h"
 #include "features/settings/presentation/settings_network_page.h"
+#include "features/settings/presentation/settings_view_values.h"
 #include "support/app_log_capture.h"
 #include "support/english_translations.h"
 #include "support/task_wait.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
         auto page = owned(f.services->openNetworkPage(nullptr));
         const QVariantList countries = page->countries();
         QCOMPARE(countries.size(), 10);
-        QCOMPARE(countries.first().toMap().value(u"title"_s).toString(), translated(u"settingsNetwork.countryUs"_s) + u" (US)"_s);
+        QCOMPARE(countries.first().value<SettingsCountryChoice>().title, translated(u"settingsNetwork.countryUs"_s) + u" (US)"_s);
         page->chooseCountry(u"JP"_s);
         QTRY_COMPARE(f.store().getString(u"settings_geo_bypass_country"_s), std::optional(u"JP"_s));
         page->chooseCountry(QString());
@@ -146,10 +147,10 @@ private Q_SLOTS:
         SettingsScreenFixture f({{u"cookie_import_browser"_s, stored}});
         writeFile(f.home.filePath(u".mozilla/firefox/a1.default/cookies.sqlite"_s), {});
         auto page = owned(f.services->openPlatformsPage(nullptr));
-        const QVariantList choices = page->cookieChoices();
-        QCOMPARE(choices.size(), 2);
-        QCOMPARE(choices.at(0).toMap().value(u"label"_s).toString(), translated(u"settings.cookieImportNone"_s));
-        QCOMPARE(choices.at(1).toMap().value(u"value"_s).toString(), u"firefox"_s);
+        const SettingsChoiceList choices = page->cookieChoices();
+        QCOMPARE(choices.values, (QStringList{QString(), u"firefox"_s}));
+        QCOMPARE(choices.labels.size(), 2);
+        QCOMPARE(choices.labels.first(), translated(u"settings.cookieImportNone"_s));
         QTEST(page->cookieBrowser(), "chosen");
     }
 
@@ -443,8 +444,8 @@ private Q_SLOTS:
         auto page = owned(f.services->openAboutPage(nullptr));
         QStringList keys;
         for (const QVariant& link : page->links()) {
-            keys << link.toMap().value(u"key"_s).toString();
-            page->open(link.toMap().value(u"url"_s).toString());
+            keys << link.value<SettingsAboutLink>().key;
+            page->open(link.value<SettingsAboutLink>().url);
         }
         QCOMPARE(keys, (QStringList{u"settings_legal_terms"_s, u"settings_legal_privacy"_s, u"settings_contact"_s}));
         QCOMPARE(f.opened, (QList<QUrl>{QUrl(u"https://korvel.app/terms"_s), QUrl(u"https://korvel.app/privacy"_s),

@@ -7,6 +7,7 @@
 #include "features/settings/presentation/settings_browser_page.h"
 #include "features/settings/presentation/settings_general_page.h"
 #include "features/settings/presentation/settings_screen_controller.h"
+#include "features/settings/presentation/settings_view_values.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -343,19 +344,19 @@ private Q_SLOTS:
         QVERIFY(controller);
         int entries = 0;
         for (const QVariant& each : controller->sections()) {
-            const QString sectionLabel = AppLocalizations::tr(each.toMap().value(u"labelKey"_s).toString());
+            const QString sectionLabel = AppLocalizations::tr(each.value<SettingsSectionEntry>().labelKey);
             field->setProperty("text", sectionLabel);
             const QVariantList results = controller->results();
             for (const QVariant& result : results) {
-                const QVariantMap found = result.toMap();
-                if (found.value(u"sectionLabel"_s).toString() != sectionLabel)
+                const auto found = result.value<SettingsSearchHit>();
+                if (found.sectionLabel != sectionLabel)
                     continue;
                 ++entries;
-                controller->selectSection(int(sectionNamed(found.value(u"section"_s).toString())));
-                QQuickItem* page = waitForItem(*view, u"settings_page_"_s + found.value(u"section"_s).toString());
+                controller->selectSection(int(sectionNamed(found.section)));
+                QQuickItem* page = waitForItem(*view, u"settings_page_"_s + found.section);
                 QVERIFY(page);
-                QVERIFY2(showsText(page, found.value(u"label"_s).toString()),
-                         qPrintable(found.value(u"label"_s).toString()));
+                QVERIFY2(showsText(page, found.label),
+                         qPrintable(found.label));
             }
         }
         QVERIFY(entries > 0);

@@ -156,7 +156,7 @@ QString digestOf(const QString& fileName) {
     return fileName.left(fileName.size() - ExtractionCacheService::entrySuffix.size());
 }
 
-QString errorText(const std::exception& error) {
+QString whatOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
@@ -199,7 +199,7 @@ QCoro::Task<> ExtractionCacheService::put(QString url, VideoInfo videoInfo) cons
             evictIfNeeded(folder, cap, lines);
         } catch (const std::exception& error) {
             lines << LogLine{LogLevel::warning,
-                             QStringLiteral("⚠️ [MetadataCache] Write error: ") + errorText(error)};
+                             QStringLiteral("⚠️ [MetadataCache] Write error: ") + whatOf(error)};
         }
         return lines;
     };
@@ -238,7 +238,7 @@ QCoro::Task<std::optional<CacheEntry>> ExtractionCacheService::getEntry(QString 
             result.value = std::move(entry);
         } catch (const std::exception& error) {
             result.lines << LogLine{LogLevel::warning,
-                                    QStringLiteral("⚠️ [MetadataCache] Read error: ") + errorText(error)};
+                                    QStringLiteral("⚠️ [MetadataCache] Read error: ") + whatOf(error)};
             RecoveryFiles::removeQuietly(path);
             result.value.reset();
         }

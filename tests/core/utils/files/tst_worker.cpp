@@ -1,0 +1,64 @@
+#include "core/errors/app_exception.h"
+#include "core/utils/files/worker.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+#include <QThread>
+#include <stdexcept>
+
+using namespace korvel;
+using korvel::test::waitTask;
+
+namespace {
+
+class OwnError final : public std::runtime_error {
+public:
+    explicit OwnError(int code)
+        : std::runtime_error("own error")
+        , code(code)
+    {
+    }
+    int code;
+};
+
+} // namespace
+
+class WorkerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The work runs off the calling thread; its value comes back, and so
+    // does its error with its own type.
+    void theWorkOutcomeComesBackWhole()
+    {
+        QThread* const caller = QThread::currentThread();
+        auto value = [caller] { return QThread::currentThread() != caller; };
+        QVERIFY(waitTask(runOnWorker(std::move(value))));
+
+        auto failing = []() -> int { throw OwnError(7); };
+        try {
+            waitTask(runOnWorker(std::move(failing)));
+            QFAIL("the error was lost");
+        } catch (const OwnError& error) {
+            QCOMPARE(error.code, 7);
+        }
+
+        int ran = 0;
+        auto quiet = [&ran] { ++ran; };
+        waitTask(runOnWorker(std::move(quiet)));
+        QCOMPARE(ran, 1);
+        auto voidFailing = [] { throw OwnError(3); };
+        QVERIFY_THROWS_EXCEPTION(OwnError, waitTask(runOnWorker(std::move(voidFailing))));
+    }
+
+    // A thrown value that is no exception still fails the task, as a plain
+    // exception carrying its text.
+    void aThrownValueBecomesAPlainException()
+    {
+        auto throwsText = []() -> int { throw QStringLiteral("not an exception"); };
+        QVERIFY_THROWS_EXCEPTION(PlainException, waitTask(runOnWorker(std::move(throwsText))));
+    }
+};
+
+KORVEL_TEST_CLASS(WorkerTest);
+#include "tst_worker.moc"
