@@ -58,6 +58,7 @@ Rectangle {
         AppCachedImage {
             anchors.fill: parent
             url: row.thumbnail
+            identity: row.key
             borderRadius: row.isChannel ? width / 2 : Theme.radius.card
             backgroundColor: Theme.roles.surface1
             errorView: Component {
