@@ -106,6 +106,17 @@ class DownloadListViewTest : public QObject {
         return QTest::qWaitForWindowExposed(m_view.get());
     }
 
+    // Shows `downloads` in a list 1248 wide; its scrolling view.
+    QQuickItem* showRows(DownloadListAssemblyInput& input, const QList<DownloadEntity>& downloads)
+    {
+        input.downloads = downloads;
+        m_model->setInput(input, {}, {});
+        if (!show(1248, false))
+            return nullptr;
+        auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
+        return list ? list->property("list").value<QQuickItem*>() : nullptr;
+    }
+
     void shoot(const QString& name)
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().save(shotPath(name)), 5000);
@@ -400,12 +411,8 @@ private Q_SLOTS:
             shown << d;
         }
         DownloadListAssemblyInput input;
-        input.downloads = shown;
-        m_model->setInput(input, {}, {});
-        QVERIFY(show(1248, false));
-        auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
-        QVERIFY(list);
-        auto* scroller = list->property("list").value<QQuickItem*>();
+        QQuickItem* scroller = showRows(input, shown);
+        QVERIFY(scroller);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->contentItem(), QStringLiteral("download_state_rail_90")), 5000);
         const auto railColour = [&](qint64 id) {
             const QColor status = m_model->index(int(90 - id), 0).data(DownloadListItemModel::StatusColorRole).value<QColor>();
@@ -605,12 +612,8 @@ private Q_SLOTS:
             shown << d;
         }
         DownloadListAssemblyInput input;
-        input.downloads = shown;
-        m_model->setInput(input, {}, {});
-        QVERIFY(show(1248, false));
-        auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
-        QVERIFY(list);
-        auto* scroller = list->property("list").value<QQuickItem*>();
+        QQuickItem* scroller = showRows(input, shown);
+        QVERIFY(scroller);
         const auto surfaceOf = [&](qint64 id) -> QQuickItem* {
             QQuickItem* thumbnail = findItem(m_view->contentItem(), QStringLiteral("download_thumbnail_%1").arg(id));
             return thumbnail ? findItem(thumbnail, QStringLiteral("cached-image-surface")) : nullptr;
