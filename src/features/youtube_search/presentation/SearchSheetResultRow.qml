@@ -195,8 +195,10 @@ Rectangle {
     // before it scrolls into sight.
     Loader {
         id: actionArea
-        visible: !row.isChannel && row.actions.length > 0
-        active: visible
+        visible: active
+        // The row's own state, not whether it is on screen: a row the list
+        // keeps for reuse keeps its controls.
+        active: !row.isChannel && row.actions.length > 0
         asynchronous: true
         anchors.right: parent.right
         anchors.rightMargin: 16
