@@ -17,6 +17,7 @@ Rectangle {
         clip: true
         model: host.results
         cacheBuffer: 400
+        reuseItems: true
         delegate: SearchSheetResultRow { width: list.width }
     }
 }

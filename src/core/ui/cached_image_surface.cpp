@@ -84,6 +84,33 @@ void CachedImageSurface::setUrl(const QString& url) {
     reload();
 }
 
+void CachedImageSurface::setIdentity(const QString& identity) {
+    if (identity == m_identity)
+        return;
+    const bool shown = hasImage();
+    m_identity = identity;
+    Q_EMIT identityChanged();
+    if (m_image.isNull() || m_imageIdentity == m_identity)
+        return;
+    // The address may change next; only then is it known whether the
+    // picture is this identity's own.
+    polish();
+    if (shown) {
+        Q_EMIT statusChanged(); // hasImage
+        update();
+    }
+}
+
+void CachedImageSurface::updatePolish() {
+    QQuickPaintedItem::updatePolish();
+    if (m_image.isNull() || m_imageIdentity == m_identity || m_imageUrl != m_url)
+        return;
+    // The same address under a new identity: the picture is its own.
+    m_imageIdentity = m_identity;
+    Q_EMIT statusChanged(); // hasImage
+    update();
+}
+
 void CachedImageSurface::setDecodeSize(const QSize& size) {
     if (size == m_decodeSize)
         return;
@@ -127,6 +154,7 @@ void CachedImageSurface::reload() {
     ++m_generation;
     if (m_url.isEmpty()) {
         m_image = {};
+        m_imageUrl.clear();
         setStatus(Null);
         update();
         return;
@@ -189,16 +217,21 @@ void CachedImageSurface::decodeInBackground(const QString& key, std::function<QI
 }
 
 void CachedImageSurface::finish(const QImage& image) {
+    const bool wasShown = hasImage();
     m_image = image;
-    setStatus(image.isNull() ? Error : Ready);
+    m_imageUrl = m_url;
+    m_imageIdentity = m_identity;
+    if (!setStatus(image.isNull() ? Error : Ready) && wasShown != hasImage())
+        Q_EMIT statusChanged(); // hasImage
     update();
 }
 
-void CachedImageSurface::setStatus(Status status) {
+bool CachedImageSurface::setStatus(Status status) {
     if (status == m_status)
-        return;
+        return false;
     m_status = status;
     Q_EMIT statusChanged();
+    return true;
 }
 
 void CachedImageSurface::paint(QPainter* painter) {
@@ -212,7 +245,7 @@ void CachedImageSurface::paint(QPainter* painter) {
     rounded.addRoundedRect(box, radius, radius);
     if (m_background.alpha() > 0)
         painter->fillPath(rounded, m_background);
-    if (m_image.isNull())
+    if (!hasImage())
         return;
     // The picture is a brush filling the rounded shape, so its corners are
     // smoothed as any other path's edge.

@@ -10,9 +10,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,23 +30,49 @@ class CachedImageSurfaceTest : public QObject {
 
     QTemporaryDir m_scratch;
     QString m_picturePath;
+    QString m_greenPath;
     QByteArray m_png;
     test::LocalHttpServer m_server;
     test::TestLatch m_slowPicture;
+    // Held until the end: a load that is still running.
+    test::TestLatch m_heldPicture;
+    int m_held = 0;
     QQmlEngine m_engine;
     std::unique_ptr<test::LoopbackImageCache> m_images;
 
-    std::unique_ptr<CachedImageSurface> create(const QString& url, QSize decodeSize) {
+    std::unique_ptr<CachedImageSurface> create(const QString& url, QSize decodeSize, const QString& identity = {}) {
         QQmlComponent component(&m_engine);
         component.setData("import Korvel.Ui.Core\nCachedImageSurface {}", QUrl());
         std::unique_ptr<QObject> object(
-            component.createWithInitialProperties({{"url", url}, {"decodeSize", decodeSize}}));
+            component.createWithInitialProperties({{"url", url}, {"decodeSize", decodeSize}, {"identity", identity}}));
         if (!object)
             qWarning() << component.errors();
         return std::unique_ptr<CachedImageSurface>(qobject_cast<CachedImageSurface*>(object.release()));
     }
 
     QString web(const char* path) const { return m_server.baseUrl() + QLatin1String(path); }
+    QString held() { return m_server.baseUrl() + QStringLiteral("/held.png?%1").arg(++m_held); }
+
+    // The colour at the middle of what the surface paints.
+    static QColor painted(CachedImageSurface& surface) {
+        QImage frame(96, 54, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        surface.paint(&painter);
+        return frame.pixelColor(48, 27);
+    }
+    // A surface of `identity` showing `url`, shown in a window, so that it
+    // is polished as in a list.
+    std::unique_ptr<CachedImageSurface> shown(QQuickWindow& window, const QString& identity, const QString& url) {
+        auto surface = create(url, QSize(96, 54), identity);
+        if (!surface)
+            return {};
+        surface->setSize(QSizeF(96, 54));
+        surface->setParentItem(window.contentItem());
+        window.resize(96, 54);
+        window.show();
+        return surface;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -54,6 +82,10 @@ private Q_SLOTS:
         picture.fill(QColor(0x1D, 0x4E, 0xD8));
         m_picturePath = m_scratch.filePath(QStringLiteral("picture.png"));
         QVERIFY(picture.save(m_picturePath));
+        QImage green(320, 180, QImage::Format_RGB32);
+        green.fill(QColor(0x16, 0xA3, 0x4A));
+        m_greenPath = m_scratch.filePath(QStringLiteral("green.png"));
+        QVERIFY(green.save(m_greenPath));
         QFile note(m_scratch.filePath(QStringLiteral("note.png")));
         QVERIFY(note.open(QIODevice::WriteOnly));
         note.write("a note, not a picture");
@@ -70,6 +102,10 @@ private Q_SLOTS:
             m_slowPicture.wait();
             res.set_content(png, "image/png");
         });
+        m_server.server().Get("/held.png", [this, png](const httplib::Request&, httplib::Response& res) {
+            m_heldPicture.wait();
+            res.set_content(png, "image/png");
+        });
         m_server.server().Get("/page.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>not a picture</html>", "text/html");
         });
@@ -83,6 +119,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         m_slowPicture.open();
+        m_heldPicture.open();
         m_images.reset();
     }
 
@@ -129,17 +166,115 @@ private Q_SLOTS:
         QCOMPARE(surface->status(), CachedImageSurface::Error);
     }
 
-    // A changed address keeps the previous picture on screen until the new one is ready.
+    // A changed address of the same identity (a web thumbnail replaced by
+    // the item's file) keeps the previous picture on screen, with no
+    // shimmer, until the new one is ready; so does a changed bound.
     void aChangedAddressKeepsThePreviousPictureWhileItLoads() {
-        const auto surface = create(m_picturePath, QSize(96, 54));
+        QQuickWindow window;
+        const auto surface = shown(window, QStringLiteral("clip-7"), m_picturePath);
         QVERIFY(surface);
         QTRY_COMPARE(surface->status(), CachedImageSurface::Ready);
+        surface->setDecodeSize(QSize(48, 27));
+        QCOMPARE(surface->status(), CachedImageSurface::Loading);
+        QVERIFY(surface->hasImage());
+        QTRY_COMPARE(surface->status(), CachedImageSurface::Ready);
+
         surface->setUrl(web("/slow.png"));
         QCOMPARE(surface->status(), CachedImageSurface::Loading);
         QVERIFY(surface->hasImage());
+        QCOMPARE(painted(*surface), QColor(0x1D, 0x4E, 0xD8));
         m_slowPicture.open();
         QTRY_COMPARE(surface->status(), CachedImageSurface::Ready);
-        QCOMPARE(surface->decodedSize(), QSize(96, 54));
+        QCOMPARE(surface->decodedSize(), QSize(48, 27));
+    }
+
+    // A list hands the surface to another row and sets that row's roles one
+    // by one, identity and address in either order: the last row's picture
+    // never shows, and a picture that is the new row's own shows by the next
+    // polish.
+    void aNewIdentityNeverShowsTheLastPicture_data() {
+        QTest::addColumn<bool>("identityFirst");
+        QTest::addColumn<bool>("addressDecoded");
+        QTest::newRow("identity, then an address that loads") << true << false;
+        QTest::newRow("an address that loads, then identity") << false << false;
+        QTest::newRow("identity, then a decoded address") << true << true;
+        QTest::newRow("a decoded address, then identity") << false << true;
+    }
+    void aNewIdentityNeverShowsTheLastPicture() {
+        QFETCH(bool, identityFirst);
+        QFETCH(bool, addressDecoded);
+        const QColor green(0x16, 0xA3, 0x4A);
+        QQuickWindow window;
+        if (addressDecoded) {
+            const auto earlier = create(m_greenPath, QSize(96, 54));
+            QVERIFY(earlier);
+            QTRY_COMPARE(earlier->status(), CachedImageSurface::Ready);
+        }
+        const auto surface = shown(window, QStringLiteral("row-1"), m_picturePath);
+        QVERIFY(surface);
+        QTRY_COMPARE(surface->status(), CachedImageSurface::Ready);
+        QVERIFY(surface->hasImage());
+
+        const QString next = addressDecoded ? m_greenPath : held();
+        QSignalSpy changes(surface.get(), &CachedImageSurface::statusChanged);
+        if (identityFirst) {
+            surface->setIdentity(QStringLiteral("row-2"));
+            QVERIFY(!surface->hasImage());
+            QCOMPARE(painted(*surface).alpha(), 0);
+            surface->setUrl(next);
+        } else {
+            surface->setUrl(next);
+            surface->setIdentity(QStringLiteral("row-2"));
+        }
+        QVERIFY(!changes.isEmpty());
+        if (addressDecoded) {
+            QTRY_VERIFY(surface->hasImage());
+            QCOMPARE(painted(*surface), green);
+            return;
+        }
+        QCOMPARE(surface->status(), CachedImageSurface::Loading);
+        QSignalSpy frames(&window, &QQuickWindow::afterAnimating);
+        window.update();
+        QTRY_VERIFY(!frames.isEmpty());
+        QVERIFY(!surface->hasImage());
+        QCOMPARE(painted(*surface).alpha(), 0);
+    }
+
+    // A row whose own picture is missing shows its second address; the
+    // list hands the view to another such row: that row's second address.
+    void aReusedViewFollowsTheSecondAddress() {
+        QQmlComponent component(&m_engine);
+        component.setData("import Korvel.Ui\nAppCachedImage { width: 96; height: 54 }", QUrl());
+        const QString missing = m_scratch.filePath(QStringLiteral("missing-%1.png"));
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            {{"url", missing.arg(1)}, {"fallbackUrl", m_picturePath}, {"identity", QStringLiteral("row-1")}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        const auto second = [&]() -> CachedImageSurface* {
+            for (auto* surface : view->findChildren<CachedImageSurface*>()) {
+                if (surface->url() != missing.arg(1) && surface->url() != missing.arg(2))
+                    return surface;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(second() && second()->status() == CachedImageSurface::Ready);
+        view->setProperty("identity", QStringLiteral("row-2"));
+        view->setProperty("url", missing.arg(2));
+        view->setProperty("fallbackUrl", m_greenPath);
+        QTRY_VERIFY(second());
+        QCOMPARE(second()->url(), m_greenPath);
+        QCOMPARE(second()->identity(), QStringLiteral("row-2"));
+    }
+
+    // Two rows of the same picture: the new row's identity shows it again.
+    void aNewIdentityOfTheSameAddressShowsItsPicture() {
+        QQuickWindow window;
+        const auto surface = shown(window, QStringLiteral("row-1"), m_picturePath);
+        QVERIFY(surface);
+        QTRY_COMPARE(surface->status(), CachedImageSurface::Ready);
+        surface->setIdentity(QStringLiteral("row-2"));
+        QTRY_VERIFY(surface->hasImage());
+        QCOMPARE(painted(*surface), QColor(0x1D, 0x4E, 0xD8));
+        QCOMPARE(surface->status(), CachedImageSurface::Ready);
     }
 };
 

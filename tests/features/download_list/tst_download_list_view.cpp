@@ -8,17 +8,25 @@
 #include "features/download_list/presentation/download_list_controller.h"
 #include "list_fixtures.h"
 #include "list_view_fixture.h"
+#include "support/local_http_server.h"
+#include "support/loopback_image_cache.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
+#include "support/test_latch.h"
 #include "support/test_registry.h"
 
+#include <httplib.h>
+
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
@@ -98,6 +106,17 @@ class DownloadListViewTest : public QObject {
         return QTest::qWaitForWindowExposed(m_view.get());
     }
 
+    // Shows `downloads` in a list 1248 wide; its scrolling view.
+    QQuickItem* showRows(DownloadListAssemblyInput& input, const QList<DownloadEntity>& downloads)
+    {
+        input.downloads = downloads;
+        m_model->setInput(input, {}, {});
+        if (!show(1248, false))
+            return nullptr;
+        auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
+        return list ? list->property("list").value<QQuickItem*>() : nullptr;
+    }
+
     void shoot(const QString& name)
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().save(shotPath(name)), 5000);
@@ -109,6 +128,13 @@ class DownloadListViewTest : public QObject {
             out << item;
         for (QQuickItem* child : item->childItems())
             collectRows(child, out);
+    }
+    static void collectSurfaces(QQuickItem* item, QList<QQuickItem*>& out)
+    {
+        if (item->objectName() == QStringLiteral("cached-image-surface"))
+            out << item;
+        for (QQuickItem* child : item->childItems())
+            collectSurfaces(child, out);
     }
     QList<QQuickItem*> rows() const
     {
@@ -385,12 +411,8 @@ private Q_SLOTS:
             shown << d;
         }
         DownloadListAssemblyInput input;
-        input.downloads = shown;
-        m_model->setInput(input, {}, {});
-        QVERIFY(show(1248, false));
-        auto* list = m_view->rootObject()->findChild<QQuickItem*>(QStringLiteral("hosted_list"));
-        QVERIFY(list);
-        auto* scroller = list->property("list").value<QQuickItem*>();
+        QQuickItem* scroller = showRows(input, shown);
+        QVERIFY(scroller);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view->contentItem(), QStringLiteral("download_state_rail_90")), 5000);
         const auto railColour = [&](qint64 id) {
             const QColor status = m_model->index(int(90 - id), 0).data(DownloadListItemModel::StatusColorRole).value<QColor>();
@@ -554,6 +576,86 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(anchor->mapToScene({0, 0}).y() - before) < 0.5, 5000);
         QVERIFY(!refresh->isVisible());
         shoot(QStringLiteral("refresh-kept-") + mode);
+    }
+
+    // The list hands a row scrolled out to another download: while that
+    // download's thumbnail loads, the row shows nothing of the last one's
+    // picture. A shown row whose thumbnail changes address keeps its
+    // picture, with no shimmer, until the new one is ready.
+    void aReusedRowNeverShowsAnotherRowsPicture()
+    {
+        QTemporaryDir scratch;
+        test::TestLatch held;
+        LocalHttpServer server;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(160, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0x1D, 0x4E, 0xD8));
+        QVERIFY(picture.save(&buffer, "PNG"));
+        server.server().Get("/picture.png", [png = png.toStdString()](const httplib::Request&, httplib::Response& res) {
+            res.set_content(png, "image/png");
+        });
+        server.server().Get("/held.png", [&held, png = png.toStdString()](const httplib::Request&, httplib::Response& res) {
+            held.wait();
+            res.set_content(png, "image/png");
+        });
+        server.start();
+        const auto guard = qScopeGuard([&] { held.open(); });
+        LoopbackImageCache images(scratch.filePath(QStringLiteral("images")));
+
+        // The first screens' pictures come at once, the rest are held.
+        QList<DownloadEntity> shown;
+        for (qint64 id = 90; id > 0; --id) {
+            DownloadEntity d = download(id, DownloadStatus::completed, QStringLiteral("Clip %1.mp4").arg(id));
+            d.thumbnail = server.baseUrl() + (id > 60 ? QStringLiteral("/picture.png?%1") : QStringLiteral("/held.png?%1")).arg(id);
+            shown << d;
+        }
+        DownloadListAssemblyInput input;
+        QQuickItem* scroller = showRows(input, shown);
+        QVERIFY(scroller);
+        const auto surfaceOf = [&](qint64 id) -> QQuickItem* {
+            QQuickItem* thumbnail = findItem(m_view->contentItem(), QStringLiteral("download_thumbnail_%1").arg(id));
+            return thumbnail ? findItem(thumbnail, QStringLiteral("cached-image-surface")) : nullptr;
+        };
+        const auto showsPicture = [&](qint64 id) {
+            QQuickItem* surface = surfaceOf(id);
+            return surface && surface->property("hasImage").toBool();
+        };
+        for (qint64 id = 90; id > 84; --id)
+            QTRY_VERIFY_WITH_TIMEOUT(showsPicture(id), 5000);
+        QList<QQuickItem*> made;
+        collectSurfaces(m_view->contentItem(), made);
+
+        // The same download, its thumbnail moved to another address.
+        const int movedAt = 1;
+        DownloadEntity moved = input.downloads[movedAt];
+        moved.thumbnail = server.baseUrl() + QStringLiteral("/held.png?moved");
+        input.downloads.replace(movedAt, moved);
+        m_model->setInput(input, {}, {});
+        QQuickItem* kept = surfaceOf(moved.id);
+        QVERIFY(kept);
+        QCOMPARE(kept->property("url").toString(), *moved.thumbnail);
+        QCOMPARE(kept->property("status").toInt(), 2); // Loading
+        QVERIFY(kept->property("hasImage").toBool());
+
+        // A jump of more than a page: the rows shown go to the pool first and
+        // are handed to the rows of the new place.
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() / 2);
+        int reused = 0;
+        int checked = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(surfaceOf(45) || surfaceOf(44), 5000);
+        for (qint64 id = 60; id > 0; --id) {
+            QQuickItem* surface = surfaceOf(id);
+            if (!surface || !surface->isVisible())
+                continue;
+            ++checked;
+            QCOMPARE(surface->property("status").toInt(), 2); // Loading
+            QVERIFY2(!surface->property("hasImage").toBool(), qPrintable(QStringLiteral("row %1").arg(id)));
+            reused += made.contains(surface);
+        }
+        QVERIFY(checked >= 3);
+        QVERIFY(reused > 0);
     }
 };
 

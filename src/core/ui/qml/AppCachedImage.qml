@@ -10,6 +10,10 @@ import Korvel.Ui.Core
 Item {
     id: view
     property string url
+    // What the picture is of (a list row's item): a new identity never shows
+    // the last one's picture, a new address of the same one keeps it until
+    // the new picture is ready.
+    property string identity
     property string fallbackUrl
     property int fillMode: Image.PreserveAspectCrop
     property color backgroundColor: "transparent"
@@ -35,6 +39,7 @@ Item {
         anchors.fill: parent
         visible: !view.failed
         url: view.url
+        identity: view.identity
         decodeSize: CachedImageRules.decodeSize(view.width, view.height, view.ratio, view.local)
         fillMode: view.fillMode
         radius: view.borderRadius
@@ -58,9 +63,12 @@ Item {
         id: secondAddress
         // The second address is this same view without a fallback of its own;
         // a file cannot hold an instance of itself, so it is loaded by URL.
+        // Its address and identity stay bound: a list may hand this view to
+        // another row while the second address shows.
         Loader {
             Component.onCompleted: setSource(Qt.resolvedUrl("AppCachedImage.qml"), {
-                "url": view.trimmedFallback,
+                "url": Qt.binding(() => view.trimmedFallback),
+                "identity": Qt.binding(() => view.identity),
                 "tryFallback": false,
                 "fillMode": view.fillMode,
                 "backgroundColor": view.backgroundColor,

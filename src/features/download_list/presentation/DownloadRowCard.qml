@@ -141,6 +141,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: row.thumbnailWidth
                     Layout.preferredHeight: row.thumbnailHeight
+                    identity: row.identity
                     thumbnail: row.thumbnail
                     thumbnailFallback: row.thumbnailFallback
                     shimmer: row.thumbnailShimmer

@@ -50,6 +50,7 @@ Item {
                 id: picture
                 anchors.fill: parent
                 url: stack.addresses[layer.depth]
+                identity: stack.executionId
                 fillMode: Image.PreserveAspectFit
                 backgroundColor: "black"
                 borderRadius: 6

@@ -104,6 +104,7 @@ Rectangle {
                     visible: !row.stacked && row.thumbnail.length > 0
                     anchors.fill: parent
                     url: row.thumbnail
+                    identity: row.identity
                     fillMode: Image.PreserveAspectFit
                     backgroundColor: "black"
                     borderRadius: row.cornerRadius

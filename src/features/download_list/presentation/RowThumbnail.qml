@@ -7,6 +7,9 @@ import Korvel.DownloadList
 // none, else the file-kind tile; badges and, for a finished file, a play disc.
 Item {
     id: thumb
+    // The row's item: a row the list hands to another item never shows the
+    // last one's picture.
+    required property string identity
     required property string thumbnail
     required property string thumbnailFallback
     required property bool shimmer
@@ -60,6 +63,7 @@ Item {
             id: image
             AppCachedImage {
                 url: thumb.thumbnail
+                identity: thumb.identity
                 fallbackUrl: thumb.thumbnailFallback
                 fillMode: Image.PreserveAspectFit
                 borderRadius: thumb.cornerRadius

@@ -23,6 +23,8 @@ Item {
         anchors.fill: parent
         visible: mark.favicon.length > 0 && !failed
         url: mark.favicon
+        // Another address is another site: its mark never shows the last one's.
+        identity: mark.favicon
         fillMode: Image.PreserveAspectFit
         borderRadius: 3
     }

@@ -72,6 +72,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: row.values.itemThumbnail.length > 0 && !failed
                 url: row.values.itemThumbnail
+                identity: row.executionId
                 fillMode: Image.PreserveAspectFit
                 backgroundColor: "black"
                 borderRadius: 6

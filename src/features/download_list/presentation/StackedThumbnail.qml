@@ -36,6 +36,7 @@ Item {
             anchors.fill: parent
             visible: layer.url.length > 0
             url: layer.url
+            identity: stack.groupId
             fallbackUrl: layer.fallbackUrl
             fillMode: Image.PreserveAspectFit
             backgroundColor: "black"

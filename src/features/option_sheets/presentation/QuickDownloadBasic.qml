@@ -120,22 +120,12 @@ ColumnLayout {
             variant: "outlined"
             text: basic.model.formatValue + "  ▾"
             Accessible.name: basic.model.formatValue
-            onClicked: formatMenu.popup(formatButton, 0, formatButton.height)
-        }
-        AppMenu {
-            id: formatMenu
-            Repeater {
-                model: basic.model.formatMenu
-                delegate: AppMenuItem {
-                    required property var modelData
-                    objectName: modelData.divider ? "" : modelData.key
-                    visible: !modelData.divider
-                    height: modelData.divider ? 1 : 48
-                    text: modelData.divider ? "" : modelData.label
-                    checkable: !modelData.divider
-                    checked: !!modelData.selected
-                    onTriggered: basic.model.selectFormat(modelData.value)
-                }
+            // The menu is made on the first press, not with the sheet.
+            property AppMenu menu: null
+            onClicked: {
+                if (!menu)
+                    menu = Qt.createComponent("FormatMenu.qml").createObject(formatButton, { "sheetModel": basic.model });
+                menu.popup(formatButton, 0, formatButton.height);
             }
         }
     }

@@ -55,6 +55,7 @@ AppDialog {
                 textStyle: Theme.type.titleLarge
             }
             AppText {
+                id: sourceTitle
                 objectName: "quick-download-source-title"
                 Layout.fillWidth: true
                 text: sheet.model.mediaTitle
@@ -63,7 +64,7 @@ AppDialog {
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 HoverHandler { id: titleHover }
-                AppToolTip { visible: titleHover.hovered; text: sheet.model.mediaTitle }
+                SheetToolTip { target: sourceTitle; shown: titleHover.hovered; text: sheet.model.mediaTitle }
             }
             AppText {
                 visible: text.length > 0
@@ -72,6 +73,7 @@ AppDialog {
                 color: Theme.roles.textMuted
             }
             AppText {
+                id: sourceUrl
                 objectName: "quick-download-source-url"
                 Layout.fillWidth: true
                 text: sheet.model.url
@@ -79,7 +81,7 @@ AppDialog {
                 elide: Text.ElideMiddle
                 color: Theme.roles.textMuted
                 HoverHandler { id: urlHover }
-                AppToolTip { visible: urlHover.hovered; text: sheet.model.url }
+                SheetToolTip { target: sourceUrl; shown: urlHover.hovered; text: sheet.model.url }
             }
         }
         AppIconButton {
@@ -89,7 +91,7 @@ AppDialog {
             Layout.alignment: Qt.AlignTop
             iconName: "close"
             enabled: !sheet.model.submitting
-            AppToolTip { visible: closeButton.hovered; text: L10n.tr.text("qualityDialog.cancel") }
+            SheetToolTip { target: closeButton; shown: closeButton.hovered; text: L10n.tr.text("qualityDialog.cancel") }
             onClicked: sheet.model.cancel()
         }
     }

@@ -46,6 +46,7 @@ Rectangle {
         AppCachedImage {
             anchors.fill: parent
             url: row.avatarUrl
+            identity: row.key
             borderRadius: width / 2
             errorView: Component {
                 Rectangle {

@@ -58,6 +58,7 @@ Rectangle {
         AppCachedImage {
             anchors.fill: parent
             url: row.thumbnail
+            identity: row.key
             borderRadius: row.isChannel ? width / 2 : Theme.radius.card
             backgroundColor: Theme.roles.surface1
             errorView: Component {
@@ -194,8 +195,10 @@ Rectangle {
     // before it scrolls into sight.
     Loader {
         id: actionArea
-        visible: !row.isChannel && row.actions.length > 0
-        active: visible
+        visible: active
+        // The row's own state, not whether it is on screen: a row the list
+        // keeps for reuse keeps its controls.
+        active: !row.isChannel && row.actions.length > 0
         asynchronous: true
         anchors.right: parent.right
         anchors.rightMargin: 16

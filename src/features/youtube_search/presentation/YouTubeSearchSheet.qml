@@ -407,6 +407,9 @@ AppDialog {
                     clip: true
                     model: sheet.model.results
                     cacheBuffer: 400
+                    // A row scrolled out is kept and given the next row to
+                    // show: its thumbnail drops the last row's picture at once.
+                    reuseItems: true
                     ScrollBar.vertical: AppScrollBar {}
                     delegate: SearchSheetResultRow {
                         width: results.width
