@@ -1,7 +1,8 @@
 # make run       - install what is missing, build, start Korvel
 # make test      - install what is missing, build, run every test
-# make test-asan - the core and engine tests under AddressSanitizer and
-#                  UndefinedBehaviorSanitizer, in a build folder of their own
+# make test-asan - every test program built under AddressSanitizer and
+#                  UndefinedBehaviorSanitizer, in a build folder of its own,
+#                  and every one but the road programs run there
 # make test-asan-all - every test program, the roads included, the same way
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 # make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
@@ -28,7 +29,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps configure build run test package asan-configure test-asan test-asan-all test-tsan bench clean
+.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-all test-tsan bench clean
 
 all: build
 
@@ -65,14 +66,14 @@ package: build
 	@ls -l $(BUILD_DIR)/packages/*.tar.gz $(BUILD_DIR)/packages/*.deb
 
 # The sanitized folder compiles like the one `make test` builds (unity units,
-# -Og) and holds no benchmarks. CI builds and runs the core and engine tests;
-# every program takes a cold build of about 39 minutes on 3 jobs of a busy
-# machine and some 13 GB of disk (cmake/sanitizers.cmake says what keeps it
-# small), and every program but the roads then runs in under 7 minutes on 3
-# jobs, the packaging check the longest of them. The road suites run under it
-# too, one at a time: sanitized, the road programs of an earlier tree (ten) took about 20 minutes
-# (the roads 2.5, the playback, settings and vault roads about 4 each) and
-# kill_anywhere 5.
+# -Og) and holds no benchmarks; cmake/sanitizers.cmake says what keeps it
+# near 14 GB. A cold build of every program took 18 minutes on 5 jobs of a
+# busy machine (5,400 s of processor time); every program but the roads then
+# runs in about 5 minutes on 5 jobs, the packaging check the longest of them
+# (about 310 s), so CI runs `make test-asan`. The road programs run sanitized
+# too, side by side as in `make test`, with their bounds stretched
+# (tests/roads/CMakeLists.txt): `make test-asan-all`.
+ROAD_LABELS = roads|kill_anywhere
 asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DKORVEL_BRAND=$(BRAND) -DKORVEL_UNITY_BUILD=ON \
@@ -80,12 +81,13 @@ asan-configure: deps
 	fi
 	@tools/unity_clashes.py $(ASAN_DIR) || { echo "Keep the sources above out of unity units: cmake/unity_exclusions.cmake"; exit 1; }
 
-test-asan: asan-configure
-	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
-	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L sanitized --output-on-failure -j $(JOBS)
-
-test-asan-all: asan-configure
+asan-build: asan-configure
 	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+test-asan: asan-build
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -LE '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
+
+test-asan-all: asan-build
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps

@@ -177,12 +177,6 @@ function(korvel_test name)
   set_target_properties(${exe} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   korvel_apply_defaults(${exe})
   add_test(NAME ${name} COMMAND ${exe})
-  # CI's sanitized run builds and runs the core and engine tests (the
-  # `sanitized` label and target); `make test-asan-all` takes every program.
-  if(name MATCHES "^(core|engine)_")
-    set_property(GLOBAL APPEND PROPERTY KORVEL_SANITIZED_TESTS ${exe})
-    set_property(TEST ${name} APPEND PROPERTY LABELS sanitized)
-  endif()
   if(name MATCHES "^engine_(process|download|daemon)$")
     set_property(TEST ${name} APPEND PROPERTY LABELS plain_threads)
   endif()

@@ -1,9 +1,9 @@
 # Sanitizer builds, in a build folder of their own (see `make test-asan` and
 # `make test-tsan`). KORVEL_SANITIZE is a -fsanitize= list:
-#   address,undefined  ASan and UBSan: `make test-asan` over the core and
-#                      engine tests (the `sanitized_tests` target and label),
-#                      `make test-asan-all` over every test the folder
-#                      declares, so a new program joins as it is declared;
+#   address,undefined  ASan and UBSan over every test the folder declares,
+#                      so a new program joins as it is declared: `make
+#                      test-asan` runs all but the road programs, `make
+#                      test-asan-all` the roads too;
 #   thread             TSan over the engine tests that use only plain C++
 #                      threads (Debian's Qt is not instrumented, so TSan
 #                      reports Qt's own queued calls as races).
@@ -42,9 +42,3 @@ if(KORVEL_SANITIZE)
     set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
   endforeach()
 endif()
-
-# Builds the tests that CI's sanitized run takes: call after every test is declared.
-function(korvel_add_sanitized_tests_target)
-  get_property(tests GLOBAL PROPERTY KORVEL_SANITIZED_TESTS)
-  add_custom_target(sanitized_tests DEPENDS ${tests})
-endfunction()

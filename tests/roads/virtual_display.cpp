@@ -64,6 +64,10 @@ QImage fromXwd(const QByteArray& dump) {
 
 VirtualDisplay::VirtualDisplay() {
     // The server picks a free display and writes its number on standard output.
+    // It picks by binding the display's sockets, and the abstract one can be
+    // held by one server only, so servers started at once, by road programs
+    // running side by side, each get a number of their own; no lock file in
+    // /tmp takes part.
     // It never resets: by default it resets when its last client leaves, and
     // drops unanswered whoever connects meanwhile, as an app started right
     // after the last one ended does.

@@ -281,8 +281,11 @@ std::optional<QString> effectiveThumbnail(const DownloadEntity& d) {
     return trimmedNonEmpty(d.thumbnail);
 }
 
-std::vector<const DownloadEntity*> inPlaylistOrder(const DownloadRecords& downloads) {
-    // Records are large and a group can hold thousands: pointers are sorted, not copies.
+namespace {
+
+// Records are large and a group can hold thousands: pointers are sorted, not copies.
+template <typename Downloads>
+std::vector<const DownloadEntity*> pointersInPlaylistOrder(const Downloads& downloads) {
     std::vector<const DownloadEntity*> ordered;
     ordered.reserve(size_t(downloads.size()));
     for (const DownloadEntity& d : downloads)
@@ -293,6 +296,16 @@ std::vector<const DownloadEntity*> inPlaylistOrder(const DownloadRecords& downlo
         return ia != ib ? ia < ib : a->id < b->id;
     });
     return ordered;
+}
+
+} // namespace
+
+std::vector<const DownloadEntity*> inPlaylistOrder(const DownloadRecords& downloads) {
+    return pointersInPlaylistOrder(downloads);
+}
+
+std::vector<const DownloadEntity*> inPlaylistOrder(const QList<DownloadEntity>& downloads) {
+    return pointersInPlaylistOrder(downloads);
 }
 
 std::optional<QString> playlistRepresentativeThumbnail(const DownloadRecords& downloads,

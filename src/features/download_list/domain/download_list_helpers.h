@@ -64,8 +64,12 @@ QString extractionDisplayUrl(const QString& url);
 
 std::optional<QString> effectiveThumbnail(const DownloadEntity& download);
 // The downloads by playlist index, those without one last, ties by id: the
-// records themselves stay where they are.
+// records themselves stay where they are, and the pointers point into
+// `downloads`, so a temporary list is refused.
 std::vector<const DownloadEntity*> inPlaylistOrder(const DownloadRecords& downloads);
+std::vector<const DownloadEntity*> inPlaylistOrder(const QList<DownloadEntity>& downloads);
+std::vector<const DownloadEntity*> inPlaylistOrder(DownloadRecords&&) = delete;
+std::vector<const DownloadEntity*> inPlaylistOrder(QList<DownloadEntity>&&) = delete;
 std::optional<QString> playlistRepresentativeThumbnail(const DownloadRecords& downloads,
                                                        const std::optional<QString>& fallbackUrl = std::nullopt,
                                                        bool preferLocal = true);
