@@ -111,6 +111,13 @@ void VirtualDisplay::key(const QString& chord) const {
 }
 
 void VirtualDisplay::type(const QString& text) const {
+    for (const char32_t character : text.toUcs4()) {
+        if (character < 0x80 || m_keyed.contains(character))
+            continue;
+        const QString keysym = QStringLiteral("U%1").arg(uint(character), 4, 16, QLatin1Char('0')).toUpper();
+        run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode any = ") + keysym}, m_name);
+        m_keyed.insert(character);
+    }
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
 }
 

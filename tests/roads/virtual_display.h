@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ public:
     QString xdotool(const QStringList& arguments) const;
     // A key chord in xdotool's names ("ctrl+n", "Return").
     void key(const QString& chord) const;
+    // Types as a keyboard would. A character the keymap lacks gets a key of
+    // its own first, kept for the display's life: xdotool would bind a spare
+    // key only for the moment of the keystroke, and an app slow to read that
+    // key then finds the binding gone and reads nothing.
     void type(const QString& text) const;
     void click(QPoint at, int button = 1) const;
     // The visible top-level windows of `pid`, in the server's stacking order.
@@ -55,6 +60,7 @@ private:
     QProcess m_server;
     QString m_name;
     QString m_failure;
+    mutable QSet<char32_t> m_keyed;
 };
 
 } // namespace korvel::test
