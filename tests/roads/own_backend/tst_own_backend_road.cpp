@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <condition_variable>
 #include <httplib.h>
 #include <mutex>
 
@@ -37,6 +38,7 @@ public:
         m_server.server().Delete("/api/v1/.*", handle);
         m_server.start();
     }
+    ~BackendStub() { holdRemoteConfig(false); }
 
     // The variables that point a start of the app at the stub.
     QProcessEnvironment environment() const {
@@ -50,6 +52,21 @@ public:
     void serveFlags(std::optional<QStringList> enabled) {
         std::lock_guard lock(m_mutex);
         m_flags = std::move(enabled);
+    }
+    // The remote configuration the next requests are answered with; none:
+    // that service is down (503).
+    void serveRemoteConfig(std::optional<QJsonArray> values) {
+        std::lock_guard lock(m_mutex);
+        m_remoteConfig = std::move(values);
+    }
+    // While held, a request for the remote configuration waits for its
+    // answer until the hold is let go.
+    void holdRemoteConfig(bool held) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_remoteConfigHeld = held;
+        }
+        m_released.notify_all();
     }
     QList<Received> received(const QString& path) const {
         std::lock_guard lock(m_mutex);
@@ -91,14 +108,25 @@ private:
         return {{QStringLiteral("success"), true}, {QStringLiteral("data"), data}};
     }
 
+    static void replyDown(httplib::Response& response) {
+        reply(response, 503,
+              {{QStringLiteral("success"), false},
+               {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), QStringLiteral("UNAVAILABLE")},
+                                                    {QStringLiteral("message"), QStringLiteral("down")}}}});
+    }
+
     void answer(const httplib::Request& request, httplib::Response& response) {
         const QString path = QString::fromStdString(request.path);
         std::optional<QStringList> flags;
+        std::optional<QJsonArray> remoteConfig;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             m_received.append({QString::fromStdString(request.method), path,
                                QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object()});
             flags = m_flags;
+            remoteConfig = m_remoteConfig;
+            if (path == QLatin1String("/api/v1/config/remote"))
+                m_released.wait(lock, [this] { return !m_remoteConfigHeld; });
         }
         if (path == QLatin1String("/api/v1/devices/register")) {
             reply(response, 200,
@@ -107,19 +135,19 @@ private:
                                       {QStringLiteral("is_new"), true}}));
         } else if (path == QLatin1String("/api/v1/config/flags")) {
             if (!flags) {
-                reply(response, 503,
-                      {{QStringLiteral("success"), false},
-                       {QStringLiteral("error"),
-                        QJsonObject{{QStringLiteral("code"), QStringLiteral("UNAVAILABLE")},
-                                    {QStringLiteral("message"), QStringLiteral("down")}}}});
+                replyDown(response);
                 return;
             }
             QJsonArray list;
             for (const QString& key : *flags)
                 list.append(QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("enabled"), true}});
             reply(response, 200, success(list));
-        } else if (path == QLatin1String("/api/v1/config/remote") ||
-                   path == QLatin1String("/api/v1/announcements")) {
+        } else if (path == QLatin1String("/api/v1/config/remote")) {
+            if (remoteConfig)
+                reply(response, 200, success(*remoteConfig));
+            else
+                replyDown(response);
+        } else if (path == QLatin1String("/api/v1/announcements")) {
             reply(response, 200, success(QJsonArray()));
         } else {
             reply(response, 200, success(QJsonValue::Null));
@@ -131,12 +159,33 @@ private:
     mutable std::mutex m_mutex;
     QList<Received> m_received;
     std::optional<QStringList> m_flags = QStringList();
+    std::optional<QJsonArray> m_remoteConfig = QJsonArray();
+    bool m_remoteConfigHeld = false;
+    std::condition_variable m_released;
 };
 
 } // namespace
 
 class OwnBackendRoadTest : public RoadFixture {
     Q_OBJECT
+
+    // A dialog's backdrop dims the side bar's edge; the sign-in dialog,
+    // wider than the window's middle, leaves only that edge to show it.
+    bool backdropShowing() const {
+        const QImage picture = windowPicture();
+        return !picture.isNull() && qGray(picture.pixel(20, picture.height() - 230)) < 200;
+    }
+    // The sign-in explanation's Continue: the last button at the bottom right
+    // of the dialog, the one bright box over the dimmed window.
+    QPoint rationaleContinue() const {
+        const QImage picture = windowPicture().convertToFormat(QImage::Format_RGB32);
+        QRect dialog;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) > 230)
+                    dialog |= QRect(x, y, 1, 1);
+        return dialog.bottomRight() - QPoint(90, 44);
+    }
 
     std::unique_ptr<BackendStub> m_backend;
 
@@ -174,6 +223,36 @@ class OwnBackendRoadTest : public RoadFixture {
         return QString::fromUtf8(toolText + QJsonDocument(storedValues()).toJson());
     }
 
+    // An extractor of the road's own among yt-dlp's plug-ins in the person's
+    // configuration folder, for Bilibili's video pages: the analysis gets
+    // the page's metadata, as a sign-in wall lets it through, and the
+    // download is refused as a site refuses a visitor who is not signed in.
+    void installSignInWallExtractor() const {
+        const QString folder = QDir(m_home->root())
+                                   .filePath(QStringLiteral(".config/yt-dlp/plugins/road-sign-in/yt_dlp_plugins/extractor"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile module(QDir(folder).filePath(QStringLiteral("road_sign_in_wall.py")));
+        QVERIFY(module.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray source = R"(from yt_dlp.extractor.common import InfoExtractor
+
+
+class RoadSignInWallIE(InfoExtractor):
+    _VALID_URL = r'https?://(?:www\.)?bilibili\.com/video/(?P<id>BVroad\w*)'
+
+    def _real_extract(self, url):
+        video_id = self._match_id(url)
+        if not self.get_param('simulate'):
+            self.raise_login_required('Login required: sign in to watch this clip', method='cookies')
+        return {'id': video_id, 'title': 'A clip behind a sign-in', 'duration': 5, 'formats': [{
+            'format_id': 'road', 'url': 'http://127.0.0.1:9/road-sign-in.mp4', 'ext': 'mp4',
+            'vcodec': 'avc1.42001E', 'acodec': 'mp4a.40.2', 'width': 320, 'height': 240, 'tbr': 300}]}
+)";
+        QVERIFY(module.write(source) == source.size());
+    }
+    qsizetype remoteConfigRequests() const {
+        return m_backend->received(QStringLiteral("/api/v1/config/remote")).size();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         ROAD_STEP(prepareSuite());
@@ -181,6 +260,8 @@ private Q_SLOTS:
         m_backend = std::make_unique<BackendStub>(m_work.path());
     }
     void cleanup() {
+        m_backend->holdRemoteConfig(false);
+        m_backend->serveRemoteConfig(QJsonArray());
         finishRoad();
         stopApp();
     }
@@ -217,6 +298,57 @@ private Q_SLOTS:
         for (const QString& key : switches)
             QVERIFY2(storedSwitch(key) == false, qPrintable(key + QStringLiteral(":\n") + storedText()));
         m_backend->serveFlags(QStringList());
+    }
+
+    // A download refused for want of a sign-in asks the person to sign in;
+    // once they go on, the remote configuration, stale since the start-up's
+    // fetch failed, is fetched again and stored before the site's sign-in
+    // page opens, and the page waits for it.
+    void theSignInRefreshesAStaleRemoteConfiguration() {
+        const QString link = QStringLiteral("https://www.bilibili.com/video/BVroadSignIn1");
+        const QString cacheKey = QStringLiteral("remote_config_cache_v1");
+        const QString fetchedAtKey = QStringLiteral("remote_config_fetched_at_v1");
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(installSignInWallExtractor());
+        m_backend->serveRemoteConfig(std::nullopt);
+        ROAD_STEP(startAgainstTheStub());
+        ROAD_STEP(waitForHomeScreen());
+        QVERIFY2(QTest::qWaitFor([&] { return remoteConfigRequests() > 0; }, roadBound(30000)),
+                 qPrintable(QStringLiteral("the start-up never asked for the remote configuration:\n") +
+                            m_backend->summary()));
+        QVERIFY2(!storedValues().contains(fetchedAtKey), qPrintable(QString::fromUtf8(QJsonDocument(storedValues()).toJson())));
+        const qsizetype atStart = remoteConfigRequests();
+        m_backend->serveRemoteConfig(QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("road_sign_in_refresh")},
+                                                            {QStringLiteral("value"), QStringLiteral("fresh")},
+                                                            {QStringLiteral("value_type"), QStringLiteral("string")}}});
+        m_backend->holdRemoteConfig(true);
+
+        ROAD_STEP(startFromUrlField(link));
+        QVERIFY(waitForStatus(link, {QStringLiteral("failed")}, roadBound(120000)));
+        // The explanation comes first, and nothing was fetched for it.
+        QVERIFY2(QTest::qWaitFor([&] { return backdropShowing() && screenSettled(); }, roadBound(30000)),
+                 "no sign-in explanation came after the refused download");
+        saveShot(QStringLiteral("sign-in-explained"));
+        QCOMPARE(remoteConfigRequests(), atStart);
+
+        QVERIFY2(clickAndSettle(rationaleContinue()), "Continue changed nothing");
+        QVERIFY2(QTest::qWaitFor([&] { return remoteConfigRequests() > atStart; }, roadBound(30000)),
+                 qPrintable(QStringLiteral("going on fetched no remote configuration:\n") + m_backend->summary()));
+        // While the answer is held, the explanation is gone and no sign-in page is up.
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
+        saveShot(QStringLiteral("sign-in-waits-for-the-configuration"));
+        QVERIFY2(!backdropShowing(), "a dialog is up before the remote configuration came");
+
+        m_backend->holdRemoteConfig(false);
+        QVERIFY2(QTest::qWaitFor([&] { return backdropShowing() && screenSettled(); }, roadBound(60000)),
+                 "no sign-in dialog came once the remote configuration was in");
+        saveShot(QStringLiteral("sign-in-dialog"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     return storedValues().value(cacheKey).toString().contains(QLatin1String("road_sign_in_refresh")) &&
+                            storedValues().contains(fetchedAtKey);
+                 }, roadBound(15000)),
+                 qPrintable(QString::fromUtf8(QJsonDocument(storedValues()).toJson())));
+        QCOMPARE(remoteConfigRequests(), atStart + 1);
     }
 
     // A YouTube link analysed offline: the attempt fails, and its outcome

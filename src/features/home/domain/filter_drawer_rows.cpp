@@ -143,6 +143,16 @@ int activeFilterCount(Brand brand, const FilterState& filter)
     return count + (mediaTab ? 1 : 0) + (filter.statusFilters.isEmpty() ? 0 : 1);
 }
 
+bool filterToggleIsIconButton(Brand brand)
+{
+    return brand == Brand::murello || brand == Brand::dunvale;
+}
+
+QString filterChipCountText(int count)
+{
+    return count > 0 ? QStringLiteral(" (%1)").arg(count) : QString();
+}
+
 QString downloadStatusIcon(DownloadStatus status)
 {
     switch (status) {

@@ -59,6 +59,13 @@ QList<FilterDrawerRow> filterDrawerRows(Brand brand, const FilterDrawerInputs& i
 // The filters the toggle counts; the search text and the watch filter never count.
 int activeFilterCount(Brand brand, const FilterState& filter);
 
+// The toolbar's filter toggle: an icon button (Murello, Dunvale) or a
+// labelled chip with a badge counting the active filters.
+bool filterToggleIsIconButton(Brand brand);
+
+// What follows a chip's label: " (count)" from 1 on, nothing below.
+QString filterChipCountText(int count);
+
 // The icon of a status in the drawer's status row.
 QString downloadStatusIcon(DownloadStatus status);
 

@@ -87,22 +87,10 @@ ColumnLayout {
                 sourceComponent: sortControl
             }
 
-            AppButton {
-                id: filterToggle
-                objectName: "filter_toggle"
-                readonly property bool active: view.manager.activeFilterCount > 0
-                variant: view.filterDrawerOpen || active ? "filled" : "outlined"
-                iconName: view.filterDrawerOpen ? "filter_list_off" : "filter_list"
-                iconSize: 17
-                // The count of active filters while the drawer is closed.
-                text: L10n.tr.text("downloadFilter.title")
-                      + (active && !view.filterDrawerOpen ? " (" + view.manager.activeFilterCount + ")" : "")
-                Accessible.checked: active
-                AppToolTip {
-                    visible: filterToggle.hovered
-                    text: L10n.tr.text(view.filterDrawerOpen ? "common.close" : "downloadFilter.title")
-                }
-                onClicked: {
+            FilterDrawerToggle {
+                manager: view.manager
+                drawerOpen: view.filterDrawerOpen
+                onToggleRequested: {
                     view.manager.drawerToggling(!view.filterDrawerOpen)
                     view.filterDrawerOpen = !view.filterDrawerOpen
                 }

@@ -113,7 +113,8 @@ Rectangle {
                 model: screen.manager.platformChips
                 delegate: AppChip {
                     required property var modelData
-                    text: L10n.tr.text(modelData.labelKey) + "  " + modelData.count
+                    objectName: "history_platform_chip_" + modelData.value
+                    text: L10n.tr.text(modelData.labelKey) + modelData.countText
                     checked: modelData.selected
                     onClicked: screen.manager.selectPlatform(modelData.value)
                 }

@@ -148,6 +148,7 @@ Rectangle {
                 delegate: AppMenuItem {
                     id: item
                     required property var modelData
+                    objectName: "filter_more_item_" + modelData.labelKey
                     implicitHeight: 48
                     text: L10n.tr.text(modelData.labelKey) + modelData.countText
                     contentItem: Row {

@@ -257,8 +257,12 @@ QVariantList HomeManagerModel::platformChips() const
     const QMap<VideoPlatform, int> counts = m_sources.filtered->platformCounts();
     const FilterState& f = m_sources.filter->state();
     QVariantList list;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        list << chip(QStringLiteral("platforms.") + name(it.key()), name(it.key()), f.selectedPlatform == it.key(), it.value());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        QVariantMap entry =
+            chip(QStringLiteral("platforms.") + name(it.key()), name(it.key()), f.selectedPlatform == it.key());
+        entry.insert(QStringLiteral("countText"), filterChipCountText(it.value()));
+        list << entry;
+    }
     return list;
 }
 
@@ -273,7 +277,7 @@ QVariantList HomeManagerModel::filterRows() const
         QVariantList out;
         for (const FilterDrawerChip& c : list)
             out << QVariantMap{{QStringLiteral("labelKey"), c.labelKey},
-                               {QStringLiteral("countText"), c.count > 0 ? QStringLiteral(" (%1)").arg(c.count) : QString()},
+                               {QStringLiteral("countText"), filterChipCountText(c.count)},
                                {QStringLiteral("icon"), c.icon},
                                {QStringLiteral("platform"), c.platform},
                                {QStringLiteral("selected"), c.selected},
@@ -294,6 +298,11 @@ QVariantList HomeManagerModel::filterRows() const
 bool HomeManagerModel::filterHeader() const
 {
     return m_sources.brand == Brand::dunvale;
+}
+
+bool HomeManagerModel::filterToggleIconOnly() const
+{
+    return filterToggleIsIconButton(m_sources.brand);
 }
 
 void HomeManagerModel::pickFilterChip(int action, const QVariant& value)

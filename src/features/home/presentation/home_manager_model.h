@@ -45,6 +45,8 @@ class HomeManagerModel final : public QObject {
     Q_PROPERTY(QVariantList sortOptions READ sortOptions CONSTANT)
     Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY changed)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY changed)
+    // The history screen's platform chips: maps of labelKey, value, selected
+    // and countText, the label's count as the drawer writes it.
     Q_PROPERTY(QVariantList platformChips READ platformChips NOTIFY changed)
     // The filter drawer's rows in the brand's order: maps of kind, labelKey,
     // icon, chips and menu, each chip a map of labelKey, countText, icon,
@@ -52,6 +54,8 @@ class HomeManagerModel final : public QObject {
     Q_PROPERTY(QVariantList filterRows READ filterRows NOTIFY changed)
     // The Dunvale drawer's header: a title, clear and close.
     Q_PROPERTY(bool filterHeader READ filterHeader CONSTANT)
+    // The toolbar's filter toggle is an icon button, not a labelled chip.
+    Q_PROPERTY(bool filterToggleIconOnly READ filterToggleIconOnly CONSTANT)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
     Q_PROPERTY(korvel::HomeBatchCounts batch READ batch NOTIFY selectionChanged)
     Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyChanged)
@@ -99,6 +103,7 @@ public:
     QVariantList platformChips() const;
     QVariantList filterRows() const;
     bool filterHeader() const;
+    bool filterToggleIconOnly() const;
     int selectionCount() const;
     HomeBatchCounts batch() const;
     const BatchSelectionLists& batchLists() const { return m_batch; }

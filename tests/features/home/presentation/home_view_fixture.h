@@ -50,7 +50,11 @@ struct ManagerFixture {
     std::shared_ptr<DownloadHistoryController> history;
 
     explicit ManagerFixture(int count, Brand brand = Brand::korvel)
-        : downloads(homeFixtureRows(count))
+        : ManagerFixture(homeFixtureRows(count), brand)
+    {
+    }
+    explicit ManagerFixture(const QList<DownloadEntity>& all, Brand brand = Brand::korvel)
+        : downloads(all)
     {
         downloads.create();
         downloads.settle();
@@ -60,7 +64,6 @@ struct ManagerFixture {
         sources.clock = downloads.clock;
         filtered = std::make_shared<FilteredDownloads>(notifier, filter, downloads.progress, sources);
         // The paged history serves the rows as they are, in one page.
-        const QList<DownloadEntity> all = homeFixtureRows(count);
         const auto page = [all](DownloadHistoryQuery, bool) -> QCoro::Task<DownloadHistoryPage> {
             DownloadHistoryPage loaded;
             for (const DownloadEntity& row : all) {

@@ -12,6 +12,7 @@
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
+#include "features/home/domain/filter_drawer_rows.h"
 #include "features/home/presentation/announcement_banner_model.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/download_history_csv_exporter.h"
@@ -364,6 +365,170 @@ private Q_SLOTS:
         shootHomeView(*view, QStringLiteral("manager_no_results"));
     }
 
+    // The labelled toggle counts the active filters in a corner badge while
+    // the drawer is closed, its label unchanged; the icon form of Murello
+    // and Dunvale shows no count and is highlighted instead.
+    void filterToggleFollowsTheBrand_data()
+    {
+        QTest::addColumn<Brand>("brand");
+        QTest::addColumn<bool>("iconOnly");
+        QTest::newRow("korvel") << Brand::korvel << false;
+        QTest::newRow("ostrane") << Brand::ostrane << false;
+        QTest::newRow("murello") << Brand::murello << true;
+        QTest::newRow("dunvale") << Brand::dunvale << true;
+    }
+    void filterToggleFollowsTheBrand()
+    {
+        QFETCH(Brand, brand);
+        QFETCH(bool, iconOnly);
+        ManagerFixture f(12, brand);
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QQuickItem* root = view->rootObject();
+        QQuickItem* chip = findItem(root, QStringLiteral("filter_toggle_chip"));
+        QQuickItem* icon = findItem(root, QStringLiteral("filter_toggle_icon"));
+        QQuickItem* badge = findItem(root, QStringLiteral("filter_toggle_badge"));
+        QVERIFY(chip && icon && badge);
+        QQuickItem* button = iconOnly ? icon : chip;
+        QCOMPARE(chip->isVisible(), !iconOnly);
+        QCOMPARE(icon->isVisible(), iconOnly);
+        QVERIFY(!badge->isVisible());
+        QVERIFY(!button->property("selected").toBool());
+        // A watch filter alone counts for nothing.
+        f.filter->setWatchFilter(int(WatchFilter::unwatched));
+        QVERIFY(!badge->isVisible());
+
+        f.filter->toggleStatusFilter(int(DownloadStatus::failed));
+        f.filter->toggleStatusFilter(int(DownloadStatus::paused));
+        f.filter->setDateRange(int(DownloadDateRange::today));
+        QCOMPARE(badge->isVisible(), !iconOnly);
+        QCOMPARE(badge->childItems().constFirst()->property("text").toString(),
+                 QString::number(f.manager->activeFilterCount()));
+        QCOMPARE(chip->property("text").toString(), AppLocalizations::tr(QStringLiteral("downloadFilter.title")));
+        if (iconOnly)
+            QVERIFY(icon->property("selected").toBool());
+        else
+            QCOMPARE(chip->property("variant").toString(), QStringLiteral("filled"));
+        const auto shootToolbar = [&](const QString& name) {
+            const QRectF around = button->mapRectToScene(button->boundingRect()).adjusted(-160, -16, 160, 16);
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+            view->grabWindow().copy(around.toRect()).save(homeShotFolder() + QLatin1Char('/') + name +
+                                                          QStringLiteral(".png"));
+        };
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        shootToolbar(QStringLiteral("filter_toggle_") + tag);
+
+        // Opening the drawer takes the badge away; closing brings it back.
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          button->mapToScene(button->boundingRect().center()).toPoint());
+        QQuickItem* drawer = findItem(root, QStringLiteral("filter_drawer"));
+        QVERIFY(drawer);
+        QTRY_VERIFY(drawer->isVisible());
+        QVERIFY(!badge->isVisible());
+        shootToolbar(QStringLiteral("filter_toggle_open_") + tag);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          button->mapToScene(button->boundingRect().center()).toPoint());
+        QTRY_VERIFY(!drawer->isVisible());
+        QCOMPARE(badge->isVisible(), !iconOnly);
+    }
+
+    // A value picked from a row's "More" menu gets a chip in the row: a
+    // platform takes the third platform's place, which moves into the menu;
+    // a date range follows the four dates as a fifth chip.
+    void aMoreMenuPickTakesAChipsPlace_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("platform") << int(FilterDrawerRowKind::platform) << QStringLiteral("platforms.reddit")
+                                  << QStringList{QStringLiteral("downloads.allPlatforms"), QStringLiteral("platforms.youtube"),
+                                                 QStringLiteral("platforms.tiktok"), QStringLiteral("platforms.reddit")}
+                                  << QStringList{QStringLiteral("platforms.vimeo"), QStringLiteral("platforms.twitter")};
+        QTest::newRow("date") << int(FilterDrawerRowKind::date) << QStringLiteral("activityCenter.dateLast12Months")
+                              << QStringList{QStringLiteral("activityCenter.dateAllTime"),
+                                             QStringLiteral("activityCenter.dateToday"),
+                                             QStringLiteral("activityCenter.dateLast7Days"),
+                                             QStringLiteral("activityCenter.dateLast30Days"),
+                                             QStringLiteral("activityCenter.dateLast12Months")}
+                              << QStringList{QStringLiteral("activityCenter.yesterday"),
+                                             QStringLiteral("activityCenter.dateLast90Days"),
+                                             QStringLiteral("activityCenter.dateLast6Months"),
+                                             QStringLiteral("activityCenter.dateLast12Months")};
+    }
+    void aMoreMenuPickTakesAChipsPlace()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, picked);
+        QFETCH(QStringList, chips);
+        QFETCH(QStringList, menu);
+        // Five sites, 5 to 1 downloads: three have chips, two are in the menu.
+        QList<DownloadEntity> rows = homeFixtureRows(15);
+        const QStringList sites{"youtube", "tiktok", "vimeo", "twitter", "reddit"};
+        for (int i = 0, site = 0, left = 5; i < rows.size(); ++i, --left) {
+            if (left == 0)
+                left = 5 - ++site;
+            rows[i].platform = sites[site];
+        }
+        ManagerFixture f(rows);
+        auto view = showHomeQml(QStringLiteral("HomeScreen.qml"), {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->rootObject()->setProperty("filterDrawerOpen", true);
+        // A grab lays out what changed before the press lands where the person sees the item.
+        const auto click = [&](QQuickItem* item) {
+            view->grabWindow();
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, item->mapToScene(item->boundingRect().center()).toPoint());
+        };
+        const auto rowItem = [&] { return findItem(view->rootObject(), QStringLiteral("filter_row_%1").arg(row)); };
+        // The labels of the row's chips from left to right, or of the open menu's items from top to bottom.
+        const auto shown = [&](QQuickItem* within, const QString& prefix, bool across) {
+            QList<QQuickItem*> items;
+            const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                if (item->objectName().startsWith(prefix) && item->isVisible())
+                    items << item;
+                for (QQuickItem* child : item->childItems())
+                    collect(child);
+            };
+            collect(within);
+            std::sort(items.begin(), items.end(), [&](QQuickItem* a, QQuickItem* b) {
+                const QPointF pa = a->mapToScene({}), pb = b->mapToScene({});
+                return across ? pa.x() < pb.x() : pa.y() < pb.y();
+            });
+            QStringList labels;
+            for (QQuickItem* item : items)
+                labels << item->objectName().mid(prefix.size());
+            return labels;
+        };
+        // Opens the row's menu and waits for its item `labelKey`.
+        const auto openMenu = [&](const QString& labelKey) {
+            QQuickItem* more = findItem(rowItem(), QStringLiteral("filter_more"));
+            QVERIFY(more && more->isVisible());
+            click(more);
+            const auto item = [&] {
+                return qobject_cast<QQuickItem*>(findAnywhere(*view, QStringLiteral("filter_more_item_") + labelKey));
+            };
+            QTRY_VERIFY(item() && item()->isVisible());
+        };
+        QTRY_VERIFY(rowItem() && rowItem()->isVisible());
+        QVERIFY(!shown(rowItem(), QStringLiteral("filter_chip_"), true).contains(picked));
+
+        openMenu(picked);
+        if (QTest::currentTestFailed())
+            return;
+        shootHomeView(*view, QStringLiteral("filter_more_menu_") + QString::fromLatin1(QTest::currentDataTag()));
+        click(qobject_cast<QQuickItem*>(findAnywhere(*view, QStringLiteral("filter_more_item_") + picked)));
+        QTRY_COMPARE(shown(rowItem(), QStringLiteral("filter_chip_"), true), chips);
+        QQuickItem* pickedChip = findItem(rowItem(), QStringLiteral("filter_chip_") + picked);
+        QVERIFY(pickedChip->property("entry").toMap().value(QStringLiteral("selected")).toBool());
+        shootHomeView(*view, QStringLiteral("filter_more_picked_") + QString::fromLatin1(QTest::currentDataTag()));
+
+        // Opened again, the menu holds what has no chip now.
+        openMenu(menu.constFirst());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown(view->contentItem(), QStringLiteral("filter_more_item_"), false), menu);
+    }
+
     // The Dunvale header's clear leaves the search and the watch filter;
     // opening the drawer, not closing it, resets the watch filter.
     void dunvaleDrawerHeaderAndToggle()
@@ -466,6 +631,26 @@ private Q_SLOTS:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll().count('\n'), 31);
         shootHomeView(*view, QStringLiteral("history_screen"));
+    }
+
+    // The history screen's platform chips read as the drawer's: "Name (N)".
+    void historyPlatformChipsCountAsTheDrawerDoes()
+    {
+        ManagerFixture f(12);
+        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), {});
+        auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
+                               {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
+                                {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
+        QVERIFY(view->rootObject());
+        const auto text = [&](const char* site) {
+            QQuickItem* chip = findItem(view->rootObject(), QStringLiteral("history_platform_chip_") + QLatin1String(site));
+            return chip ? chip->property("text").toString() : QString();
+        };
+        // Of the twelve, every third is on each of the three sites.
+        QCOMPARE(text("youtube"), QStringLiteral("YouTube (4)"));
+        QCOMPARE(text("tiktok"), QStringLiteral("TikTok (4)"));
+        QCOMPARE(text("vimeo"), QStringLiteral("Vimeo (4)"));
+        shootHomeView(*view, QStringLiteral("history_screen_platform_chips"));
     }
 
     // The screen's search narrows the manager's filtered list on its own:
