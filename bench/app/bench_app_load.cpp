@@ -12,9 +12,13 @@
 // the app's resident memory once the window is up, after the first ten,
 // and at the end.
 // manyCompletedRows: a seasoned home whose database holds
-// KORVEL_BENCH_ROWS completed downloads (100,000 by default); the time
-// from the start to the home screen, and the app's anonymous and resident
-// memory every 5 s for 45 s after it.
+// KORVEL_BENCH_ROWS completed downloads (100,000 by default, 1,000,000 for
+// the large run); the time from the start to the home screen, the app's
+// anonymous and resident memory every 5 s for 45 s after it (and on until
+// it settles), then three
+// keystrokes into the list's search field: the longest and the 99th
+// percentile wait of the tasks posted to the app's main thread while each
+// was handled and drawn.
 // idleAfterStart: a seasoned home's app left alone on its home screen; its
 // resident and anonymous memory every 5 s for 20 s, then the mapped files
 // and kinds of memory that hold the most of either.
@@ -206,9 +210,9 @@ class AppLoadBench : public RoadFixture {
 
     // The probe writes every two seconds: a reading taken now holds what
     // the loop did until a moment ago.
-    LoopWaitHistogram freshProbe() const {
+    LoopWaitHistogram freshProbe(int boundMs = 10000) const {
         const qint64 before = readProbe().count();
-        [[maybe_unused]] const bool written = QTest::qWaitFor([&] { return readProbe().count() > before; }, 10000);
+        [[maybe_unused]] const bool written = QTest::qWaitFor([&] { return readProbe().count() > before; }, boundMs);
         return readProbe();
     }
 
@@ -340,6 +344,41 @@ class AppLoadBench : public RoadFixture {
         QDir().mkpath(m_home->downloads());
     }
 
+    // The histogram's last bucket holds every wait of a second or more, and
+    // its maximum is the whole run's: a stall of a second or more is a
+    // second and one millisecond for each task posted during the rest of it.
+    static double longestWaitMs(const LoopWaitHistogram& waits) {
+        const double highest = waits.percentileMs(1.0);
+        if (highest < 1000)
+            return highest;
+        const QJsonObject buckets = waits.toJson().value(QStringLiteral("buckets")).toObject();
+        return 1000 + buckets.value(QString::number(LoopWaitHistogram::bucketCount - 1)).toDouble();
+    }
+
+    // The search icon left of the filter button opens the field with the focus in it.
+    static constexpr QPoint searchIcon{776, 336};
+
+    // Each key, then two of the probe's writes: what the loop waited from
+    // the key until the list was filtered and drawn, and the rows it shows.
+    void searchKeystrokes() {
+        const LoopWaitHistogram start = freshProbe(roadBound(300000));
+        qInfo("until now: longest loop wait %.1f ms over %lld posted tasks", longestWaitMs(start), start.count());
+        m_display->click(m_app->at(searchIcon.x(), searchIcon.y()));
+        QTest::qWait(1000);
+        for (const char* key : {"3", "7", "BackSpace"}) {
+            const LoopWaitHistogram before = freshProbe();
+            m_display->key(QString::fromLatin1(key));
+            // The probe writes from the loop: a long stall holds its writes back.
+            freshProbe(roadBound(300000));
+            const LoopWaitHistogram waits = freshProbe().since(before);
+            qInfo("search key %-9s: longest loop wait %.1f ms, p99 %.1f ms over %lld posted tasks", key,
+                  longestWaitMs(waits), std::min(1000.0, waits.percentileMs(0.99)), waits.count());
+        }
+        qInfo("after the keys: anonymous %lld KiB, resident %lld KiB", anonymousKiB(m_app->pid()),
+              residentKiB(m_app->pid()));
+        saveShot(QStringLiteral("searched"));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         const auto fallback = [](const char* name, const char* value) {
@@ -461,22 +500,32 @@ private Q_SLOTS:
             "'/home/person/Videos/Korvel/' || (i % 20), 'completed', 'ytdlp', 'youtube', 1048576 + i, "
             "1048576 + i, 'A clip numbered ' || i FROM n").arg(count).toUtf8();
         QVERIFY2(changeRows(m_home->databaseFile(), insert), "the rows were not written");
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVEL_LOOP_PROBE"), probeFile());
         QElapsedTimer clock;
         clock.start();
-        ROAD_STEP(startApp());
+        ROAD_STEP(startApp({}, environment));
         ROAD_STEP(waitForHomeScreen());
         qInfo("%d rows: the home screen after %lld ms; load average %s", count, clock.elapsed(),
               qPrintable(loadAverage()));
         qint64 highest = 0;
-        for (int seconds = 5; seconds <= 45; seconds += 5) {
+        // 45 s, and on until two readings in a row are within 1 % of each
+        // other (a million rows take longer to settle), three minutes at most.
+        qint64 last = 0;
+        for (int seconds = 5; seconds <= 180; seconds += 5) {
             // Sampled every 100 ms for the highest figure between readings.
             while (clock.elapsed() < seconds * 1000) {
                 highest = std::max(highest, anonymousKiB(m_app->pid()));
                 QTest::qWait(100);
             }
-            qInfo("at %2d s: anonymous %lld KiB, resident %lld KiB, highest anonymous so far %lld KiB", seconds,
-                  anonymousKiB(m_app->pid()), residentKiB(m_app->pid()), highest);
+            const qint64 anonymous = anonymousKiB(m_app->pid());
+            qInfo("at %3d s: anonymous %lld KiB, resident %lld KiB, highest anonymous so far %lld KiB", seconds,
+                  anonymous, residentKiB(m_app->pid()), highest);
+            if (seconds >= 45 && std::abs(anonymous - last) * 100 < last)
+                break;
+            last = anonymous;
         }
+        ROAD_STEP(searchKeystrokes());
     }
 };
 

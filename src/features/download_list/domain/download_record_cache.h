@@ -29,8 +29,8 @@ class DownloadRecordCache final {
 public:
     struct Entry {
         SharedRecord<DownloadEntity> record;
-        std::optional<QString> tiktokPost;
-        std::optional<QString> sourceGroup;
+        OptionalText tiktokPost;
+        OptionalText sourceGroup;
         bool galleryImage = false;
         QString identity; // of the download's single row
         int position = -1; // in the list of the last update

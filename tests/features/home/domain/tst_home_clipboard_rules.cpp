@@ -5,47 +5,47 @@
 
 using namespace korvel;
 
-using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
+using ClipboardText = std::optional<QString>;
+Q_DECLARE_METATYPE(ClipboardText)
 
 class HomeClipboardRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pickUp_data()
     {
-        QTest::addColumn<OptionalText>("clipboard");
+        QTest::addColumn<ClipboardText>("clipboard");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("focused");
-        QTest::addColumn<OptionalText>("lastApplied");
-        QTest::addColumn<OptionalText>("expected");
+        QTest::addColumn<ClipboardText>("lastApplied");
+        QTest::addColumn<ClipboardText>("expected");
         const QString video = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
-        QTest::newRow("empty field takes a media URL") << OptionalText(QStringLiteral("  ") + video + QStringLiteral(" "))
-                                                       << QString() << false << OptionalText() << OptionalText(video);
-        QTest::newRow("no clipboard") << OptionalText() << QString() << false << OptionalText() << OptionalText();
-        QTest::newRow("blank clipboard") << OptionalText(QStringLiteral("   ")) << QString() << false << OptionalText()
-                                         << OptionalText();
-        QTest::newRow("already in the field") << OptionalText(video) << video << true << OptionalText() << OptionalText();
-        QTest::newRow("taken once already") << OptionalText(video) << QString() << false << OptionalText(video)
-                                            << OptionalText();
+        QTest::newRow("empty field takes a media URL") << ClipboardText(QStringLiteral("  ") + video + QStringLiteral(" "))
+                                                       << QString() << false << ClipboardText() << ClipboardText(video);
+        QTest::newRow("no clipboard") << ClipboardText() << QString() << false << ClipboardText() << ClipboardText();
+        QTest::newRow("blank clipboard") << ClipboardText(QStringLiteral("   ")) << QString() << false << ClipboardText()
+                                         << ClipboardText();
+        QTest::newRow("already in the field") << ClipboardText(video) << video << true << ClipboardText() << ClipboardText();
+        QTest::newRow("taken once already") << ClipboardText(video) << QString() << false << ClipboardText(video)
+                                            << ClipboardText();
         QTest::newRow("user typing something else")
-            << OptionalText(video) << QStringLiteral("cats") << true << OptionalText() << OptionalText();
-        QTest::newRow("focused but empty field") << OptionalText(video) << QString() << true << OptionalText()
-                                                 << OptionalText(video);
+            << ClipboardText(video) << QStringLiteral("cats") << true << ClipboardText() << ClipboardText();
+        QTest::newRow("focused but empty field") << ClipboardText(video) << QString() << true << ClipboardText()
+                                                 << ClipboardText(video);
         QTest::newRow("unfocused field with other text")
-            << OptionalText(video) << QStringLiteral("cats") << false << OptionalText() << OptionalText(video);
+            << ClipboardText(video) << QStringLiteral("cats") << false << ClipboardText() << ClipboardText(video);
         QTest::newRow("focused field still holding the last pick-up")
-            << OptionalText(video) << QStringLiteral("https://vimeo.com/1") << true
-            << OptionalText(QStringLiteral("https://vimeo.com/1")) << OptionalText(video);
+            << ClipboardText(video) << QStringLiteral("https://vimeo.com/1") << true
+            << ClipboardText(QStringLiteral("https://vimeo.com/1")) << ClipboardText(video);
         QTest::newRow("plain words are never picked up")
-            << OptionalText(QStringLiteral("hello there")) << QString() << false << OptionalText() << OptionalText();
+            << ClipboardText(QStringLiteral("hello there")) << QString() << false << ClipboardText() << ClipboardText();
     }
     void pickUp()
     {
-        QFETCH(OptionalText, clipboard);
+        QFETCH(ClipboardText, clipboard);
         QFETCH(QString, field);
         QFETCH(bool, focused);
-        QFETCH(OptionalText, lastApplied);
-        QFETCH(OptionalText, expected);
+        QFETCH(ClipboardText, lastApplied);
+        QFETCH(ClipboardText, expected);
         QCOMPARE(resolveHomeClipboardMediaUrl(clipboard, field, focused, lastApplied), expected);
     }
 };

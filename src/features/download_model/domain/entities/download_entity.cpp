@@ -28,6 +28,11 @@ QString fieldText(const std::optional<T>& value)
     else
         return QString::number(*value);
 }
+
+QString fieldText(const OptionalText& value)
+{
+    return value ? *value : QStringLiteral("null");
+}
 } // namespace
 
 QString DownloadEntity::toString() const

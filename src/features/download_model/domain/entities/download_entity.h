@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "features/download_model/domain/entities/download_status.h"
+#include "features/download_model/domain/entities/optional_text.h"
 #include "features/download_model/domain/entities/recurrence_rule.h"
 #include "features/download_model/domain/entities/video_info.h"
 
@@ -25,7 +26,8 @@ inline const QString unknown = QStringLiteral("unknown");
 
 // The one record of a download, one field per column of the downloads table.
 // A copy with changes is a plain copy with fields assigned; optional fields are
-// cleared by assigning std::nullopt.
+// cleared by assigning std::nullopt. The optional texts, which most rows
+// mostly lack, are `OptionalText`s: a pointer each.
 struct DownloadEntity {
     qint64 id = 0;
     QString url;
@@ -35,41 +37,41 @@ struct DownloadEntity {
     qint64 totalBytes = 0;
     qint64 downloadedBytes = 0;
     qint64 speed = 0;
-    std::optional<QString> thumbnail;
-    std::optional<QString> localThumbnailPath;
+    OptionalText thumbnail;
+    OptionalText localThumbnailPath;
     QString platform;
     Instant createdAt{};
     Instant updatedAt{};
-    std::optional<QString> errorMessage;
+    OptionalText errorMessage;
     int retryCount = 0;
-    std::optional<QString> title;
-    std::optional<QString> description;
-    std::optional<QString> uploader;
+    OptionalText title;
+    OptionalText description;
+    OptionalText uploader;
     std::optional<qint64> duration;
     std::optional<qint64> viewCount;
-    std::optional<QString> uploadDate;
+    OptionalText uploadDate;
     QString downloadMethod = DownloadMethod::unknown;
-    std::optional<QString> qualityLabel;
-    std::optional<QString> chaptersJson;
+    OptionalText qualityLabel;
+    OptionalText chaptersJson;
     QString userNote;
     bool isWatched = false;
     std::optional<Instant> scheduledAt;
     std::optional<qint64> queuePosition;
     QString sourceUrl;
     int priority = 0;
-    std::optional<QString> recurrenceRuleJson;
-    std::optional<QString> tempDirPath;
-    std::optional<QString> playlistId;
-    std::optional<QString> playlistTitle;
+    OptionalText recurrenceRuleJson;
+    OptionalText tempDirPath;
+    OptionalText playlistId;
+    OptionalText playlistTitle;
     std::optional<qint64> playlistIndex;
     std::optional<qint64> sectionStartMs;
     std::optional<qint64> sectionEndMs;
-    std::optional<QString> browserIntentId;
-    std::optional<QString> executionPlanJson;
-    std::optional<QString> sourceKind;
-    std::optional<QString> sourceId;
-    std::optional<QString> sourceSelectionId;
-    std::optional<QString> sourceCollectionUrl;
+    OptionalText browserIntentId;
+    OptionalText executionPlanJson;
+    OptionalText sourceKind;
+    OptionalText sourceId;
+    OptionalText sourceSelectionId;
+    OptionalText sourceCollectionUrl;
 
     bool operator==(const DownloadEntity&) const = default;
     QString toString() const;

@@ -233,6 +233,42 @@ private Q_SLOTS:
         QVERIFY(!(a == cleared));
         QVERIFY(cleared == record());
     }
+
+    // The record's optional texts hold a pointer each; they keep value
+    // semantics: a copy shares the text until either is assigned, absent and
+    // empty stay apart, and equal texts made apart compare and hash equal.
+    void optionalTextsKeepValueSemantics()
+    {
+        auto a = record();
+        a.thumbnail = QStringLiteral("https://i.example/a.jpg");
+        auto b = a;
+        QCOMPARE(&*b.thumbnail, &*a.thumbnail);
+        b.thumbnail = QStringLiteral("https://i.example/b.jpg");
+        QCOMPARE(*a.thumbnail, QStringLiteral("https://i.example/a.jpg"));
+        b.thumbnail = std::optional<QString>(QStringLiteral("https://i.example/a.jpg"));
+        QVERIFY(&*b.thumbnail != &*a.thumbnail);
+        QVERIFY(a == b);
+        QCOMPARE(qHash(a), qHash(b));
+
+        b.uploader = QString();
+        QVERIFY(b.uploader.has_value());
+        QVERIFY(!(a == b));
+        QVERIFY(b.uploader != std::nullopt);
+        QVERIFY(b.uploader == QString());
+        QCOMPARE(std::optional<QString>(b.uploader), std::optional<QString>(QString()));
+        QCOMPARE(std::optional<QString>(a.uploader), std::optional<QString>());
+        QVERIFY(a.uploader == std::optional<QString>());
+        QVERIFY(b.uploader != std::optional<QString>());
+        QCOMPARE(a.uploader.value_or(QStringLiteral("none")), QStringLiteral("none"));
+        QVERIFY_THROWS_EXCEPTION(std::bad_optional_access, a.uploader.value());
+
+        // A choice between a record's text and a std::optional is a std::optional.
+        const std::optional<QString> chosen = a.thumbnail ? a.thumbnail : std::optional<QString>();
+        QCOMPARE(chosen, std::optional<QString>(QStringLiteral("https://i.example/a.jpg")));
+        a.thumbnail.reset();
+        QVERIFY(!a.thumbnail);
+        QCOMPARE(*b.thumbnail, QStringLiteral("https://i.example/a.jpg"));
+    }
 };
 
 KORVEL_TEST_CLASS(DownloadEntityTest);
