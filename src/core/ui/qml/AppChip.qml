@@ -12,6 +12,8 @@ T.Button {
     rightPadding: 12
     font: Theme.type.labelMedium.font
     opacity: enabled ? 1 : 0.45
+    // Drawn between the check mark and the text, a site's icon for one.
+    property Item leading: null
 
     contentItem: Row {
         spacing: 6
@@ -21,6 +23,13 @@ T.Button {
             size: 16
             color: Theme.roles.selectedForeground
             anchors.verticalCenter: parent.verticalCenter
+        }
+        Item {
+            visible: control.leading !== null
+            implicitWidth: control.leading ? control.leading.width : 0
+            implicitHeight: control.leading ? control.leading.height : 0
+            anchors.verticalCenter: parent.verticalCenter
+            data: control.leading ? [control.leading] : []
         }
         Text {
             text: control.text

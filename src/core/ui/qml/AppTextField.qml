@@ -69,7 +69,8 @@ T.TextField {
             id: floatingLabel
             text: control.label
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            // At rest the label starts where the text does, past a leading icon.
+            anchors.leftMargin: control.floated ? 12 : Math.max(12, control.leftPadding)
             y: control.floated ? -height / 2 * scale : (44 - height) / 2
             transformOrigin: control.rtl ? Item.TopRight : Item.TopLeft
             scale: control.floated ? 0.8 : 1
@@ -78,6 +79,7 @@ T.TextField {
                    : !control.enabled ? Theme.roles.textMuted
                    : control.activeFocus ? control.focusBorderColor : Theme.roles.textSecondary
             Behavior on y { NumberAnimation { duration: Theme.duration } }
+            Behavior on anchors.leftMargin { NumberAnimation { duration: Theme.duration } }
             Behavior on scale { NumberAnimation { duration: Theme.duration } }
         }
 

@@ -50,10 +50,12 @@ void FilteredDownloads::refresh() {
     // between two status counts, which the filter chips show.
     const QMap<DownloadStatus, int> statuses = statusCountsForTab(m_rows, m_filter->state(), members);
     const QMap<VideoPlatform, int> platforms = platformCountsForTab(m_rows, m_filter->state().selectedTab, members);
-    if (counts != m_counts || statuses != m_statusCounts || platforms != m_platformCounts) {
+    QList<VideoPlatform> order = availablePlatformsForTab(m_rows, m_filter->state().selectedTab, members);
+    if (counts != m_counts || statuses != m_statusCounts || platforms != m_platformCounts || order != m_platformOrder) {
         m_counts = counts;
         m_statusCounts = statuses;
         m_platformCounts = platforms;
+        m_platformOrder = std::move(order);
         Q_EMIT countsChanged();
     }
 }

@@ -53,6 +53,8 @@ public:
     // The current tab's platforms, most downloads first, equal counts by
     // display name.
     QList<VideoPlatform> platformsByCount() const;
+    // The current tab's platforms in the order the downloads first name them.
+    const QList<VideoPlatform>& platformsInOrder() const { return m_platformOrder; }
     // Recomputes after a change of what the sources read (memberships).
     Q_INVOKABLE void refresh();
 
@@ -74,6 +76,7 @@ private:
     // of any of them is announced.
     QMap<DownloadStatus, int> m_statusCounts;
     QMap<VideoPlatform, int> m_platformCounts;
+    QList<VideoPlatform> m_platformOrder;
     DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
 };
 

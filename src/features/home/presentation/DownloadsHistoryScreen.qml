@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvel.DownloadList
 import Korvel.Home
 import Korvel.L10n
 import Korvel.Theme
@@ -112,10 +113,17 @@ Rectangle {
             Repeater {
                 model: screen.manager.platformChips
                 delegate: AppChip {
+                    id: platformChip
                     required property var modelData
                     objectName: "history_platform_chip_" + modelData.value
                     text: L10n.tr.text(modelData.labelKey) + modelData.countText
                     checked: modelData.selected
+                    leading: PlatformIcon {
+                        platform: platformChip.modelData.value
+                        dark: Theme.dark
+                        width: 15
+                        height: 15
+                    }
                     onClicked: screen.manager.selectPlatform(modelData.value)
                 }
             }

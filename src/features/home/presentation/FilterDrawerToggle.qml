@@ -33,7 +33,10 @@ FocusScope {
         implicitHeight: 38
         implicitWidth: Math.max(78, implicitContentWidth + leftPadding + rightPadding)
         cornerRadius: 6
+        // Highlighted as a selected chip is: its background and text, an accent border.
         variant: toggle.highlighted ? "filled" : "outlined"
+        fillColor: Theme.roles.selectedBackground
+        labelColor: Theme.roles.selectedForeground
         iconName: toggle.iconName
         iconSize: 17
         text: L10n.tr.text("downloadFilter.title")
@@ -43,6 +46,14 @@ FocusScope {
             text: toggle.tip
         }
         onClicked: toggle.toggleRequested()
+        Rectangle {
+            anchors.fill: parent
+            visible: toggle.highlighted
+            color: "transparent"
+            radius: chip.cornerRadius
+            border.width: 1
+            border.color: Theme.roles.accent
+        }
     }
 
     AppIconButton {

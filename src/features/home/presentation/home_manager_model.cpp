@@ -257,10 +257,10 @@ QVariantList HomeManagerModel::platformChips() const
     const QMap<VideoPlatform, int> counts = m_sources.filtered->platformCounts();
     const FilterState& f = m_sources.filter->state();
     QVariantList list;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    for (const VideoPlatform platform : m_sources.filtered->platformsInOrder()) {
         QVariantMap entry =
-            chip(QStringLiteral("platforms.") + name(it.key()), name(it.key()), f.selectedPlatform == it.key());
-        entry.insert(QStringLiteral("countText"), filterChipCountText(it.value()));
+            chip(QStringLiteral("platforms.") + name(platform), name(platform), f.selectedPlatform == platform);
+        entry.insert(QStringLiteral("countText"), filterChipCountText(counts.value(platform)));
         list << entry;
     }
     return list;

@@ -653,6 +653,46 @@ private Q_SLOTS:
         shootHomeView(*view, QStringLiteral("history_screen_platform_chips"));
     }
 
+    // The history screen's platform chips come in the order the downloads
+    // first name their sites, not sorted, each led by its site's icon.
+    void historyPlatformChipsFollowTheDownloadsOrder()
+    {
+        QList<DownloadEntity> rows = homeFixtureRows(5);
+        const QStringList sites{QStringLiteral("vimeo"), QStringLiteral("vimeo"), QStringLiteral("youtube"),
+                                QStringLiteral("tiktok"), QStringLiteral("youtube")};
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].platform = sites[i];
+        ManagerFixture f(rows);
+        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), {});
+        auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
+                               {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
+                                {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
+        QVERIFY(view->rootObject());
+        QStringList expected;
+        for (const DownloadEntity& row : f.notifier->state().downloads)
+            if (!expected.contains(row.platform))
+                expected << row.platform;
+        QStringList sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        QVERIFY2(expected != sorted, "the fixture's sites must come unsorted");
+        QList<std::pair<qreal, QString>> shown;
+        for (const QString& site : expected) {
+            QQuickItem* chip = findItem(view->rootObject(), QStringLiteral("history_platform_chip_") + site);
+            QVERIFY2(chip, qPrintable(site));
+            bool led = false;
+            for (QQuickItem* item : chip->findChildren<QQuickItem*>())
+                led = led || (item->inherits("korvel::PlatformIcon") && item->property("platform").toString() == site);
+            QVERIFY2(led, qPrintable(site + QStringLiteral(" has no icon")));
+            shown << std::pair{chip->mapToScene({}).x(), site};
+        }
+        std::sort(shown.begin(), shown.end());
+        QStringList order;
+        for (const auto& entry : shown)
+            order << entry.second;
+        QCOMPARE(order, expected);
+        shootHomeView(*view, QStringLiteral("history_screen_platform_order"));
+    }
+
     // The screen's search narrows the manager's filtered list on its own:
     // the manager's search text stays as it was, status labels match in the
     // shown language, blanks around the query do not count.
