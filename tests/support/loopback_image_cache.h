@@ -24,6 +24,10 @@ public:
     LoopbackImageCache(const LoopbackImageCache&) = delete;
     LoopbackImageCache& operator=(const LoopbackImageCache&) = delete;
 
+    // Transfers running or waiting; a test lets them end before the cache
+    // goes, so none is left suspended.
+    int activeDownloads() const { return m_cache->activeDownloads(); }
+
 private:
     std::unique_ptr<AppImageCache> m_cache;
 };

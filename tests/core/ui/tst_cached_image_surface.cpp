@@ -120,6 +120,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_slowPicture.open();
         m_heldPicture.open();
+        QTRY_COMPARE(m_images->activeDownloads(), 0);
         m_images.reset();
     }
 

@@ -656,6 +656,8 @@ private Q_SLOTS:
         }
         QVERIFY(checked >= 3);
         QVERIFY(reused > 0);
+        held.open();
+        QTRY_COMPARE_WITH_TIMEOUT(images.activeDownloads(), 0, 10000);
     }
 };
 
