@@ -177,8 +177,8 @@ private Q_SLOTS:
         saveShot(QStringLiteral("drawer-detection-off"));
         ROAD_STEP(copyToClipboard(m_playlist));
         // A capture takes a moment: given that, none came.
-        QTest::qWait(roadBound(3000));
-        QVERIFY2(historyEntry(m_playlist).isEmpty(), "a link copied with the clipboard switch off was captured");
+        QVERIFY2(!QTest::qWaitFor([&] { return !historyEntry(m_playlist).isEmpty(); }, roadBound(3000)),
+                 "a link copied with the clipboard switch off was captured");
     }
 
     // From a finished row's menu: creating a playlist without a name says

@@ -1032,11 +1032,11 @@ private Q_SLOTS:
                  "the audio mini player's time never stood still");
         const QImage paused = audioElapsed();
         // Longer than the second its elapsed time takes to move on.
-        QTest::qWait(2500);
+        const bool playedOn = QTest::qWaitFor([&] { return audioElapsed() != paused; }, 2500);
         saveShot(QStringLiteral("audio-mini-window-left"));
         other.kill();
         other.waitForFinished(5000);
-        QVERIFY2(audioElapsed() == paused, "the audio mini player played on after the window was left");
+        QVERIFY2(!playedOn, "the audio mini player played on after the window was left");
     }
 
     // The person, who had background audio off, turns it on on the

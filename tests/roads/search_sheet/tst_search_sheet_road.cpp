@@ -124,8 +124,11 @@ class SearchSheetRoadTest : public RoadFixture {
         ROAD_STEP(pasteIntoUrlField(text));
         m_display->key(QStringLiteral("Return"));
         QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(20000)), "Enter opened no sheet");
-        // The results are in once the loading rows stop shimmering.
-        QTest::qWait(1000);
+        // The results are in once the loading rows stop shimmering: first
+        // the sheet moves on from the picture it opened with; one already
+        // showing its results when first seen keeps it until the bound.
+        const QImage opened = sheetPicture();
+        QTest::qWaitFor([&] { return sheetPicture() != opened; }, roadBound(1000));
         QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([this] { return sheetPicture(); }); },
                                  roadBound(60000)),
                  "the sheet never settled on its results");
