@@ -49,13 +49,11 @@ void FilteredDownloads::refresh() {
     // A row that finishes leaves the tabs' counts as they were but moves
     // between two status counts, which the filter chips show.
     const QMap<DownloadStatus, int> statuses = statusCountsForTab(m_rows, m_filter->state(), members);
-    const QMap<VideoPlatform, int> platforms = platformCountsForTab(m_rows, m_filter->state().selectedTab, members);
-    QList<VideoPlatform> order = availablePlatformsForTab(m_rows, m_filter->state().selectedTab, members);
-    if (counts != m_counts || statuses != m_statusCounts || platforms != m_platformCounts || order != m_platformOrder) {
+    TabPlatforms platforms = platformsForTab(m_rows, m_filter->state().selectedTab, members);
+    if (counts != m_counts || statuses != m_statusCounts || platforms != m_platforms) {
         m_counts = counts;
         m_statusCounts = statuses;
-        m_platformCounts = platforms;
-        m_platformOrder = std::move(order);
+        m_platforms = std::move(platforms);
         Q_EMIT countsChanged();
     }
 }
@@ -74,17 +72,17 @@ QList<int> FilteredDownloads::availableTabs() const {
     return tabs;
 }
 
-QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const { return m_platformCounts; }
+QMap<VideoPlatform, int> FilteredDownloads::platformCounts() const { return m_platforms.counts; }
 
 QMap<DownloadStatus, int> FilteredDownloads::statusCounts() const { return m_statusCounts; }
 
 QList<VideoPlatform> FilteredDownloads::platformsByCount() const {
     QList<std::pair<QString, VideoPlatform>> named;
-    for (auto it = m_platformCounts.cbegin(); it != m_platformCounts.cend(); ++it)
+    for (auto it = m_platforms.counts.cbegin(); it != m_platforms.counts.cend(); ++it)
         named.append({m_sources.tr ? VideoPlatformX::displayName(it.key(), m_sources.tr) : name(it.key()), it.key()});
     std::sort(named.begin(), named.end(), [this](const auto& a, const auto& b) {
-        const int countA = m_platformCounts.value(a.second);
-        const int countB = m_platformCounts.value(b.second);
+        const int countA = m_platforms.counts.value(a.second);
+        const int countB = m_platforms.counts.value(b.second);
         return countA != countB ? countA > countB : a.first < b.first;
     });
     QList<VideoPlatform> platforms;

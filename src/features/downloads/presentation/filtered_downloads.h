@@ -54,7 +54,7 @@ public:
     // display name.
     QList<VideoPlatform> platformsByCount() const;
     // The current tab's platforms in the order the downloads first name them.
-    const QList<VideoPlatform>& platformsInOrder() const { return m_platformOrder; }
+    const QList<VideoPlatform>& platformsInOrder() const { return m_platforms.order; }
     // Recomputes after a change of what the sources read (memberships).
     Q_INVOKABLE void refresh();
 
@@ -75,8 +75,7 @@ private:
     // The counts last announced, counted once a refresh, so that a change
     // of any of them is announced.
     QMap<DownloadStatus, int> m_statusCounts;
-    QMap<VideoPlatform, int> m_platformCounts;
-    QList<VideoPlatform> m_platformOrder;
+    TabPlatforms m_platforms;
     DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
 };
 

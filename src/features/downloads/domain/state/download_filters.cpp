@@ -319,25 +319,18 @@ QList<FilterTab> availableTabs(const DownloadRecords& rows, const QMap<FilterTab
     return tabs;
 }
 
-QMap<VideoPlatform, int> platformCountsForTab(const DownloadRecords& rows, FilterTab tab,
-                                              const QSet<qint64>& memberIds) {
-    QMap<VideoPlatform, int> counts;
-    for (const DownloadEntity& row : rows) {
-        if (!row.platform.isEmpty() && inTab(row, tab, memberIds))
-            ++counts[VideoPlatformX::fromDbString(row.platform)];
-    }
-    return counts;
-}
-
-QList<VideoPlatform> availablePlatformsForTab(const DownloadRecords& rows, FilterTab tab,
-                                              const QSet<qint64>& memberIds) {
-    QList<VideoPlatform> platforms;
+TabPlatforms platformsForTab(const DownloadRecords& rows, FilterTab tab, const QSet<qint64>& memberIds) {
+    TabPlatforms platforms;
     QSet<QString> seen;
     for (const DownloadEntity& row : rows) {
-        if (row.platform.isEmpty() || seen.contains(row.platform) || !inTab(row, tab, memberIds))
+        if (row.platform.isEmpty() || !inTab(row, tab, memberIds))
             continue;
-        seen.insert(row.platform);
-        platforms.append(VideoPlatformX::fromDbString(row.platform));
+        const VideoPlatform platform = VideoPlatformX::fromDbString(row.platform);
+        ++platforms.counts[platform];
+        if (!seen.contains(row.platform)) {
+            seen.insert(row.platform);
+            platforms.order.append(platform);
+        }
     }
     return platforms;
 }

@@ -77,10 +77,15 @@ struct PlaylistGroupSources {
 
 QMap<FilterTab, int> downloadCounts(const DownloadRecords& rows, const PlaylistGroupSources& playlists);
 QList<FilterTab> availableTabs(const DownloadRecords& rows, const QMap<FilterTab, int>& counts);
-QMap<VideoPlatform, int> platformCountsForTab(const DownloadRecords& rows, FilterTab tab,
-                                              const QSet<qint64>& memberIds);
-QList<VideoPlatform> availablePlatformsForTab(const DownloadRecords& rows, FilterTab tab,
-                                              const QSet<qint64>& memberIds);
+// The platforms of a tab's downloads: how many downloads each has, and each
+// in the order the downloads first name it (two unmatched texts both give
+// `unknown`).
+struct TabPlatforms {
+    QMap<VideoPlatform, int> counts;
+    QList<VideoPlatform> order;
+    bool operator==(const TabPlatforms&) const = default;
+};
+TabPlatforms platformsForTab(const DownloadRecords& rows, FilterTab tab, const QSet<qint64>& memberIds);
 QMap<DownloadStatus, int> statusCountsForTab(const DownloadRecords& rows, const FilterState& filter,
                                              const QSet<qint64>& memberIds);
 

@@ -199,12 +199,12 @@ private Q_SLOTS:
         b.platform = QStringLiteral("somewhere");
         c.platform = QStringLiteral("tiktok");
         const QList rows{a, b, c};
-        const auto platforms = platformCountsForTab(rows, FilterTab::video, {});
+        const auto platforms = platformsForTab(rows, FilterTab::video, {}).counts;
         QCOMPARE(platforms.value(VideoPlatform::youtube), 1);
         QCOMPARE(platforms.value(VideoPlatform::unknown), 1);
         QCOMPARE(platforms.value(VideoPlatform::tiktok), 0);
         QVERIFY(
-            availablePlatformsForTab(rows, FilterTab::all, {}) ==
+            platformsForTab(rows, FilterTab::all, {}).order ==
             (QList<VideoPlatform>{VideoPlatform::youtube, VideoPlatform::unknown, VideoPlatform::tiktok}));
         FilterState filter;
         filter.selectedPlatform = VideoPlatform::unknown;
