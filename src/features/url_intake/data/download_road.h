@@ -18,6 +18,7 @@
 #include "features/url_intake/domain/media_previews.h"
 #include "features/url_intake/domain/start_notices.h"
 #include "features/url_intake/domain/tiktok_catalogs.h"
+#include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "features/vault/domain/vault_download_outputs.h"
 
 #include <QObject>
@@ -179,6 +180,20 @@ private:
     QString presetConfigSummary(const FormatPresetExtended& preset) const;
     QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
     QCoro::Task<> saveOverridesAsDefaults(DownloadConfig config);
+    // One TikTok post of an execution, and the outputs it started so far.
+    struct TikTokPostRun {
+        QString url;
+        qint64 position = 0;
+        TikTokExecutionOptionsResolution stored;
+        std::optional<VideoPreview> preview;
+        ProxyRouteSnapshot proxyRoute;
+        PlaylistMaterializationSession session;
+        SettingsState settings;
+        std::shared_ptr<QList<qint64>> started;
+    };
+    // Starts each chosen output of the post; fails at the first output that
+    // could not start, leaving what did start in `run.started`.
+    QCoro::Task<PlaylistMaterializationResult> startTikTokOutputs(TikTokPostRun run);
     // The outputs of one TikTok post, started inside the post's own library folder.
     QCoro::Task<bool> startTikTokPostInLibraryFolder(
         VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,
