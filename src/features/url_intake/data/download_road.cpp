@@ -32,6 +32,7 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.cookies = requiredPort(std::move(ports.cookies), owner, "CookieLeases");
     ports.notices = requiredPort(std::move(ports.notices), owner, "StartNotices");
     ports.extraction = requiredPort(std::move(ports.extraction), owner, "ExtractionService");
+    ports.history = requiredPort(std::move(ports.history), owner, "ExtractionHistory");
     ports.rows = requiredPort(std::move(ports.rows), owner, "DownloadRowCommands");
     ports.settings = requiredPort(std::move(ports.settings), owner, "IntakeSettings");
     ports.previews = requiredPort(std::move(ports.previews), owner, "MediaPreviews");

@@ -10,6 +10,7 @@
 #include "features/url_intake/domain/download_starter.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
+#include "features/url_intake/domain/extraction_history.h"
 #include "features/url_intake/domain/extraction_service.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/intake_reports.h"
@@ -39,6 +40,7 @@ struct DownloadRoadPorts {
     std::shared_ptr<CookieLeases> cookies;
     std::shared_ptr<StartNotices> notices;
     std::shared_ptr<ExtractionService> extraction;
+    std::shared_ptr<ExtractionHistory> history;
     std::shared_ptr<DownloadRowCommands> rows;
     std::shared_ptr<IntakeSettings> settings;
     std::shared_ptr<MediaPreviews> previews;
@@ -94,6 +96,9 @@ public:
     QCoro::Task<std::optional<VideoPreview>> preview(QString url) override;
     QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) override;
     QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override;
+    QCoro::Task<void> recordExtraction(QString url, VideoInfo info) override {
+        return m_ports.history->add(std::move(url), std::move(info));
+    }
     QCoro::Task<BatchDownloadPlan> planByPreset(VideoInfo info, ContinueTest canContinue,
                                                 FormatPresetExtended preset) override;
     QCoro::Task<BatchDownloadDecision> startPlan(VideoInfo info, BatchDownloadPlan plan,

@@ -19,6 +19,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
@@ -62,6 +63,27 @@ public:
 private:
     std::shared_ptr<ExtractVideoInfoUseCase> m_extractor;
     std::shared_ptr<ExtractionCache> m_cache;
+};
+
+// The history the home screen lists; nothing is kept once it is gone.
+class NotifierExtractionHistory final : public ExtractionHistory {
+public:
+    explicit NotifierExtractionHistory(std::weak_ptr<ExtractionHistoryNotifier> history)
+        : m_history(std::move(history)) {}
+
+    QCoro::Task<void> add(QString url, VideoInfo info) override {
+        return addTo(m_history.lock(), std::move(url), std::move(info));
+    }
+
+private:
+    static QCoro::Task<void> addTo(std::shared_ptr<ExtractionHistoryNotifier> history, QString url, VideoInfo info) {
+        if (history) {
+            auto adding = history->addExtraction(std::move(url), std::move(info));
+            co_await std::move(adding);
+        }
+    }
+
+    std::weak_ptr<ExtractionHistoryNotifier> m_history;
 };
 
 class GalleryTikTokCatalogs final : public TikTokCatalogs {
@@ -271,6 +293,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
     ports.notices = ref.watchShared(homeDownloadPrompterProvider);
     ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
                                                           ref.readShared(extractionCacheProvider));
+    ports.history = std::make_shared<NotifierExtractionHistory>(ref.readShared(extractionHistoryProvider));
     const std::shared_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
     ports.queue = std::make_shared<NotifierDownloadQueue>(downloads);
     ports.rows = std::make_shared<StoreDownloadRows>(downloads, ref.watchShared(downloadRepositoryProvider));
