@@ -11,6 +11,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/notifications/notification_center_service.h"
+#include "core/ui/main_window_host.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -35,6 +36,7 @@
 #include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/snack_bar_notices.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
 #include "features/url_intake/wiring/notifier_download_queue.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
@@ -290,7 +292,9 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
     ports.starter = std::make_shared<UseCaseDownloadStarter>(ref.watchShared(startDownloadUseCaseProvider));
     ports.cookies =
         std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
-    ports.notices = ref.watchShared(homeDownloadPrompterProvider);
+    // The road asks nobody: its notices go straight to the window's snack bar.
+    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
+    ports.notices = std::make_shared<SnackBarNotices>([window] { return window->snackBar(); });
     ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
                                                           ref.readShared(extractionCacheProvider));
     ports.history = std::make_shared<NotifierExtractionHistory>(ref.readShared(extractionHistoryProvider));
