@@ -87,11 +87,10 @@ struct LibraryStandIn {
 // there; any other URL goes to the real yt-dlp.
 // The engine's parts are the road's own: the preparation coordinator over
 // the engine's steps, a listing of whole playlists that always fails (410),
-// offline previews, three parallel downloads and the organisation step that
+// the road's previews and parallel downloads, and the organisation step that
 // takes an execution as it stands.
 struct ExecutionRoad final : PlaylistExecutionListings,
                              ExecutionDownloads,
-                             ExecutionMedia,
                              ExecutionNotifications,
                              ExecutionOrganization,
                              LaunchAtLoginNotice {
@@ -154,7 +153,6 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         // The app's own, with its destination checks.
         ports.commands = createSourceExecutionCommandService(sources, road->run.gate);
         ports.downloads = own<ExecutionDownloads>();
-        ports.media = own<ExecutionMedia>();
         ports.notifications = own<ExecutionNotifications>();
         ports.organization = own<ExecutionOrganization>();
         ports.launchAtLogin = own<LaunchAtLoginNotice>();
@@ -201,12 +199,6 @@ struct ExecutionRoad final : PlaylistExecutionListings,
         resumedLive << downloadId;
         co_return liveResumes;
     }
-    int maxConcurrent() const override { return 3; }
-    QCoro::Task<VideoPreview> preview(QString) override {
-        throw std::runtime_error("offline");
-        co_return VideoPreview{};
-    }
-    QCoro::Task<void> recordExtraction(QString, VideoInfo) override { co_return; }
     QCoro::Task<void> publishPending() override {
         ++published;
         co_return;

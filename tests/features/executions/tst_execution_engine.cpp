@@ -126,7 +126,6 @@ private Q_SLOTS:
             {u"PlaylistExecutionListings"_s, [](ExecutionEngine::Ports& p) { p.listings.reset(); }},
             {u"SourceExecutionCommandService"_s, [](ExecutionEngine::Ports& p) { p.commands.reset(); }},
             {u"ExecutionDownloads"_s, [](ExecutionEngine::Ports& p) { p.downloads.reset(); }},
-            {u"ExecutionMedia"_s, [](ExecutionEngine::Ports& p) { p.media.reset(); }},
             {u"ExecutionNotifications"_s, [](ExecutionEngine::Ports& p) { p.notifications.reset(); }},
             {u"ExecutionOrganization"_s, [](ExecutionEngine::Ports& p) { p.organization.reset(); }},
             {u"LaunchAtLoginNotice"_s, [](ExecutionEngine::Ports& p) { p.launchAtLogin.reset(); }},

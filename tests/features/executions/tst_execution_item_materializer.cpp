@@ -76,7 +76,6 @@ class ExecutionItemMaterializerTest : public QObject {
         ports.organization = std::make_shared<OrganizedAlready>();
         // The road restarts deferred live downloads as `liveResumes` says.
         ports.downloads = road.own<ExecutionDownloads>();
-        ports.media = road.own<ExecutionMedia>();
         ports.runState = std::move(runState);
         return std::make_shared<ExecutionItemMaterializer>(std::move(ports));
     }
@@ -400,9 +399,13 @@ private Q_SLOTS:
 
     // From an accepted execution to a file: the run prepares the item, the
     // real yt-dlp extracts and downloads it from the loopback server, and the
-    // download is linked to the item inside the execution's group.
+    // download is linked to the item inside the execution's group; the
+    // extraction is kept in the extraction history.
     void aPlaylistItemBecomesAFileOfItsGroup() {
-        ExecutionRoad road;
+        QStringList kept;
+        ExecutionRoad road({}, [&kept](FakeIntakePorts& ports) {
+            ports.addToHistory = [&kept](QString extracted, VideoInfo) { kept << extracted; };
+        });
         const QString url = m_server.baseUrl() + u"/clip.mp4"_s;
         FormatPresetExtended preset = videoPreset(0);
         preset.containerFormat = u"auto"_s;
@@ -418,6 +421,7 @@ private Q_SLOTS:
         QCOMPARE(QString::number(done.id), linked);
         QCOMPARE(done.playlistId, std::optional<QString>(road.sessionOf(u"e1"_s).downloadGroupId()));
         QVERIFY(QFileInfo::exists(QDir(done.savePath).filePath(done.filename)));
+        QCOMPARE(kept, QStringList{url});
     }
 
     // In a brand that keeps downloads in the library, the item is saved in the

@@ -84,7 +84,6 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
     requiredPort(m_ports.submitter, "ExecutionEngine", "DownloadSubmitter");
     requiredPort(m_ports.clock, "ExecutionEngine", "Clock");
     requiredPort(m_ports.downloads, "ExecutionEngine", "ExecutionDownloads");
-    requiredPort(m_ports.media, "ExecutionEngine", "ExecutionMedia");
     requiredPort(m_ports.notifications, "ExecutionEngine", "ExecutionNotifications");
     requiredPort(m_ports.organization, "ExecutionEngine", "ExecutionOrganization");
     requiredPort(m_ports.launchAtLogin, "ExecutionEngine", "LaunchAtLoginNotice");
@@ -97,7 +96,6 @@ ExecutionEngine::ExecutionEngine(Ports ports, QObject* parent)
                                                      .heroChoices = m_heroChoices,
                                                      .organization = m_ports.organization,
                                                      .downloads = m_ports.downloads,
-                                                     .media = m_ports.media,
                                                      .runState = std::make_shared<EngineRunState>(this)};
     m_materializer = std::make_shared<ExecutionItemMaterializer>(std::move(materialization));
 }
@@ -437,7 +435,7 @@ ExecutionEngine::buildPlaylistExecutionCoordinator(QPointer<ExecutionEngine> sel
     coordinator.repository = ports.repository;
     coordinator.workGate = ports.gate;
     coordinator.enumerator = enumerator;
-    coordinator.downloads = std::make_shared<ExecutionItemDownloads>(self, ports.media, ports.downloads,
+    coordinator.downloads = std::make_shared<ExecutionItemDownloads>(self, ports.submitter, ports.downloads,
                                                                      self->m_materializer, ports.organization);
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
 }

@@ -59,7 +59,6 @@ public:
         std::shared_ptr<DownloadSubmitter> submitter;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<ExecutionDownloads> downloads;
-        std::shared_ptr<ExecutionMedia> media;
         std::shared_ptr<ExecutionNotifications> notifications;
         std::shared_ptr<ExecutionOrganization> organization;
         std::shared_ptr<LaunchAtLoginNotice> launchAtLogin;

@@ -22,18 +22,6 @@ public:
     virtual QCoro::Task<std::optional<bool>> resume(qint64 downloadId) = 0;
     // Restarts a live download deferred at start-up; false when it did not.
     virtual QCoro::Task<bool> resumeDeferredLive(qint64 downloadId) = 0;
-    // How many downloads run side by side.
-    virtual int maxConcurrent() const = 0;
-};
-
-// What executions read and keep of the media they start.
-class ExecutionMedia {
-public:
-    virtual ~ExecutionMedia() = default;
-    // A light preview of an item; a failure falls back to what the listing stored.
-    virtual QCoro::Task<VideoPreview> preview(QString url) = 0;
-    // Records an extraction in the extraction history.
-    virtual QCoro::Task<void> recordExtraction(QString url, VideoInfo info) = 0;
 };
 
 // The notices of finished source executions.

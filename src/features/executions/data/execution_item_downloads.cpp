@@ -3,8 +3,10 @@
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_engine_ports.h"
 #include "features/executions/data/execution_item_materializer.h"
+#include "features/url_intake/domain/download_submitter.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -17,18 +19,28 @@ constexpr int kInFlightParallelCap = 10;
 } // namespace
 
 ExecutionItemDownloads::ExecutionItemDownloads(QPointer<ExecutionEngine> engine,
-                                               std::shared_ptr<ExecutionMedia> media,
+                                               std::shared_ptr<DownloadSubmitter> submitter,
                                                std::shared_ptr<ExecutionDownloads> downloads,
                                                std::shared_ptr<ExecutionItemMaterializer> materializer,
                                                std::shared_ptr<ExecutionOrganization> organization)
     : m_engine(std::move(engine))
-    , m_media(std::move(media))
+    , m_submitter(std::move(submitter))
     , m_downloads(std::move(downloads))
     , m_materializer(std::move(materializer))
     , m_organization(std::move(organization)) {}
 
 QCoro::Task<VideoPreview> ExecutionItemDownloads::preview(QString url) {
-    return m_media->preview(std::move(url));
+    return previewFrom(m_submitter, std::move(url));
+}
+
+QCoro::Task<VideoPreview> ExecutionItemDownloads::previewFrom(std::shared_ptr<DownloadSubmitter> submitter,
+                                                              QString url) {
+    // A preview that fetched nothing fails, so the coordinator falls back to the listing.
+    auto fetching = submitter->preview(std::move(url));
+    const std::optional<VideoPreview> preview = co_await std::move(fetching);
+    if (!preview)
+        throw std::runtime_error("No preview for the item");
+    co_return *preview;
 }
 
 QCoro::Task<PlaylistMaterializationResult>
@@ -60,7 +72,7 @@ QCoro::Task<std::optional<bool>> ExecutionItemDownloads::resume(qint64 downloadI
 }
 
 int ExecutionItemDownloads::inFlightLimit() const {
-    return std::min(m_downloads->maxConcurrent(), kInFlightParallelCap) + kInFlightHeadroom;
+    return std::min(m_submitter->currentSettings().maxConcurrentDownloads, kInFlightParallelCap) + kInFlightHeadroom;
 }
 
 } // namespace korvel

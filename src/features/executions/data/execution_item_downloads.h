@@ -10,16 +10,16 @@ namespace korvel {
 class ExecutionDownloads;
 class ExecutionEngine;
 class ExecutionItemMaterializer;
-class ExecutionMedia;
+class DownloadSubmitter;
 class ExecutionOrganization;
 
 // The engine as the downloads side of a playlist execution's preparation:
-// items start through its materializer, linked downloads are steered through
-// its download commands, and a choice the execution waits for is announced
-// by the engine.
+// previews come from the download road and items start through the engine's
+// materializer, linked downloads are steered through its download commands,
+// and a choice the execution waits for is announced by the engine.
 class ExecutionItemDownloads final : public PlaylistItemDownloads {
 public:
-    ExecutionItemDownloads(QPointer<ExecutionEngine> engine, std::shared_ptr<ExecutionMedia> media,
+    ExecutionItemDownloads(QPointer<ExecutionEngine> engine, std::shared_ptr<DownloadSubmitter> submitter,
                            std::shared_ptr<ExecutionDownloads> downloads,
                            std::shared_ptr<ExecutionItemMaterializer> materializer,
                            std::shared_ptr<ExecutionOrganization> organization);
@@ -35,8 +35,10 @@ public:
     int inFlightLimit() const override;
 
 private:
+    static QCoro::Task<VideoPreview> previewFrom(std::shared_ptr<DownloadSubmitter> submitter, QString url);
+
     QPointer<ExecutionEngine> m_engine;
-    std::shared_ptr<ExecutionMedia> m_media;
+    std::shared_ptr<DownloadSubmitter> m_submitter;
     std::shared_ptr<ExecutionDownloads> m_downloads;
     std::shared_ptr<ExecutionItemMaterializer> m_materializer;
     std::shared_ptr<ExecutionOrganization> m_organization;

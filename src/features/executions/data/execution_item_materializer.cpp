@@ -75,7 +75,6 @@ ExecutionItemMaterializer::ExecutionItemMaterializer(Ports ports)
     requiredPort(m_ports.heroChoices, "ExecutionItemMaterializer", "PendingHeroChoices");
     requiredPort(m_ports.organization, "ExecutionItemMaterializer", "ExecutionOrganization");
     requiredPort(m_ports.downloads, "ExecutionItemMaterializer", "ExecutionDownloads");
-    requiredPort(m_ports.media, "ExecutionItemMaterializer", "ExecutionMedia");
     requiredPort(m_ports.runState, "ExecutionItemMaterializer", "ExecutionRunState");
 }
 
@@ -148,7 +147,7 @@ QCoro::Task<PlaylistMaterializationResult> ExecutionItemMaterializer::materializ
     if (current->controlIntent == PlaylistExecutionControlIntent::pause)
         co_return answerOf(Outcome::paused);
 
-    auto recording = m_ports.media->recordExtraction(extractionUrl, info);
+    auto recording = submitter->recordExtraction(extractionUrl, info);
     co_await std::move(recording);
     const FormatPresetExtended preset = PlaylistExecutionPresetResolver::resolve(item, organized);
     BatchDownloadPlan plan;

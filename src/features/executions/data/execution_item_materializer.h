@@ -43,8 +43,6 @@ public:
         std::shared_ptr<ExecutionOrganization> organization;
         // Restarts live downloads deferred at start-up.
         std::shared_ptr<ExecutionDownloads> downloads;
-        // Keeps the extraction history.
-        std::shared_ptr<ExecutionMedia> media;
         // Whether the engine that owns this still runs.
         std::shared_ptr<const ExecutionRunState> runState;
     };

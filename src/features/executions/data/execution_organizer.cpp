@@ -5,6 +5,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/providers/async_value.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_runtime/data/download_store/user_playlist_queries.h"
@@ -20,6 +21,8 @@
 namespace korvel {
 
 namespace {
+
+const QString kOrganizerGone = QStringLiteral("organizer_disposed");
 
 constexpr int kCollectionNameAttempts = 100;
 constexpr qsizetype kCollectionNameCodePoints = 110;
@@ -196,23 +199,30 @@ QCoro::Task<PlaylistExecutionSession> ExecutionOrganizer::organize(QString execu
 QCoro::Task<PlaylistExecutionSession>
 ExecutionOrganizer::organizeClaimed(PlaylistExecutionSession session, QString root, std::shared_ptr<Created> created)
 {
+    const Lifetime life(this);
     std::optional<QString> collectionId = session.resolvedCollectionId;
     std::optional<QString> collectionPath = session.resolvedCollectionPath;
     std::optional<QString> playerPlaylistId = session.resolvedPlayerPlaylistId;
     if (session.createFolder && !organizerTrimmedOrNone(session.resolvedCollectionId)) {
         auto ensuring = ensureCollection(session, root, created);
         const Collection collection = co_await std::move(ensuring);
+        if (!life)
+            throw StateError(kOrganizerGone);
         collectionId = collection.id;
         collectionPath = collection.path;
     }
     if (session.createPlayerPlaylist && !organizerTrimmedOrNone(session.resolvedPlayerPlaylistId)) {
         auto ensuring = ensurePlayerPlaylist(session, created);
         playerPlaylistId = co_await std::move(ensuring);
+        if (!life)
+            throw StateError(kOrganizerGone);
     }
     auto completing =
         m_sources->completeOrganizationPreparation(session.id, collectionId, collectionPath, playerPlaylistId);
     if (!co_await std::move(completing))
         throw StateError(QStringLiteral("organization_preparation_commit_rejected"));
+    if (!life)
+        throw StateError(kOrganizerGone);
     auto reading = readSession(session.id);
     co_return co_await std::move(reading);
 }
@@ -220,10 +230,13 @@ ExecutionOrganizer::organizeClaimed(PlaylistExecutionSession session, QString ro
 QCoro::Task<ExecutionOrganizer::Collection>
 ExecutionOrganizer::ensureCollection(PlaylistExecutionSession session, QString root, std::shared_ptr<Created> created)
 {
-    auto listing = m_library->getCollections();
+    // The stores it writes through, held for the whole step.
+    const std::shared_ptr<LibraryRepository> library = m_library;
+    const std::shared_ptr<LibraryDestinationResolver> destinations = m_destinations;
+    auto listing = library->getCollections();
     const QList<LibraryCollection> collections = (co_await std::move(listing)).dataOrThrow();
     const QString destination = organizerTrimmedOrNone(session.destinationPath).value_or(root);
-    auto resolvingParent = m_destinations->resolveCollectionIdForExactPath(destination, root);
+    auto resolvingParent = destinations->resolveCollectionIdForExactPath(destination, root);
     const std::optional<QString> parent = (co_await std::move(resolvingParent)).dataOrThrow();
     const std::optional<QString> requested = organizerTrimmedOrNone(session.requestedCollectionName);
     const QString base = safeExecutionCollectionName(requested.value_or(session.title), session.id);
@@ -234,18 +247,18 @@ ExecutionOrganizer::ensureCollection(PlaylistExecutionSession session, QString r
     if (earlier != collections.cend()) {
         if (earlier->parentId != parent)
             throw StateError(QStringLiteral("organization_destination_changed"));
-        auto resolving = m_library->resolveCollectionPath(ownedId, root);
+        auto resolving = library->resolveCollectionPath(ownedId, root);
         const QString path = (co_await std::move(resolving)).dataOrThrow();
         co_return Collection{ownedId, path};
     }
     QString lastCollision;
     for (int attempt = 1; attempt <= kCollectionNameAttempts; ++attempt) {
-        auto creating = m_library->createProvisionalCollection(ownedId, root, organizerAttemptName(base, attempt),
+        auto creating = library->createProvisionalCollection(ownedId, root, organizerAttemptName(base, attempt),
                                                                    parent);
         const Result<LibraryCollection> result = co_await std::move(creating);
         if (result.isSuccess()) {
             created->collectionId = result.dataOrThrow().id;
-            auto resolving = m_library->resolveCollectionPath(*created->collectionId, root);
+            auto resolving = library->resolveCollectionPath(*created->collectionId, root);
             const QString path = (co_await std::move(resolving)).dataOrThrow();
             co_return Collection{*created->collectionId, path};
         }

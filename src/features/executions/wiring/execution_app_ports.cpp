@@ -4,13 +4,7 @@
 #include "core/navigation/navigation_notifier.h"
 #include "features/auto_launch/presentation/auto_launch_controller.h"
 #include "features/downloads/presentation/downloads_notifier.h"
-#include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/executions/wiring/execution_engine_providers.h"
-#include "features/settings/presentation/settings_notifier.h"
-#include "features/source_execution/data/source_execution_notification_delivery_service.h"
-#include "features/url_intake/domain/download_submitter.h"
-
-#include <stdexcept>
 
 namespace korvel {
 
@@ -49,35 +43,6 @@ QCoro::Task<bool> AppExecutionDownloads::resumeDeferredLive(qint64 downloadId) {
     return notifierCommand(m_downloads, &DownloadsNotifier::resumeDeferredLiveDownload, downloadId);
 }
 
-int AppExecutionDownloads::maxConcurrent() const {
-    const auto notifier = m_settings.lock();
-    return notifier ? notifier->state().maxConcurrentDownloads : SettingsState{}.maxConcurrentDownloads;
-}
-
-QCoro::Task<VideoPreview> AppExecutionMedia::preview(QString url) {
-    // A preview that fetched nothing fails, so the coordinator falls back to the listing.
-    const std::shared_ptr<DownloadSubmitter> owner = m_submitter.lock();
-    if (!owner)
-        throw std::runtime_error("No preview service");
-    auto fetching = owner->preview(std::move(url));
-    const std::optional<VideoPreview> preview = co_await std::move(fetching);
-    if (!preview)
-        throw std::runtime_error("No preview for the item");
-    co_return *preview;
-}
-
-QCoro::Task<void> AppExecutionMedia::recordExtraction(QString url, VideoInfo info) {
-    if (const auto notifier = m_history.lock()) {
-        auto adding = notifier->addExtraction(std::move(url), std::move(info));
-        co_await std::move(adding);
-    }
-}
-
-QCoro::Task<void> AppExecutionNotifications::publishPending() {
-    auto publishing = m_delivery->publishPending();
-    co_await std::move(publishing);
-}
-
 QCoro::Task<bool> AppLaunchAtLoginNotice::enabled() {
     // Read at the question: the registration is looked at only then.
     const std::shared_ptr<AutoLaunchController> controller = m_registration();
@@ -87,10 +52,6 @@ QCoro::Task<bool> AppLaunchAtLoginNotice::enabled() {
 
 void AppLaunchAtLoginNotice::openStartupSettings() {
     m_navigation()->navigateToTab(Destination::settings);
-}
-
-QString AppExecutionLibraryRoot::libraryRoot() const {
-    return *m_root();
 }
 
 } // namespace korvel

@@ -2,6 +2,8 @@
 
 #include "core/database/database_provider.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
+#include "features/executions/data/current_library_root.h"
+#include "features/executions/data/delivered_execution_notifications.h"
 #include "features/executions/data/execution_engine.h"
 #include "features/executions/data/execution_log.h"
 #include "features/executions/data/execution_organizer.h"
@@ -17,15 +19,12 @@
 #include "core/services/providers/application_service_providers.h"
 #include "features/auto_launch/presentation/auto_launch_providers.h"
 #include "features/downloads/presentation/download_providers.h"
-#include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/playlists/data/playlist_execution_repository.h"
 #include "features/playlists/data/youtube_playlist_providers.h"
-#include "features/settings/presentation/settings_providers.h"
 #include "features/source_execution/data/source_execution_repository.h"
 #include "features/source_execution/presentation/source_execution_providers.h"
 #include "features/url_intake/wiring/download_submitter_providers.h"
 
-#include <stdexcept>
 
 namespace korvel {
 
@@ -43,16 +42,14 @@ ExecutionEngine::Ports executionEnginePorts(ProviderContainer& container) {
     ports.commands = createSourceExecutionCommandService(ports.sourceRepository, ports.gate);
     ports.submitter = container.readShared(downloadSubmitterProvider);
     ports.clock = container.readShared(clockProvider);
-    ports.downloads = std::make_shared<AppExecutionDownloads>(container.readShared(downloadsNotifierProvider),
-                                                              container.readShared(settingsProvider));
-    ports.media = std::make_shared<AppExecutionMedia>(ports.submitter, container.readShared(extractionHistoryProvider));
-    ports.notifications =
-        std::make_shared<AppExecutionNotifications>(container.readShared(sourceExecutionNotificationDeliveryProvider));
+    ports.downloads = std::make_shared<AppExecutionDownloads>(container.readShared(downloadsNotifierProvider));
+    ports.notifications = std::make_shared<DeliveredExecutionNotifications>(
+        container.readShared(sourceExecutionNotificationDeliveryProvider));
     // The organisation step over the application's database, library and Library Root.
     ports.organization = std::make_shared<ExecutionOrganizer>(
         ports.repository, ports.sourceRepository, container.readShared(libraryRepositoryProvider),
         container.readShared(databaseProvider),
-        std::make_shared<AppExecutionLibraryRoot>(CurrentValue(container, libraryRootProvider)),
+        std::make_shared<CurrentLibraryRoot>(CurrentValue(container, libraryRootProvider)),
         &logExecutionLine);
     ports.launchAtLogin = std::make_shared<AppLaunchAtLoginNotice>(
         CurrentValue(container, autoLaunchControllerProvider), CurrentValue(container, navigationProvider));

@@ -1,28 +1,13 @@
 #include "features/home/presentation/home_screen_prompter.h"
 
 #include "core/errors/result.h"
-#include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/hook_task.h"
 #include "core/utils/url/platform_detector.h"
+#include "features/url_intake/presentation/snack_bar_notices.h"
 
 
 namespace korvel {
-
-namespace {
-
-AppSnackBar::Kind snackKind(ToastKind kind)
-{
-    switch (kind) {
-    case ToastKind::success: return AppSnackBar::Success;
-    case ToastKind::warning: return AppSnackBar::Warning;
-    case ToastKind::error: return AppSnackBar::Error;
-    case ToastKind::info: break;
-    }
-    return AppSnackBar::Info;
-}
-
-} // namespace
 
 HomeScreenPrompter::HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent)
     : QObject(parent)
@@ -31,18 +16,10 @@ HomeScreenPrompter::HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader 
 {
 }
 
-QString HomeScreenPrompter::text(const QString& key, const Arguments& arguments)
-{
-    AppLocalizations::NamedArgs named;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        named.append({it.key(), it.value()});
-    return AppLocalizations::tr(key, {}, named);
-}
-
 void HomeScreenPrompter::toast(ToastKind kind, const QString& key, const Arguments& arguments)
 {
     if (AppSnackBar* bar = snackBar())
-        bar->show(snackKind(kind), text(key, arguments));
+        bar->show(SnackBarNotices::kindOf(kind), SnackBarNotices::text(key, arguments));
 }
 
 void HomeScreenPrompter::actionToast(ToastKind kind, const QString& key, const Arguments& arguments,
@@ -50,21 +27,22 @@ void HomeScreenPrompter::actionToast(ToastKind kind, const QString& key, const A
                                      std::chrono::milliseconds duration)
 {
     if (AppSnackBar* bar = snackBar())
-        bar->show(snackKind(kind), text(key, arguments), text(actionKey, {}), std::move(action), duration);
+        bar->show(SnackBarNotices::kindOf(kind), SnackBarNotices::text(key, arguments),
+                  SnackBarNotices::text(actionKey, {}), std::move(action), duration);
 }
 
 void HomeScreenPrompter::progressToast(const QString& id, const QString& key, const Arguments& arguments,
                                        double fraction)
 {
     if (AppSnackBar* bar = snackBar())
-        bar->progress(id, text(key, arguments), fraction);
+        bar->progress(id, SnackBarNotices::text(key, arguments), fraction);
 }
 
 void HomeScreenPrompter::completeProgressToast(const QString& id, const QString& key, const Arguments& arguments,
                                                bool success)
 {
     if (AppSnackBar* bar = snackBar())
-        bar->completeProgress(id, text(key, arguments), success);
+        bar->completeProgress(id, SnackBarNotices::text(key, arguments), success);
 }
 
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>>

@@ -98,7 +98,6 @@ public:
     // prompter is gone or YouTube has no sign-in page.
     static QCoro::Task<bool> signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter);
 
-    static QString text(const QString& key, const Arguments& arguments);
     AppSnackBar* snackBar() const { return m_snackBar ? m_snackBar() : nullptr; }
     const SnackBarSource& snackBarSource() const { return m_snackBar; }
 

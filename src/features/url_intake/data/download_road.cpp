@@ -3,6 +3,7 @@
 #include "core/auth/cookie_lease_file.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/url_intake/data/unused_vault_outputs.h"
@@ -31,6 +32,7 @@ DownloadRoadPorts DownloadRoad::checked(DownloadRoadPorts ports) {
     ports.cookies = requiredPort(std::move(ports.cookies), owner, "CookieLeases");
     ports.notices = requiredPort(std::move(ports.notices), owner, "StartNotices");
     ports.extraction = requiredPort(std::move(ports.extraction), owner, "ExtractionService");
+    ports.history = requiredPort(std::move(ports.history), owner, "ExtractionHistory");
     ports.rows = requiredPort(std::move(ports.rows), owner, "DownloadRowCommands");
     ports.settings = requiredPort(std::move(ports.settings), owner, "IntakeSettings");
     ports.previews = requiredPort(std::move(ports.previews), owner, "MediaPreviews");
@@ -161,7 +163,9 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
                                        ProxyRouteSnapshot proxyRoute, SettingsState settings,
                                        std::shared_ptr<LibraryOrganizationScope> libraryScope,
                                        QList<VaultOutputFolder> reservedVaultOutputs) {
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(this);
+    // Held: outputs that started are reported even when the road goes meanwhile.
+    const std::shared_ptr<IntakeTexts> texts = m_ports.texts;
     UnusedVaultOutputs vaultOutputs{m_ports.vault, std::move(reservedVaultOutputs), this};
     switch (plan.outcome) {
     case BatchDownloadPlanOutcome::skipped:
@@ -194,15 +198,16 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
                                 settings, canContinue, basePath, false, std::nullopt, libraryScope, {},
                                 vaultOutputs.take(int(vaultOutputs.outputs.size())));
     const bool reported = co_await std::move(starting);
-    const bool present = self && !m_disposed && canContinueNow(canContinue);
-    if (!present && tally->startedIds.isEmpty()) {
-        co_return BatchDownloadDecision::cancelled();
+    if (!life || m_disposed || !canContinueNow(canContinue)) {
+        if (tally->startedIds.isEmpty()) {
+            co_return BatchDownloadDecision::cancelled();
+        }
     }
     BatchDownloadDecision decision;
     const bool started = reported || !tally->startedIds.isEmpty();
     decision.outcome = started ? BatchDownloadOutcome::started : BatchDownloadOutcome::failed;
     if (!reported) {
-        decision.failureMessage = text(u"downloadStatus.failed"_s);
+        decision.failureMessage = texts->translate(u"downloadStatus.failed"_s);
     }
     decision.startedDownloadIds = tally->startedIds;
     if (!tally->startedIds.isEmpty()) {

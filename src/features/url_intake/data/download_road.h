@@ -10,6 +10,7 @@
 #include "features/url_intake/domain/download_starter.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
+#include "features/url_intake/domain/extraction_history.h"
 #include "features/url_intake/domain/extraction_service.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/intake_reports.h"
@@ -18,6 +19,7 @@
 #include "features/url_intake/domain/media_previews.h"
 #include "features/url_intake/domain/start_notices.h"
 #include "features/url_intake/domain/tiktok_catalogs.h"
+#include "features/url_intake/domain/tiktok_execution_options_resolver.h"
 #include "features/vault/domain/vault_download_outputs.h"
 
 #include <QObject>
@@ -38,6 +40,7 @@ struct DownloadRoadPorts {
     std::shared_ptr<CookieLeases> cookies;
     std::shared_ptr<StartNotices> notices;
     std::shared_ptr<ExtractionService> extraction;
+    std::shared_ptr<ExtractionHistory> history;
     std::shared_ptr<DownloadRowCommands> rows;
     std::shared_ptr<IntakeSettings> settings;
     std::shared_ptr<MediaPreviews> previews;
@@ -93,6 +96,9 @@ public:
     QCoro::Task<std::optional<VideoPreview>> preview(QString url) override;
     QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) override;
     QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) override;
+    QCoro::Task<void> recordExtraction(QString url, VideoInfo info) override {
+        return m_ports.history->add(std::move(url), std::move(info));
+    }
     QCoro::Task<BatchDownloadPlan> planByPreset(VideoInfo info, ContinueTest canContinue,
                                                 FormatPresetExtended preset) override;
     QCoro::Task<BatchDownloadDecision> startPlan(VideoInfo info, BatchDownloadPlan plan,
@@ -179,6 +185,20 @@ private:
     QString presetConfigSummary(const FormatPresetExtended& preset) const;
     QCoro::Task<> rememberPlatformChoice(VideoPlatform platform, DownloadConfig config);
     QCoro::Task<> saveOverridesAsDefaults(DownloadConfig config);
+    // One TikTok post of an execution, and the outputs it started so far.
+    struct TikTokPostRun {
+        QString url;
+        qint64 position = 0;
+        TikTokExecutionOptionsResolution stored;
+        std::optional<VideoPreview> preview;
+        ProxyRouteSnapshot proxyRoute;
+        PlaylistMaterializationSession session;
+        SettingsState settings;
+        std::shared_ptr<QList<qint64>> started;
+    };
+    // Starts each chosen output of the post; fails at the first output that
+    // could not start, leaving what did start in `run.started`.
+    QCoro::Task<PlaylistMaterializationResult> startTikTokOutputs(TikTokPostRun run);
     // The outputs of one TikTok post, started inside the post's own library folder.
     QCoro::Task<bool> startTikTokPostInLibraryFolder(
         VideoInfo info, DownloadConfig config, std::function<void(const DownloadStartResult&)> onOutput,

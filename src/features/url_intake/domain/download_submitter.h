@@ -49,6 +49,8 @@ public:
     virtual QCoro::Task<bool> waitForExtraction(QString url, ContinueTest canContinue) = 0;
     // The extraction, with the URL's cookie lease held for its run.
     virtual QCoro::Task<Result<VideoInfo>> extract(ExtractionRequest request) = 0;
+    // Keeps an extraction in the extraction history.
+    virtual QCoro::Task<void> recordExtraction(QString url, VideoInfo info) = 0;
     // The plan of `preset` taken as the active preset, asking nobody.
     virtual QCoro::Task<BatchDownloadPlan> planByPreset(VideoInfo info, ContinueTest canContinue,
                                                         FormatPresetExtended preset) = 0;

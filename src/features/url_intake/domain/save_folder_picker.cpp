@@ -84,16 +84,20 @@ SaveFolderPicker::SaveFolderPicker(Callbacks callbacks)
 }
 
 QCoro::Task<std::optional<QString>> SaveFolderPicker::choose(std::optional<QString> wantedFolder) {
+    const Lifetime life(m_scope);
     m_asked.clear();
     m_default.reset();
     auto preparing = prepare(wantedFolder);
     std::optional<QString> prepared = co_await std::move(preparing);
     for (int attempt = 0; attempt < 2 && prepared; ++attempt) {
-        if (!active()) {
+        if (!life || !active()) {
             co_return std::nullopt;
         }
         auto picking = caught(m_callbacks.openPicker(prepared));
         Result<std::optional<QString>> picked = co_await std::move(picking);
+        if (!life) {
+            co_return std::nullopt;
+        }
         if (picked.isSuccess()) {
             co_return active() ? std::move(picked).dataOrThrow() : std::nullopt;
         }
@@ -108,7 +112,8 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::choose(std::optional<QStri
 }
 
 QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QString> folder) {
-    if (!active()) {
+    const Lifetime life(m_scope);
+    if (!life || !active()) {
         co_return std::nullopt;
     }
     if (!isUsableAbsolute(folder)) {
@@ -123,7 +128,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
         type = co_await std::move(looking);
         inspected = true;
     } catch (const FileSystemException&) {
-        if (m_callbacks.onPrepareError) {
+        if (life && m_callbacks.onPrepareError) {
             m_callbacks.onPrepareError(std::current_exception());
         }
     }
@@ -131,7 +136,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
         auto preparing = prepareDefault();
         co_return co_await std::move(preparing);
     }
-    if (!active()) {
+    if (!life || !active()) {
         co_return std::nullopt;
     }
     if (type == FileEntityType::directory) {
@@ -139,7 +144,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
     }
     auto resolving = resolveDefault();
     const QString defaultFolder = co_await std::move(resolving);
-    if (!active()) {
+    if (!life || !active()) {
         co_return std::nullopt;
     }
     if (identity(wanted) == identity(defaultFolder) || type != FileEntityType::notFound) {
@@ -149,7 +154,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
     if (!m_asked.contains(identity(wanted))) {
         auto asking = m_callbacks.askMissingFolder(wanted);
         const std::optional<MissingSaveFolderChoice> choice = co_await std::move(asking);
-        if (!active() || !choice || *choice == MissingSaveFolderChoice::cancel) {
+        if (!life || !active() || !choice || *choice == MissingSaveFolderChoice::cancel) {
             co_return std::nullopt;
         }
         if (*choice == MissingSaveFolderChoice::useDefault) {
@@ -162,7 +167,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
     try {
         auto creating = m_callbacks.createDirectory(wanted);
         co_await std::move(creating);
-        if (!active()) {
+        if (!life || !active()) {
             co_return std::nullopt;
         }
         auto looking = m_callbacks.entityType(wanted);
@@ -172,7 +177,7 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
         }
         recreated = true;
     } catch (const FileSystemException&) {
-        if (m_callbacks.onPrepareError) {
+        if (life && m_callbacks.onPrepareError) {
             m_callbacks.onPrepareError(std::current_exception());
         }
     }
@@ -180,27 +185,28 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepare(std::optional<QStr
         auto preparing = prepareDefault();
         co_return co_await std::move(preparing);
     }
-    co_return active() ? std::optional<QString>(wanted) : std::nullopt;
+    co_return life && active() ? std::optional<QString>(wanted) : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> SaveFolderPicker::prepareDefault() {
-    if (!active()) {
+    const Lifetime life(m_scope);
+    if (!life || !active()) {
         co_return std::nullopt;
     }
     auto resolving = resolveDefault();
     const QString defaultFolder = co_await std::move(resolving);
-    if (!active()) {
+    if (!life || !active()) {
         co_return std::nullopt;
     }
     auto looking = m_callbacks.entityType(defaultFolder);
     const FileEntityType type = co_await std::move(looking);
-    if (!active()) {
+    if (!life || !active()) {
         co_return std::nullopt;
     }
     if (type == FileEntityType::notFound) {
         auto creating = m_callbacks.createDirectory(defaultFolder);
         co_await std::move(creating);
-        if (!active()) {
+        if (!life || !active()) {
             co_return std::nullopt;
         }
     } else if (type != FileEntityType::directory) {
@@ -211,13 +217,17 @@ QCoro::Task<std::optional<QString>> SaveFolderPicker::prepareDefault() {
     if (after != FileEntityType::directory) {
         failWith(u"Could not create the default folder"_s, defaultFolder);
     }
-    co_return active() ? std::optional<QString>(defaultFolder) : std::nullopt;
+    co_return life && active() ? std::optional<QString>(defaultFolder) : std::nullopt;
 }
 
 QCoro::Task<QString> SaveFolderPicker::resolveDefault() {
+    const Lifetime life(m_scope);
     if (!m_default) {
         auto resolving = m_callbacks.resolveDefault();
         const QString resolved = co_await std::move(resolving);
+        if (!life) {
+            co_return resolved;
+        }
         m_default = normalizeFolderPath(resolved);
     }
     // A copy: GCC 12 moves out of a member named in co_return.

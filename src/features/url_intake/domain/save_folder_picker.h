@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
 #include "features/url_intake/domain/missing_save_folder_choice.h"
 
 #include <QCoroTask>
@@ -57,6 +58,8 @@ private:
     // Both live for one choice.
     QSet<QString> m_asked;
     std::optional<QString> m_default;
+    // A picker destroyed during a choice ends it with no folder.
+    LifetimeScope m_scope;
 };
 
 } // namespace korvel

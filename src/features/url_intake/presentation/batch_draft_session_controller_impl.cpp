@@ -298,7 +298,9 @@ BatchDraftSessionControllerImpl::runLoadPlaylist(std::weak_ptr<BatchDraftSession
     }
     const SourceProbeOutcome outcome = co_await std::move(probing);
     const auto self = weak.lock();
-    if (!self || self->m_generation != generation || !self->m_draft || !self->m_draft->find(entryId))
+    if (!self)
+        throw std::logic_error("batch_source_selection_stale");
+    if (self->m_generation != generation || !self->m_draft || !self->m_draft->find(entryId))
         throw std::logic_error("batch_source_selection_stale");
     if (outcome.state == SourceProbeState::resolved && outcome.result) {
         BatchSourceEntry loaded;

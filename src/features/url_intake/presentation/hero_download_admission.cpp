@@ -12,14 +12,17 @@ QCoro::Task<> HeroDownloadAdmission::run(std::function<QCoro::Task<>()> action, 
         appLogger().warning(QStringLiteral("[Intake] Header start dropped: the previous one still runs"));
         co_return;
     }
+    const Lifetime life(m_scope);
     m_busy = true;
     if (onChanged) {
         onChanged();
     }
     const Caught<void> ran = co_await caught(action());
-    m_busy = false;
-    if (onChanged) {
-        onChanged();
+    if (life) {
+        m_busy = false;
+        if (onChanged) {
+            onChanged();
+        }
     }
     if (ran.isFailure()) {
         std::rethrow_exception(ran.exceptionOrNull());

@@ -8,6 +8,7 @@
 #include "core/l10n/translation_lookups.h"
 #include "core/platform/timer_source.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
@@ -73,7 +74,7 @@ QString HomeBatchDownload::shortenedTitle(const QString& title) {
 QCoro::Task<BatchDownloadPlan> HomeBatchDownload::planBatchDownloadDecision(
     VideoInfo info, ContinueTest canContinue, int remainingCount, bool allowInteractive,
     std::optional<ActivePresetState> presetOverride) {
-    QPointer<HomeBatchDownload> self(this);
+    const Lifetime life(this);
     if (!mounted() || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
     }
@@ -90,7 +91,7 @@ QCoro::Task<BatchDownloadPlan> HomeBatchDownload::planBatchDownloadDecision(
     auto choosing = m_deps.prompter->chooseDownloadConfig(info, PlatformDetector::detectPlatform(info.url), preset,
                                                      remainingCount);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
-    if (!self || !mounted() || !canContinueNow(canContinue)) {
+    if (!life || !mounted() || !canContinueNow(canContinue)) {
         co_return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
     }
     if (!chosen || chosen->selectedQualities.isEmpty()) {
@@ -111,28 +112,33 @@ ContinueTest HomeBatchDownload::batchContinueTest(const QString& batchId) {
 
 QCoro::Task<HomeBatchDownload::BatchExtraction> HomeBatchDownload::extractBatchItem(QString url,
                                                                                               SettingsState settings) {
+    // The road and the extraction outlive the batch: held here, so an item
+    // under way ends with a result even if the flows go meanwhile.
+    const std::shared_ptr<DownloadRoad> road = m_deps.road;
+    const std::shared_ptr<ExtractionService> extractor = m_ports.extraction;
+    const std::shared_ptr<IntakeReports> reports = m_ports.reports;
     BatchExtraction extraction;
     extraction.url = url;
     extraction.proxyRoute = m_ports.settings->proxyRoute();
     ExtractionRequest request;
     request.url = url;
-    auto leasing = m_deps.road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
+    auto leasing = road->leaseCookiesFor(url, LogLevel::debug, u"🍪 [Batch] No cookies for URL: "_s + url + u": "_s);
     const CookieLease cookies = co_await std::move(leasing);
     if (cookies) {
         request.cookiesFile = cookies->path();
         request.cookiesFileLease = cookies;
     }
     request.engine = settings.downloadEngine;
-    request.cookiesFromBrowser = m_deps.road->cookies().fromBrowser();
-    request.cookiesFromBrowserFallbackChain = m_deps.road->cookies().fromBrowserFallbackChain();
+    request.cookiesFromBrowser = road->cookies().fromBrowser();
+    request.cookiesFromBrowserFallbackChain = road->cookies().fromBrowserFallbackChain();
     request.proxyUrl = extraction.proxyRoute.proxyUrl;
     try {
-        auto extracting = m_ports.extraction->extract(request);
+        auto extracting = extractor->extract(request);
         Result<VideoInfo> result = co_await std::move(extracting);
         extraction.result = std::move(result);
     } catch (...) {
-        const QString message = AppExceptionX::readableMessage(std::current_exception(), m_deps.road->translations());
-        log(LogLevel::error, u"❌ [Batch] Exception during extraction: "_s + url + u": "_s + message);
+        const QString message = AppExceptionX::readableMessage(std::current_exception(), road->translations());
+        reports->log(LogLevel::error, u"❌ [Batch] Exception during extraction: "_s + url + u": "_s + message);
         extraction.result =
             Result<VideoInfo>::failure(AppException::download(u"Extraction failed: "_s + message, url));
     }
@@ -173,7 +179,7 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
     if (urls.isEmpty() || !mounted()) {
         co_return;
     }
-    QPointer<HomeBatchDownload> self(this);
+    const Lifetime life(this);
     const QStringList deduped = PlaylistDownloadService::deduplicateUrls(urls);
     if (deduped.size() < urls.size()) {
         log(LogLevel::warning, u"[Batch] Removed %1 duplicate URLs (%2 -> %3)"_s.arg(urls.size() - deduped.size())
@@ -207,8 +213,8 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
     // Extraction, two at a time.
     QList<BatchExtraction> results;
     for (int chunkStart = 0; chunkStart < n; chunkStart += kExtractionChunk) {
-        if (!self || !mayGoOn()) {
-            if (self) {
+        if (!life || !mayGoOn()) {
+            if (life) {
                 stopBatch(batchId, deduped, groupId, false);
             }
             co_return;
@@ -218,7 +224,7 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
             auto reporter = cooldownReporter(toastId, int(results.size()), n);
             auto waiting = m_deps.road->awaitExtractionBreaker(url, mayGoOn, std::move(reporter));
             const bool clear = co_await std::move(waiting);
-            if (!self) {
+            if (!life) {
                 co_return;
             }
             if (!clear) {
@@ -236,8 +242,8 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
             BatchExtraction extracted = co_await std::move(task);
             results.append(std::move(extracted));
         }
-        if (!self || !mayGoOn()) {
-            if (self) {
+        if (!life || !mayGoOn()) {
+            if (life) {
                 stopBatch(batchId, deduped, groupId, false);
             }
             co_return;
@@ -249,6 +255,9 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
         }
         auto pausing = m_ports.timers->delay(Microseconds(kChunkPause));
         co_await std::move(pausing);
+        if (!life) {
+            co_return;
+        }
     }
     log(LogLevel::info, u"✅ [Batch] Extraction complete: %1 results"_s.arg(results.size()));
 
@@ -262,8 +271,8 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
         updateBatchToast(toastId, u"home.startingBatchProgress"_s, 0, r, 0.5);
     }
     for (int k = 0; k < r; ++k) {
-        if (!self || !mayGoOn()) {
-            if (self) {
+        if (!life || !mayGoOn()) {
+            if (life) {
                 stopBatch(batchId, deduped, groupId, true);
             }
             co_return;
@@ -284,7 +293,7 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
         m_ports.extraction->remember(extraction.url, info);
         auto planning = planBatchItem(info, shared, n - k, mayGoOn);
         std::optional<PlannedItemPlan> itemPlan = co_await std::move(planning);
-        if (!self) {
+        if (!life) {
             co_return;
         }
         if (!itemPlan) {
@@ -305,7 +314,7 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
     if (const int wanted = vaultOutputCount(planned); wanted > 0) {
         auto reserving = m_deps.road->reserveVaultBatchOutputs(mayGoOn, wanted, batchId);
         VaultOutputReservation reserved = co_await std::move(reserving);
-        if (!self) {
+        if (!life) {
             co_return;
         }
         if (!reserved.isReserved()) {
@@ -320,8 +329,8 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
     QStringList fallbackNotes;
     const int p = int(planned.size());
     for (int i = 0; i < p; ++i) {
-        if (!self || !mayGoOn()) {
-            if (self) {
+        if (!life || !mayGoOn()) {
+            if (life) {
                 stopBatch(batchId, deduped, groupId, true);
             }
             co_return;
@@ -338,15 +347,15 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
             decision.outcome = BatchDownloadOutcome::failed;
             decision.failureMessage = item.errorMessage;
         }
-        if (!self || !mayGoOn()) {
-            if (self) {
+        if (!life || !mayGoOn()) {
+            if (life) {
                 stopBatch(batchId, deduped, groupId, true);
             }
             co_return;
         }
         auto booking = recordBatchDecision(decision, batchId, item.url);
         const bool goOn = co_await std::move(booking);
-        if (!self) {
+        if (!life) {
             co_return;
         }
         if (!goOn) {
@@ -374,7 +383,7 @@ QCoro::Task<> HomeBatchDownload::handleBatchDownload(QStringList urls) {
 
 QCoro::Task<std::optional<HomeBatchDownload::PlannedItemPlan>>
 HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int remaining, ContinueTest mayGoOn) {
-    QPointer<HomeBatchDownload> self(this);
+    const Lifetime life(this);
     if (!shared.made || !shared.quality) {
         const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
         const std::optional<PlatformQualityPreference> preference =
@@ -397,7 +406,7 @@ HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int 
         }
         auto planning = planBatchDownloadDecision(info, mayGoOn, remaining);
         const BatchDownloadPlan plan = co_await std::move(planning);
-        if (!self || !mayGoOn() || plan.outcome == BatchDownloadPlanOutcome::cancelled) {
+        if (!life || !mayGoOn() || plan.outcome == BatchDownloadPlanOutcome::cancelled) {
             co_return std::nullopt;
         }
         if (plan.outcome == BatchDownloadPlanOutcome::ready && plan.appliesToRemaining && plan.quality) {
@@ -422,7 +431,7 @@ HomeBatchDownload::planBatchItem(VideoInfo info, SharedBatchChoice& shared, int 
         log(LogLevel::warning, u"[Batch] Saved quality unavailable; requesting a new choice"_s);
         auto planning = planBatchDownloadDecision(info, mayGoOn, remaining);
         const BatchDownloadPlan plan = co_await std::move(planning);
-        if (!self || !mayGoOn() || plan.outcome == BatchDownloadPlanOutcome::cancelled) {
+        if (!life || !mayGoOn() || plan.outcome == BatchDownloadPlanOutcome::cancelled) {
             co_return std::nullopt;
         }
         if (plan.outcome == BatchDownloadPlanOutcome::ready && plan.appliesToRemaining && plan.quality) {

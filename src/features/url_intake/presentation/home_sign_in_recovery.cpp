@@ -107,7 +107,10 @@ QCoro::Task<> HomeSignInRecovery::retryAfterSignIn(VideoPlatform platform, QStri
     const Lifetime life(this);
     auto signingIn = m_prompter->showPlatformLoginDialog(platform, loginUrl, true);
     const bool signedIn = co_await std::move(signingIn);
-    while (signedIn && life && m_mounted() && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
+    if (!life || !signedIn) {
+        co_return;
+    }
+    while (m_mounted() && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
         const QHash<QString, QSet<qint64>> pass = std::exchange(m_pendingLoginRetries[platformKey], {});
         for (auto it = pass.cbegin(); it != pass.cend(); ++it) {
             auto reading = readFreshCookiesFileForUrl(it.key());

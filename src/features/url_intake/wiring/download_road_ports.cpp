@@ -11,6 +11,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/notifications/notification_center_service.h"
+#include "core/ui/main_window_host.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/utils/async/detach.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -19,6 +20,7 @@
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/extraction_history_notifier.h"
 #include "features/downloads/presentation/extraction_history_providers.h"
 #include "features/downloads/presentation/gallery_download_providers.h"
 #include "features/downloads/presentation/tiktok_providers.h"
@@ -34,6 +36,7 @@
 #include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
+#include "features/url_intake/presentation/snack_bar_notices.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
 #include "features/url_intake/wiring/notifier_download_queue.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
@@ -62,6 +65,27 @@ public:
 private:
     std::shared_ptr<ExtractVideoInfoUseCase> m_extractor;
     std::shared_ptr<ExtractionCache> m_cache;
+};
+
+// The history the home screen lists; nothing is kept once it is gone.
+class NotifierExtractionHistory final : public ExtractionHistory {
+public:
+    explicit NotifierExtractionHistory(std::weak_ptr<ExtractionHistoryNotifier> history)
+        : m_history(std::move(history)) {}
+
+    QCoro::Task<void> add(QString url, VideoInfo info) override {
+        return addTo(m_history.lock(), std::move(url), std::move(info));
+    }
+
+private:
+    static QCoro::Task<void> addTo(std::shared_ptr<ExtractionHistoryNotifier> history, QString url, VideoInfo info) {
+        if (history) {
+            auto adding = history->addExtraction(std::move(url), std::move(info));
+            co_await std::move(adding);
+        }
+    }
+
+    std::weak_ptr<ExtractionHistoryNotifier> m_history;
 };
 
 class GalleryTikTokCatalogs final : public TikTokCatalogs {
@@ -268,9 +292,12 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
     ports.starter = std::make_shared<UseCaseDownloadStarter>(ref.watchShared(startDownloadUseCaseProvider));
     ports.cookies =
         std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
-    ports.notices = ref.watchShared(homeDownloadPrompterProvider);
+    // The road asks nobody: its notices go straight to the window's snack bar.
+    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
+    ports.notices = std::make_shared<SnackBarNotices>([window] { return window->snackBar(); });
     ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
                                                           ref.readShared(extractionCacheProvider));
+    ports.history = std::make_shared<NotifierExtractionHistory>(ref.readShared(extractionHistoryProvider));
     const std::shared_ptr<DownloadsNotifier> downloads = ref.watchShared(downloadsNotifierProvider);
     ports.queue = std::make_shared<NotifierDownloadQueue>(downloads);
     ports.rows = std::make_shared<StoreDownloadRows>(downloads, ref.watchShared(downloadRepositoryProvider));

@@ -1,5 +1,6 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/url_intake/presentation/snack_bar_notices.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -30,7 +31,7 @@ private Q_SLOTS:
         const ToastData shown = bar->current();
         QCOMPARE(shown.kind, int(AppSnackBar::Success));
         QVERIFY(shown.hasAction);
-        QCOMPARE(shown.actionLabel, HomeScreenPrompter::text(QStringLiteral("common.edit"), {}));
+        QCOMPARE(shown.actionLabel, SnackBarNotices::text(QStringLiteral("common.edit"), {}));
         QCOMPARE(shown.durationMs, 5000);
         bar->triggerAction();
         QCOMPARE(edits, 1);

@@ -22,6 +22,7 @@ struct FakeIntakePorts {
     std::function<QCoro::Task<Result<VideoInfo>>(ExtractionRequest)> extractVideoInfo;
     std::function<std::optional<VideoInfo>(QString url)> cachedExtraction;
     std::function<void(QString url, VideoInfo info)> rememberExtraction;
+    std::function<void(QString url, VideoInfo info)> addToHistory;
     std::function<QCoro::Task<GalleryDlInfo>(QString url, std::optional<QString> proxyUrl)> refreshTikTokCatalog;
     std::function<void(QString url, GalleryDlInfo catalog, std::optional<QString> proxyUrl)> rememberResolvedInfo;
     std::function<QCoro::Task<Result<DownloadEntity>>(NewDownload)> createDownloadRow;
@@ -109,6 +110,16 @@ struct Extraction final : ExtractionService {
     void remember(QString url, VideoInfo info) override {
         if (f->rememberExtraction)
             f->rememberExtraction(std::move(url), std::move(info));
+    }
+};
+
+struct History final : ExtractionHistory {
+    Bound f;
+    explicit History(Bound bound) : f(std::move(bound)) {}
+    QCoro::Task<void> add(QString url, VideoInfo info) override {
+        if (f->addToHistory)
+            f->addToHistory(std::move(url), std::move(info));
+        co_return;
     }
 };
 
@@ -351,6 +362,7 @@ inline DownloadRoadPorts FakeIntakePorts::roadPorts(std::shared_ptr<DownloadStar
     ports.cookies = std::move(cookies);
     ports.notices = std::move(notices);
     ports.extraction = std::make_shared<fake_intake::Extraction>(bound);
+    ports.history = std::make_shared<fake_intake::History>(bound);
     ports.rows = std::make_shared<fake_intake::Rows>(bound);
     ports.settings = settingsPort ? settingsPort : std::make_shared<fake_intake::Settings>(bound);
     ports.previews = std::make_shared<fake_intake::Previews>(bound);

@@ -36,6 +36,7 @@ QMap<QString, std::function<void(Parts&)>> requiredParts() {
         {u"CookieLeases"_s, [](Parts& p) { p.roadPorts.cookies.reset(); }},
         {u"StartNotices"_s, [](Parts& p) { p.roadPorts.notices.reset(); }},
         {u"ExtractionService"_s, [](Parts& p) { p.roadPorts.extraction.reset(); }},
+        {u"ExtractionHistory"_s, [](Parts& p) { p.roadPorts.history.reset(); }},
         {u"DownloadRowCommands"_s, [](Parts& p) { p.roadPorts.rows.reset(); }},
         {u"IntakeSettings"_s, [](Parts& p) { p.roadPorts.settings.reset(); }},
         {u"MediaPreviews"_s, [](Parts& p) { p.roadPorts.previews.reset(); }},

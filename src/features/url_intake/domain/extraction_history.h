@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/download_model/domain/entities/video_info.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace korvel {
+
+// The list of what was extracted, which the person can download again later.
+class ExtractionHistory {
+public:
+    virtual ~ExtractionHistory() = default;
+
+    virtual QCoro::Task<void> add(QString url, VideoInfo info) = 0;
+};
+
+} // namespace korvel

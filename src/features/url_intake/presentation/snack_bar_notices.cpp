@@ -1,0 +1,36 @@
+#include "features/url_intake/presentation/snack_bar_notices.h"
+
+#include "core/l10n/app_localizations.h"
+
+namespace korvel {
+
+SnackBarNotices::SnackBarNotices(SnackBarSource snackBar)
+    : m_snackBar(std::move(snackBar)) {}
+
+void SnackBarNotices::toast(ToastKind kind, const QString& key, const Arguments& arguments) {
+    if (AppSnackBar* bar = m_snackBar ? m_snackBar() : nullptr)
+        bar->show(kindOf(kind), text(key, arguments));
+}
+
+AppSnackBar::Kind SnackBarNotices::kindOf(ToastKind kind) {
+    switch (kind) {
+    case ToastKind::success:
+        return AppSnackBar::Success;
+    case ToastKind::warning:
+        return AppSnackBar::Warning;
+    case ToastKind::error:
+        return AppSnackBar::Error;
+    case ToastKind::info:
+        break;
+    }
+    return AppSnackBar::Info;
+}
+
+QString SnackBarNotices::text(const QString& key, const Arguments& arguments) {
+    AppLocalizations::NamedArgs named;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        named.append({it.key(), it.value()});
+    return AppLocalizations::tr(key, {}, named);
+}
+
+} // namespace korvel

@@ -1,0 +1,68 @@
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
+#include "core/ui/app_snack_bar.h"
+#include "features/url_intake/presentation/snack_bar_notices.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+using namespace Qt::Literals::StringLiterals;
+
+// The download road's notices reach the window's snack bar on their own, with
+// no screen between.
+class SnackBarNoticesTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<l10n::TranslationService> m_translations;
+
+private Q_SLOTS:
+    void initTestCase() {
+        auto preferences = waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
+        m_translations = std::make_shared<l10n::TranslationService>(
+            l10n::translationFolderReader(l10n::bundledTranslationsFolder()), preferences);
+        waitTask(m_translations->initialise(u"en_US"_s));
+        AppLocalizations::install(m_translations);
+    }
+    void cleanupTestCase() { AppLocalizations::install(nullptr); }
+
+    void aNoticeShowsItsTextInItsKind_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("shownKind");
+        QTest::newRow("success") << int(ToastKind::success) << int(AppSnackBar::Success);
+        QTest::newRow("warning") << int(ToastKind::warning) << int(AppSnackBar::Warning);
+        QTest::newRow("error") << int(ToastKind::error) << int(AppSnackBar::Error);
+        QTest::newRow("info") << int(ToastKind::info) << int(AppSnackBar::Info);
+    }
+    void aNoticeShowsItsTextInItsKind() {
+        QFETCH(int, kind);
+        QFETCH(int, shownKind);
+        auto clock = std::make_shared<ManualClock>();
+        auto timers = std::make_shared<ManualTimerSource>(clock);
+        AppSnackBar bar(clock, timers);
+        SnackBarNotices notices([&bar] { return &bar; });
+
+        notices.toast(ToastKind(kind), u"downloads.startedPartial"_s,
+                      {{u"success"_s, u"2"_s}, {u"total"_s, u"3"_s}, {u"failed"_s, u"1"_s}});
+        QVERIFY(bar.showing());
+        QCOMPARE(bar.current().kind, shownKind);
+        QCOMPARE(bar.current().message, u"Started 2 of 3 downloads; 1 couldn't start."_s);
+    }
+
+    // Before the window has a snack bar, and with none at all, a notice is dropped.
+    void aNoticeWithoutASnackBarIsDropped() {
+        SnackBarNotices windowless([] { return static_cast<AppSnackBar*>(nullptr); });
+        windowless.toast(ToastKind::error, u"common.error"_s);
+        SnackBarNotices unbound({});
+        unbound.toast(ToastKind::error, u"common.error"_s);
+    }
+};
+
+KORVEL_TEST_CLASS(SnackBarNoticesTest);
+#include "tst_snack_bar_notices.moc"
