@@ -228,6 +228,15 @@ struct YtDlpDataSource::PreparedRun {
     RunEnvironment environment = baseEnvironment();
 };
 
+// What an attempt came to, as far as it went.
+struct YtDlpDataSource::AttemptEnd {
+    std::optional<YtDlpException> failure;
+    bool discard = false;
+    bool interrupted = false;
+    // Holds the run's secrets; reset as soon as yt-dlp has ended.
+    std::optional<PreparedRun> prepared;
+};
+
 struct YtDlpDataSource::Outcome {
     bool exited = false;
     std::optional<int32_t> exitCode;
@@ -364,22 +373,24 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     std::optional<QString> failure;
     std::optional<QString> directReason;
     std::optional<bridge::YtDlpVideoInfoDto> dto;
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr notAVerdict;
-    try {
-        auto extraction = engine().ytdlpExtractInfo(args);
-        dto = co_await std::move(extraction);
-    } catch (const bridge::EngineException& error) {
-        directReason = directExtractionReason(error.message());
-        // Other failures to run are not yt-dlp's verdict on the page.
-        if (!directReason && !error.message().contains(QLatin1String("yt-dlp error"))) {
-            notAVerdict = std::current_exception();
-        } else if (!directReason) {
-            failure = error.message();
+    auto extraction =
+        runCatching<bridge::YtDlpVideoInfoDto>([engine, args] { return engine().ytdlpExtractInfo(args); });
+    const Caught<bridge::YtDlpVideoInfoDto> extracted = co_await std::move(extraction);
+    if (extracted.isFailure()) {
+        const std::optional<bridge::EngineException> refused =
+            errorAs<bridge::EngineException>(extracted.exceptionOrNull());
+        if (refused) {
+            directReason = directExtractionReason(refused->message());
         }
-    }
-    if (notAVerdict) {
-        std::rethrow_exception(notAVerdict);
+        // Other failures to run are not yt-dlp's verdict on the page.
+        if (!refused || (!directReason && !refused->message().contains(QLatin1String("yt-dlp error")))) {
+            std::rethrow_exception(extracted.exceptionOrNull());
+        }
+        if (!directReason) {
+            failure = refused->message();
+        }
+    } else {
+        dto = extracted.dataOrNull();
     }
     // The engine's run cannot be stopped midway; an unwanted result is dropped.
     if (options.cancellation && options.cancellation->isCompleted()) {
@@ -387,27 +398,23 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     }
     YtDlpAnalysisFacts facts;
     facts.insert(QStringLiteral("route"), directReason ? QStringLiteral("direct") : QStringLiteral("engine"));
-    std::optional<YtDlpVideoInfo> info;
-    std::exception_ptr error;
-    try {
-        if (failure) {
-            throw YtDlpException(classifyYtDlpFailure(*failure), *failure);
-        }
-        if (directReason) {
-            facts.insert(QStringLiteral("direct_reason"), *directReason);
-            appLogger().warning(QStringLiteral("[yt-dlp] The engine could not extract (%1); running yt-dlp directly")
-                                    .arg(*directReason));
-            auto direct = extractInfoDirectly(args, options.cancellation);
-            info = co_await std::move(direct);
-        } else {
-            info = YtDlpVideoInfo::fromDto(*dto);
-        }
-    } catch (const YtDlpException& classified) {
-        facts.insert(QStringLiteral("error_type"), toString(classified.type()));
-        error = std::current_exception();
-    } catch (...) {
-        error = std::current_exception();
+    Caught<YtDlpVideoInfo> read;
+    if (failure) {
+        read = Caught<YtDlpVideoInfo>::failure(YtDlpException(classifyYtDlpFailure(*failure), *failure));
+    } else if (directReason) {
+        facts.insert(QStringLiteral("direct_reason"), *directReason);
+        appLogger().warning(QStringLiteral("[yt-dlp] The engine could not extract (%1); running yt-dlp directly")
+                                .arg(*directReason));
+        auto direct = caught(extractInfoDirectly(args, options.cancellation));
+        read = co_await std::move(direct);
+    } else {
+        read = runCatchingSync([&dto] { return YtDlpVideoInfo::fromDto(*dto); });
     }
+    if (const std::optional<YtDlpException> classified = errorAs<YtDlpException>(read.exceptionOrNull())) {
+        facts.insert(QStringLiteral("error_type"), toString(classified->type()));
+    }
+    std::optional<YtDlpVideoInfo> info = read.dataOrNull();
+    const std::exception_ptr error = read.exceptionOrNull();
     facts.insert(QStringLiteral("succeeded"), info.has_value());
     if (info) {
         facts.insert(QStringLiteral("format_count"), info->formats.size());
@@ -478,103 +485,23 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                                           std::shared_ptr<Run> run) {
     const Lifetime life(this);
     const qint64 id = request.downloadId;
-    const auto recovery = m_deps.recoveryRecords;
-    std::optional<YtDlpException> failure;
+    AttemptEnd end;
+    auto supervising = superviseAttempt(stream, request, run, end);
+    const Caught<void> supervised = co_await caught(std::move(supervising));
     std::exception_ptr streamError;
-    bool discard = false;
-    bool interrupted = false;
-    // Holds the run's secrets; reset as soon as yt-dlp has ended.
-    std::optional<PreparedRun> prepared;
-    try {
-        if (!m_ytdlpPath) {
-            co_await initialize();
-            interrupted = !life;
+    if (supervised.isFailure()) {
+        const std::exception_ptr error = supervised.exceptionOrNull();
+        if (const std::optional<YtDlpException> classified = errorAs<YtDlpException>(error)) {
+            end.failure = classified;
+        } else if (!errorIs<ProcessCancelledException>(error) || !run->cancelled) {
+            // The output step stops this way when the download was cancelled.
+            streamError = error;
         }
-        if (!interrupted) {
-            if (!m_ytdlpPath) {
-                throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
-            }
-            m_workspaces.ensureRoot();
-            const auto& existing = request.options.existingTempDir;
-            const bool reuse = existing && m_workspaces.belongsTo(id, *existing) && QFileInfo(*existing).isDir() &&
-                               !QFileInfo(*existing).isSymLink();
-            run->workspace = reuse ? *existing : m_workspaces.createAttemptFolder(id);
-            if (request.onWorkspace) {
-                auto telling = request.onWorkspace(run->workspace);
-                co_await std::move(telling);
-                interrupted = !life;
-            }
-        }
-        if (!interrupted && !run->cancelled) {
-            run->records = recordsAttemptOf(request, run->workspace);
-            auto restoring = recovery->attemptStarting(run->records);
-            const YtDlpRecoveryResume resume = co_await std::move(restoring);
-            interrupted = !life;
-            if (!interrupted) {
-                applyResume(request, resume, *run);
-                auto preparing = prepareRun(request, run);
-                prepared = co_await std::move(preparing);
-                interrupted = !life;
-            }
-        }
-        while (!interrupted && prepared) {
-            auto supervising = superviseProcess(stream, run, prepared->arguments, prepared->environment);
-            const Outcome outcome = co_await std::move(supervising);
-            interrupted = !life;
-            prepared.reset();
-            if (interrupted || run->cancelled || run->stopped) {
-                break;
-            }
-            if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
-                failure.reset();
-                auto finishing = finishSuccess(stream, request, run);
-                co_await std::move(finishing);
-                interrupted = !life;
-                discard = !request.callerRetiresWorkspace;
-                if (!interrupted)
-                    reportSkippedSubtitles(request, outcome.fetchedSubtitles);
-                break;
-            }
-            // The tree was stopped for a pause and died meanwhile (killed from
-            // outside): the pause still owns the row, and a resume queues it
-            // again from the kept workspace.
-            if (run->handle && run->handle->isPaused()) {
-                run->stopped = true;
-                break;
-            }
-            failure = failureOf(outcome, *run);
-            if (run->records.inChain()) {
-                // The chain's next attempt is the caller's: the failure carries what it needs.
-                auto recording = recovery->attemptFailed(
-                    run->records, failure->metadata().value(QStringLiteral("partial_bytes")).toLongLong(),
-                    failure->metadata().value(QStringLiteral("looks_like_http_403")).toBool());
-                const QVariantMap details = co_await std::move(recording);
-                interrupted = !life;
-                QVariantMap merged = failure->metadata();
-                merged.insert(details);
-                failure = YtDlpException(failure->type(), failure->message(), merged);
-                break;
-            }
-            if (!startsHttpRecovery(*failure, request, *run)) {
-                break;
-            }
-            // The stream locators may have expired: yt-dlp extracts the page again.
-            request.options.resolvedMediaInfoJson.reset();
-            auto preparing = prepareRun(request, run);
-            prepared = co_await std::move(preparing);
-            interrupted = !life;
-        }
-    } catch (const YtDlpException& error) {
-        failure = error;
-    } catch (const ProcessCancelledException&) {
-        // The output step stopped because the download was cancelled.
-        if (!run->cancelled) {
-            streamError = std::current_exception();
-        }
-    } catch (...) {
-        streamError = std::current_exception();
     }
-    prepared.reset();
+    end.prepared.reset();
+    std::optional<YtDlpException>& failure = end.failure;
+    bool& discard = end.discard;
+    const bool interrupted = end.interrupted;
     if (life && (run->httpRecoveries > 0 || run->chainRecovery > 0)) {
         m_deps.httpRecovery->clear(id);
     }
@@ -599,6 +526,98 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
         }
     }
     stream->close(streamError);
+}
+
+QCoro::Task<> YtDlpDataSource::superviseAttempt(std::shared_ptr<YtDlpEventStream> stream,
+                                                YtDlpDownloadRequest& request, std::shared_ptr<Run> run,
+                                                AttemptEnd& end) {
+    const Lifetime life(this);
+    const qint64 id = request.downloadId;
+    const auto recovery = m_deps.recoveryRecords;
+    // Asked after each await: a source gone meanwhile ends the attempt as interrupted.
+    const auto interrupted = [&life, &end] {
+        end.interrupted = !life;
+        return end.interrupted;
+    };
+    if (!m_ytdlpPath) {
+        co_await initialize();
+        if (interrupted())
+            co_return;
+    }
+    if (!m_ytdlpPath) {
+        throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
+    }
+    m_workspaces.ensureRoot();
+    const auto& existing = request.options.existingTempDir;
+    const bool reuse = existing && m_workspaces.belongsTo(id, *existing) && QFileInfo(*existing).isDir() &&
+                       !QFileInfo(*existing).isSymLink();
+    run->workspace = reuse ? *existing : m_workspaces.createAttemptFolder(id);
+    if (request.onWorkspace) {
+        auto telling = request.onWorkspace(run->workspace);
+        co_await std::move(telling);
+        if (interrupted())
+            co_return;
+    }
+    if (!run->cancelled) {
+        run->records = recordsAttemptOf(request, run->workspace);
+        auto restoring = recovery->attemptStarting(run->records);
+        const YtDlpRecoveryResume resume = co_await std::move(restoring);
+        if (interrupted())
+            co_return;
+        applyResume(request, resume, *run);
+        auto preparing = prepareRun(request, run);
+        end.prepared = co_await std::move(preparing);
+        if (interrupted())
+            co_return;
+    }
+    while (end.prepared) {
+        auto supervising = superviseProcess(stream, run, end.prepared->arguments, end.prepared->environment);
+        const Outcome outcome = co_await std::move(supervising);
+        end.prepared.reset();
+        if (interrupted() || run->cancelled || run->stopped) {
+            co_return;
+        }
+        if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
+            end.failure.reset();
+            auto finishing = finishSuccess(stream, request, run);
+            co_await std::move(finishing);
+            if (interrupted())
+                co_return;
+            end.discard = !request.callerRetiresWorkspace;
+            reportSkippedSubtitles(request, outcome.fetchedSubtitles);
+            co_return;
+        }
+        // The tree was stopped for a pause and died meanwhile (killed from
+        // outside): the pause still owns the row, and a resume queues it
+        // again from the kept workspace.
+        if (run->handle && run->handle->isPaused()) {
+            run->stopped = true;
+            co_return;
+        }
+        end.failure = failureOf(outcome, *run);
+        if (run->records.inChain()) {
+            // The chain's next attempt is the caller's: the failure carries what it needs.
+            auto recording = recovery->attemptFailed(
+                run->records, end.failure->metadata().value(QStringLiteral("partial_bytes")).toLongLong(),
+                end.failure->metadata().value(QStringLiteral("looks_like_http_403")).toBool());
+            const QVariantMap details = co_await std::move(recording);
+            if (interrupted())
+                co_return;
+            QVariantMap merged = end.failure->metadata();
+            merged.insert(details);
+            end.failure = YtDlpException(end.failure->type(), end.failure->message(), merged);
+            co_return;
+        }
+        if (!startsHttpRecovery(*end.failure, request, *run)) {
+            co_return;
+        }
+        // The stream locators may have expired: yt-dlp extracts the page again.
+        request.options.resolvedMediaInfoJson.reset();
+        auto preparing = prepareRun(request, run);
+        end.prepared = co_await std::move(preparing);
+        if (interrupted())
+            co_return;
+    }
 }
 
 QCoro::Task<std::optional<YtDlpDataSource::PreparedRun>>
