@@ -271,24 +271,24 @@ YtDlpDataSource::~YtDlpDataSource() {
 }
 
 QCoro::Task<> YtDlpDataSource::initialize() {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto tools = m_deps.tools;
     auto findYtdlp = tools->binaryPath(BinaryType::ytDlp);
     const auto ytdlp = co_await std::move(findYtdlp);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     m_ytdlpPath = ytdlp;
     auto findFfmpeg = tools->binaryPath(BinaryType::ffmpeg);
     const auto ffmpeg = co_await std::move(findFfmpeg);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     m_ffmpegPath = ffmpeg;
     if (m_ytdlpPath) {
         auto readVersion = tools->version(BinaryType::ytDlp);
         const auto version = co_await std::move(readVersion);
-        if (!self) {
+        if (!life) {
             co_return;
         }
         m_version = version;
@@ -296,7 +296,7 @@ QCoro::Task<> YtDlpDataSource::initialize() {
 }
 
 QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto tools = m_deps.tools;
     auto path = co_await tools->binaryPath(BinaryType::ffmpeg);
     if (!path) {
@@ -304,7 +304,7 @@ QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
         co_await tools->repair(BinaryType::ffmpeg);
         path = co_await tools->binaryPath(BinaryType::ffmpeg);
     }
-    if (self) {
+    if (life) {
         m_ffmpegPath = path;
     }
     if (!path) {
@@ -314,14 +314,14 @@ QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
 }
 
 QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtractOptions options) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     if (m_deps.circuitBreaker && !m_deps.circuitBreaker->isRequestAllowed(PlatformDetector::circuitKey(url))) {
         throw YtDlpException(YtDlpErrorType::circuitBreakerOpen,
                              QStringLiteral("Requests to this site are paused after repeated failures"));
     }
     if (!m_ytdlpPath) {
         co_await initialize();
-        if (!self) {
+        if (!life) {
             throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
         }
     }
@@ -334,7 +334,7 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     auto leasing = leaseCookies(url, options.cookiesFile, !isBlank(options.cookiesFromBrowser),
                                 options.allowCookieSnapshot);
     const std::unique_ptr<YtDlpPrivateFile> cookieLease = co_await std::move(leasing);
-    if (!self) {
+    if (!life) {
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
     }
     bridge::YtdlpExtractArgs args;
@@ -361,7 +361,7 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         m_workspaces.ensureRoot();
         auto preparing = prepareYtDlpPlugins(*options.youtubeAttempt, url, std::nullopt, pluginSources());
         plugins = co_await std::move(preparing);
-        if (!self) {
+        if (!life) {
             throw YtDlpException(YtDlpErrorType::unknown,
                                  QStringLiteral("The download engine was shut down"));
         }
@@ -421,7 +421,7 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         facts.insert(QStringLiteral("is_live"), info->isLive);
         facts.insert(QStringLiteral("live_status"), info->liveStatus.value_or(QString()));
     }
-    if (self) {
+    if (life) {
         m_analysisFacts.record(url, facts);
     }
     if (error) {
@@ -438,10 +438,10 @@ std::optional<YtDlpAnalysisFacts> YtDlpDataSource::takeAnalysisFacts(const QStri
 }
 
 QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSource::resolveYouTubeAttemptPolicy() {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     if (!m_version) {
         co_await initialize();
-        if (!self) {
+        if (!life) {
             throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
         }
     }
@@ -622,7 +622,7 @@ QCoro::Task<> YtDlpDataSource::superviseAttempt(std::shared_ptr<YtDlpEventStream
 
 QCoro::Task<std::optional<YtDlpDataSource::PreparedRun>>
 YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     PreparedRun prepared;
     auto& files = prepared.files;
     files.workspace = run->workspace;
@@ -639,7 +639,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     auto leasing = leaseCookies(request.url, request.cookiesFile, !isBlank(request.cookiesFromBrowser),
                                 request.options.allowCookieSnapshot);
     prepared.cookieLease = co_await std::move(leasing);
-    if (!self) {
+    if (!life) {
         co_return std::nullopt;
     }
     if (prepared.cookieLease) {
@@ -664,7 +664,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     if (request.options.adaptiveOneShotRequest) {
         auto opening = LoopbackRequestRelay::open(request.options.adaptiveOneShotRequest, relayUpstreamOf(request));
         prepared.relay = co_await std::move(opening);
-        if (!self) {
+        if (!life) {
             co_return std::nullopt;
         }
         request.url = prepared.relay->url();
@@ -672,7 +672,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     }
     auto plugging = preparePlugins(request, prepared, run);
     co_await std::move(plugging);
-    if (!self) {
+    if (!life) {
         co_return std::nullopt;
     }
     prepared.arguments = ytdlpDownloadArguments(request, files);
@@ -681,7 +681,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
 
 QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared,
                                               std::shared_ptr<Run> run) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto& attempt = request.options.youtubeAttempt;
     if (!attempt) {
         co_return;
@@ -689,7 +689,7 @@ QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& reques
     auto preparing =
         prepareYtDlpPlugins(*attempt, request.url, request.options.youtubeGvsPoToken, pluginSources());
     YtDlpPluginUse use = co_await std::move(preparing);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     prepared.environment.append(use.environment);
@@ -705,7 +705,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
                                                                        std::shared_ptr<Run> run,
                                                                        QStringList arguments,
                                                                        QList<std::pair<QString, QString>> environment) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto engine = m_deps.engine;
     const auto httpRecovery = m_deps.httpRecovery;
     const QString executable = *m_ytdlpPath;
@@ -722,7 +722,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
         while (true) {
             auto nextEvent = events.next();
             auto event = co_await std::move(nextEvent);
-            if (!self) {
+            if (!life) {
                 co_await events.cancel();
                 co_return outcome;
             }
@@ -786,7 +786,7 @@ void YtDlpDataSource::reportSkippedSubtitles(const YtDlpDownloadRequest& request
 
 QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> stream,
                                              const YtDlpDownloadRequest& request, std::shared_ptr<Run> run) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     if (request.options.skipDownload) {
         auto publishing = publishSidecar(stream, request, run);
         co_await std::move(publishing);
@@ -828,7 +828,7 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     };
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
     const QString published = co_await std::move(making);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     YtDlpDownloadComplete complete;
@@ -981,14 +981,14 @@ void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& out
 
 QCoro::Task<std::unique_ptr<YtDlpPrivateFile>>
 YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, bool fromBrowser, bool allowSnapshot) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     QByteArray text;
     if (!isBlank(cookiesFile)) {
         text = readCookieFile(*cookiesFile);
     } else if (!fromBrowser && allowSnapshot && m_deps.cookieTextForUrl) {
         auto asking = m_deps.cookieTextForUrl(url);
         const auto snapshot = co_await std::move(asking);
-        if (!self || !snapshot || snapshot->trimmed().isEmpty()) {
+        if (!life || !snapshot || snapshot->trimmed().isEmpty()) {
             co_return std::unique_ptr<YtDlpPrivateFile>();
         }
         text = snapshot->toUtf8();
@@ -1006,14 +1006,14 @@ std::shared_ptr<YtDlpDataSource::Run> YtDlpDataSource::runOf(qint64 downloadId) 
 }
 
 QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     m_cancelledIds.insert(downloadId);
     if (const auto native = m_deps.nativeYouTube) {
         auto cancelling = native->cancelByDownloadId(downloadId);
         if (co_await std::move(cancelling)) {
             co_return true;
         }
-        if (!self) {
+        if (!life) {
             co_return false;
         }
     }
