@@ -130,38 +130,36 @@ QCoro::Task<> MediaOutputCheckpoint::withLease(QString workspace, qint64 downloa
         throw StateError(QStringLiteral("Workspace is already leased"));
     held().insert(resolved);
     const QString stateDirectory = QDir(resolved).filePath(kStateFolder);
-    int lockFd = -1;
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr lockFailure;
-    try {
+    const Caught<int> locked = runCatchingSync([&stateDirectory] {
         if (isLink(stateDirectory))
             throw StateError(QStringLiteral("Checkpoint directory is a link"));
-        lockFd = takeLock(stateDirectory);
-    } catch (...) {
-        lockFailure = std::current_exception();
-    }
-    if (lockFailure) {
+        return takeLock(stateDirectory);
+    });
+    if (locked.isFailure()) {
         held().remove(resolved);
-        std::rethrow_exception(lockFailure);
+        std::rethrow_exception(locked.exceptionOrNull());
     }
+    const int lockFd = locked.dataOrThrow();
     const std::shared_ptr<MediaOutputCheckpoint> checkpoint(
         new MediaOutputCheckpoint(resolved, stateDirectory, downloadId));
     const Caught<void> acted = co_await caught(action(checkpoint));
     std::exception_ptr failure = acted.exceptionOrNull();
-    checkpoint->m_leaseActive = false;
-    if (const std::shared_ptr<Latch> pending = checkpoint->m_pendingMutation)
+    if (const std::shared_ptr<Latch> pending = checkpoint->endLease())
         co_await pending->wait();
     held().remove(resolved);
     if (::close(lockFd) != 0 && !failure) {
-        try {
-            failSystem(QStringLiteral("Checkpoint lock cannot be closed"), QStringLiteral("close"),
-                       stateDirectory);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        failure = runCatchingSync([&stateDirectory] {
+                      failSystem(QStringLiteral("Checkpoint lock cannot be closed"), QStringLiteral("close"),
+                                 stateDirectory);
+                  }).exceptionOrNull();
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+std::shared_ptr<Latch> MediaOutputCheckpoint::endLease() {
+    m_leaseActive = false;
+    return m_pendingMutation;
 }
 
 QCoro::Task<bool> MediaOutputCheckpoint::hasState(QString workspace) {
@@ -213,23 +211,23 @@ QCoro::Task<> MediaOutputCheckpoint::append(Json revision) {
         throw StateError(QStringLiteral("Concurrent checkpoint mutation"));
     const auto pending = std::make_shared<Latch>();
     m_pendingMutation = pending;
-    std::exception_ptr failure;
-    try {
-        const std::optional<Json> latest = co_await read();
-        const int number = latest ? (*latest)["revision"].get<int>() + 1 : 0;
-        CheckpointRevisionRules::validate(revision, number, latest, m_downloadId, m_workspace);
-        auto work = [state = m_stateDirectory, number, revision] {
-            CheckpointJournalFiles::writeRevision(state, number, revision);
-            return true;
-        };
-        co_await runOnWorker(std::move(work));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto writing = writeNextRevision(std::move(revision));
+    const Caught<void> written = co_await caught(std::move(writing));
     m_pendingMutation.reset();
     pending->open();
-    if (failure)
-        std::rethrow_exception(failure);
+    written.dataOrThrow();
+}
+
+QCoro::Task<> MediaOutputCheckpoint::writeNextRevision(Json revision) {
+    auto self = shared_from_this();
+    const std::optional<Json> latest = co_await read();
+    const int number = latest ? (*latest)["revision"].get<int>() + 1 : 0;
+    CheckpointRevisionRules::validate(revision, number, latest, m_downloadId, m_workspace);
+    auto work = [state = m_stateDirectory, number, revision] {
+        CheckpointJournalFiles::writeRevision(state, number, revision);
+        return true;
+    };
+    co_await runOnWorker(std::move(work));
 }
 
 QCoro::Task<> MediaOutputCheckpoint::advance(Json current, QString stage, Json changes) {

@@ -110,7 +110,11 @@ private:
     MediaOutputCheckpoint(QString workspace, QString stateDirectory, qint64 downloadId);
 
     void checkLease() const;
+    // Ends the lease; the mutation still running, if any, to wait for.
+    std::shared_ptr<Latch> endLease();
     QCoro::Task<> append(Json revision);
+    // Validates the revision against the latest one and writes it as the next.
+    QCoro::Task<> writeNextRevision(Json revision);
     QCoro::Task<> advance(Json current, QString stage, Json changes);
     QCoro::Task<Json> required(std::set<QString> stages);
     QCoro::Task<bool> matches(Json fingerprints);

@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -156,16 +157,7 @@ QCoro::Task<MediaSourceBundle> MediaOutputService::editContent(MediaSourceBundle
 }
 
 QCoro::Task<> MediaOutputService::settleEdit(Edit& edit, std::exception_ptr failure) {
-    bool unsettled = false;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ProcessTerminationException&) {
-            unsettled = true;
-        } catch (...) {
-        }
-    }
-    if (unsettled) {
+    if (errorIs<ProcessTerminationException>(failure)) {
         // A cut that would not stop may still write: its permit and space stay
         // taken until the gate learns that it settled.
         if (edit.lease && m_options.admissionGate)
@@ -183,6 +175,7 @@ QCoro::Task<> MediaOutputService::settleEdit(Edit& edit, std::exception_ptr fail
 
 QCoro::Task<MediaSourceBundle> MediaOutputService::editSteps(const MediaSourceBundle& bundle,
                                                              const QString& workspace, Edit& edit) {
+    auto self = shared_from_this();
     const std::shared_ptr<MediaOutputCheckpoint> checkpoint = m_options.checkpoint;
     if (m_options.admissionGate) {
         edit.lease = co_await m_options.admissionGate->acquireOutputPermit(m_cancelSignal, true,

@@ -1,5 +1,7 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/utils/async/copied.h"
 #include "core/utils/files/durable_file.h"
 #include "core/utils/process/process_errors.h"
@@ -50,6 +52,13 @@ MediaOutputSource stagedSource(const MediaOutputSource& probed, MediaAssetRole r
     return staged;
 }
 
+// An asset that can't be read or converted is left out; a full disk ends the packaging.
+bool skipsUnusableAsset(const std::exception_ptr& error) {
+    if (const std::optional<StateError> state = errorAs<StateError>(error))
+        return !ConversionDiskFull::matches(state->message());
+    return errorIs<FormatError>(error) || errorIs<JsonFieldTypeError>(error);
+}
+
 } // namespace
 
 QCoro::Task<QString> MediaOutputService::assetFolder(Run& run) {
@@ -67,21 +76,12 @@ MediaOutputService::stageAssets(const MediaOutputProcessRequest& request, Run& r
     QList<MediaOutputSource> staged;
     for (const auto& [path, role] : request.packagingAssets) {
         checkCancellation();
-        std::optional<MediaOutputSource> source;
-        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-        std::exception_ptr diskFull;
-        try {
-            source = co_await stageAsset(path, role, request, run);
-        } catch (const StateError& error) {
-            if (ConversionDiskFull::matches(error.message()))
-                diskFull = std::current_exception();
-        } catch (const FormatError&) {
-        } catch (const JsonFieldTypeError&) {
-        }
-        if (diskFull)
-            std::rethrow_exception(diskFull);
-        if (source)
-            staged << *source;
+        auto staging = stageAsset(path, role, request, run);
+        const Caught<std::optional<MediaOutputSource>> source = co_await caught(std::move(staging));
+        if (source.isFailure() && !skipsUnusableAsset(source.exceptionOrNull()))
+            std::rethrow_exception(source.exceptionOrNull());
+        if (const std::optional<MediaOutputSource> asset = source.dataOrNull().value_or(std::nullopt))
+            staged << *asset;
     }
     co_return staged;
 }

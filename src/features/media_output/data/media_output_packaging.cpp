@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/media/device_playback.h"
 #include "core/platform/timer_source.h"
@@ -191,28 +192,24 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
         if (!rejected) {
             if (onVerify)
                 onVerify();
-            // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-            std::exception_ptr fatal;
-            try {
-                MediaOutputSource output = co_await probeFinished(outputPath, std::move(pending));
-                co_await verifyOutput(plan, output);
+            auto checking = probeAndVerify(plan, outputPath, std::move(pending));
+            Caught<MediaOutputSource> checked = co_await caught(std::move(checking));
+            if (checked.isSuccess()) {
                 if (id && plan.encodes() && m_environment.stepStats) {
                     m_environment.stepStats->recordOutput(
                         *id, encodeFacts(fallback, encoder, inputs, outputPath, plan,
                                          std::chrono::milliseconds(attempt.elapsed())));
                 }
-                co_return output;
-            } catch (const StateError& error) {
-                if (!encoder || ToolRunFailure::isDiskFull(error)) {
-                    fatal = std::current_exception();
-                } else {
-                    if (m_environment.h264Encoder)
-                        m_environment.h264Encoder->recordFailure(*encoder);
-                    rejected = error;
-                }
+                co_return std::move(checked).dataOrThrow();
             }
-            if (fatal)
-                std::rethrow_exception(fatal);
+            // A rejected output of a hardware encoder falls back to software;
+            // anything else ends the packaging.
+            const std::optional<StateError> error = errorAs<StateError>(checked.exceptionOrNull());
+            if (!error || !encoder || ToolRunFailure::isDiskFull(*error))
+                std::rethrow_exception(checked.exceptionOrNull());
+            if (m_environment.h264Encoder)
+                m_environment.h264Encoder->recordFailure(*encoder);
+            rejected = error;
         }
         warn(QStringLiteral("[MediaOutput] ") + *encoder +
                             QStringLiteral(" output rejected: ") + rejected->message());
@@ -220,6 +217,14 @@ QCoro::Task<MediaOutputSource> MediaOutputService::packageOutput(MediaOutputPlan
         fallback = true;
         encoder.reset();
     }
+}
+
+QCoro::Task<MediaOutputSource> MediaOutputService::probeAndVerify(MediaOutputPlan plan, QString outputPath,
+                                                                  std::unique_ptr<PendingProbe> pending) {
+    auto self = shared_from_this();
+    MediaOutputSource output = co_await probeFinished(outputPath, std::move(pending));
+    co_await verifyOutput(plan, output);
+    co_return output;
 }
 
 void MediaOutputService::recordPlan(const MediaOutputPlan& plan) {

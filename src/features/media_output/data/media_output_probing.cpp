@@ -1,5 +1,7 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/utils/process/process_cancellation.h"
 #include "core/utils/process/process_errors.h"
 #include "core/utils/process/process_helper.h"
@@ -184,20 +186,14 @@ QCoro::Task<> MediaOutputService::verifyOutput(MediaOutputPlan plan, MediaOutput
     auto self = shared_from_this();
     std::set<int> cleared;
     while (true) {
-        std::optional<MediaOutputFrameLossSuspected> suspected;
-        // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-        std::exception_ptr confirmed;
-        try {
-            plan.verify(output, cleared);
+        const Caught<void> verified = runCatchingSync([&plan, &output, &cleared] { plan.verify(output, cleared); });
+        if (verified.isSuccess())
             co_return;
-        } catch (const MediaOutputFrameLossSuspected& loss) {
-            if (cleared.count(loss.outputStream))
-                confirmed = std::current_exception();
-            else
-                suspected = loss;
-        }
-        if (confirmed)
-            std::rethrow_exception(confirmed);
+        // A frame loss is confirmed by decoding both streams, once per stream.
+        const std::optional<MediaOutputFrameLossSuspected> suspected =
+            errorAs<MediaOutputFrameLossSuspected>(verified.exceptionOrNull());
+        if (!suspected || cleared.count(suspected->outputStream))
+            std::rethrow_exception(verified.exceptionOrNull());
         const std::optional<qint64> sourceFrames =
             co_await decodedFrameCount(suspected->sourcePath, suspected->sourceStream);
         std::optional<qint64> outputFrames;

@@ -116,6 +116,7 @@ MediaOutputService::planOrFallback(const QList<MediaOutputSource>& sources,
 
 QCoro::Task<QString> MediaOutputService::processSteps(const QStringList& inputs,
                                                       const MediaOutputProcessRequest& request, Run& run) {
+    auto self = shared_from_this();
     if (m_options.admissionGate)
         run.lease = m_options.admissionGate->acquireLightOutput();
     checkCancellation();

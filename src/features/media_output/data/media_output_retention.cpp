@@ -106,6 +106,9 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run() {
         std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
             return a.job.updatedAt < b.job.updatedAt;
         });
+        // The leases' steps read these rather than the sweep's options.
+        const std::shared_ptr<const Clock> clock = m_options.clock;
+        const qint64 budgetBytes = m_options.budgetBytes;
         for (const Candidate& candidate : std::as_const(candidates)) {
             if (!life) {
                 report.complete = false;
@@ -123,9 +126,9 @@ QCoro::Task<MediaRetentionReport> MediaOutputRetention::run() {
                         }
                         const MediaRetentionState state = co_await c->retentionState();
                         report.retainedBytes += state.bytes - candidate.bytes;
-                        const bool old = candidate.job.updatedAt <= m_options.clock->now() - kRetireAfter;
+                        const bool old = candidate.job.updatedAt <= clock->now() - kRetireAfter;
                         const bool retire = old || state.retired || state.delivered ||
-                                            report.retainedBytes > m_options.budgetBytes;
+                                            report.retainedBytes > budgetBytes;
                         const MediaCleanupResult result = co_await c->cleanupRetention(retire);
                         report.reclaimedBytes += result.reclaimedBytes;
                         report.retainedBytes += result.retainedBytes - state.bytes;

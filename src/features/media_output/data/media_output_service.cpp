@@ -1,5 +1,6 @@
 #include "features/media_output/data/media_output_service.h"
 
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/disk_space/disk_space_reservation_ledger.h"
@@ -110,14 +111,7 @@ QCoro::Task<QString> MediaOutputService::process(QStringList inputs, MediaOutput
 
 QCoro::Task<> MediaOutputService::cleanUpAfterFailure(Run& run, std::exception_ptr error,
                                                       const QStringList& inputs) {
-    bool unsettled = false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ProcessTerminationException&) {
-        unsettled = true;
-    } catch (...) {
-    }
-    if (unsettled) {
+    if (errorIs<ProcessTerminationException>(error)) {
         // A writer that would not stop may still write: its scratch stays and
         // its lease stays taken until it settles.
         if (run.lease && m_options.admissionGate) {
@@ -156,13 +150,11 @@ MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProc
     QList<MediaOutputSource> probed;
     std::exception_ptr failure;
     for (QCoro::Task<MediaOutputSource>& probing : probes) {
-        try {
-            MediaOutputSource source = co_await std::move(probing);
-            probed << source;
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
+        const Caught<MediaOutputSource> source = co_await caught(std::move(probing));
+        if (source.isSuccess())
+            probed << source.dataOrThrow();
+        else if (!failure)
+            failure = source.exceptionOrNull();
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -208,19 +200,13 @@ MediaOutputService::probeInputs(const QStringList& inputs, const MediaOutputProc
 QCoro::Task<MediaOutputSource> MediaOutputService::probeInput(QString path,
                                                               const MediaOutputProcessRequest& request) {
     checkCancellation();
-    std::optional<MediaOutputSource> first;
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr stopped;
-    try {
-        first = co_await probe(path);
-    } catch (const ProcessCancelledException&) {
-        stopped = std::current_exception();
-    } catch (const ProcessTerminationException&) {
-        stopped = std::current_exception();
-    } catch (...) {
-    }
-    if (stopped)
-        std::rethrow_exception(stopped);
+    auto probing = probe(path);
+    const Caught<MediaOutputSource> probed = co_await caught(std::move(probing));
+    // A stopped probe ends the run; any other failure is probed once more.
+    const std::exception_ptr failure = probed.exceptionOrNull();
+    if (errorIs<ProcessCancelledException>(failure) || errorIs<ProcessTerminationException>(failure))
+        std::rethrow_exception(failure);
+    const std::optional<MediaOutputSource> first = probed.dataOrNull();
     checkCancellation();
     if (!first)
         co_return co_await probeAgain(path);

@@ -196,6 +196,9 @@ private:
     // The probe of a file just made, by the ffprobe started while it was
     // written when there is one.
     QCoro::Task<MediaOutputSource> probeFinished(QString path, std::unique_ptr<PendingProbe> pending);
+    // The finished output as probed, once it passes the plan's checks.
+    QCoro::Task<MediaOutputSource> probeAndVerify(MediaOutputPlan plan, QString outputPath,
+                                                  std::unique_ptr<PendingProbe> pending);
     // The options of a probe, before its input.
     static QStringList probeArguments();
     // The source an ffprobe run answered; throws what `probe` throws.

@@ -2,9 +2,9 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroSignal>
-#include <QPointer>
 
 namespace korvel {
 
@@ -17,8 +17,8 @@ void DaemonApplyChain::append(Step step) {
 }
 
 QCoro::Task<> DaemonApplyChain::drain() {
-    QPointer<DaemonApplyChain> self(this);
-    while (self && !m_steps.empty()) {
+    const Lifetime life(this);
+    while (life && !m_steps.empty()) {
         const Step step = std::move(m_steps.front());
         m_steps.pop_front();
         try {
@@ -29,7 +29,7 @@ QCoro::Task<> DaemonApplyChain::drain() {
                                 QString::fromUtf8(e.what()));
         }
     }
-    if (!self)
+    if (!life)
         co_return;
     m_running = false;
     Q_EMIT drained();

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/utils/process/latch.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <type_traits>
-#include <variant>
 
 namespace korvel {
 
@@ -38,8 +36,7 @@ Q_SIGNALS:
 private:
     // What a step run for a caller answered; a void step answers nothing but its end.
     template <class T> struct Outcome {
-        std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
-        std::exception_ptr error;
+        Caught<T> result;
         Latch done;
     };
     template <class T>
@@ -55,24 +52,17 @@ template <class T> QCoro::Task<T> DaemonApplyChain::run(std::function<QCoro::Tas
     auto outcome = std::make_shared<Outcome<T>>();
     append([work = std::move(work), outcome] { return settle(work, outcome); });
     co_await outcome->done.wait();
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*outcome->value);
+    if constexpr (std::is_void_v<T>)
+        outcome->result.dataOrThrow();
+    else
+        co_return std::move(outcome->result).dataOrThrow();
 }
 
 template <class T>
 QCoro::Task<> DaemonApplyChain::settle(std::function<QCoro::Task<T>()> work,
                                        std::shared_ptr<Outcome<T>> outcome) {
-    try {
-        auto working = work();
-        if constexpr (std::is_void_v<T>)
-            co_await std::move(working);
-        else
-            outcome->value.emplace(co_await std::move(working));
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
+    auto working = runCatching(std::move(work));
+    outcome->result = co_await std::move(working);
     outcome->done.open();
 }
 

@@ -175,30 +175,30 @@ QCoro::Task<qint64> DownloadRepositoryImpl::insertRow(NewDownload d) {
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::completeDownload(qint64 id, qint64 downloadedBytes,
                                                                    qint64 totalBytes,
                                                                    std::optional<QString> filename) {
-    return unitResult([this, id, downloadedBytes, totalBytes, filename]() -> QCoro::Task<> {
-        const auto row = co_await readRow(id);
-        if (row && row->downloadMethod == DownloadMethod::galleryDl && m_deps.fileIntegrityService) {
+    return unitResult([self = shared_from_this(), id, downloadedBytes, totalBytes, filename]() -> QCoro::Task<> {
+        const auto row = co_await self->readRow(id);
+        if (row && row->downloadMethod == DownloadMethod::galleryDl && self->m_deps.fileIntegrityService) {
             const QString path = QDir(row->savePath).filePath(filename.value_or(row->filename));
             const FileIntegrityResult check =
-                co_await m_deps.fileIntegrityService->verifyFile(path, false, false);
+                co_await self->m_deps.fileIntegrityService->verifyFile(path, false, false);
             if (check.isFatal) {
                 const DownloadErrorCode code = check.errorCode.value_or(DownloadErrorCode::ffmpegError);
                 const QString reason =
                     check.reason.value_or(QStringLiteral("Downloaded file failed integrity check"));
                 if (filename)
-                    co_await m_deps.localDataSource->updateLocation(id, *filename, row->savePath);
-                co_await failDownload(id, reason, code);
-                const auto after = co_await readRow(id);
+                    co_await self->m_deps.localDataSource->updateLocation(id, *filename, row->savePath);
+                co_await self->failDownload(id, reason, code);
+                const auto after = co_await self->readRow(id);
                 if (after && after->status == DownloadStatus::cancelled)
-                    co_await deleteCancelledOperationOutput(*row, path);
+                    co_await self->deleteCancelledOperationOutput(*row, path);
                 throw AppException::download(DownloadErrorCodeX::toStoredMessage(code, reason));
             }
         }
-        co_await commitCompletionIfActive(downloadedBytes, id, totalBytes, filename, row);
+        co_await self->commitCompletionIfActive(downloadedBytes, id, totalBytes, filename, row);
         if (row)
-            co_await deleteBrowserSecrets(row->browserIntentId, id, row->url);
+            co_await self->deleteBrowserSecrets(row->browserIntentId, id, row->url);
         else
-            co_await deleteBrowserSecrets(std::nullopt, id, std::nullopt);
+            co_await self->deleteBrowserSecrets(std::nullopt, id, std::nullopt);
     });
 }
 
@@ -350,14 +350,15 @@ QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updateIsWatched(qint64 id, boo
 }
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::updatePriority(qint64 id, int priority) {
-    return unitResult([this, id, priority]() -> QCoro::Task<> {
-        auto awaiting = m_deps.localDataSource->getDaemonOwnership(id);
+    return unitResult([data = m_deps.localDataSource, daemon = m_deps.daemonOwnership, id,
+                       priority]() -> QCoro::Task<> {
+        auto awaiting = data->getDaemonOwnership(id);
         if (co_await std::move(awaiting)) {
-            if (!m_deps.daemonOwnership)
+            if (!daemon)
                 throw AppException::download(QStringLiteral("The download daemon service is unavailable"));
-            co_await m_deps.daemonOwnership->setPriority(id, DaemonOwnershipRules::daemonPriorityFor(priority));
+            co_await daemon->setPriority(id, DaemonOwnershipRules::daemonPriorityFor(priority));
         }
-        co_await m_deps.localDataSource->updatePriority(id, priority);
+        co_await data->updatePriority(id, priority);
     });
 }
 

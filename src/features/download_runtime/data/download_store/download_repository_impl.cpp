@@ -115,14 +115,10 @@ DownloadRepositoryImpl::runWithWorkAdmission(std::function<QCoro::Task<Result<Un
 
 QCoro::Task<Result<Unit>> DownloadRepositoryImpl::unitResult(std::function<QCoro::Task<>()> action) {
     auto self = shared_from_this();
-    std::exception_ptr failure;
-    try {
-        co_await action();
-    } catch (...) {
-        failure = detail::captureCurrentAsException();
-    }
-    if (failure)
-        co_return Result<Unit>::failure(failure);
+    auto running = runCatching(std::move(action));
+    const Caught<void> ran = co_await std::move(running);
+    if (ran.isFailure())
+        co_return Result<Unit>::failure(ran.exceptionOrNull());
     co_return Result<Unit>::success(Unit{});
 }
 

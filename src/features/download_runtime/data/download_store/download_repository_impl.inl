@@ -2,6 +2,7 @@
 
 // Template bodies of DownloadRepositoryImpl; included by its header only.
 
+#include "core/errors/result.h"
 #include "core/platform/timer_source.h"
 
 namespace korvel {
@@ -12,17 +13,16 @@ QCoro::Task<T> DownloadRepositoryImpl::withTransientSqliteRetry(QString label,
     // The retries must finish even when the provider drops this repository meanwhile.
     auto self = shared_from_this();
     for (size_t retry = 0;; ++retry) {
-        std::exception_ptr error;
-        try {
+        auto attempt = runCatching(action);
+        Caught<T> attempted = co_await std::move(attempt);
+        if (attempted.isSuccess()) {
             if constexpr (std::is_void_v<T>) {
-                co_await action();
                 co_return;
             } else {
-                co_return co_await action();
+                co_return std::move(attempted).dataOrThrow();
             }
-        } catch (...) {
-            error = std::current_exception();
         }
+        const std::exception_ptr error = attempted.exceptionOrNull();
         if (retry >= kTransientRetryDelaysMs.size() || !isTransientSqliteOpenOrLockError(error))
             std::rethrow_exception(error);
         const int delayMs = kTransientRetryDelaysMs[retry];

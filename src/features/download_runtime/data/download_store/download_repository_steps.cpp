@@ -54,12 +54,16 @@ DownloadRepositoryImpl::readBrowserCredentials(QString browserIntentId) {
 
 QCoro::Task<> DownloadRepositoryImpl::deleteBrowserSecrets(std::optional<QString> browserIntentId, qint64 id,
                                                            std::optional<QString> url) {
-    if (m_deps.directRequestVault && id >= 1)
-        co_await m_deps.directRequestVault->remove(id);
-    if (m_deps.sessionCookieVault && browserIntentId)
-        co_await m_deps.sessionCookieVault->remove(*browserIntentId);
+    // The stores are held here, so the removals finish whoever drops this repository.
+    const auto directRequests = m_deps.directRequestVault;
+    const auto sessionCookies = m_deps.sessionCookieVault;
+    const auto referers = m_deps.refererHolder;
+    if (directRequests && id >= 1)
+        co_await directRequests->remove(id);
+    if (sessionCookies && browserIntentId)
+        co_await sessionCookies->remove(*browserIntentId);
     if (url)
-        m_deps.refererHolder->remove(*url);
+        referers->remove(*url);
 }
 
 QCoro::Task<> DownloadRepositoryImpl::deleteCancelledOperationOutput(DownloadEntity row, QString outputPath) {

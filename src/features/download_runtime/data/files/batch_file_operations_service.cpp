@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_session.h"
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/utils/files/file_publication.h"
 #include "core/utils/files/file_system_exception.h"
@@ -96,16 +97,13 @@ bool exists(const QString& path)
 // length is checked before the source is removed.
 QCoro::Task<> relocateFile(QString from, QString to)
 {
-    std::optional<FileSystemException> failure;
-    try {
-        auto moving = publishFileWithoutReplacement(from, to);
-        co_await std::move(moving);
+    auto moving = publishFileWithoutReplacement(from, to);
+    const Caught<void> moved = co_await caught(std::move(moving));
+    if (moved.isSuccess())
         co_return;
-    } catch (const FileSystemException& error) {
-        failure = error;
-    }
-    if (failure->osError().code != kErrorNotSameDevice)
-        throw *failure;
+    const std::optional<FileSystemException> failure = errorAs<FileSystemException>(moved.exceptionOrNull());
+    if (!failure || failure->osError().code != kErrorNotSameDevice)
+        std::rethrow_exception(moved.exceptionOrNull());
     const QString temporary = to + QStringLiteral(".korvel-move");
     auto copying = [from, temporary] {
         QFile::remove(temporary);
@@ -141,6 +139,45 @@ void fail(BatchResult& result, const QString& line)
 {
     result.errors << line;
     ++result.failed;
+}
+
+// What became of one relocation: the error that failed it, and the error of
+// moving the file back when it had been moved.
+struct Relocation {
+    std::exception_ptr error;
+    std::exception_ptr rollbackError;
+};
+
+// Moves the file from `from` to `to` when there is one to move, then records
+// the row's new place; a failed record moves the file back.
+QCoro::Task<Relocation> relocateAndRecord(AppDatabase& database, qint64 id, std::optional<QString> from, QString to,
+                                          QString filename, QString savePath)
+{
+    if (from) {
+        auto relocating = relocateFile(*from, to);
+        const Caught<void> relocated = co_await caught(std::move(relocating));
+        if (relocated.isFailure())
+            co_return Relocation{relocated.exceptionOrNull(), nullptr};
+    }
+    auto updating = updateLocation(database, id, filename, savePath);
+    const Caught<void> updated = co_await caught(std::move(updating));
+    if (updated.isSuccess())
+        co_return Relocation{};
+    Relocation outcome{updated.exceptionOrNull(), nullptr};
+    if (from) {
+        auto back = relocateFile(to, *from);
+        const Caught<void> returned = co_await caught(std::move(back));
+        outcome.rollbackError = returned.exceptionOrNull();
+    }
+    co_return outcome;
+}
+
+// Records a failed relocation: the rollback's failure first, when it had one.
+void failRelocation(BatchResult& result, const QString& prefix, const Relocation& relocation)
+{
+    if (relocation.rollbackError)
+        result.errors << prefix + QStringLiteral(" rollback failed: ") + errorText(relocation.rollbackError);
+    fail(result, prefix + QStringLiteral(": ") + errorText(relocation.error));
 }
 
 // The row a move or rename may act on: none, with the reason recorded, when
@@ -198,44 +235,30 @@ QCoro::Task<BatchResult> BatchFileOperationsService::moveFiles(QList<qint64> dow
         if (!row)
             continue;
         QString filename = row->filename;
-        QString source;
+        std::optional<QString> source;
         QString candidate;
-        bool moved = false;
-        std::exception_ptr error;
-        try {
-            if (row->status == QLatin1String("completed")) {
-                source = QDir(row->savePath).filePath(row->filename);
-                if (!exists(source)) {
-                    fail(result, prefix + QStringLiteral(": source file not found"));
-                    continue;
-                }
-                candidate = QDir(targetFolder).filePath(filename);
-                if (QDir::cleanPath(candidate) != QDir::cleanPath(source)) {
-                    for (int n = 2; exists(candidate); ++n) {
-                        filename = QStringLiteral("%1 (%2)%3").arg(stemOf(row->filename)).arg(n).arg(extensionOf(row->filename));
-                        candidate = QDir(targetFolder).filePath(filename);
-                    }
-                    auto relocating = relocateFile(source, candidate);
-                    co_await std::move(relocating);
-                    moved = true;
-                }
+        if (row->status == QLatin1String("completed")) {
+            const QString stored = QDir(row->savePath).filePath(row->filename);
+            if (!exists(stored)) {
+                fail(result, prefix + QStringLiteral(": source file not found"));
+                continue;
             }
-            auto updating = updateLocation(database, id, filename, targetFolder);
-            co_await std::move(updating);
+            candidate = QDir(targetFolder).filePath(filename);
+            if (QDir::cleanPath(candidate) != QDir::cleanPath(stored)) {
+                for (int n = 2; exists(candidate); ++n) {
+                    filename = QStringLiteral("%1 (%2)%3").arg(stemOf(row->filename)).arg(n).arg(extensionOf(row->filename));
+                    candidate = QDir(targetFolder).filePath(filename);
+                }
+                source = stored;
+            }
+        }
+        auto relocating = relocateAndRecord(database, id, source, candidate, filename, targetFolder);
+        const Relocation relocation = co_await std::move(relocating);
+        if (!relocation.error) {
             ++result.succeeded;
             continue;
-        } catch (...) {
-            error = std::current_exception();
         }
-        if (moved) {
-            try {
-                auto back = relocateFile(candidate, source);
-                co_await std::move(back);
-            } catch (...) {
-                result.errors << prefix + QStringLiteral(" rollback failed: ") + errorText(std::current_exception());
-            }
-        }
-        fail(result, prefix + QStringLiteral(": ") + errorText(error));
+        failRelocation(result, prefix, relocation);
     }
     co_return result;
 }
@@ -280,39 +303,23 @@ QCoro::Task<BatchResult> BatchFileOperationsService::renameFiles(QList<qint64> d
             ++result.succeeded;
             continue;
         }
-        bool moved = false;
-        std::exception_ptr error;
-        try {
-            if (row->status == QLatin1String("completed")) {
-                if (!exists(source)) {
-                    claimed.remove(candidate);
-                    fail(result, prefix + QStringLiteral(": source file not found"));
-                    continue;
-                }
-                auto relocating = relocateFile(source, candidate);
-                co_await std::move(relocating);
-                moved = true;
-            }
-            auto updating = updateLocation(database, id, newName, row->savePath);
-            co_await std::move(updating);
+        const bool completed = row->status == QLatin1String("completed");
+        if (completed && !exists(source)) {
+            claimed.remove(candidate);
+            fail(result, prefix + QStringLiteral(": source file not found"));
+            continue;
+        }
+        auto relocating = relocateAndRecord(database, id, completed ? std::optional<QString>(source) : std::nullopt,
+                                            candidate, newName, row->savePath);
+        const Relocation relocation = co_await std::move(relocating);
+        if (!relocation.error) {
             ++result.succeeded;
             continue;
-        } catch (...) {
-            error = std::current_exception();
         }
-        bool released = true;
-        if (moved) {
-            try {
-                auto back = relocateFile(candidate, source);
-                co_await std::move(back);
-            } catch (...) {
-                released = false;
-                result.errors << prefix + QStringLiteral(" rollback failed: ") + errorText(std::current_exception());
-            }
-        }
-        if (released)
+        // A file that could not be moved back still holds the new name.
+        if (!relocation.rollbackError)
             claimed.remove(candidate);
-        fail(result, prefix + QStringLiteral(": ") + errorText(error));
+        failRelocation(result, prefix, relocation);
     }
     co_return result;
 }

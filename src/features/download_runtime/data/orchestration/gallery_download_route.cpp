@@ -603,12 +603,9 @@ QCoro::Task<> GalleryDownloadRoute::pause(qint64 downloadId) {
     }
     auto operation = std::make_shared<PauseOperation>();
     m_pauses.insert(downloadId, operation);
-    try {
-        auto pausing = pauseOnce(downloadId);
-        co_await std::move(pausing);
-    } catch (...) {
-        operation->error = std::current_exception();
-    }
+    auto pausing = pauseOnce(downloadId);
+    const Caught<void> paused = co_await caught(std::move(pausing));
+    operation->error = paused.exceptionOrNull();
     if (m_pauses.value(downloadId) == operation)
         m_pauses.remove(downloadId);
     operation->done.open();
@@ -626,21 +623,20 @@ QCoro::Task<> GalleryDownloadRoute::pauseOnce(qint64 downloadId) {
         throw AppException::download(galleryFailureMessage(row.errorMessage, kNoSavedData));
     auto& pausing = m_deps.repository->inFlight().pausingGalleryDownloads;
     pausing.insert(downloadId);
-    std::exception_ptr failure;
-    try {
-        auto cancelling =
-            m_deps.engine->cancelDownloadForPlan(plan->outputFilenameForDownload(downloadId), plan->range, row.url);
-        co_await std::move(cancelling);
-        auto waiting = monitorEnded(downloadId);
-        co_await std::move(waiting);
-        auto committing = m_deps.repository->commitPauseUnlessCompleted(downloadId);
-        co_await std::move(committing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto stopping = stopForPause(downloadId, *plan, row.url);
+    const Caught<void> stopped = co_await caught(std::move(stopping));
     pausing.remove(downloadId);
-    if (failure)
-        std::rethrow_exception(failure);
+    stopped.dataOrThrow();
+}
+
+QCoro::Task<> GalleryDownloadRoute::stopForPause(qint64 downloadId, GalleryDownloadPlan plan, QString url) {
+    auto self = shared_from_this();
+    auto cancelling = m_deps.engine->cancelDownloadForPlan(plan.outputFilenameForDownload(downloadId), plan.range, url);
+    co_await std::move(cancelling);
+    auto waiting = monitorEnded(downloadId);
+    co_await std::move(waiting);
+    auto committing = m_deps.repository->commitPauseUnlessCompleted(downloadId);
+    co_await std::move(committing);
 }
 
 } // namespace korvel

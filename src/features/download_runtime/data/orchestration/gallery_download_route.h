@@ -78,6 +78,8 @@ private:
     QCoro::Task<> settleSeveral(DownloadEntity row, std::shared_ptr<Run> run, GalleryDlDownloadComplete result,
                                 QList<Produced> produced);
     QCoro::Task<> pauseOnce(qint64 downloadId);
+    // Cancels the engine's run, waits for its monitor and commits the pause.
+    QCoro::Task<> stopForPause(qint64 downloadId, GalleryDownloadPlan plan, QString url);
     QCoro::Task<QList<Adopted>> adoptPublishedOutputs(DownloadEntity row, GalleryDownloadPlan plan,
                                                       std::optional<QList<int>> selection);
     // Creates and completes a child row; false when it could not be recorded.

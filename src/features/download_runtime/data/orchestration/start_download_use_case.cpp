@@ -156,6 +156,7 @@ QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::checkAndRoute(StartDow
 QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::startYtdlp(StartDownloadRequest request,
                                                                      CookieBrowserChoice cookies,
                                                                      VideoPlatform platform) {
+    auto self = shared_from_this();
     bool preferKeptVp9 = false;
     if (m_deps.preferKeptVp9 && YtdlpFormatPlanning::needsDeviceProbe(request)) {
         preferKeptVp9 = co_await m_deps.preferKeptVp9();

@@ -83,6 +83,7 @@ QCoro::Task<> SubtitleDownloadRun::run() {
 }
 
 QCoro::Task<> SubtitleDownloadRun::follow() {
+    auto self = shared_from_this();
     const Instant startedAt = m_services.clock->now();
     const qint64 id = m_job.downloadId;
     auto engine = m_services.engine;

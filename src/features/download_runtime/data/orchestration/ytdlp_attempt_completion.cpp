@@ -15,6 +15,7 @@
 namespace korvel {
 
 QCoro::Task<> YtDlpAttemptMonitor::complete(const Attempt& attempt) {
+    auto self = shared_from_this();
     const YtDlpDownloadComplete& done = *attempt.completion;
     QString path = done.outputPath;
     const QString saveFolder = m_context.request.savePath;

@@ -30,7 +30,11 @@ QCoro::Task<bool> LiveDownloadStartedSignalGate::observe(qint64 downloadedBytes,
         (downloadedBytes < 1 && !std::isnan(percent) && percent <= 0)) {
         co_return false;
     }
+    const Lifetime life(m_life);
     co_await m_callback(m_downloadId);
+    if (!life) {
+        co_return true;
+    }
     m_signalled = true;
     co_return true;
 }
@@ -125,59 +129,60 @@ YtDlpDownloadRequest YtDlpAttemptMonitor::engineRequest() {
 }
 
 QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::runAttempt() {
+    auto self = shared_from_this();
     Attempt attempt;
     attempt.guard.budget = postProcessingBudgetFor(false, std::nullopt);
     m_counts.knownTotal = 0;
     auto stream = m_services.engine->downloadWithProgress(engineRequest());
-    std::exception_ptr streamError;
-    try {
-        while (true) {
-            auto event = co_await stream->next();
-            if (!event) {
-                break;
-            }
-            if (const auto* update = std::get_if<YtDlpProgressUpdate>(&*event)) {
-                co_await onProgress(attempt, update->progress);
-                continue;
-            }
-            attempt.guard.drop();
-            if (const auto* done = std::get_if<YtDlpDownloadComplete>(&*event)) {
-                attempt.completion = *done;
-                attempt.labels = deliveredQualityLabels(*done, m_context.extractAudio(),
-                                                        m_context.plan.qualityLabel, false);
-                m_services.write(LogLevel::info,
-                                 vault() ? QStringLiteral("[yt-dlp] Vault payload completed")
-                                         : QStringLiteral("✅ [yt-dlp] Completed: ") + done->outputPath);
-            } else if (const auto* failed = std::get_if<YtDlpDownloadError>(&*event)) {
-                attempt.error = failed->exception;
-                m_services.write(LogLevel::error, vault() ? QStringLiteral("[yt-dlp] Vault engine error")
-                                                          : QStringLiteral("❌ [yt-dlp] Error: ") +
-                                                                failed->exception.message());
-            } else if (std::holds_alternative<YtDlpDownloadCancelled>(*event)) {
-                attempt.cancelled = true;
-                m_services.write(LogLevel::warning, QStringLiteral("🛑 [yt-dlp] Cancelled"));
-            } else if (std::holds_alternative<YtDlpDownloadPaused>(*event)) {
-                attempt.paused = true;
-                m_services.write(LogLevel::info, QStringLiteral("⏸️ [yt-dlp] Paused"));
-            } else if (std::holds_alternative<YtDlpDownloadInterrupted>(*event)) {
-                attempt.interrupted = true;
-                m_services.write(LogLevel::warning, QStringLiteral("[yt-dlp] Interrupted by app shutdown"));
-            } else if (std::holds_alternative<YtDlpLiveStartupDeferred>(*event)) {
-                attempt.liveDeferred = true;
-            }
-        }
-    } catch (...) {
-        streamError = std::current_exception();
-    }
+    auto following = followEvents(attempt, *stream);
+    const Caught<void> followed = co_await caught(std::move(following));
     attempt.guard.drop();
-    if (streamError) {
-        std::rethrow_exception(streamError);
-    }
+    followed.dataOrThrow();
     recordOutcome(attempt);
     co_return co_await settle(attempt);
 }
 
+QCoro::Task<> YtDlpAttemptMonitor::followEvents(Attempt& attempt, YtDlpEventStream& stream) {
+    auto self = shared_from_this();
+    while (true) {
+        auto event = co_await stream.next();
+        if (!event) {
+            co_return;
+        }
+        if (const auto* update = std::get_if<YtDlpProgressUpdate>(&*event)) {
+            co_await onProgress(attempt, update->progress);
+            continue;
+        }
+        attempt.guard.drop();
+        if (const auto* done = std::get_if<YtDlpDownloadComplete>(&*event)) {
+            attempt.completion = *done;
+            attempt.labels = deliveredQualityLabels(*done, m_context.extractAudio(),
+                                                    m_context.plan.qualityLabel, false);
+            m_services.write(LogLevel::info,
+                             vault() ? QStringLiteral("[yt-dlp] Vault payload completed")
+                                     : QStringLiteral("✅ [yt-dlp] Completed: ") + done->outputPath);
+        } else if (const auto* failed = std::get_if<YtDlpDownloadError>(&*event)) {
+            attempt.error = failed->exception;
+            m_services.write(LogLevel::error, vault() ? QStringLiteral("[yt-dlp] Vault engine error")
+                                                      : QStringLiteral("❌ [yt-dlp] Error: ") +
+                                                            failed->exception.message());
+        } else if (std::holds_alternative<YtDlpDownloadCancelled>(*event)) {
+            attempt.cancelled = true;
+            m_services.write(LogLevel::warning, QStringLiteral("🛑 [yt-dlp] Cancelled"));
+        } else if (std::holds_alternative<YtDlpDownloadPaused>(*event)) {
+            attempt.paused = true;
+            m_services.write(LogLevel::info, QStringLiteral("⏸️ [yt-dlp] Paused"));
+        } else if (std::holds_alternative<YtDlpDownloadInterrupted>(*event)) {
+            attempt.interrupted = true;
+            m_services.write(LogLevel::warning, QStringLiteral("[yt-dlp] Interrupted by app shutdown"));
+        } else if (std::holds_alternative<YtDlpLiveStartupDeferred>(*event)) {
+            attempt.liveDeferred = true;
+        }
+    }
+}
+
 QCoro::Task<> YtDlpAttemptMonitor::onProgress(Attempt& attempt, const YtDlpProgress& p) {
+    auto self = shared_from_this();
     auto repository = m_services.repository;
     const qint64 downloadId = id();
     ProgressRowWrite writeRow = [repository, downloadId](qint64 downloaded, qint64 speed,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_context.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_services.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_steps.h"
@@ -15,6 +16,8 @@ namespace korvel {
 
 // The code of the exception's type; for an unknown type, the classification
 // of its decisive failure line.
+class YtDlpEventStream;
+
 DownloadErrorCode effectiveErrorCode(const YtDlpException& error);
 
 // Signals once that a live download delivered its first bytes.
@@ -31,6 +34,7 @@ private:
     qint64 m_downloadId;
     std::function<QCoro::Task<bool>(qint64)> m_callback;
     bool m_signalled = false;
+    LifetimeScope m_life;
 };
 
 // Owns one yt-dlp download from the launch until its row settles for this
@@ -64,6 +68,8 @@ private:
     // Attempts one after another until one settles the row.
     QCoro::Task<> runAttempts();
     QCoro::Task<Next> runAttempt();
+    // Records the stream's events in the attempt until the stream ends.
+    QCoro::Task<> followEvents(Attempt& attempt, YtDlpEventStream& stream);
     YtDlpDownloadRequest engineRequest();
     QCoro::Task<> onProgress(Attempt& attempt, const YtDlpProgress& progress);
     std::chrono::seconds postProcessingBudgetFor(bool recodeOutputPhase, std::optional<qint64> mergeBytes) const;

@@ -25,6 +25,7 @@ DownloadErrorCode effectiveErrorCode(const YtDlpException& error) {
 }
 
 QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settle(Attempt& attempt) {
+    auto self = shared_from_this();
     if (attempt.paused || attempt.interrupted) {
         co_return Next::settled;
     }
@@ -109,6 +110,7 @@ QCoro::Task<YtDlpAttemptMonitor::Next> YtDlpAttemptMonitor::settleError(const At
 }
 
 QCoro::Task<bool> YtDlpAttemptMonitor::tryYouTubeRecovery(const Attempt& attempt, DownloadErrorCode code) {
+    auto self = shared_from_this();
     const QVariantMap& d = attempt.error->metadata();
     const bool youtube = m_context.platform == VideoPlatform::youtube;
     const YouTubeFailureFacts facts = co_await youtubeFailureFacts(*attempt.error, youtube, m_counts.largestDownloaded,

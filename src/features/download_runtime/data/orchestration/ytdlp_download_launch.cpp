@@ -128,42 +128,53 @@ RetryDownloadPlan YtDlpDownloadLaunch::executionPlanFor(const StartDownloadReque
     return p;
 }
 
-QCoro::Task<Result<DownloadEntity>>
-YtDlpDownloadLaunch::launch(StartDownloadRequest request, YtdlpFormatPlan plan, CookieBrowserChoice cookies) {
-    const bool vault = request.isVaultDownload();
-    std::optional<DownloadEntity> created;
-    const auto started = co_await caught(createAndStart(std::move(request), std::move(plan), std::move(cookies), created));
-    if (started.isSuccess())
-        co_return started.dataOrThrow();
-    const std::exception_ptr error = started.exceptionOrNull();
-    const QString detail =
-        vault ? QStringLiteral("internal_error") : AppExceptionX::readableMessage(error, m_services.tr);
-    m_services.write(LogLevel::error,
-                     vault ? QStringLiteral("[yt-dlp] Vault download failed: ") + detail
-                           : QStringLiteral("❌ [yt-dlp] Download failed: ") + errorText(error));
-    const QString message =
-        (vault ? QStringLiteral("Vault download failed: ") : QStringLiteral("yt-dlp download failed: ")) +
-        detail;
-    // No run will ever settle a row whose start broke off after it was
-    // created, so it fails here with the same error.
-    if (created) {
-        co_await m_services.repository->failDownload(created->id, message);
+// The steps of a launch hold the services they use, so none reads its
+// launch object after an await.
+namespace {
+
+QCoro::Task<Result<DownloadEntity>> parkRow(YtDlpRunServices services, DownloadEntity row, bool contentBlind) {
+    const auto written = co_await services.repository->updateDownloadStatus(row.id, DownloadStatus::queued);
+    if (written.isFailure()) {
+        co_return Result<DownloadEntity>::failure(written.exceptionOrNull());
     }
-    co_return Result<DownloadEntity>::failure(AppException::download(message));
+    services.write(LogLevel::info,
+                     contentBlind
+                         ? QStringLiteral("Auto-start is off - Vault download queued (id=%1)").arg(row.id)
+                         : QStringLiteral("⏸️ Auto-start is off - queued instead of started: ") +
+                               row.filename);
+    co_return Result<DownloadEntity>::success(withStatus(std::move(row), DownloadStatus::queued));
 }
 
-QCoro::Task<Result<DownloadEntity>>
-YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPlan plan,
-                                    CookieBrowserChoice cookies, std::optional<DownloadEntity>& created) {
-    const Instant startedAt = m_services.clock->now();
+QCoro::Task<Result<DownloadEntity>> admitNewRow(YtDlpRunServices services, DownloadEntity row, bool oneShot,
+                                                bool startQueued, bool contentBlind) {
+    if (startQueued) {
+        co_return co_await parkRow(services, std::move(row), contentBlind);
+    }
+    if (services.slotAdmission && !oneShot) {
+        auto admission = services.slotAdmission;
+        const int limit = services.slotLimit ? services.slotLimit() : 10;
+        co_return co_await admission->prepare(std::move(row), limit);
+    }
+    const auto written =
+        co_await services.repository->updateDownloadStatus(row.id, DownloadStatus::downloading);
+    if (written.isFailure()) {
+        co_return Result<DownloadEntity>::failure(written.exceptionOrNull());
+    }
+    co_return Result<DownloadEntity>::success(withStatus(std::move(row), DownloadStatus::downloading));
+}
+
+QCoro::Task<Result<DownloadEntity>> createAndStart(YtDlpRunServices services, StartDownloadRequest request,
+                                                   YtdlpFormatPlan plan, CookieBrowserChoice cookies,
+                                                   std::optional<DownloadEntity>& created) {
+    const Instant startedAt = services.clock->now();
     const bool audio = request.quality.mediaType == MediaType::audio;
     const bool vault = request.isVaultDownload();
     const auto base = YtdlpOutputNaming::baseNameFor(request.videoInfo.title, plan.qualityLabel, audio,
                                                      plan.audioFormat, plan.videoFormat);
     const auto bounded = YtdlpOutputNaming::boundOutputFilenameToPathLimit(
-        base.name, base.labelSuffix, request.savePath, m_services.engine->worstCaseIsolatedTempDir());
+        base.name, base.labelSuffix, request.savePath, services.engine->worstCaseIsolatedTempDir());
     if (bounded.isFailure()) {
-        m_services.write(
+        services.write(
             LogLevel::warning,
             vault ? QStringLiteral("Preflight: Vault staging path exceeds the OS limit")
                   : QStringLiteral("🛑 Preflight: output path is too long for the OS limit. savePath=%1 "
@@ -175,7 +186,7 @@ YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPla
     const QString filename = co_await FileUtils::getUniqueFilename(request.savePath, bounded.dataOrThrow());
 
     const VideoPlatform platform = PlatformDetector::detectPlatform(plan.sourceUrl.value_or(plan.url));
-    adjustForPlatform(plan, platform, audio);
+    YtDlpDownloadLaunch::adjustForPlatform(plan, platform, audio);
     const auto requestedSeconds = requestedDurationSeconds(request);
 
     NewDownload row;
@@ -201,18 +212,18 @@ YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPla
     row.chaptersJson = plan.chaptersJson;
     row.sectionStartMs = wholeMilliseconds(request.sectionStartTime);
     row.sectionEndMs = wholeMilliseconds(request.sectionEndTime);
-    row.executionPlanJson = executionPlanFor(request, plan).toJsonString();
+    row.executionPlanJson = YtDlpDownloadLaunch::executionPlanFor(request, plan).toJsonString();
     row.browserIntentId = request.browserIntentId;
     row.vaultReservationId = request.vaultReservationId;
     row.sourceIdentity = request.sourceIdentity;
     row.libraryFiling = request.libraryFiling;
-    const auto inserted = co_await m_services.repository->createDownload(std::move(row));
+    const auto inserted = co_await services.repository->createDownload(std::move(row));
     if (inserted.isFailure()) {
         co_return inserted;
     }
     created = inserted.dataOrThrow();
 
-    const auto admitted = co_await prepareNewDownload(*created, request.adaptiveOneShotRequest != nullptr,
+    const auto admitted = co_await admitNewRow(services, *created, request.adaptiveOneShotRequest != nullptr,
                                                       request.startQueued, vault);
     if (admitted.isFailure() || admitted.dataOrThrow().status == DownloadStatus::queued) {
         co_return admitted;
@@ -220,13 +231,13 @@ YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPla
 
     YtDlpRunContext context;
     if (platform == VideoPlatform::youtube) {
-        const YouTubeAttemptPolicy policy = co_await m_services.engine->resolveYouTubeAttemptPolicy();
+        const YouTubeAttemptPolicy policy = co_await services.engine->resolveYouTubeAttemptPolicy();
         context.youtube = YouTubeLaunchState{
             policy, policy.initialAttempt(request.requireWebViewSnapshot, request.videoInfo.availability),
             QUuid::createUuid().toString(QUuid::WithoutBraces)};
     }
-    if (plan.sourceUrl && m_services.refererHolder) {
-        m_services.refererHolder->stamp(plan.url, *plan.sourceUrl, request.videoInfo.title,
+    if (plan.sourceUrl && services.refererHolder) {
+        services.refererHolder->stamp(plan.url, *plan.sourceUrl, request.videoInfo.title,
                                         request.videoInfo.thumbnail, std::nullopt, std::nullopt,
                                         YtdlpOutputNaming::isAdaptiveManifestUrl(plan.url));
     }
@@ -238,41 +249,50 @@ YtDlpDownloadLaunch::createAndStart(StartDownloadRequest request, YtdlpFormatPla
     context.cookies = std::move(cookies);
     context.requestedDurationSeconds = requestedSeconds;
     context.startedAt = startedAt;
-    auto monitor = std::make_shared<YtDlpAttemptMonitor>(m_services, std::move(context));
+    auto monitor = std::make_shared<YtDlpAttemptMonitor>(services, std::move(context));
     detach(monitor->monitorDownload(), nullptr);
     co_return Result<DownloadEntity>::success(*created);
+}
+
+QCoro::Task<Result<DownloadEntity>> launchRun(YtDlpRunServices services, StartDownloadRequest request,
+                                              YtdlpFormatPlan plan, CookieBrowserChoice cookies) {
+    const bool vault = request.isVaultDownload();
+    std::optional<DownloadEntity> created;
+    const auto started = co_await caught(createAndStart(services, std::move(request), std::move(plan), std::move(cookies), created));
+    if (started.isSuccess())
+        co_return started.dataOrThrow();
+    const std::exception_ptr error = started.exceptionOrNull();
+    const QString detail =
+        vault ? QStringLiteral("internal_error") : AppExceptionX::readableMessage(error, services.tr);
+    services.write(LogLevel::error,
+                     vault ? QStringLiteral("[yt-dlp] Vault download failed: ") + detail
+                           : QStringLiteral("❌ [yt-dlp] Download failed: ") + errorText(error));
+    const QString message =
+        (vault ? QStringLiteral("Vault download failed: ") : QStringLiteral("yt-dlp download failed: ")) +
+        detail;
+    // No run will ever settle a row whose start broke off after it was
+    // created, so it fails here with the same error.
+    if (created) {
+        co_await services.repository->failDownload(created->id, message);
+    }
+    co_return Result<DownloadEntity>::failure(AppException::download(message));
+}
+
+} // namespace
+
+QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::launch(StartDownloadRequest request, YtdlpFormatPlan plan,
+                                                                CookieBrowserChoice cookies) {
+    return launchRun(m_services, std::move(request), std::move(plan), std::move(cookies));
 }
 
 QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::prepareNewDownload(DownloadEntity row, bool oneShot,
                                                                             bool startQueued,
                                                                             bool contentBlind) {
-    if (startQueued) {
-        co_return co_await parkInQueue(std::move(row), contentBlind);
-    }
-    if (m_services.slotAdmission && !oneShot) {
-        auto admission = m_services.slotAdmission;
-        const int limit = m_services.slotLimit ? m_services.slotLimit() : 10;
-        co_return co_await admission->prepare(std::move(row), limit);
-    }
-    const auto written =
-        co_await m_services.repository->updateDownloadStatus(row.id, DownloadStatus::downloading);
-    if (written.isFailure()) {
-        co_return Result<DownloadEntity>::failure(written.exceptionOrNull());
-    }
-    co_return Result<DownloadEntity>::success(withStatus(std::move(row), DownloadStatus::downloading));
+    return admitNewRow(m_services, std::move(row), oneShot, startQueued, contentBlind);
 }
 
 QCoro::Task<Result<DownloadEntity>> YtDlpDownloadLaunch::parkInQueue(DownloadEntity row, bool contentBlind) {
-    const auto written = co_await m_services.repository->updateDownloadStatus(row.id, DownloadStatus::queued);
-    if (written.isFailure()) {
-        co_return Result<DownloadEntity>::failure(written.exceptionOrNull());
-    }
-    m_services.write(LogLevel::info,
-                     contentBlind
-                         ? QStringLiteral("Auto-start is off - Vault download queued (id=%1)").arg(row.id)
-                         : QStringLiteral("⏸️ Auto-start is off - queued instead of started: ") +
-                               row.filename);
-    co_return Result<DownloadEntity>::success(withStatus(std::move(row), DownloadStatus::queued));
+    return parkRow(m_services, std::move(row), contentBlind);
 }
 
 } // namespace korvel

@@ -32,10 +32,6 @@ public:
     static void adjustForPlatform(YtdlpFormatPlan& plan, VideoPlatform platform, bool isAudio);
 
 private:
-    QCoro::Task<Result<DownloadEntity>> createAndStart(StartDownloadRequest request, YtdlpFormatPlan plan,
-                                                       CookieBrowserChoice cookies,
-                                                       std::optional<DownloadEntity>& created);
-
     YtDlpRunServices m_services;
 };
 

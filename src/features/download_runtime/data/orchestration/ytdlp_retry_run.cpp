@@ -1,5 +1,6 @@
 #include "features/download_runtime/data/orchestration/ytdlp_retry_run.h"
 
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_system_exception.h"
@@ -103,32 +104,32 @@ QCoro::Task<> YtDlpRetryRun::run() {
         co_return;
     }
     m_stream = m_services.run.engine->downloadWithProgress(engineRequest());
-    std::exception_ptr failure;
-    try {
-        while (true) {
-            auto event = co_await m_stream->next();
-            if (!event) {
-                break;
-            }
-            const bool goOn = co_await onEvent(*event);
-            if (!goOn) {
-                break;
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto following = followEvents();
+    const Caught<void> followed = co_await caught(std::move(following));
     m_guard.drop();
     if (!m_stream->isClosed()) {
         co_await m_stream->cancel();
     }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    followed.dataOrThrow();
     co_await runContinuation();
 }
 
+QCoro::Task<> YtDlpRetryRun::followEvents() {
+    auto self = shared_from_this();
+    while (true) {
+        auto event = co_await m_stream->next();
+        if (!event) {
+            co_return;
+        }
+        const bool goOn = co_await onEvent(*event);
+        if (!goOn) {
+            co_return;
+        }
+    }
+}
+
 QCoro::Task<bool> YtDlpRetryRun::start() {
+    auto self = shared_from_this();
     auto& data = m_services.store->localDataSource();
     m_vault = looksLikeVaultInboxPath(m_args.saveFolder);
     bool checkpointResume = false;
@@ -147,11 +148,11 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
     }
     co_await resolveRecoveryState(checkpointResume);
 
-    std::exception_ptr folderError;
-    try {
-        co_await FileUtils::ensureDirectoryExists(m_args.saveFolder);
-    } catch (const FileSystemException&) {
-        folderError = std::current_exception();
+    auto ensuring = FileUtils::ensureDirectoryExists(m_args.saveFolder);
+    const auto ensured = co_await caught(std::move(ensuring));
+    const std::exception_ptr folderError = ensured.exceptionOrNull();
+    if (folderError && !errorIs<FileSystemException>(folderError)) {
+        std::rethrow_exception(folderError);
     }
     if (folderError) {
         write(LogLevel::error,
@@ -211,6 +212,7 @@ QCoro::Task<bool> YtDlpRetryRun::start() {
 }
 
 QCoro::Task<> YtDlpRetryRun::resolveRecoveryState(bool checkpointResume) {
+    auto self = shared_from_this();
     std::optional<YouTubeRecoveryReceipt> receipt;
     const auto& existing = m_args.existingWorkspace;
     if (!checkpointResume && m_youtube && !m_args.youtubeRecoveryChainId && existing &&
@@ -341,6 +343,7 @@ YtDlpDownloadRequest YtDlpRetryRun::engineRequest() {
 }
 
 QCoro::Task<bool> YtDlpRetryRun::onEvent(const YtDlpProgressEvent& event) {
+    auto self = shared_from_this();
     auto& data = m_services.store->localDataSource();
     if (const auto* update = std::get_if<YtDlpProgressUpdate>(&event)) {
         co_await onProgress(update->progress);
@@ -466,6 +469,7 @@ QCoro::Task<> YtDlpRetryRun::failWith(QString storedText) {
 }
 
 QCoro::Task<> YtDlpRetryRun::onCancelled() {
+    auto self = shared_from_this();
     co_await m_services.store->localDataSource().updateTempDirPath(id(), std::nullopt);
     if (m_guard.timedOut) {
         const QString words = budgetInWords(m_guard.budget);
@@ -494,6 +498,7 @@ QCoro::Task<> YtDlpRetryRun::onCancelled() {
 }
 
 QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
+    auto self = shared_from_this();
     auto& data = m_services.store->localDataSource();
     const QString path = done.outputPath;
     const ReportedOutput output = co_await inspectReportedOutput(path, m_args.saveFolder);
@@ -627,6 +632,7 @@ QCoro::Task<bool> YtDlpRetryRun::complete(const YtDlpDownloadComplete& done) {
 }
 
 QCoro::Task<> YtDlpRetryRun::onError(const YtDlpException& error) {
+    auto self = shared_from_this();
     auto& data = m_services.store->localDataSource();
     const DownloadErrorCode code = effectiveErrorCode(error);
     const QString storedText = DownloadErrorCodeX::toStoredMessage(
@@ -714,6 +720,7 @@ QCoro::Task<> YtDlpRetryRun::runNested(YtDlpRetryRunArgs args) {
 }
 
 QCoro::Task<> YtDlpRetryRun::runContinuation() {
+    auto self = shared_from_this();
     if (!m_pending) {
         co_return;
     }

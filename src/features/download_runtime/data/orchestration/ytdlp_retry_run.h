@@ -46,6 +46,8 @@ private:
     QCoro::Task<> resolveRecoveryState(bool checkpointResume);
     YtDlpDownloadRequest engineRequest();
     QString outputTemplate() const;
+    // Acts on the stream's events until it ends or an event ends the run.
+    QCoro::Task<> followEvents();
     // False when the run ends with this event.
     QCoro::Task<bool> onEvent(const YtDlpProgressEvent& event);
     QCoro::Task<> onProgress(const YtDlpProgress& progress);

@@ -175,58 +175,61 @@ QCoro::Task<> NativeDirectDownloadRoute::poll(qint64 downloadId, QString taskId,
 {
     // The poll must settle its row even when the route is dropped meanwhile.
     auto self = shared_from_this();
-    auto& data = m_deps.repository->localDataSource();
-    std::exception_ptr unexpected;
-    try {
-        for (;;) {
-            const Caught<NativeDownloadProgress> read = co_await caught(m_deps.native->getProgress(taskId));
-            const NativeDownloadProgress value = read.isSuccess()
-                ? read.dataOrThrow()
-                : NativeDownloadProgress{0, 0, QStringLiteral("failed"),
-                                         QStringLiteral("Progress poll error: ") + errorText(read.exceptionOrNull())};
-            if (value.status == QLatin1String("downloading")) {
-                ProgressWriteThrottle::Write write = [&data, downloadId, value] {
-                    return data.updateDownloadProgressWithTotal(downloadId, value.downloadedBytes, 0, value.totalBytes);
-                };
-                auto writing = m_deps.progressWrites->writeIfDue(downloadId, std::move(write));
-                co_await std::move(writing);
-            } else if (value.status == QLatin1String("completed")) {
-                co_await complete(downloadId, taskId, workspace, value);
-                break;
-            } else if (value.status == QLatin1String("failed")) {
-                QString message = value.errorMessage.value_or(QString()).trimmed();
-                if (message.isEmpty())
-                    message = QStringLiteral("Download failed");
-                const auto failed = co_await m_deps.repository->failDownload(downloadId, message);
-                if (failed.isFailure())
-                    warn(QStringLiteral("Could not record the failure of download #%1").arg(downloadId));
-                co_await m_deps.native->cleanupDownload(taskId);
-                break;
-            } else if (value.status == QLatin1String("cancelled")) {
-                co_await data.updateDownloadStatus(downloadId, DownloadStatus::cancelled);
-                const auto row = co_await data.getDownloadById(downloadId);
-                std::optional<QString> intentId;
-                std::optional<QString> url;
-                if (row) {
-                    intentId = DownloadMapper::toDomain(*row).browserIntentId;
-                    url = DownloadMapper::toDomain(*row).url;
-                }
-                co_await m_deps.repository->deleteBrowserSecrets(intentId, downloadId, url);
-                co_await m_deps.native->cleanupDownload(taskId);
-                break;
-            }
-            co_await m_deps.timers->delay(kPollInterval);
-        }
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
+    auto following = followProgress(downloadId, taskId, workspace);
+    const Caught<void> followed = co_await caught(std::move(following));
     m_polling.remove(downloadId);
-    if (unexpected) {
+    if (followed.isFailure()) {
         // The task stays known to the engine and the row keeps its workspace,
         // so a retry continues from what was written.
-        const QString message = QStringLiteral("Progress monitoring failed: ") + errorText(unexpected);
+        const QString message = QStringLiteral("Progress monitoring failed: ") + errorText(followed.exceptionOrNull());
         appLogger().error(QStringLiteral("Direct download #%1: %2").arg(downloadId).arg(message));
         co_await m_deps.repository->failDownload(downloadId, message);
+    }
+}
+
+QCoro::Task<> NativeDirectDownloadRoute::followProgress(qint64 downloadId, QString taskId,
+                                                        DirectDownloadWorkspace workspace)
+{
+    auto self = shared_from_this();
+    auto& data = m_deps.repository->localDataSource();
+    for (;;) {
+        const Caught<NativeDownloadProgress> read = co_await caught(m_deps.native->getProgress(taskId));
+        const NativeDownloadProgress value = read.isSuccess()
+            ? read.dataOrThrow()
+            : NativeDownloadProgress{0, 0, QStringLiteral("failed"),
+                                     QStringLiteral("Progress poll error: ") + errorText(read.exceptionOrNull())};
+        if (value.status == QLatin1String("downloading")) {
+            ProgressWriteThrottle::Write write = [&data, downloadId, value] {
+                return data.updateDownloadProgressWithTotal(downloadId, value.downloadedBytes, 0, value.totalBytes);
+            };
+            auto writing = m_deps.progressWrites->writeIfDue(downloadId, std::move(write));
+            co_await std::move(writing);
+        } else if (value.status == QLatin1String("completed")) {
+            co_await complete(downloadId, taskId, workspace, value);
+            co_return;
+        } else if (value.status == QLatin1String("failed")) {
+            QString message = value.errorMessage.value_or(QString()).trimmed();
+            if (message.isEmpty())
+                message = QStringLiteral("Download failed");
+            const auto failed = co_await m_deps.repository->failDownload(downloadId, message);
+            if (failed.isFailure())
+                warn(QStringLiteral("Could not record the failure of download #%1").arg(downloadId));
+            co_await m_deps.native->cleanupDownload(taskId);
+            co_return;
+        } else if (value.status == QLatin1String("cancelled")) {
+            co_await data.updateDownloadStatus(downloadId, DownloadStatus::cancelled);
+            const auto row = co_await data.getDownloadById(downloadId);
+            std::optional<QString> intentId;
+            std::optional<QString> url;
+            if (row) {
+                intentId = DownloadMapper::toDomain(*row).browserIntentId;
+                url = DownloadMapper::toDomain(*row).url;
+            }
+            co_await m_deps.repository->deleteBrowserSecrets(intentId, downloadId, url);
+            co_await m_deps.native->cleanupDownload(taskId);
+            co_return;
+        }
+        co_await m_deps.timers->delay(kPollInterval);
     }
 }
 

@@ -56,6 +56,8 @@ public:
 private:
     QCoro::Task<> startAdmitted(qint64 downloadId, std::optional<qint64> maxSpeedBytes, std::optional<QString> proxyUrl);
     QCoro::Task<> poll(qint64 downloadId, QString taskId, DirectDownloadWorkspace workspace);
+    // Polls the engine until the task ends and settles its row; throws what it cannot handle.
+    QCoro::Task<> followProgress(qint64 downloadId, QString taskId, DirectDownloadWorkspace workspace);
     QCoro::Task<> complete(qint64 downloadId, QString taskId, DirectDownloadWorkspace workspace, NativeDownloadProgress last);
     QCoro::Task<> stopTaskIgnoringMissing(QString taskId);
     void warn(const QString& line) const;

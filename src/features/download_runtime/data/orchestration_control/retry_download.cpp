@@ -17,6 +17,7 @@
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/download_runtime/data/orchestration_control/download_control_ports.h"
 #include "features/download_runtime/data/orchestration_control/gallery_failure_message.h"
+#include "core/errors/error_is.h"
 #include "core/errors/result.h"
 #include "features/download_runtime/data/orchestration_control/browser_recipe_restore.h"
 #include "features/download_model/domain/services/download_referer_holder.h"
@@ -36,13 +37,8 @@ bool isYtdlpMethod(const QString& method) {
 // A vault row's log carries only a code: its error may name what the vault hides.
 QString browserRecipeFailureLine(const DownloadEntity& row, const std::exception_ptr& failure) {
     if (looksLikeVaultInboxPath(row.savePath)) {
-        QString code = QStringLiteral("unknown_error");
-        try {
-            std::rethrow_exception(failure);
-        } catch (const browser::BrowserFormatError&) {
-            code = QStringLiteral("internal_error");
-        } catch (...) {
-        }
+        const QString code = errorIs<browser::BrowserFormatError>(failure) ? QStringLiteral("internal_error")
+                                                                           : QStringLiteral("unknown_error");
         return QStringLiteral("Vault Browser recipe restore failed for download %1: %2").arg(row.id).arg(code);
     }
     return QStringLiteral("Browser recipe restore failed for download %1: %2").arg(row.id).arg(errorText(failure));

@@ -104,6 +104,7 @@ QString DownloadThumbnailService::ensureFolder() const {
 }
 
 QCoro::Task<> DownloadThumbnailService::makeThumbnail(DownloadEntity d) {
+    auto self = shared_from_this();
     const Lifetime life(m_scope);
     const qint64 id = d.id;
     if (m_cancelled.contains(id)) {

@@ -47,7 +47,7 @@ void DownloadStallWatchdog::detach()
 
 void DownloadStallWatchdog::setActive(bool active)
 {
-    if (m_disposed)
+    if (m_life.ended())
         return;
     if (active) {
         if (!m_timer)
@@ -96,7 +96,7 @@ void DownloadStallWatchdog::recover(Job& job, StallPhase phase)
 
 void DownloadStallWatchdog::runTick()
 {
-    if (m_disposed)
+    if (m_life.ended())
         return;
     const auto samples = takeSamples();
     if (!samples)
@@ -146,7 +146,7 @@ void DownloadStallWatchdog::runTick()
 
 void DownloadStallWatchdog::publish()
 {
-    if (m_disposed)
+    if (m_life.ended())
         return;
     Stalls next;
     for (const auto& [id, window] : m_watches)
@@ -160,7 +160,7 @@ void DownloadStallWatchdog::publish()
 
 void DownloadStallWatchdog::recheckVisible()
 {
-    if (m_disposed || m_stalls.empty())
+    if (m_life.ended() || m_stalls.empty())
         return;
     const Instant now = m_clock->now();
     // A clock that went backwards starts a fresh interval rather than blocking rechecks.
@@ -201,7 +201,7 @@ void DownloadStallWatchdog::recheckVisible()
 
 void DownloadStallWatchdog::syncStatuses(const std::map<qint64, DownloadStatus>& statuses)
 {
-    if (m_disposed || m_watches.empty())
+    if (m_life.ended() || m_watches.empty())
         return;
     bool removed = false;
     for (auto it = m_watches.begin(); it != m_watches.end();) {
@@ -291,7 +291,7 @@ std::set<qint64> DownloadStallWatchdog::trackedIds() const
 
 void DownloadStallWatchdog::dispose()
 {
-    m_disposed = true;
+    m_life.end();
     m_timer.reset();
     m_listeners.clear();
 }

@@ -3,6 +3,7 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_runtime/domain/runtime/download_stall.h"
 #include "features/download_runtime/domain/runtime/listener_list.h"
 
@@ -79,7 +80,8 @@ private:
     ReportCallback m_stalled;
     ReportCallback m_recovered;
     std::unique_ptr<TimerSource::Handle> m_timer;
-    bool m_disposed = false;
+    // Ends at dispose().
+    LifetimeScope m_life;
     std::map<qint64, Watch> m_watches;
     std::map<qint64, Job> m_jobs;
     Stalls m_stalls;

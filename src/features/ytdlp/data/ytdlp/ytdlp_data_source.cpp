@@ -228,6 +228,15 @@ struct YtDlpDataSource::PreparedRun {
     RunEnvironment environment = baseEnvironment();
 };
 
+// What an attempt came to, as far as it went.
+struct YtDlpDataSource::AttemptEnd {
+    std::optional<YtDlpException> failure;
+    bool discard = false;
+    bool interrupted = false;
+    // Holds the run's secrets; reset as soon as yt-dlp has ended.
+    std::optional<PreparedRun> prepared;
+};
+
 struct YtDlpDataSource::Outcome {
     bool exited = false;
     std::optional<int32_t> exitCode;
@@ -262,24 +271,24 @@ YtDlpDataSource::~YtDlpDataSource() {
 }
 
 QCoro::Task<> YtDlpDataSource::initialize() {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto tools = m_deps.tools;
     auto findYtdlp = tools->binaryPath(BinaryType::ytDlp);
     const auto ytdlp = co_await std::move(findYtdlp);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     m_ytdlpPath = ytdlp;
     auto findFfmpeg = tools->binaryPath(BinaryType::ffmpeg);
     const auto ffmpeg = co_await std::move(findFfmpeg);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     m_ffmpegPath = ffmpeg;
     if (m_ytdlpPath) {
         auto readVersion = tools->version(BinaryType::ytDlp);
         const auto version = co_await std::move(readVersion);
-        if (!self) {
+        if (!life) {
             co_return;
         }
         m_version = version;
@@ -287,7 +296,7 @@ QCoro::Task<> YtDlpDataSource::initialize() {
 }
 
 QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto tools = m_deps.tools;
     auto path = co_await tools->binaryPath(BinaryType::ffmpeg);
     if (!path) {
@@ -295,7 +304,7 @@ QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
         co_await tools->repair(BinaryType::ffmpeg);
         path = co_await tools->binaryPath(BinaryType::ffmpeg);
     }
-    if (self) {
+    if (life) {
         m_ffmpegPath = path;
     }
     if (!path) {
@@ -305,14 +314,14 @@ QCoro::Task<bool> YtDlpDataSource::ensureFFmpegOrRepair() {
 }
 
 QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtractOptions options) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     if (m_deps.circuitBreaker && !m_deps.circuitBreaker->isRequestAllowed(PlatformDetector::circuitKey(url))) {
         throw YtDlpException(YtDlpErrorType::circuitBreakerOpen,
                              QStringLiteral("Requests to this site are paused after repeated failures"));
     }
     if (!m_ytdlpPath) {
         co_await initialize();
-        if (!self) {
+        if (!life) {
             throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
         }
     }
@@ -325,7 +334,7 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     auto leasing = leaseCookies(url, options.cookiesFile, !isBlank(options.cookiesFromBrowser),
                                 options.allowCookieSnapshot);
     const std::unique_ptr<YtDlpPrivateFile> cookieLease = co_await std::move(leasing);
-    if (!self) {
+    if (!life) {
         throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
     }
     bridge::YtdlpExtractArgs args;
@@ -352,7 +361,7 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
         m_workspaces.ensureRoot();
         auto preparing = prepareYtDlpPlugins(*options.youtubeAttempt, url, std::nullopt, pluginSources());
         plugins = co_await std::move(preparing);
-        if (!self) {
+        if (!life) {
             throw YtDlpException(YtDlpErrorType::unknown,
                                  QStringLiteral("The download engine was shut down"));
         }
@@ -364,22 +373,24 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     std::optional<QString> failure;
     std::optional<QString> directReason;
     std::optional<bridge::YtDlpVideoInfoDto> dto;
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr notAVerdict;
-    try {
-        auto extraction = engine().ytdlpExtractInfo(args);
-        dto = co_await std::move(extraction);
-    } catch (const bridge::EngineException& error) {
-        directReason = directExtractionReason(error.message());
-        // Other failures to run are not yt-dlp's verdict on the page.
-        if (!directReason && !error.message().contains(QLatin1String("yt-dlp error"))) {
-            notAVerdict = std::current_exception();
-        } else if (!directReason) {
-            failure = error.message();
+    auto extraction =
+        runCatching<bridge::YtDlpVideoInfoDto>([engine, args] { return engine().ytdlpExtractInfo(args); });
+    const Caught<bridge::YtDlpVideoInfoDto> extracted = co_await std::move(extraction);
+    if (extracted.isFailure()) {
+        const std::optional<bridge::EngineException> refused =
+            errorAs<bridge::EngineException>(extracted.exceptionOrNull());
+        if (refused) {
+            directReason = directExtractionReason(refused->message());
         }
-    }
-    if (notAVerdict) {
-        std::rethrow_exception(notAVerdict);
+        // Other failures to run are not yt-dlp's verdict on the page.
+        if (!refused || (!directReason && !refused->message().contains(QLatin1String("yt-dlp error")))) {
+            std::rethrow_exception(extracted.exceptionOrNull());
+        }
+        if (!directReason) {
+            failure = refused->message();
+        }
+    } else {
+        dto = extracted.dataOrNull();
     }
     // The engine's run cannot be stopped midway; an unwanted result is dropped.
     if (options.cancellation && options.cancellation->isCompleted()) {
@@ -387,34 +398,30 @@ QCoro::Task<YtDlpVideoInfo> YtDlpDataSource::extractInfo(QString url, YtDlpExtra
     }
     YtDlpAnalysisFacts facts;
     facts.insert(QStringLiteral("route"), directReason ? QStringLiteral("direct") : QStringLiteral("engine"));
-    std::optional<YtDlpVideoInfo> info;
-    std::exception_ptr error;
-    try {
-        if (failure) {
-            throw YtDlpException(classifyYtDlpFailure(*failure), *failure);
-        }
-        if (directReason) {
-            facts.insert(QStringLiteral("direct_reason"), *directReason);
-            appLogger().warning(QStringLiteral("[yt-dlp] The engine could not extract (%1); running yt-dlp directly")
-                                    .arg(*directReason));
-            auto direct = extractInfoDirectly(args, options.cancellation);
-            info = co_await std::move(direct);
-        } else {
-            info = YtDlpVideoInfo::fromDto(*dto);
-        }
-    } catch (const YtDlpException& classified) {
-        facts.insert(QStringLiteral("error_type"), toString(classified.type()));
-        error = std::current_exception();
-    } catch (...) {
-        error = std::current_exception();
+    Caught<YtDlpVideoInfo> read;
+    if (failure) {
+        read = Caught<YtDlpVideoInfo>::failure(YtDlpException(classifyYtDlpFailure(*failure), *failure));
+    } else if (directReason) {
+        facts.insert(QStringLiteral("direct_reason"), *directReason);
+        appLogger().warning(QStringLiteral("[yt-dlp] The engine could not extract (%1); running yt-dlp directly")
+                                .arg(*directReason));
+        auto direct = caught(extractInfoDirectly(args, options.cancellation));
+        read = co_await std::move(direct);
+    } else {
+        read = runCatchingSync([&dto] { return YtDlpVideoInfo::fromDto(*dto); });
     }
+    if (const std::optional<YtDlpException> classified = errorAs<YtDlpException>(read.exceptionOrNull())) {
+        facts.insert(QStringLiteral("error_type"), toString(classified->type()));
+    }
+    std::optional<YtDlpVideoInfo> info = read.dataOrNull();
+    const std::exception_ptr error = read.exceptionOrNull();
     facts.insert(QStringLiteral("succeeded"), info.has_value());
     if (info) {
         facts.insert(QStringLiteral("format_count"), info->formats.size());
         facts.insert(QStringLiteral("is_live"), info->isLive);
         facts.insert(QStringLiteral("live_status"), info->liveStatus.value_or(QString()));
     }
-    if (self) {
+    if (life) {
         m_analysisFacts.record(url, facts);
     }
     if (error) {
@@ -431,10 +438,10 @@ std::optional<YtDlpAnalysisFacts> YtDlpDataSource::takeAnalysisFacts(const QStri
 }
 
 QCoro::Task<YouTubeAttemptPolicy> YtDlpDataSource::resolveYouTubeAttemptPolicy() {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     if (!m_version) {
         co_await initialize();
-        if (!self) {
+        if (!life) {
             throw YtDlpException(YtDlpErrorType::unknown, QStringLiteral("The download engine was shut down"));
         }
     }
@@ -478,103 +485,23 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
                                           std::shared_ptr<Run> run) {
     const Lifetime life(this);
     const qint64 id = request.downloadId;
-    const auto recovery = m_deps.recoveryRecords;
-    std::optional<YtDlpException> failure;
+    AttemptEnd end;
+    auto supervising = superviseAttempt(stream, request, run, end);
+    const Caught<void> supervised = co_await caught(std::move(supervising));
     std::exception_ptr streamError;
-    bool discard = false;
-    bool interrupted = false;
-    // Holds the run's secrets; reset as soon as yt-dlp has ended.
-    std::optional<PreparedRun> prepared;
-    try {
-        if (!m_ytdlpPath) {
-            co_await initialize();
-            interrupted = !life;
+    if (supervised.isFailure()) {
+        const std::exception_ptr error = supervised.exceptionOrNull();
+        if (const std::optional<YtDlpException> classified = errorAs<YtDlpException>(error)) {
+            end.failure = classified;
+        } else if (!errorIs<ProcessCancelledException>(error) || !run->cancelled) {
+            // The output step stops this way when the download was cancelled.
+            streamError = error;
         }
-        if (!interrupted) {
-            if (!m_ytdlpPath) {
-                throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
-            }
-            m_workspaces.ensureRoot();
-            const auto& existing = request.options.existingTempDir;
-            const bool reuse = existing && m_workspaces.belongsTo(id, *existing) && QFileInfo(*existing).isDir() &&
-                               !QFileInfo(*existing).isSymLink();
-            run->workspace = reuse ? *existing : m_workspaces.createAttemptFolder(id);
-            if (request.onWorkspace) {
-                auto telling = request.onWorkspace(run->workspace);
-                co_await std::move(telling);
-                interrupted = !life;
-            }
-        }
-        if (!interrupted && !run->cancelled) {
-            run->records = recordsAttemptOf(request, run->workspace);
-            auto restoring = recovery->attemptStarting(run->records);
-            const YtDlpRecoveryResume resume = co_await std::move(restoring);
-            interrupted = !life;
-            if (!interrupted) {
-                applyResume(request, resume, *run);
-                auto preparing = prepareRun(request, run);
-                prepared = co_await std::move(preparing);
-                interrupted = !life;
-            }
-        }
-        while (!interrupted && prepared) {
-            auto supervising = superviseProcess(stream, run, prepared->arguments, prepared->environment);
-            const Outcome outcome = co_await std::move(supervising);
-            interrupted = !life;
-            prepared.reset();
-            if (interrupted || run->cancelled || run->stopped) {
-                break;
-            }
-            if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
-                failure.reset();
-                auto finishing = finishSuccess(stream, request, run);
-                co_await std::move(finishing);
-                interrupted = !life;
-                discard = !request.callerRetiresWorkspace;
-                if (!interrupted)
-                    reportSkippedSubtitles(request, outcome.fetchedSubtitles);
-                break;
-            }
-            // The tree was stopped for a pause and died meanwhile (killed from
-            // outside): the pause still owns the row, and a resume queues it
-            // again from the kept workspace.
-            if (run->handle && run->handle->isPaused()) {
-                run->stopped = true;
-                break;
-            }
-            failure = failureOf(outcome, *run);
-            if (run->records.inChain()) {
-                // The chain's next attempt is the caller's: the failure carries what it needs.
-                auto recording = recovery->attemptFailed(
-                    run->records, failure->metadata().value(QStringLiteral("partial_bytes")).toLongLong(),
-                    failure->metadata().value(QStringLiteral("looks_like_http_403")).toBool());
-                const QVariantMap details = co_await std::move(recording);
-                interrupted = !life;
-                QVariantMap merged = failure->metadata();
-                merged.insert(details);
-                failure = YtDlpException(failure->type(), failure->message(), merged);
-                break;
-            }
-            if (!startsHttpRecovery(*failure, request, *run)) {
-                break;
-            }
-            // The stream locators may have expired: yt-dlp extracts the page again.
-            request.options.resolvedMediaInfoJson.reset();
-            auto preparing = prepareRun(request, run);
-            prepared = co_await std::move(preparing);
-            interrupted = !life;
-        }
-    } catch (const YtDlpException& error) {
-        failure = error;
-    } catch (const ProcessCancelledException&) {
-        // The output step stopped because the download was cancelled.
-        if (!run->cancelled) {
-            streamError = std::current_exception();
-        }
-    } catch (...) {
-        streamError = std::current_exception();
     }
-    prepared.reset();
+    end.prepared.reset();
+    std::optional<YtDlpException>& failure = end.failure;
+    bool& discard = end.discard;
+    const bool interrupted = end.interrupted;
     if (life && (run->httpRecoveries > 0 || run->chainRecovery > 0)) {
         m_deps.httpRecovery->clear(id);
     }
@@ -601,9 +528,101 @@ QCoro::Task<> YtDlpDataSource::runAttempt(std::shared_ptr<YtDlpEventStream> stre
     stream->close(streamError);
 }
 
+QCoro::Task<> YtDlpDataSource::superviseAttempt(std::shared_ptr<YtDlpEventStream> stream,
+                                                YtDlpDownloadRequest& request, std::shared_ptr<Run> run,
+                                                AttemptEnd& end) {
+    const Lifetime life(this);
+    const qint64 id = request.downloadId;
+    const auto recovery = m_deps.recoveryRecords;
+    // Asked after each await: a source gone meanwhile ends the attempt as interrupted.
+    const auto interrupted = [&life, &end] {
+        end.interrupted = !life;
+        return end.interrupted;
+    };
+    if (!m_ytdlpPath) {
+        co_await initialize();
+        if (interrupted())
+            co_return;
+    }
+    if (!m_ytdlpPath) {
+        throw YtDlpException(YtDlpErrorType::binaryNotFound, QStringLiteral("yt-dlp is not installed"));
+    }
+    m_workspaces.ensureRoot();
+    const auto& existing = request.options.existingTempDir;
+    const bool reuse = existing && m_workspaces.belongsTo(id, *existing) && QFileInfo(*existing).isDir() &&
+                       !QFileInfo(*existing).isSymLink();
+    run->workspace = reuse ? *existing : m_workspaces.createAttemptFolder(id);
+    if (request.onWorkspace) {
+        auto telling = request.onWorkspace(run->workspace);
+        co_await std::move(telling);
+        if (interrupted())
+            co_return;
+    }
+    if (!run->cancelled) {
+        run->records = recordsAttemptOf(request, run->workspace);
+        auto restoring = recovery->attemptStarting(run->records);
+        const YtDlpRecoveryResume resume = co_await std::move(restoring);
+        if (interrupted())
+            co_return;
+        applyResume(request, resume, *run);
+        auto preparing = prepareRun(request, run);
+        end.prepared = co_await std::move(preparing);
+        if (interrupted())
+            co_return;
+    }
+    while (end.prepared) {
+        auto supervising = superviseProcess(stream, run, end.prepared->arguments, end.prepared->environment);
+        const Outcome outcome = co_await std::move(supervising);
+        end.prepared.reset();
+        if (interrupted() || run->cancelled || run->stopped) {
+            co_return;
+        }
+        if (outcome.exited && outcome.exitCode == 0 && !outcome.streamFailure) {
+            end.failure.reset();
+            auto finishing = finishSuccess(stream, request, run);
+            co_await std::move(finishing);
+            if (interrupted())
+                co_return;
+            end.discard = !request.callerRetiresWorkspace;
+            reportSkippedSubtitles(request, outcome.fetchedSubtitles);
+            co_return;
+        }
+        // The tree was stopped for a pause and died meanwhile (killed from
+        // outside): the pause still owns the row, and a resume queues it
+        // again from the kept workspace.
+        if (run->handle && run->handle->isPaused()) {
+            run->stopped = true;
+            co_return;
+        }
+        end.failure = failureOf(outcome, *run);
+        if (run->records.inChain()) {
+            // The chain's next attempt is the caller's: the failure carries what it needs.
+            auto recording = recovery->attemptFailed(
+                run->records, end.failure->metadata().value(QStringLiteral("partial_bytes")).toLongLong(),
+                end.failure->metadata().value(QStringLiteral("looks_like_http_403")).toBool());
+            const QVariantMap details = co_await std::move(recording);
+            if (interrupted())
+                co_return;
+            QVariantMap merged = end.failure->metadata();
+            merged.insert(details);
+            end.failure = YtDlpException(end.failure->type(), end.failure->message(), merged);
+            co_return;
+        }
+        if (!startsHttpRecovery(*end.failure, request, *run)) {
+            co_return;
+        }
+        // The stream locators may have expired: yt-dlp extracts the page again.
+        request.options.resolvedMediaInfoJson.reset();
+        auto preparing = prepareRun(request, run);
+        end.prepared = co_await std::move(preparing);
+        if (interrupted())
+            co_return;
+    }
+}
+
 QCoro::Task<std::optional<YtDlpDataSource::PreparedRun>>
 YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     PreparedRun prepared;
     auto& files = prepared.files;
     files.workspace = run->workspace;
@@ -620,7 +639,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     auto leasing = leaseCookies(request.url, request.cookiesFile, !isBlank(request.cookiesFromBrowser),
                                 request.options.allowCookieSnapshot);
     prepared.cookieLease = co_await std::move(leasing);
-    if (!self) {
+    if (!life) {
         co_return std::nullopt;
     }
     if (prepared.cookieLease) {
@@ -645,7 +664,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     if (request.options.adaptiveOneShotRequest) {
         auto opening = LoopbackRequestRelay::open(request.options.adaptiveOneShotRequest, relayUpstreamOf(request));
         prepared.relay = co_await std::move(opening);
-        if (!self) {
+        if (!life) {
             co_return std::nullopt;
         }
         request.url = prepared.relay->url();
@@ -653,7 +672,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
     }
     auto plugging = preparePlugins(request, prepared, run);
     co_await std::move(plugging);
-    if (!self) {
+    if (!life) {
         co_return std::nullopt;
     }
     prepared.arguments = ytdlpDownloadArguments(request, files);
@@ -662,7 +681,7 @@ YtDlpDataSource::prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> r
 
 QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& request, PreparedRun& prepared,
                                               std::shared_ptr<Run> run) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto& attempt = request.options.youtubeAttempt;
     if (!attempt) {
         co_return;
@@ -670,7 +689,7 @@ QCoro::Task<> YtDlpDataSource::preparePlugins(const YtDlpDownloadRequest& reques
     auto preparing =
         prepareYtDlpPlugins(*attempt, request.url, request.options.youtubeGvsPoToken, pluginSources());
     YtDlpPluginUse use = co_await std::move(preparing);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     prepared.environment.append(use.environment);
@@ -686,7 +705,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
                                                                        std::shared_ptr<Run> run,
                                                                        QStringList arguments,
                                                                        QList<std::pair<QString, QString>> environment) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     const auto engine = m_deps.engine;
     const auto httpRecovery = m_deps.httpRecovery;
     const QString executable = *m_ytdlpPath;
@@ -703,7 +722,7 @@ QCoro::Task<YtDlpDataSource::Outcome> YtDlpDataSource::superviseProcess(std::sha
         while (true) {
             auto nextEvent = events.next();
             auto event = co_await std::move(nextEvent);
-            if (!self) {
+            if (!life) {
                 co_await events.cancel();
                 co_return outcome;
             }
@@ -767,7 +786,7 @@ void YtDlpDataSource::reportSkippedSubtitles(const YtDlpDownloadRequest& request
 
 QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> stream,
                                              const YtDlpDownloadRequest& request, std::shared_ptr<Run> run) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     if (request.options.skipDownload) {
         auto publishing = publishSidecar(stream, request, run);
         co_await std::move(publishing);
@@ -809,7 +828,7 @@ QCoro::Task<> YtDlpDataSource::finishSuccess(std::shared_ptr<YtDlpEventStream> s
     };
     auto making = makeOutput(produced, mediaOutputRequestFor(request.options), saveFolder, std::move(handoff));
     const QString published = co_await std::move(making);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     YtDlpDownloadComplete complete;
@@ -962,14 +981,14 @@ void YtDlpDataSource::emitYouTubeAttemptOutcome(const YouTubeAttemptOutcome& out
 
 QCoro::Task<std::unique_ptr<YtDlpPrivateFile>>
 YtDlpDataSource::leaseCookies(QString url, std::optional<QString> cookiesFile, bool fromBrowser, bool allowSnapshot) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     QByteArray text;
     if (!isBlank(cookiesFile)) {
         text = readCookieFile(*cookiesFile);
     } else if (!fromBrowser && allowSnapshot && m_deps.cookieTextForUrl) {
         auto asking = m_deps.cookieTextForUrl(url);
         const auto snapshot = co_await std::move(asking);
-        if (!self || !snapshot || snapshot->trimmed().isEmpty()) {
+        if (!life || !snapshot || snapshot->trimmed().isEmpty()) {
             co_return std::unique_ptr<YtDlpPrivateFile>();
         }
         text = snapshot->toUtf8();
@@ -987,14 +1006,14 @@ std::shared_ptr<YtDlpDataSource::Run> YtDlpDataSource::runOf(qint64 downloadId) 
 }
 
 QCoro::Task<bool> YtDlpDataSource::cancelByDownloadId(qint64 downloadId, bool preserveWorkspace) {
-    QPointer<YtDlpDataSource> self(this);
+    const Lifetime life(this);
     m_cancelledIds.insert(downloadId);
     if (const auto native = m_deps.nativeYouTube) {
         auto cancelling = native->cancelByDownloadId(downloadId);
         if (co_await std::move(cancelling)) {
             co_return true;
         }
-        if (!self) {
+        if (!life) {
             co_return false;
         }
     }

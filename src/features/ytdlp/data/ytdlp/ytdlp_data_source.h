@@ -146,6 +146,11 @@ private:
     struct PreparedRun;
     QCoro::Task<> runAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest request,
                              std::shared_ptr<Run> run);
+    struct AttemptEnd;
+    // Prepares the run and supervises yt-dlp, again for each recovery it
+    // starts; records in `end` what the attempt came to.
+    QCoro::Task<> superviseAttempt(std::shared_ptr<YtDlpEventStream> stream, YtDlpDownloadRequest& request,
+                                   std::shared_ptr<Run> run, AttemptEnd& end);
     // The run's files and command line; none when the source went away meanwhile.
     QCoro::Task<std::optional<PreparedRun>> prepareRun(YtDlpDownloadRequest request, std::shared_ptr<Run> run);
     QCoro::Task<Outcome> superviseProcess(std::shared_ptr<YtDlpEventStream> stream, std::shared_ptr<Run> run,

@@ -146,6 +146,29 @@ private Q_SLOTS:
         QCOMPARE(lib.location(id).first, lib.path("in"));
     }
 
+    void failedRenameMovesTheFileBackAndFreesItsName()
+    {
+        Library lib;
+        const QString in = lib.path("in");
+        const qint64 failing = lib.add(in, "a.mp4");
+        const qint64 next = lib.add(in, "b.mp4");
+        lib.run([failing](DatabaseSession& s) {
+            s.connection().execute("UPDATE downloads SET media_item_id = 'ghost' WHERE id = ?1", {failing});
+            return true;
+        });
+        const BatchResult result =
+            waitTask(BatchFileOperationsService::renameFiles({failing, next}, "clip", lib.db, lib.reservations));
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.succeeded, 1);
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(result.errors.first().startsWith(QString("Rename #%1: ").arg(failing)));
+        QVERIFY(QFile::exists(in + "/a.mp4"));
+        QCOMPARE(lib.location(failing).second, "a.mp4");
+        // The name the failed row gave back goes to the next row, not "clip (2)".
+        QCOMPARE(lib.location(next).second, "clip.mp4");
+        QVERIFY(QFile::exists(in + "/clip.mp4"));
+    }
+
     void renamesByPattern()
     {
         Library lib;

@@ -2,6 +2,7 @@
 #include "core/platform/timer_source.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "fake_run_engine.h"
+#include "features/download_runtime/data/orchestration/ytdlp_attempt_monitor.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_model/domain/entities/retry_download_plan.h"
 #include "run_fixture.h"
@@ -296,6 +297,30 @@ private Q_SLOTS:
             reasons << outcome.recoveryReason.value_or(QString());
         }
         QCOMPARE(reasons, (QStringList{"initial", "locator_refresh", "hls_fallback"}));
+    }
+
+    void liveStartSignalsOnceEvenWhenItsCallbackFails() {
+        int calls = 0;
+        LiveDownloadStartedSignalGate gate(true, 7, [&calls](qint64 id) -> QCoro::Task<bool> {
+            if (++calls == 1 || id != 7)
+                throw std::runtime_error("not recorded");
+            co_return true;
+        });
+        QVERIFY(!waitTask(gate.observe(0, 0.0)));
+        QCOMPARE(calls, 0);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, waitTask(gate.observe(10, 1.0)));
+        QVERIFY(waitTask(gate.observe(20, 2.0)));
+        QVERIFY(!waitTask(gate.observe(30, 3.0)));
+        QCOMPARE(calls, 2);
+
+        // Its owner may go while the callback runs; the gate then touches nothing of itself.
+        std::unique_ptr<LiveDownloadStartedSignalGate> dropped;
+        dropped = std::make_unique<LiveDownloadStartedSignalGate>(true, 8, [&dropped](qint64) -> QCoro::Task<bool> {
+            dropped.reset();
+            co_return true;
+        });
+        QVERIFY(waitTask(dropped->observe(10, 1.0)));
+        QVERIFY(!dropped);
     }
 };
 
