@@ -60,6 +60,7 @@
 #include "features/playback_state/player_state_providers.h"
 #include "features/playback_state/shared_playback_values.h"
 #include "core/platform/desktop/display_sleep_inhibitor.h"
+#include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/player/data/mini_player_position_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/playback_state/watch_progress_service.h"

@@ -1,5 +1,6 @@
 #include "app/app_entry_gate.h"
 #include "app/startup_sequence.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/desktop_pip_window_service.h"
 #include "features/player/presentation/desktop_playback.h"

@@ -24,6 +24,7 @@
 #include "features/support/wiring/ticket_poll_provider.h"
 #include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_providers.h"
+#include "features/vault/store_wiring/store_vault_admission.h"
 #include "features/ytdlp/data/ytdlp/in_app_browser_cookies.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -102,6 +103,10 @@ private Q_SLOTS:
         });
         QTest::newRow("vault reservation check") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<SqlVaultReservations>(c.readShared(vaultReservationCheckProvider)));
+        });
+        QTest::newRow("vault admission in the store's writes") << PortCheck([](ProviderContainer& c) {
+            const DownloadVaultRules& rules = c.read(downloadVaultRulesProvider);
+            return std::dynamic_pointer_cast<StoreVaultAdmission>(rules.admission) && rules.releaseAfterFinalStop;
         });
         QTest::newRow("vault reset cleanup") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<vault::DownloadsVaultResetCleanup>(c.readShared(vault::vaultResetCleanupProvider)));

@@ -1,13 +1,9 @@
 #include "features/playback_state/watch_progress_service.h"
 
 #include "core/platform/clock.h"
-#include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
-#include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/json_fields.h"
-#include "features/download_runtime/data/download_store/download_repository_impl.h"
 
 #include <algorithm>
 
@@ -212,19 +208,5 @@ void WatchProgressService::changedFor(qint64 downloadId, bool keepsCache)
         m_withProgress.reset();
     Q_EMIT progressChanged(downloadId);
 }
-
-const Provider<WatchProgressService>
-    watchProgressServiceProvider(QStringLiteral("watchProgressServiceProvider"), [](ProviderRef& ref) {
-        const std::shared_ptr<DownloadRepositoryImpl> repository = ref.watchShared(downloadRepositoryProvider);
-        auto markWatched = [repository](qint64 downloadId) {
-            auto marking = [](std::shared_ptr<DownloadRepositoryImpl> store, qint64 id) -> QCoro::Task<> {
-                auto updating = store->updateIsWatched(id);
-                co_await std::move(updating);
-            };
-            detach(marking(repository, downloadId), nullptr);
-        };
-        return std::make_shared<WatchProgressService>(ref.watchShared(sharedPreferencesProvider),
-                                                      ref.watchShared(clockProvider), markWatched);
-    });
 
 } // namespace korvel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/providers/provider.h"
 
 #include <QObject>
 #include <QSet>
@@ -68,7 +67,5 @@ private:
     std::function<void(qint64)> m_markWatched;
     std::optional<QSet<qint64>> m_withProgress;
 };
-
-extern const Provider<WatchProgressService> watchProgressServiceProvider;
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "features/downloads/presentation/download_vault_port.h"
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/vault_notifier.h"
+#include "features/vault/store_wiring/vault_store_providers.h"
 #include "support/app_log_capture.h"
 #include "support/test_registry.h"
 #include "vault_binding_fixture.h"

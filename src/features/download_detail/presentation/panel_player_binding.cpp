@@ -8,6 +8,7 @@
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_detail/presentation/panel_player_source.h"
 #include "features/playback_state/hardware_decode.h"
+#include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/player/presentation/floating_video_host.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/player_manager.h"

@@ -9,6 +9,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/data/orchestration/ytdlp_run_engine.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"

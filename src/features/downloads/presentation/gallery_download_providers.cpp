@@ -6,6 +6,7 @@
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/download_runtime/data/orchestration/gallery_download_route.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_collaborators.h"

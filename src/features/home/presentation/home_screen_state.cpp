@@ -2,6 +2,7 @@
 
 #include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/home/presentation/home_playlist_library.h"
 #include "features/home/presentation/playlist_dialogs.h"
 #include "features/home/presentation/playlist_group_dialog.h"
@@ -73,6 +74,7 @@
 #include "features/home/presentation/home_execution_notices.h"
 #include "features/home/presentation/home_header_field_services.h"
 #include "features/home/presentation/home_header_library_binding.h"
+#include "features/playback_state/wiring/watch_progress_provider.h"
 #include "features/youtube_search/data/youtube_suggest_service.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_providers.h"

@@ -4,6 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/source_execution/data/source_execution_repository.h"

@@ -17,6 +17,7 @@
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
 #include "features/download_runtime/data/orchestration/start_download_use_case.h"
 #include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/download_use_case_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"

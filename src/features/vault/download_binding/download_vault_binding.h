@@ -6,9 +6,8 @@
 
 namespace korvel {
 
-// Binds the downloads to the vault: the notifier's vault port (lock state,
-// inbox test, move, release, reservations) and the store's admission rules
-// and release after a final stop.
+// Binds the downloads notifier to the vault: its vault port (lock state,
+// inbox test, move, release, reservations).
 std::vector<ProviderOverride> downloadVaultOverrides();
 
 } // namespace korvel

@@ -18,70 +18,11 @@
 #include "features/vault/data/vault_startup_maintenance.h"
 #include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_notifier.h"
+#include "features/vault/store_wiring/vault_store_providers.h"
 
 #include <QDir>
 
 namespace korvel::vault {
-
-namespace {
-// The download workspaces' folder, whose "<id>_<n>" folders a direct vault download owns.
-QString vaultDownloadWorkspaceRoot(ProviderRef& ref) {
-    return QDir(ref.watch(pathServiceProvider).temporaryDirectory())
-        .filePath(brandName(BrandConfig::current().brand()) + QStringLiteral("_downloads"));
-}
-
-} // namespace
-
-const Provider<VaultPathResolver> vaultPathsProvider(QStringLiteral("vaultPathsProvider"), [](ProviderRef& ref) {
-    return VaultPathResolver::forAppSupport(ref.watch(pathServiceProvider));
-});
-
-const Provider<VaultKeyService> vaultKeyServiceProvider(QStringLiteral("vaultKeyServiceProvider"), [](ProviderRef& ref) {
-    return std::make_shared<VaultKeyService>(
-        ref.watchShared(vaultPathsProvider),
-        std::make_shared<CredentialVaultDeviceSecretStore>(ref.watchShared(secureCredentialStoreProvider)),
-        ref.readShared(clockProvider));
-});
-
-const Provider<VaultRepository> vaultRepositoryProvider(QStringLiteral("vaultRepositoryProvider"), [](ProviderRef& ref) {
-    return std::make_shared<VaultRepository>(ref.watchShared(databaseProvider));
-});
-
-const Provider<VaultCapacityRepository>
-    vaultCapacityRepositoryProvider(QStringLiteral("vaultCapacityRepositoryProvider"), [](ProviderRef& ref) {
-        return std::make_shared<VaultCapacityRepository>(ref.watchShared(databaseProvider));
-    });
-
-const Provider<VaultMoveService> vaultMoveServiceProvider(QStringLiteral("vaultMoveServiceProvider"), [](ProviderRef& ref) {
-    VaultMoveService::Deps deps;
-    deps.database = ref.watchShared(databaseProvider);
-    deps.repository = ref.watchShared(vaultRepositoryProvider);
-    deps.capacity = ref.watchShared(vaultCapacityRepositoryProvider);
-    deps.paths = ref.watchShared(vaultPathsProvider);
-    return std::make_shared<VaultMoveService>(std::move(deps));
-});
-
-const Provider<VaultDirectDownloadAdmission>
-    vaultDirectDownloadAdmissionProvider(QStringLiteral("vaultDirectDownloadAdmissionProvider"), [](ProviderRef& ref) {
-        return std::make_shared<VaultDirectDownloadAdmission>(ref.watchShared(vaultCapacityRepositoryProvider),
-                                                              ref.watchShared(vaultPathsProvider));
-    });
-
-const Provider<VaultDirectDownloadCleanupService>
-    vaultDirectDownloadCleanupProvider(QStringLiteral("vaultDirectDownloadCleanupProvider"), [](ProviderRef& ref) {
-        return std::make_shared<VaultDirectDownloadCleanupService>(ref.watchShared(databaseProvider),
-                                                                   ref.watchShared(vaultCapacityRepositoryProvider),
-                                                                   ref.watchShared(vaultPathsProvider),
-                                                                   vaultDownloadWorkspaceRoot(ref));
-    });
-
-const Provider<VaultReconciliationService>
-    vaultReconciliationServiceProvider(QStringLiteral("vaultReconciliationServiceProvider"), [](ProviderRef& ref) {
-        return std::make_shared<VaultReconciliationService>(
-            ref.watchShared(databaseProvider), ref.watchShared(vaultRepositoryProvider),
-            ref.watchShared(vaultCapacityRepositoryProvider), ref.watchShared(vaultPathsProvider),
-            vaultDownloadWorkspaceRoot(ref));
-    });
 
 const Provider<VaultResetCleanup> vaultResetCleanupProvider(
     QStringLiteral("vaultResetCleanupProvider"), [](ProviderRef& ref) -> std::shared_ptr<VaultResetCleanup> {

@@ -9,6 +9,7 @@
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/wiring/watch_progress_provider.h"
 #include "notifier_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"

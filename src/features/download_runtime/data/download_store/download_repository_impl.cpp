@@ -181,29 +181,4 @@ const Provider<std::shared_ptr<browser::BrowserSessionCookieVault>>
                                                                     ref.readShared(clockProvider));
     });
 
-const Provider<DownloadVaultRules> downloadVaultRulesProvider(QStringLiteral("downloadVaultRulesProvider"), [](ProviderRef&) {
-    DownloadVaultRules rules;
-    rules.admission = std::make_shared<NoVaultDirectDownloadAdmission>();
-    return rules;
-});
-
-const Provider<DownloadRepositoryImpl>
-    downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
-        DownloadRepositoryDeps deps;
-        deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
-        deps.timers = ref.watchShared(timerSourceProvider);
-        deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
-        deps.playlistContextHolder = ref.readShared(playlistContextHolderProvider);
-        deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
-        deps.directRequestVault = ref.watch(browserDirectRequestVaultProvider);
-        deps.sessionCookieVault = ref.watch(browserSessionCookieVaultProvider);
-        deps.vaultAdmission = ref.watch(downloadVaultRulesProvider).admission;
-        if (ref.watch(daemonDirectEngineEnabledProvider)) {
-            const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
-            detach(daemon->startProjection(), nullptr);
-            deps.daemonOwnership = daemon;
-        }
-        return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
-    });
-
 } // namespace korvel

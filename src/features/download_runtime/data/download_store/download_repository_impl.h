@@ -215,15 +215,13 @@ extern const Provider<std::shared_ptr<BrowserDirectRequestVault>> browserDirectR
 extern const Provider<std::shared_ptr<browser::BrowserSessionCookieVault>> browserSessionCookieVaultProvider;
 
 // The vault's rules for downloads saved into its inbox, and the release of a
-// direct vault download's reservation after its final stop. The process entry
-// binds the vault; unbound, inbox paths are refused and nothing is released.
+// direct vault download's reservation after its final stop, defined with the
+// vault's own store providers.
 struct DownloadVaultRules {
     std::shared_ptr<VaultDirectDownloadAdmission> admission;
     std::function<QCoro::Task<bool>(qint64 downloadId)> releaseAfterFinalStop;
 };
 extern const Provider<DownloadVaultRules> downloadVaultRulesProvider;
-
-extern const Provider<DownloadRepositoryImpl> downloadRepositoryProvider;
 
 } // namespace korvel
 

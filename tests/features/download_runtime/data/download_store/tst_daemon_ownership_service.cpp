@@ -8,6 +8,7 @@
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
 #include "features/download_model/domain/entities/domain_errors.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "real_engine.h"
 #include "repository_test_support.h"
 #include "support/local_http_server.h"

@@ -2,6 +2,7 @@
 #include "core/network/backend_providers.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "features/download_runtime/wiring/download_store_providers.h"
 #include "repository_test_support.h"
 #include "support/memory_secrets.h"
 #include "support/test_registry.h"

@@ -1,0 +1,33 @@
+#include "features/download_runtime/wiring/download_store_providers.h"
+
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/async/detach.h"
+#include "features/download_model/domain/services/download_referer_holder.h"
+#include "features/download_runtime/data/download_store/download_local_datasource.h"
+#include "features/download_runtime/data/download_store/download_repository_impl.h"
+#include "features/download_runtime/data/download_store/native_daemon_ownership_service.h"
+#include "features/download_runtime/domain/runtime/playlist_context_holder.h"
+
+namespace korvel {
+
+const Provider<DownloadRepositoryImpl>
+    downloadRepositoryProvider(QStringLiteral("downloadRepositoryProvider"), [](ProviderRef& ref) {
+        DownloadRepositoryDeps deps;
+        deps.localDataSource = ref.watchShared(downloadLocalDataSourceProvider);
+        deps.timers = ref.watchShared(timerSourceProvider);
+        deps.refererHolder = ref.readShared(downloadRefererHolderProvider);
+        deps.playlistContextHolder = ref.readShared(playlistContextHolderProvider);
+        deps.isInternetReachable = ref.read(downloadInternetReachabilityProvider).isInternetReachable;
+        deps.directRequestVault = ref.watch(browserDirectRequestVaultProvider);
+        deps.sessionCookieVault = ref.watch(browserSessionCookieVaultProvider);
+        deps.vaultAdmission = ref.watch(downloadVaultRulesProvider).admission;
+        if (ref.watch(daemonDirectEngineEnabledProvider)) {
+            const auto daemon = ref.watchShared(daemonDownloadOwnershipServiceProvider);
+            detach(daemon->startProjection(), nullptr);
+            deps.daemonOwnership = daemon;
+        }
+        return std::make_shared<DownloadRepositoryImpl>(std::move(deps));
+    });
+
+} // namespace korvel
