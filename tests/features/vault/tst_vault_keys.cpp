@@ -36,6 +36,21 @@ struct KeyFixture {
     }
 };
 
+// Moves the manual clock on by a second at each reading, as time passes
+// while a secret is checked.
+class SteppingClock final : public Clock {
+public:
+    explicit SteppingClock(std::shared_ptr<ManualClock> clock)
+        : m_clock(std::move(clock)) {}
+    Instant now() const override {
+        m_clock->advance(std::chrono::seconds(1));
+        return m_clock->now();
+    }
+
+private:
+    std::shared_ptr<ManualClock> m_clock;
+};
+
 QString vaultSetupFailure(VaultKeyService& keys, VaultUnlockMode mode, const QString& secret) {
     try {
         waitTask(keys.setup(mode, typedSecret(secret)));
@@ -143,6 +158,21 @@ private Q_SLOTS:
                  QStringLiteral("secure_storage_unavailable"));
         QVERIFY(store->values.isEmpty());
         QVERIFY(!keys->isConfigured());
+    }
+
+    // A wrong secret's time is when it was found wrong, after the check, so
+    // a slow check does not shorten the wait that follows.
+    void aWrongSecretCountsFromItsVerdict() {
+        KeyFixture f;
+        waitTask(f.keys->setup(VaultUnlockMode::passphrase, typedSecret(QStringLiteral("correct horse"))));
+        f.keys->lock();
+        const auto keys = std::make_shared<VaultKeyService>(
+            f.vault.paths, f.secrets, std::make_shared<SteppingClock>(f.clock), kFastVaultKdf);
+        // The try's first reading, at its start, is a second on from here.
+        const qint64 tryBegan = toMillisecondsSinceEpoch(f.clock->now()) + 1000;
+        QVERIFY_THROWS_EXCEPTION(VaultAuthException,
+                                 waitTask(keys->unlock(typedSecret(QStringLiteral("wrong")))));
+        QVERIFY(f.store()["lastFailedAtMs"].get<qint64>() > tryBegan);
     }
 
     void wrongSecretsAreThrottled() {

@@ -173,16 +173,18 @@ private Q_SLOTS:
         QTest::newRow("transfer: video at 90 %") << "video" << "0.9";
         QTest::newRow("transfer: audio at 30 %") << "audio" << "0.3";
         QTest::newRow("transfer: audio at 85 %") << "audio" << "0.85";
-        // The steps that run as children: yt-dlp's merge and its metadata
-        // embed, the media output's remux into mp4, its cover embed, the
-        // checks of each output and of the published file.
+        // The steps that run as children, seen from outside while they run
+        // and stopped there: yt-dlp's merge and its metadata embed, the media
+        // output's remux into mp4 and its cover embed.
         QTest::newRow("merge: the pair into one file") << "child" << "ffmpeg|.fv.webm|.fa.webm";
         QTest::newRow("embed: yt-dlp's metadata") << "child" << "ffmpeg|-metadata title=";
         QTest::newRow("remux: into mp4") << "child" << "ffmpeg|-map_metadata -1|.media-output-";
-        QTest::newRow("probe: the remuxed output") << "child" << "ffprobe|-show_chapters|.media-output-";
         QTest::newRow("embed: the cover") << "child" << "ffmpeg|.media-output-|-i|-i";
-        QTest::newRow("probe: the published file") << "child" << "ffprobe|-show_error|Downloads";
-        // The points no watcher outside can hit in time, from inside the app.
+        // The points no watcher outside can hit in time, from inside the app;
+        // among them the checks of each output and of the published file,
+        // children that end within milliseconds, caught as the app starts them.
+        QTest::newRow("probe: the remuxed output") << "switch" << "exec:before:ffprobe&-show_chapters&.media-output-:1";
+        QTest::newRow("probe: the published file") << "switch" << "exec:before:ffprobe&-show_error&{downloads}:1";
         QTest::newRow("database: before the row is written") << "switch" << "sql:before:INSERT&INTO \"downloads\":1";
         QTest::newRow("database: after the row is written") << "switch" << "sql:after:INSERT&INTO \"downloads\":1";
         QTest::newRow("database: a progress write") << "switch" << "sql:after:UPDATE&downloads&downloaded_bytes:2";

@@ -6,10 +6,17 @@
 //            "&"-separated part of <match>
 //   wal      a write into a file whose name ends in <match> (the write-ahead
 //            log, or an object being encrypted)
-// <when> is "before" or "after" the call; the <n>th matching call dies.
+//   exec     the start of one of the app's own children whose arguments hold
+//            every "&"-separated part of <match>, each inside one argument:
+//            the app dies from the forked child just before the program
+//            would replace it, so the step is under way and never ran (a
+//            step of a few milliseconds ends between two looks from outside)
+// <when> is "before" or "after" the call ("exec" has only "before"); the
+// <n>th matching call dies, counted across the app and its forked children.
 // Calls count only while the file KORVEL_KILL_ARMED names exists, so the
-// app's own start-up does not use up the count. Children started by the app
-// run without it: the variables go at load.
+// app's own start-up does not use up the count. The programs the app starts
+// run without the switch: the variables go at load.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -17,9 +24,12 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <new>
 #include <sqlite3.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,7 +39,12 @@ struct KillPoint {
     std::string match;
     std::string armed;
     int nth = 1;
-    std::atomic<int> seen{0};
+    // The count lives in memory shared with the forked children, so a match
+    // in a child counts for the app too.
+    std::atomic<int>* seen = nullptr;
+    // The parts of <match> for "exec", split at load: a forked child may
+    // only make async-signal-safe calls, so it allocates nothing.
+    std::vector<std::string> parts;
 };
 
 KillPoint& point() {
@@ -50,8 +65,17 @@ __attribute__((constructor)) void readKillPoint() {
             kill.after = text.substr(a + 1, b - a - 1) == "after";
             kill.match = text.substr(b + 1, c - b - 1);
             kill.nth = std::atoi(text.c_str() + c + 1);
+            for (size_t from = 0; from <= kill.match.size();) {
+                const size_t to = std::min(kill.match.find('&', from), kill.match.size());
+                kill.parts.push_back(kill.match.substr(from, to - from));
+                from = to + 1;
+            }
         }
     }
+    static std::atomic<int> unshared{0};
+    void* shared =
+        ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    point().seen = shared == MAP_FAILED ? &unshared : new (shared) std::atomic<int>(0);
     if (const char* armed = std::getenv("KORVEL_KILL_ARMED"))
         point().armed = armed;
     unsetenv("KORVEL_KILL_AT");
@@ -64,7 +88,7 @@ bool chosen(const char* call, bool matches) {
     KillPoint& kill = point();
     if (!matches || kill.call != call || (!kill.armed.empty() && ::access(kill.armed.c_str(), F_OK) != 0))
         return false;
-    return kill.seen.fetch_add(1) + 1 == kill.nth;
+    return kill.seen->fetch_add(1) + 1 == kill.nth;
 }
 
 [[noreturn]] void die() {
@@ -88,6 +112,18 @@ bool holdsEvery(const char* text, const std::string& parts) {
         from = to + 1;
     }
     return false;
+}
+
+// Every part inside one of the arguments; async-signal-safe.
+bool argumentsHoldEvery(char* const argv[], const std::vector<std::string>& parts) {
+    for (const std::string& part : parts) {
+        bool held = false;
+        for (char* const* argument = argv; argument && *argument && !held; ++argument)
+            held = std::strstr(*argument, part.c_str()) != nullptr;
+        if (!held)
+            return false;
+    }
+    return !parts.empty();
 }
 
 bool fdEndsWith(int fd, const std::string& suffix) {
@@ -117,9 +153,34 @@ auto around(const char* kind, bool matches, Call real) {
     return result;
 }
 
+// In a forked child of the app, before it runs `argv`: when this is the
+// chosen start, the app dies and the child ends without running it.
+void beforeExec(char* const argv[]) {
+    if (!chosen("exec", point().call == "exec" && argumentsHoldEvery(argv, point().parts)))
+        return;
+    ::kill(::getppid(), SIGKILL);
+    ::_exit(127);
+}
+
+using Execve = int (*)(const char*, char* const[], char* const[]);
+using Execv = int (*)(const char*, char* const[]);
+// Looked up at load: a forked child must not call into the dynamic linker.
+const Execve realExecve = next<Execve>("execve");
+const Execv realExecv = next<Execv>("execv");
+
 } // namespace
 
 extern "C" {
+
+int execve(const char* path, char* const argv[], char* const envp[]) {
+    beforeExec(argv);
+    return realExecve(path, argv, envp);
+}
+
+int execv(const char* path, char* const argv[]) {
+    beforeExec(argv);
+    return realExecv(path, argv);
+}
 
 int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned int flags) {
     static const auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");

@@ -69,6 +69,10 @@ class PlaybackRoadTest : public RoadFixture {
     static constexpr int thumbnailOffset = 200;
     // Inside the surface, clear of its rounded corners.
     static constexpr QRect judged{QPoint(12, 12), QSize(400 - 24, 225 - 24)};
+    // Inside the picture-in-picture window: left of its play button, between
+    // its title row and its progress bar (both come in while the pointer is
+    // over it).
+    static constexpr QRect pipJudged{QPoint(12, 50), QSize(150, 120)};
     // The most the surface's picture may differ from the clip's own.
     static constexpr double mostDifference = 0.03;
     static constexpr int clipSeconds = 50;
@@ -585,6 +589,27 @@ private Q_SLOTS:
         return geometry;
     }
 
+    // What the picture-in-picture window at `placed` shows of the clip.
+    Shown shownInPip(const QRect& placed) const {
+        const QImage screen = m_display->grab();
+        return screen.isNull() ? Shown{}
+                               : closestFrame(screen.copy(placed).convertToFormat(QImage::Format_RGB32),
+                                              m_frames, pipJudged);
+    }
+
+    // "Back to app", the first of the title row's three buttons, pressed once
+    // the window draws the clip, as a person sees it first: the window is
+    // mapped before its first frame, and a row of buttons is laid out anew
+    // only as a frame is drawn, so a press before then may meet no button.
+    void pressBackToApp(const QRect& placed) {
+        const Shown drawn = waitForShown([&] { return shownInPip(placed); }, 0, roadBound(15000));
+        QVERIFY2(drawn.difference < mostDifference,
+                 qPrintable(
+                     QStringLiteral("the picture-in-picture window never showed the clip (closest %1 % off)")
+                         .arg(drawn.difference * 100)));
+        m_display->click(placed.topLeft() + QPoint(307, 21));
+    }
+
     // The person watches the clip in the floating video, sends it to the
     // picture-in-picture window with the card's button, and brings it back
     // with the window's "back to app": the window sits at the screen's bottom
@@ -613,8 +638,7 @@ private Q_SLOTS:
                  "the card stayed shown beside the picture-in-picture window");
         saveShot(QStringLiteral("playback-pip"));
 
-        // "Back to app", the first of the title row's three buttons.
-        m_display->click(placed.topLeft() + QPoint(307, 21));
+        ROAD_STEP(pressBackToApp(placed));
         const Shown back = waitForClipAt(card.seconds, roadBound(15000));
         saveShot(QStringLiteral("playback-pip-back"));
         QVERIFY2(back.difference < mostDifference,
@@ -700,7 +724,7 @@ private Q_SLOTS:
                  "the full player stayed open beside the picture-in-picture window");
         saveShot(QStringLiteral("full-player-pip-shortcut"));
 
-        m_display->click(geometryOf(pip).topLeft() + QPoint(307, 21));
+        ROAD_STEP(pressBackToApp(geometryOf(pip)));
         const Shown back = waitForClipAt(playing.seconds, roadBound(15000));
         QVERIFY2(back.difference < mostDifference,
                  qPrintable(QStringLiteral("the card did not come back playing (closest %1 % off at %2 s)")

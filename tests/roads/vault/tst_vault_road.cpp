@@ -227,16 +227,21 @@ class VaultRoadTest : public RoadFixture {
         return store.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(store.readAll()).object() : QJsonObject();
     }
     int failedAttempts() const { return keyStore().value(QStringLiteral("failedAttempts")).toInt(-1); }
-    // Types `secret` into the unlock dialog and presses Enter; answers the
-    // settled picture of the dialog after it.
-    QImage submitSecret(const QString& secret) {
+    // Types `secret` into the unlock dialog and presses Enter; answers when
+    // the key went and the settled picture of the dialog after it.
+    struct Submitted {
+        qint64 pressedAtMs = 0;
+        QImage settled;
+    };
+    Submitted submitSecret(const QString& secret) {
         m_display->type(secret);
         const QImage typed = windowPicture();
+        Submitted submitted{QDateTime::currentMSecsSinceEpoch(), {}};
         m_display->key(QStringLiteral("Return"));
-        if (!QTest::qWaitFor([&] { return windowPicture() != typed && screenSettled() && modalShowing(); },
-                             roadBound(60000)))
-            return {};
-        return windowPicture();
+        if (QTest::qWaitFor([&] { return windowPicture() != typed && screenSettled() && modalShowing(); },
+                            roadBound(60000)))
+            submitted.settled = windowPicture();
+        return submitted;
     }
 
     QString inboxFolder() const { return QDir(vaultFolder()).filePath(QStringLiteral("inbox")); }
@@ -457,13 +462,18 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         const QString url = clipUrl(QStringLiteral("throttled"));
         ROAD_STEP(startIntoVault(url));
-        const QImage wrong = submitSecret(QStringLiteral("not the passphrase"));
+        const QImage wrong = submitSecret(QStringLiteral("not the passphrase")).settled;
         QVERIFY2(QTest::qWaitFor([&] { return failedAttempts() == 7; }, roadBound(60000)),
                  "the wrong secret was not counted");
         const qint64 last = keyStore().value(QStringLiteral("lastFailedAtMs")).toVariant().toLongLong();
         QVERIFY(last > 0);
-        const QImage throttled = submitSecret(QStringLiteral("another wrong one"));
-        QVERIFY2(QDateTime::currentMSecsSinceEpoch() < last + 30000, "the try took longer than the throttle's wait");
+        // The try is the key's press; the dialog may take a while to settle after it.
+        const Submitted again = submitSecret(QStringLiteral("another wrong one"));
+        QVERIFY2(
+            again.pressedAtMs < last + 30000,
+            qPrintable(QStringLiteral("the try came %1 ms after the wrong secret, past the throttle's wait")
+                           .arg(again.pressedAtMs - last)));
+        const QImage throttled = again.settled;
         QVERIFY2(!throttled.isNull() && throttled != wrong, "a try too soon showed no throttle message");
         saveShot(QStringLiteral("vault-unlock-throttled"));
         QCOMPARE(failedAttempts(), 7);

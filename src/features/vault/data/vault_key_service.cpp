@@ -226,7 +226,9 @@ QCoro::Task<std::shared_ptr<const SecretBytes>> VaultKeyService::unlock(SecretBy
         std::rethrow_exception(unusable);
     if (wrong) {
         store["failedAttempts"] = failed + 1;
-        store["lastFailedAtMs"] = nowMs;
+        // The time of the verdict, not of the try: the key's derivation takes
+        // a while, longer on a busy machine, and the wait runs from the answer.
+        store["lastFailedAtMs"] = toMillisecondsSinceEpoch(m_clock->now());
         writeVaultKeyStore(path, store);
         throw VaultAuthException(QStringLiteral("wrong_secret"));
     }
