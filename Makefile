@@ -56,8 +56,6 @@ run: build
 	@KORVEL_DENO=$(abspath $(TOOLS_DIR))/deno scripts/make-tool-catalog $(BUILD_DIR)/tool-catalog
 	KORVEL_TOOLS_CATALOG=$(abspath $(BUILD_DIR))/tool-catalog $(BUILD_DIR)/bin/korvel
 
-# The road programs count four processors each, so a run on every core holds
-# a few of them side by side with the other programs between.
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
@@ -73,10 +71,8 @@ package: build
 # busy machine (5,400 s of processor time); every program but the roads then
 # runs in about 5 minutes on 5 jobs, the packaging check the longest of them
 # (about 310 s), so CI runs `make test-asan`. The road programs run sanitized
-# too, side by side as in `make test`, with their bounds stretched
-# (tests/roads/CMakeLists.txt): `make test-asan-all`, outside CI: the vault
-# road alone, about 880 s plain, runs two to four times slower sanitized, and
-# after the rest of the sanitized chain (about 1,700 s) that passes 45 minutes.
+# too, one at a time as in `make test`, with their bounds stretched
+# (tests/roads/CMakeLists.txt): `make test-asan-all`.
 ROAD_LABELS = roads|kill_anywhere
 asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
