@@ -71,7 +71,8 @@ private:
     // Tells the views that the row at `row` changed, its progress roles
     // only when nothing else did.
     void tellChanged(int row, const DownloadEntity& before, const DownloadEntity& after);
-    // Removes rows that are gone; false when the kept rows changed order.
+    // Removes rows that are gone; false when the kept rows changed order or
+    // the change takes too many runs to tell row by row.
     bool removeAndCheckOrder(const DownloadRecords& rows, QSet<qint64>& kept);
 
     std::shared_ptr<DownloadProgressRegistry> m_progress;
