@@ -14,12 +14,12 @@ inline constexpr int kMostChangeRuns = 64;
 // `nextSize` rows, -1 for a row that goes.
 inline int changeRuns(const QList<int>& keptOrder, int nextSize) {
     int runs = 0;
-    std::vector<bool> kept(size_t(nextSize), false);
+    std::vector<char> kept(size_t(nextSize), 0);
     for (qsizetype i = 0; i < keptOrder.size(); ++i) {
         if (keptOrder[i] < 0)
             runs += (i == 0 || keptOrder[i - 1] >= 0) ? 1 : 0;
         else
-            kept[size_t(keptOrder[i])] = true;
+            kept[size_t(keptOrder[i])] = 1;
     }
     for (size_t i = 0; i < kept.size(); ++i)
         runs += (!kept[i] && (i == 0 || kept[i - 1])) ? 1 : 0;

@@ -42,14 +42,14 @@ public:
     // `statusTexts` are the texts it also matches a row's status by (a new
     // language gives new ones and forgets what was found).
     template <class Matches>
-    const std::vector<qsizetype>& searchMatches(const DownloadRecords& rows, const QString& query,
+    const std::vector<int>& searchMatches(const DownloadRecords& rows, const QString& query,
                                                 const QStringList& statusTexts, Matches matches);
 
 private:
     // The positions each of the last few queries matched, for one list.
     struct Searched {
         QString query;
-        std::vector<qsizetype> positions;
+        std::vector<int> positions; // a list holds fewer rows than an int counts
     };
     static constexpr size_t kSearchesKept = 8;
     void keepListed(const DownloadRecords& rows);
@@ -72,8 +72,8 @@ private:
 };
 
 template <class Matches>
-const std::vector<qsizetype>& DownloadSearchCache::searchMatches(const DownloadRecords& rows, const QString& query,
-                                                                 const QStringList& statusTexts, Matches matches) {
+const std::vector<int>& DownloadSearchCache::searchMatches(const DownloadRecords& rows, const QString& query,
+                                                           const QStringList& statusTexts, Matches matches) {
     keepListed(rows);
     if (statusTexts != m_searchedStatusTexts) {
         m_searched.clear();
@@ -91,12 +91,12 @@ const std::vector<qsizetype>& DownloadSearchCache::searchMatches(const DownloadR
     }
     Searched next{query, {}};
     if (narrowest) {
-        for (const qsizetype i : narrowest->positions) {
+        for (const int i : narrowest->positions) {
             if (matches(i))
                 next.positions.push_back(i);
         }
     } else {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
+        for (int i = 0; i < int(rows.size()); ++i) {
             if (matches(i))
                 next.positions.push_back(i);
         }
