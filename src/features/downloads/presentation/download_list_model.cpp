@@ -98,13 +98,19 @@ QHash<int, QByteArray> DownloadListModel::roleNames() const {
             {ProgressRole, "progress"}};
 }
 
-void DownloadListModel::reindex(bool idsMoved) {
-    if (idsMoved) {
+int DownloadListModel::indexOfId(qint64 id) const {
+    if (m_indexStale) {
         m_indexById.clear();
         m_indexById.reserve(m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i)
             m_indexById.insert(m_rows.at(i).id, i);
+        m_indexStale = false;
     }
+    return m_indexById.value(id, -1);
+}
+
+void DownloadListModel::reindex(bool idsMoved) {
+    m_indexStale = m_indexStale || idsMoved;
     m_shownProgress.clear();
     for (const DownloadEntity& row : std::as_const(m_rows)) {
         if (canProgress(row.status))
@@ -220,7 +226,7 @@ void DownloadListModel::setRows(const DownloadRecords& rows) {
 
 void DownloadListModel::onProgress() {
     for (auto it = m_shownProgress.begin(); it != m_shownProgress.end(); ++it) {
-        const int at = m_indexById.value(it.key(), -1);
+        const int at = indexOfId(it.key());
         if (at < 0)
             continue;
         const Progress now = progressOf(m_rows.at(at));
