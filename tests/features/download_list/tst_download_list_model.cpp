@@ -189,6 +189,42 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), before);
     }
 
+    // A search key over a long list: every other row goes, then comes back
+    // with one of them changed. Either way one reset, and the rows equal a
+    // fresh list's, a read row's look included.
+    void aChangeOfManyRunsIsOneResetOfTheSameRows()
+    {
+        QList<DownloadEntity> all;
+        QList<DownloadEntity> odd;
+        for (qint64 id = 1; id <= 300; ++id) {
+            all << download(id);
+            if (id % 2)
+                odd << all.last();
+        }
+        m_model->setInput(inputOf(all), {}, {});
+        const QVariant readBefore = m_model->data(m_model->index(2), DownloadListItemModel::StatusTextRole);
+        QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(m_model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(m_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counts(m_model.get(), &DownloadListItemModel::countChanged);
+        const auto sameAsFresh = [this](const QList<DownloadEntity>& rows) {
+            m_model->setInput(inputOf(rows), {}, {});
+            DownloadListItemModel fresh(m_registry);
+            fresh.setInput(inputOf(rows), {}, {});
+            QCOMPARE(identities(*m_model), identities(fresh));
+            QCOMPARE(rowValues(*m_model), rowValues(fresh));
+            for (int row = 0; row < fresh.rowCount(); ++row)
+                QCOMPARE(m_model->indexOfIdentity(fresh.identityAt(row)), row);
+        };
+        sameAsFresh(odd);
+        all[2] = download(3, DownloadStatus::failed);
+        sameAsFresh(all);
+        QVERIFY(m_model->data(m_model->index(2), DownloadListItemModel::StatusTextRole) != readBefore);
+        QCOMPARE(resets.count(), 2);
+        QCOMPARE(inserts.count() + removes.count(), 0);
+        QCOMPARE(counts.count(), 2);
+    }
+
     void progressTickChangesOneRowsProgressRoles()
     {
         DownloadEntity running = download(2, DownloadStatus::downloading);

@@ -4,6 +4,7 @@
 #include "core/l10n/translation_service.h"
 #include "core/utils/blank_text.h"
 #include "core/utils/format/formatters.h"
+#include "core/utils/list_change_runs.h"
 #include "features/download_list/domain/grid_card_values.h"
 #include "features/download_list/presentation/card_maps.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
@@ -500,6 +501,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
     QList<int> keptOrder = this->keptOrder(identities);
+    if (changeRuns(keptOrder, int(items.size())) > kMostChangeRuns) {
+        applyWhole(std::move(newItems), std::move(identities), keptOrder, redraw);
+        return;
+    }
     // The current item of each row as rows go and move; the items
     // themselves stay where they are until the new ones replace them.
     std::vector<int> itemOf(size_t(m_rows.size()));
@@ -610,6 +615,41 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         i = last + 1;
     }
     flushChanged(int(m_rows.size()) - 1);
+    reindex();
+    if (before != m_rows.size())
+        Q_EMIT countChanged();
+    Q_EMIT itemsSettled();
+}
+
+void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QString> identities,
+                                       const QList<int>& keptOrder, bool redraw) {
+    const int before = int(m_rows.size());
+    beginResetModel();
+    // Kept rows move to their new places and keep what they read; the
+    // others are made unread.
+    QList<RowPointer> rows(items.size());
+    std::vector<int> shownAt(size_t(items.size()), -1);
+    for (int r = 0; r < keptOrder.size(); ++r) {
+        // A row listed twice stays once.
+        if (keptOrder[r] < 0 || rows[keptOrder[r]]) {
+            forget(*m_rows[r]);
+            continue;
+        }
+        rows[keptOrder[r]] = std::move(m_rows[r]);
+        shownAt[size_t(keptOrder[r])] = r;
+    }
+    const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
+    m_identities = std::move(identities);
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (!rows[i]) {
+            rows[i] = std::make_shared<Row>(unreadRowFor(m_items[i], m_identities[i]));
+            remember(*rows[i]);
+        } else if (redraw || !(m_items[i] == shown[shownAt[size_t(i)]])) {
+            *rows[i] = nextRowFor(*rows[i], m_items[i], m_identities[i]);
+        }
+    }
+    m_rows = std::move(rows);
+    endResetModel();
     reindex();
     if (before != m_rows.size())
         Q_EMIT countChanged();

@@ -159,6 +159,9 @@ private:
     // `identities` holds each item's identity; taken by value, as a redraw
     // hands in the model's own list.
     void apply(QList<DownloadListItem> items, QList<QString> identities, bool redraw = false);
+    // Applies a change of many runs as one reset; rows kept keep what they read.
+    void applyWhole(QList<DownloadListItem> items, QList<QString> identities, const QList<int>& keptOrder,
+                    bool redraw);
     // Brings the rows to items the assembler edited in place.
     void applyPatch(const DownloadListAssembler::Patch& patch);
     void redrawAll();

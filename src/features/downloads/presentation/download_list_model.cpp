@@ -1,5 +1,7 @@
 #include "features/downloads/presentation/download_list_model.h"
 
+#include "core/utils/list_change_runs.h"
+
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/entities/status_families.h"
 
@@ -96,13 +98,19 @@ QHash<int, QByteArray> DownloadListModel::roleNames() const {
             {ProgressRole, "progress"}};
 }
 
-void DownloadListModel::reindex(bool idsMoved) {
-    if (idsMoved) {
+int DownloadListModel::indexOfId(qint64 id) const {
+    if (m_indexStale) {
         m_indexById.clear();
         m_indexById.reserve(m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i)
             m_indexById.insert(m_rows.at(i).id, i);
+        m_indexStale = false;
     }
+    return m_indexById.value(id, -1);
+}
+
+void DownloadListModel::reindex(bool idsMoved) {
+    m_indexStale = m_indexStale || idsMoved;
     m_shownProgress.clear();
     for (const DownloadEntity& row : std::as_const(m_rows)) {
         if (canProgress(row.status))
@@ -111,18 +119,24 @@ void DownloadListModel::reindex(bool idsMoved) {
 }
 
 bool DownloadListModel::removeAndCheckOrder(const DownloadRecords& rows, QSet<qint64>& kept) {
+    QHash<qint64, int> places;
+    places.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        places.insert(rows[i].id, i);
+    QList<int> keptOrder(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        keptOrder[i] = places.value(m_rows.at(i).id, -1);
+    // A change of many runs goes as a reset.
+    if (changeRuns(keptOrder, int(rows.size())) > kMostChangeRuns)
+        return false;
     // Removals first, from the end so indexes stay valid.
-    QSet<qint64> wanted;
-    wanted.reserve(rows.size());
-    for (const DownloadEntity& row : rows)
-        wanted.insert(row.id);
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
-        if (wanted.contains(m_rows.at(i).id)) {
+        if (keptOrder[i] >= 0) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !wanted.contains(m_rows.at(first - 1).id))
+        while (first > 0 && keptOrder[first - 1] < 0)
             --first;
         beginRemoveRows({}, first, i);
         m_rows.remove(first, i - first + 1);
@@ -212,7 +226,7 @@ void DownloadListModel::setRows(const DownloadRecords& rows) {
 
 void DownloadListModel::onProgress() {
     for (auto it = m_shownProgress.begin(); it != m_shownProgress.end(); ++it) {
-        const int at = m_indexById.value(it.key(), -1);
+        const int at = indexOfId(it.key());
         if (at < 0)
             continue;
         const Progress now = progressOf(m_rows.at(at));

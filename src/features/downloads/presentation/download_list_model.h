@@ -47,7 +47,7 @@ public:
     void setRows(const DownloadRecords& rows);
     const DownloadRecords& rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
-    Q_INVOKABLE int indexOfId(qint64 id) const { return m_indexById.value(id, -1); }
+    Q_INVOKABLE int indexOfId(qint64 id) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -65,19 +65,22 @@ private:
     };
     Progress progressOf(const DownloadEntity& row) const;
     void onProgress();
-    // The index by id is rebuilt only when ids came, went or moved.
+    // The index by id is rebuilt only when ids came, went or moved, and
+    // then only once it is read: a search key does not pay for it.
     void reindex(bool idsMoved);
     bool applyInPlace(const DownloadRecords& rows, bool sameIds);
     // Tells the views that the row at `row` changed, its progress roles
     // only when nothing else did.
     void tellChanged(int row, const DownloadEntity& before, const DownloadEntity& after);
-    // Removes rows that are gone; false when the kept rows changed order.
+    // Removes rows that are gone; false when the kept rows changed order or
+    // the change takes too many runs to tell row by row.
     bool removeAndCheckOrder(const DownloadRecords& rows, QSet<qint64>& kept);
 
     std::shared_ptr<DownloadProgressRegistry> m_progress;
     int m_progressListener = 0;
     DownloadRecords m_rows;
-    QHash<qint64, int> m_indexById;
+    mutable QHash<qint64, int> m_indexById;
+    mutable bool m_indexStale = false;
     // Progress last shown for rows that can still move, by id.
     QHash<qint64, Progress> m_shownProgress;
 };

@@ -19,7 +19,7 @@ FilteredDownloads::FilteredDownloads(std::shared_ptr<DownloadsNotifier> download
     , m_model(std::make_unique<DownloadListModel>(std::move(progress))) {
     connect(m_downloads.get(), &StateNotifierBase::stateChanged, this,
             &FilteredDownloads::onDownloadsChanged);
-    connect(m_filter.get(), &StateNotifierBase::stateChanged, this, &FilteredDownloads::refresh);
+    connect(m_filter.get(), &StateNotifierBase::stateChanged, this, &FilteredDownloads::onFilterChanged);
     refresh();
 }
 
@@ -32,18 +32,34 @@ void FilteredDownloads::onDownloadsChanged() {
         refresh();
 }
 
-void FilteredDownloads::refresh() {
-    m_rows = m_downloads->state().downloads;
-    const QSet<qint64> members =
-        m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
+void FilteredDownloads::onFilterChanged() {
+    // The counts follow the rows, the tab and the platform; a search, a sort
+    // or another filter leaves them as they are.
+    const FilterState& filter = m_filter->state();
+    if (filter.selectedTab == m_countedTab && filter.selectedPlatform == m_countedPlatform)
+        filterRows();
+    else
+        refresh();
+}
+
+void FilteredDownloads::filterRows() {
     DownloadFilterContext context;
-    context.userPlaylistMemberIds = members;
+    context.userPlaylistMemberIds = m_members;
     context.watchFraction = m_sources.watchFraction;
     context.now = toLocalDateTime(m_sources.clock->now());
     context.tr = m_sources.tr;
     context.searchCache = &m_searchCache;
     m_model->setRows(filterDownloads(m_rows, m_filter->state(), context));
     Q_EMIT rowsFiltered();
+}
+
+void FilteredDownloads::refresh() {
+    m_rows = m_downloads->state().downloads;
+    m_members = m_sources.userPlaylistMemberIds ? m_sources.userPlaylistMemberIds() : QSet<qint64>{};
+    const QSet<qint64>& members = m_members;
+    filterRows();
+    m_countedTab = m_filter->state().selectedTab;
+    m_countedPlatform = m_filter->state().selectedPlatform;
     const QMap<FilterTab, int> counts = downloadCounts(
         m_rows, m_sources.playlistGroups ? m_sources.playlistGroups() : PlaylistGroupSources{});
     // A row that finishes leaves the tabs' counts as they were but moves

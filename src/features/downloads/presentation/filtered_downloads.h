@@ -65,6 +65,9 @@ Q_SIGNALS:
 
 private:
     void onDownloadsChanged();
+    void onFilterChanged();
+    // The model's rows: the last downloads through the current filter.
+    void filterRows();
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
     std::shared_ptr<FilterNotifier> m_filter;
@@ -76,6 +79,10 @@ private:
     // of any of them is announced.
     QMap<DownloadStatus, int> m_statusCounts;
     TabPlatforms m_platforms;
+    // What the counts were made for: the playlist members, tab and platform.
+    QSet<qint64> m_members;
+    FilterTab m_countedTab = FilterTab::all;
+    std::optional<VideoPlatform> m_countedPlatform;
     DownloadSearchCache m_searchCache; // folded texts, reused across keystrokes
 };
 

@@ -6,10 +6,13 @@ BatchSelectionLists deriveBatchSelectionLists(const DownloadRecords& stateDownlo
                                               const DownloadRecords& hostDownloads,
                                               const QList<qint64>& selected, const QSet<qint64>& fileMissingIds)
 {
+    BatchSelectionLists lists;
+    // Nothing chosen: nothing to look up among a long list.
+    if (selected.isEmpty())
+        return lists;
     QSet<qint64> listed;
     for (const DownloadEntity& d : hostDownloads)
         listed.insert(d.id);
-    BatchSelectionLists lists;
     QSet<qint64> chosen;
     for (const qint64 id : selected)
         if (listed.contains(id) && !chosen.contains(id)) {

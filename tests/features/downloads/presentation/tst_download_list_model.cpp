@@ -66,6 +66,40 @@ private Q_SLOTS:
 
     // The model holds the list it was given, not a copy of every record:
     // filled from empty, changed in place, and after rows came and went.
+    void aChangeOfManyRunsIsOneReset() {
+        // Every other row goes, then every other row comes back: a search
+        // keystroke over a long list.
+        QList<DownloadEntity> all;
+        QList<DownloadEntity> odd;
+        QList<qint64> allIds;
+        for (int id = 1; id <= 400; ++id) {
+            all << makeRow(id, DownloadStatus::completed);
+            allIds << id;
+            if (id % 2)
+                odd << all.last();
+        }
+        DownloadListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(all);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy counted(&model, &DownloadListModel::countChanged);
+        model.setRows(odd);
+        QCOMPARE(model.count(), 200);
+        QCOMPARE(model.indexOfId(7), 3);
+        model.setRows(all);
+        QCOMPARE(idsOf(model), allIds);
+        QCOMPARE(model.indexOfId(400), 399);
+        QCOMPARE(reset.count(), 2);
+        QCOMPARE(removed.count() + inserted.count(), 0);
+        QCOMPARE(counted.count(), 2);
+        // A few runs still go row by row.
+        model.setRows(all.mid(0, 10) + all.mid(20, 300));
+        QCOMPARE(reset.count(), 2);
+        QCOMPARE(removed.count(), 2);
+    }
+
     void keepsTheGivenListShared() {
         DownloadListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -129,6 +129,33 @@ private Q_SLOTS:
         QCOMPARE(list.statusCounts().value(DownloadStatus::completed), 2);
     }
 
+    // A search narrows the rows, not the counts the chips read; a tab or a
+    // platform picked while searching counts that tab's downloads.
+    void aSearchKeepsTheCountsATabOrPlatformRecounts() {
+        DownloadEntity song = makeRow(2, DownloadStatus::failed);
+        song.filename = QStringLiteral("song.mp3");
+        song.platform = QStringLiteral("vimeo");
+        DownloadEntity clip = makeRow(1, DownloadStatus::completed);
+        clip.platform = QStringLiteral("youtube");
+        NotifierFixture f({clip, song, makeRow(3, DownloadStatus::completed)});
+        f.create();
+        Filtered filtered(f);
+        FilteredDownloads& list = filtered.list;
+        QSignalSpy announced(&list, &FilteredDownloads::countsChanged);
+        filtered.filter->updateSearchQuery(QStringLiteral("song"));
+        QCOMPARE(list.model()->count(), 1);
+        QCOMPARE(announced.count(), 0);
+        QCOMPARE(list.statusCounts().value(DownloadStatus::completed), 2);
+        filtered.filter->selectTab(int(FilterTab::audio));
+        QCOMPARE(announced.count(), 1);
+        QVERIFY(list.statusCounts() == (QMap<DownloadStatus, int>{{DownloadStatus::failed, 1}}));
+        QVERIFY(list.platformsInOrder() == QList<VideoPlatform>{VideoPlatform::vimeo});
+        filtered.filter->selectTab(int(FilterTab::all));
+        filtered.filter->selectPlatform(QStringLiteral("youtube"));
+        QVERIFY(list.statusCounts() == (QMap<DownloadStatus, int>{{DownloadStatus::completed, 1}}));
+        QCOMPARE(list.model()->count(), 0);
+    }
+
     // Most downloads first; equal counts by the translated name, which is
     // not the order of the stored names here.
     void platformsComeMostDownloadsFirstThenByName() {

@@ -97,11 +97,16 @@ DownloadSearchCache::Entry& DownloadSearchCache::entryFor(const DownloadEntity& 
     return entry;
 }
 
+void DownloadSearchCache::keepListed(const DownloadRecords& rows) {
+    if (m_listed.isSharedWith(rows) && m_listed.size() == rows.size())
+        return;
+    m_listed = rows;
+    m_byPosition.assign(size_t(rows.size()), nullptr);
+    m_searched.clear();
+}
+
 DownloadSearchCache::Entry& DownloadSearchCache::entryAt(const DownloadRecords& rows, qsizetype position) {
-    if (!m_listed.isSharedWith(rows) || m_listed.size() != rows.size()) {
-        m_listed = rows;
-        m_byPosition.assign(size_t(rows.size()), nullptr);
-    }
+    keepListed(rows);
     // A row of a list never changes while the list is shared, so the entry
     // found once stays the row's.
     Entry*& entry = m_byPosition[size_t(position)];
@@ -147,6 +152,7 @@ void DownloadSearchCache::prune(const DownloadRecords& rows) {
     std::erase_if(m_entries, [&listed](const auto& entry) { return !listed.contains(entry.first); });
     m_listed = {};
     m_byPosition.clear();
+    m_searched.clear();
 }
 
 bool matchesDownloadSearch(const DownloadEntity& row, const QString& text, const TextLookup& tr) {
@@ -163,7 +169,10 @@ void sortPositions(const DownloadRecords& rows, std::vector<qsizetype>& order, S
                    DownloadSearchCache* cache) {
     using R = const DownloadEntity&;
     const auto by = [&rows, &order](auto less) {
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return less(rows[a], rows[b]); });
+        const auto byRow = [&](qsizetype a, qsizetype b) { return less(rows[a], rows[b]); };
+        // Mostly the list already comes in the order asked for.
+        if (!std::is_sorted(order.begin(), order.end(), byRow))
+            std::stable_sort(order.begin(), order.end(), byRow);
     };
     // Name orders fold each title once, not once per comparison.
     const auto byName = [&rows, &order, cache](bool ascending) {
@@ -234,10 +243,13 @@ DownloadRecords filterDownloads(const DownloadRecords& rows, const FilterState& 
     const QString query = foldForSearch(filter.searchQuery.trimmed());
     // Whether each status's own texts match, decided once per pass.
     std::array<bool, int(DownloadStatus::waitingForNetwork) + 1> statusMatches{};
+    QStringList statusTextList;
     if (!query.isEmpty()) {
         const QHash<DownloadStatus, QString> statusTexts = foldedStatusTexts(context.tr);
         for (auto it = statusTexts.cbegin(); it != statusTexts.cend(); ++it)
             statusMatches[size_t(it.key())] = it.value().contains(query);
+        for (size_t i = 0; i < statusMatches.size(); ++i)
+            statusTextList << statusTexts.value(DownloadStatus(i));
     }
     const auto matchesSearch = [&](qsizetype i) {
         if (statusMatches[size_t(rows[i].status)])
@@ -245,23 +257,36 @@ DownloadRecords filterDownloads(const DownloadRecords& rows, const FilterState& 
         return context.searchCache ? context.searchCache->searchText(rows, i).contains(query)
                                    : foldedSearchText(rows[i]).contains(query);
     };
-    std::vector<qsizetype> kept;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    const auto passes = [&](qsizetype i) {
         const DownloadEntity& row = rows[i];
         if (!inTab(row, filter.selectedTab, context.userPlaylistMemberIds))
-            continue;
+            return false;
         if (filter.selectedPlatform && row.platform != platformName)
-            continue;
-        if (!query.isEmpty() && !matchesSearch(i))
-            continue;
+            return false;
         if (!filter.statusFilters.isEmpty() && !filter.statusFilters.contains(row.status))
-            continue;
+            return false;
         if (!matchesWatch(row, filter.watchFilter, context))
-            continue;
-        if (filter.dateRange != DownloadDateRange::allTime &&
-            !containsTimestamp(filter.dateRange, row.createdAt, context.now))
-            continue;
-        kept.push_back(i);
+            return false;
+        return filter.dateRange == DownloadDateRange::allTime ||
+               containsTimestamp(filter.dateRange, row.createdAt, context.now);
+    };
+    std::vector<qsizetype> kept;
+    if (query.isEmpty()) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (passes(i))
+                kept.push_back(i);
+        }
+    } else if (context.searchCache) {
+        // A search key narrows or widens what the keys before it found.
+        for (const qsizetype i : context.searchCache->searchMatches(rows, query, statusTextList, matchesSearch)) {
+            if (passes(i))
+                kept.push_back(i);
+        }
+    } else {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (matchesSearch(i) && passes(i))
+                kept.push_back(i);
+        }
     }
     sortPositions(rows, kept, filter.sortOption, context.searchCache);
     if (context.searchCache)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -34,7 +35,25 @@ public:
     void prune(const DownloadRecords& rows);
     qsizetype size() const { return qsizetype(m_entries.size()); }
 
+    // The positions of `rows` whose texts hold the folded `query`, as a
+    // search of the same list found them: a query that holds an earlier one
+    // looks only at that one's matches, and a query searched before is not
+    // searched again. `matches` tells whether a position's row holds it;
+    // `statusTexts` are the texts it also matches a row's status by (a new
+    // language gives new ones and forgets what was found).
+    template <class Matches>
+    const std::vector<int>& searchMatches(const DownloadRecords& rows, const QString& query,
+                                                const QStringList& statusTexts, Matches matches);
+
 private:
+    // The positions each of the last few queries matched, for one list.
+    struct Searched {
+        QString query;
+        std::vector<int> positions; // a list holds fewer rows than an int counts
+    };
+    static constexpr size_t kSearchesKept = 8;
+    void keepListed(const DownloadRecords& rows);
+
     struct Entry {
         Instant revision{};
         QString search;
@@ -48,7 +67,45 @@ private:
     // of that list tells when another list comes.
     DownloadRecords m_listed;
     std::vector<Entry*> m_byPosition;
+    std::vector<Searched> m_searched; // the latest last
+    QStringList m_searchedStatusTexts;
 };
+
+template <class Matches>
+const std::vector<int>& DownloadSearchCache::searchMatches(const DownloadRecords& rows, const QString& query,
+                                                           const QStringList& statusTexts, Matches matches) {
+    keepListed(rows);
+    if (statusTexts != m_searchedStatusTexts) {
+        m_searched.clear();
+        m_searchedStatusTexts = statusTexts;
+    }
+    const Searched* narrowest = nullptr;
+    for (auto it = m_searched.begin(); it != m_searched.end(); ++it) {
+        if (it->query == query) {
+            // The latest last, so a query typed again stays.
+            std::rotate(it, it + 1, m_searched.end());
+            return m_searched.back().positions;
+        }
+        if (query.contains(it->query) && (!narrowest || it->query.size() > narrowest->query.size()))
+            narrowest = &*it;
+    }
+    Searched next{query, {}};
+    if (narrowest) {
+        for (const int i : narrowest->positions) {
+            if (matches(i))
+                next.positions.push_back(i);
+        }
+    } else {
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (matches(i))
+                next.positions.push_back(i);
+        }
+    }
+    if (m_searched.size() == kSearchesKept)
+        m_searched.erase(m_searched.begin());
+    m_searched.push_back(std::move(next));
+    return m_searched.back().positions;
+}
 
 // What the filters read besides the rows themselves.
 struct DownloadFilterContext {

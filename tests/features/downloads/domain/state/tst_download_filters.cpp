@@ -139,6 +139,47 @@ private Q_SLOTS:
         QCOMPARE(ids(filterDownloads(rows, filter, context)), (QList<qint64>{1, 2}));
     }
 
+    void keysFindWhatAFreshSearchFinds_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("german");
+        QTest::newRow("narrowing, then back") << QStringList{"c", "cl", "cli", "clip 3", "clip", "cl", ""} << false;
+        QTest::newRow("a query typed again") << QStringList{"3", "37", "3", "37", "377"} << false;
+        QTest::newRow("a status word") << QStringList{"f", "fa", "fail", "faile", "failed x", "fail"} << false;
+        QTest::newRow("a translated status word") << QStringList{"fe", "fehl", "fehlg", "fe"} << true;
+        QTest::newRow("more keys than are kept")
+            << QStringList{"1", "12", "123", "1234", "2", "23", "3", "34", "4", "5", "1", "12"} << false;
+    }
+    void keysFindWhatAFreshSearchFinds() {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, german);
+        QList<DownloadEntity> list;
+        for (int i = 0; i < 60; ++i) {
+            DownloadEntity r = row(i + 1, QStringLiteral("clip %1.mp4").arg(i * 37), i % 4 == 0 ? DownloadStatus::failed
+                                                                                             : DownloadStatus::completed);
+            r.title = i % 3 == 0 ? QStringLiteral("Clip %1").arg(i) : QStringLiteral("Fehler %1").arg(i * 123);
+            r.createdAt = Instant(std::chrono::seconds(1000 - i));
+            list << r;
+        }
+        const DownloadRecords rows(list);
+        DownloadSearchCache cache;
+        DownloadFilterContext cached;
+        cached.searchCache = &cache;
+        DownloadFilterContext fresh;
+        if (german)
+            cached.tr = fresh.tr = germanLabels;
+        FilterState filter;
+        for (const QString& key : keys) {
+            filter.searchQuery = key;
+            QCOMPARE(ids(filterDownloads(rows, filter, cached)), ids(filterDownloads(rows, filter, fresh)));
+        }
+        // Another language: the status labels a query found go with it.
+        filter.searchQuery = QStringLiteral("fehlgeschlagen");
+        cached.tr = germanLabels;
+        QCOMPARE(ids(filterDownloads(rows, filter, cached)).size(), 15);
+        cached.tr = {};
+        QCOMPARE(ids(filterDownloads(rows, filter, cached)).size(), 0);
+    }
+
     void keptInPlaceRowsAreTheListItself() {
         const DownloadRecords rows{row(1, "a.mp4"), row(2, "b.mp4")};
         FilterState filter;
