@@ -305,15 +305,11 @@ QCoro::Task<> DesktopPlayback::closePipForQuit()
 QCoro::Task<> DesktopPlayback::quiesceVideoSurfaces()
 {
     appLogger().warning(QStringLiteral("Quiescing Windows video/DirectComposition surfaces: windows suspend"));
-    std::exception_ptr failure;
-    try {
-        auto quiescing = quiesceSteps();
-        co_await std::move(quiescing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(QStringLiteral("Failed to quiesce Windows video surfaces: ") + errorText(failure));
+    auto quiescing = quiesceSteps();
+    const Caught<void> quiesced = co_await caught(std::move(quiescing));
+    if (quiesced.isFailure())
+        appLogger().warning(QStringLiteral("Failed to quiesce Windows video surfaces: ")
+                            + errorText(quiesced.exceptionOrNull()));
 }
 
 QCoro::Task<> DesktopPlayback::quiesceSteps()
