@@ -8,6 +8,7 @@
 
 #include "core/utils/async/await_within.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -83,10 +84,10 @@ bool HardwareDecodeNotifier::stored() const
 
 QCoro::Task<> HardwareDecodeNotifier::set(bool enabled)
 {
-    QPointer<HardwareDecodeNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<PreferenceStore> preferences = m_preferences;
     auto writing = preferences->setBool(key, enabled);
-    if (co_await std::move(writing) && self)
+    if (co_await std::move(writing) && life)
         setState(enabled);
 }
 

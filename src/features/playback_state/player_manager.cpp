@@ -265,7 +265,7 @@ QCoro::Task<bool> PlayerManager::pauseOne(QString id, std::shared_ptr<PipPlayer>
 
 QCoro::Task<> PlayerManager::onWindowBlurred()
 {
-    QPointer<PlayerManager> self(this);
+    const Lifetime life(this);
     m_windowBlurred = true;
     appLogger().debug(QStringLiteral("Window blurred \u2014 applying background audio policy (backgroundAudio=%1)")
                           .arg(m_backgroundAudio ? QStringLiteral("true") : QStringLiteral("false")));
@@ -278,7 +278,7 @@ QCoro::Task<> PlayerManager::onWindowBlurred()
             continue;
         auto pausing = pauseOne(entry.id, entry.player, QStringLiteral("Cannot pause player "));
         co_await std::move(pausing);
-        if (!self)
+        if (!life)
             co_return;
     }
     for (const QString& id : ids())
@@ -294,7 +294,7 @@ void PlayerManager::onWindowFocused()
 
 QCoro::Task<> PlayerManager::pauseVideoPlayers()
 {
-    QPointer<PlayerManager> self(this);
+    const Lifetime life(this);
     QList<Entry> videos;
     for (const Entry& entry : m_players) {
         if (isVideoPlayer(entry.id))
@@ -306,7 +306,7 @@ QCoro::Task<> PlayerManager::pauseVideoPlayers()
     for (const Entry& entry : videos) {
         auto pausing = pauseOne(entry.id, entry.player, QStringLiteral("Cannot pause video player "));
         co_await std::move(pausing);
-        if (!self)
+        if (!life)
             co_return;
     }
     for (const Entry& entry : videos) {

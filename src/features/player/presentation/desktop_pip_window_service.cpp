@@ -259,11 +259,11 @@ bool DesktopPipWindowService::emitTerminal(DesktopPipExitAction action,
 }
 
 QCoro::Task<> DesktopPipWindowService::dispatchTerminalAfterChildTeardown(DesktopPipEvent event) {
-    QPointer<DesktopPipWindowService> self(this);
+    const Lifetime life(this);
     const QString sessionId = event.state.sessionId;
     auto tearingDown = waitForChildTeardown(sessionId);
     co_await std::move(tearingDown);
-    if (!self)
+    if (!life)
         co_return;
     if (phase() == DesktopPipSessionPhase::finishing && isCurrent(sessionId) && onEvent) {
         try {
@@ -274,7 +274,7 @@ QCoro::Task<> DesktopPipWindowService::dispatchTerminalAfterChildTeardown(Deskto
                                   sessionId,
                               LogError(std::current_exception()));
         }
-        if (!self)
+        if (!life)
             co_return;
     }
     if (phase() == DesktopPipSessionPhase::finishing)
@@ -374,9 +374,9 @@ QCoro::Task<> DesktopPipWindowService::requestTerminal() {
 }
 
 QCoro::Task<> DesktopPipWindowService::waitUntilIdle() {
-    QPointer<DesktopPipWindowService> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<TimerSource> timers = m_options.timers;
-    for (auto waited = std::chrono::milliseconds::zero(); self && isActive(); waited += idleCheck) {
+    for (auto waited = std::chrono::milliseconds::zero(); life && isActive(); waited += idleCheck) {
         if (waited >= idleLimit)
             throw DesktopPipIdleTimeoutException(idleLimit);
         auto sleeping = timers->delay(idleCheck);

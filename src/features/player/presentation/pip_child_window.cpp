@@ -433,7 +433,7 @@ QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipL
     if (!m_initialized || m_closing || request.sessionId != m_request.sessionId ||
         request.sourcePath.isEmpty())
         throw StateError(QStringLiteral("Desktop PiP replacement does not own this session"));
-    QPointer<PipChildWindow> self(this);
+    const Lifetime life(this);
     const DesktopPipLaunchRequest kept = m_request;
     const DesktopPipPlaybackState before = snapshot();
     // The window's player stays alive through the replacement, whatever becomes of the window.
@@ -442,7 +442,7 @@ QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipL
     Caught<DesktopPipPlaybackState> switched = co_await caught(std::move(switching));
     if (switched.isSuccess())
         co_return std::move(switched).dataOrThrow();
-    if (!self)
+    if (!life)
         std::rethrow_exception(switched.exceptionOrNull());
     // Back to the file that played, where and as it played when the replacement began.
     const DesktopPipLaunchRequest back =
@@ -452,7 +452,7 @@ QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipL
         co_await std::move(reopening);
         auto seeking = seekToRequestedPosition(back.positionMs);
         co_await std::move(seeking);
-        if (self) {
+        if (life) {
             m_request = kept;
             Q_EMIT fileNameChanged();
             if (before.playing) {

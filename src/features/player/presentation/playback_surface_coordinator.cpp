@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/hardware_decode.h"
@@ -296,7 +297,7 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceDesktopPipVideo(DownloadEnt
 
 QCoro::Task<bool> PlaybackSurfaceCoordinator::restoreDesktopPipThenReplaceMini(DownloadEntity download)
 {
-    QPointer<PlaybackSurfaceCoordinator> self(this);
+    const Lifetime life(this);
     QPointer<DesktopPipWindowService> window = m_services.window;
     if (window) {
         auto requesting = window->requestTerminal();
@@ -306,7 +307,7 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::restoreDesktopPipThenReplaceMini(D
             co_await std::move(idling);
         }
     }
-    if (!self || !m_services.floating)
+    if (!life || !m_services.floating)
         co_return false;
     if (const std::optional<MiniVideoPlayerState>& video = m_services.floating->state())
         m_services.floating->claimSurface(PlaybackSurfaceKind::miniPlayer, video->mediaKey);

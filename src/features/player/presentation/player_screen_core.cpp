@@ -138,7 +138,7 @@ QCoro::Task<> PlayerScreenCore::seekToSavedProgress()
 
 QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targetMs, QString source)
 {
-    QPointer<PlayerScreenCore> self(this);
+    const Lifetime life(this);
     if (!targetMs || *targetMs <= resumeFloorMs)
         co_return;
     const qint64 target = *targetMs;
@@ -149,18 +149,18 @@ QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targe
     const auto seekTarget = [target](MpvPlayer& player) { return player.seek(target); };
     auto seeking = guarded(seekTarget);
     co_await std::move(seeking);
-    if (!self || !live())
+    if (!life || !live())
         co_return;
     syncProviders();
     auto settling = m_screen.timers->delay(std::chrono::milliseconds(90));
     co_await std::move(settling);
-    if (!self || !live())
+    if (!life || !live())
         co_return;
     // A seek that landed well short is made once more.
     if (readPosition() + resumeToleranceMs < target) {
         auto again = guarded(seekTarget);
         co_await std::move(again);
-        if (!self || !live())
+        if (!life || !live())
             co_return;
         syncProviders();
     }
@@ -270,12 +270,12 @@ void PlayerScreenCore::stopLifecycleTracking()
 
 QCoro::Task<bool> PlayerScreenCore::claimSurfaceAfterFirstFrame()
 {
-    QPointer<PlayerScreenCore> self(this);
+    const Lifetime life(this);
     if (m_screen.endOfFrame) {
         auto frame = m_screen.endOfFrame();
         co_await std::move(frame);
     }
-    if (!self || !live())
+    if (!life || !live())
         co_return false;
     m_screen.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
     co_return true;
@@ -292,14 +292,14 @@ QCoro::Task<> PlayerScreenCore::saveWatchProgress()
 
 QCoro::Task<> PlayerScreenCore::onPlaybackCompleted()
 {
-    QPointer<PlayerScreenCore> self(this);
+    const Lifetime life(this);
     if (m_disposed)
         co_return;
     if (m_screen.progress)
         m_screen.progress->onPlaybackEnd(m_inputs.download.id);
     auto saving = saveWatchProgress();
     co_await std::move(saving);
-    if (!self)
+    if (!life)
         co_return;
     // An empty queue, or its end without repeat, leaves the screen at the end.
     const std::optional<DownloadEntity> next = m_screen.queue ? m_screen.queue->next() : std::nullopt;

@@ -123,7 +123,7 @@ void VideoPlayerScreenState::positionMoved(qint64 positionMs)
 
 QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     auto claiming = claimSurfaceAfterFirstFrame();
     if (!co_await std::move(claiming) || !takeOver)
         co_return;
@@ -133,7 +133,7 @@ QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
         auto preparing = prepareExistingPlayerHandoff();
         const Caught<void> prepared = co_await caught(std::move(preparing));
         const std::exception_ptr failure = prepared.exceptionOrNull();
-        if (!failure || !self || !live() || isDisposedPlayerError(failure))
+        if (!failure || !life || !live() || isDisposedPlayerError(failure))
             co_return;
         if (attempt == 2) {
             appLogger().error(QStringLiteral("VideoPlayerScreen: PiP handoff failed"), LogError(failure));
@@ -143,7 +143,7 @@ QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
                             + errorText(failure));
         auto pause = m_services.timers->delay(std::chrono::milliseconds(120));
         co_await std::move(pause);
-        if (!self || !live())
+        if (!life || !live())
             co_return;
     }
 }
@@ -238,7 +238,7 @@ void VideoPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), thi
 
 QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_closing || m_handoffInProgress || !m_player)
         co_return;
     m_handoffInProgress = true;
@@ -249,7 +249,7 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     };
     auto savingPrefs = m_subtitles->savePrefsNow();
     co_await std::move(savingPrefs);
-    if (!self)
+    if (!life)
         co_return;
     if (!live()) {
         abandon();
@@ -260,7 +260,7 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     setFadingOut(true);
     auto fading = m_services.timers->delay(handoffFade);
     co_await std::move(fading);
-    if (!self)
+    if (!life)
         co_return;
     if (!live()) {
         abandon();
@@ -317,14 +317,14 @@ QCoro::Task<> VideoPlayerScreenState::openPipTask()
 
 QCoro::Task<bool> VideoPlayerScreenState::exitFullscreenForPip()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (!readFullscreenState())
         co_return false;
     auto leaving = setFullscreen(false);
     const bool stillFullscreen = co_await std::move(leaving);
     if (stillFullscreen)
         throw StateError(QStringLiteral("Native window remained fullscreen during PiP handoff"));
-    if (self && live() && m_services.endOfFrame) {
+    if (life && live() && m_services.endOfFrame) {
         auto frame = m_services.endOfFrame();
         co_await std::move(frame);
     }
@@ -404,17 +404,17 @@ void VideoPlayerScreenState::close() { detach(closeTask(), this); }
 
 QCoro::Task<> VideoPlayerScreenState::closeTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_closing)
         co_return;
     m_closing = true;
     auto saving = saveWatchProgress();
     co_await std::move(saving);
-    if (!self)
+    if (!life)
         co_return;
     auto savingPrefs = m_subtitles->savePrefsNow();
     co_await std::move(savingPrefs);
-    if (!self)
+    if (!life)
         co_return;
     try {
         auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
@@ -422,12 +422,12 @@ QCoro::Task<> VideoPlayerScreenState::closeTask()
     } catch (...) {
         // A pause that fails does not keep the screen open.
     }
-    if (!self)
+    if (!life)
         co_return;
     if (readFullscreenState()) {
         auto leaving = setFullscreen(false);
         co_await std::move(leaving);
-        if (!self)
+        if (!life)
             co_return;
     }
     setShowControls(true);
@@ -452,10 +452,10 @@ bool VideoPlayerScreenState::readFullscreenState()
 
 QCoro::Task<bool> VideoPlayerScreenState::setFullscreen(bool value)
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     auto setting = applyFullscreen(m_services.setFullscreen, value);
     const Caught<void> set = co_await caught(std::move(setting));
-    if (!self)
+    if (!life)
         co_return value;
     if (set.isFailure())
         appLogger().error(QStringLiteral("Cannot ") + (value ? QStringLiteral("enter") : QStringLiteral("exit"))
@@ -471,13 +471,13 @@ void VideoPlayerScreenState::toggleFullscreen() { detach(toggleFullscreenTask(),
 
 QCoro::Task<> VideoPlayerScreenState::toggleFullscreenTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_fullscreenToggleInProgress)
         co_return;
     m_fullscreenToggleInProgress = true;
     auto setting = setFullscreen(!readFullscreenState());
     co_await std::move(setting);
-    if (self)
+    if (life)
         m_fullscreenToggleInProgress = false;
 }
 
@@ -713,7 +713,7 @@ void VideoPlayerScreenState::captureScreenshot() { detach(captureScreenshotTask(
 
 QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || !m_player || m_player->disposed())
         co_return;
     const QString media = path();
@@ -726,7 +726,7 @@ QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
         auto capturing = m_services.screenshots->captureScreenshot(media, position, output);
         written = co_await std::move(capturing);
     }
-    if (!self || !live())
+    if (!life || !live())
         co_return;
     VideoFeedback feedback;
     feedback.type = VideoFeedback::Type::screenshot;
