@@ -46,7 +46,7 @@ QCoro::Task<> configureEngineTelemetry(EngineBridgeStartup startup) {
         appLogger().warning(QStringLiteral("Engine panic reports are off: there is no support folder"));
         co_return;
     }
-    try {
+    auto configuring = runCatching<void>([&]() -> QCoro::Task<> {
         if (!QDir().mkpath(startup.panicDir)) {
             throw BridgeStateException(
                 QStringLiteral("cannot create the engine panic folder %1").arg(startup.panicDir));
@@ -56,10 +56,11 @@ QCoro::Task<> configureEngineTelemetry(EngineBridgeStartup startup) {
             QStringLiteral("Engine telemetry %1 (panic dir: %2)")
                 .arg(startup.crashReportsEnabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
                      startup.panicDir));
-    } catch (...) {
+    });
+    const Caught<void> configured = co_await std::move(configuring);
+    if (configured.isFailure())
         appLogger().warning(QStringLiteral("Engine telemetry configuration failed (non-critical)"),
-                            LogError(std::current_exception()));
-    }
+                            LogError(configured.exceptionOrNull()));
 }
 
 QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
@@ -67,8 +68,7 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
     const QString expected = startup.expectedAbi.isEmpty() ? BuildInfo::buildId() : startup.expectedAbi;
 
     appLogger().debug(QStringLiteral("Starting the engine bridge"));
-    std::exception_ptr failure;
-    try {
+    auto loading = runCatching<void>([&]() -> QCoro::Task<> {
         const QString path =
             QDir(startup.executableDir).absoluteFilePath(QString::fromLatin1(kEngineLibraryFileName));
         appLogger().debug(QStringLiteral("Engine library: %1").arg(path));
@@ -78,12 +78,10 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
         }
         co_await lib.init(ExternalLibrary::open(path));
         appLogger().info(QStringLiteral("Engine bridge initialized"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowUnlessRepeat(failure, QStringLiteral("Engine bridge failed to initialize"),
+    });
+    const Caught<void> loaded = co_await std::move(loading);
+    rethrowUnlessRepeat(loaded.exceptionOrNull(), QStringLiteral("Engine bridge failed to initialize"),
                         QStringLiteral("Engine bridge was already initialized"));
-    failure = nullptr;
 
     const Caught<void> verified = co_await caught(verifyNativeBridgeAbi(lib.api(), expected));
     if (verified.isFailure()) {
@@ -94,14 +92,13 @@ QCoro::Task<> initEngineBridge(EngineBridgeStartup startup) {
 
     co_await configureEngineTelemetry(startup);
 
-    try {
+    auto starting = runCatching<void>([&]() -> QCoro::Task<> {
         co_await lib.api().downloadManagerInit(kMaxConcurrentDownloads);
         appLogger().info(
             QStringLiteral("DownloadManager initialized (max: %1 concurrent)").arg(kMaxConcurrentDownloads));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowUnlessRepeat(failure, QStringLiteral("Failed to initialize DownloadManager"),
+    });
+    const Caught<void> started = co_await std::move(starting);
+    rethrowUnlessRepeat(started.exceptionOrNull(), QStringLiteral("Failed to initialize DownloadManager"),
                         QStringLiteral("DownloadManager already initialized (hot restart)"));
 }
 

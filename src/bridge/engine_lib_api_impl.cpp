@@ -2,6 +2,7 @@
 
 #include "bridge/engine_codec.h"
 #include "bridge/engine_exceptions.h"
+#include "core/errors/result.h"
 #include "engine/wire/engine_operation.h"
 #include "engine/wire/wire_error.h"
 
@@ -72,27 +73,15 @@ QCoro::Task<T> EngineLibApiImpl::invoke(int32_t operation, std::function<void(By
     const QByteArray reply = co_await m_handler.call(operation, encode);
     // Decoded outside the co_return: GCC 12 corrupts an exception thrown
     // while a co_return operand is evaluated.
-    std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
-        try {
-            decodeReply<T>(operation, reply, decode, declaresError);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        const Caught<void> decoded = runCatchingSync([&] { decodeReply<T>(operation, reply, decode, declaresError); });
+        decoded.dataOrThrow();
     } else {
-        std::optional<T> result;
-        try {
-            result.emplace(decodeReply<T>(operation, reply, decode, declaresError));
-        } catch (...) {
-            failure = std::current_exception();
+        Caught<T> decoded = runCatchingSync([&] { return decodeReply<T>(operation, reply, decode, declaresError); });
+        if (decoded.isFailure()) {
+            std::rethrow_exception(decoded.exceptionOrNull());
         }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-        co_return std::move(*result);
+        co_return std::move(decoded).dataOrThrow();
     }
 }
 

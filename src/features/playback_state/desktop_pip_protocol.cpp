@@ -1,6 +1,7 @@
 #include "features/playback_state/desktop_pip_protocol.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/errors/error_is.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/timer_source.h"
@@ -272,16 +273,13 @@ QCoro::Task<> handOffDesktopPipTerminal(DesktopPipExitAction action,
                                         std::function<void(const QString& reason)> declined,
                                         std::shared_ptr<TimerSource> timers) {
     const bool closing = action == DesktopPipExitAction::close;
-    bool accepted = false;
-    std::exception_ptr failure;
-    try {
-        auto announcing = closing ? withTimeLimit(announce(), closeAnnounceLimit, timers) : announce();
-        accepted = co_await std::move(announcing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (accepted)
+    auto announcing = runCatching<bool>([&] {
+        return closing ? withTimeLimit(announce(), closeAnnounceLimit, timers) : announce();
+    });
+    const Caught<bool> announced = co_await std::move(announcing);
+    if (announced.dataOrNull().value_or(false))
         co_return;
+    const std::exception_ptr failure = announced.exceptionOrNull();
     if (!closing) {
         if (failure)
             std::rethrow_exception(failure);

@@ -1,12 +1,14 @@
 #include "features/playback_state/hardware_decode.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/storage/preferences/preference_store.h"
 
 #include "core/utils/async/await_within.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -32,6 +34,13 @@ QCoro::Task<bool> applied(QCoro::Task<> setting)
 {
     co_await std::move(setting);
     co_return true;
+}
+
+QCoro::Task<> removeStoredChoice(std::shared_ptr<PreferenceStore> preferences)
+{
+    auto removing = preferences->remove(HardwareDecodeNotifier::key);
+    if (!co_await std::move(removing))
+        throw std::runtime_error("Storage refused the hardware decode reset");
 }
 } // namespace
 
@@ -75,10 +84,10 @@ bool HardwareDecodeNotifier::stored() const
 
 QCoro::Task<> HardwareDecodeNotifier::set(bool enabled)
 {
-    QPointer<HardwareDecodeNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<PreferenceStore> preferences = m_preferences;
     auto writing = preferences->setBool(key, enabled);
-    if (co_await std::move(writing) && self)
+    if (co_await std::move(writing) && life)
         setState(enabled);
 }
 
@@ -91,15 +100,9 @@ QCoro::Task<> HardwareDecodeNotifier::reset()
 {
     QPointer<HardwareDecodeNotifier> self(this);
     const std::shared_ptr<PreferenceStore> preferences = m_preferences;
-    std::exception_ptr failure;
-    try {
-        auto removing = preferences->remove(key);
-        if (!co_await std::move(removing))
-            throw std::runtime_error("Storage refused the hardware decode reset");
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
+    auto removing = removeStoredChoice(preferences);
+    const Caught<void> removed = co_await caught(std::move(removing));
+    if (removed.isSuccess()) {
         if (self)
             setState(true);
         co_return;
@@ -108,7 +111,7 @@ QCoro::Task<> HardwareDecodeNotifier::reset()
     co_await std::move(reloading);
     if (self)
         setState(self->stored());
-    std::rethrow_exception(failure);
+    removed.dataOrThrow();
 }
 
 const Provider<HardwareDecodeNotifier>

@@ -1,10 +1,12 @@
 #include "features/playback_state/player_manager.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/playback_state/host_player.h"
 #include "features/playback_state/player_safety.h"
 
@@ -147,19 +149,14 @@ void PlayerManager::onPlaying(const QString& id, const std::shared_ptr<PipPlayer
 
 QCoro::Task<> PlayerManager::autoPause(QString previousId, std::shared_ptr<PipPlayer> previous)
 {
-    QPointer<PlayerManager> self(this);
-    std::exception_ptr failure;
-    try {
-        auto pausing = previous->pause();
-        co_await std::move(pausing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self)
+    const Lifetime life(this);
+    auto pausing = runCatching<void>([previous] { return previous->pause(); });
+    const Caught<void> paused = co_await std::move(pausing);
+    if (paused.isSuccess() || !life)
         co_return;
     appLogger().warning(QStringLiteral("Cannot auto-pause player ") +
                         (previousId.isEmpty() ? QStringLiteral("<unknown>") : previousId) +
-                        QStringLiteral(" (likely disposed): ") + errorText(failure));
+                        QStringLiteral(" (likely disposed): ") + errorText(paused.exceptionOrNull()));
     if (!previousId.isEmpty())
         forget(previousId, previous.get());
     else if (m_current == previous)
@@ -218,19 +215,18 @@ void PlayerManager::cancelAutoDispose(const QString& id) { m_autoDispose.erase(i
 
 std::optional<bool> PlayerManager::readPlaying(const QString& id, const std::shared_ptr<PipPlayer>& player)
 {
-    try {
-        return player->playing();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (isDisposedPlayerError(failure)) {
-            appLogger().debug(QStringLiteral("Player ") + id + QStringLiteral(" state read after disposal"));
-            forget(id, player.get());
-        } else {
-            appLogger().warning(QStringLiteral("Cannot read player ") + id + QStringLiteral(" playing state: ") +
-                                errorText(failure));
-        }
-        return std::nullopt;
+    const Caught<bool> read = runCatchingSync([&] { return player->playing(); });
+    if (read.isSuccess())
+        return read.dataOrThrow();
+    const std::exception_ptr failure = read.exceptionOrNull();
+    if (isDisposedPlayerError(failure)) {
+        appLogger().debug(QStringLiteral("Player ") + id + QStringLiteral(" state read after disposal"));
+        forget(id, player.get());
+    } else {
+        appLogger().warning(QStringLiteral("Cannot read player ") + id + QStringLiteral(" playing state: ") +
+                            errorText(failure));
     }
+    return std::nullopt;
 }
 
 void PlayerManager::startAutoDispose(const QString& id)
@@ -256,25 +252,20 @@ void PlayerManager::startAutoDispose(const QString& id)
 
 QCoro::Task<bool> PlayerManager::pauseOne(QString id, std::shared_ptr<PipPlayer> player, QString failureLine)
 {
-    QPointer<PlayerManager> self(this);
-    std::exception_ptr failure;
-    try {
-        auto pausing = player->pause();
-        co_await std::move(pausing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
+    const Lifetime life(this);
+    auto pausing = runCatching<void>([player] { return player->pause(); });
+    const Caught<void> paused = co_await std::move(pausing);
+    if (paused.isSuccess())
         co_return true;
-    appLogger().warning(failureLine + id + QStringLiteral(": ") + errorText(failure));
-    if (self)
-        self->forget(id, player.get());
+    appLogger().warning(failureLine + id + QStringLiteral(": ") + errorText(paused.exceptionOrNull()));
+    if (life)
+        forget(id, player.get());
     co_return false;
 }
 
 QCoro::Task<> PlayerManager::onWindowBlurred()
 {
-    QPointer<PlayerManager> self(this);
+    const Lifetime life(this);
     m_windowBlurred = true;
     appLogger().debug(QStringLiteral("Window blurred \u2014 applying background audio policy (backgroundAudio=%1)")
                           .arg(m_backgroundAudio ? QStringLiteral("true") : QStringLiteral("false")));
@@ -287,7 +278,7 @@ QCoro::Task<> PlayerManager::onWindowBlurred()
             continue;
         auto pausing = pauseOne(entry.id, entry.player, QStringLiteral("Cannot pause player "));
         co_await std::move(pausing);
-        if (!self)
+        if (!life)
             co_return;
     }
     for (const QString& id : ids())
@@ -303,7 +294,7 @@ void PlayerManager::onWindowFocused()
 
 QCoro::Task<> PlayerManager::pauseVideoPlayers()
 {
-    QPointer<PlayerManager> self(this);
+    const Lifetime life(this);
     QList<Entry> videos;
     for (const Entry& entry : m_players) {
         if (isVideoPlayer(entry.id))
@@ -315,7 +306,7 @@ QCoro::Task<> PlayerManager::pauseVideoPlayers()
     for (const Entry& entry : videos) {
         auto pausing = pauseOne(entry.id, entry.player, QStringLiteral("Cannot pause video player "));
         co_await std::move(pausing);
-        if (!self)
+        if (!life)
             co_return;
     }
     for (const Entry& entry : videos) {
@@ -326,10 +317,9 @@ QCoro::Task<> PlayerManager::pauseVideoPlayers()
 
 void PlayerManager::disposeSafely(const QString& id, const std::shared_ptr<PipPlayer>& player, const QString& context)
 {
-    try {
-        player->dispose();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
+    const Caught<void> disposed = runCatchingSync([&] { player->dispose(); });
+    if (disposed.isFailure()) {
+        const std::exception_ptr failure = disposed.exceptionOrNull();
         if (isDisposedPlayerError(failure))
             appLogger().debug(QStringLiteral("Player ") + id + QStringLiteral(" was already disposed during ") + context);
         else

@@ -235,6 +235,9 @@ private Q_SLOTS:
         QTest::newRow("an unknown mode") << QByteArray("{\"v\":1,\"mode\":\"face\",\"wrapped\":\"AA==\"}")
                                          << QStringLiteral("unknown_vault_unlock_mode");
         QTest::newRow("no wrapped key") << QByteArray("{\"v\":1,\"mode\":\"passphrase\"}") << QStringLiteral("bad_format");
+        // Opening it fails as no wrong secret does: no attempt is counted.
+        QTest::newRow("a wrapped key too short to open")
+            << QByteArray("{\"v\":1,\"mode\":\"passphrase\",\"wrapped\":\"AA==\"}") << QStringLiteral("bad_format");
     }
     void unusableKeyStoresGiveACodeAndStay() {
         QFETCH(QByteArray, bytes);

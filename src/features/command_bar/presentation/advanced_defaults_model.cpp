@@ -4,6 +4,7 @@
 #include "core/l10n/translation_service.h"
 #include "core/platform/desktop_location.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/command_bar/domain/advanced_defaults_rules.h"
 #include "features/command_bar/domain/preset_option_rules.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -375,7 +376,7 @@ void AdvancedDefaultsModel::setLocation(const QString& option)
 
 QCoro::Task<> AdvancedDefaultsModel::chooseLocation(QString option)
 {
-    QPointer<AdvancedDefaultsModel> self(this);
+    const Lifetime life(this);
     const FormatPresetExtended c = current();
     const SettingsState s = settingsState();
     std::optional<QString> folder;
@@ -391,7 +392,7 @@ QCoro::Task<> AdvancedDefaultsModel::chooseLocation(QString option)
             start.reset();
         auto pick = m_folderPick(start);
         folder = co_await pick;
-        if (!self || isFinished())
+        if (!life || isFinished())
             co_return;
         ++m_locationGeneration;
         Q_EMIT changed();
@@ -444,7 +445,7 @@ void AdvancedDefaultsModel::chooseLanguage(const QString& kind)
 
 QCoro::Task<> AdvancedDefaultsModel::pickLanguage(QString kind)
 {
-    QPointer<AdvancedDefaultsModel> self(this);
+    const Lifetime life(this);
     const FormatPresetExtended c = current();
     const bool audio = kind == QLatin1String("audio");
     const LanguagePreferencePolicy policy = audio ? c.audioLanguagePolicy : c.subtitleLanguagePolicy;
@@ -454,7 +455,7 @@ QCoro::Task<> AdvancedDefaultsModel::pickLanguage(QString kind)
     const QString currentCode = policy == LanguagePreferencePolicy::preferredIfAvailable ? preferred : QString();
     auto pick = LanguagePickerModel::pick(m_view, title, &languages(), currentCode, defaultText);
     const std::optional<QString> answer = co_await pick;
-    if (!self || isFinished() || !answer)
+    if (!life || isFinished() || !answer)
         co_return;
     applyLanguage(kind, *answer);
 }

@@ -1,6 +1,7 @@
 #include "features/command_bar/presentation/automation_row_model.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/command_bar/domain/preset_display.h"
 #include "features/command_bar/domain/preset_option_rules.h"
@@ -263,14 +264,14 @@ void AutomationRowModel::pressLocation(QObject* view, const QRectF& anchor)
 
 QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, std::optional<QRectF> anchor)
 {
-    QPointer<AutomationRowModel> self(this);
+    const Lifetime life(this);
     const HeaderLibraryDestination library = *m_library;
     const std::shared_ptr<PresetEditService> edits = m_edits;
     const std::optional<QString> ownFolder = edits->controller()->state().currentConfig.saveLocation;
     const std::optional<QString> collectionId = ownFolder ? std::nullopt : library.collectionId();
     auto choosing = library.choose(view, ownFolder.has_value(), collectionId, anchor);
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
-    if (!self || !choice)
+    if (!life || !choice)
         co_return;
     bool failed = false;
     try {
@@ -278,7 +279,7 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
             auto editing = edits->editActiveDownloadLocation(view);
             co_await std::move(editing);
             const std::optional<QString> now = edits->controller()->state().currentConfig.saveLocation;
-            if (self && now && now != ownFolder) {
+            if (life && now && now != ownFolder) {
                 auto committing = library.commit(std::nullopt);
                 co_await std::move(committing);
             }
@@ -291,7 +292,7 @@ QCoro::Task<> AutomationRowModel::chooseLibraryLocation(QPointer<QObject> view, 
     } catch (const std::exception&) {
         failed = true;
     }
-    if (failed && self && library.showError)
+    if (failed && life && library.showError)
         library.showError(appText(QStringLiteral("common.error")));
 }
 

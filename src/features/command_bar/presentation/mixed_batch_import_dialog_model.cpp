@@ -225,8 +225,7 @@ QCoro::Task<> MixedBatchImportDialogModel::addLinksFrom(QString text)
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
     m_inputMessage = message ? tr(message->key, {{QStringLiteral("count"), *message->count}}) : QString();
     m_busy = true;
-    std::exception_ptr failure;
-    try {
+    auto linking = runCatching<void>([&]() -> QCoro::Task<> {
         storeSnapshot(m_snapshot ? controller->addInputs(parsed.urls) : controller->open(parsed.urls));
         setText(QString());
         auto probing = controller->probeAll([this, life, controller](const BatchDraftSessionSnapshot& progress) {
@@ -236,9 +235,9 @@ QCoro::Task<> MixedBatchImportDialogModel::addLinksFrom(QString text)
         BatchDraftSessionSnapshot final = co_await std::move(probing);
         if (life && m_draft == controller)
             storeSnapshot(std::move(final));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const Caught<void> linked = co_await std::move(linking);
+    const std::exception_ptr failure = linked.exceptionOrNull();
     if (!life)
         co_return;
     if (failure) {
@@ -314,8 +313,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runStart()
     m_starting = true;
     Q_EMIT changed();
     const std::shared_ptr<BatchDraftSessionController> captured = controller->captureForAcceptance();
-    std::exception_ptr failure;
-    try {
+    auto starting = runCatching<void>([&]() -> QCoro::Task<> {
         auto confirming = confirmSkippedEntries(captured->snapshot());
         const bool confirmed = co_await std::move(confirming);
         if (confirmed && life && sessionStillCurrent(controller)) {
@@ -335,9 +333,9 @@ QCoro::Task<> MixedBatchImportDialogModel::runStart()
                 }
             }
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const Caught<void> started = co_await std::move(starting);
+    const std::exception_ptr failure = started.exceptionOrNull();
     captured->close();
     if (life) {
         m_starting = false;
@@ -446,8 +444,7 @@ QCoro::Task<bool> MixedBatchImportDialogModel::acceptPickerSubmission(QString en
         co_return false;
     const Lifetime life(this);
     const std::shared_ptr<BatchDraftSessionController> controller = m_draft;
-    std::exception_ptr failure;
-    try {
+    auto selecting = runCatching<bool>([&]() -> QCoro::Task<bool> {
         auto resolving = destinationPath();
         const QString destination = co_await std::move(resolving);
         if (!life || !sessionStillCurrent(controller))
@@ -458,10 +455,11 @@ QCoro::Task<bool> MixedBatchImportDialogModel::acceptPickerSubmission(QString en
         storeSubmission(entryId, submission);
         storeSnapshot(controller->snapshot());
         co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    appLogger().error(QStringLiteral("[Mixed batch] Source selection failed"), LogError(failure));
+    });
+    const Caught<bool> selected = co_await std::move(selecting);
+    if (selected.isSuccess())
+        co_return selected.dataOrThrow();
+    appLogger().error(QStringLiteral("[Mixed batch] Source selection failed"), LogError(selected.exceptionOrNull()));
     if (life)
         m_deps.showError(tr(QStringLiteral("mixedBatch.sourceSelectionFailed")));
     co_return false;
@@ -538,8 +536,7 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
     const std::optional<LibraryDestinationChoice> choice = co_await std::move(choosing);
     if (!life || !choice)
         co_return;
-    std::exception_ptr failure;
-    try {
+    auto choosingPlace = runCatching<void>([&]() -> QCoro::Task<> {
         if (choice->type == LibraryDestinationChoiceType::computerFolder) {
             const Caught<QString> resolved = co_await caught(destinationPath());
             if (!life)
@@ -586,9 +583,9 @@ QCoro::Task<> MixedBatchImportDialogModel::runChooseDestination()
         co_await std::move(syncing);
         if (life)
             Q_EMIT changed();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const Caught<void> chosen = co_await std::move(choosingPlace);
+    const std::exception_ptr failure = chosen.exceptionOrNull();
     if (failure && life)
         m_deps.showError(tr(QStringLiteral("common.error")));
 }

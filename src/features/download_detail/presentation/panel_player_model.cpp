@@ -1,6 +1,7 @@
 #include "features/download_detail/presentation/panel_player_model.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
@@ -199,11 +200,10 @@ QCoro::Task<> PanelPlayerModel::initializePlayer(bool autoplay, std::optional<qi
     m_player = player;
     m_deps.registry->registerPlayer(playerId(), player);
     const std::shared_ptr<TimerSource> timers = m_deps.timers;
-    std::exception_ptr failure;
     bool played = false;
     // Stops silently once the view has gone.
     const auto gone = [&self] { return !self || !self->live(); };
-    try {
+    auto starting = runCatching<void>([&]() -> QCoro::Task<> {
         auto reading = guardPlayerStartupStep(*timers, m_deps.prefs->getPrefs(m_download.url), QStringLiteral("preferences"),
                                               3s);
         const std::optional<PlayerPrefs> prefs = co_await std::move(reading);
@@ -256,12 +256,12 @@ QCoro::Task<> PanelPlayerModel::initializePlayer(bool autoplay, std::optional<qi
                 m_playWhenVisible = true;
             }
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    const Caught<void> started = co_await std::move(starting);
     if (gone())
         co_return;
-    if (failure) {
+    if (started.isFailure()) {
+        const std::exception_ptr failure = started.exceptionOrNull();
         const QString text = failureText(failure);
         appLogger().warning(QStringLiteral("Right-panel player startup failed for download ") + id +
                             QStringLiteral(" (attempt ") + attemptText + QStringLiteral("): ") + text);

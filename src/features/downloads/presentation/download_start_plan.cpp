@@ -24,16 +24,18 @@ std::optional<QString> orNone(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+void logTo(const std::function<void(const QString&)>& log, const QString& line) {
+    if (log) {
+        log(line);
+    }
+}
+
 } // namespace
 
 DownloadStartPlanBuilder::DownloadStartPlanBuilder(Sources sources)
     : m_sources(std::move(sources)) {}
 
-void DownloadStartPlanBuilder::debug(const QString& line) const {
-    if (m_sources.debugLog) {
-        m_sources.debugLog(line);
-    }
-}
+void DownloadStartPlanBuilder::debug(const QString& line) const { logTo(m_sources.debugLog, line); }
 
 bool DownloadStartPlanBuilder::isAudioOnlyDownload(const std::optional<QString>& qualityLabel) {
     const QString label = qualityLabel.value_or(QString()).toLower();
@@ -121,25 +123,28 @@ std::optional<QString> DownloadStartPlanBuilder::Authentication::cookiesFile() c
 }
 
 QCoro::Task<DownloadStartPlanBuilder::Authentication> DownloadStartPlanBuilder::cookiesFor(DownloadEntity row) const {
+    // The builder may go while the lease is made: the body keeps its own sources.
+    const Sources sources = m_sources;
     const QString url = row.sourceUrl.isEmpty() ? row.url : row.sourceUrl;
     CookieLease file;
-    if (m_sources.cookiesFileForUrl) {
-        auto leasing = m_sources.cookiesFileForUrl(url);
+    if (sources.cookiesFileForUrl) {
+        auto leasing = sources.cookiesFileForUrl(url);
         const Caught<CookieLease> leased = co_await caught(std::move(leasing));
         if (leased.isSuccess())
             file = *leased.dataOrNull();
         else if (errorIs<CookieSnapshotTimedOut>(leased.exceptionOrNull()))
             std::rethrow_exception(leased.exceptionOrNull());
         else
-            debug(QStringLiteral("[Retry] cookiesFile lookup failed: ") + errorText(leased.exceptionOrNull()));
+            logTo(sources.debugLog,
+                  QStringLiteral("[Retry] cookiesFile lookup failed: ") + errorText(leased.exceptionOrNull()));
     }
     std::optional<QString> browser;
-    if (!file && m_sources.cookiesFromBrowser) {
+    if (!file && sources.cookiesFromBrowser) {
         try {
-            browser = m_sources.cookiesFromBrowser();
+            browser = sources.cookiesFromBrowser();
         } catch (...) {
-            debug(QStringLiteral("[Retry] cookiesFromBrowser read failed: ") +
-                  errorText(std::current_exception()));
+            logTo(sources.debugLog, QStringLiteral("[Retry] cookiesFromBrowser read failed: ") +
+                                        errorText(std::current_exception()));
         }
     }
     co_return Authentication{file, browser};

@@ -1,5 +1,6 @@
 #include "features/player/data/mpv_player.h"
 
+#include "core/utils/async/lifetime.h"
 #include "core/utils/process/latch.h"
 #include "core/logging/app_logger.h"
 #include "features/download_model/domain/entities/domain_errors.h"
@@ -411,7 +412,7 @@ std::optional<QString> MpvPlayer::property(const char* name) const
 
 QCoro::Task<int> MpvPlayer::setPropertyAsync(QByteArray name, QByteArray value)
 {
-    QPointer<MpvPlayer> self(this);
+    const Lifetime life(this);
     const quint64 reply = m_nextReply++;
     const char* text = value.constData();
     const int status = mpv_set_property_async(live(), reply, name.constData(), MPV_FORMAT_STRING, &text);
@@ -429,7 +430,7 @@ QCoro::Task<int> MpvPlayer::setPropertyAsync(QByteArray name, QByteArray value)
         answered.open();
     });
     co_await answered.wait();
-    if (!self || !answer)
+    if (!life || !answer)
         throw StateError(QStringLiteral("Player has been disposed"));
     co_return *answer;
 }
@@ -447,7 +448,7 @@ QCoro::Task<> MpvPlayer::open(QString path)
     // An absolute path is never read as a protocol or an option.
     const QString file = QFileInfo(path).absoluteFilePath();
     live();
-    QPointer<MpvPlayer> self(this);
+    const Lifetime life(this);
     m_loading = true;
     m_seekInFlight.reset();
     m_seekWaiting.reset();
@@ -468,7 +469,7 @@ QCoro::Task<> MpvPlayer::open(QString path)
     });
     QTimer::singleShot(openLimit, &settled, [&settled] { settled.open(); });
     co_await settled.wait();
-    if (!self)
+    if (!life)
         throw StateError(QStringLiteral("Player has been disposed"));
     if (!error) {
         m_loading = false;

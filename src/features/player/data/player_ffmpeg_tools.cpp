@@ -1,6 +1,7 @@
 #include "features/player/data/player_ffmpeg_tools.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/utils/files/file_publication.h"
@@ -207,14 +208,8 @@ QCoro::Task<TrimProgress> PlayerFfmpegTools::runTrim(QString ffmpeg, QString inp
         if (const std::optional<TrimProgress> step = parseTrimProgressLine(line, lengthMs))
             onProgress(*step);
     };
-    std::optional<ProcessResult> result;
-    std::exception_ptr failure;
-    try {
-        auto running = ProcessHelper::runDirectWithTimeout(ffmpeg, arguments, std::chrono::hours(24), options);
-        result = co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto process = ProcessHelper::runDirectWithTimeout(ffmpeg, arguments, std::chrono::hours(24), options);
+    const Caught<ProcessResult> ran = co_await caught(std::move(process));
     if (*running == cancellation)
         running->reset();
     const auto dropTemp = [&temp] { QFile::remove(temp); };
@@ -222,28 +217,24 @@ QCoro::Task<TrimProgress> PlayerFfmpegTools::runTrim(QString ffmpeg, QString inp
         dropTemp();
         co_return TrimProgress::cancelled();
     }
-    if (failure) {
+    if (ran.isFailure()) {
         dropTemp();
-        std::rethrow_exception(failure);
+        std::rethrow_exception(ran.exceptionOrNull());
     }
-    if (result->exitCode != 0) {
+    const int exitCode = ran.dataOrThrow().exitCode;
+    if (exitCode != 0) {
         dropTemp();
-        appLogger().error(QStringLiteral("[FFmpeg] Trim failed with exit code ") + QString::number(result->exitCode));
-        co_return TrimProgress::failed(QStringLiteral("FFmpeg exited with code ") + QString::number(result->exitCode));
+        appLogger().error(QStringLiteral("[FFmpeg] Trim failed with exit code ") + QString::number(exitCode));
+        co_return TrimProgress::failed(QStringLiteral("FFmpeg exited with code ") + QString::number(exitCode));
     }
     if (!QFileInfo::exists(temp))
         co_return TrimProgress::failed(QStringLiteral("Output file was not created"));
     const qint64 size = QFileInfo(temp).size();
-    std::exception_ptr publishing;
-    try {
-        auto moving = publishFileWithoutReplacement(temp, output);
-        co_await std::move(moving);
-    } catch (...) {
-        publishing = std::current_exception();
-    }
-    if (publishing) {
+    auto moving = publishFileWithoutReplacement(temp, output);
+    const Caught<void> published = co_await caught(std::move(moving));
+    if (published.isFailure()) {
         dropTemp();
-        std::rethrow_exception(publishing);
+        std::rethrow_exception(published.exceptionOrNull());
     }
     appLogger().info(QStringLiteral("[FFmpeg] Trim completed: ") + output + QStringLiteral(" (") + QString::number(size)
                      + QStringLiteral(" bytes)"));

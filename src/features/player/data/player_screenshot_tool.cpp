@@ -1,6 +1,7 @@
 #include "features/player/data/player_screenshot_tool.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/process/process_helper.h"
 
@@ -18,21 +19,29 @@ QString ffmpegTimestamp(qint64 positionMs)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> locateAndRun(FfmpegToolPath ffmpeg,
+                                                 std::function<QCoro::Task<std::optional<QString>>(QString)> job)
+{
+    auto locating = ffmpeg();
+    const std::optional<QString> executable = co_await std::move(locating);
+    if (!executable)
+        co_return std::nullopt;
+    auto running = job(*executable);
+    co_return co_await std::move(running);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> runQuietFfmpegJob(FfmpegToolPath ffmpeg, QString what,
                                                       std::function<QCoro::Task<std::optional<QString>>(QString)> job)
 {
-    std::exception_ptr failure;
-    try {
-        auto locating = ffmpeg();
-        const std::optional<QString> executable = co_await std::move(locating);
-        if (!executable)
-            co_return std::nullopt;
-        auto running = job(*executable);
-        co_return co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    appLogger().debug(QStringLiteral("[FFmpeg] ") + what + QStringLiteral(" error: ") + errorText(failure));
+    auto running = locateAndRun(std::move(ffmpeg), std::move(job));
+    const Caught<std::optional<QString>> ran = co_await caught(std::move(running));
+    if (ran.isSuccess())
+        co_return ran.dataOrThrow();
+    appLogger().debug(QStringLiteral("[FFmpeg] ") + what + QStringLiteral(" error: ") + errorText(ran.exceptionOrNull()));
     co_return std::nullopt;
 }
 

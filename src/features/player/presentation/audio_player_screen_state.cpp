@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "features/playback_state/player_speed_and_chapters.h"
 #include "features/playback_state/playback_queue_notifier.h"
@@ -83,12 +84,12 @@ void AudioPlayerScreenState::failLoad(const QString& message)
 
 QCoro::Task<> AudioPlayerScreenState::skip(bool forward)
 {
-    QPointer<AudioPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed)
         co_return;
     auto saving = saveWatchProgress();
     co_await std::move(saving);
-    if (!self || !m_services.queue)
+    if (!life || !m_services.queue)
         co_return;
     const std::optional<DownloadEntity> item = forward ? m_services.queue->next() : m_services.queue->previous();
     if (item && live())
@@ -187,14 +188,14 @@ void AudioPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), thi
 
 QCoro::Task<> AudioPlayerScreenState::openMiniPlayerTask()
 {
-    QPointer<AudioPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_openingMiniPlayer)
         co_return;
     m_openingMiniPlayer = true;
     m_fade->setDirection(QAbstractAnimation::Backward);
     m_fade->start();
     co_await qCoro(m_fade.get(), &QAbstractAnimation::finished);
-    if (!self)
+    if (!life)
         co_return;
     if (!live()) {
         m_openingMiniPlayer = false;

@@ -1,6 +1,7 @@
 #include "features/player/presentation/desktop_pip_window_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/services/work_admission/active_work_activity.h"
 #include "core/utils/async/detach.h"
@@ -95,8 +96,7 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
     m_ready = ready;
     QElapsedTimer stopwatch;
     stopwatch.start();
-    std::exception_ptr failure;
-    try {
+    auto spawning = runCatching<void>([&]() -> QCoro::Task<> {
         std::optional<QPointF> center;
         const std::optional<QRect> host =
             m_options.hostWindowBounds ? m_options.hostWindowBounds() : std::nullopt;
@@ -130,10 +130,11 @@ QCoro::Task<> DesktopPipWindowService::open(DesktopPipLaunchRequest request) {
                              .arg(sessionId)
                              .arg(stopwatch.elapsed()));
         m_ready.reset();
+    });
+    const Caught<void> spawned = co_await std::move(spawning);
+    if (spawned.isSuccess())
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = spawned.exceptionOrNull();
     if (!self)
         std::rethrow_exception(failure);
     try {
@@ -258,11 +259,11 @@ bool DesktopPipWindowService::emitTerminal(DesktopPipExitAction action,
 }
 
 QCoro::Task<> DesktopPipWindowService::dispatchTerminalAfterChildTeardown(DesktopPipEvent event) {
-    QPointer<DesktopPipWindowService> self(this);
+    const Lifetime life(this);
     const QString sessionId = event.state.sessionId;
     auto tearingDown = waitForChildTeardown(sessionId);
     co_await std::move(tearingDown);
-    if (!self)
+    if (!life)
         co_return;
     if (phase() == DesktopPipSessionPhase::finishing && isCurrent(sessionId) && onEvent) {
         try {
@@ -273,7 +274,7 @@ QCoro::Task<> DesktopPipWindowService::dispatchTerminalAfterChildTeardown(Deskto
                                   sessionId,
                               LogError(std::current_exception()));
         }
-        if (!self)
+        if (!life)
             co_return;
     }
     if (phase() == DesktopPipSessionPhase::finishing)
@@ -344,19 +345,16 @@ void DesktopPipWindowService::reapVanishedChild() {
         *sessionId);
     QPointer<DesktopPipWindowService> self(this);
     auto emitting = [](QPointer<DesktopPipWindowService> self, DesktopPipEvent event) -> QCoro::Task<> {
-        std::exception_ptr failure;
+        Caught<void> handed = Caught<void>::success(std::monostate{});
         if (self && self->onEvent) {
-            try {
-                auto handing = self->onEvent(event);
-                co_await std::move(handing);
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            auto handing = hookTask(self->onEvent, event);
+            handed = co_await caught(std::move(handing));
         }
         if (self)
             self->completeTerminal(event.state.sessionId);
-        if (failure)
-            appLogger().error(QStringLiteral("Desktop PiP vanished-child check failed"), LogError(failure));
+        if (handed.isFailure())
+            appLogger().error(QStringLiteral("Desktop PiP vanished-child check failed"),
+                              LogError(handed.exceptionOrNull()));
     };
     detach(emitting(self, DesktopPipEvent{*last, DesktopPipExitAction::close}), this);
 }
@@ -376,9 +374,9 @@ QCoro::Task<> DesktopPipWindowService::requestTerminal() {
 }
 
 QCoro::Task<> DesktopPipWindowService::waitUntilIdle() {
-    QPointer<DesktopPipWindowService> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<TimerSource> timers = m_options.timers;
-    for (auto waited = std::chrono::milliseconds::zero(); self && isActive(); waited += idleCheck) {
+    for (auto waited = std::chrono::milliseconds::zero(); life && isActive(); waited += idleCheck) {
         if (waited >= idleLimit)
             throw DesktopPipIdleTimeoutException(idleLimit);
         auto sleeping = timers->delay(idleCheck);

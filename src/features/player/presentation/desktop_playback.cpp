@@ -5,6 +5,7 @@
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/playback_state/playback_queue_service.h"
@@ -249,11 +250,11 @@ void DesktopPlayback::play(const DownloadEntity& download) { detach(playTask(dow
 
 QCoro::Task<> DesktopPlayback::playTask(DownloadEntity download)
 {
-    QPointer<DesktopPlayback> self(this);
+    const Lifetime life(this);
     if (m_floating->state() || m_floating->audioState() || m_window->isActive()) {
         auto routing = routeToActiveOverlay(download);
         const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
-        if (!self || routeTookPlace(outcome))
+        if (!life || routeTookPlace(outcome))
             co_return;
     }
     openPlayerScreen(download);
@@ -289,12 +290,12 @@ void DesktopPlayback::watchWindow(QWindow* window)
 
 QCoro::Task<> DesktopPlayback::closePipForQuit()
 {
-    QPointer<DesktopPlayback> self(this);
+    const Lifetime life(this);
     const std::optional<MiniVideoPlayerState> video = m_floating->state();
     const std::shared_ptr<WatchProgressService> progress = m_options.progress;
     auto disposing = m_window->disposeForQuit();
     const std::optional<DesktopPipPlaybackState> last = co_await std::move(disposing);
-    if (!self || !video || !last || video->pipSessionId != last->sessionId)
+    if (!life || !video || !last || video->pipSessionId != last->sessionId)
         co_return;
     auto applying = m_host->applyStatePaused(video->player, *last);
     co_await std::move(applying);
@@ -305,37 +306,33 @@ QCoro::Task<> DesktopPlayback::closePipForQuit()
 QCoro::Task<> DesktopPlayback::quiesceVideoSurfaces()
 {
     appLogger().warning(QStringLiteral("Quiescing Windows video/DirectComposition surfaces: windows suspend"));
-    std::exception_ptr failure;
-    try {
-        auto quiescing = quiesceSteps();
-        co_await std::move(quiescing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(QStringLiteral("Failed to quiesce Windows video surfaces: ") + errorText(failure));
+    auto quiescing = quiesceSteps();
+    const Caught<void> quiesced = co_await caught(std::move(quiescing));
+    if (quiesced.isFailure())
+        appLogger().warning(QStringLiteral("Failed to quiesce Windows video surfaces: ")
+                            + errorText(quiesced.exceptionOrNull()));
 }
 
 QCoro::Task<> DesktopPlayback::quiesceSteps()
 {
-    QPointer<DesktopPlayback> self(this);
+    const Lifetime life(this);
     if (m_window->isActive()) {
         const std::optional<MiniVideoPlayerState> video = m_floating->state();
         auto disposing = m_window->disposeForQuit();
         const std::optional<DesktopPipPlaybackState> last = co_await std::move(disposing);
-        if (!self)
+        if (!life)
             co_return;
         if (video && last) {
             auto applying = m_host->applyStatePaused(video->player, *last);
             co_await std::move(applying);
-            if (!self)
+            if (!life)
                 co_return;
         }
     }
     if (m_floating->state()) {
         auto closing = m_overlay->close();
         co_await std::move(closing);
-        if (!self)
+        if (!life)
             co_return;
     }
     auto pausing = m_floating->pauseVideoPlayers();

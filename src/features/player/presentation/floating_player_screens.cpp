@@ -3,6 +3,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/player/data/mpv_player.h"
 
 #include <QPointer>
@@ -135,12 +136,12 @@ void FloatingVideoHost::setWindow(QWindow* window)
 
 QCoro::Task<> FloatingVideoHost::releaseSurfaceAfterFrame(PlaybackSurfaceKind kind, QString mediaKey)
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     if (m_services.endOfFrame) {
         auto frame = m_services.endOfFrame();
         co_await std::move(frame);
     }
-    if (self)
+    if (life)
         releaseSurface(kind, mediaKey);
 }
 

@@ -1,6 +1,7 @@
 #include "features/player/presentation/floating_video_host.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/required_port.h"
 #include "features/playback_state/playback_surface_session.h"
 #include "features/playback_state/player_manager.h"
@@ -104,7 +105,7 @@ bool FloatingVideoHost::shown() const
 QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEntity download, qint64 startMs,
                                                                       std::function<bool()> stillWanted)
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     std::shared_ptr<MpvPlayer> fresh = m_services.createPlayer();
     auto opening = fresh->open(pathOf(download));
     co_await std::move(opening);
@@ -112,7 +113,7 @@ QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEnt
         auto seeking = fresh->seek(startMs);
         co_await std::move(seeking);
     }
-    if (!self || (stillWanted && !stillWanted())) {
+    if (!life || (stillWanted && !stillWanted())) {
         fresh->dispose();
         co_return std::shared_ptr<MpvPlayer>();
     }
@@ -121,10 +122,10 @@ QCoro::Task<std::shared_ptr<MpvPlayer>> FloatingVideoHost::openFresh(DownloadEnt
 
 QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startMs, std::function<bool()> stillWanted)
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     auto opening = openFresh(download, startMs, std::move(stillWanted));
     std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
-    if (!self || !fresh)
+    if (!life || !fresh)
         co_return false;
     MiniVideoPlayerState next;
     next.player = fresh;
@@ -147,10 +148,10 @@ QCoro::Task<bool> FloatingVideoHost::play(DownloadEntity download, qint64 startM
 QCoro::Task<bool> FloatingVideoHost::playAudio(DownloadEntity download, qint64 startMs,
                                                std::function<bool()> stillWanted)
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     auto opening = openFresh(download, startMs, std::move(stillWanted));
     std::shared_ptr<MpvPlayer> fresh = co_await std::move(opening);
-    if (!self || !fresh)
+    if (!life || !fresh)
         co_return false;
     MiniPlayerState next;
     next.player = fresh;
@@ -209,12 +210,12 @@ void FloatingVideoHost::retire(const QString& name, const DownloadEntity& downlo
 
 QCoro::Task<> FloatingVideoHost::disposeReplacedAfterFrame(QString name, std::shared_ptr<PipPlayer> replaced)
 {
-    QPointer<FloatingVideoHost> self(this);
+    const Lifetime life(this);
     if (m_services.endOfFrame) {
         auto frame = m_services.endOfFrame();
         co_await std::move(frame);
     }
-    if (self && registeredPlayer(name) == replaced)
+    if (life && registeredPlayer(name) == replaced)
         disposePlayer(name);
 }
 

@@ -1,8 +1,10 @@
 #include "features/player/presentation/pip_child_window.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/json_fields.h"
 #include "core/utils/process/latch.h"
 #include "features/download_model/domain/entities/domain_errors.h"
@@ -165,34 +167,35 @@ QCoro::Task<> PipChildWindow::seekToRequestedPosition(qint64 positionMs) {
         throw StateError(QStringLiteral("Desktop PiP seek did not settle at %1ms").arg(positionMs));
 }
 
+QCoro::Task<> PipChildWindow::startPlayback() {
+    const Lifetime life(this);
+    m_channel.connect();
+    auto opening = openRequest(m_request);
+    co_await std::move(opening);
+    if (!life || m_closing)
+        co_return;
+    auto seeking = seekToRequestedPosition(m_request.positionMs);
+    co_await std::move(seeking);
+    if (!life || m_closing)
+        co_return;
+    m_initialized = true;
+    Q_EMIT initializedChanged();
+    if (m_request.playing) {
+        auto playing = m_player->play();
+        co_await std::move(playing);
+    }
+    auto frame = waitForFirstFrame();
+    co_await std::move(frame);
+}
+
 QCoro::Task<> PipChildWindow::initialize() {
     QPointer<PipChildWindow> self(this);
-    std::exception_ptr failure;
-    try {
-        m_channel.connect();
-        auto opening = openRequest(m_request);
-        co_await std::move(opening);
-        if (!self || m_closing)
-            co_return;
-        auto seeking = seekToRequestedPosition(m_request.positionMs);
-        co_await std::move(seeking);
-        if (!self || m_closing)
-            co_return;
-        m_initialized = true;
-        Q_EMIT initializedChanged();
-        if (m_request.playing) {
-            auto playing = m_player->play();
-            co_await std::move(playing);
-        }
-        auto frame = waitForFirstFrame();
-        co_await std::move(frame);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto starting = startPlayback();
+    const Caught<void> started = co_await caught(std::move(starting));
     if (!self || m_closing)
         co_return;
-    if (failure) {
-        failStart(korvel::errorText(failure));
+    if (started.isFailure()) {
+        failStart(korvel::errorText(started.exceptionOrNull()));
         co_return;
     }
     m_window->show();
@@ -344,16 +347,11 @@ QCoro::Task<bool> PipChildWindow::finish(DesktopPipExitAction action) {
                             QStringLiteral("; closing anyway: session=") + sessionId +
                             QStringLiteral(" reason=") + reason);
     };
-    std::exception_ptr refused;
-    try {
-        auto handing = handOffDesktopPipTerminal(action, announce, declined, m_options.timers);
-        co_await std::move(handing);
-    } catch (...) {
-        refused = std::current_exception();
-    }
+    auto handing = handOffDesktopPipTerminal(action, announce, declined, m_options.timers);
+    const Caught<void> handed = co_await caught(std::move(handing));
     if (!self)
         co_return true;
-    if (!refused) {
+    if (handed.isSuccess()) {
         disposeAndClose();
         co_return true;
     }
@@ -366,7 +364,7 @@ QCoro::Task<bool> PipChildWindow::finish(DesktopPipExitAction action) {
             if (self)
                 self->publishState();
         });
-    std::rethrow_exception(refused);
+    std::rethrow_exception(handed.exceptionOrNull());
 }
 
 QCoro::Task<Json> PipChildWindow::handleWindowMethod(QString method, Json arguments) {
@@ -402,46 +400,50 @@ QCoro::Task<Json> PipChildWindow::handleWindowMethod(QString method, Json argume
     co_return Json(nullptr);
 }
 
+QCoro::Task<DesktopPipPlaybackState> PipChildWindow::switchPlayback(std::shared_ptr<MpvPlayer> player,
+                                                                   DesktopPipLaunchRequest request) {
+    const Lifetime life(this);
+    auto pausing = player->pause();
+    co_await std::move(pausing);
+    auto decoding = player->setHwdec(hwdecValue(request.hardwareDecode));
+    co_await std::move(decoding);
+    if (!life)
+        co_return DesktopPipPlaybackState{};
+    auto opening = openRequest(request);
+    co_await std::move(opening);
+    if (!life)
+        co_return DesktopPipPlaybackState{};
+    auto seeking = seekToRequestedPosition(request.positionMs);
+    co_await std::move(seeking);
+    if (!life)
+        co_return DesktopPipPlaybackState{};
+    m_request = request;
+    Q_EMIT fileNameChanged();
+    if (request.playing) {
+        auto playing = m_player->play();
+        co_await std::move(playing);
+    }
+    if (!life)
+        co_return DesktopPipPlaybackState{};
+    publishState();
+    co_return snapshot();
+}
+
 QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipLaunchRequest request) {
     if (!m_initialized || m_closing || request.sessionId != m_request.sessionId ||
         request.sourcePath.isEmpty())
         throw StateError(QStringLiteral("Desktop PiP replacement does not own this session"));
-    QPointer<PipChildWindow> self(this);
+    const Lifetime life(this);
     const DesktopPipLaunchRequest kept = m_request;
     const DesktopPipPlaybackState before = snapshot();
     // The window's player stays alive through the replacement, whatever becomes of the window.
     const std::shared_ptr<MpvPlayer> player = m_player;
-    std::exception_ptr failure;
-    try {
-        auto pausing = player->pause();
-        co_await std::move(pausing);
-        auto decoding = player->setHwdec(hwdecValue(request.hardwareDecode));
-        co_await std::move(decoding);
-        if (!self)
-            co_return DesktopPipPlaybackState{};
-        auto opening = openRequest(request);
-        co_await std::move(opening);
-        if (!self)
-            co_return DesktopPipPlaybackState{};
-        auto seeking = seekToRequestedPosition(request.positionMs);
-        co_await std::move(seeking);
-        if (!self)
-            co_return DesktopPipPlaybackState{};
-        m_request = request;
-        Q_EMIT fileNameChanged();
-        if (request.playing) {
-            auto playing = m_player->play();
-            co_await std::move(playing);
-        }
-        if (!self)
-            co_return DesktopPipPlaybackState{};
-        publishState();
-        co_return snapshot();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        std::rethrow_exception(failure);
+    auto switching = switchPlayback(player, request);
+    Caught<DesktopPipPlaybackState> switched = co_await caught(std::move(switching));
+    if (switched.isSuccess())
+        co_return std::move(switched).dataOrThrow();
+    if (!life)
+        std::rethrow_exception(switched.exceptionOrNull());
     // Back to the file that played, where and as it played when the replacement began.
     const DesktopPipLaunchRequest back =
         kept.copyWith(before.positionMs, before.playing, before.volume, before.rate);
@@ -450,7 +452,7 @@ QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipL
         co_await std::move(reopening);
         auto seeking = seekToRequestedPosition(back.positionMs);
         co_await std::move(seeking);
-        if (self) {
+        if (life) {
             m_request = kept;
             Q_EMIT fileNameChanged();
             if (before.playing) {
@@ -460,7 +462,7 @@ QCoro::Task<DesktopPipPlaybackState> PipChildWindow::replacePlayback(DesktopPipL
         }
     } catch (...) {
     }
-    std::rethrow_exception(failure);
+    std::rethrow_exception(switched.exceptionOrNull());
 }
 
 void PipChildWindow::disposeAndClose() {

@@ -102,10 +102,15 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> initialize();
+    // Opens the request where it asks and waits for its first frame; stops
+    // quietly once the window goes or closes.
+    QCoro::Task<> startPlayback();
     QCoro::Task<> waitForFirstFrame();
     QCoro::Task<> openRequest(DesktopPipLaunchRequest request);
     QCoro::Task<> seekToRequestedPosition(qint64 positionMs);
     QCoro::Task<DesktopPipPlaybackState> replacePlayback(DesktopPipLaunchRequest request);
+    QCoro::Task<DesktopPipPlaybackState> switchPlayback(std::shared_ptr<MpvPlayer> player,
+                                                        DesktopPipLaunchRequest request);
     void configureWindow(std::optional<QPointF> hostWindowCenter);
     void watchWindow();
     void publishState();

@@ -1,7 +1,9 @@
 #include "features/player/presentation/playback_surface_coordinator.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "features/download_model/domain/entities/domain_errors.h"
 #include "features/playback_state/hardware_decode.h"
@@ -49,28 +51,30 @@ template <class Read> std::optional<double> readOrNone(Read read)
     return std::nullopt;
 }
 
+QCoro::Task<> reopenAt(QString path, std::shared_ptr<PipPlayer> player, PlayerReading at)
+{
+    if (!QFileInfo::exists(path))
+        co_return;
+    auto opening = player->open(path);
+    co_await std::move(opening);
+    if (at.positionMs > 0) {
+        auto seeking = player->seek(at.positionMs);
+        co_await std::move(seeking);
+    }
+    if (at.playing) {
+        auto playing = player->play();
+        co_await std::move(playing);
+    }
+}
+
 // The media a failed switch left: back in the same player where it stood.
 QCoro::Task<> restorePreviousMedia(QString path, std::shared_ptr<PipPlayer> player, PlayerReading at)
 {
-    std::exception_ptr failure;
-    try {
-        if (QFileInfo::exists(path)) {
-            auto opening = player->open(path);
-            co_await std::move(opening);
-            if (at.positionMs > 0) {
-                auto seeking = player->seek(at.positionMs);
-                co_await std::move(seeking);
-            }
-            if (at.playing) {
-                auto playing = player->play();
-                co_await std::move(playing);
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        appLogger().warning(QStringLiteral("Cannot roll back mini player after failed switch: ") + errorText(failure));
+    auto reopening = reopenAt(std::move(path), std::move(player), at);
+    const Caught<void> reopened = co_await caught(std::move(reopening));
+    if (reopened.isFailure())
+        appLogger().warning(QStringLiteral("Cannot roll back mini player after failed switch: ")
+                            + errorText(reopened.exceptionOrNull()));
 }
 
 std::optional<qint64> resumePosition(const std::shared_ptr<WatchProgressService>& progress, qint64 downloadId)
@@ -181,9 +185,8 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceInAppMini(DownloadEntity do
         if (!self || !self->inAppOverlayHolds(held))
             throw StateError(QStringLiteral("In-app overlay released the player ") + QLatin1String(moment));
     };
-    std::exception_ptr failure;
     bool committed = false;
-    try {
+    auto switching = runCatching<void>([&]() -> QCoro::Task<> {
         auto pausing = player->pause();
         co_await std::move(pausing);
         if (isVideo && services.timers) {
@@ -222,16 +225,15 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceInAppMini(DownloadEntity do
         floating->publishSwitch(kind, newKey, std::move(nextVideo), std::move(nextAudio));
         committed = true;
         floating->playback().copyFrom(*player, newPath);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
+    });
+    const Caught<void> switched = co_await std::move(switching);
+    if (switched.isSuccess())
         co_return true;
     if (!committed) {
         auto restoring = restorePreviousMedia(downloadPathOf(previous), player, before);
         co_await std::move(restoring);
     }
-    std::rethrow_exception(failure);
+    std::rethrow_exception(switched.exceptionOrNull());
 }
 
 QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceDesktopPipVideo(DownloadEntity download, bool restartIfSame)
@@ -295,7 +297,7 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::replaceDesktopPipVideo(DownloadEnt
 
 QCoro::Task<bool> PlaybackSurfaceCoordinator::restoreDesktopPipThenReplaceMini(DownloadEntity download)
 {
-    QPointer<PlaybackSurfaceCoordinator> self(this);
+    const Lifetime life(this);
     QPointer<DesktopPipWindowService> window = m_services.window;
     if (window) {
         auto requesting = window->requestTerminal();
@@ -305,7 +307,7 @@ QCoro::Task<bool> PlaybackSurfaceCoordinator::restoreDesktopPipThenReplaceMini(D
             co_await std::move(idling);
         }
     }
-    if (!self || !m_services.floating)
+    if (!life || !m_services.floating)
         co_return false;
     if (const std::optional<MiniVideoPlayerState>& video = m_services.floating->state())
         m_services.floating->claimSurface(PlaybackSurfaceKind::miniPlayer, video->mediaKey);

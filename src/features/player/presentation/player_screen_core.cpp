@@ -1,9 +1,11 @@
 #include "features/player/presentation/player_screen_core.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "features/playback_state/player_safety.h"
 #include "features/playback_state/playback_queue_notifier.h"
@@ -65,7 +67,7 @@ void PlayerScreenCore::onPosition()
 
 QCoro::Task<> PlayerScreenCore::loadFile()
 {
-    QPointer<PlayerScreenCore> self(this);
+    const Lifetime life(this);
     const QString file = path();
     if (file.isEmpty() || !QFileInfo::exists(file)) {
         appLogger().warning(m_kind + QStringLiteral(" file not found: ")
@@ -73,37 +75,39 @@ QCoro::Task<> PlayerScreenCore::loadFile()
         failLoad(AppLocalizations::tr(fileNotFoundKey()));
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        // The player opens paused: nothing plays before the resume point is set.
-        auto opening = m_player->open(file);
-        co_await std::move(opening);
-        if (!self || !live())
-            co_return;
-        auto resuming = applyInitialResumePosition();
-        co_await std::move(resuming);
-        if (!self || !live())
-            co_return;
-        syncProviders();
-        opened();
-        if (m_inputs.autoPlay) {
-            auto playing = guarded([](MpvPlayer& player) { return player.play(); });
-            co_await std::move(playing);
-            if (!self || !live())
-                co_return;
-            syncProviders();
-        }
-        m_screen.playback.currentMedia->set(file);
-        appLogger().info(m_kind + QStringLiteral(" loaded successfully: ") + m_inputs.download.filename);
-        startLifecycleTracking();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self || isDisposedPlayerError(failure))
+    auto starting = openAndStart(file);
+    const Caught<void> started = co_await caught(std::move(starting));
+    if (started.isSuccess() || !life || isDisposedPlayerError(started.exceptionOrNull()))
         co_return;
-    appLogger().error(QStringLiteral("Failed to load ") + m_kind.toLower(), LogError(failure));
+    appLogger().error(QStringLiteral("Failed to load ") + m_kind.toLower(), LogError(started.exceptionOrNull()));
     if (live())
         failLoad(AppLocalizations::tr(QStringLiteral("player.openFailed")));
+}
+
+QCoro::Task<> PlayerScreenCore::openAndStart(QString file)
+{
+    const Lifetime life(this);
+    // The player opens paused: nothing plays before the resume point is set.
+    auto opening = m_player->open(file);
+    co_await std::move(opening);
+    if (!life || !live())
+        co_return;
+    auto resuming = applyInitialResumePosition();
+    co_await std::move(resuming);
+    if (!life || !live())
+        co_return;
+    syncProviders();
+    opened();
+    if (m_inputs.autoPlay) {
+        auto playing = guarded([](MpvPlayer& player) { return player.play(); });
+        co_await std::move(playing);
+        if (!life || !live())
+            co_return;
+        syncProviders();
+    }
+    m_screen.playback.currentMedia->set(file);
+    appLogger().info(m_kind + QStringLiteral(" loaded successfully: ") + m_inputs.download.filename);
+    startLifecycleTracking();
 }
 
 QCoro::Task<> PlayerScreenCore::applyInitialResumePosition()
@@ -113,27 +117,28 @@ QCoro::Task<> PlayerScreenCore::applyInitialResumePosition()
         co_await std::move(seeking);
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        const qint64 id = m_inputs.download.id;
-        const std::optional<WatchProgress> progress = m_screen.progress ? m_screen.progress->getProgress(id) : std::nullopt;
-        const std::optional<qint64> saved = progress ? std::optional(progress->positionMs) : std::nullopt;
-        const std::optional<double> fraction = saved ? m_screen.progress->getWatchFraction(id) : std::nullopt;
-        // Nearly finished or barely begun: the file starts over.
-        if (saved && !(fraction && *fraction >= 0.9) && *saved > resumeFloorMs) {
-            auto seeking = seekToResumePosition(saved, QStringLiteral("saved progress"));
-            co_await std::move(seeking);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    auto resuming = seekToSavedProgress();
+    const Caught<void> resumed = co_await caught(std::move(resuming));
+    if (resumed.isFailure())
+        appLogger().debug(QStringLiteral("Failed to apply saved watch progress: ") + errorText(resumed.exceptionOrNull()));
+}
+
+QCoro::Task<> PlayerScreenCore::seekToSavedProgress()
+{
+    const qint64 id = m_inputs.download.id;
+    const std::optional<WatchProgress> progress = m_screen.progress ? m_screen.progress->getProgress(id) : std::nullopt;
+    const std::optional<qint64> saved = progress ? std::optional(progress->positionMs) : std::nullopt;
+    const std::optional<double> fraction = saved ? m_screen.progress->getWatchFraction(id) : std::nullopt;
+    // Nearly finished or barely begun: the file starts over.
+    if (saved && !(fraction && *fraction >= 0.9) && *saved > resumeFloorMs) {
+        auto seeking = seekToResumePosition(saved, QStringLiteral("saved progress"));
+        co_await std::move(seeking);
     }
-    if (failure)
-        appLogger().debug(QStringLiteral("Failed to apply saved watch progress: ") + errorText(failure));
 }
 
 QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targetMs, QString source)
 {
-    QPointer<PlayerScreenCore> self(this);
+    const Lifetime life(this);
     if (!targetMs || *targetMs <= resumeFloorMs)
         co_return;
     const qint64 target = *targetMs;
@@ -144,18 +149,18 @@ QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targe
     const auto seekTarget = [target](MpvPlayer& player) { return player.seek(target); };
     auto seeking = guarded(seekTarget);
     co_await std::move(seeking);
-    if (!self || !live())
+    if (!life || !live())
         co_return;
     syncProviders();
     auto settling = m_screen.timers->delay(std::chrono::milliseconds(90));
     co_await std::move(settling);
-    if (!self || !live())
+    if (!life || !live())
         co_return;
     // A seek that landed well short is made once more.
     if (readPosition() + resumeToleranceMs < target) {
         auto again = guarded(seekTarget);
         co_await std::move(again);
-        if (!self || !live())
+        if (!life || !live())
             co_return;
         syncProviders();
     }
@@ -165,27 +170,29 @@ QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targe
 
 QCoro::Task<> PlayerScreenCore::prepareExistingPlayerHandoff()
 {
-    QPointer<PlayerScreenCore> self(this);
-    std::exception_ptr failure;
-    try {
-        auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
-        co_await std::move(seeking);
-        if (!self || !live())
-            co_return;
-        if (m_inputs.autoPlay) {
-            auto resuming = guarded([](MpvPlayer& player) { return player.play(); });
-            co_await std::move(resuming);
-        } else if (playing()) {
-            auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
-            co_await std::move(pausing);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isDisposedPlayerError(failure))
-        std::rethrow_exception(failure);
-    if (self)
+    const Lifetime life(this);
+    auto handing = resumeHandedOverPlayer();
+    const Caught<void> handed = co_await caught(std::move(handing));
+    if (handed.isFailure() && !isDisposedPlayerError(handed.exceptionOrNull()))
+        handed.dataOrThrow();
+    if (life)
         syncProviders();
+}
+
+QCoro::Task<> PlayerScreenCore::resumeHandedOverPlayer()
+{
+    const Lifetime life(this);
+    auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
+    co_await std::move(seeking);
+    if (!life || !live())
+        co_return;
+    if (m_inputs.autoPlay) {
+        auto resuming = guarded([](MpvPlayer& player) { return player.play(); });
+        co_await std::move(resuming);
+    } else if (playing()) {
+        auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
+        co_await std::move(pausing);
+    }
 }
 
 void PlayerScreenCore::syncProviders()
@@ -218,15 +225,9 @@ QCoro::Task<> PlayerScreenCore::guarded(std::function<QCoro::Task<>(MpvPlayer&)>
     if (m_disposed || !m_player || m_player->disposed())
         co_return;
     const std::shared_ptr<MpvPlayer> player = m_player;
-    std::exception_ptr failure;
-    try {
-        auto running = command(*player);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isDisposedPlayerError(failure))
-        std::rethrow_exception(failure);
+    const Caught<void> ran = co_await caught(hookTask(std::move(command), *player));
+    if (ran.isFailure() && !isDisposedPlayerError(ran.exceptionOrNull()))
+        ran.dataOrThrow();
 }
 
 void PlayerScreenCore::run(std::function<QCoro::Task<>(MpvPlayer&)> command) { detach(guarded(std::move(command)), this); }
@@ -269,12 +270,12 @@ void PlayerScreenCore::stopLifecycleTracking()
 
 QCoro::Task<bool> PlayerScreenCore::claimSurfaceAfterFirstFrame()
 {
-    QPointer<PlayerScreenCore> self(this);
+    const Lifetime life(this);
     if (m_screen.endOfFrame) {
         auto frame = m_screen.endOfFrame();
         co_await std::move(frame);
     }
-    if (!self || !live())
+    if (!life || !live())
         co_return false;
     m_screen.claimSurface(PlaybackSurfaceKind::expanded, mediaKey());
     co_return true;
@@ -291,14 +292,14 @@ QCoro::Task<> PlayerScreenCore::saveWatchProgress()
 
 QCoro::Task<> PlayerScreenCore::onPlaybackCompleted()
 {
-    QPointer<PlayerScreenCore> self(this);
+    const Lifetime life(this);
     if (m_disposed)
         co_return;
     if (m_screen.progress)
         m_screen.progress->onPlaybackEnd(m_inputs.download.id);
     auto saving = saveWatchProgress();
     co_await std::move(saving);
-    if (!self)
+    if (!life)
         co_return;
     // An empty queue, or its end without repeat, leaves the screen at the end.
     const std::optional<DownloadEntity> next = m_screen.queue ? m_screen.queue->next() : std::nullopt;

@@ -41,6 +41,8 @@ protected:
 
     // A fresh start: opens the file paused, goes to the resume point, then plays.
     QCoro::Task<> loadFile();
+    // Opens, resumes and plays; stops quietly once the screen is gone.
+    QCoro::Task<> openAndStart(QString file);
     // The file is open at its resume point, before it plays.
     virtual void opened() {}
     // What the screen says when its file is missing.
@@ -48,9 +50,11 @@ protected:
     // The file cannot be played: the screen shows why.
     virtual void failLoad(const QString& message) = 0;
     QCoro::Task<> applyInitialResumePosition();
+    QCoro::Task<> seekToSavedProgress();
     QCoro::Task<> seekToResumePosition(std::optional<qint64> targetMs, QString source);
     // A taken-over player: to the hand-over's position, then playing or paused.
     QCoro::Task<> prepareExistingPlayerHandoff();
+    QCoro::Task<> resumeHandedOverPlayer();
     // Once the window has drawn the screen, it claims the expanded surface;
     // false when the screen went meanwhile.
     QCoro::Task<bool> claimSurfaceAfterFirstFrame();

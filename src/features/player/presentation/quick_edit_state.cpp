@@ -1,8 +1,10 @@
 #include "features/player/presentation/quick_edit_state.h"
 
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/conversion/domain/conversion_job.h"
 
 #include <QDir>
@@ -47,6 +49,14 @@ public:
 private:
     ConversionConfig m_config;
 };
+
+QCoro::Task<> queueConversion(std::shared_ptr<QuickEditQueue> queue, ConversionConfig config, QString input)
+{
+    if (!queue)
+        throw std::runtime_error("no conversion queue");
+    auto adding = queue->addToQueue(std::move(config), std::move(input));
+    co_await std::move(adding);
+}
 
 } // namespace
 
@@ -165,28 +175,22 @@ QCoro::Task<> QuickEditState::exportTask()
     if (config.crop)
         config.crop = cropWithinFrame(*config.crop, frame.width(), frame.height());
     const quint64 opening = m_opening;
-    const QPointer<QuickEditState> self(this);
-    std::exception_ptr failure;
-    try {
-        if (!m_services.queue)
-            throw std::runtime_error("no conversion queue");
-        auto adding = m_services.queue->addToQueue(config, input);
-        co_await std::move(adding);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const Lifetime life(this);
+    auto adding = queueConversion(m_services.queue, std::move(config), input);
+    const Caught<void> added = co_await caught(std::move(adding));
+    if (added.isFailure()) {
+        const std::exception_ptr failure = added.exceptionOrNull();
         appLogger().warning(QStringLiteral("[PlayerEdit] Could not queue ") + input + QStringLiteral(": ")
                             + failureText(failure));
-        if (self && self->m_shown && self->m_opening == opening && self->m_services.showError)
-            self->m_services.showError(AppLocalizations::tr(quickEditFailureKey(failure)));
+        if (life && m_shown && m_opening == opening && m_services.showError)
+            m_services.showError(AppLocalizations::tr(quickEditFailureKey(failure)));
         co_return;
     }
-    if (!self || !self->m_shown || self->m_opening != opening)
+    if (!life || !m_shown || m_opening != opening)
         co_return;
-    if (self->m_services.showInfo)
-        self->m_services.showInfo(AppLocalizations::tr(QStringLiteral("converter.startConversion")));
-    Q_EMIT self->closeRequested();
+    if (m_services.showInfo)
+        m_services.showInfo(AppLocalizations::tr(QStringLiteral("converter.startConversion")));
+    Q_EMIT closeRequested();
 }
 
 } // namespace korvel

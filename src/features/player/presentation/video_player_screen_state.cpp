@@ -1,9 +1,11 @@
 #include "features/player/presentation/video_player_screen_state.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/file_utils.h"
 #include "core/utils/required_port.h"
 #include "features/download_model/domain/entities/domain_errors.h"
@@ -28,6 +30,14 @@
 namespace korvel {
 
 namespace {
+
+QCoro::Task<> applyFullscreen(std::function<QCoro::Task<>(bool)> setFullscreen, bool value)
+{
+    if (!setFullscreen)
+        throw std::runtime_error("no window to fill the screen with");
+    auto setting = setFullscreen(value);
+    co_await std::move(setting);
+}
 
 // A position as the player's texts name it: "5s", "1m 5s", "1h 1m 5s".
 QString formatPlayerTime(qint64 positionMs)
@@ -113,21 +123,17 @@ void VideoPlayerScreenState::positionMoved(qint64 positionMs)
 
 QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     auto claiming = claimSurfaceAfterFirstFrame();
     if (!co_await std::move(claiming) || !takeOver)
         co_return;
     syncProviders();
     // One retry: a player handed over mid-seek can refuse a first command.
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        std::exception_ptr failure;
-        try {
-            auto preparing = prepareExistingPlayerHandoff();
-            co_await std::move(preparing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure || !self || !live() || isDisposedPlayerError(failure))
+        auto preparing = prepareExistingPlayerHandoff();
+        const Caught<void> prepared = co_await caught(std::move(preparing));
+        const std::exception_ptr failure = prepared.exceptionOrNull();
+        if (!failure || !life || !live() || isDisposedPlayerError(failure))
             co_return;
         if (attempt == 2) {
             appLogger().error(QStringLiteral("VideoPlayerScreen: PiP handoff failed"), LogError(failure));
@@ -137,7 +143,7 @@ QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
                             + errorText(failure));
         auto pause = m_services.timers->delay(std::chrono::milliseconds(120));
         co_await std::move(pause);
-        if (!self || !live())
+        if (!life || !live())
             co_return;
     }
 }
@@ -232,7 +238,7 @@ void VideoPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), thi
 
 QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_closing || m_handoffInProgress || !m_player)
         co_return;
     m_handoffInProgress = true;
@@ -243,7 +249,7 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     };
     auto savingPrefs = m_subtitles->savePrefsNow();
     co_await std::move(savingPrefs);
-    if (!self)
+    if (!life)
         co_return;
     if (!live()) {
         abandon();
@@ -254,7 +260,7 @@ QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
     setFadingOut(true);
     auto fading = m_services.timers->delay(handoffFade);
     co_await std::move(fading);
-    if (!self)
+    if (!life)
         co_return;
     if (!live()) {
         abandon();
@@ -277,50 +283,48 @@ void VideoPlayerScreenState::openPip() { detach(openPipTask(), this); }
 
 QCoro::Task<> VideoPlayerScreenState::openPipTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_closing || m_handoffInProgress || !m_player)
         co_return;
     m_handoffInProgress = true;
     bool wasFullscreen = false;
     // Whether the screen had left full screen when the failure came.
     bool leftFullscreen = false;
-    std::exception_ptr failure;
-    try {
+    auto handing = runCatching<void>([&]() -> QCoro::Task<> {
         auto savingPrefs = m_subtitles->savePrefsNow();
         co_await std::move(savingPrefs);
-        if (!self || !live())
+        if (!life || !live())
             co_return;
         auto leaving = exitFullscreenForPip();
         wasFullscreen = co_await std::move(leaving);
-        if (!self || !live())
+        if (!life || !live())
             co_return;
         leftFullscreen = true;
         auto opening = openDesktopPip(wasFullscreen);
         co_await std::move(opening);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !failure)
+    });
+    const Caught<void> handed = co_await std::move(handing);
+    if (!life || handed.isSuccess())
         co_return;
     m_handedToPip = false;
     m_handoffInProgress = false;
     auto restoring = restoreFullscreenAfterFailedPip(wasFullscreen && leftFullscreen);
     co_await std::move(restoring);
-    appLogger().error(QStringLiteral("PiP handoff failed"), LogError(failure));
-    if (self && live() && m_services.showError)
+    appLogger().error(QStringLiteral("PiP handoff failed"), LogError(handed.exceptionOrNull()));
+    if (life && live() && m_services.showError)
         m_services.showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
 }
 
 QCoro::Task<bool> VideoPlayerScreenState::exitFullscreenForPip()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (!readFullscreenState())
         co_return false;
     auto leaving = setFullscreen(false);
     const bool stillFullscreen = co_await std::move(leaving);
     if (stillFullscreen)
         throw StateError(QStringLiteral("Native window remained fullscreen during PiP handoff"));
-    if (self && live() && m_services.endOfFrame) {
+    if (life && live() && m_services.endOfFrame) {
         auto frame = m_services.endOfFrame();
         co_await std::move(frame);
     }
@@ -329,7 +333,7 @@ QCoro::Task<bool> VideoPlayerScreenState::exitFullscreenForPip()
 
 QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     // What the rollback needs outlives the screen, which may close while the window starts.
     const VideoPlayerScreenServices services = m_services;
     const std::shared_ptr<MpvPlayer> player = m_player;
@@ -345,22 +349,21 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     m_handedToPip = true;
     services.claimSurface(PlaybackSurfaceKind::pictureInPicture, key);
     services.miniVideo->show(state);
-    std::exception_ptr failure;
-    try {
+    auto starting = runCatching<void>([&]() -> QCoro::Task<> {
         auto pausing = player->pause();
         co_await std::move(pausing);
         auto opening = services.pip->start(request);
         co_await std::move(opening);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        if (self && live())
+    });
+    const Caught<void> started = co_await std::move(starting);
+    if (started.isSuccess()) {
+        if (life && live())
             m_services.close(handoffResult());
         co_return;
     }
-    const bool screenLive = self && live();
-    if (self) {
+    const std::exception_ptr failure = started.exceptionOrNull();
+    const bool screenLive = life && live();
+    if (life) {
         m_handedToPip = false;
         m_handoffInProgress = false;
     }
@@ -383,7 +386,7 @@ QCoro::Task<> VideoPlayerScreenState::openDesktopPip(bool wasFullscreen)
     if (isDesktopPipStartupCancelled(failure))
         co_return;
     appLogger().error(QStringLiteral("Desktop PiP open failed"), LogError(failure));
-    if (self && live() && services.showError)
+    if (life && live() && services.showError)
         services.showError(AppLocalizations::tr(QStringLiteral("player.pipStartFailed")));
 }
 
@@ -401,17 +404,17 @@ void VideoPlayerScreenState::close() { detach(closeTask(), this); }
 
 QCoro::Task<> VideoPlayerScreenState::closeTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_closing)
         co_return;
     m_closing = true;
     auto saving = saveWatchProgress();
     co_await std::move(saving);
-    if (!self)
+    if (!life)
         co_return;
     auto savingPrefs = m_subtitles->savePrefsNow();
     co_await std::move(savingPrefs);
-    if (!self)
+    if (!life)
         co_return;
     try {
         auto pausing = guarded([](MpvPlayer& player) { return player.pause(); });
@@ -419,12 +422,12 @@ QCoro::Task<> VideoPlayerScreenState::closeTask()
     } catch (...) {
         // A pause that fails does not keep the screen open.
     }
-    if (!self)
+    if (!life)
         co_return;
     if (readFullscreenState()) {
         auto leaving = setFullscreen(false);
         co_await std::move(leaving);
-        if (!self)
+        if (!life)
             co_return;
     }
     setShowControls(true);
@@ -449,22 +452,15 @@ bool VideoPlayerScreenState::readFullscreenState()
 
 QCoro::Task<bool> VideoPlayerScreenState::setFullscreen(bool value)
 {
-    QPointer<VideoPlayerScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        if (!m_services.setFullscreen)
-            throw std::runtime_error("no window to fill the screen with");
-        auto setting = m_services.setFullscreen(value);
-        co_await std::move(setting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Lifetime life(this);
+    auto setting = applyFullscreen(m_services.setFullscreen, value);
+    const Caught<void> set = co_await caught(std::move(setting));
+    if (!life)
         co_return value;
-    if (failure)
+    if (set.isFailure())
         appLogger().error(QStringLiteral("Cannot ") + (value ? QStringLiteral("enter") : QStringLiteral("exit"))
                               + QStringLiteral(" fullscreen"),
-                          LogError(failure));
+                          LogError(set.exceptionOrNull()));
     const bool now = readFullscreenState();
     if (live())
         m_services.fullscreen->set(now);
@@ -475,13 +471,13 @@ void VideoPlayerScreenState::toggleFullscreen() { detach(toggleFullscreenTask(),
 
 QCoro::Task<> VideoPlayerScreenState::toggleFullscreenTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || m_fullscreenToggleInProgress)
         co_return;
     m_fullscreenToggleInProgress = true;
     auto setting = setFullscreen(!readFullscreenState());
     co_await std::move(setting);
-    if (self)
+    if (life)
         m_fullscreenToggleInProgress = false;
 }
 
@@ -717,7 +713,7 @@ void VideoPlayerScreenState::captureScreenshot() { detach(captureScreenshotTask(
 
 QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
 {
-    QPointer<VideoPlayerScreenState> self(this);
+    const Lifetime life(this);
     if (m_disposed || !m_player || m_player->disposed())
         co_return;
     const QString media = path();
@@ -730,7 +726,7 @@ QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
         auto capturing = m_services.screenshots->captureScreenshot(media, position, output);
         written = co_await std::move(capturing);
     }
-    if (!self || !live())
+    if (!life || !live())
         co_return;
     VideoFeedback feedback;
     feedback.type = VideoFeedback::Type::screenshot;

@@ -1,6 +1,7 @@
 #include "features/player/presentation/video_seek_preview.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/playback_state/player_speed_and_chapters.h"
 
 #include <QPointer>
@@ -93,13 +94,13 @@ void VideoSeekPreview::request(qint64 positionMs)
 
 QCoro::Task<> VideoSeekPreview::fetch(Request request)
 {
-    QPointer<VideoSeekPreview> self(this);
+    const Lifetime life(this);
     m_fetching = true;
     std::optional<Request> next = request;
     while (next) {
         auto getting = m_previews->getFrameAt(m_mediaPath, next->positionMs);
         const std::optional<QByteArray> bytes = co_await std::move(getting);
-        if (!self)
+        if (!life)
             co_return;
         // A failed frame keeps the one shown.
         if (bytes && m_hoveredMs && next->generation == m_generation) {

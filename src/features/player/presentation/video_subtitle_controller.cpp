@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/playback_state/player_prefs_service.h"
 #include "features/player/data/mpv_player.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
@@ -158,7 +159,7 @@ void VideoSubtitleController::saveLook(const QString& key, const QVariant& value
 
 QCoro::Task<> VideoSubtitleController::loadPlayerPrefs(bool applyToPlayer)
 {
-    QPointer<VideoSubtitleController> self(this);
+    const Lifetime life(this);
     const QString url = m_inputs.download.url;
     if (url.isEmpty() || !m_services.prefs)
         co_return;
@@ -169,7 +170,7 @@ QCoro::Task<> VideoSubtitleController::loadPlayerPrefs(bool applyToPlayer)
     } catch (...) {
         appLogger().debug(QStringLiteral("Failed to load player prefs: ") + errorText(std::current_exception()));
     }
-    if (!stored || !self || !live())
+    if (!stored || !life || !live())
         co_return;
     const PlayerPrefs prefs = *stored;
     if (applyToPlayer) {
@@ -253,7 +254,7 @@ QCoro::Task<> VideoSubtitleController::savePrefsNow()
 
 QCoro::Task<> VideoSubtitleController::scanForSubtitles()
 {
-    QPointer<VideoSubtitleController> self(this);
+    const Lifetime life(this);
     const int generation = ++m_scanGeneration;
     // The listing runs off the window's thread and stops once a newer scan
     // or the screen's end makes its answer useless.
@@ -272,11 +273,11 @@ QCoro::Task<> VideoSubtitleController::scanForSubtitles()
         co_await qCoro(&watcher, &QFutureWatcherBase::finished);
         found = watcher.result();
     } catch (...) {
-        if (self)
+        if (life)
             appLogger().debug(QStringLiteral("Subtitle scan failed: ") + errorText(std::current_exception()));
         co_return;
     }
-    if (!found || !self || !live() || m_scanGeneration != generation)
+    if (!found || !life || !live() || m_scanGeneration != generation)
         co_return;
     m_external = *found;
     Q_EMIT externalSubtitlesChanged();
@@ -287,7 +288,7 @@ QCoro::Task<> VideoSubtitleController::scanForSubtitles()
 
 QCoro::Task<> VideoSubtitleController::loadSubtitleFile()
 {
-    QPointer<VideoSubtitleController> self(this);
+    const Lifetime life(this);
     if (!m_services.pickFile)
         co_return;
     std::optional<QString> picked;
@@ -300,7 +301,7 @@ QCoro::Task<> VideoSubtitleController::loadSubtitleFile()
         appLogger().debug(QStringLiteral("Subtitle file picker failed: ") + errorText(std::current_exception()));
         co_return;
     }
-    if (!picked || !self || !live())
+    if (!picked || !life || !live())
         co_return;
     selectSubtitle(PlayerTrack::file(*picked, QFileInfo(*picked).fileName(), std::nullopt));
 }

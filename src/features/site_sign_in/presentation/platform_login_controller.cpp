@@ -277,11 +277,11 @@ QCoro::Task<> PlatformLoginController::pollYouTube()
         m_readinessTimer.reset();
         m_readinessDeadline.reset();
         markLoginDetected();
-        if (mounted() && !m_finishing) {
-            m_finishing = true;
-            auto succeeding = showSuccessAndClose();
-            co_await std::move(succeeding);
-        }
+        if (!mounted() || m_finishing)
+            co_return;
+        m_finishing = true;
+        auto succeeding = showSuccessAndClose();
+        co_await std::move(succeeding);
         co_return;
     }
     if (mounted() && !m_finishing && m_readinessDeadline && m_services.clock->now() < *m_readinessDeadline) {

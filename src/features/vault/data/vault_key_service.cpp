@@ -1,5 +1,7 @@
 #include "features/vault/data/vault_key_service.h"
 
+#include "core/errors/error_is.h"
+#include "core/errors/result.h"
 #include "core/platform/clock.h"
 #include "core/services/secret_storage/credential_store.h"
 #include "core/utils/async/copied.h"
@@ -210,21 +212,10 @@ QCoro::Task<std::shared_ptr<const SecretBytes>> VaultKeyService::unlock(SecretBy
     auto joining = secretBytes(mode, std::move(secret), false);
     const SecretBytes secretData = co_await std::move(joining);
     const QByteArray wrappedKey = vaultBase64Decoded(store.value("wrapped", Json()));
-    SecretBytes key;
-    bool wrong = false;
-    // Passed on after the handler: GCC 12 mishandles a rethrow from a catch block in a coroutine.
-    std::exception_ptr unusable;
-    try {
-        key = co_await unwrapMasterKeyOnWorker(secretData, wrappedKey);
-    } catch (const VaultCryptoException& e) {
-        if (e.code() != QStringLiteral("wrong_key"))
-            unusable = std::current_exception();
-        else
-            wrong = true;
-    }
-    if (unusable)
-        std::rethrow_exception(unusable);
-    if (wrong) {
+    auto unwrapping = unwrapMasterKeyOnWorker(secretData, wrappedKey);
+    Caught<SecretBytes> unwrapped = co_await caught(std::move(unwrapping));
+    const std::optional<VaultCryptoException> refused = errorAs<VaultCryptoException>(unwrapped.exceptionOrNull());
+    if (refused && refused->code() == QStringLiteral("wrong_key")) {
         store["failedAttempts"] = failed + 1;
         // The time of the verdict, not of the try: the key's derivation takes
         // a while, longer on a busy machine, and the wait runs from the answer.
@@ -232,6 +223,7 @@ QCoro::Task<std::shared_ptr<const SecretBytes>> VaultKeyService::unlock(SecretBy
         writeVaultKeyStore(path, store);
         throw VaultAuthException(QStringLiteral("wrong_secret"));
     }
+    SecretBytes key = std::move(unwrapped).dataOrThrow();
     store["failedAttempts"] = 0;
     store["lastFailedAtMs"] = nullptr;
     writeVaultKeyStore(path, store);

@@ -225,10 +225,9 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
     const QString operationId = begun.dataOrThrow();
 
     // Up to the commit, any failure discards the objects and gives the reservation back.
-    std::exception_ptr preCommitFailure;
     QList<VaultObjectManifestEntry> manifest;
     qint64 total = 0;
-    try {
+    auto storing = runCatching<void>([&, owner = shared_from_this()]() -> QCoro::Task<> {
         co_await m_deps.paths->ensureLayout();
         for (qsizetype j = 0; j < resolution.files.size(); ++j) {
             const QString& objectId = objectIds[j];
@@ -269,11 +268,10 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
         item.objectCount = int(manifest.size());
         co_await m_deps.repository->createItem(item, masterKey, metadata,
                                                operationId, held.reservationId);
-    } catch (...) {
-        preCommitFailure = std::current_exception();
-    }
-    if (preCommitFailure) {
-        const QString code = scrubVaultError(preCommitFailure).code();
+    });
+    const Caught<void> stored = co_await std::move(storing);
+    if (stored.isFailure()) {
+        const QString code = scrubVaultError(stored.exceptionOrNull()).code();
         const std::shared_ptr<const VaultPathResolver> paths = m_deps.paths;
         auto discard = [paths, objectIds] { return discardVaultObjects(*paths, objectIds); };
         if (!co_await runOnWorker(std::move(discard)))
@@ -286,8 +284,7 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
     }
 
     // Committed: the item is safe; a plain copy left behind only marks it.
-    std::exception_ptr postCommitFailure;
-    try {
+    auto finishing = runCatching<void>([&, owner = shared_from_this()]() -> QCoro::Task<> {
         const QList<VaultCandidateFile> files = resolution.files;
         auto removePlain = [files] { return deleteVaultPlainFiles(files); };
         int failures = co_await runOnWorker(std::move(removePlain));
@@ -303,17 +300,16 @@ QCoro::Task<VaultMoveOutcome> VaultMoveService::moveInternal(qint64 downloadId, 
             co_await m_deps.repository->updateItemStatus(held.vaultItemId, VaultItemStatus::publicCopyDeleteFailed);
             co_await m_deps.repository->advanceOperation(operationId, VaultOperationPhase::needsAttention);
         }
-    } catch (...) {
-        postCommitFailure = std::current_exception();
-    }
-    if (!postCommitFailure)
+    });
+    const Caught<void> finished = co_await std::move(finishing);
+    if (finished.isSuccess())
         co_return VaultMoveOutcome::success();
     try {
         co_await m_deps.repository->updateItemStatus(held.vaultItemId, VaultItemStatus::publicCopyDeleteFailed);
         co_await m_deps.repository->advanceOperation(operationId, VaultOperationPhase::needsAttention);
     } catch (...) {
     }
-    co_return VaultMoveOutcome::failed(scrubVaultError(postCommitFailure).code());
+    co_return VaultMoveOutcome::failed(scrubVaultError(finished.exceptionOrNull()).code());
 }
 
 } // namespace korvel::vault

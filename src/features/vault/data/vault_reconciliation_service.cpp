@@ -63,6 +63,7 @@ QCoro::Task<> VaultReconciliationService::runStartupReconciliation() {
 }
 
 QCoro::Task<> VaultReconciliationService::adoptLegacyInboxDownloads() {
+    const auto self = shared_from_this();
     auto readCandidates = [](DatabaseSession& s) { return VaultSql::getUnvaultedInboxCandidates(s); };
     const std::vector<TableRow> downloads = co_await m_database->run(std::move(readCandidates));
     const QString inbox = m_paths->inboxDir();
@@ -182,6 +183,7 @@ QCoro::Task<> VaultReconciliationService::releasePreCommitReservation(std::optio
 }
 
 QCoro::Task<> VaultReconciliationService::settleReservations() {
+    const auto self = shared_from_this();
     auto readAll = [](DatabaseSession& s) {
         QSet<QString> pendingItems;
         for (const TableRow& operation : VaultSql::getPendingVaultOperations(s))

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/vault/data/vault_crypto_service.h"
 #include "features/vault/data/vault_direct_downloads.h"
 #include "features/vault/data/vault_errors.h"
@@ -49,7 +50,7 @@ VaultNotifier::~VaultNotifier() {
 }
 
 QCoro::Task<> VaultNotifier::init() {
-    QPointer<VaultNotifier> self(this);
+    const Lifetime life(this);
     const auto keys = m_deps.keys;
     const auto maintenance = m_deps.maintenance;
     bool failed = false;
@@ -59,7 +60,7 @@ QCoro::Task<> VaultNotifier::init() {
     } catch (...) {
         failed = true;
     }
-    if (!self)
+    if (!life)
         co_return;
     if (failed)
         setState(VaultState::locked(QStringLiteral("service_unavailable")));
@@ -68,17 +69,17 @@ QCoro::Task<> VaultNotifier::init() {
 }
 
 QCoro::Task<VaultSetupResult> VaultNotifier::setup(VaultUnlockMode mode, SecretBytes secret) {
-    QPointer<VaultNotifier> self(this);
+    const Lifetime life(this);
     const auto keys = m_deps.keys;
     auto setting = keys->setup(mode, std::move(secret));
     VaultSetupResult result = co_await std::move(setting);
-    if (self && keys->masterKey())
+    if (life && keys->masterKey())
         becameUnlocked(keys->masterKey());
     co_return result;
 }
 
 QCoro::Task<> VaultNotifier::unlock(SecretBytes secret) {
-    QPointer<VaultNotifier> self(this);
+    const Lifetime life(this);
     const auto keys = m_deps.keys;
     setState(VaultState::of(VaultState::Kind::unlocking));
     std::shared_ptr<const SecretBytes> key;
@@ -92,7 +93,7 @@ QCoro::Task<> VaultNotifier::unlock(SecretBytes secret) {
         refused = VaultState::locked(std::nullopt, e.seconds());
     } catch (...) {
     }
-    if (!self)
+    if (!life)
         co_return;
     if (key)
         becameUnlocked(key);
