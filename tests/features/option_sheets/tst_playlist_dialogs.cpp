@@ -1,5 +1,6 @@
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
+#include "features/option_sheets/presentation/playlist_dialog_values.h"
 #include "repository_test_support.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -35,7 +36,7 @@ QStringList titlesOf(const QVariantList& rows)
 {
     QStringList titles;
     for (const QVariant& row : rows)
-        titles << row.toMap().value(QStringLiteral("title")).toString();
+        titles << row.value<PlaylistDownloadPick>().title;
     return titles;
 }
 

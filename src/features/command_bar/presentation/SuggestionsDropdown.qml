@@ -107,7 +107,7 @@ T.Popup {
             model: popup.rows
             delegate: Rectangle {
                 id: row
-                required property var modelData
+                required property commandBarSuggestion modelData
                 required property int index
                 readonly property bool highlighted: index === popup.model.highlightedSuggestion
                 objectName: "home-search-suggestion-" + index

@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service.h"
 #include "core/platform/desktop_location.h"
@@ -227,7 +228,7 @@ QVariantList AdvancedDefaultsModel::alerts() const
     const Translate tr = appTranslate();
     QVariantList out;
     const auto alert = [&out](const QString& id, const QString& text) {
-        out.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("text"), text}});
+        out.append(QVariant::fromValue(AdvancedDefaultsAlert{id, text}));
     };
     if (A::requiresConversion(c)) {
         alert(QStringLiteral("advanced-defaults-conversion-alert"),
@@ -250,9 +251,7 @@ QVariantList AdvancedDefaultsModel::summary() const
     auto& languageList = const_cast<AdvancedDefaultsModel*>(this)->languages();
     const A::LanguageLabel language = [&languageList](const QString& code) { return languageList.label(code); };
     const auto row = [&tr](const QString& icon, const QString& label, const QString& value) {
-        return QVariantMap{{QStringLiteral("icon"), icon},
-                           {QStringLiteral("label"), A::text(tr, label)},
-                           {QStringLiteral("value"), value}};
+        return QVariant::fromValue(AdvancedDefaultsSummaryLine{icon, A::text(tr, label), value});
     };
     return {row(QStringLiteral("video_file"), QStringLiteral("output"), A::outputSummary(c, tr)),
             row(QStringLiteral("chip"), QStringLiteral("codec"), A::codecSummary(c, tr)),

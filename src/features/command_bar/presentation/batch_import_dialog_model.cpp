@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/batch_import_dialog_model.h"
 
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "core/utils/async/detach.h"
 #include "features/command_bar/domain/batch_import_rules.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -89,10 +90,8 @@ QVariantList BatchImportDialogModel::milestones() const
 {
     QVariantList out;
     for (const auto& m : B::milestones()) {
-        out.append(QVariantMap{{QStringLiteral("value"), m.value},
-                               {QStringLiteral("label"), appText(QString::fromLatin1(m.labelKey))},
-                               {QStringLiteral("progress"), m.progress},
-                               {QStringLiteral("shift"), m.captionShift}});
+        out.append(QVariant::fromValue(
+            ConcurrencyMilestone{m.value, appText(QString::fromLatin1(m.labelKey)), m.progress, m.captionShift}));
     }
     return out;
 }

@@ -62,7 +62,7 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(QString urlError READ urlError NOTIFY fieldServicesChanged)
     // The clipboard video preview card.
     Q_PROPERTY(korvel::CommandBarPreviewCard previewCard READ previewCard NOTIFY derivedChanged)
-    // The suggestions dropdown.
+    // The suggestions dropdown; a CommandBarSuggestion a row.
     Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
     Q_PROPERTY(QVariantList suggestionRows READ suggestionRows NOTIFY suggestionsChanged)
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)

@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/language_picker_model.h"
 
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/domain/language_list.h"
 
 namespace korvel {
@@ -31,9 +32,7 @@ QVariantList LanguagePickerModel::entries() const
 {
     QVariantList out;
     for (const QString& code : filteredCodes()) {
-        out.append(QVariantMap{{QStringLiteral("code"), code},
-                               {QStringLiteral("label"), m_languages->label(code)},
-                               {QStringLiteral("selected"), code == m_current}});
+        out.append(QVariant::fromValue(LanguagePickerEntry{code, m_languages->label(code), code == m_current}));
     }
     return out;
 }

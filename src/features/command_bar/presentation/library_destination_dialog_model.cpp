@@ -1,5 +1,6 @@
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/library/domain/collection_tree_policy.h"
 
@@ -64,10 +65,8 @@ QVariantList LibraryDestinationDialogModel::entries() const
 {
     QVariantList out;
     for (const Entry& e : m_entries) {
-        out.append(QVariantMap{{QStringLiteral("label"), e.label},
-                               {QStringLiteral("depth"), e.depth},
-                               {QStringLiteral("kind"), libraryDestinationKindName(e.choice.type)},
-                               {QStringLiteral("selected"), m_selected == e.choice}});
+        out.append(QVariant::fromValue(LibraryDestinationEntry{e.label, e.depth, libraryDestinationKindName(e.choice.type),
+                                                               m_selected == e.choice}));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/command_bar/domain/preset_option_rules.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/dialog_host.h"
 
 #include <QVariantList>
@@ -30,7 +31,7 @@ public:
 
     Q_INVOKABLE void choose(int index);
     // The quality dialog's frame for a window size: insets and height limit.
-    Q_INVOKABLE QVariantMap frameFor(double windowWidth, double windowHeight) const;
+    Q_INVOKABLE korvel::OptionPickerFrame frameFor(double windowWidth, double windowHeight) const;
 
     // Shows the dialog and returns the chosen value.
     static QCoro::Task<std::optional<QVariant>> pick(QPointer<QObject> context, QString title,

@@ -1,5 +1,6 @@
 #include "features/home/presentation/home_manager_model.h"
 
+#include "features/home/presentation/home_filter_values.h"
 #include "features/home/domain/download_search_field.h"
 #include "features/home/domain/filter_drawer_rows.h"
 
@@ -210,13 +211,9 @@ void HomeManagerModel::setSearchQuery(const QString& text)
     m_sources.filter->updateSearchQuery(text);
 }
 
-QVariantMap HomeManagerModel::searchField(bool playlistRoot, const QString& filterSearchText) const
+HomeSearchField HomeManagerModel::searchField(bool playlistRoot, const QString& filterSearchText) const
 {
-    const DownloadSearchFieldConfig config = downloadSearchFieldConfig(m_sources.brand, playlistRoot, filterSearchText);
-    return {{QStringLiteral("hintKey"), config.hintKey},
-            {QStringLiteral("alwaysExpanded"), config.alwaysExpanded},
-            {QStringLiteral("expandedWidth"), config.expandedWidth},
-            {QStringLiteral("height"), config.height}};
+    return HomeSearchField(downloadSearchFieldConfig(m_sources.brand, playlistRoot, filterSearchText));
 }
 
 bool HomeManagerModel::keepSearchVisible(bool searchFocused, const QString& filterSearchText, bool playlistRoot) const
@@ -276,28 +273,20 @@ QVariantList HomeManagerModel::filterRows() const
     const auto chips = [](const QList<FilterDrawerChip>& list) {
         QVariantList out;
         for (const FilterDrawerChip& c : list)
-            out << QVariantMap{{QStringLiteral("labelKey"), c.labelKey},
-                               {QStringLiteral("countText"), filterChipCountText(c.count)},
-                               {QStringLiteral("icon"), c.icon},
-                               {QStringLiteral("platform"), c.platform},
-                               {QStringLiteral("selected"), c.selected},
-                               {QStringLiteral("action"), int(c.action)},
-                               {QStringLiteral("value"), c.value}};
+            out << QVariant::fromValue(HomeFilterChip{c.labelKey, filterChipCountText(c.count), c.icon, c.platform,
+                                                      c.selected, int(c.action), c.value});
         return out;
     };
     QVariantList rows;
     for (const FilterDrawerRow& row : filterDrawerRows(m_sources.brand, inputs))
-        rows << QVariantMap{{QStringLiteral("kind"), int(row.kind)},
-                            {QStringLiteral("labelKey"), row.labelKey},
-                            {QStringLiteral("icon"), row.icon},
-                            {QStringLiteral("chips"), chips(row.chips)},
-                            {QStringLiteral("menu"), chips(row.menu)}};
+        rows << QVariant::fromValue(
+            HomeFilterRow{int(row.kind), row.labelKey, row.icon, chips(row.chips), chips(row.menu)});
     return rows;
 }
 
 bool HomeManagerModel::filterHeader() const
 {
-    return m_sources.brand == Brand::dunvale;
+    return BrandConfig::resolve(m_sources.brand).filterDrawerLeadsWithMediaType();
 }
 
 bool HomeManagerModel::filterToggleIconOnly() const
@@ -346,7 +335,7 @@ void HomeManagerModel::clearDrawerFilters()
 
 void HomeManagerModel::drawerToggling(bool opening)
 {
-    if (opening && m_sources.brand == Brand::dunvale)
+    if (opening && BrandConfig::resolve(m_sources.brand).filterDrawerLeadsWithMediaType())
         m_sources.filter->setWatchFilter(int(WatchFilter::all));
 }
 

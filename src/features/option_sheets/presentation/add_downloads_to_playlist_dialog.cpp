@@ -1,5 +1,6 @@
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 
+#include "features/option_sheets/presentation/playlist_dialog_values.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
@@ -28,9 +29,7 @@ QVariantList AddDownloadsToPlaylistDialogModel::rows() const {
     for (const DownloadEntity& row : m_candidates) {
         if (!matchesDownloadSearch(row, m_search, translated))
             continue;
-        rows << QVariantMap{{QStringLiteral("id"), row.id},
-                            {QStringLiteral("title"), row.displayTitle()},
-                            {QStringLiteral("picked"), m_picked.contains(row.id)}};
+        rows << QVariant::fromValue(PlaylistDownloadPick{double(row.id), row.displayTitle(), m_picked.contains(row.id)});
     }
     return rows;
 }

@@ -22,7 +22,7 @@ class AddDownloadsToPlaylistDialogModel final : public korvel::DialogModel {
     QML_UNCREATABLE("Opened through AddDownloadsToPlaylistDialog::show")
     Q_PROPERTY(QString playlistTitle READ playlistTitle CONSTANT)
     Q_PROPERTY(bool hasCandidates READ hasCandidates CONSTANT)
-    // Maps of id, title and picked for the downloads the search leaves, in order.
+    // A PlaylistDownloadPick each for the downloads the search leaves, in order.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(int pickedCount READ pickedCount NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)

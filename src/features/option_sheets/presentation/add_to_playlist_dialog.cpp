@@ -1,5 +1,6 @@
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 
+#include "features/option_sheets/presentation/playlist_dialog_values.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/errors/result.h"
@@ -43,9 +44,7 @@ QCoro::Task<> AddToPlaylistDialogModel::load() {
                                            {{QStringLiteral("error"), readable(loaded.exceptionOrNull())}});
     } else {
         for (const UserPlaylistSummary& summary : loaded.dataOrThrow())
-            m_playlists << QVariantMap{{QStringLiteral("playlistId"), summary.playlistId},
-                                       {QStringLiteral("title"), summary.title},
-                                       {QStringLiteral("count"), summary.count}};
+            m_playlists << QVariant::fromValue(PlaylistChoice{summary.playlistId, summary.title, int(summary.count)});
     }
     Q_EMIT changed();
 }
@@ -136,9 +135,9 @@ QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::addMediaItem
 
 QString AddToPlaylistDialogModel::titleOf(const QString& playlistId) const {
     for (const QVariant& playlist : m_playlists) {
-        const QVariantMap fields = playlist.toMap();
-        if (fields.value(QStringLiteral("playlistId")).toString() == playlistId)
-            return fields.value(QStringLiteral("title")).toString();
+        const auto choice = playlist.value<PlaylistChoice>();
+        if (choice.playlistId == playlistId)
+            return choice.title;
     }
     return {};
 }

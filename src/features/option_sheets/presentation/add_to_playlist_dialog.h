@@ -19,7 +19,7 @@ class AddToPlaylistDialogModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through AddToPlaylistDialog::show")
-    // Maps of playlistId, title and count, as the repository lists them.
+    // A PlaylistChoice each, as the repository lists them.
     Q_PROPERTY(QVariantList playlists READ playlists NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)

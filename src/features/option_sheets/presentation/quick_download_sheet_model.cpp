@@ -1,5 +1,6 @@
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
 
+#include "features/option_sheets/presentation/quick_download_values.h"
 #include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -46,9 +47,9 @@ const QStringList& audioFormats() {
     return list;
 }
 
-QVariantMap row(const QString& title, const QString& tag, const QString& trailing, bool selected, bool enabled) {
-    return {{u"key"_s, u"quick-download-quality-"_s + title}, {u"title"_s, title}, {u"tag"_s, tag},
-            {u"trailing"_s, trailing}, {u"selected"_s, selected}, {u"enabled"_s, enabled}};
+QVariant row(const QString& title, const QString& tag, const QString& trailing, bool selected, bool enabled) {
+    return QVariant::fromValue(
+        QuickQualityRowValues{u"quick-download-quality-"_s + title, title, tag, trailing, selected, enabled});
 }
 
 } // namespace
@@ -188,25 +189,23 @@ QString QuickDownloadSheetModel::formatValue() const {
 
 QVariantList QuickDownloadSheetModel::formatMenu() const {
     QVariantList items;
-    const auto item = [](const QString& value, const QString& label, const QString& icon, bool selected) {
-        return QVariantMap{{u"value"_s, value}, {u"label"_s, label}, {u"key"_s, u"quick-download-format-"_s + value},
-                           {u"icon"_s, icon}, {u"selected"_s, selected}, {u"divider"_s, false}};
+    const auto item = [](const QString& value, const QString& label, bool selected) {
+        return QVariant::fromValue(QuickFormatMenuItem{value, label, u"quick-download-format-"_s + value, selected});
     };
     if (m_state.mode == QuickDownloadMode::audio) {
         for (const QString& format : audioFormats())
-            items.append(item(format, format.toUpper(), {}, format == m_state.audioFormat));
+            items.append(item(format, format.toUpper(), format == m_state.audioFormat));
         return items;
     }
     for (PlaybackPlatformTarget target : {PlaybackPlatformTarget::windows, PlaybackPlatformTarget::macos,
                                           PlaybackPlatformTarget::ios, PlaybackPlatformTarget::android})
-        items.append(item(u"platform:"_s + toString(target), targetName(target), toString(target),
-                          m_state.videoTarget == target));
-    items.append(QVariantMap{{u"divider"_s, true}});
+        items.append(item(u"platform:"_s + toString(target), targetName(target), m_state.videoTarget == target));
+    items.append(QVariant::fromValue(QuickFormatMenuItem{.divider = true}));
     for (ContainerFormatPreference c :
          {ContainerFormatPreference::mp4, ContainerFormatPreference::mkv, ContainerFormatPreference::webm,
           ContainerFormatPreference::avi, ContainerFormatPreference::mov, ContainerFormatPreference::m4v,
           ContainerFormatPreference::flv})
-        items.append(item(toString(c), text(u"settingsContainer."_s + toString(c)), {},
+        items.append(item(toString(c), text(u"settingsContainer."_s + toString(c)),
                           !m_state.videoTarget && m_state.visibleVideoFormat() == c));
     return items;
 }

@@ -28,11 +28,11 @@ class QuickDownloadSheetModel final : public korvel::DialogModel {
     Q_PROPERTY(bool showModeToggle READ showModeToggle NOTIFY changed)
     Q_PROPERTY(QString batchText READ batchText CONSTANT)
     Q_PROPERTY(QString subtitleNotice READ subtitleNotice NOTIFY changed)
-    // Maps of key, title, tag, trailing, selected and enabled.
+    // A QuickQualityRowValues each.
     Q_PROPERTY(QVariantList qualityRows READ qualityRows NOTIFY changed)
     Q_PROPERTY(QString formatLabel READ formatLabel NOTIFY changed)
     Q_PROPERTY(QString formatValue READ formatValue NOTIFY changed)
-    // Maps of value, label, key, icon and selected; a map with divider set between groups.
+    // A QuickFormatMenuItem each; one with divider set between groups.
     Q_PROPERTY(QVariantList formatMenu READ formatMenu NOTIFY changed)
     Q_PROPERTY(QString deviceNotice READ deviceNotice NOTIFY changed)
     Q_PROPERTY(QString deviceButton READ deviceButton NOTIFY changed)

@@ -1,5 +1,6 @@
 #include "features/player/presentation/audio_player_screen_state.h"
 
+#include "features/player/presentation/player_chapter_values.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -305,9 +306,8 @@ QVariantList AudioPlayerScreenState::chapters() const
 {
     QVariantList list;
     for (const ChapterInfo& chapter : m_inputs.download.chapters())
-        list.append(QVariantMap{{QStringLiteral("title"), chapter.title},
-                                {QStringLiteral("start"), chapter.startTime},
-                                {QStringLiteral("startText"), chapter.formattedStartTime()}});
+        list.append(QVariant::fromValue(
+            PlayerChapter{chapter.title, chapter.startTime, chapter.endTime, chapter.formattedStartTime()}));
     return list;
 }
 

@@ -59,7 +59,7 @@ class AudioPlayerScreenState final : public PlayerScreenCore {
     Q_PROPERTY(bool shuffleEnabled READ shuffleEnabled NOTIFY queueChanged)
     // 0 off, 1 all, 2 one.
     Q_PROPERTY(int repeatMode READ repeatMode NOTIFY queueChanged)
-    // Each chapter as {title, start (s), startText}.
+    // A PlayerChapter each.
     Q_PROPERTY(QVariantList chapters READ chapters CONSTANT)
     // The chapter playing, -1 before the first or without chapters.
     Q_PROPERTY(int currentChapter READ currentChapter NOTIFY progressChanged)

@@ -1,5 +1,6 @@
 #include "features/player/presentation/seek_bar_painters.h"
 
+#include "features/player/presentation/player_chapter_values.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -59,9 +60,8 @@ void ChapterTrackPainter::setChapters(const QVariantList& chapters)
     m_chapterList = chapters;
     m_chapters.clear();
     for (const QVariant& entry : chapters) {
-        const QVariantMap map = entry.toMap();
-        m_chapters.append({map.value(QStringLiteral("title")).toString(), map.value(QStringLiteral("start")).toDouble(),
-                           map.value(QStringLiteral("end")).toDouble()});
+        const auto chapter = entry.value<PlayerChapter>();
+        m_chapters.append({chapter.title, chapter.start, chapter.end});
     }
     update();
     Q_EMIT changed();

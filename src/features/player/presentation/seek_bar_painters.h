@@ -57,7 +57,7 @@ private:
 class ChapterTrackPainter : public korvel::SeekBarLayer {
     Q_OBJECT
     QML_ELEMENT
-    // Each chapter as {title, start, end} in seconds.
+    // A PlayerChapter each.
     Q_PROPERTY(QVariantList chapters READ chapters WRITE setChapters NOTIFY changed)
     Q_PROPERTY(double duration READ duration WRITE setDuration NOTIFY changed)
     Q_PROPERTY(double position READ position WRITE setPosition NOTIFY changed)

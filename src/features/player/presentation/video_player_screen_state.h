@@ -118,7 +118,7 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_PROPERTY(int feedbackSequence READ feedbackSequence NOTIFY feedbackChanged)
     Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen WRITE setShortcutsOpen NOTIFY shortcutsOpenChanged)
     Q_PROPERTY(bool editOverlayOpen READ editOverlayOpen NOTIFY editOverlayOpenChanged)
-    // Each chapter as {title, start, end (s), startText}.
+    // A PlayerChapter each.
     Q_PROPERTY(QVariantList chapters READ chapters CONSTANT)
     // The chapter playing now: its index in `chapters`, -1 for none.
     Q_PROPERTY(int currentChapter READ currentChapter NOTIFY progressChanged)
