@@ -188,7 +188,7 @@ private Q_SLOTS:
         m_fields->recent = {QStringLiteral("Lofi beats"), QStringLiteral("jazz"), QStringLiteral("lofi rain")};
         typeText(QStringLiteral("lofi"));
         QCOMPARE(m_header->suggestionRows().size(), 2);
-        QVERIFY(m_header->suggestionRows().first().value<CommandBarSuggestion>().recent);
+        QVERIFY(m_header->suggestionRows().first().recent);
         m_header->handleSuggestionKey(Qt::Key_Up);
         QCOMPARE(m_header->highlightedSuggestion(), 1);
         m_fields->arrive({QStringLiteral("lofi hip hop")});

@@ -231,9 +231,9 @@ private Q_SLOTS:
         QStringList labels;
         QList<int> depths;
         int selected = -1;
-        const QVariantList entries = model->entries();
+        const QList<LibraryDestinationEntry> entries = model->entries();
         for (int i = 0; i < entries.size(); ++i) {
-            const auto e = entries.at(i).value<LibraryDestinationEntry>();
+            const LibraryDestinationEntry& e = entries.at(i);
             labels << e.label;
             depths << e.depth;
             if (e.selected)

@@ -32,11 +32,11 @@ void shoot(QQuickView& view, const QString& name)
     QVERIFY(saveWindowShot(view, QStringLiteral("/tmp/shots/option_sheets/") + name + QStringLiteral(".png")));
 }
 
-QStringList titlesOf(const QVariantList& rows)
+QStringList titlesOf(const QList<PlaylistDownloadPick>& rows)
 {
     QStringList titles;
-    for (const QVariant& row : rows)
-        titles << row.value<PlaylistDownloadPick>().title;
+    for (const PlaylistDownloadPick& row : rows)
+        titles << row.title;
     return titles;
 }
 

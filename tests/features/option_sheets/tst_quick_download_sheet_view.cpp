@@ -448,12 +448,12 @@ private Q_SLOTS:
         const QString isolated = QChar(0x2066) + QStringLiteral("8.58 MB") + QChar(0x2069);
         QVERIFY2(sheet.spaceText().contains(isolated), qPrintable(sheet.spaceText()));
         QVERIFY(sheet.spaceText().contains(QChar(0x2066) + QStringLiteral("1.00 MB") + QChar(0x2069)));
-        QVERIFY(sheet.qualityRows().at(2).value<QuickQualityRowValues>().trailing == isolated);
+        QVERIFY(sheet.qualityRows().at(2).trailing == isolated);
         // A folder reads from its root: "/tmp", never "tmp/".
         QCOMPARE(sheet.saveFolderText(), QChar(0x2066) + QDir::tempPath() + QChar(0x2069));
         d.rightToLeft = false;
         QuickDownloadSheetModel leftToRight(opening, d);
-        QVERIFY(!leftToRight.qualityRows().at(2).value<QuickQualityRowValues>().trailing.contains(
+        QVERIFY(!leftToRight.qualityRows().at(2).trailing.contains(
             QChar(0x2066)));
         QCOMPARE(leftToRight.saveFolderText(), QDir::tempPath());
     }

@@ -12,7 +12,7 @@ T.Popup {
     required property CommandBarHeaderModel model
     required property Item anchorItem
     property real textScale: 1
-    readonly property var rows: model.suggestionRows
+    readonly property list<commandBarSuggestion> rows: model.suggestionRows
 
     objectName: "home-search-suggestions-surface"
     parent: anchorItem

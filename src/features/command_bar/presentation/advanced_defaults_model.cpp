@@ -1,6 +1,4 @@
 #include "features/command_bar/presentation/advanced_defaults_model.h"
-
-#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service.h"
 #include "core/platform/desktop_location.h"
@@ -222,13 +220,13 @@ AdvancedDefaultsForm AdvancedDefaultsModel::form() const
     };
 }
 
-QVariantList AdvancedDefaultsModel::alerts() const
+QList<AdvancedDefaultsAlert> AdvancedDefaultsModel::alerts() const
 {
     const FormatPresetExtended& c = current();
     const Translate tr = appTranslate();
-    QVariantList out;
+    QList<AdvancedDefaultsAlert> out;
     const auto alert = [&out](const QString& id, const QString& text) {
-        out.append(QVariant::fromValue(AdvancedDefaultsAlert{id, text}));
+        out.append(AdvancedDefaultsAlert{id, text});
     };
     if (A::requiresConversion(c)) {
         alert(QStringLiteral("advanced-defaults-conversion-alert"),
@@ -243,7 +241,7 @@ QVariantList AdvancedDefaultsModel::alerts() const
     return out;
 }
 
-QVariantList AdvancedDefaultsModel::summary() const
+QList<AdvancedDefaultsSummaryLine> AdvancedDefaultsModel::summary() const
 {
     const FormatPresetExtended& c = current();
     const SettingsState& s = settingsState();
@@ -251,7 +249,7 @@ QVariantList AdvancedDefaultsModel::summary() const
     auto& languageList = const_cast<AdvancedDefaultsModel*>(this)->languages();
     const A::LanguageLabel language = [&languageList](const QString& code) { return languageList.label(code); };
     const auto row = [&tr](const QString& icon, const QString& label, const QString& value) {
-        return QVariant::fromValue(AdvancedDefaultsSummaryLine{icon, A::text(tr, label), value});
+        return AdvancedDefaultsSummaryLine{icon, A::text(tr, label), value};
     };
     return {row(QStringLiteral("video_file"), QStringLiteral("output"), A::outputSummary(c, tr)),
             row(QStringLiteral("chip"), QStringLiteral("codec"), A::codecSummary(c, tr)),

@@ -1,6 +1,4 @@
 #include "features/command_bar/presentation/batch_import_dialog_model.h"
-
-#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "core/utils/async/detach.h"
 #include "features/command_bar/domain/batch_import_rules.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -86,12 +84,11 @@ int BatchImportDialogModel::concurrency() const
     return B::shownConcurrency(m_settings->state().maxConcurrentDownloads);
 }
 
-QVariantList BatchImportDialogModel::milestones() const
+QList<ConcurrencyMilestone> BatchImportDialogModel::milestones() const
 {
-    QVariantList out;
+    QList<ConcurrencyMilestone> out;
     for (const auto& m : B::milestones()) {
-        out.append(QVariant::fromValue(
-            ConcurrencyMilestone{m.value, appText(QString::fromLatin1(m.labelKey)), m.progress, m.captionShift}));
+        out.append(ConcurrencyMilestone{m.value, appText(QString::fromLatin1(m.labelKey)), m.progress, m.captionShift});
     }
     return out;
 }

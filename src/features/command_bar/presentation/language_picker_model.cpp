@@ -1,6 +1,4 @@
 #include "features/command_bar/presentation/language_picker_model.h"
-
-#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/domain/language_list.h"
 
 namespace korvel {
@@ -28,11 +26,11 @@ QStringList LanguagePickerModel::filteredCodes() const
     return m_languages->filtered(m_query, m_current);
 }
 
-QVariantList LanguagePickerModel::entries() const
+QList<LanguagePickerEntry> LanguagePickerModel::entries() const
 {
-    QVariantList out;
+    QList<LanguagePickerEntry> out;
     for (const QString& code : filteredCodes()) {
-        out.append(QVariant::fromValue(LanguagePickerEntry{code, m_languages->label(code), code == m_current}));
+        out.append(LanguagePickerEntry{code, m_languages->label(code), code == m_current});
     }
     return out;
 }

@@ -1,6 +1,4 @@
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
-
-#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/library/domain/collection_tree_policy.h"
 
@@ -61,12 +59,12 @@ QString LibraryDestinationDialogModel::title() const
     return appText(QStringLiteral("home.advancedDefaults.saveAt"));
 }
 
-QVariantList LibraryDestinationDialogModel::entries() const
+QList<LibraryDestinationEntry> LibraryDestinationDialogModel::entries() const
 {
-    QVariantList out;
+    QList<LibraryDestinationEntry> out;
     for (const Entry& e : m_entries) {
-        out.append(QVariant::fromValue(LibraryDestinationEntry{e.label, e.depth, libraryDestinationKindName(e.choice.type),
-                                                               m_selected == e.choice}));
+        out.append(
+            LibraryDestinationEntry{e.label, e.depth, libraryDestinationKindName(e.choice.type), m_selected == e.choice});
     }
     return out;
 }

@@ -15,9 +15,9 @@ OptionPickerModel::OptionPickerModel(QString title, QList<PresetOptionRules::Pic
 {
 }
 
-QVariantList OptionPickerModel::options() const
+QList<OptionPickerEntry> OptionPickerModel::options() const
 {
-    QVariantList out;
+    QList<OptionPickerEntry> out;
     for (const auto& o : m_options) {
         QString badgeKind;
         switch (PresetOptionRules::qualityBadge(o.value, o.badge)) {
@@ -33,8 +33,7 @@ QVariantList OptionPickerModel::options() const
         case PresetOptionRules::QualityBadge::none:
             break;
         }
-        out.append(QVariant::fromValue(OptionPickerEntry{o.label, o.description, o.icon, o.badge, badgeKind, o.warning,
-                                                         o.value == m_selected}));
+        out.append(OptionPickerEntry{o.label, o.description, o.icon, o.badge, badgeKind, o.warning, o.value == m_selected});
     }
     return out;
 }

@@ -16,7 +16,7 @@ class OptionPickerModel final : public korvel::DialogModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the preset popover")
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList options READ options CONSTANT)
+    Q_PROPERTY(QList<korvel::OptionPickerEntry> options READ options CONSTANT)
     Q_PROPERTY(bool qualityStyle READ qualityStyle CONSTANT)
     Q_PROPERTY(double popoverRadius READ popoverRadius CONSTANT)
 public:
@@ -24,7 +24,7 @@ public:
                       bool qualityStyle, double popoverRadius, QObject* parent = nullptr);
 
     QString title() const { return m_title; }
-    QVariantList options() const;
+    QList<OptionPickerEntry> options() const;
     bool qualityStyle() const { return m_qualityStyle; }
     double popoverRadius() const { return m_radius; }
     const std::optional<QVariant>& result() const { return m_result; }

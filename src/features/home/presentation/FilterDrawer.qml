@@ -111,7 +111,7 @@ Rectangle {
     // A row's "More" menu: the values that have no chip.
     component MoreMenu: AppButton {
         id: more
-        required property var entries
+        required property list<homeFilterChip> entries
         objectName: "filter_more"
         variant: "outlined"
         text: L10n.tr.text("common.more")

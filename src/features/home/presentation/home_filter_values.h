@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvel {
@@ -33,7 +33,7 @@ public:
 };
 
 // A row of the filter drawer: its kind, label and icon, its chips and the
-// entries of its "More" menu (a HomeFilterChip each).
+// entries of its "More" menu.
 class HomeFilterRow {
     Q_GADGET
     QML_VALUE_TYPE(homeFilterRow)
@@ -41,14 +41,14 @@ class HomeFilterRow {
     Q_PROPERTY(int kind MEMBER kind)
     Q_PROPERTY(QString labelKey MEMBER labelKey)
     Q_PROPERTY(QString icon MEMBER icon)
-    Q_PROPERTY(QVariantList chips MEMBER chips)
-    Q_PROPERTY(QVariantList menu MEMBER menu)
+    Q_PROPERTY(QList<korvel::HomeFilterChip> chips MEMBER chips)
+    Q_PROPERTY(QList<korvel::HomeFilterChip> menu MEMBER menu)
 public:
     int kind = 0;
     QString labelKey;
     QString icon;
-    QVariantList chips;
-    QVariantList menu;
+    QList<HomeFilterChip> chips;
+    QList<HomeFilterChip> menu;
     bool operator==(const HomeFilterRow&) const = default;
 };
 

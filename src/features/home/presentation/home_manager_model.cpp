@@ -1,6 +1,5 @@
 #include "features/home/presentation/home_manager_model.h"
 
-#include "features/home/presentation/home_filter_values.h"
 #include "features/home/domain/download_search_field.h"
 #include "features/home/domain/filter_drawer_rows.h"
 
@@ -263,7 +262,7 @@ QVariantList HomeManagerModel::platformChips() const
     return list;
 }
 
-QVariantList HomeManagerModel::filterRows() const
+QList<HomeFilterRow> HomeManagerModel::filterRows() const
 {
     FilterDrawerInputs inputs{.filter = m_sources.filter->state(),
                               .anyDownloads = !m_sources.downloads->state().downloads.isEmpty(),
@@ -271,16 +270,15 @@ QVariantList HomeManagerModel::filterRows() const
                               .platformCounts = m_sources.filtered->platformCounts(),
                               .statusCounts = m_sources.filtered->statusCounts()};
     const auto chips = [](const QList<FilterDrawerChip>& list) {
-        QVariantList out;
+        QList<HomeFilterChip> out;
         for (const FilterDrawerChip& c : list)
-            out << QVariant::fromValue(HomeFilterChip{c.labelKey, filterChipCountText(c.count), c.icon, c.platform,
-                                                      c.selected, int(c.action), c.value});
+            out << HomeFilterChip{c.labelKey, filterChipCountText(c.count), c.icon, c.platform, c.selected,
+                                  int(c.action), c.value};
         return out;
     };
-    QVariantList rows;
+    QList<HomeFilterRow> rows;
     for (const FilterDrawerRow& row : filterDrawerRows(m_sources.brand, inputs))
-        rows << QVariant::fromValue(
-            HomeFilterRow{int(row.kind), row.labelKey, row.icon, chips(row.chips), chips(row.menu)});
+        rows << HomeFilterRow{int(row.kind), row.labelKey, row.icon, chips(row.chips), chips(row.menu)};
     return rows;
 }
 

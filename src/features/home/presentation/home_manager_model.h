@@ -5,6 +5,7 @@
 #include "features/home/domain/batch_selection.h"
 #include "features/home/domain/download_manager_tabs.h"
 #include "features/home/presentation/home_batch_counts.h"
+#include "features/home/presentation/home_filter_values.h"
 #include "features/home/presentation/home_search_field.h"
 
 #include <QAbstractItemModel>
@@ -49,8 +50,8 @@ class HomeManagerModel final : public QObject {
     // The history screen's platform chips: maps of labelKey, value, selected
     // and countText, the label's count as the drawer writes it.
     Q_PROPERTY(QVariantList platformChips READ platformChips NOTIFY changed)
-    // The filter drawer's rows in the brand's order, a HomeFilterRow each.
-    Q_PROPERTY(QVariantList filterRows READ filterRows NOTIFY changed)
+    // The filter drawer's rows in the brand's order.
+    Q_PROPERTY(QList<korvel::HomeFilterRow> filterRows READ filterRows NOTIFY changed)
     // The drawer's header (title, clear and close), where the drawer leads
     // with the media type row.
     Q_PROPERTY(bool filterHeader READ filterHeader CONSTANT)
@@ -103,7 +104,7 @@ public:
     bool hasActiveFilters() const;
     int activeFilterCount() const;
     QVariantList platformChips() const;
-    QVariantList filterRows() const;
+    QList<HomeFilterRow> filterRows() const;
     bool filterHeader() const;
     bool snugMargins() const { return BrandConfig::resolve(m_sources.brand).usesSnugHomeMargins(); }
     bool filterToggleIconOnly() const;

@@ -1,6 +1,5 @@
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 
-#include "features/option_sheets/presentation/playlist_dialog_values.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/utils/async/detach.h"
@@ -24,12 +23,12 @@ AddDownloadsToPlaylistDialogModel::AddDownloadsToPlaylistDialogModel(
     , m_playlistTitle(std::move(playlistTitle))
     , m_candidates(std::move(candidates)) {}
 
-QVariantList AddDownloadsToPlaylistDialogModel::rows() const {
-    QVariantList rows;
+QList<PlaylistDownloadPick> AddDownloadsToPlaylistDialogModel::rows() const {
+    QList<PlaylistDownloadPick> rows;
     for (const DownloadEntity& row : m_candidates) {
         if (!matchesDownloadSearch(row, m_search, translated))
             continue;
-        rows << QVariant::fromValue(PlaylistDownloadPick{double(row.id), row.displayTitle(), m_picked.contains(row.id)});
+        rows << PlaylistDownloadPick{double(row.id), row.displayTitle(), m_picked.contains(row.id)};
     }
     return rows;
 }

@@ -1,6 +1,5 @@
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
 
-#include "features/option_sheets/presentation/playlist_dialog_values.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/errors/result.h"
@@ -44,7 +43,7 @@ QCoro::Task<> AddToPlaylistDialogModel::load() {
                                            {{QStringLiteral("error"), readable(loaded.exceptionOrNull())}});
     } else {
         for (const UserPlaylistSummary& summary : loaded.dataOrThrow())
-            m_playlists << QVariant::fromValue(PlaylistChoice{summary.playlistId, summary.title, int(summary.count)});
+            m_playlists << PlaylistChoice{summary.playlistId, summary.title, int(summary.count)};
     }
     Q_EMIT changed();
 }
@@ -134,8 +133,7 @@ QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::addMediaItem
 }
 
 QString AddToPlaylistDialogModel::titleOf(const QString& playlistId) const {
-    for (const QVariant& playlist : m_playlists) {
-        const auto choice = playlist.value<PlaylistChoice>();
+    for (const PlaylistChoice& choice : m_playlists) {
         if (choice.playlistId == playlistId)
             return choice.title;
     }

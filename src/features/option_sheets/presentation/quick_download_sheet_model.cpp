@@ -1,6 +1,5 @@
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
 
-#include "features/option_sheets/presentation/quick_download_values.h"
 #include "core/l10n/bidi.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
@@ -47,9 +46,9 @@ const QStringList& audioFormats() {
     return list;
 }
 
-QVariant row(const QString& title, const QString& tag, const QString& trailing, bool selected, bool enabled) {
-    return QVariant::fromValue(
-        QuickQualityRowValues{u"quick-download-quality-"_s + title, title, tag, trailing, selected, enabled});
+QuickQualityRowValues row(const QString& title, const QString& tag, const QString& trailing, bool selected,
+                          bool enabled) {
+    return {u"quick-download-quality-"_s + title, title, tag, trailing, selected, enabled};
 }
 
 } // namespace
@@ -126,8 +125,8 @@ QString QuickDownloadSheetModel::leftToRightText(const QString& text) const {
 
 QString QuickDownloadSheetModel::sizeText(qint64 bytes) const { return leftToRightText(formatBytes(bytes)); }
 
-QVariantList QuickDownloadSheetModel::qualityRows() const {
-    QVariantList rows;
+QList<QuickQualityRowValues> QuickDownloadSheetModel::qualityRows() const {
+    QList<QuickQualityRowValues> rows;
     if (m_state.mode == QuickDownloadMode::video) {
         if (m_state.bestVideo) {
             rows.append(row(m_state.bestVideo->qualityText, {}, m_state.bestVideo->size, true, false));
@@ -187,10 +186,10 @@ QString QuickDownloadSheetModel::formatValue() const {
     return toString(m_state.visibleVideoFormat()).toUpper();
 }
 
-QVariantList QuickDownloadSheetModel::formatMenu() const {
-    QVariantList items;
+QList<QuickFormatMenuItem> QuickDownloadSheetModel::formatMenu() const {
+    QList<QuickFormatMenuItem> items;
     const auto item = [](const QString& value, const QString& label, bool selected) {
-        return QVariant::fromValue(QuickFormatMenuItem{value, label, u"quick-download-format-"_s + value, selected});
+        return QuickFormatMenuItem{value, label, u"quick-download-format-"_s + value, selected};
     };
     if (m_state.mode == QuickDownloadMode::audio) {
         for (const QString& format : audioFormats())
@@ -200,7 +199,7 @@ QVariantList QuickDownloadSheetModel::formatMenu() const {
     for (PlaybackPlatformTarget target : {PlaybackPlatformTarget::windows, PlaybackPlatformTarget::macos,
                                           PlaybackPlatformTarget::ios, PlaybackPlatformTarget::android})
         items.append(item(u"platform:"_s + toString(target), targetName(target), m_state.videoTarget == target));
-    items.append(QVariant::fromValue(QuickFormatMenuItem{.divider = true}));
+    items.append(QuickFormatMenuItem{.divider = true});
     for (ContainerFormatPreference c :
          {ContainerFormatPreference::mp4, ContainerFormatPreference::mkv, ContainerFormatPreference::webm,
           ContainerFormatPreference::avi, ContainerFormatPreference::mov, ContainerFormatPreference::m4v,

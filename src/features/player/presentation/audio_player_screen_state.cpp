@@ -1,6 +1,5 @@
 #include "features/player/presentation/audio_player_screen_state.h"
 
-#include "features/player/presentation/player_chapter_values.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -302,12 +301,11 @@ bool AudioPlayerScreenState::shuffleEnabled() const { return m_services.queue &&
 
 int AudioPlayerScreenState::repeatMode() const { return m_services.queue ? int(m_services.queue->repeatMode()) : 0; }
 
-QVariantList AudioPlayerScreenState::chapters() const
+QList<PlayerChapter> AudioPlayerScreenState::chapters() const
 {
-    QVariantList list;
+    QList<PlayerChapter> list;
     for (const ChapterInfo& chapter : m_inputs.download.chapters())
-        list.append(QVariant::fromValue(
-            PlayerChapter{chapter.title, chapter.startTime, chapter.endTime, chapter.formattedStartTime()}));
+        list.append(PlayerChapter{chapter.title, chapter.startTime, chapter.endTime, chapter.formattedStartTime()});
     return list;
 }
 

@@ -1,6 +1,5 @@
 #include "features/player/presentation/seek_bar_painters.h"
 
-#include "features/player/presentation/player_chapter_values.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -53,14 +52,13 @@ QList<ChapterSegment> chapterSegments(const QList<ChapterInfo>& chapters, double
 
 SeekBarLayer::SeekBarLayer(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void ChapterTrackPainter::setChapters(const QVariantList& chapters)
+void ChapterTrackPainter::setChapters(const QList<PlayerChapter>& chapters)
 {
     if (chapters == m_chapterList)
         return;
     m_chapterList = chapters;
     m_chapters.clear();
-    for (const QVariant& entry : chapters) {
-        const auto chapter = entry.value<PlayerChapter>();
+    for (const PlayerChapter& chapter : chapters) {
         m_chapters.append({chapter.title, chapter.start, chapter.end});
     }
     update();

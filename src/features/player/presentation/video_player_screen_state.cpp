@@ -1,6 +1,5 @@
 #include "features/player/presentation/video_player_screen_state.h"
 
-#include "features/player/presentation/player_chapter_values.h"
 #include "core/errors/app_exception.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/app_logger.h"
@@ -847,12 +846,11 @@ void VideoPlayerScreenState::teardown()
     m_services.disposePlayer(playerName());
 }
 
-QVariantList VideoPlayerScreenState::chapters() const
+QList<PlayerChapter> VideoPlayerScreenState::chapters() const
 {
-    QVariantList list;
+    QList<PlayerChapter> list;
     for (const ChapterInfo& chapter : m_inputs.download.chapters())
-        list.append(QVariant::fromValue(
-            PlayerChapter{chapter.title, chapter.startTime, chapter.endTime, chapter.formattedStartTime()}));
+        list.append(PlayerChapter{chapter.title, chapter.startTime, chapter.endTime, chapter.formattedStartTime()});
     return list;
 }
 
