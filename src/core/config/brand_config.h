@@ -70,6 +70,31 @@ public:
     virtual bool listsDownloadsAsHistory() const { return false; }
     // The update banner carries the product's logo while nothing is pending.
     virtual bool showsLogoOnUpdateBanner() const { return false; }
+    // The navigation rail opens with the product's logo mark.
+    virtual bool showsLogoOnRail() const { return false; }
+    // The navigation rail has taller items, larger icons and wider insets,
+    // and folds into a compact form in short windows.
+    virtual bool usesSpaciousRail() const { return false; }
+    // The downloads' filter toggle is an icon button rather than a labelled
+    // chip with a count.
+    virtual bool drawsFilterToggleAsIcon() const { return false; }
+    // The filter drawer opens under a header with the media type row first,
+    // always offers the four main statuses and no watch chips (opening it
+    // clears the watch filter), and counts the status row as one filter.
+    virtual bool filterDrawerLeadsWithMediaType() const { return false; }
+    // The downloads' search field is the narrow, 36 px high form.
+    virtual bool usesSlimDownloadSearch() const { return false; }
+    // The search glyph grows from 18 to 20 px in the dark theme.
+    virtual bool enlargesSearchGlyphInDark() const { return false; }
+    // The home screen sits closer to the window's edges and top.
+    virtual bool usesSnugHomeMargins() const { return false; }
+    // A single link started from the home header may go to the source
+    // execution, and a playlist's first analysis is deferred.
+    virtual bool handsHeaderLinksToSourceExecution() const { return true; }
+    // Titles of grouped and execution cards: medium weight instead of demibold.
+    virtual bool usesMediumCardTitles() const { return false; }
+    // Titles of grouped image cards at regular weight.
+    virtual bool usesRegularImageGroupTitles() const { return false; }
     QString uriScheme() const { return id(); }
     // Where users download the application again.
     virtual QString websiteUrl() const = 0;
@@ -103,6 +128,7 @@ public:
     CornerRadii cornerRadii() const override { return {3, 3, 3}; }
     bool picksInsideProductFolder() const override { return false; }
     bool showsLogoOnUpdateBanner() const override { return true; }
+    bool showsLogoOnRail() const override { return true; }
 };
 
 class MurelloBrand final : public BrandConfig {
@@ -120,6 +146,10 @@ public:
     }
     CornerRadii cornerRadii() const override { return {12, 12, 8}; }
     bool usesIllustratedBinarySetup() const override { return true; }
+    bool showsLogoOnRail() const override { return true; }
+    bool drawsFilterToggleAsIcon() const override { return true; }
+    bool usesSlimDownloadSearch() const override { return true; }
+    bool usesRegularImageGroupTitles() const override { return true; }
 };
 
 class OstraneBrand : public BrandConfig {
@@ -135,6 +165,7 @@ public:
     bool usesCompactBrowserChrome() const override { return false; }
     bool retriesInterruptedAppUpdates() const override { return false; }
     bool offersExplore() const override { return true; }
+    bool handsHeaderLinksToSourceExecution() const override { return false; }
 };
 
 class DunvaleBrand final : public OstraneBrand {
@@ -153,6 +184,13 @@ public:
     bool offersGeoBypass() const override { return false; }
     bool filtersPlaylistsAmongDownloads() const override { return false; }
     bool listsDownloadsAsHistory() const override { return true; }
+    bool usesSpaciousRail() const override { return true; }
+    bool drawsFilterToggleAsIcon() const override { return true; }
+    bool filterDrawerLeadsWithMediaType() const override { return true; }
+    bool enlargesSearchGlyphInDark() const override { return true; }
+    bool usesSnugHomeMargins() const override { return true; }
+    bool handsHeaderLinksToSourceExecution() const override { return true; }
+    bool usesMediumCardTitles() const override { return true; }
 };
 
 } // namespace korvel

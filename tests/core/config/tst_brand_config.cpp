@@ -64,10 +64,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("playlistFilter");
         QTest::addColumn<bool>("history");
         QTest::addColumn<bool>("bannerLogo");
-        QTest::newRow("korvel") << int(Brand::korvel) << false << false << false << true << true << false << true;
-        QTest::newRow("murello") << int(Brand::murello) << false << false << true << true << true << false << false;
-        QTest::newRow("ostrane") << int(Brand::ostrane) << true << false << true << true << true << false << false;
-        QTest::newRow("dunvale") << int(Brand::dunvale) << false << true << true << false << false << true << false;
+        QTest::addColumn<QString>("looks");
+        // The look's flags, in order: rail logo, spacious rail, icon filter
+        // toggle, drawer led by the media type, slim search, larger dark search
+        // glyph, snug home margins, header links to the source execution,
+        // medium card titles, regular image group titles.
+        QTest::newRow("korvel") << int(Brand::korvel) << false << false << false << true << true << false << true
+                                << "1000000100";
+        QTest::newRow("murello") << int(Brand::murello) << false << false << true << true << true << false << false
+                                 << "1010100101";
+        QTest::newRow("ostrane") << int(Brand::ostrane) << true << false << true << true << true << false << false
+                                 << "0000000000";
+        QTest::newRow("dunvale") << int(Brand::dunvale) << false << true << true << false << false << true << false
+                                 << "0111011110";
     }
     void capabilities()
     {
@@ -80,6 +89,15 @@ private Q_SLOTS:
         QTEST(config.filtersPlaylistsAmongDownloads(), "playlistFilter");
         QTEST(config.listsDownloadsAsHistory(), "history");
         QTEST(config.showsLogoOnUpdateBanner(), "bannerLogo");
+        const QList<bool> looks{config.showsLogoOnRail(),           config.usesSpaciousRail(),
+                                config.drawsFilterToggleAsIcon(),   config.filterDrawerLeadsWithMediaType(),
+                                config.usesSlimDownloadSearch(),    config.enlargesSearchGlyphInDark(),
+                                config.usesSnugHomeMargins(),       config.handsHeaderLinksToSourceExecution(),
+                                config.usesMediumCardTitles(),      config.usesRegularImageGroupTitles()};
+        QString shown;
+        for (const bool on : looks)
+            shown += on ? u'1' : u'0';
+        QTEST(shown, "looks");
     }
 
     // The About page's four links, as every brand builds them.

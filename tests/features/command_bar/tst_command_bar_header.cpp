@@ -1,6 +1,7 @@
 #include "command_bar_fixture.h"
 #include "features/command_bar/presentation/automation_row_model.h"
 #include "features/command_bar/presentation/command_bar_header_model.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/preset_chip_model.h"
 #include "support/app_log_capture.h"
 #include "support/test_registry.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
         m_fields->recent = {QStringLiteral("Lofi beats"), QStringLiteral("jazz"), QStringLiteral("lofi rain")};
         typeText(QStringLiteral("lofi"));
         QCOMPARE(m_header->suggestionRows().size(), 2);
-        QVERIFY(m_header->suggestionRows().first().toMap().value(QStringLiteral("recent")).toBool());
+        QVERIFY(m_header->suggestionRows().first().recent);
         m_header->handleSuggestionKey(Qt::Key_Up);
         QCOMPARE(m_header->highlightedSuggestion(), 1);
         m_fields->arrive({QStringLiteral("lofi hip hop")});

@@ -1,6 +1,7 @@
 #include "command_bar_fixture.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/command_bar/presentation/automation_row_model.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "support/test_registry.h"
 
@@ -230,12 +231,12 @@ private Q_SLOTS:
         QStringList labels;
         QList<int> depths;
         int selected = -1;
-        const QVariantList entries = model->entries();
+        const QList<LibraryDestinationEntry> entries = model->entries();
         for (int i = 0; i < entries.size(); ++i) {
-            const QVariantMap e = entries.at(i).toMap();
-            labels << e.value(QStringLiteral("label")).toString();
-            depths << e.value(QStringLiteral("depth")).toInt();
-            if (e.value(QStringLiteral("selected")).toBool())
+            const LibraryDestinationEntry& e = entries.at(i);
+            labels << e.label;
+            depths << e.depth;
+            if (e.selected)
                 selected = i;
         }
         const QStringList expected{QStringLiteral("Library"), QStringLiteral("Films"), QStringLiteral("Music"),

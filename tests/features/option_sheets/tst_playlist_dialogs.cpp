@@ -1,5 +1,6 @@
 #include "features/option_sheets/presentation/add_downloads_to_playlist_dialog.h"
 #include "features/option_sheets/presentation/add_to_playlist_dialog.h"
+#include "features/option_sheets/presentation/playlist_dialog_values.h"
 #include "repository_test_support.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
@@ -31,11 +32,11 @@ void shoot(QQuickView& view, const QString& name)
     QVERIFY(saveWindowShot(view, QStringLiteral("/tmp/shots/option_sheets/") + name + QStringLiteral(".png")));
 }
 
-QStringList titlesOf(const QVariantList& rows)
+QStringList titlesOf(const QList<PlaylistDownloadPick>& rows)
 {
     QStringList titles;
-    for (const QVariant& row : rows)
-        titles << row.toMap().value(QStringLiteral("title")).toString();
+    for (const PlaylistDownloadPick& row : rows)
+        titles << row.title;
     return titles;
 }
 

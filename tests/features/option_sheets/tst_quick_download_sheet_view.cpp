@@ -1,6 +1,7 @@
 #include "core/config/brand_config.h"
 #include "features/option_sheets/presentation/option_sheet_text.h"
 #include "features/option_sheets/presentation/quick_download_sheet_model.h"
+#include "features/option_sheets/presentation/quick_download_values.h"
 #include "support/english_translations.h"
 #include "support/quick_scene.h"
 #include "support/task_wait.h"
@@ -447,12 +448,12 @@ private Q_SLOTS:
         const QString isolated = QChar(0x2066) + QStringLiteral("8.58 MB") + QChar(0x2069);
         QVERIFY2(sheet.spaceText().contains(isolated), qPrintable(sheet.spaceText()));
         QVERIFY(sheet.spaceText().contains(QChar(0x2066) + QStringLiteral("1.00 MB") + QChar(0x2069)));
-        QVERIFY(sheet.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString() == isolated);
+        QVERIFY(sheet.qualityRows().at(2).trailing == isolated);
         // A folder reads from its root: "/tmp", never "tmp/".
         QCOMPARE(sheet.saveFolderText(), QChar(0x2066) + QDir::tempPath() + QChar(0x2069));
         d.rightToLeft = false;
         QuickDownloadSheetModel leftToRight(opening, d);
-        QVERIFY(!leftToRight.qualityRows().at(2).toMap().value(QStringLiteral("trailing")).toString().contains(
+        QVERIFY(!leftToRight.qualityRows().at(2).trailing.contains(
             QChar(0x2066)));
         QCOMPARE(leftToRight.saveFolderText(), QDir::tempPath());
     }

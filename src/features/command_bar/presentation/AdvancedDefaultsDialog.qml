@@ -147,7 +147,7 @@ CommandBarDialog {
                     model: dialog.model.summary
                     delegate: Item {
                         id: summaryRow
-                        required property var modelData
+                        required property advancedDefaultsSummaryLine modelData
                         width: summaryColumn.width
                         height: Math.max(labelColumn.implicitHeight, valueText.implicitHeight) + 12
                         Row {

@@ -121,7 +121,7 @@ Column {
             model: root.model.milestones
             delegate: Item {
                 id: milestone
-                required property var modelData
+                required property concurrencyMilestone modelData
                 required property int index
                 readonly property real position: root.rtl ? 1 - modelData.progress : modelData.progress
                 readonly property real mark: (milestones.width - 32) * position + 16

@@ -121,7 +121,7 @@ Column {
             model: root.model.alerts
             delegate: Rectangle {
                 id: alert
-                required property var modelData
+                required property advancedDefaultsAlert modelData
                 objectName: modelData.id
                 width: parent.width
                 height: alertText.implicitHeight + 24

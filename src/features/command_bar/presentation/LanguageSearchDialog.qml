@@ -116,7 +116,7 @@ CommandBarDialog {
                 onChosen: dialog.model.choose("")
             }
             delegate: LanguageOption {
-                required property var modelData
+                required property languagePickerEntry modelData
                 objectName: "language-option-" + modelData.code
                 width: ListView.view.width
                 label: modelData.label

@@ -56,7 +56,7 @@ CommandBarDialog {
         model: dialog.model.entries
         delegate: Rectangle {
             id: row
-            required property var modelData
+            required property libraryDestinationEntry modelData
             required property int index
             readonly property bool selected: modelData.selected
             objectName: "library-destination-" + index

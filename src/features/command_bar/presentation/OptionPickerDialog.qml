@@ -76,7 +76,7 @@ CommandBarDialog {
         model: dialog.model.options
         delegate: Rectangle {
             id: row
-            required property var modelData
+            required property optionPickerEntry modelData
             required property int index
             readonly property bool selected: modelData.selected
             readonly property color tone: modelData.warning ? Theme.tone.warning : Theme.roles.accent

@@ -11,7 +11,7 @@ import Korvel.Ui
 CommandBarDialog {
     id: dialog
     required property OptionPickerModel model
-    readonly property var frame: model.frameFor(parent ? parent.width : 800, parent ? parent.height : 600)
+    readonly property optionPickerFrame frame: model.frameFor(parent ? parent.width : 800, parent ? parent.height : 600)
 
     objectName: "preset-quality-picker"
     maximumWidth: Math.min(frame.maxWidth, (parent ? parent.width : 480) - 2 * frame.horizontalInset)
@@ -30,7 +30,7 @@ CommandBarDialog {
     }
 
     background: Rectangle {
-        radius: Theme.brandId === "korvel" ? 3 : 12
+        radius: Theme.radius.card
         color: Theme.roles.surface1
         border.width: 1.2
         border.color: Theme.roles.outline
@@ -88,7 +88,7 @@ CommandBarDialog {
                     model: dialog.model.options
                     delegate: Rectangle {
                         id: row
-                        required property var modelData
+                        required property optionPickerEntry modelData
                         required property int index
                         readonly property bool selected: modelData.selected
                         objectName: "preset-quality-option-" + index

@@ -12,7 +12,7 @@ T.Popup {
     required property CommandBarHeaderModel model
     required property Item anchorItem
     property real textScale: 1
-    readonly property var rows: model.suggestionRows
+    readonly property list<commandBarSuggestion> rows: model.suggestionRows
 
     objectName: "home-search-suggestions-surface"
     parent: anchorItem
@@ -107,7 +107,7 @@ T.Popup {
             model: popup.rows
             delegate: Rectangle {
                 id: row
-                required property var modelData
+                required property commandBarSuggestion modelData
                 required property int index
                 readonly property bool highlighted: index === popup.model.highlightedSuggestion
                 objectName: "home-search-suggestion-" + index

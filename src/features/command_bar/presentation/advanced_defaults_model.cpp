@@ -1,5 +1,4 @@
 #include "features/command_bar/presentation/advanced_defaults_model.h"
-
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_service.h"
 #include "core/platform/desktop_location.h"
@@ -222,13 +221,13 @@ AdvancedDefaultsForm AdvancedDefaultsModel::form() const
     };
 }
 
-QVariantList AdvancedDefaultsModel::alerts() const
+QList<AdvancedDefaultsAlert> AdvancedDefaultsModel::alerts() const
 {
     const FormatPresetExtended& c = current();
     const Translate tr = appTranslate();
-    QVariantList out;
+    QList<AdvancedDefaultsAlert> out;
     const auto alert = [&out](const QString& id, const QString& text) {
-        out.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("text"), text}});
+        out.append(AdvancedDefaultsAlert{id, text});
     };
     if (A::requiresConversion(c)) {
         alert(QStringLiteral("advanced-defaults-conversion-alert"),
@@ -243,7 +242,7 @@ QVariantList AdvancedDefaultsModel::alerts() const
     return out;
 }
 
-QVariantList AdvancedDefaultsModel::summary() const
+QList<AdvancedDefaultsSummaryLine> AdvancedDefaultsModel::summary() const
 {
     const FormatPresetExtended& c = current();
     const SettingsState& s = settingsState();
@@ -251,9 +250,7 @@ QVariantList AdvancedDefaultsModel::summary() const
     auto& languageList = const_cast<AdvancedDefaultsModel*>(this)->languages();
     const A::LanguageLabel language = [&languageList](const QString& code) { return languageList.label(code); };
     const auto row = [&tr](const QString& icon, const QString& label, const QString& value) {
-        return QVariantMap{{QStringLiteral("icon"), icon},
-                           {QStringLiteral("label"), A::text(tr, label)},
-                           {QStringLiteral("value"), value}};
+        return AdvancedDefaultsSummaryLine{icon, A::text(tr, label), value};
     };
     return {row(QStringLiteral("video_file"), QStringLiteral("output"), A::outputSummary(c, tr)),
             row(QStringLiteral("chip"), QStringLiteral("codec"), A::codecSummary(c, tr)),

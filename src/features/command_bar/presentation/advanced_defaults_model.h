@@ -2,6 +2,7 @@
 
 #include "core/platform/locale_name_catalogue.h"
 #include "features/command_bar/domain/language_list.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/command_bar/presentation/folder_probe.h"
 #include "features/settings/domain/format_preset.h"
@@ -26,8 +27,8 @@ class AdvancedDefaultsModel final : public korvel::DialogModel {
     QML_ELEMENT
     QML_UNCREATABLE("Opened through AdvancedDefaultsModel::show")
     Q_PROPERTY(korvel::AdvancedDefaultsForm form READ form NOTIFY changed)
-    Q_PROPERTY(QVariantList summary READ summary NOTIFY changed)
-    Q_PROPERTY(QVariantList alerts READ alerts NOTIFY changed)
+    Q_PROPERTY(QList<korvel::AdvancedDefaultsSummaryLine> summary READ summary NOTIFY changed)
+    Q_PROPERTY(QList<korvel::AdvancedDefaultsAlert> alerts READ alerts NOTIFY changed)
     Q_PROPERTY(int locationGeneration READ locationGeneration NOTIFY changed)
 public:
     using FolderPick = std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> start)>;
@@ -47,8 +48,8 @@ public:
          std::optional<FormatPresetExtended> initialConfig);
 
     AdvancedDefaultsForm form() const;
-    QVariantList summary() const;
-    QVariantList alerts() const;
+    QList<AdvancedDefaultsSummaryLine> summary() const;
+    QList<AdvancedDefaultsAlert> alerts() const;
     int locationGeneration() const { return m_locationGeneration; }
     const FormatPresetExtended& current() const;
     bool committed() const { return m_committed; }

@@ -1,5 +1,4 @@
 #include "features/command_bar/presentation/batch_import_dialog_model.h"
-
 #include "core/utils/async/detach.h"
 #include "features/command_bar/domain/batch_import_rules.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -85,14 +84,11 @@ int BatchImportDialogModel::concurrency() const
     return B::shownConcurrency(m_settings->state().maxConcurrentDownloads);
 }
 
-QVariantList BatchImportDialogModel::milestones() const
+QList<ConcurrencyMilestone> BatchImportDialogModel::milestones() const
 {
-    QVariantList out;
+    QList<ConcurrencyMilestone> out;
     for (const auto& m : B::milestones()) {
-        out.append(QVariantMap{{QStringLiteral("value"), m.value},
-                               {QStringLiteral("label"), appText(QString::fromLatin1(m.labelKey))},
-                               {QStringLiteral("progress"), m.progress},
-                               {QStringLiteral("shift"), m.captionShift}});
+        out.append(ConcurrencyMilestone{m.value, appText(QString::fromLatin1(m.labelKey)), m.progress, m.captionShift});
     }
     return out;
 }

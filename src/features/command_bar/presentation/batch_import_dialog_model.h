@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/command_bar/domain/command_bar_intake.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/dialog_host.h"
 
 #include <QColor>
@@ -31,7 +32,7 @@ class BatchImportDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY parsed)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY parsed)
     Q_PROPERTY(int concurrency READ concurrency NOTIFY concurrencyChanged)
-    Q_PROPERTY(QVariantList milestones READ milestones CONSTANT)
+    Q_PROPERTY(QList<korvel::ConcurrencyMilestone> milestones READ milestones CONSTANT)
 public:
     using TextChanged = std::function<void(const QString& text)>;
 
@@ -47,7 +48,7 @@ public:
     QString confirmLabel() const;
     bool canConfirm() const { return validCount() > 0; }
     int concurrency() const;
-    QVariantList milestones() const;
+    QList<ConcurrencyMilestone> milestones() const;
     const std::optional<QStringList>& urls() const { return m_urls; }
 
     Q_INVOKABLE void setText(const QString& text);

@@ -1,5 +1,4 @@
 #include "features/command_bar/presentation/command_bar_header_model.h"
-
 #include "features/command_bar/domain/command_bar_intake.h"
 #include "features/command_bar/presentation/app_translate.h"
 #include "core/logging/app_logger.h"
@@ -362,7 +361,7 @@ void CommandBarHeaderModel::rebuildRows()
     m_rows.clear();
     m_suggestionTexts.clear();
     const auto add = [this](bool recent, const QString& text) {
-        m_rows.append(QVariantMap{{QStringLiteral("recent"), recent}, {QStringLiteral("text"), text}});
+        m_rows.append(CommandBarSuggestion{recent, text});
         m_suggestionTexts.append(text);
     };
     if (!online.isEmpty()) {

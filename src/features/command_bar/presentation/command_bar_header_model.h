@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/command_bar/domain/command_bar_rules.h"
 #include "features/command_bar/presentation/command_bar_preview_card.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/download_model/domain/entities/video_preview.h"
 
 #include <QObject>
@@ -62,9 +63,9 @@ class CommandBarHeaderModel final : public QObject {
     Q_PROPERTY(QString urlError READ urlError NOTIFY fieldServicesChanged)
     // The clipboard video preview card.
     Q_PROPERTY(korvel::CommandBarPreviewCard previewCard READ previewCard NOTIFY derivedChanged)
-    // The suggestions dropdown.
+    // The suggestions dropdown; a CommandBarSuggestion a row.
     Q_PROPERTY(bool suggestionsShown READ suggestionsShown NOTIFY suggestionsChanged)
-    Q_PROPERTY(QVariantList suggestionRows READ suggestionRows NOTIFY suggestionsChanged)
+    Q_PROPERTY(QList<korvel::CommandBarSuggestion> suggestionRows READ suggestionRows NOTIFY suggestionsChanged)
     Q_PROPERTY(bool suggestionsLoading READ suggestionsLoading NOTIFY suggestionsChanged)
     Q_PROPERTY(int highlightedSuggestion READ highlightedSuggestion NOTIFY suggestionsChanged)
 public:
@@ -122,7 +123,7 @@ public:
     QString urlError() const;
     CommandBarPreviewCard previewCard() const;
     bool suggestionsShown() const { return m_suggestionsShown; }
-    QVariantList suggestionRows() const { return m_rows; }
+    QList<CommandBarSuggestion> suggestionRows() const { return m_rows; }
     bool suggestionsLoading() const;
     int highlightedSuggestion() const { return m_highlight; }
 
@@ -198,7 +199,7 @@ private:
     CommandBarRules::CommandBarLayout m_layout;
 
     bool m_suggestionsShown = false;
-    QVariantList m_rows;
+    QList<CommandBarSuggestion> m_rows;
     QStringList m_suggestionTexts;
     int m_highlight = -1;
     std::unique_ptr<TimerSource::Handle> m_focusLossTimer;

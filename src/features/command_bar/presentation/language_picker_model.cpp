@@ -1,5 +1,4 @@
 #include "features/command_bar/presentation/language_picker_model.h"
-
 #include "features/command_bar/domain/language_list.h"
 
 namespace korvel {
@@ -27,13 +26,11 @@ QStringList LanguagePickerModel::filteredCodes() const
     return m_languages->filtered(m_query, m_current);
 }
 
-QVariantList LanguagePickerModel::entries() const
+QList<LanguagePickerEntry> LanguagePickerModel::entries() const
 {
-    QVariantList out;
+    QList<LanguagePickerEntry> out;
     for (const QString& code : filteredCodes()) {
-        out.append(QVariantMap{{QStringLiteral("code"), code},
-                               {QStringLiteral("label"), m_languages->label(code)},
-                               {QStringLiteral("selected"), code == m_current}});
+        out.append(LanguagePickerEntry{code, m_languages->label(code), code == m_current});
     }
     return out;
 }

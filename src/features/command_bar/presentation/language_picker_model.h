@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/dialog_host.h"
 
 #include <QVariantList>
@@ -21,7 +22,7 @@ class LanguagePickerModel final : public korvel::DialogModel {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool showsDefaultEntry READ showsDefaultEntry NOTIFY queryChanged)
     Q_PROPERTY(bool defaultSelected READ defaultSelected CONSTANT)
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY queryChanged)
+    Q_PROPERTY(QList<korvel::LanguagePickerEntry> entries READ entries NOTIFY queryChanged)
 public:
     LanguagePickerModel(QString title, const LanguageList* languages, QString currentCode, QString defaultText,
                         QObject* parent = nullptr);
@@ -32,7 +33,7 @@ public:
     void setQuery(const QString& query);
     bool showsDefaultEntry() const { return m_query.trimmed().isEmpty(); }
     bool defaultSelected() const { return m_current.isEmpty(); }
-    QVariantList entries() const;
+    QList<LanguagePickerEntry> entries() const;
     QStringList filteredCodes() const;
     const std::optional<QString>& result() const { return m_result; }
 

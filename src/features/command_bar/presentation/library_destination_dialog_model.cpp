@@ -1,5 +1,4 @@
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
-
 #include "features/command_bar/presentation/app_translate.h"
 #include "features/library/domain/collection_tree_policy.h"
 
@@ -60,14 +59,12 @@ QString LibraryDestinationDialogModel::title() const
     return appText(QStringLiteral("home.advancedDefaults.saveAt"));
 }
 
-QVariantList LibraryDestinationDialogModel::entries() const
+QList<LibraryDestinationEntry> LibraryDestinationDialogModel::entries() const
 {
-    QVariantList out;
+    QList<LibraryDestinationEntry> out;
     for (const Entry& e : m_entries) {
-        out.append(QVariantMap{{QStringLiteral("label"), e.label},
-                               {QStringLiteral("depth"), e.depth},
-                               {QStringLiteral("kind"), libraryDestinationKindName(e.choice.type)},
-                               {QStringLiteral("selected"), m_selected == e.choice}});
+        out.append(
+            LibraryDestinationEntry{e.label, e.depth, libraryDestinationKindName(e.choice.type), m_selected == e.choice});
     }
     return out;
 }

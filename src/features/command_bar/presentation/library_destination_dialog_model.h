@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/library/domain/library_collection.h"
 #include "features/library/domain/library_destination_choice.h"
@@ -20,7 +21,7 @@ class LibraryDestinationDialogModel final : public korvel::DialogModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the location control")
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList entries READ entries CONSTANT)
+    Q_PROPERTY(QList<korvel::LibraryDestinationEntry> entries READ entries CONSTANT)
 public:
     struct Entry {
         LibraryDestinationChoice choice;
@@ -33,7 +34,7 @@ public:
                                   QObject* parent = nullptr);
 
     QString title() const;
-    QVariantList entries() const;
+    QList<LibraryDestinationEntry> entries() const;
     const QList<Entry>& entryList() const { return m_entries; }
     const std::optional<LibraryDestinationChoice>& result() const { return m_result; }
     Q_INVOKABLE void choose(int index);

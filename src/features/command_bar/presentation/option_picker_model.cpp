@@ -15,9 +15,9 @@ OptionPickerModel::OptionPickerModel(QString title, QList<PresetOptionRules::Pic
 {
 }
 
-QVariantList OptionPickerModel::options() const
+QList<OptionPickerEntry> OptionPickerModel::options() const
 {
-    QVariantList out;
+    QList<OptionPickerEntry> out;
     for (const auto& o : m_options) {
         QString badgeKind;
         switch (PresetOptionRules::qualityBadge(o.value, o.badge)) {
@@ -33,13 +33,7 @@ QVariantList OptionPickerModel::options() const
         case PresetOptionRules::QualityBadge::none:
             break;
         }
-        out.append(QVariantMap{{QStringLiteral("label"), o.label},
-                               {QStringLiteral("description"), o.description},
-                               {QStringLiteral("icon"), o.icon},
-                               {QStringLiteral("badge"), o.badge},
-                               {QStringLiteral("badgeKind"), badgeKind},
-                               {QStringLiteral("warning"), o.warning},
-                               {QStringLiteral("selected"), o.value == m_selected}});
+        out.append(OptionPickerEntry{o.label, o.description, o.icon, o.badge, badgeKind, o.warning, o.value == m_selected});
     }
     return out;
 }
@@ -52,13 +46,10 @@ void OptionPickerModel::choose(int index)
     finish();
 }
 
-QVariantMap OptionPickerModel::frameFor(double windowWidth, double windowHeight) const
+OptionPickerFrame OptionPickerModel::frameFor(double windowWidth, double windowHeight) const
 {
     const auto f = PresetOptionRules::qualityPickerFrame(windowWidth, windowHeight);
-    return {{QStringLiteral("horizontalInset"), f.horizontalInset},
-            {QStringLiteral("verticalInset"), f.verticalInset},
-            {QStringLiteral("maxHeight"), f.maxHeight},
-            {QStringLiteral("maxWidth"), f.maxWidth}};
+    return {f.horizontalInset, f.verticalInset, f.maxHeight, f.maxWidth};
 }
 
 QCoro::Task<std::optional<QVariant>> OptionPickerModel::pick(QPointer<QObject> context, QString title,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/command_bar/domain/preset_option_rules.h"
+#include "features/command_bar/presentation/command_bar_view_values.h"
 #include "features/command_bar/presentation/dialog_host.h"
 
 #include <QVariantList>
@@ -15,7 +16,7 @@ class OptionPickerModel final : public korvel::DialogModel {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the preset popover")
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QVariantList options READ options CONSTANT)
+    Q_PROPERTY(QList<korvel::OptionPickerEntry> options READ options CONSTANT)
     Q_PROPERTY(bool qualityStyle READ qualityStyle CONSTANT)
     Q_PROPERTY(double popoverRadius READ popoverRadius CONSTANT)
 public:
@@ -23,14 +24,14 @@ public:
                       bool qualityStyle, double popoverRadius, QObject* parent = nullptr);
 
     QString title() const { return m_title; }
-    QVariantList options() const;
+    QList<OptionPickerEntry> options() const;
     bool qualityStyle() const { return m_qualityStyle; }
     double popoverRadius() const { return m_radius; }
     const std::optional<QVariant>& result() const { return m_result; }
 
     Q_INVOKABLE void choose(int index);
     // The quality dialog's frame for a window size: insets and height limit.
-    Q_INVOKABLE QVariantMap frameFor(double windowWidth, double windowHeight) const;
+    Q_INVOKABLE korvel::OptionPickerFrame frameFor(double windowWidth, double windowHeight) const;
 
     // Shows the dialog and returns the chosen value.
     static QCoro::Task<std::optional<QVariant>> pick(QPointer<QObject> context, QString title,

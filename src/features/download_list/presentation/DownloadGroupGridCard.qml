@@ -28,7 +28,7 @@ Rectangle {
     readonly property color metaColor: Theme.roles.textSecondary
 
     objectName: "download_group_grid_surface_" + identity
-    radius: Theme.brandId === "korvel" ? 3 : 12
+    radius: Theme.radius.card
     clip: true
     color: Theme.dark ? Theme.palette.homeDarkCardBg : Theme.roles.surface1
     border.width: focused ? 1.5 : 1

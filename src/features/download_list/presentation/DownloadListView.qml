@@ -131,7 +131,7 @@ FocusScope {
             Component {
                 id: rowCard
                 DownloadRowCard {
-                    entry: slot.model
+                    entry: slot.model.row
                     shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     selected: view.controller.selectionCount >= 0 && view.controller.isSelected(slot.model.downloadId)

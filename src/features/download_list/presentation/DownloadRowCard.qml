@@ -10,8 +10,8 @@ import Korvel.DownloadList
 // shows comes from the list model; every press goes back to the list.
 Rectangle {
     id: row
-    // The row's roles, as the list model gives them.
-    required property var entry
+    // What the row shows, as the list model gives it (its `row` role).
+    required property downloadRowValues entry
     readonly property string identity: entry.identity
     readonly property int downloadId: entry.downloadId
     readonly property string title: entry.title
@@ -32,7 +32,6 @@ Rectangle {
     readonly property string primaryIcon: entry.primaryIcon
     readonly property color primaryColor: entry.primaryColor
     readonly property bool showsOpenFolder: entry.showsOpenFolder
-    readonly property var studioTools: entry.studioTools
     readonly property string metadataText: entry.metadataText
     readonly property bool showsCompletedCheck: entry.showsCompletedCheck
     readonly property string diskFullTitle: entry.diskFullTitle

@@ -107,8 +107,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: card.values.title
                         font.pixelSize: card.titleSize
-                        font.weight: Theme.brandId === "dunvale" ? Font.Medium
-                                   : Theme.brandId === "murello" ? Font.Normal : Font.DemiBold
+                        font.weight: card.values.titleWeight
                         color: Theme.dark ? Theme.palette.darkLightText : Theme.roles.text
                     }
                     Flow {

@@ -88,7 +88,7 @@ Rectangle {
                 text: row.values.title
                 elide: Text.ElideRight
                 font.pixelSize: row.compact ? 14 : 16
-                font.weight: Theme.brandId === "dunvale" ? Font.Medium : Font.DemiBold
+                font.weight: row.values.titleWeight
                 color: Theme.roles.text
             }
             RowLayout {

@@ -100,7 +100,7 @@ Item {
         y: 4
         width: badgeIcon.width + 4
         height: badgeIcon.height + 4
-        radius: Theme.brandId === "korvel" ? 3 : 12
+        radius: Theme.radius.card
         color: Qt.rgba(0, 0, 0, 0.6)
         MaterialIcon {
             id: badgeIcon

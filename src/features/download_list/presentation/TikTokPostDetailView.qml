@@ -65,7 +65,7 @@ ColumnLayout {
         Rectangle {
             implicitWidth: 48
             implicitHeight: 48
-            radius: Theme.brandId === "korvel" ? 3 : 12
+            radius: Theme.radius.card
             color: "black"
             // Drawn as on a dark theme: the tile is black in both.
             PlatformIcon {
@@ -199,7 +199,7 @@ ColumnLayout {
                 }
             }
             background: Rectangle {
-                radius: Theme.brandId === "korvel" ? 3 : Theme.brandId === "murello" ? 999 : 10
+                radius: Theme.radius.button
                 color: selectAll.hovered ? Theme.roles.surface3 : "transparent"
                 border.width: selectAll.visualFocus ? 2 : 0
                 border.color: Theme.roles.focus

@@ -5,6 +5,7 @@
 #include "features/download_list/domain/execution_row.h"
 #include "features/download_list/domain/grid_card_values.h"
 
+#include <QFont>
 #include <QSet>
 #include <algorithm>
 
@@ -143,6 +144,19 @@ QVariantMap single(const DownloadEntity& download, const DownloadEntity& shown) 
             {QStringLiteral("completed"), status == DownloadStatus::completed}};
 }
 
+namespace {
+
+// A QFont weight, as QML's font.weight takes it.
+int cardTitleWeight(Brand brand) {
+    return BrandConfig::resolve(brand).usesMediumCardTitles() ? QFont::Medium : QFont::DemiBold;
+}
+
+int imageGroupTitleWeight(Brand brand) {
+    return BrandConfig::resolve(brand).usesRegularImageGroupTitles() ? QFont::Normal : cardTitleWeight(brand);
+}
+
+} // namespace
+
 QVariantMap group(const GroupedItem& g, bool anyFileMissing, const Context& context) {
     using namespace GroupedCards;
     const DownloadListPalette& p = context.palette;
@@ -165,6 +179,7 @@ QVariantMap group(const GroupedItem& g, bool anyFileMissing, const Context& cont
                                        [](const DownloadEntity& d) { return FileUtils::isImageFile(d.filename); });
     QVariantMap map{
         {QStringLiteral("title"), title(g)},
+        {QStringLiteral("titleWeight"), imageGroupTitleWeight(context.brand)},
         {QStringLiteral("groupId"), g.groupId},
         {QStringLiteral("kind"), toString(g.kind)},
         {QStringLiteral("statusText"), line ? line->text : QString()},
@@ -215,6 +230,7 @@ QVariantMap execution(const PlaylistExecutionListItem& item, const Context& cont
     const auto row = ExecutionRows::playlistExecutionRow(item);
     QVariantMap map{{QStringLiteral("executionId"), item.session->id},
                     {QStringLiteral("title"), item.session->title},
+                    {QStringLiteral("titleWeight"), cardTitleWeight(context.brand)},
                     {QStringLiteral("statusText"), row.statusText},
                     {QStringLiteral("mediaLabel"), row.mediaLabel},
                     {QStringLiteral("sourceName"), row.sourceName},

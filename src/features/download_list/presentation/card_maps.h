@@ -17,6 +17,7 @@ struct Context {
     DownloadListPalette palette;
     bool compact = false;
     DateTimeText formatDateTime;
+    Brand brand = Brand::korvel; // the weight of the cards' titles
 };
 
 // `shown` is the download as displayed (queued while it waits for a slot).

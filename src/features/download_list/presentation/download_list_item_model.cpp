@@ -76,7 +76,7 @@ DownloadListItemModel::~DownloadListItemModel() {
 }
 
 const QList<int>& DownloadListItemModel::stallRoles() {
-    static const QList<int> roles{StallTextRole, StallRestartRole};
+    static const QList<int> roles{StallTextRole, StallRestartRole, RowRole};
     return roles;
 }
 
@@ -159,8 +159,8 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
 }
 
 const QList<int>& DownloadListItemModel::progressRoles() {
-    static const QList<int> roles{ProgressRole, ShowsProgressRole, StatusTextRole, MetadataTextRole,
-                                  AccessibilityLabelRole};
+    static const QList<int> roles{ProgressRole,     ShowsProgressRole,      StatusTextRole,
+                                  MetadataTextRole, AccessibilityLabelRole, RowRole};
     return roles;
 }
 
@@ -262,7 +262,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
     row.identity = identity;
     row.look = std::make_shared<Look>();
     Look& look = *row.look;
-    const CardMaps::Context cards{m_palette, m_compact, &localDateTime};
+    const CardMaps::Context cards{m_palette, m_compact, &localDateTime, m_brand};
     const auto groupRow = [&](const DownloadRecords& downloads, const GroupedItem& group) {
         QList<qint64> memberIds;
         memberIds.reserve(downloads.size());
@@ -767,12 +767,6 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     case PrimaryIconRole: return v.primaryIcon;
     case PrimaryColorRole: return v.primaryColor;
     case ShowsOpenFolderRole: return v.showsOpenFolder;
-    case StudioToolsRole: {
-        QStringList tools;
-        for (const StudioToolId tool : v.studioTools)
-            tools << toString(tool);
-        return tools;
-    }
     case MetadataTextRole: return v.metadataText;
     case ShowsCompletedCheckRole: return v.showsCompletedCheck;
     case DiskFullTitleRole: return v.diskFullTitle;
@@ -795,8 +789,52 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     case StallTextRole: return row.stall ? row.stall->text : QString();
     case StallRestartRole: return row.stall && row.stall->offersRestart;
     case RecoveryLabelRole: return row.recoveryLabel;
+    case RowRole: return QVariant::fromValue(rowValues(row));
     default: return {};
     }
+}
+
+DownloadRowValues DownloadListItemModel::rowValues(const Row& row) {
+    const DownloadRowView& v = row.look->view;
+    DownloadRowValues values;
+    values.identity = row.identity;
+    values.downloadId = double(row.downloadId);
+    values.title = v.title;
+    values.statusText = v.statusLaneText;
+    values.statusColor = v.statusColor;
+    values.statusIcon = v.statusIcon;
+    values.statusRing = v.statusRing;
+    values.showsStatusLaneNarrow = v.showsStatusLaneNarrow;
+    values.progress = v.progress.value_or(-1.0);
+    values.showsProgress = v.showsProgress;
+    values.progressColor = v.progressColor;
+    values.railVisible = v.railVisible;
+    values.rowBackground = v.background.isValid() ? v.background : QColor(Qt::transparent);
+    values.rowBorder = v.border.isValid() ? v.border : QColor(Qt::transparent);
+    values.rowOpacity = v.opacity;
+    values.primaryAction = int(v.primaryAction);
+    values.primaryLabel = v.primaryLabel;
+    values.primaryIcon = v.primaryIcon;
+    values.primaryColor = v.primaryColor;
+    values.showsOpenFolder = v.showsOpenFolder;
+    values.metadataText = v.metadataText;
+    values.showsCompletedCheck = v.showsCompletedCheck;
+    values.diskFullTitle = v.diskFullTitle;
+    values.fileMissing = row.fileMissing;
+    values.thumbnail = v.thumbnail.value_or(QString());
+    values.thumbnailFallback = v.thumbnailFallback.value_or(QString());
+    values.thumbnailShimmer = v.thumbnailShimmer;
+    values.fileIcon = v.fileIcon;
+    values.fileTypeColor = v.fileTypeColor;
+    values.thumbnailOpacity = v.thumbnailOpacity;
+    values.platformBadge = v.platformBadge;
+    values.duration = v.duration;
+    values.canOpenFromThumbnail = v.canOpenFromThumbnail;
+    values.openLabel = v.openLabel;
+    values.accessibilityLabel = v.accessibilityLabel;
+    values.stallText = row.stall ? row.stall->text : QString();
+    values.stallOffersRestart = row.stall && row.stall->offersRestart;
+    return values;
 }
 
 QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
@@ -822,7 +860,6 @@ QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
             {PrimaryIconRole, "primaryIcon"},
             {PrimaryColorRole, "primaryColor"},
             {ShowsOpenFolderRole, "showsOpenFolder"},
-            {StudioToolsRole, "studioTools"},
             {MetadataTextRole, "metadataText"},
             {ShowsCompletedCheckRole, "showsCompletedCheck"},
             {DiskFullTitleRole, "diskFullTitle"},
@@ -844,7 +881,8 @@ QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
             {CardRole, "card"},
             {StallTextRole, "stallText"},
             {StallRestartRole, "stallOffersRestart"},
-            {RecoveryLabelRole, "recoveryLabel"}};
+            {RecoveryLabelRole, "recoveryLabel"},
+            {RowRole, "row"}};
 }
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 #include "features/download_list/domain/download_row_presenter.h"
 #include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/domain/member_file_missing.h"
+#include "features/download_list/presentation/download_row_values.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 
 #include <QAbstractListModel>
@@ -52,7 +53,6 @@ public:
         PrimaryIconRole,
         PrimaryColorRole,
         ShowsOpenFolderRole,
-        StudioToolsRole,
         MetadataTextRole,
         ShowsCompletedCheckRole,
         DiskFullTitleRole,
@@ -75,6 +75,8 @@ public:
         StallTextRole,
         StallRestartRole,
         RecoveryLabelRole,
+        // A DownloadRowValues: what a download's row card shows.
+        RowRole,
     };
     Q_ENUM(Role)
 
@@ -175,6 +177,7 @@ private:
     // without one; a read row is built whole and compared.
     Row nextRowFor(const Row& shown, const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
+    static DownloadRowValues rowValues(const Row& row);
     QList<int> keptOrder(const QList<QString>& identities) const;
     void forget(const Row& row);
     void remember(Row& row);

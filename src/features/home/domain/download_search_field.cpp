@@ -5,14 +5,16 @@ namespace korvel {
 DownloadSearchFieldConfig downloadSearchFieldConfig(Brand brand, bool playlistRoot, const QString& filterSearchText)
 {
     DownloadSearchFieldConfig config;
-    const bool history = BrandConfig::resolve(brand).listsDownloadsAsHistory();
+    const BrandConfig& traits = BrandConfig::resolve(brand);
+    const bool history = traits.listsDownloadsAsHistory();
     config.hintKey = playlistRoot ? QStringLiteral("home.playlistSearchPlaceholder")
                      : history    ? QStringLiteral("common.search")
                                   : QStringLiteral("home.searchPlaceholder");
     config.alwaysExpanded = (history && !playlistRoot) || !filterSearchText.isEmpty();
-    const bool narrow = brand == Brand::murello || history;
-    config.expandedWidth = narrow ? 210 : 320;
-    config.height = brand == Brand::murello ? 36 : history ? 40 : 38;
+    const bool slim = traits.usesSlimDownloadSearch();
+    config.expandedWidth = slim || history ? 210 : 320;
+    config.height = slim ? 36 : history ? 40 : 38;
+    config.darkIconSize = traits.enlargesSearchGlyphInDark() ? 20 : 18;
     return config;
 }
 

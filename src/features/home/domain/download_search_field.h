@@ -13,6 +13,7 @@ struct DownloadSearchFieldConfig {
     bool alwaysExpanded = false;
     int expandedWidth = 0;
     int height = 0;
+    int darkIconSize = 18; // the search glyph's size in the dark theme
 
     bool operator==(const DownloadSearchFieldConfig&) const = default;
 };

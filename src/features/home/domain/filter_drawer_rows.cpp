@@ -8,7 +8,10 @@ namespace {
 
 using Chip = FilterDrawerChip;
 
-bool isDunvale(Brand brand) { return brand == Brand::dunvale; }
+bool leadsWithMediaType(Brand brand)
+{
+    return BrandConfig::resolve(brand).filterDrawerLeadsWithMediaType();
+}
 
 Chip statusChip(DownloadStatus status, const FilterDrawerInputs& in)
 {
@@ -26,7 +29,7 @@ FilterDrawerRow statusRow(Brand brand, const FilterDrawerInputs& in)
     FilterDrawerRow row{FilterDrawerRowKind::status, QStringLiteral("downloadFilter.statusFilter"), QStringLiteral("sync")};
     row.chips << Chip{.labelKey = QStringLiteral("navigation.all"), .icon = QStringLiteral("check"),
                       .selected = in.filter.statusFilters.isEmpty(), .action = FilterDrawerAction::clearStatuses};
-    if (!isDunvale(brand)) {
+    if (!leadsWithMediaType(brand)) {
         const auto watchChip = [&](WatchFilter watch, const QString& icon) {
             return Chip{.labelKey = displayNameKey(watch), .icon = icon, .selected = in.filter.watchFilter == watch,
                         .action = FilterDrawerAction::setWatch, .value = int(watch)};
@@ -34,13 +37,14 @@ FilterDrawerRow statusRow(Brand brand, const FilterDrawerInputs& in)
         row.chips << watchChip(WatchFilter::watching, QStringLiteral("play_circle_outline"))
                   << watchChip(WatchFilter::unwatched, QStringLiteral("visibility_off"));
     }
-    const QList<S> first = isDunvale(brand) ? QList<S>{S::downloading, S::completed, S::paused, S::failed}
-                                            : QList<S>{S::completed, S::downloading, S::paused, S::failed};
+    const QList<S> first = leadsWithMediaType(brand)
+                               ? QList<S>{S::downloading, S::completed, S::paused, S::failed}
+                               : QList<S>{S::completed, S::downloading, S::paused, S::failed};
     const auto offered = [&](S status) {
         return in.filter.statusFilters.contains(status) || in.statusCounts.value(status) > 0;
     };
     for (const S status : first)
-        if (isDunvale(brand) || offered(status))
+        if (leadsWithMediaType(brand) || offered(status))
             row.chips << statusChip(status, in);
     for (const S status : {S::pending, S::queued, S::postProcessing, S::merging, S::remuxing, S::converting,
                            S::cancelled, S::waitingForNetwork})
@@ -118,7 +122,7 @@ QList<FilterDrawerRow> filterDrawerRows(Brand brand, const FilterDrawerInputs& i
 {
     const bool platforms = inputs.anyDownloads && !inputs.platforms.isEmpty();
     QList<FilterDrawerRow> rows;
-    if (isDunvale(brand)) {
+    if (leadsWithMediaType(brand)) {
         if (inputs.filter.selectedTab != FilterTab::playlist)
             rows << mediaTypeRow(inputs);
         rows << statusRow(brand, inputs);
@@ -136,7 +140,7 @@ QList<FilterDrawerRow> filterDrawerRows(Brand brand, const FilterDrawerInputs& i
 int activeFilterCount(Brand brand, const FilterState& filter)
 {
     int count = (filter.selectedPlatform ? 1 : 0) + (filter.dateRange != DownloadDateRange::allTime ? 1 : 0);
-    if (!isDunvale(brand))
+    if (!leadsWithMediaType(brand))
         return count + int(filter.statusFilters.size());
     const bool mediaTab = filter.selectedTab == FilterTab::video || filter.selectedTab == FilterTab::audio
         || filter.selectedTab == FilterTab::image;
@@ -145,7 +149,7 @@ int activeFilterCount(Brand brand, const FilterState& filter)
 
 bool filterToggleIsIconButton(Brand brand)
 {
-    return brand == Brand::murello || brand == Brand::dunvale;
+    return BrandConfig::resolve(brand).drawsFilterToggleAsIcon();
 }
 
 QString filterChipCountText(int count)

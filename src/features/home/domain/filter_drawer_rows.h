@@ -59,7 +59,7 @@ QList<FilterDrawerRow> filterDrawerRows(Brand brand, const FilterDrawerInputs& i
 // The filters the toggle counts; the search text and the watch filter never count.
 int activeFilterCount(Brand brand, const FilterState& filter);
 
-// The toolbar's filter toggle: an icon button (Murello, Dunvale) or a
+// The toolbar's filter toggle: an icon button (the brand's flag) or a
 // labelled chip with a badge counting the active filters.
 bool filterToggleIsIconButton(Brand brand);
 

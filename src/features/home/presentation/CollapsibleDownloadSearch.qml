@@ -17,6 +17,8 @@ FocusScope {
     property bool alwaysExpanded: false
     property real expandedWidth: 320
     property real fieldHeight: 38
+    property int darkGlyphSize: 18
+    readonly property int glyphSize: Theme.dark ? darkGlyphSize : 18
     // Open or folded; decided by the handlers below, never bound.
     property bool expanded: false
     readonly property bool hasQuery: field.text.trim().length > 0
@@ -146,7 +148,7 @@ FocusScope {
             x: 10
             anchors.verticalCenter: parent.verticalCenter
             name: "search"
-            size: Theme.brandId === "dunvale" && Theme.dark ? 20 : 18
+            size: search.glyphSize
         }
 
         AppIconButton {
@@ -182,7 +184,7 @@ FocusScope {
             NumberAnimation { duration: 150; easing.type: search.expanded ? Easing.InCubic : Easing.OutCubic }
         }
         iconName: "search"
-        iconSize: Theme.brandId === "dunvale" && Theme.dark ? 20 : 18
+        iconSize: search.glyphSize
         text: L10n.tr.text("common.search")
         AppToolTip {
             visible: toggle.hovered

@@ -71,12 +71,13 @@ ColumnLayout {
 
             CollapsibleDownloadSearch {
                 id: search
-                readonly property var config: view.manager.searchField(view.playlistRoot, view.manager.searchQuery)
+                readonly property homeSearchField config: view.manager.searchField(view.playlistRoot, view.manager.searchQuery)
                 query: view.manager.searchQuery
                 hintText: L10n.tr.text(config.hintKey)
                 alwaysExpanded: config.alwaysExpanded
                 expandedWidth: config.expandedWidth
                 fieldHeight: config.height
+                darkGlyphSize: config.darkIconSize
                 onQueryEdited: text => view.manager.setSearchQuery(text)
             }
 

@@ -36,7 +36,7 @@ Rectangle {
     // One chip: a check while selected, else its icon or site icon.
     component CompactChip: T.Button {
         id: chip
-        required property var entry
+        required property homeFilterChip entry
         readonly property string label: L10n.tr.text(entry.labelKey) + entry.countText
         readonly property bool showsFocus: drawer.focusedLabels.indexOf(label) >= 0
         objectName: "filter_chip_" + entry.labelKey
@@ -111,7 +111,7 @@ Rectangle {
     // A row's "More" menu: the values that have no chip.
     component MoreMenu: AppButton {
         id: more
-        required property var entries
+        required property list<homeFilterChip> entries
         objectName: "filter_more"
         variant: "outlined"
         text: L10n.tr.text("common.more")
@@ -147,7 +147,7 @@ Rectangle {
                 model: more.entries
                 delegate: AppMenuItem {
                     id: item
-                    required property var modelData
+                    required property homeFilterChip modelData
                     objectName: "filter_more_item_" + modelData.labelKey
                     implicitHeight: 48
                     text: L10n.tr.text(modelData.labelKey) + modelData.countText
@@ -225,7 +225,7 @@ Rectangle {
             model: drawer.manager.filterRows
             delegate: ColumnLayout {
                 id: filterRow
-                required property var modelData
+                required property homeFilterRow modelData
                 required property int index
                 Layout.fillWidth: true
                 spacing: 0
@@ -274,7 +274,7 @@ Rectangle {
                             Repeater {
                                 model: filterRow.modelData.chips
                                 delegate: CompactChip {
-                                    required property var modelData
+                                    required property homeFilterChip modelData
                                     entry: modelData
                                 }
                             }

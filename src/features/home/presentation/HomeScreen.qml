@@ -58,12 +58,12 @@ Rectangle {
         }
 
         ColumnLayout {
-            readonly property bool dunvale: Theme.brandId === "dunvale"
+            readonly property bool snug: home.manager.snugMargins
             anchors.fill: parent
-            anchors.leftMargin: dunvale ? 28 : 32
-            anchors.topMargin: dunvale ? 0 : 24
-            anchors.rightMargin: (dunvale ? 28 : 32) + Math.max(0, home.width - 1440)
-            anchors.bottomMargin: dunvale ? 10 : 8
+            anchors.leftMargin: snug ? 28 : 32
+            anchors.topMargin: snug ? 0 : 24
+            anchors.rightMargin: (snug ? 28 : 32) + Math.max(0, home.width - 1440)
+            anchors.bottomMargin: snug ? 10 : 8
             spacing: 16
 
             // The Loaders build these components from the screen's own ids. qmllint

@@ -210,13 +210,9 @@ void HomeManagerModel::setSearchQuery(const QString& text)
     m_sources.filter->updateSearchQuery(text);
 }
 
-QVariantMap HomeManagerModel::searchField(bool playlistRoot, const QString& filterSearchText) const
+HomeSearchField HomeManagerModel::searchField(bool playlistRoot, const QString& filterSearchText) const
 {
-    const DownloadSearchFieldConfig config = downloadSearchFieldConfig(m_sources.brand, playlistRoot, filterSearchText);
-    return {{QStringLiteral("hintKey"), config.hintKey},
-            {QStringLiteral("alwaysExpanded"), config.alwaysExpanded},
-            {QStringLiteral("expandedWidth"), config.expandedWidth},
-            {QStringLiteral("height"), config.height}};
+    return HomeSearchField(downloadSearchFieldConfig(m_sources.brand, playlistRoot, filterSearchText));
 }
 
 bool HomeManagerModel::keepSearchVisible(bool searchFocused, const QString& filterSearchText, bool playlistRoot) const
@@ -266,7 +262,7 @@ QVariantList HomeManagerModel::platformChips() const
     return list;
 }
 
-QVariantList HomeManagerModel::filterRows() const
+QList<HomeFilterRow> HomeManagerModel::filterRows() const
 {
     FilterDrawerInputs inputs{.filter = m_sources.filter->state(),
                               .anyDownloads = !m_sources.downloads->state().downloads.isEmpty(),
@@ -274,30 +270,21 @@ QVariantList HomeManagerModel::filterRows() const
                               .platformCounts = m_sources.filtered->platformCounts(),
                               .statusCounts = m_sources.filtered->statusCounts()};
     const auto chips = [](const QList<FilterDrawerChip>& list) {
-        QVariantList out;
+        QList<HomeFilterChip> out;
         for (const FilterDrawerChip& c : list)
-            out << QVariantMap{{QStringLiteral("labelKey"), c.labelKey},
-                               {QStringLiteral("countText"), filterChipCountText(c.count)},
-                               {QStringLiteral("icon"), c.icon},
-                               {QStringLiteral("platform"), c.platform},
-                               {QStringLiteral("selected"), c.selected},
-                               {QStringLiteral("action"), int(c.action)},
-                               {QStringLiteral("value"), c.value}};
+            out << HomeFilterChip{c.labelKey, filterChipCountText(c.count), c.icon, c.platform, c.selected,
+                                  int(c.action), c.value};
         return out;
     };
-    QVariantList rows;
+    QList<HomeFilterRow> rows;
     for (const FilterDrawerRow& row : filterDrawerRows(m_sources.brand, inputs))
-        rows << QVariantMap{{QStringLiteral("kind"), int(row.kind)},
-                            {QStringLiteral("labelKey"), row.labelKey},
-                            {QStringLiteral("icon"), row.icon},
-                            {QStringLiteral("chips"), chips(row.chips)},
-                            {QStringLiteral("menu"), chips(row.menu)}};
+        rows << HomeFilterRow{int(row.kind), row.labelKey, row.icon, chips(row.chips), chips(row.menu)};
     return rows;
 }
 
 bool HomeManagerModel::filterHeader() const
 {
-    return m_sources.brand == Brand::dunvale;
+    return BrandConfig::resolve(m_sources.brand).filterDrawerLeadsWithMediaType();
 }
 
 bool HomeManagerModel::filterToggleIconOnly() const
@@ -346,7 +333,7 @@ void HomeManagerModel::clearDrawerFilters()
 
 void HomeManagerModel::drawerToggling(bool opening)
 {
-    if (opening && m_sources.brand == Brand::dunvale)
+    if (opening && BrandConfig::resolve(m_sources.brand).filterDrawerLeadsWithMediaType())
         m_sources.filter->setWatchFilter(int(WatchFilter::all));
 }
 

@@ -5,6 +5,8 @@
 #include "features/home/domain/batch_selection.h"
 #include "features/home/domain/download_manager_tabs.h"
 #include "features/home/presentation/home_batch_counts.h"
+#include "features/home/presentation/home_filter_values.h"
+#include "features/home/presentation/home_search_field.h"
 
 #include <QAbstractItemModel>
 #include <QObject>
@@ -48,14 +50,15 @@ class HomeManagerModel final : public QObject {
     // The history screen's platform chips: maps of labelKey, value, selected
     // and countText, the label's count as the drawer writes it.
     Q_PROPERTY(QVariantList platformChips READ platformChips NOTIFY changed)
-    // The filter drawer's rows in the brand's order: maps of kind, labelKey,
-    // icon, chips and menu, each chip a map of labelKey, countText, icon,
-    // platform, selected, action and value.
-    Q_PROPERTY(QVariantList filterRows READ filterRows NOTIFY changed)
-    // The Dunvale drawer's header: a title, clear and close.
+    // The filter drawer's rows in the brand's order.
+    Q_PROPERTY(QList<korvel::HomeFilterRow> filterRows READ filterRows NOTIFY changed)
+    // The drawer's header (title, clear and close), where the drawer leads
+    // with the media type row.
     Q_PROPERTY(bool filterHeader READ filterHeader CONSTANT)
     // The toolbar's filter toggle is an icon button, not a labelled chip.
     Q_PROPERTY(bool filterToggleIconOnly READ filterToggleIconOnly CONSTANT)
+    // The home screen sits closer to the window's edges and top.
+    Q_PROPERTY(bool snugMargins READ snugMargins CONSTANT)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
     Q_PROPERTY(korvel::HomeBatchCounts batch READ batch NOTIFY selectionChanged)
     Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyChanged)
@@ -101,8 +104,9 @@ public:
     bool hasActiveFilters() const;
     int activeFilterCount() const;
     QVariantList platformChips() const;
-    QVariantList filterRows() const;
+    QList<HomeFilterRow> filterRows() const;
     bool filterHeader() const;
+    bool snugMargins() const { return BrandConfig::resolve(m_sources.brand).usesSnugHomeMargins(); }
     bool filterToggleIconOnly() const;
     int selectionCount() const;
     HomeBatchCounts batch() const;
@@ -121,7 +125,7 @@ public:
     // The search field's set-up ("hintKey", "alwaysExpanded", "expandedWidth",
     // "height") and whether an overflowing toolbar keeps it in view. The
     // filter's search text comes in as an argument so that bindings follow it.
-    Q_INVOKABLE QVariantMap searchField(bool playlistRoot, const QString& filterSearchText) const;
+    Q_INVOKABLE korvel::HomeSearchField searchField(bool playlistRoot, const QString& filterSearchText) const;
     Q_INVOKABLE bool keepSearchVisible(bool searchFocused, const QString& filterSearchText, bool playlistRoot) const;
     Q_INVOKABLE void setSort(int option);
     Q_INVOKABLE void selectPlatform(const QString& platformName);
@@ -131,8 +135,8 @@ public:
     // The Dunvale header's clear: tab, statuses, platform and date; the
     // search text and the watch filter stay.
     Q_INVOKABLE void clearDrawerFilters();
-    // Before the toggle opens or closes the drawer: opening it in the
-    // Dunvale brand resets the watch filter.
+    // Before the toggle opens or closes the drawer: opening a drawer without
+    // watch chips resets the watch filter.
     Q_INVOKABLE void drawerToggling(bool opening);
     Q_INVOKABLE bool isSelected(qint64 id) const;
     Q_INVOKABLE void toggleSelected(qint64 id);

@@ -62,7 +62,7 @@ AppDialog {
             model: dialog.model.rows
             T.ScrollBar.vertical: AppScrollBar {}
             delegate: AppCheckBox {
-                required property var modelData
+                required property playlistDownloadPick modelData
                 required property int index
                 objectName: "add-downloads-row-" + index
                 width: ListView.view.width

@@ -51,7 +51,7 @@ AppDialog {
             T.ScrollBar.vertical: AppScrollBar {}
             delegate: T.ItemDelegate {
                 id: entry
-                required property var modelData
+                required property playlistChoice modelData
                 required property int index
                 objectName: "add-to-playlist-entry-" + index
                 width: ListView.view.width

@@ -10,7 +10,7 @@ import Korvel.OptionSheets
 Loader {
     id: deferred
     // All rows, and the index of the first one below the first screen.
-    required property var rows
+    required property list<quickQualityRowValues> rows
     required property int firstIndex
     readonly property int count: Math.max(0, rows.length - firstIndex)
     required property color selectionColor

@@ -11,13 +11,13 @@ AppMenu {
     Repeater {
         model: formats.sheetModel.formatMenu
         delegate: AppMenuItem {
-            required property var modelData
+            required property quickFormatMenuItem modelData
             objectName: modelData.divider ? "" : modelData.key
             visible: !modelData.divider
             height: modelData.divider ? 1 : 48
             text: modelData.divider ? "" : modelData.label
             checkable: !modelData.divider
-            checked: !!modelData.selected
+            checked: modelData.selected
             onTriggered: formats.sheetModel.selectFormat(modelData.value)
         }
     }

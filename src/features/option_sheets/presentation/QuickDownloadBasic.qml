@@ -14,7 +14,7 @@ ColumnLayout {
     // The tallest the sheet shows of this tab at once: the quality rows
     // that can show in it are built with the sheet.
     property real firstScreenHeight: 560
-    readonly property var rows: model.qualityRows
+    readonly property list<quickQualityRowValues> rows: model.qualityRows
     readonly property int rowsAtOnce: Math.ceil(firstScreenHeight / (44 + 2)) // a row and the space below it
     // Shared column widths of the quality rows, measured in the row styles.
     readonly property real titleWidth: widest(rowMetrics, "title")

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Korvel.OptionSheets
 import Korvel.Theme
 import Korvel.Ui
 
@@ -10,7 +11,7 @@ import Korvel.Ui
 SheetTapTarget {
     id: option
     // The row as the sheet's model gives it.
-    required property var row
+    required property quickQualityRowValues row
     required property color selectionColor
     // The widths of the shared columns, the widest row's.
     required property real titleWidth
@@ -23,7 +24,7 @@ SheetTapTarget {
     exclusive: true
     selected: row.selected
     label: row.title
-    value: [row.tag, row.trailing].filter(t => t.length > 0).join(", ")
+    value: row.tag.length > 0 && row.trailing.length > 0 ? row.tag + ", " + row.trailing : row.tag + row.trailing
 
     RowLayout {
         anchors.fill: parent

@@ -23,14 +23,12 @@ AddDownloadsToPlaylistDialogModel::AddDownloadsToPlaylistDialogModel(
     , m_playlistTitle(std::move(playlistTitle))
     , m_candidates(std::move(candidates)) {}
 
-QVariantList AddDownloadsToPlaylistDialogModel::rows() const {
-    QVariantList rows;
+QList<PlaylistDownloadPick> AddDownloadsToPlaylistDialogModel::rows() const {
+    QList<PlaylistDownloadPick> rows;
     for (const DownloadEntity& row : m_candidates) {
         if (!matchesDownloadSearch(row, m_search, translated))
             continue;
-        rows << QVariantMap{{QStringLiteral("id"), row.id},
-                            {QStringLiteral("title"), row.displayTitle()},
-                            {QStringLiteral("picked"), m_picked.contains(row.id)}};
+        rows << PlaylistDownloadPick{double(row.id), row.displayTitle(), m_picked.contains(row.id)};
     }
     return rows;
 }

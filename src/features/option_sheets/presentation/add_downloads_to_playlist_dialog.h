@@ -3,6 +3,7 @@
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
 #include "features/download_model/domain/entities/download_records.h"
+#include "features/option_sheets/presentation/playlist_dialog_values.h"
 
 #include <QSet>
 #include <QVariantList>
@@ -22,8 +23,8 @@ class AddDownloadsToPlaylistDialogModel final : public korvel::DialogModel {
     QML_UNCREATABLE("Opened through AddDownloadsToPlaylistDialog::show")
     Q_PROPERTY(QString playlistTitle READ playlistTitle CONSTANT)
     Q_PROPERTY(bool hasCandidates READ hasCandidates CONSTANT)
-    // Maps of id, title and picked for the downloads the search leaves, in order.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // A PlaylistDownloadPick each for the downloads the search leaves, in order.
+    Q_PROPERTY(QList<korvel::PlaylistDownloadPick> rows READ rows NOTIFY changed)
     Q_PROPERTY(int pickedCount READ pickedCount NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -34,7 +35,7 @@ public:
 
     QString playlistTitle() const { return m_playlistTitle; }
     bool hasCandidates() const { return !m_candidates.isEmpty(); }
-    QVariantList rows() const;
+    QList<PlaylistDownloadPick> rows() const;
     int pickedCount() const { return int(m_picked.size()); }
     bool busy() const { return m_busy; }
     QString errorText() const { return m_errorText; }

@@ -43,9 +43,7 @@ QCoro::Task<> AddToPlaylistDialogModel::load() {
                                            {{QStringLiteral("error"), readable(loaded.exceptionOrNull())}});
     } else {
         for (const UserPlaylistSummary& summary : loaded.dataOrThrow())
-            m_playlists << QVariantMap{{QStringLiteral("playlistId"), summary.playlistId},
-                                       {QStringLiteral("title"), summary.title},
-                                       {QStringLiteral("count"), summary.count}};
+            m_playlists << PlaylistChoice{summary.playlistId, summary.title, int(summary.count)};
     }
     Q_EMIT changed();
 }
@@ -135,10 +133,9 @@ QCoro::Task<Result<UserPlaylistAddition>> AddToPlaylistDialogModel::addMediaItem
 }
 
 QString AddToPlaylistDialogModel::titleOf(const QString& playlistId) const {
-    for (const QVariant& playlist : m_playlists) {
-        const QVariantMap fields = playlist.toMap();
-        if (fields.value(QStringLiteral("playlistId")).toString() == playlistId)
-            return fields.value(QStringLiteral("title")).toString();
+    for (const PlaylistChoice& choice : m_playlists) {
+        if (choice.playlistId == playlistId)
+            return choice.title;
     }
     return {};
 }

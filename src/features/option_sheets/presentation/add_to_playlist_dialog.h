@@ -2,6 +2,7 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/download_runtime/data/download_store/download_repository.h"
+#include "features/option_sheets/presentation/playlist_dialog_values.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -19,8 +20,8 @@ class AddToPlaylistDialogModel final : public korvel::DialogModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through AddToPlaylistDialog::show")
-    // Maps of playlistId, title and count, as the repository lists them.
-    Q_PROPERTY(QVariantList playlists READ playlists NOTIFY changed)
+    // A PlaylistChoice each, as the repository lists them.
+    Q_PROPERTY(QList<korvel::PlaylistChoice> playlists READ playlists NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -32,7 +33,7 @@ public:
     AddToPlaylistDialogModel(std::shared_ptr<DownloadRepository> repository, QList<qint64> downloadIds,
                              QStringList mediaItemIds = {}, std::shared_ptr<AppDatabase> database = {});
 
-    QVariantList playlists() const { return m_playlists; }
+    QList<PlaylistChoice> playlists() const { return m_playlists; }
     bool loading() const { return m_loading; }
     bool busy() const { return m_busy; }
     QString errorText() const { return m_errorText; }
@@ -63,7 +64,7 @@ private:
     QList<qint64> m_downloadIds;
     QStringList m_mediaItemIds;
     std::shared_ptr<AppDatabase> m_database;
-    QVariantList m_playlists;
+    QList<PlaylistChoice> m_playlists;
     bool m_loading = true;
     bool m_busy = false;
     QString m_errorText;

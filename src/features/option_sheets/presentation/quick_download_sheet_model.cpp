@@ -46,9 +46,9 @@ const QStringList& audioFormats() {
     return list;
 }
 
-QVariantMap row(const QString& title, const QString& tag, const QString& trailing, bool selected, bool enabled) {
-    return {{u"key"_s, u"quick-download-quality-"_s + title}, {u"title"_s, title}, {u"tag"_s, tag},
-            {u"trailing"_s, trailing}, {u"selected"_s, selected}, {u"enabled"_s, enabled}};
+QuickQualityRowValues row(const QString& title, const QString& tag, const QString& trailing, bool selected,
+                          bool enabled) {
+    return {u"quick-download-quality-"_s + title, title, tag, trailing, selected, enabled};
 }
 
 } // namespace
@@ -125,8 +125,8 @@ QString QuickDownloadSheetModel::leftToRightText(const QString& text) const {
 
 QString QuickDownloadSheetModel::sizeText(qint64 bytes) const { return leftToRightText(formatBytes(bytes)); }
 
-QVariantList QuickDownloadSheetModel::qualityRows() const {
-    QVariantList rows;
+QList<QuickQualityRowValues> QuickDownloadSheetModel::qualityRows() const {
+    QList<QuickQualityRowValues> rows;
     if (m_state.mode == QuickDownloadMode::video) {
         if (m_state.bestVideo) {
             rows.append(row(m_state.bestVideo->qualityText, {}, m_state.bestVideo->size, true, false));
@@ -186,27 +186,25 @@ QString QuickDownloadSheetModel::formatValue() const {
     return toString(m_state.visibleVideoFormat()).toUpper();
 }
 
-QVariantList QuickDownloadSheetModel::formatMenu() const {
-    QVariantList items;
-    const auto item = [](const QString& value, const QString& label, const QString& icon, bool selected) {
-        return QVariantMap{{u"value"_s, value}, {u"label"_s, label}, {u"key"_s, u"quick-download-format-"_s + value},
-                           {u"icon"_s, icon}, {u"selected"_s, selected}, {u"divider"_s, false}};
+QList<QuickFormatMenuItem> QuickDownloadSheetModel::formatMenu() const {
+    QList<QuickFormatMenuItem> items;
+    const auto item = [](const QString& value, const QString& label, bool selected) {
+        return QuickFormatMenuItem{value, label, u"quick-download-format-"_s + value, selected};
     };
     if (m_state.mode == QuickDownloadMode::audio) {
         for (const QString& format : audioFormats())
-            items.append(item(format, format.toUpper(), {}, format == m_state.audioFormat));
+            items.append(item(format, format.toUpper(), format == m_state.audioFormat));
         return items;
     }
     for (PlaybackPlatformTarget target : {PlaybackPlatformTarget::windows, PlaybackPlatformTarget::macos,
                                           PlaybackPlatformTarget::ios, PlaybackPlatformTarget::android})
-        items.append(item(u"platform:"_s + toString(target), targetName(target), toString(target),
-                          m_state.videoTarget == target));
-    items.append(QVariantMap{{u"divider"_s, true}});
+        items.append(item(u"platform:"_s + toString(target), targetName(target), m_state.videoTarget == target));
+    items.append(QuickFormatMenuItem{.divider = true});
     for (ContainerFormatPreference c :
          {ContainerFormatPreference::mp4, ContainerFormatPreference::mkv, ContainerFormatPreference::webm,
           ContainerFormatPreference::avi, ContainerFormatPreference::mov, ContainerFormatPreference::m4v,
           ContainerFormatPreference::flv})
-        items.append(item(toString(c), text(u"settingsContainer."_s + toString(c)), {},
+        items.append(item(toString(c), text(u"settingsContainer."_s + toString(c)),
                           !m_state.videoTarget && m_state.visibleVideoFormat() == c));
     return items;
 }

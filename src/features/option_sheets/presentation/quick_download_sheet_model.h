@@ -4,6 +4,7 @@
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/option_sheets/domain/quick_download_sheet_state.h"
 #include "features/option_sheets/presentation/config_preferences_panel_model.h"
+#include "features/option_sheets/presentation/quick_download_values.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -28,12 +29,12 @@ class QuickDownloadSheetModel final : public korvel::DialogModel {
     Q_PROPERTY(bool showModeToggle READ showModeToggle NOTIFY changed)
     Q_PROPERTY(QString batchText READ batchText CONSTANT)
     Q_PROPERTY(QString subtitleNotice READ subtitleNotice NOTIFY changed)
-    // Maps of key, title, tag, trailing, selected and enabled.
-    Q_PROPERTY(QVariantList qualityRows READ qualityRows NOTIFY changed)
+    // A QuickQualityRowValues each.
+    Q_PROPERTY(QList<korvel::QuickQualityRowValues> qualityRows READ qualityRows NOTIFY changed)
     Q_PROPERTY(QString formatLabel READ formatLabel NOTIFY changed)
     Q_PROPERTY(QString formatValue READ formatValue NOTIFY changed)
-    // Maps of value, label, key, icon and selected; a map with divider set between groups.
-    Q_PROPERTY(QVariantList formatMenu READ formatMenu NOTIFY changed)
+    // A QuickFormatMenuItem each; one with divider set between groups.
+    Q_PROPERTY(QList<korvel::QuickFormatMenuItem> formatMenu READ formatMenu NOTIFY changed)
     Q_PROPERTY(QString deviceNotice READ deviceNotice NOTIFY changed)
     Q_PROPERTY(QString deviceButton READ deviceButton NOTIFY changed)
     Q_PROPERTY(QString saveFolderText READ saveFolderText NOTIFY changed)
@@ -87,10 +88,10 @@ public:
     bool showModeToggle() const { return m_state.hasVideo && !m_state.subtitleOnly(); }
     QString batchText() const;
     QString subtitleNotice() const;
-    QVariantList qualityRows() const;
+    QList<QuickQualityRowValues> qualityRows() const;
     QString formatLabel() const;
     QString formatValue() const;
-    QVariantList formatMenu() const;
+    QList<QuickFormatMenuItem> formatMenu() const;
     QString deviceNotice() const;
     QString deviceButton() const;
     QString saveFolderText() const;

@@ -15,7 +15,7 @@ Rectangle {
     objectName: "audio_player_screen"
     required property AudioPlayerScreenState model
 
-    readonly property var metrics: model.viewportMetrics(body.height, body.width)
+    readonly property audioPlayerViewportMetrics metrics: model.viewportMetrics(body.height, body.width)
 
     color: Theme.dark ? Theme.palette.darkBase : Theme.palette.lightBase
     opacity: model.fade
@@ -334,7 +334,7 @@ Rectangle {
                                     Repeater {
                                         model: screen.model.chapters
                                         AppMenuItem {
-                                            required property var modelData
+                                            required property playerChapter modelData
                                             required property int index
                                             text: modelData.startText + "   " + modelData.title
                                             checked: index === screen.model.currentChapter // qmllint disable unqualified

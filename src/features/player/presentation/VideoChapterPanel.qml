@@ -48,7 +48,7 @@ Rectangle {
             // qmllint disable unqualified
             delegate: Rectangle {
                 id: row
-                required property var modelData
+                required property playerChapter modelData
                 required property int index
                 readonly property bool current: row.index === panel.model.currentChapter
                 objectName: "video_player_chapter_" + row.index

@@ -302,13 +302,11 @@ bool AudioPlayerScreenState::shuffleEnabled() const { return m_services.queue &&
 
 int AudioPlayerScreenState::repeatMode() const { return m_services.queue ? int(m_services.queue->repeatMode()) : 0; }
 
-QVariantList AudioPlayerScreenState::chapters() const
+QList<PlayerChapter> AudioPlayerScreenState::chapters() const
 {
-    QVariantList list;
+    QList<PlayerChapter> list;
     for (const ChapterInfo& chapter : m_inputs.download.chapters())
-        list.append(QVariantMap{{QStringLiteral("title"), chapter.title},
-                                {QStringLiteral("start"), chapter.startTime},
-                                {QStringLiteral("startText"), chapter.formattedStartTime()}});
+        list.append(PlayerChapter{chapter.title, chapter.startTime, chapter.endTime, chapter.formattedStartTime()});
     return list;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/player/presentation/player_chapter_values.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/audio_player_rules.h"
 #include "features/player/presentation/player_screen_core.h"
@@ -59,8 +60,8 @@ class AudioPlayerScreenState final : public PlayerScreenCore {
     Q_PROPERTY(bool shuffleEnabled READ shuffleEnabled NOTIFY queueChanged)
     // 0 off, 1 all, 2 one.
     Q_PROPERTY(int repeatMode READ repeatMode NOTIFY queueChanged)
-    // Each chapter as {title, start (s), startText}.
-    Q_PROPERTY(QVariantList chapters READ chapters CONSTANT)
+    // A PlayerChapter each.
+    Q_PROPERTY(QList<korvel::PlayerChapter> chapters READ chapters CONSTANT)
     // The chapter playing, -1 before the first or without chapters.
     Q_PROPERTY(int currentChapter READ currentChapter NOTIFY progressChanged)
     // The whole screen's opacity; it fades out only when the mini player takes over.
@@ -93,7 +94,7 @@ public:
     bool queueNotEmpty() const;
     bool shuffleEnabled() const;
     int repeatMode() const;
-    QVariantList chapters() const;
+    QList<PlayerChapter> chapters() const;
     int currentChapter() const;
     double fade() const;
 

@@ -52,16 +52,14 @@ QList<ChapterSegment> chapterSegments(const QList<ChapterInfo>& chapters, double
 
 SeekBarLayer::SeekBarLayer(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void ChapterTrackPainter::setChapters(const QVariantList& chapters)
+void ChapterTrackPainter::setChapters(const QList<PlayerChapter>& chapters)
 {
     if (chapters == m_chapterList)
         return;
     m_chapterList = chapters;
     m_chapters.clear();
-    for (const QVariant& entry : chapters) {
-        const QVariantMap map = entry.toMap();
-        m_chapters.append({map.value(QStringLiteral("title")).toString(), map.value(QStringLiteral("start")).toDouble(),
-                           map.value(QStringLiteral("end")).toDouble()});
+    for (const PlayerChapter& chapter : chapters) {
+        m_chapters.append({chapter.title, chapter.start, chapter.end});
     }
     update();
     Q_EMIT changed();

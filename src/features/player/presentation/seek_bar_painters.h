@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_model/domain/entities/video_info.h"
+#include "features/player/presentation/player_chapter_values.h"
 
 #include <QColor>
 #include <QList>
@@ -57,15 +58,15 @@ private:
 class ChapterTrackPainter : public korvel::SeekBarLayer {
     Q_OBJECT
     QML_ELEMENT
-    // Each chapter as {title, start, end} in seconds.
-    Q_PROPERTY(QVariantList chapters READ chapters WRITE setChapters NOTIFY changed)
+    // A PlayerChapter each.
+    Q_PROPERTY(QList<korvel::PlayerChapter> chapters READ chapters WRITE setChapters NOTIFY changed)
     Q_PROPERTY(double duration READ duration WRITE setDuration NOTIFY changed)
     Q_PROPERTY(double position READ position WRITE setPosition NOTIFY changed)
     Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY changed)
 public:
     using SeekBarLayer::SeekBarLayer;
-    QVariantList chapters() const { return m_chapterList; }
-    void setChapters(const QVariantList& chapters);
+    QList<PlayerChapter> chapters() const { return m_chapterList; }
+    void setChapters(const QList<PlayerChapter>& chapters);
     double duration() const { return m_duration; }
     void setDuration(double duration) { assign(m_duration, duration); }
     double position() const { return m_position; }
@@ -75,7 +76,7 @@ public:
     void paint(QPainter* painter) override;
 
 private:
-    QVariantList m_chapterList;
+    QList<PlayerChapter> m_chapterList;
     QList<ChapterInfo> m_chapters;
     double m_duration = 0;
     double m_position = 0;

@@ -842,14 +842,11 @@ void VideoPlayerScreenState::teardown()
     m_services.disposePlayer(playerName());
 }
 
-QVariantList VideoPlayerScreenState::chapters() const
+QList<PlayerChapter> VideoPlayerScreenState::chapters() const
 {
-    QVariantList list;
+    QList<PlayerChapter> list;
     for (const ChapterInfo& chapter : m_inputs.download.chapters())
-        list.append(QVariantMap{{QStringLiteral("title"), chapter.title},
-                                {QStringLiteral("start"), chapter.startTime},
-                                {QStringLiteral("end"), chapter.endTime},
-                                {QStringLiteral("startText"), chapter.formattedStartTime()}});
+        list.append(PlayerChapter{chapter.title, chapter.startTime, chapter.endTime, chapter.formattedStartTime()});
     return list;
 }
 

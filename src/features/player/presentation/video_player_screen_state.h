@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "features/player/presentation/player_chapter_values.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/mini_video_surface.h"
 #include "features/player/presentation/pip_window_starter.h"
@@ -118,8 +119,8 @@ class VideoPlayerScreenState final : public PlayerScreenCore {
     Q_PROPERTY(int feedbackSequence READ feedbackSequence NOTIFY feedbackChanged)
     Q_PROPERTY(bool shortcutsOpen READ shortcutsOpen WRITE setShortcutsOpen NOTIFY shortcutsOpenChanged)
     Q_PROPERTY(bool editOverlayOpen READ editOverlayOpen NOTIFY editOverlayOpenChanged)
-    // Each chapter as {title, start, end (s), startText}.
-    Q_PROPERTY(QVariantList chapters READ chapters CONSTANT)
+    // A PlayerChapter each.
+    Q_PROPERTY(QList<korvel::PlayerChapter> chapters READ chapters CONSTANT)
     // The chapter playing now: its index in `chapters`, -1 for none.
     Q_PROPERTY(int currentChapter READ currentChapter NOTIFY progressChanged)
     Q_PROPERTY(bool chaptersPanelOpen READ chaptersPanelOpen WRITE setChaptersPanelOpen NOTIFY chaptersPanelOpenChanged)
@@ -165,7 +166,7 @@ public:
     bool shortcutsOpen() const { return m_shortcutsOpen; }
     void setShortcutsOpen(bool open);
     bool editOverlayOpen() const { return m_editOverlayOpen; }
-    QVariantList chapters() const;
+    QList<PlayerChapter> chapters() const;
     int currentChapter() const;
     bool chaptersPanelOpen() const { return m_chaptersPanelOpen; }
     void setChaptersPanelOpen(bool open);

@@ -34,7 +34,7 @@ Column {
                 id: rowCard
                 DownloadRowCard {
                     objectName: "execution-download-" + slot.model.downloadId
-                    entry: slot.model
+                    entry: slot.model.row
                     selected: cards.controller.selectionCount >= 0 && cards.controller.isSelected(slot.model.downloadId)
                     selectionMode: cards.controller.selectionCount > 0
                     thumbnailWidth: cards.controller.thumbnailWidth

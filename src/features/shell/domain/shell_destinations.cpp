@@ -55,7 +55,7 @@ QList<RailDestination> railPrimaryDestinations(const BrandConfig& brand)
         items.append({Destination::following, QStringLiteral("navigation.following"), QStringLiteral("subscriptions")});
     items.append({Destination::converter, QStringLiteral("navigation.converter"), QStringLiteral("movie_filter")});
     items.append({Destination::browser, QStringLiteral("navigation.browser"), QStringLiteral("language")});
-    if (brand.brand() == Brand::dunvale) {
+    if (brand.offersLibraryDestinations()) {
         items.append({Destination::libraryFolders, QStringLiteral("navigation.folders"), QStringLiteral("folder")});
         items.append({Destination::libraryPlaylists, QStringLiteral("navigation.playlist"), QStringLiteral("playlist_play")});
     } else {
@@ -68,7 +68,7 @@ QList<RailDestination> railPrimaryDestinations(const BrandConfig& brand)
 QList<RailDestination> railBottomDestinations(const BrandConfig& brand)
 {
     QList<RailDestination> items;
-    if (brand.brand() == Brand::dunvale) {
+    if (brand.offersLibraryDestinations()) {
         items.append({Destination::support, QStringLiteral("navigation.support"), QStringLiteral("support_agent")});
         items.append({Destination::about, QStringLiteral("settingsSection.about"), QStringLiteral("info")});
     }
@@ -94,6 +94,6 @@ int railHighlightedIndex(int selected, const BrandConfig& brand)
 
 bool usesFullWidthTopStrip(const BrandConfig& brand) { return brand.isOstraneFamily(); }
 
-double dropHighlightRadius(const BrandConfig& brand) { return brand.brand() == Brand::korvel ? 3 : 12; }
+double dropHighlightRadius(const BrandConfig& brand) { return brand.cornerRadii().card; }
 
 } // namespace korvel

@@ -17,9 +17,9 @@ Item {
     property bool expanded: true
     // The brand's logo mark; the application supplies its artwork.
     property url logoMarkSource
-    readonly property var railPalette: ShellStyle.railPalette(Theme.dark, Theme.highContrast)
+    readonly property navRailPalette railPalette: ShellStyle.railPalette(Theme.dark, Theme.highContrast)
     readonly property bool shortWindow: ShellStyle.shortWindow(Window.window ? Window.window.height : height)
-    readonly property bool compact: ShellStyle.dunvale && shortWindow
+    readonly property bool compact: ShellStyle.compactsInShortWindows && shortWindow
     readonly property int highlighted: shell.railHighlightedIndex(selectedIndex)
     signal destinationTapped(int index)
 
@@ -109,7 +109,7 @@ Item {
                     Repeater {
                         model: rail.shell.railPrimaryDestinations
                         delegate: RailItem {
-                            required property var modelData
+                            required property railItem modelData
                             objectName: "rail-item-" + modelData.index
                             width: rail.width - 1
                             icon: modelData.icon
@@ -131,7 +131,7 @@ Item {
                 Repeater {
                     model: rail.shell.railBottomDestinations
                     delegate: RailItem {
-                        required property var modelData
+                        required property railItem modelData
                         objectName: "rail-item-" + modelData.index
                         width: rail.width - 1
                         icon: modelData.icon

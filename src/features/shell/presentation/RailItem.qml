@@ -14,8 +14,8 @@ Item {
     property string trailingIcon
     property string tooltipText
     property bool compact: false
-    readonly property var metrics: ShellStyle.railMetrics(compact)
-    readonly property var railPalette: ShellStyle.railPalette(Theme.dark, Theme.highContrast)
+    readonly property railMetrics metrics: ShellStyle.railMetrics(compact)
+    readonly property navRailPalette railPalette: ShellStyle.railPalette(Theme.dark, Theme.highContrast)
     readonly property color foreground: selected ? railPalette.selectedForeground : railPalette.foreground
     signal tapped()
 

@@ -1,6 +1,7 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "core/errors/result.h"
 #include "features/shell/presentation/home_commands.h"
+#include "features/shell/presentation/shell_style.h"
 
 #include "core/config/brand_config.h"
 #include "core/navigation/download_detail_requests.h"
@@ -85,9 +86,7 @@ QVariantList railItems(const QList<RailDestination>& items)
 {
     QVariantList list;
     for (const RailDestination& item : items) {
-        list.append(QVariantMap{{QStringLiteral("index"), item.index},
-                                {QStringLiteral("labelKey"), item.labelKey},
-                                {QStringLiteral("icon"), item.icon}});
+        list.append(QVariant::fromValue(RailItem{item.index, item.labelKey, item.icon}));
     }
     return list;
 }

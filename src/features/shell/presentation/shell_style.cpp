@@ -1,6 +1,7 @@
 #include "features/shell/presentation/shell_style.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_radius.h"
 #include "features/shell/domain/shell_layout.h"
 
 namespace korvel {
@@ -8,13 +9,8 @@ namespace korvel {
 RailMetrics railMetricsFor(Brand brand, bool compact)
 {
     RailMetrics m;
-    switch (brand) {
-    case Brand::murello: m.itemRadius = 999; break;
-    case Brand::korvel: m.itemRadius = 3; break;
-    case Brand::ostrane:
-    case Brand::dunvale: m.itemRadius = 10; break;
-    }
-    if (brand == Brand::dunvale) {
+    m.itemRadius = AppRadius::forBrand(brand).button;
+    if (BrandConfig::resolve(brand).usesSpaciousRail()) {
         m.indicatorHeight = 26;
         m.bottomSpacer = compact ? 8 : 48;
         m.iconSize = 24;

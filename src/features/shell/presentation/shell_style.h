@@ -8,6 +8,21 @@
 
 namespace korvel {
 
+// A destination of the rail: its index, label and icon.
+struct RailItem {
+    Q_GADGET
+    QML_VALUE_TYPE(railItem)
+    QML_UNCREATABLE("Read from the app scaffold")
+    Q_PROPERTY(int index MEMBER index)
+    Q_PROPERTY(QString labelKey MEMBER labelKey)
+    Q_PROPERTY(QString icon MEMBER icon)
+public:
+    int index = 0;
+    QString labelKey;
+    QString icon;
+    bool operator==(const RailItem&) const = default;
+};
+
 // The rail's colours for one brand and theme.
 struct NavRailPalette {
     Q_GADGET
@@ -56,16 +71,15 @@ class ShellStyle : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool dunvale READ dunvale CONSTANT)
+    Q_PROPERTY(bool compactsInShortWindows READ compactsInShortWindows CONSTANT)
     Q_PROPERTY(bool imageRailBrand READ imageRailBrand CONSTANT)
-    Q_PROPERTY(double stripBrandRadius READ stripBrandRadius CONSTANT)
 public:
     explicit ShellStyle(QObject* parent = nullptr);
 
-    bool dunvale() const { return m_brand == Brand::dunvale; }
-    // Murello and Korvel show their logo mark at the rail's top.
-    bool imageRailBrand() const { return m_brand == Brand::korvel || m_brand == Brand::murello; }
-    double stripBrandRadius() const { return m_brand == Brand::korvel ? 3 : 12; }
+    // The rail folds into its compact form in short windows.
+    bool compactsInShortWindows() const { return BrandConfig::resolve(m_brand).usesSpaciousRail(); }
+    // The rail shows the brand's logo mark at its top.
+    bool imageRailBrand() const { return BrandConfig::resolve(m_brand).showsLogoOnRail(); }
 
     Q_INVOKABLE korvel::NavRailPalette railPalette(bool dark, bool highContrast) const;
     Q_INVOKABLE korvel::RailMetrics railMetrics(bool compact) const;

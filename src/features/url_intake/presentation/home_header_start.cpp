@@ -64,7 +64,7 @@ QCoro::Task<> HomeHeaderStart::run() {
             }
         }
     }
-    const bool ostrane = BrandConfig::current().brand() == Brand::ostrane;
+    const bool handsOver = BrandConfig::current().handsHeaderLinksToSourceExecution();
     const bool manual = m_ports.settings->activePreset().useManualMode;
     std::optional<QString> libraryFolder;
     if (m_ports.library && !manual) {
@@ -74,7 +74,7 @@ QCoro::Task<> HomeHeaderStart::run() {
             co_return;
         }
     }
-    if (!ostrane) {
+    if (handsOver) {
         auto handing = handOverToSourceExecution(libraryFolder);
         const bool handedOver = co_await std::move(handing);
         if (!life || handedOver) {
@@ -82,7 +82,7 @@ QCoro::Task<> HomeHeaderStart::run() {
         }
     }
     StartDownloadOptions options;
-    options.deferPlaylistPrimaryAnalysis = !ostrane && !manual;
+    options.deferPlaylistPrimaryAnalysis = handsOver && !manual;
     auto starting = m_single.start(std::move(options));
     co_await std::move(starting);
 }

@@ -17,18 +17,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("alwaysExpanded");
         QTest::addColumn<int>("expandedWidth");
         QTest::addColumn<int>("height");
+        QTest::addColumn<int>("darkGlyph");
         const QString downloads = QStringLiteral("home.searchPlaceholder");
         const QString playlists = QStringLiteral("home.playlistSearchPlaceholder");
-        QTest::newRow("korvel folds") << int(Brand::korvel) << false << QString() << downloads << false << 320 << 38;
+        QTest::newRow("korvel folds") << int(Brand::korvel) << false << QString() << downloads << false << 320 << 38 << 18;
         QTest::newRow("korvel with a search stays open") << int(Brand::korvel) << false << QStringLiteral("clip") << downloads
-                                                         << true << 320 << 38;
-        QTest::newRow("murello") << int(Brand::murello) << false << QString() << downloads << false << 210 << 36;
-        QTest::newRow("ostrane library root") << int(Brand::ostrane) << true << QString() << playlists << false << 320 << 38;
+                                                         << true << 320 << 38 << 18;
+        QTest::newRow("murello") << int(Brand::murello) << false << QString() << downloads << false << 210 << 36 << 18;
+        QTest::newRow("ostrane library root") << int(Brand::ostrane) << true << QString() << playlists << false << 320 << 38 << 18;
         QTest::newRow("dunvale row stays open") << int(Brand::dunvale) << false << QString() << QStringLiteral("common.search")
-                                                << true << 210 << 40;
-        QTest::newRow("dunvale library root folds") << int(Brand::dunvale) << true << QString() << playlists << false << 210 << 40;
+                                                << true << 210 << 40 << 20;
+        QTest::newRow("dunvale library root folds") << int(Brand::dunvale) << true << QString() << playlists << false << 210 << 40 << 20;
         QTest::newRow("dunvale library root with a search") << int(Brand::dunvale) << true << QStringLiteral("mix") << playlists
-                                                            << true << 210 << 40;
+                                                            << true << 210 << 40 << 20;
     }
     void configPerBrandAndPlace()
     {
@@ -39,8 +40,9 @@ private Q_SLOTS:
         QFETCH(bool, alwaysExpanded);
         QFETCH(int, expandedWidth);
         QFETCH(int, height);
+        QFETCH(int, darkGlyph);
         const DownloadSearchFieldConfig config = downloadSearchFieldConfig(Brand(brand), playlistRoot, filterSearch);
-        QCOMPARE(config, (DownloadSearchFieldConfig{hintKey, alwaysExpanded, expandedWidth, height}));
+        QCOMPARE(config, (DownloadSearchFieldConfig{hintKey, alwaysExpanded, expandedWidth, height, darkGlyph}));
     }
 
     void overflowKeepsTheSearchWhileItIsInUse_data()

@@ -16,6 +16,7 @@
 #include "features/home/presentation/announcement_banner_model.h"
 #include "features/home/presentation/batch_selection_notifier.h"
 #include "features/home/presentation/download_history_csv_exporter.h"
+#include "features/home/presentation/home_filter_values.h"
 #include "features/home/presentation/home_manager_model.h"
 #include "features/home/presentation/history/download_history_controller.h"
 #include "features/home/presentation/update_banner_model.h"
@@ -519,7 +520,7 @@ private Q_SLOTS:
         click(qobject_cast<QQuickItem*>(findAnywhere(*view, QStringLiteral("filter_more_item_") + picked)));
         QTRY_COMPARE(shown(rowItem(), QStringLiteral("filter_chip_"), true), chips);
         QQuickItem* pickedChip = findItem(rowItem(), QStringLiteral("filter_chip_") + picked);
-        QVERIFY(pickedChip->property("entry").toMap().value(QStringLiteral("selected")).toBool());
+        QVERIFY(pickedChip->property("entry").value<HomeFilterChip>().selected);
         shootHomeView(*view, QStringLiteral("filter_more_picked_") + QString::fromLatin1(QTest::currentDataTag()));
 
         // Opened again, the menu holds what has no chip now.
