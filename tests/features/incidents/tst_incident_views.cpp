@@ -97,7 +97,7 @@ private Q_SLOTS:
         app.publishIncident(u"youtube"_s, u"botWall"_s,
                             Json{{"band", 3}, {"state", "rolling_out"}, {"sign_in_unlikely", true}});
         std::unique_ptr<SupportFailureSectionModel> model(
-            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QVERIFY(model->isShown());
         QVERIFY(model->hasIncident());
         QCOMPARE(model->note()->cause(), u"YouTube changed how its pages work."_s);
@@ -137,7 +137,7 @@ private Q_SLOTS:
     {
         IncidentContainer app(twoYouTubeFailures());
         std::unique_ptr<SupportFailureSectionModel> model(
-            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QVERIFY(!model->hasIncident());
         model->talkToPerson();
         const MessagesPanelState& panel = app.container->read(messagesPanelProvider).state();
@@ -158,7 +158,7 @@ private Q_SLOTS:
     {
         IncidentContainer app(twoYouTubeFailures(), false);
         std::unique_ptr<SupportFailureSectionModel> model(
-            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QQuickView view;
         show(view, u"SupportFailureSection.qml"_s, {{u"model"_s, QVariant::fromValue<QObject*>(model.get())}},
              u"support-failure-section-off"_s);
@@ -200,7 +200,7 @@ private Q_SLOTS:
             flag.failedHereAt = kContainerStart;
         waitTask(app.container->read(supportLocalProvider).setFlag(flag));
         std::unique_ptr<SupportFailureSectionModel> model(
-            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QCOMPARE(model->tellMe(), control);
         QCOMPARE(model->tellMeText(), text);
     }
@@ -217,9 +217,9 @@ private Q_SLOTS:
                             Json{{"rev", 2}, {"corrections", Json::array({Json{{"rev", 2}, {"field", "cause"},
                                                                                {"was", "site_check"}}})}});
         std::unique_ptr<SupportFailureSectionModel> first(
-            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         std::unique_ptr<SupportFailureSectionModel> second(
-            createSupportFailureSection(*app.container, *app.store->find(2), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(2), nullptr));
         QCOMPARE(first->note()->corrections(),
                  QStringList{u"Earlier we said: YouTube is checking Korvel for automated access."_s});
         first->note()->recordSeen();
@@ -247,7 +247,8 @@ private Q_SLOTS:
         DownloadEntity retried = IncidentContainer::failedDownload(5, u"vimeo"_s, code, kContainerStart);
         retried.status = DownloadStatus::queued;
         IncidentContainer app({retried});
-        std::unique_ptr<SupportFailureSectionModel> model(createSupportFailureSection(*app.container, retried, nullptr));
+        std::unique_ptr<SupportFailureSectionModel> model(
+            createSupportFailureSection(FailureViewSources::of(*app.container), retried, nullptr));
         const QVariantList shown = model->cardLines();
         QCOMPARE(shown.size(), lines);
         if (lines > 0)
@@ -260,7 +261,7 @@ private Q_SLOTS:
         const QString dayAgo = toUtcDateTime(kContainerStart - std::chrono::hours(25)).toString(Qt::ISODateWithMs);
         app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"last_update_at", dayAgo.toStdString()}});
         std::unique_ptr<SupportFailureSectionModel> model(
-            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QVERIFY(model->note()->update().startsWith(u"No news since"_s));
         QVERIFY(model->note()->signInUnlikely().isEmpty());
     }
@@ -270,7 +271,7 @@ private Q_SLOTS:
         IncidentContainer app(twoYouTubeFailures());
         app.publishIncident(u"youtube"_s, u"botWall"_s, Json{{"state", "cant_fix"}});
         std::unique_ptr<SupportFailureSectionModel> model(
-            createSupportFailureSection(*app.container, *app.store->find(1), nullptr));
+            createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QCOMPARE(ladderMarks(*model->note()), QStringList{u"only"_s});
         QCOMPARE(model->note()->ladder().first().value<IncidentLadderStep>().label, u"Can't be fixed on our side"_s);
         QVERIFY(model->note()->band().isEmpty());
@@ -282,7 +283,8 @@ private Q_SLOTS:
     void theAdviceMarkerAndTheSameErrorLine()
     {
         IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"networkTimeout"_s, kContainerStart)});
-        std::unique_ptr<FailureAdviceModel> advice(createFailureAdvice(*app.container, *app.store->find(1), nullptr));
+        std::unique_ptr<FailureAdviceModel> advice(
+            createFailureAdvice(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QCOMPARE(advice->adviceId(), u"networkTimeout"_s);
         QVERIFY(!advice->adviceText().isEmpty());
         QVERIFY(!advice->sameErrorLine());
@@ -339,7 +341,8 @@ private Q_SLOTS:
     void theAdvicesHelpOpensItsSupportEntry()
     {
         IncidentContainer app({IncidentContainer::failedDownload(1, u"youtube"_s, u"sslError"_s, kContainerStart)});
-        std::unique_ptr<FailureAdviceModel> advice(createFailureAdvice(*app.container, *app.store->find(1), nullptr));
+        std::unique_ptr<FailureAdviceModel> advice(
+            createFailureAdvice(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         advice->openHelp();
         QCOMPARE(app.container->read(supportFaqFocusProvider).state(), u"sslError"_s);
         QCOMPARE(app.container->read(navigationProvider).index(), Destination::support);

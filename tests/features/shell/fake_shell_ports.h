@@ -173,11 +173,26 @@ struct FakeNotifications final : ShellNotifications {
 };
 
 // A native engine with `active` downloads of its own that stops in time.
+// Counts `active` downloads; with `failure` set the count fails, inside its
+// task or, with `failsBeforeItsTask`, before it hands one out.
 struct FakeNativeEngine final : ShellNativeEngine {
     int active = 0;
     int shutdowns = 0;
+    std::exception_ptr failure;
+    bool failsBeforeItsTask = false;
 
-    QCoro::Task<int> activeDownloads() override { co_return active; }
+    QCoro::Task<int> activeDownloads() override
+    {
+        if (failure && failsBeforeItsTask)
+            std::rethrow_exception(failure);
+        return count();
+    }
+    QCoro::Task<int> count()
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return active;
+    }
     QCoro::Task<bool> shutdown() override
     {
         ++shutdowns;

@@ -1,5 +1,6 @@
 #include "fake_shell_ports.h"
 #include "core/database/database_session.h"
+#include "features/download_model/domain/entities/domain_errors.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/shell/presentation/app_scaffold_state.h"
@@ -312,6 +313,27 @@ private Q_SLOTS:
         const ActiveWorkActivity authoritative = waitTask(f.shell->activeWorkActivity(true));
         QCOMPARE(authoritative, activity);
         QTRY_VERIFY(!f.tray.isEmpty() && f.tray.last() == QStringLiteral("3 0"));
+    }
+
+    void anUnreadableEngineCountLeavesTheListedDownloads_data()
+    {
+        QTest::addColumn<bool>("beforeItsTask");
+        QTest::newRow("the count fails") << false;
+        QTest::newRow("the engine fails before its count starts") << true;
+    }
+
+    // The engine's count cannot be read: the two listed downloads stand for
+    // it, and a reading that must be authoritative fails with the engine's error.
+    void anUnreadableEngineCountLeavesTheListedDownloads()
+    {
+        QFETCH(bool, beforeItsTask);
+        ExecutionShell f({makeRow(1, DownloadStatus::downloading), makeRow(2, DownloadStatus::downloading)});
+        f.engine->active = 5;
+        f.engine->failure = std::make_exception_ptr(StateError(QStringLiteral("engine gone")));
+        f.engine->failsBeforeItsTask = beforeItsTask;
+        f.start();
+        QCOMPARE(waitTask(f.shell->activeWorkActivity()).downloads, 2);
+        QVERIFY_THROWS_EXCEPTION(StateError, waitTask(f.shell->activeWorkActivity(true)));
     }
 
     void aRunningExecutionAloneIsAskedAboutBeforeQuitting()

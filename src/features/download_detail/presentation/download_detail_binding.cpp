@@ -3,6 +3,7 @@
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/web_view/web_view_providers.h"
 #include "features/media_output/data/media_output_providers.h"
@@ -31,14 +32,14 @@ namespace korvel {
 namespace {
 
 // A sign-in drops the URL's cookie file, so the next reader makes it anew.
-class ContainerSignInCookies final : public SignInCookies {
+class LeasedSignInCookies final : public SignInCookies {
 public:
-    explicit ContainerSignInCookies(ProviderContainer& container)
-        : m_container(container) {}
-    void refreshFor(const QString& sourceUrl) override { m_container.invalidate(cookiesFileForUrlProvider(sourceUrl)); }
+    explicit LeasedSignInCookies(CookieLeaseEntries leases)
+        : m_leases(std::move(leases)) {}
+    void refreshFor(const QString& sourceUrl) override { m_leases(sourceUrl).invalidate(); }
 
 private:
-    ProviderContainer& m_container;
+    CookieLeaseEntries m_leases;
 };
 
 // The settings page opened on its advanced section, where the connection is set up.
@@ -75,37 +76,38 @@ private:
     std::weak_ptr<RightPanelNotifier> m_panel;
 };
 
-// The failure views the container's incident sources make.
-class ContainerFailureViews final : public FailureViews {
+// The failure views the incident sources make.
+class IncidentFailureViews final : public FailureViews {
 public:
-    explicit ContainerFailureViews(ProviderContainer& container)
-        : m_container(container) {}
-    std::shared_ptr<AsyncValue<QList<PlatformCookie>>> platformCookies() override {
-        return m_container.readShared(allPlatformCookiesProvider);
-    }
+    IncidentFailureViews(FailureViewSources sources, CurrentValue<AsyncValue<QList<PlatformCookie>>> platformCookies)
+        : m_sources(std::move(sources))
+        , m_platformCookies(std::move(platformCookies)) {}
+    std::shared_ptr<AsyncValue<QList<PlatformCookie>>> platformCookies() override { return m_platformCookies(); }
     std::shared_ptr<StateCell<bool>> signInSuppressed(qint64 downloadId) override {
-        return m_container.readShared(signInSuppressedProvider(QString::number(downloadId)));
+        return m_sources.signInSuppressed(QString::number(downloadId))();
     }
     FailureAdviceModel* createAdvice(const DownloadEntity& download, QObject* parent) override {
-        return createFailureAdvice(m_container, download, parent);
+        return createFailureAdvice(m_sources, download, parent);
     }
     SupportFailureSectionModel* createSupportSection(const DownloadEntity& download, QObject* parent) override {
-        return createSupportFailureSection(m_container, download, parent);
+        return createSupportFailureSection(m_sources, download, parent);
     }
-    std::shared_ptr<FailureAdviceNotifier> advice() override { return m_container.readShared(failureAdviceProvider); }
+    std::shared_ptr<FailureAdviceNotifier> advice() override { return m_sources.advice(); }
 
 private:
-    ProviderContainer& m_container;
+    FailureViewSources m_sources;
+    CurrentValue<AsyncValue<QList<PlatformCookie>>> m_platformCookies;
 };
 
 } // namespace
 
 std::shared_ptr<FailureViews> failureViews(ProviderContainer& container) {
-    return std::make_shared<ContainerFailureViews>(container);
+    return std::make_shared<IncidentFailureViews>(FailureViewSources::of(container),
+                                                  CurrentValue(container, allPlatformCookiesProvider));
 }
 
 std::shared_ptr<SignInCookies> signInCookies(ProviderContainer& container) {
-    return std::make_shared<ContainerSignInCookies>(container);
+    return std::make_shared<LeasedSignInCookies>(CookieLeaseEntries(container, cookiesFileForUrlProvider));
 }
 
 DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::shared_ptr<DownloadCommands> commands,

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/logging/app_logger.h"
 #include "core/network/state_cell.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "core/utils/required_port.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/incidents/data/incident_rows.h"
@@ -14,16 +14,17 @@ namespace korvel {
 
 namespace {
 
-// The container's live answers, one provider per download.
-class ContainerSignInSuppressions final : public SignInSuppressions {
+// The incident sources' live answers, one per download.
+class IncidentSignInSuppressions final : public SignInSuppressions {
 public:
-    explicit ContainerSignInSuppressions(ProviderContainer& container) : m_container(container) {}
+    explicit IncidentSignInSuppressions(CurrentFamilyValue<StateCell<bool>, QString> answers)
+        : m_answers(std::move(answers)) {}
     std::shared_ptr<StateCell<bool>> suppressionFor(const QString& downloadId) override {
-        return m_container.readShared(signInSuppressedProvider(downloadId));
+        return m_answers(downloadId)();
     }
 
 private:
-    ProviderContainer& m_container;
+    CurrentFamilyValue<StateCell<bool>, QString> m_answers;
 };
 
 } // namespace
@@ -42,7 +43,9 @@ DownloadSignInFeed::DownloadSignInFeed(std::shared_ptr<IncidentRows> rows,
 std::unique_ptr<DownloadSignInFeed>
 DownloadSignInFeed::fromContainer(ProviderContainer& container, QList<std::shared_ptr<DownloadListItemModel>> models) {
     return std::make_unique<DownloadSignInFeed>(
-        container.readShared(incidentRowsProvider), std::make_shared<ContainerSignInSuppressions>(container),
+        container.readShared(incidentRowsProvider),
+        std::make_shared<IncidentSignInSuppressions>(
+            CurrentFamilyValue<StateCell<bool>, QString>(container, signInSuppressedProvider)),
         std::move(models));
 }
 

@@ -1,7 +1,9 @@
 #include "features/downloads/presentation/download_plan_sources.h"
 
 #include "core/logging/app_logger.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/settings/presentation/settings_proxy_snapshot.h"
@@ -15,11 +17,12 @@ DownloadStartPlanBuilder::Sources downloadPlanSources(ProviderContainer& contain
         const auto notifier = settings.lock();
         return notifier ? notifier->state() : SettingsState{};
     };
-    sources.activePreset = [&container]() -> std::optional<FormatPresetExtended> {
-        return container.read(activePresetProvider).state().currentConfig;
-    };
+    sources.activePreset = [preset = CurrentValue(container, activePresetProvider)]()
+        -> std::optional<FormatPresetExtended> { return preset()->state().currentConfig; };
     sources.nextProxy = settingsProxySnapshot(settings);
-    sources.cookiesFileForUrl = [&container](QString url) { return takeCookieLease(container, std::move(url)); };
+    sources.cookiesFileForUrl = [leases = CookieLeaseEntries(container, cookiesFileForUrlProvider)](QString url) {
+        return takeCookieLease(leases, std::move(url));
+    };
     sources.debugLog = [](const QString& line) { appLogger().debug(line); };
     return sources;
 }

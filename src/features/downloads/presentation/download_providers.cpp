@@ -12,6 +12,7 @@
 #include "core/config/brand_config.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/circuit_breaker/circuit_breaker_service.h"
@@ -279,8 +280,9 @@ const Provider<bool> qualityFallbackEnabledProvider(QStringLiteral("qualityFallb
 });
 
 void bindRunServices(ProviderRef& ref, YtDlpRunServices& run) {
-    ProviderContainer& container = ref.container();
-    run.isQualityFallbackEnabled = [&container] { return container.read(qualityFallbackEnabledProvider); };
+    run.isQualityFallbackEnabled = [fallback = CurrentValue(ref.container(), qualityFallbackEnabledProvider)] {
+        return *fallback();
+    };
     run.clock = ref.readShared(clockProvider);
     run.timers = ref.readShared(timerSourceProvider);
     run.progressWrites = ref.readShared(downloadProgressWriteThrottleProvider);

@@ -1,7 +1,7 @@
 #include "features/downloads/presentation/download_stall_providers.h"
 
 #include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "features/download_runtime/data/orchestration_control/download_control_operations.h"
 #include "features/downloads/presentation/download_providers.h"
 
@@ -25,10 +25,10 @@ const Provider<DownloadStallWatchdog::Stalls>
     downloadStallsProvider(QStringLiteral("downloadStallsProvider"), [](ProviderRef& ref) {
         const std::shared_ptr<DownloadStallWatchdog> watchdog =
             ref.watchShared(downloadStallWatchdogProvider);
-        ProviderContainer& container = ref.container();
-        const int listener = watchdog->addStallsListener([&container](const DownloadStallWatchdog::Stalls&) {
-            container.invalidate(downloadStallsProvider);
-        });
+        const int listener = watchdog->addStallsListener(
+            [stalls = CurrentValue(ref.container(), downloadStallsProvider)](const DownloadStallWatchdog::Stalls&) {
+                stalls.invalidate();
+            });
         const std::weak_ptr<DownloadStallWatchdog> weak = watchdog;
         ref.onDispose([weak, listener] {
             if (const auto owner = weak.lock())

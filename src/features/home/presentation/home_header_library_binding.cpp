@@ -10,18 +10,32 @@
 
 namespace korvel {
 
+LibraryDestinationSources LibraryDestinationSources::of(ProviderContainer& container)
+{
+    return {CurrentValue(container, libraryRepositoryProvider), CurrentValue(container, libraryRootProvider)};
+}
+
 QCoro::Task<std::optional<LibraryDestinationChoice>>
-chooseLibraryDestination(ProviderContainer& container, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
+chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
                          QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
                          std::optional<QRectF> anchor)
 {
     LibraryDestinationDialogDeps dialog;
     dialog.ensureRootConfirmed = [confirm, view] { return confirm(view); };
-    const std::shared_ptr<LibraryRepository> repository = container.readShared(libraryRepositoryProvider);
+    const std::shared_ptr<LibraryRepository> repository = library.repository();
     dialog.collections = [repository] { return repository->getCollections(); };
-    dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(container.read(libraryRootProvider));
+    dialog.rootLabel = DownloadCollectionDestinationNotifier::rootLabel(*library.root());
     return showLibraryDestinationDialog(std::move(view), std::move(dialog), hasOwnFolder, std::move(collectionId),
                                         true, anchor);
+}
+
+QCoro::Task<std::optional<LibraryDestinationChoice>>
+chooseLibraryDestination(ProviderContainer& container, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
+                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
+                         std::optional<QRectF> anchor)
+{
+    return chooseLibraryDestination(LibraryDestinationSources::of(container), std::move(confirm), std::move(view),
+                                    hasOwnFolder, std::move(collectionId), anchor);
 }
 
 std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const BrandConfig& brand,
@@ -30,22 +44,22 @@ std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const B
 {
     if (!brand.offersLibraryDestinations())
         return nullptr;
+    const CurrentValue destination(container, downloadCollectionDestinationProvider);
     HeaderLibraryDestination library;
-    library.collectionId = [&container] { return container.read(downloadCollectionDestinationProvider).collectionId(); };
-    library.label = [&container] { return container.read(downloadCollectionDestinationProvider).label(); };
-    library.commit = [&container](std::optional<QString> collectionId) {
-        return container.read(downloadCollectionDestinationProvider).commit(std::move(collectionId));
+    library.collectionId = [destination] { return destination()->collectionId(); };
+    library.label = [destination] { return destination()->label(); };
+    library.commit = [destination](std::optional<QString> collectionId) {
+        return destination()->commit(std::move(collectionId));
     };
-    library.choose = [&container, confirm = deps.ensureRootConfirmed](QPointer<QObject> view, bool hasOwnFolder,
-                                                                      std::optional<QString> collectionId,
-                                                                      std::optional<QRectF> anchor) {
-        return chooseLibraryDestination(container, confirm, std::move(view), hasOwnFolder, std::move(collectionId),
+    library.choose = [sources = LibraryDestinationSources::of(container), confirm = deps.ensureRootConfirmed](
+                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
+                         std::optional<QRectF> anchor) {
+        return chooseLibraryDestination(sources, confirm, std::move(view), hasOwnFolder, std::move(collectionId),
                                         anchor);
     };
     library.showError = std::move(deps.showError);
     row.setLibraryDestination(std::move(library));
-    return std::unique_ptr<HomeHeaderLibraryBinding>(
-        new HomeHeaderLibraryBinding(CurrentValue(container, downloadCollectionDestinationProvider), row));
+    return std::unique_ptr<HomeHeaderLibraryBinding>(new HomeHeaderLibraryBinding(destination, row));
 }
 
 HomeHeaderLibraryBinding::HomeHeaderLibraryBinding(CurrentValue<DownloadCollectionDestinationNotifier> destination,

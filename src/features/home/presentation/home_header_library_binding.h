@@ -16,10 +16,24 @@ namespace korvel {
 class AutomationRowModel;
 class BrandConfig;
 class DownloadCollectionDestinationNotifier;
+class LibraryRepository;
 
-// The library destination popover over the container's library: the Library
-// Root confirmed first through `confirm`, then the root, its collections and
-// a folder on the computer to choose from.
+// The media library as the destination popover finds it when it opens.
+struct LibraryDestinationSources {
+    CurrentValue<LibraryRepository> repository;
+    CurrentValue<QString> root;
+
+    static LibraryDestinationSources of(ProviderContainer& container);
+};
+
+// The library destination popover: the Library Root confirmed first through
+// `confirm`, then the root, its collections and a folder on the computer to
+// choose from.
+QCoro::Task<std::optional<LibraryDestinationChoice>>
+chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
+                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
+                         std::optional<QRectF> anchor = {});
+// The same over the container's library.
 QCoro::Task<std::optional<LibraryDestinationChoice>>
 chooseLibraryDestination(ProviderContainer& container, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
                          QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,

@@ -18,6 +18,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/desktop/desktop_files.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
@@ -269,7 +270,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     sources.filter = m_filter;
     sources.filtered = container.readShared(filteredDownloadsProvider);
     sources.selection = container.readShared(batchSelectionProvider);
-    sources.historyController = [&container] { return container.readShared(downloadHistoryControllerProvider); };
+    sources.historyController = [history = CurrentValue(container, downloadHistoryControllerProvider)] {
+        return history();
+    };
     sources.brand = brand;
     sources.activePlaylistContext = container.readShared(activePlaylistContextProvider);
     m_manager = std::make_unique<HomeManagerModel>(sources);
@@ -366,9 +369,9 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     list.brand = brand;
     GroupCommands::Deps groups;
     groups.target = targetSource;
-    groups.loadMemberPage = [&container](DownloadHistoryEntry entry,
-                                         std::optional<DownloadHistoryMemberCursor> cursor) {
-        return loadMembers(container.readShared(downloadHistoryRepositoryProvider), std::move(entry), cursor);
+    groups.loadMemberPage = [history = CurrentValue(container, downloadHistoryRepositoryProvider)](
+                                DownloadHistoryEntry entry, std::optional<DownloadHistoryMemberCursor> cursor) {
+        return loadMembers(history(), std::move(entry), cursor);
     };
     groups.feedback = feedback;
     groups.deletion = list.deletion;
@@ -567,17 +570,14 @@ HomeScreenState::~HomeScreenState()
 
 namespace {
 
-// The container is the application's; it outlives every screen state.
-QCoro::Task<> checkExtractor(ProviderContainer& container, bool outdated)
+QCoro::Task<> checkExtractor(std::shared_ptr<YtdlpUpdateWatch> watch, bool outdated)
 {
-    const auto watch = container.readShared(ytdlpUpdateWatchProvider);
     auto checking = outdated ? watch->outdated() : watch->blocked();
     co_await std::move(checking);
 }
 
-QCoro::Task<> repairJsRuntime(ProviderContainer& container)
+QCoro::Task<> repairJsRuntime(std::shared_ptr<BinaryManager> tools)
 {
-    const auto tools = container.readShared(binaryManagerProvider);
     auto repairing = tools->triggerRepair(BinaryType::deno);
     co_await std::move(repairing);
 }
@@ -587,9 +587,9 @@ QCoro::Task<> repairJsRuntime(ProviderContainer& container)
 HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairServices()
 {
     HomeFailedDownloadRepairs::Services repairs;
-    ProviderContainer& container = m_container;
-    repairs.extractorBlocked = [this, &container] { detach(checkExtractor(container, false), this); };
-    repairs.extractorOutdated = [this, &container] { detach(checkExtractor(container, true), this); };
+    const CurrentValue watch(m_container, ytdlpUpdateWatchProvider);
+    repairs.extractorBlocked = [this, watch] { detach(checkExtractor(watch(), false), this); };
+    repairs.extractorOutdated = [this, watch] { detach(checkExtractor(watch(), true), this); };
     std::weak_ptr<HomeDownloadController> controller = m_controller;
     repairs.signIn = [this, controller](const QString& url, qint64 id, bool freshSession) {
         if (const auto intake = controller.lock())
@@ -599,7 +599,9 @@ HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairService
         const auto intake = controller.lock();
         return intake && intake->wasRetriedAfterLogin(id);
     };
-    repairs.repairJsRuntime = [this, &container] { detach(repairJsRuntime(container), this); };
+    repairs.repairJsRuntime = [this, tools = CurrentValue(m_container, binaryManagerProvider)] {
+        detach(repairJsRuntime(tools()), this);
+    };
     repairs.showHint = [snackBar = m_prompter->snackBarSource()](DownloadErrorCode kind, bool error) {
         if (AppSnackBar* bar = snackBar ? snackBar() : nullptr)
             bar->show(error ? AppSnackBar::Error : AppSnackBar::Info,

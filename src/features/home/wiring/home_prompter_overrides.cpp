@@ -1,6 +1,7 @@
 #include "features/home/wiring/home_prompter_overrides.h"
 
 #include "core/config/brand_config.h"
+#include "core/providers/current_value.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/home/presentation/download_history_handoff.h"
 #include "features/home/presentation/download_history_providers.h"
@@ -26,9 +27,9 @@ std::vector<ProviderOverride> homePrompterOverrides()
         return std::shared_ptr<HomeDownloadPrompter>(ref.readShared(homeScreenPrompterProvider));
     }));
     overrides.push_back(downloadHistoryHandoffProvider.overrideWith([](ProviderRef& ref) {
-        ProviderContainer& container = ref.container();
         auto handoff = std::make_shared<DownloadHistoryHandoffService>(
-            ref.readShared(filterProvider), [&container] { return container.readShared(downloadHistoryControllerProvider); },
+            ref.readShared(filterProvider),
+            [history = CurrentValue(ref.container(), downloadHistoryControllerProvider)] { return history(); },
             BrandConfig::current().brand());
         return std::make_shared<DownloadHistoryHandoff>([handoff] { return synchronizeDownloadHistoryWith(handoff); });
     }));

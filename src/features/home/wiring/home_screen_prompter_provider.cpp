@@ -3,6 +3,7 @@
 #include "core/auth/native_cookie_extractor.h"
 #include "core/auth/site_domains.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/web_view/web_view_environment_service.h"
@@ -89,13 +90,16 @@ const Provider<HomeScreenPrompter>
         auto snackBar = [window] { return window->snackBar(); };
         const std::shared_ptr<ClipboardTextReader> clipboard = ref.readShared(clipboardTextReaderProvider);
         auto prompter = std::make_shared<HomeScreenPrompter>(snackBar, [clipboard] { return clipboard->readText(); });
-        prompter->setLoginDialogOpener([&container, window, timers, clock,
+        prompter->setLoginDialogOpener([environment = CurrentValue(container, webViewEnvironmentServiceProvider),
+                                        refreshRemoteConfig = CurrentValue(container, remoteConfigRefreshProvider),
+                                        cookieStore = CurrentValue(container, nativeCookieExtractorProvider),
+                                        platformCookies = CurrentValue(container, allPlatformCookiesProvider), window,
+                                        timers, clock,
                                         snackBar](QString platform, QString loginUrl, bool explainFirst) {
             PlatformLoginDialogOptions options;
-            options.environment = container.readShared(webViewEnvironmentServiceProvider);
-            options.refreshRemoteConfig = container.read(remoteConfigRefreshProvider);
-            const std::shared_ptr<NativeCookieExtractor> extractor =
-                container.readShared(nativeCookieExtractorProvider);
+            options.environment = environment();
+            options.refreshRemoteConfig = *refreshRemoteConfig();
+            const std::shared_ptr<NativeCookieExtractor> extractor = cookieStore();
             options.services.readCookies = [extractor](QString domain) {
                 return extractor->getCookiesForDomain(std::move(domain));
             };
@@ -107,7 +111,7 @@ const Provider<HomeScreenPrompter>
                     bar->show(warning ? AppSnackBar::Warning : AppSnackBar::Success, text);
             };
             // The sites' sign-in overview reads the store again.
-            auto signedIn = [&container] { container.invalidate(allPlatformCookiesProvider); };
+            auto signedIn = [platformCookies] { platformCookies.invalidate(); };
             return openSiteSignIn(window->window(), std::move(options), std::move(platform),
                                   std::move(loginUrl), explainFirst, std::move(signedIn));
         });

@@ -7,6 +7,7 @@
 #include "core/l10n/translation_service_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/media/device_playback.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/ui/app_snack_bar.h"
@@ -51,11 +52,11 @@ QCoro::Task<bool> commitLibraryFolder(std::shared_ptr<DownloadFolderCommit> comm
 
 // Measures the device again with the tools' ffmpeg; none without the yt-dlp
 // engine, while the probe is switched off, or when nothing was ever measured.
-QCoro::Task<std::optional<DevicePlaybackSupport>> remeasureDevice(ProviderContainer& container,
+QCoro::Task<std::optional<DevicePlaybackSupport>> remeasureDevice(CurrentValue<YtDlpDataSource> ytdlp,
                                                                   std::shared_ptr<DevicePlayback> device) {
     std::optional<QString> ffmpeg;
     try {
-        ffmpeg = container.read(ytdlpDataSourceProvider).ffmpegPath();
+        ffmpeg = ytdlp()->ffmpegPath();
     } catch (...) {
         appLogger().debug(QStringLiteral("[QuickDownload] no ffmpeg for the device probe: ") +
                           errorText(std::current_exception()));
@@ -113,7 +114,9 @@ QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(ProviderContai
             return commitLibraryFolder(commit, std::move(folder));
         };
     }
-    deps.refreshDevicePlayback = [&container, device] { return remeasureDevice(container, device); };
+    deps.refreshDevicePlayback = [ytdlp = CurrentValue(container, ytdlpDataSourceProvider), device] {
+        return remeasureDevice(ytdlp, device);
+    };
     deps.remember = [presets](FormatPresetExtended preset) { return rememberChoice(presets, std::move(preset)); };
     auto showing = runQuickDownloadSheet(std::move(view), std::move(opening), std::move(deps));
     co_return co_await std::move(showing);

@@ -30,26 +30,44 @@ const Provider<IncidentSeenRecorder> incidentSeenRecorderProvider(
                                                       correctionOldText);
     });
 
-SupportFailureSectionModel* createSupportFailureSection(ProviderContainer& container, const DownloadEntity& download,
-                                                        QObject* parent)
+FailureViewSources FailureViewSources::of(ProviderContainer& container)
+{
+    return {.local = CurrentValue(container, supportLocalProvider),
+            .rows = CurrentValue(container, incidentRowsProvider),
+            .feed = CurrentValue(container, incidentFeedProvider),
+            .messagesEnabled = CurrentValue(container, messagesEnabledProvider),
+            .signInSuppressed = CurrentFamilyValue(container, signInSuppressedProvider),
+            .watcher = CurrentValue(container, incidentWatcherProvider),
+            .panel = CurrentValue(container, messagesPanelProvider),
+            .recorder = CurrentValue(container, incidentSeenRecorderProvider),
+            .clock = CurrentValue(container, clockProvider),
+            .faqFocus = CurrentValue(container, supportFaqFocusProvider),
+            .navigation = CurrentValue(container, navigationProvider),
+            .cardAdvice = CurrentFamilyValue(container, cardAdviceProvider),
+            .advice = CurrentValue(container, failureAdviceProvider)};
+}
+
+SupportFailureSectionModel* createSupportFailureSection(const FailureViewSources& views,
+                                                        const DownloadEntity& download, QObject* parent)
 {
     const FailedRow row = failedRowOf(download);
     SupportFailureSectionModel::Sources sources;
-    sources.local = container.readShared(supportLocalProvider);
-    sources.rows = container.readShared(incidentRowsProvider);
-    sources.feed = container.readShared(incidentFeedProvider);
-    sources.messagesEnabled = container.readShared(messagesEnabledProvider);
-    sources.signInSuppressed = container.readShared(signInSuppressedProvider(row.id));
-    sources.watcher = container.readShared(incidentWatcherProvider);
-    sources.panel = container.readShared(messagesPanelProvider);
-    sources.recorder = container.readShared(incidentSeenRecorderProvider);
-    sources.clock = container.readShared(clockProvider);
+    sources.local = views.local();
+    sources.rows = views.rows();
+    sources.feed = views.feed();
+    sources.messagesEnabled = views.messagesEnabled();
+    sources.signInSuppressed = views.signInSuppressed(row.id)();
+    sources.watcher = views.watcher();
+    sources.panel = views.panel();
+    sources.recorder = views.recorder();
+    sources.clock = views.clock();
     sources.appVersion = AppConstants::version();
     sources.os = thisSystemLabel();
     return new SupportFailureSectionModel(std::move(sources), row, parent);
 }
 
-FailureAdviceModel* createFailureAdvice(ProviderContainer& container, const DownloadEntity& download, QObject* parent)
+FailureAdviceModel* createFailureAdvice(const FailureViewSources& views, const DownloadEntity& download,
+                                        QObject* parent)
 {
     const FailedRow row = failedRowOf(download);
     const std::optional<DownloadErrorCode> code = downloadErrorCodeFromString(row.code);
@@ -57,9 +75,9 @@ FailureAdviceModel* createFailureAdvice(ProviderContainer& container, const Down
     const QString downloadKey = buildDownloadTelemetryKey(download.createdAt, download.id);
 
     FailureAdviceModel::Actions actions;
-    const std::weak_ptr<IncidentRows> rows = container.readShared(incidentRowsProvider);
-    const std::weak_ptr<MessagesPanelNotifier> panel = container.readShared(messagesPanelProvider);
-    const std::weak_ptr<SupportLocalNotifier> local = container.readShared(supportLocalProvider);
+    const std::weak_ptr<IncidentRows> rows = views.rows();
+    const std::weak_ptr<MessagesPanelNotifier> panel = views.panel();
+    const std::weak_ptr<SupportLocalNotifier> local = views.local();
     actions.talkToPerson = [rows, panel, local, row] {
         const auto failures = rows.lock();
         const auto messages = panel.lock();
@@ -68,17 +86,16 @@ FailureAdviceModel* createFailureAdvice(ProviderContainer& container, const Down
             return;
         openTalkToPerson(*failures, *messages, row, support->state().failureFacts(row.id));
     };
-    const std::weak_ptr<StateCell<QString>> faqFocus = container.readShared(supportFaqFocusProvider);
-    const std::weak_ptr<NavigationNotifier> navigation = container.readShared(navigationProvider);
+    const std::weak_ptr<StateCell<QString>> faqFocus = views.faqFocus();
+    const std::weak_ptr<NavigationNotifier> navigation = views.navigation();
     actions.openHelp = [faqFocus, navigation](const QString& adviceId) {
         const auto focus = faqFocus.lock();
         const auto shell = navigation.lock();
         if (focus && shell)
             openAdviceHelp(*focus, *shell, adviceId);
     };
-    return new FailureAdviceModel(container.readShared(cardAdviceProvider({defaultId, downloadKey, row.code})),
-                                  container.readShared(failureAdviceProvider), downloadKey, row.code,
-                                  std::move(actions), parent);
+    return new FailureAdviceModel(views.cardAdvice({defaultId, downloadKey, row.code})(), views.advice(), downloadKey,
+                                  row.code, std::move(actions), parent);
 }
 
 } // namespace korvel

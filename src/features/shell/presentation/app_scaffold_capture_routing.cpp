@@ -2,6 +2,7 @@
 // and the capture popup's downloads, saved files to play and playlists to
 // open, with the summary a live popup shows.
 #include "core/errors/result.h"
+#include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 
 #include "features/shell/presentation/home_commands.h"
@@ -223,38 +224,39 @@ QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadReques
 
 QCoro::Task<> AppScaffoldState::openCapturePlaylist(QString url)
 {
-    QPointer<AppScaffoldState> self(this);
-    std::exception_ptr failure;
-    try {
-        auto ending = m_ports.video->endPipSession();
-        co_await std::move(ending);
-        if (!self)
+    auto opening = showCapturePlaylist(std::move(url));
+    const Caught<void> opened = co_await caught(std::move(opening));
+    if (opened.isFailure())
+        appLogger().warning(QStringLiteral("[Capture] open playlist failed"), LogError(opened.exceptionOrNull()));
+}
+
+QCoro::Task<> AppScaffoldState::showCapturePlaylist(QString url)
+{
+    const Lifetime life(this);
+    auto ending = m_ports.video->endPipSession();
+    co_await std::move(ending);
+    if (!life)
+        co_return;
+    // An open playlist sheet keeps the user where they are.
+    if (m_container.read(playlistSheetOpenCountProvider).count() < 1) {
+        navigateToHome();
+        auto frame = endOfFrame();
+        co_await std::move(frame);
+        if (!life)
             co_return;
-        // An open playlist sheet keeps the user where they are.
-        if (m_container.read(playlistSheetOpenCountProvider).count() < 1) {
-            navigateToHome();
-            auto frame = endOfFrame();
-            co_await std::move(frame);
-            if (!self)
-                co_return;
-        }
-        auto waiting = waitForHomeScreen();
-        QObject* home = co_await std::move(waiting);
-        if (!self)
-            co_return;
-        if (!home) {
-            appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for playlist"));
-            co_return;
-        }
-        if (HomeCommands* commands = this->home()) {
-            auto opening = commands->handleCapturePlaylistOpen(url);
-            co_await std::move(opening);
-        }
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (failure)
-        appLogger().warning(QStringLiteral("[Capture] open playlist failed"), LogError(failure));
+    auto waiting = waitForHomeScreen();
+    QObject* home = co_await std::move(waiting);
+    if (!life)
+        co_return;
+    if (!home) {
+        appLogger().warning(QStringLiteral("[Capture] HomeScreen not mounted for playlist"));
+        co_return;
+    }
+    if (HomeCommands* commands = this->home()) {
+        auto opening = commands->handleCapturePlaylistOpen(url);
+        co_await std::move(opening);
+    }
 }
 
 std::optional<DownloadEntity> AppScaffoldState::findDownloadBySavedPath(const QString& path) const

@@ -1,5 +1,6 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "core/errors/result.h"
+#include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/home_commands.h"
 #include "features/shell/presentation/shell_style.h"
 
@@ -677,13 +678,13 @@ ProcessWorkAdmissionGate* AppScaffoldState::workGate() { return &m_container.rea
 
 QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requireAuthoritative)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     const int lastExecutions = m_lastActiveExecutionCount;
     DownloadRecords rows;
     if (requireAuthoritative) {
         auto reading = m_ports.downloadWork->readLiveDownloads();
         rows = co_await std::move(reading);
-        if (!self)
+        if (!life)
             co_return summarizeActiveWork(0, {}, lastExecutions, 0, 0, {});
     } else if (m_downloads) {
         rows = m_downloads->state().downloads;
@@ -698,47 +699,47 @@ QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requir
             ++unpausable;
     }
     int native = int(liveIds.size());
-    std::exception_ptr probeFailure;
-    try {
-        auto probe = boundedActivityProbe(m_ports.nativeEngine->activeDownloads(), requireAuthoritative, m_timers);
-        native = co_await std::move(probe);
-    } catch (...) {
-        probeFailure = std::current_exception();
-    }
-    if (probeFailure && requireAuthoritative)
-        std::rethrow_exception(probeFailure);
-    if (probeFailure)
-        appLogger().warning(QStringLiteral("Could not read native active-download count: ") + errorText(probeFailure));
-    if (!self)
+    auto probing = runCatching<int>([engine = m_ports.nativeEngine, requireAuthoritative, timers = m_timers] {
+        return boundedActivityProbe(engine->activeDownloads(), requireAuthoritative, timers);
+    });
+    const Caught<int> probed = co_await std::move(probing);
+    if (probed.isFailure() && requireAuthoritative)
+        std::rethrow_exception(probed.exceptionOrNull());
+    if (probed.isFailure())
+        appLogger().warning(QStringLiteral("Could not read native active-download count: ")
+                            + errorText(probed.exceptionOrNull()));
+    else
+        native = probed.dataOrThrow();
+    if (!life)
         co_return summarizeActiveWork(0, liveIds, lastExecutions, 0, native, {});
     int conversions = m_ports.conversions->unfinished();
     if (requireAuthoritative) {
         // The queue may not have listed a job the database already holds.
         auto reading = m_ports.conversions->readUnfinished();
         const int stored = co_await std::move(reading);
-        if (!self)
+        if (!life)
             co_return summarizeActiveWork(std::max(conversions, stored), liveIds, lastExecutions, 0, native, {});
         conversions = std::max(conversions, stored);
     }
     const std::shared_ptr<SourceExecutionRepository> executions = m_sourceExecutions;
     if (!executions)
         co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {}, unpausable);
-    SourceExecutionActivitySnapshot snapshot;
-    std::exception_ptr snapshotFailure;
-    try {
-        auto reading = boundedActivityProbe(executions->getActivitySnapshot(liveIds), requireAuthoritative, m_timers);
-        snapshot = co_await std::move(reading);
-    } catch (...) {
-        snapshotFailure = std::current_exception();
+    auto snapshotting = runCatching<SourceExecutionActivitySnapshot>(
+        [executions, liveIds, requireAuthoritative, timers = m_timers] {
+            return boundedActivityProbe(executions->getActivitySnapshot(liveIds), requireAuthoritative, timers);
+        });
+    const Caught<SourceExecutionActivitySnapshot> snapshotted = co_await std::move(snapshotting);
+    if (snapshotted.isFailure() && requireAuthoritative)
+        std::rethrow_exception(snapshotted.exceptionOrNull());
+    if (snapshotted.isFailure()) {
+        appLogger().warning(QStringLiteral("Could not read durable active-work snapshot: ")
+                            + errorText(snapshotted.exceptionOrNull()));
+        if (life)
+            co_return summarizeActiveWork(conversions, liveIds, m_lastActiveExecutionCount, 0, native, {});
+        co_return summarizeActiveWork(conversions, liveIds, lastExecutions, 0, native, {});
     }
-    if (snapshotFailure && requireAuthoritative)
-        std::rethrow_exception(snapshotFailure);
-    if (snapshotFailure) {
-        appLogger().warning(QStringLiteral("Could not read durable active-work snapshot: ") + errorText(snapshotFailure));
-        co_return summarizeActiveWork(conversions, liveIds, self ? m_lastActiveExecutionCount : lastExecutions, 0, native,
-                                      {});
-    }
-    if (self)
+    const SourceExecutionActivitySnapshot& snapshot = snapshotted.dataOrThrow();
+    if (life)
         m_lastActiveExecutionCount = int(snapshot.activeExecutionCount);
     co_return summarizeActiveWork(conversions, liveIds, int(snapshot.activeExecutionCount),
                                   int(snapshot.waitingLiveExecutionCount), native, snapshot.ownedActiveDownloadIds,
@@ -955,11 +956,11 @@ QCoro::Task<QuitWorkCounts> AppScaffoldState::measureQuitWork(bool admissionClos
 
 QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, QuitWorkCounts acknowledged)
 {
-    QPointer<AppScaffoldState> self(this);
+    const Lifetime life(this);
     if (current.tasks > acknowledged.tasks) {
         auto showing = m_ports.window->show();
         co_await std::move(showing);
-        if (!self)
+        if (!life)
             co_return false;
         auto asking = ask(translated(QStringLiteral("tray.quitDownloadsTitle")),
                           trPositional(QStringLiteral("tray.quitDownloads"), current.tasks),
@@ -967,10 +968,10 @@ QCoro::Task<bool> AppScaffoldState::confirmQuitWork(QuitWorkCounts current, Quit
         if (!co_await std::move(asking))
             co_return false;
     }
-    if (self && current.conversions > acknowledged.conversions) {
+    if (life && current.conversions > acknowledged.conversions) {
         auto showing = m_ports.window->show();
         co_await std::move(showing);
-        if (!self)
+        if (!life)
             co_return false;
         auto asking = ask(translated(QStringLiteral("converter.quitWhileConvertingTitle")),
                           trPositional(QStringLiteral("converter.quitWhileConverting"), current.conversions),

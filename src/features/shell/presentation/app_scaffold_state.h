@@ -175,6 +175,8 @@ public:
     QCoro::Task<> handleCaptureDownloadRequest(CaptureDownloadRequest request);
     QCoro::Task<> routeCaptureDownloadToHome(CaptureDownloadRequest request, ProxyRouteSnapshot route);
     QCoro::Task<> openCapturePlaylist(QString url);
+    // The home screen's playlist sheet for the link; throws when it cannot show.
+    QCoro::Task<> showCapturePlaylist(QString url);
     QCoro::Task<> handleCapturePlaySavedFile(QString path);
     // The first download whose file, inside its save folder, is at that path.
     std::optional<DownloadEntity> findDownloadBySavedPath(const QString& path) const;

@@ -197,35 +197,38 @@ QCoro::Task<MiniVideoPlayerState> DesktopPipHost::materialize(MiniVideoPlayerSta
         if (!isDisposedPlayerError(text))
             appLogger().warning(QStringLiteral("Cannot dispose retained desktop PiP host player: ") + text);
     }
-    QPointer<DesktopPipHost> self(this);
     const std::shared_ptr<PipPlayers> players = m_players;
     std::shared_ptr<PipPlayer> fresh = players->create();
-    std::exception_ptr failure;
-    try {
-        auto opening = fresh->open(sourcePathOf(bound.download));
-        co_await std::move(opening);
-        auto selecting = selectDesktopPipTracks(fresh, audio, subtitle);
-        co_await std::move(selecting);
-        if (!self)
-            throw StateError(QStringLiteral("The main window's player host is gone"));
-        auto applying = applyStatePaused(fresh, state);
-        co_await std::move(applying);
-        players->registerPlayer(floatingVideoPlayerName(bound.mediaKey), fresh);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    auto opening = openFresh(fresh, bound, audio, subtitle, state);
+    const Caught<void> opened = co_await caught(std::move(opening));
+    if (opened.isFailure()) {
         try {
             players->dispose(*fresh);
         } catch (...) {
         }
-        std::rethrow_exception(failure);
+        std::rethrow_exception(opened.exceptionOrNull());
     }
     MiniVideoPlayerState restored = bound;
     restored.player = fresh;
     restored.startPositionMs = state.positionMs;
     restored.pipSessionId = state.sessionId;
     co_return restored;
+}
+
+QCoro::Task<> DesktopPipHost::openFresh(std::shared_ptr<PipPlayer> fresh, MiniVideoPlayerState bound, PipTrack audio,
+                                        PipTrack subtitle, DesktopPipPlaybackState state)
+{
+    const Lifetime life(this);
+    const std::shared_ptr<PipPlayers> players = m_players;
+    auto opening = fresh->open(sourcePathOf(bound.download));
+    co_await std::move(opening);
+    auto selecting = selectDesktopPipTracks(fresh, audio, subtitle);
+    co_await std::move(selecting);
+    if (!life)
+        throw StateError(QStringLiteral("The main window's player host is gone"));
+    auto applying = applyStatePaused(fresh, state);
+    co_await std::move(applying);
+    players->registerPlayer(floatingVideoPlayerName(bound.mediaKey), fresh);
 }
 
 QCoro::Task<> DesktopPipHost::prepareMainWindow()

@@ -40,6 +40,10 @@ public:
 
 private:
     QCoro::Task<MiniVideoPlayerState> materialize(MiniVideoPlayerState bound, DesktopPipPlaybackState state);
+    // Opens the fresh player on the download with the retained tracks, at the
+    // window's place and paused, and registers it; throws when a step fails.
+    QCoro::Task<> openFresh(std::shared_ptr<PipPlayer> fresh, MiniVideoPlayerState bound, PipTrack audio,
+                            PipTrack subtitle, DesktopPipPlaybackState state);
     QCoro::Task<> restoreOverlay(MiniVideoPlayerState bound, DesktopPipPlaybackState state);
     QCoro::Task<> openPlayer(MiniVideoPlayerState bound, DesktopPipPlaybackState state);
     QCoro::Task<> prepareMainWindow();

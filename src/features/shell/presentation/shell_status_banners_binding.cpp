@@ -3,6 +3,7 @@
 #include "core/binaries/binary_manager.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/network/connectivity_service.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
@@ -37,14 +38,15 @@ QCoro::Task<> learnConnectivity(std::shared_ptr<ConnectivityService> connectivit
 
 // Refreshes the banners once the tool facts being read now have settled, and
 // again whenever they are dropped and read anew.
-void followToolFacts(ProviderContainer& container, QPointer<ShellStatusBanners> banners)
+void followToolFacts(const CurrentValue<AsyncValue<QList<BinaryType>>>& missingTools,
+                     QPointer<ShellStatusBanners> banners)
 {
     if (!banners)
         return;
     try {
-        const AsyncValue<QList<BinaryType>>& missing = container.read(missingBinariesProvider);
-        if (missing.isLoading())
-            QObject::connect(&missing.settled(), &FlightSignal::done, banners, [banners] { banners->refresh(); });
+        const std::shared_ptr<AsyncValue<QList<BinaryType>>> missing = missingTools();
+        if (missing->isLoading())
+            QObject::connect(&missing->settled(), &FlightSignal::done, banners, [banners] { banners->refresh(); });
     } catch (...) {
         // Without a tool manager there is nothing to tell.
     }
@@ -58,19 +60,21 @@ std::unique_ptr<ShellStatusBanners> bindShellStatusBanners(ProviderContainer& co
 {
     auto online = std::make_shared<std::optional<bool>>();
     ShellStatusBanners::Sources sources;
-    sources.missingTools = [&container]() -> std::optional<QList<BinaryType>> {
+    const CurrentValue missing(container, missingBinariesProvider);
+    const CurrentValue tools(container, binaryManagerProvider);
+    sources.missingTools = [missing]() -> std::optional<QList<BinaryType>> {
         try {
-            return container.read(missingBinariesProvider).value();
+            return missing()->value();
         } catch (...) {
             return std::nullopt;
         }
     };
     sources.online = [online] { return *online; };
-    sources.downloadAllMissing = [&container](SetupProgressSink sink) {
-        return container.read(binaryManagerProvider).downloadAllMissing(std::move(sink));
+    sources.downloadAllMissing = [tools](SetupProgressSink sink) {
+        return tools()->downloadAllMissing(std::move(sink));
     };
-    sources.clearOptionalSkipMarks = [&container](QList<BinaryType> tools) {
-        container.read(binaryManagerProvider).clearOptionalSkipMarks(std::move(tools));
+    sources.clearOptionalSkipMarks = [tools](QList<BinaryType> skipped) {
+        tools()->clearOptionalSkipMarks(std::move(skipped));
     };
     sources.refreshTools = [&container] {
         refreshBinaryAvailability([&container](const ProviderBase& provider) { container.invalidate(provider); });
@@ -79,12 +83,12 @@ std::unique_ptr<ShellStatusBanners> bindShellStatusBanners(ProviderContainer& co
     auto banners = std::make_unique<ShellStatusBanners>(std::move(sources));
     const QPointer<ShellStatusBanners> weak(banners.get());
 
-    followToolFacts(container, weak);
-    const int listening = container.listen(missingBinariesProvider, [&container, weak] {
+    followToolFacts(missing, weak);
+    const int listening = missing.listen([missing, weak] {
         // Read again after the drop has finished, never inside it.
-        QTimer::singleShot(0, weak, [&container, weak] { followToolFacts(container, weak); });
+        QTimer::singleShot(0, weak, [missing, weak] { followToolFacts(missing, weak); });
     });
-    QObject::connect(banners.get(), &QObject::destroyed, [&container, listening] { container.unlisten(listening); });
+    QObject::connect(banners.get(), &QObject::destroyed, [missing, listening] { missing.unlisten(listening); });
 
     try {
         const std::shared_ptr<ConnectivityService> connectivity = container.readShared(downloadConnectivityProvider);

@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
@@ -28,11 +28,11 @@ namespace {
 // Toasts and the in-app entry on this desktop, while the settings allow them.
 class DesktopSourceExecutionNotices final : public SourceExecutionNotices {
 public:
-    DesktopSourceExecutionNotices(ProviderContainer* container, SourceExecutionDesktop desktop,
+    DesktopSourceExecutionNotices(CurrentValue<SettingsNotifier> settings, SourceExecutionDesktop desktop,
                                   std::weak_ptr<NotificationCenterService> center)
-        : m_container(container), m_desktop(std::move(desktop)), m_center(std::move(center)) {}
+        : m_settings(std::move(settings)), m_desktop(std::move(desktop)), m_center(std::move(center)) {}
 
-    bool enabled() const override { return m_container->read(settingsProvider).state().notificationsEnabled; }
+    bool enabled() const override { return m_settings()->state().notificationsEnabled; }
     QCoro::Task<> present(SourceExecutionAggregateNotification notification, QString body,
                           std::function<void()> open) override
     {
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    ProviderContainer* m_container;
+    CurrentValue<SettingsNotifier> m_settings;
     SourceExecutionDesktop m_desktop;
     std::weak_ptr<NotificationCenterService> m_center;
 };
@@ -102,19 +102,19 @@ std::shared_ptr<SourceExecutionCommandService> createSourceExecutionCommandServi
 
 const Provider<SourceExecutionDesktop> sourceExecutionDesktopProvider(
     QStringLiteral("sourceExecutionDesktopProvider"), [](ProviderRef& ref) {
-        ProviderContainer* container = &ref.container();
         SourceExecutionDesktop desktop;
-        desktop.openExecution = [container](const QString&) { container->read(navigationProvider).navigateToHome(); };
+        desktop.openExecution = [navigation = CurrentValue(ref.container(), navigationProvider)](const QString&) {
+            navigation()->navigateToHome();
+        };
         return desktop;
     });
 
 const Provider<SourceExecutionNotificationDeliveryService> sourceExecutionNotificationDeliveryProvider(
     QStringLiteral("sourceExecutionNotificationDeliveryProvider"), [](ProviderRef& ref) {
-        ProviderContainer* container = &ref.container();
         const SourceExecutionDesktop desktop = ref.read(sourceExecutionDesktopProvider);
         return std::make_shared<SourceExecutionNotificationDeliveryService>(
             ref.watchShared(sourceExecutionRepositoryProvider), newSourceExecutionRuntimeOwnerId(),
-            std::make_shared<DesktopSourceExecutionNotices>(container, desktop,
+            std::make_shared<DesktopSourceExecutionNotices>(CurrentValue(ref.container(), settingsProvider), desktop,
                                                             ref.readShared(notificationCenterServiceProvider)),
             &downloadText);
     });
