@@ -31,4 +31,6 @@ set(KORVEL_SPEED_CRITICAL
   incidents_data
   url_intake_domain
   vault_data
+  youtube_search_data
+  youtube_search_presentation
 )
