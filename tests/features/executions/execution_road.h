@@ -168,11 +168,16 @@ struct ExecutionRoad final : PlaylistExecutionListings,
     // workspace and clears the row's note of it) and holds the engine until it
     // ends. A run still waiting when the program's event loop stops never
     // ends, and takes the whole road down with it as a leak.
+    // The engine's preparations may still be running when it goes, and they
+    // read the road's settings: the road stays until none holds its
+    // controller but the road itself.
     ~ExecutionRoad() {
         const std::weak_ptr<YtDlpRunEngine> engine = road->run.engine;
         runner.reset();
         sources.reset();
         repo.reset();
+        if (!QTest::qWaitFor([&] { return road->controller.use_count() == 1; }, 60000))
+            qWarning("the engine's preparations outlived it");
         road.reset();
         if (!QTest::qWaitFor([&] { return engine.expired(); }, 60000))
             qWarning("a download's run outlived its road");
