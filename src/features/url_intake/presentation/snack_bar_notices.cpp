@@ -2,13 +2,18 @@
 
 #include "core/l10n/app_localizations.h"
 
+#include <stdexcept>
+
 namespace korvel {
 
-SnackBarNotices::SnackBarNotices(SnackBarSource snackBar)
-    : m_snackBar(std::move(snackBar)) {}
+SnackBarNotices::SnackBarNotices(std::shared_ptr<const SnackBarHost> host)
+    : m_host(std::move(host)) {
+    if (!m_host)
+        throw std::invalid_argument("SnackBarNotices: the SnackBarHost is required");
+}
 
 void SnackBarNotices::toast(ToastKind kind, const QString& key, const Arguments& arguments) {
-    if (AppSnackBar* bar = m_snackBar ? m_snackBar() : nullptr)
+    if (AppSnackBar* bar = m_host->snackBar())
         bar->show(kindOf(kind), text(key, arguments));
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
 #include "features/url_intake/domain/start_notices.h"
 
-#include <functional>
+#include <memory>
 
 namespace korvel {
 
@@ -11,9 +12,8 @@ namespace korvel {
 // shows while the window has none.
 class SnackBarNotices final : public StartNotices {
 public:
-    using SnackBarSource = std::function<AppSnackBar*()>;
-
-    explicit SnackBarNotices(SnackBarSource snackBar);
+    // Throws std::invalid_argument without a host.
+    explicit SnackBarNotices(std::shared_ptr<const SnackBarHost> host);
 
     void toast(ToastKind kind, const QString& key, const Arguments& arguments = {}) override;
 
@@ -22,7 +22,7 @@ public:
     static QString text(const QString& key, const Arguments& arguments);
 
 private:
-    SnackBarSource m_snackBar;
+    std::shared_ptr<const SnackBarHost> m_host;
 };
 
 } // namespace korvel

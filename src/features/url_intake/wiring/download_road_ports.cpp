@@ -294,8 +294,7 @@ DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const 
     ports.cookies =
         std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
     // The road asks nobody: its notices go straight to the window's snack bar.
-    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-    ports.notices = std::make_shared<SnackBarNotices>([window] { return window->snackBar(); });
+    ports.notices = std::make_shared<SnackBarNotices>(ref.readShared(mainWindowHostProvider));
     ports.extraction = std::make_shared<CachedExtraction>(ref.watchShared(extractVideoInfoUseCaseProvider),
                                                           ref.readShared(extractionCacheProvider));
     ports.history = std::make_shared<NotifierExtractionHistory>(ref.readShared(extractionHistoryProvider));

@@ -15,6 +15,16 @@ using namespace korvel;
 using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+struct FixedSnackBarHost final : SnackBarHost {
+    explicit FixedSnackBarHost(AppSnackBar* bar) : bar(bar) {}
+    AppSnackBar* snackBar() const override { return bar; }
+    AppSnackBar* bar;
+};
+
+} // namespace
+
 // The download road's notices reach the window's snack bar on their own, with
 // no screen between.
 class SnackBarNoticesTest : public QObject {
@@ -46,7 +56,7 @@ private Q_SLOTS:
         auto clock = std::make_shared<ManualClock>();
         auto timers = std::make_shared<ManualTimerSource>(clock);
         AppSnackBar bar(clock, timers);
-        SnackBarNotices notices([&bar] { return &bar; });
+        SnackBarNotices notices(std::make_shared<FixedSnackBarHost>(&bar));
 
         notices.toast(ToastKind(kind), u"downloads.startedPartial"_s,
                       {{u"success"_s, u"2"_s}, {u"total"_s, u"3"_s}, {u"failed"_s, u"1"_s}});
@@ -55,12 +65,12 @@ private Q_SLOTS:
         QCOMPARE(bar.current().message, u"Started 2 of 3 downloads; 1 couldn't start."_s);
     }
 
-    // Before the window has a snack bar, and with none at all, a notice is dropped.
+    // Before the window has a snack bar a notice is dropped; without a host
+    // there are no notices to make.
     void aNoticeWithoutASnackBarIsDropped() {
-        SnackBarNotices windowless([] { return static_cast<AppSnackBar*>(nullptr); });
+        SnackBarNotices windowless(std::make_shared<FixedSnackBarHost>(nullptr));
         windowless.toast(ToastKind::error, u"common.error"_s);
-        SnackBarNotices unbound({});
-        unbound.toast(ToastKind::error, u"common.error"_s);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SnackBarNotices(nullptr));
     }
 };
 
