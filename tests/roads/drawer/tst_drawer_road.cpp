@@ -160,8 +160,12 @@ private Q_SLOTS:
         QVERIFY(clickAndSettle(keepSwitch));
         QVERIFY(clickAndSettle({rowDownloadX, firstRowY}));
         QVERIFY2(QTest::qWaitFor([&] { return modalShowing(); }, roadBound(30000)), "the row's download asked no quality");
-        // The field's busy label keeps moving under the question.
-        QTest::qWait(roadBound(1500));
+        // The field's busy label keeps moving under the question, so the
+        // sheet around its Download button is what must hold still.
+        const QRect sheetButton(qualityDownload - QPoint(120, 60), QSize(240, 120));
+        QVERIFY2(QTest::qWaitFor([&] { return pictureSettled([&] { return windowPicture().copy(sheetButton); }); },
+                                 roadBound(15000)),
+                 "the quality question never held still");
         saveShot(QStringLiteral("drawer-keep-quality"));
         m_display->click(m_app->at(qualityDownload.x(), qualityDownload.y()));
         QVERIFY(waitForStatus(m_video, {QStringLiteral("completed")}, roadBound(120000)));

@@ -145,18 +145,24 @@ class SettingsRoadTest : public RoadFixture {
     void playNewestRowDecodedWith(const QString& log, const QString& wanted) {
         const auto options = [&] { return hwdecRequests(log).filter(QRegularExpression(QStringLiteral("^option "))); };
         const qsizetype before = options().size();
+        const QImage beforePlaying = windowPicture();
         m_display->click(m_app->at(newestRow.x(), newestRow.y()));
         QVERIFY2(QTest::qWaitFor([&] { return options().size() > before; }, roadBound(20000)),
                  qPrintable(QStringLiteral("no player was set up: ") + hwdecRequests(log).join(QStringLiteral(", "))));
         for (const QString& option : options())
             QVERIFY2(option == QStringLiteral("option ") + wanted,
                      qPrintable(hwdecRequests(log).join(QStringLiteral(", "))));
-        // A moment for the floating video to come up (the clip lasts 3 s),
-        // then its close, at the right of its top bar: the window holds still again.
-        QTest::qWait(roadBound(1000));
+        // The floating video comes up over the window's corner (the clip
+        // lasts 3 s); then its close, at the right of its top bar: the window
+        // holds still again.
+        const QSize window = beforePlaying.size();
+        const QPoint close(window.width() - 38, window.height() - 227);
+        const QRect closeArea(close - QPoint(16, 16), QSize(32, 32));
+        QVERIFY2(QTest::qWaitFor([&] { return windowPicture().copy(closeArea) != beforePlaying.copy(closeArea); },
+                                 roadBound(10000)),
+                 "the floating video never came up");
         saveShot(QStringLiteral("settings-hwdec-%1-playing").arg(wanted));
-        const QSize window = windowPicture().size();
-        m_display->click(m_app->at(window.width() - 38, window.height() - 227));
+        m_display->click(m_app->at(close.x(), close.y()));
         QVERIFY2(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(15000)), "the floating video played on");
     }
 
@@ -356,7 +362,7 @@ private Q_SLOTS:
         m_display->xdotool({QStringLiteral("windowunmap"), QString::number(m_app->window())});
         QVERIFY(waitForStatus(url, {QStringLiteral("completed")}, roadBound(120000)));
         // A notification would follow the finish within moments.
-        QTest::qWait(roadBound(3000));
+        QVERIFY(!QTest::qWaitFor([&] { return !m_notifications.calls.isEmpty(); }, roadBound(3000)));
         QVERIFY2(m_notifications.calls.isEmpty(),
                  qPrintable(QStringLiteral("%1 notifications arrived").arg(m_notifications.calls.size())));
         m_display->xdotool({QStringLiteral("windowmap"), QString::number(m_app->window())});
@@ -421,7 +427,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         ROAD_STEP(copyToClipboard(m_server.baseUrl() + QStringLiteral("/copied/clip.mp4")));
         m_display->click(m_app->at(field.x(), field.y()));
-        QTest::qWait(roadBound(3000));
+        // The clipboard is read as the field takes the focus, and its link
+        // would show within moments: a settled field that shows anything
+        // else fails at once.
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return screenSettled() && windowPicture().copy(fieldButton) != emptyField; }, roadBound(3000)));
         QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         QVERIFY2(windowPicture().copy(fieldButton) == emptyField, "the clipboard's link came into the field");
         saveShot(QStringLiteral("settings-clipboard-off-focused"));
@@ -430,7 +440,7 @@ private Q_SLOTS:
         ROAD_STEP(startFromUrlField(held));
         QVERIFY(waitForStatus(held, {QStringLiteral("queued")}, roadBound(20000)));
         // Given the time a start takes, it is still waiting for the person.
-        QTest::qWait(roadBound(3000));
+        QVERIFY(!QTest::qWaitFor([&] { return findRow(held).status != QStringLiteral("queued"); }, roadBound(3000)));
         QCOMPARE(findRow(held).status, QStringLiteral("queued"));
         saveShot(QStringLiteral("settings-auto-start-off-queued"));
 
@@ -807,7 +817,8 @@ private Q_SLOTS:
                  "the start said nothing");
         saveShot(QStringLiteral("settings-folder-turned-read-only"));
         // Given the time a start takes, none began.
-        QTest::qWait(roadBound(3000));
+        QVERIFY(!QTest::qWaitFor([&] { return !findRow(url).url.isEmpty() || !RoadHome::filesIn(later).isEmpty(); },
+                                 roadBound(3000)));
         QVERIFY2(findRow(url).url.isEmpty(), qPrintable(describe(rows())));
         QCOMPARE(RoadHome::filesIn(later), QStringList());
     }
