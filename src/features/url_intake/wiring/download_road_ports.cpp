@@ -34,7 +34,6 @@
 #include "features/source_browse/presentation/source_browse_providers.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
@@ -290,7 +289,7 @@ std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContaine
 DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const bool> mounted) {
     ProviderContainer& container = ref.container();
     DownloadRoadPorts ports;
-    ports.starter = std::make_shared<UseCaseDownloadStarter>(ref.watchShared(startDownloadUseCaseProvider));
+    ports.starter = ref.watchShared(startDownloadUseCaseProvider);
     ports.cookies =
         std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
     // The road asks nobody: its notices go straight to the window's snack bar.
