@@ -57,7 +57,8 @@ public:
                                bool success) override;
     void dismissToast() override;
     void requestUrlAttention() override { Q_EMIT urlAttentionRequested(); }
-    void revealDownloadHistory() override { Q_EMIT downloadHistoryRevealRequested(); }
+    // Brings the home screen's history into view.
+    void revealDownloadHistory() { Q_EMIT downloadHistoryRevealRequested(); }
     void openBatchImport(const QString& initialText) override { Q_EMIT batchImportRequested(initialText); }
     QCoro::Task<std::optional<QString>> readClipboardText() override { return m_clipboard(); }
     // False without an opener (a window without the sign-in dialog).

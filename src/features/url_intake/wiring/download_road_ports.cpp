@@ -260,24 +260,6 @@ public:
     void allowDownloadRetry(QString) override {}
 };
 
-class BoundHistoryHandoff final : public HistoryHandoff {
-public:
-    explicit BoundHistoryHandoff(std::shared_ptr<DownloadHistoryHandoff> handoff) : m_handoff(std::move(handoff)) {}
-
-    QCoro::Task<void> synchronize() override { return synchronizeWith(m_handoff); }
-
-private:
-    static QCoro::Task<void> synchronizeWith(std::shared_ptr<DownloadHistoryHandoff> handoff) {
-        // The home screen binds its history; without one there is nothing to bring up to date.
-        if (*handoff) {
-            auto syncing = (*handoff)();
-            co_await std::move(syncing);
-        }
-    }
-
-    std::shared_ptr<DownloadHistoryHandoff> m_handoff;
-};
-
 } // namespace
 
 std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContainer& container) {
@@ -327,7 +309,7 @@ HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
     ports.sourceProbes = std::make_shared<ContainerSourceProbes>(
         CurrentValue(ref.container(), sourceProbeCoordinatorFactoryProvider));
     ports.capturePopup = std::make_shared<CoordinatorOwnedCapturePopup>();
-    ports.handoff = std::make_shared<BoundHistoryHandoff>(ref.readShared(downloadHistoryHandoffProvider));
+    ports.handoff = ref.readShared(downloadHistoryHandoffProvider);
     ports.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
     return ports;
 }
