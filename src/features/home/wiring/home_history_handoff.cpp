@@ -18,16 +18,21 @@ QCoro::Task<void> synchronizeWith(std::shared_ptr<DownloadHistoryHandoffService>
 
 HomeHistoryHandoff::HomeHistoryHandoff(std::shared_ptr<HomeScreenPrompter> screen,
                                        std::shared_ptr<DownloadHistoryHandoffService> history)
-    : m_screen(std::move(screen)), m_history(std::move(history)) {
+    : m_screen(std::move(screen))
+    , m_history(std::move(history)) {
     if (!m_screen)
         throw std::invalid_argument("HomeHistoryHandoff: the HomeScreenPrompter is required");
     if (!m_history)
         throw std::invalid_argument("HomeHistoryHandoff: the DownloadHistoryHandoffService is required");
 }
 
-void HomeHistoryHandoff::reveal() { m_screen->revealDownloadHistory(); }
+void HomeHistoryHandoff::reveal() {
+    m_screen->revealDownloadHistory();
+}
 
 // The service is held by the task, not through `this`: the flows may drop the hand-off meanwhile.
-QCoro::Task<void> HomeHistoryHandoff::synchronize() { return synchronizeWith(m_history); }
+QCoro::Task<void> HomeHistoryHandoff::synchronize() {
+    return synchronizeWith(m_history);
+}
 
 } // namespace korvel
