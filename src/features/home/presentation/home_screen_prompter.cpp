@@ -6,14 +6,18 @@
 #include "core/utils/url/platform_detector.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
 
+#include <stdexcept>
 
 namespace korvel {
 
-HomeScreenPrompter::HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent)
+HomeScreenPrompter::HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars, ClipboardReader clipboard,
+                                       QObject* parent)
     : QObject(parent)
-    , m_snackBar(std::move(snackBar))
+    , m_snackBars(std::move(snackBars))
     , m_clipboard(std::move(clipboard))
 {
+    if (!m_snackBars)
+        throw std::invalid_argument("HomeScreenPrompter: the SnackBarHost is required");
 }
 
 void HomeScreenPrompter::toast(ToastKind kind, const QString& key, const Arguments& arguments)

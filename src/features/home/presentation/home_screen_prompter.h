@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
 #include "features/url_intake/presentation/home_download_prompter.h"
 #include "features/youtube_search/presentation/search_result_download_actions.h"
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 namespace korvel {
 
@@ -15,7 +17,6 @@ namespace korvel {
 class HomeScreenPrompter final : public QObject, public HomeDownloadPrompter {
     Q_OBJECT
 public:
-    using SnackBarSource = std::function<AppSnackBar*()>;
     // The clipboard's text, none when it holds none.
     using ClipboardReader = std::function<QCoro::Task<std::optional<QString>>()>;
     // The site sign-in dialog: platform name, sign-in page, explanation first.
@@ -47,7 +48,9 @@ public:
     using TikTokDialogOpener = std::function<QCoro::Task<std::optional<TikTokDownloadOptions>>(
         std::optional<QString> url, std::optional<TikTokDownloadOptions> initial, bool profile)>;
 
-    HomeScreenPrompter(SnackBarSource snackBar, ClipboardReader clipboard, QObject* parent = nullptr);
+    // Throws std::invalid_argument without a snack bar host.
+    HomeScreenPrompter(std::shared_ptr<const SnackBarHost> snackBars, ClipboardReader clipboard,
+                       QObject* parent = nullptr);
 
     void toast(ToastKind kind, const QString& key, const Arguments& arguments = {}) override;
     void actionToast(ToastKind kind, const QString& key, const Arguments& arguments, const QString& actionKey,
@@ -57,7 +60,8 @@ public:
                                bool success) override;
     void dismissToast() override;
     void requestUrlAttention() override { Q_EMIT urlAttentionRequested(); }
-    void revealDownloadHistory() override { Q_EMIT downloadHistoryRevealRequested(); }
+    // Brings the home screen's history into view.
+    void revealDownloadHistory() { Q_EMIT downloadHistoryRevealRequested(); }
     void openBatchImport(const QString& initialText) override { Q_EMIT batchImportRequested(initialText); }
     QCoro::Task<std::optional<QString>> readClipboardText() override { return m_clipboard(); }
     // False without an opener (a window without the sign-in dialog).
@@ -98,8 +102,9 @@ public:
     // prompter is gone or YouTube has no sign-in page.
     static QCoro::Task<bool> signInToYouTube(std::weak_ptr<HomeScreenPrompter> prompter);
 
-    AppSnackBar* snackBar() const { return m_snackBar ? m_snackBar() : nullptr; }
-    const SnackBarSource& snackBarSource() const { return m_snackBar; }
+    // The window's snack bar; none while there is no window.
+    AppSnackBar* snackBar() const { return m_snackBars->snackBar(); }
+    const std::shared_ptr<const SnackBarHost>& snackBarHost() const { return m_snackBars; }
 
 Q_SIGNALS:
     void urlAttentionRequested();
@@ -107,7 +112,7 @@ Q_SIGNALS:
     void batchImportRequested(const QString& initialText);
 
 private:
-    SnackBarSource m_snackBar;
+    std::shared_ptr<const SnackBarHost> m_snackBars;
     ClipboardReader m_clipboard;
     LoginDialogOpener m_loginDialog;
     PlaylistSheetOpener m_playlistSheet;

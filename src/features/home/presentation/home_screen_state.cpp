@@ -182,13 +182,13 @@ QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHisto
     co_return page;
 }
 
-PresetEditService::Hooks presetHooks(HomeScreenPrompter::SnackBarSource snackBar, std::shared_ptr<AppFilePicker> files)
+PresetEditService::Hooks presetHooks(std::shared_ptr<const SnackBarHost> snackBars, std::shared_ptr<AppFilePicker> files)
 {
     PresetEditService::Hooks hooks;
     hooks.chooseFolder = PresetEditService::folderChooser(std::move(files));
     hooks.canWrite = &folderWritableOnWorker;
-    hooks.showError = [snackBar](const QString& message) {
-        if (AppSnackBar* bar = snackBar ? snackBar() : nullptr)
+    hooks.showError = [snackBars](const QString& message) {
+        if (AppSnackBar* bar = snackBars->snackBar())
             bar->show(AppSnackBar::Error, message);
     };
     hooks.ffmpegAvailable = [] { return std::optional<bool>(); };
@@ -286,7 +286,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         container.readShared(recentSearchesProvider), container.readShared(urlFieldErrorProvider));
     m_header = std::make_unique<CommandBarHeaderModel>(m_intake, m_fieldServices.get(), timers, brand);
     m_edits = std::make_shared<PresetEditService>(CurrentValue(container, activePresetProvider), m_settings,
-                                                  presetHooks(m_prompter->snackBarSource(), files));
+                                                  presetHooks(m_prompter->snackBarHost(), files));
     m_automation = std::make_unique<AutomationRowModel>(m_edits, timers, &folderExistsOnWorker, brand);
     connect(m_automation.get(), &AutomationRowModel::tiktokProfileRequested, this, [this](const QString& url) {
         detach(m_prompter->showTikTokDownloadProfileDialog(url), this);
@@ -295,13 +295,13 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     HomeHeaderLibraryBinding::Deps headerLibrary;
     headerLibrary.ensureRootConfirmed = [controller = std::weak_ptr<HomeDownloadController>(m_controller)](
                                             QPointer<QObject>) { return confirmLibraryRootForHeader(controller.lock()); };
-    headerLibrary.showError = presetHooks(m_prompter->snackBarSource(), files).showError;
+    headerLibrary.showError = presetHooks(m_prompter->snackBarHost(), files).showError;
     m_headerLibrary = HomeHeaderLibraryBinding::bind(BrandConfig::current(), container, *m_automation,
                                                      std::move(headerLibrary));
 
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
-    const DownloadFeedback feedback(m_prompter->snackBarSource());
+    const DownloadFeedback feedback([snackBars = m_prompter->snackBarHost()] { return snackBars->snackBar(); });
     auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand);
     DownloadListController::Deps list;
     list.model = model;
@@ -602,8 +602,8 @@ HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairService
     repairs.repairJsRuntime = [this, tools = CurrentValue(m_container, binaryManagerProvider)] {
         detach(repairJsRuntime(tools()), this);
     };
-    repairs.showHint = [snackBar = m_prompter->snackBarSource()](DownloadErrorCode kind, bool error) {
-        if (AppSnackBar* bar = snackBar ? snackBar() : nullptr)
+    repairs.showHint = [snackBars = m_prompter->snackBarHost()](DownloadErrorCode kind, bool error) {
+        if (AppSnackBar* bar = snackBars->snackBar())
             bar->show(error ? AppSnackBar::Error : AppSnackBar::Info,
                       AppLocalizations::tr(DownloadErrorCodeX::hintKey(kind)), {}, {}, std::chrono::seconds(6));
     };

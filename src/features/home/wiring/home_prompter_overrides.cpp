@@ -6,19 +6,11 @@
 #include "features/home/presentation/download_history_handoff.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/wiring/home_history_handoff.h"
 #include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 namespace korvel {
-namespace {
-
-QCoro::Task<> synchronizeDownloadHistoryWith(std::shared_ptr<DownloadHistoryHandoffService> handoff)
-{
-    auto syncing = handoff->synchronize();
-    co_await std::move(syncing);
-}
-
-} // namespace
 
 std::vector<ProviderOverride> homePrompterOverrides()
 {
@@ -31,7 +23,8 @@ std::vector<ProviderOverride> homePrompterOverrides()
             ref.readShared(filterProvider),
             [history = CurrentValue(ref.container(), downloadHistoryControllerProvider)] { return history(); },
             BrandConfig::current().brand());
-        return std::make_shared<DownloadHistoryHandoff>([handoff] { return synchronizeDownloadHistoryWith(handoff); });
+        return std::shared_ptr<HistoryHandoff>(
+            std::make_shared<HomeHistoryHandoff>(ref.readShared(homeScreenPrompterProvider), std::move(handoff)));
     }));
     return overrides;
 }

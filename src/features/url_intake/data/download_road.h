@@ -7,7 +7,7 @@
 #include "features/url_intake/domain/cookie_leases.h"
 #include "features/url_intake/domain/download_environment.h"
 #include "features/url_intake/domain/download_queue.h"
-#include "features/url_intake/domain/download_starter.h"
+#include "features/download_runtime/domain/orchestration/download_starter.h"
 #include "features/url_intake/domain/download_submitter.h"
 #include "features/url_intake/domain/execution_materialization.h"
 #include "features/url_intake/domain/extraction_history.h"

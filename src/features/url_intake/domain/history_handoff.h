@@ -4,11 +4,13 @@
 
 namespace korvel {
 
-// Brings the download history up to date for a start handed off to it.
+// The download history a start is handed to: brought into view when a
+// request begins, and up to date once it left a row there.
 class HistoryHandoff {
 public:
     virtual ~HistoryHandoff() = default;
 
+    virtual void reveal() = 0;
     virtual QCoro::Task<void> synchronize() = 0;
 };
 

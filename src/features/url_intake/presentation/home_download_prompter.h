@@ -39,7 +39,6 @@ public:
                                        bool /*success*/) {}
     virtual void dismissToast() {}
     virtual void requestUrlAttention() {}
-    virtual void revealDownloadHistory() {}
     // The batch import dialog, opened with the text; it hands its URLs to
     // the batch flow itself.
     virtual void openBatchImport(const QString& /*initialText*/) {}

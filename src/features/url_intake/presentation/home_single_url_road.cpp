@@ -164,7 +164,7 @@ QCoro::Task<> HomeSingleUrlRoad::runExtractionPath(QString url, StartDownloadOpt
         co_return;
     }
     if (!background) {
-        m_prompter->revealDownloadHistory();
+        m_handoff->reveal();
     }
     if (!preview) {
         detach(enrichProvisionalMetadata(url), this);

@@ -93,7 +93,7 @@ QCoro::Task<bool> HomeSourceDispatch::dispatch(SmartInputType kind, QString inpu
 
 QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmission submission, QString submitted) {
     const Lifetime life(this);
-    m_prompter->revealDownloadHistory();
+    m_handoff->reveal();
     const std::shared_ptr<ExecutionAcceptor> acceptor = m_executions.lock();
     if (!acceptor) {
         co_return;

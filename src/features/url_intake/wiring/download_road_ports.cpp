@@ -34,7 +34,6 @@
 #include "features/source_browse/presentation/source_browse_providers.h"
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/data/download_road.h"
-#include "features/url_intake/data/use_case_download_starter.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
@@ -261,24 +260,6 @@ public:
     void allowDownloadRetry(QString) override {}
 };
 
-class BoundHistoryHandoff final : public HistoryHandoff {
-public:
-    explicit BoundHistoryHandoff(std::shared_ptr<DownloadHistoryHandoff> handoff) : m_handoff(std::move(handoff)) {}
-
-    QCoro::Task<void> synchronize() override { return synchronizeWith(m_handoff); }
-
-private:
-    static QCoro::Task<void> synchronizeWith(std::shared_ptr<DownloadHistoryHandoff> handoff) {
-        // The home screen binds its history; without one there is nothing to bring up to date.
-        if (*handoff) {
-            auto syncing = (*handoff)();
-            co_await std::move(syncing);
-        }
-    }
-
-    std::shared_ptr<DownloadHistoryHandoff> m_handoff;
-};
-
 } // namespace
 
 std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContainer& container) {
@@ -290,7 +271,7 @@ std::shared_ptr<DownloadEnvironment> machineDownloadEnvironment(ProviderContaine
 DownloadRoadPorts downloadRoadPortsFrom(ProviderRef& ref, std::shared_ptr<const bool> mounted) {
     ProviderContainer& container = ref.container();
     DownloadRoadPorts ports;
-    ports.starter = std::make_shared<UseCaseDownloadStarter>(ref.watchShared(startDownloadUseCaseProvider));
+    ports.starter = ref.watchShared(startDownloadUseCaseProvider);
     ports.cookies =
         std::make_shared<WebViewCookieLeases>(container, ref.readShared(browserCookieImportServiceProvider));
     // The road asks nobody: its notices go straight to the window's snack bar.
@@ -328,7 +309,7 @@ HomeIntakePorts homeIntakePortsFrom(ProviderRef& ref) {
     ports.sourceProbes = std::make_shared<ContainerSourceProbes>(
         CurrentValue(ref.container(), sourceProbeCoordinatorFactoryProvider));
     ports.capturePopup = std::make_shared<CoordinatorOwnedCapturePopup>();
-    ports.handoff = std::make_shared<BoundHistoryHandoff>(ref.readShared(downloadHistoryHandoffProvider));
+    ports.handoff = ref.readShared(downloadHistoryHandoffProvider);
     ports.playlistSheets = ref.readShared(playlistSheetOpenCountProvider);
     return ports;
 }

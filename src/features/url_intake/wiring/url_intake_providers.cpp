@@ -9,6 +9,7 @@
 #include "features/url_intake/data/clipboard_preview_coordinator.h"
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 #include "features/url_intake/data/download_road.h"
+#include "features/url_intake/domain/history_handoff.h"
 #include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 #include "features/url_intake/presentation/tiktok_download_profile.h"
@@ -16,6 +17,16 @@
 #include <stdexcept>
 
 namespace korvel {
+
+namespace {
+
+class NoHistoryHandoff final : public HistoryHandoff {
+public:
+    void reveal() override {}
+    QCoro::Task<void> synchronize() override { co_return; }
+};
+
+} // namespace
 
 const Provider<TikTokDownloadProfileRepository> tiktokDownloadProfileRepositoryProvider(
     QStringLiteral("tiktokDownloadProfileRepositoryProvider"), [](ProviderRef& ref) {
@@ -60,10 +71,10 @@ const Provider<HomeDownloadController>
         return controller;
     });
 
-const Provider<DownloadHistoryHandoff> downloadHistoryHandoffProvider(QStringLiteral("downloadHistoryHandoffProvider"),
-                                                                      [](ProviderRef&) {
-                                                                          return std::make_shared<DownloadHistoryHandoff>();
-                                                                      });
+const Provider<HistoryHandoff> downloadHistoryHandoffProvider(QStringLiteral("downloadHistoryHandoffProvider"),
+                                                              [](ProviderRef&) -> std::shared_ptr<HistoryHandoff> {
+                                                                  return std::make_shared<NoHistoryHandoff>();
+                                                              });
 
 const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider(QStringLiteral("urlFieldErrorProvider"),
                                                              [](ProviderRef&) {

@@ -13,6 +13,7 @@ class ClipboardRadarNotifier;
 class ClipboardTextReader;
 class DownloadRoad;
 class HomeDownloadController;
+class HistoryHandoff;
 class HomeDownloadPrompter;
 class TikTokDownloadProfileNotifier;
 class TikTokDownloadProfileRepository;
@@ -26,10 +27,9 @@ extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
 extern const Provider<DownloadRoad> downloadRoadProvider;
 // The home screen's download flows; lives as long as the container.
 extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
-// Brings the download history up to date for a start handed over to it;
-// the home screen binds its own, and without one there is nothing to do.
-using DownloadHistoryHandoff = std::function<QCoro::Task<void>()>;
-extern const Provider<DownloadHistoryHandoff> downloadHistoryHandoffProvider;
+// The download history the home flows hand their starts to; the home screen
+// binds its own, and without one there is nothing to show or bring up to date.
+extern const Provider<HistoryHandoff> downloadHistoryHandoffProvider;
 // The message under the URL field.
 extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;
 

@@ -1,6 +1,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "features/home/presentation/home_screen_prompter.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
+#include "support/fixed_snack_bar_host.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -20,7 +21,7 @@ private Q_SLOTS:
         auto clock = std::make_shared<ManualClock>();
         auto timers = std::make_shared<ManualTimerSource>(clock);
         auto bar = std::make_shared<AppSnackBar>(clock, timers);
-        HomeScreenPrompter prompter([bar] { return bar.get(); },
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(bar.get()),
                                     []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
         int edits = 0;
         prompter.actionToast(ToastKind::success, QStringLiteral("home.autoDownloadingByPreset"),
@@ -42,7 +43,8 @@ private Q_SLOTS:
     // with its own surface, the profile, the acceptance and a first page.
     void sourceDialogsReachThePicker()
     {
-        HomeScreenPrompter prompter({}, []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+        HomeScreenPrompter prompter(std::make_shared<FixedSnackBarHost>(),
+                                    []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
         // Without an opener nothing shows and nothing fails.
         waitTask(prompter.showSourceChannelDialog(QStringLiteral("https://www.youtube.com/@ada"), std::nullopt, {}));
 
@@ -72,6 +74,24 @@ private Q_SLOTS:
         QCOMPARE(requests[2].url, QStringLiteral("https://news.example/story"));
         QVERIFY(waitTask(requests[1].accept(SourceBrowseDownloadSubmission{})));
         QCOMPARE(accepted, 1);
+    }
+
+    // The window's snack bar is asked for at each toast: none yet drops the
+    // toast, and a prompter with no host to ask is refused.
+    void toastsGoToTheWindowOnceItHasASnackBar()
+    {
+        auto clock = std::make_shared<ManualClock>();
+        auto bar = std::make_shared<AppSnackBar>(clock, std::make_shared<ManualTimerSource>(clock));
+        const auto window = std::make_shared<FixedSnackBarHost>();
+        const auto noClipboard = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        HomeScreenPrompter prompter(window, noClipboard);
+        prompter.toast(ToastKind::error, QStringLiteral("common.error"));
+        window->bar = bar.get();
+        QVERIFY(!bar->showing());
+        prompter.toast(ToastKind::warning, QStringLiteral("common.error"));
+        QVERIFY(bar->showing());
+        QCOMPARE(bar->current().kind, int(AppSnackBar::Warning));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HomeScreenPrompter(nullptr, noClipboard));
     }
 };
 

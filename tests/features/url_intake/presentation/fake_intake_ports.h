@@ -61,6 +61,7 @@ struct FakeIntakePorts {
         std::function<void(QString url)> allowDownloadRetry;
     } capturePopup;
     std::function<QCoro::Task<void>()> synchronizeHistoryForHandoff;
+    std::function<void()> revealHistory;
 
     std::shared_ptr<ExtractionNotifier> extraction;
     std::shared_ptr<DownloadsNotifier> downloads;
@@ -339,6 +340,10 @@ private:
 struct Handoff final : HistoryHandoff {
     Bound f;
     explicit Handoff(Bound bound) : f(std::move(bound)) {}
+    void reveal() override {
+        if (f->revealHistory)
+            f->revealHistory();
+    }
     QCoro::Task<void> synchronize() override { return syncWith(f->synchronizeHistoryForHandoff); }
 
 private:

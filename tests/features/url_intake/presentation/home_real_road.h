@@ -16,7 +16,6 @@
 #include "features/downloads/presentation/repository_queue_store.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/url_intake/presentation/home_download_controller.h"
-#include "features/url_intake/data/use_case_download_starter.h"
 #include "fake_cookie_leases.h"
 #include "fake_intake_ports.h"
 #include "recording_prompter.h"
@@ -123,8 +122,7 @@ struct HomeRoad {
         if (adjust) {
             adjust(services);
         }
-        controller =
-            services.controller(std::make_shared<UseCaseDownloadStarter>(run.useCase()), webViewCookies(), prompter);
+        controller = services.controller(run.useCase(), webViewCookies(), prompter);
     }
 
     // The web view's cookies through the lease family, as the app leases them.

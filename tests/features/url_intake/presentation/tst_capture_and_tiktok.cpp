@@ -297,8 +297,10 @@ private Q_SLOTS:
         const auto executions = std::make_shared<RecordingExecutionAcceptor>();
         const QList<SourceBrowseDownloadSubmission>& accepted = executions->sources;
         bool synced = false;
+        int revealed = 0;
         FakeRoad road([&](FakeIntakePorts& services) {
             services.executions = executions;
+            services.revealHistory = [&revealed] { ++revealed; };
             services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
                 synced = true;
                 co_return;
@@ -318,6 +320,7 @@ private Q_SLOTS:
         QCOMPARE(executions->clearsInput, QList<bool>{false});
         QVERIFY(road.controller->urlText().isEmpty());
         QVERIFY(synced);
+        QCOMPARE(revealed, 1);
         QVERIFY(road.extractions.isEmpty());
 
         // Manual mode and lists of links keep their own roads.

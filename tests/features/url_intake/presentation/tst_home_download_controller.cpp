@@ -576,15 +576,18 @@ private Q_SLOTS:
         QTest::newRow("sheet dismissed") << u"dismissed"_s << 0;
     }
 
-    // A start or a failure row handed to the history brings it up to date
-    // once; a request that started nothing leaves it alone.
+    // Every request brings the history into view as it begins; a start or
+    // a failure row handed to it brings it up to date once; a request that
+    // started nothing leaves it alone.
     void aHandedOffRowIsShownInTheHistory() {
         QFETCH(QString, road);
         QFETCH(int, synchronized);
         const QString url = u"https://example.com/clip.mp4"_s;
         const VideoInfo info = media(url, {quality(u"720p"_s), quality(u"1080p"_s)});
         int synced = 0;
+        int revealed = 0;
         FakeRoad f([&](FakeIntakePorts& services) {
+            services.revealHistory = [&revealed] { ++revealed; };
             services.synchronizeHistoryForHandoff = [&synced]() -> QCoro::Task<void> {
                 ++synced;
                 co_return;
@@ -606,6 +609,7 @@ private Q_SLOTS:
         waitTask(f.controller->startDownloadFromHeader());
         QTRY_VERIFY(!f.controller->isBusy());
         QTRY_COMPARE(synced, synchronized);
+        QCOMPARE(revealed, 1);
         QCOMPARE(f.starts.size(), road == u"failed"_s || road == u"dismissed"_s ? 0 : 1);
     }
 

@@ -5,6 +5,7 @@
 #include "core/storage/preferences/preference_store.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/url_intake/presentation/snack_bar_notices.h"
+#include "support/fixed_snack_bar_host.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -14,16 +15,6 @@
 using namespace korvel;
 using namespace korvel::test;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-struct FixedSnackBarHost final : SnackBarHost {
-    explicit FixedSnackBarHost(AppSnackBar* bar) : bar(bar) {}
-    AppSnackBar* snackBar() const override { return bar; }
-    AppSnackBar* bar;
-};
-
-} // namespace
 
 // The download road's notices reach the window's snack bar on their own, with
 // no screen between.

@@ -49,7 +49,7 @@ void BM_StartToDownloading(benchmark::State& state) {
     for (auto _ : state) {
         const QString url = QStringLiteral("https://example.com/clip-%1.mp4").arg(index++);
         const auto begin = SteadyClock::now();
-        const auto started = waitTask(useCase->call(clipRequest(url, run.saveFolder)));
+        const auto started = waitTask(useCase->start(clipRequest(url, run.saveFolder)));
         if (started.isFailure()) {
             state.SkipWithError("the start failed");
             return;
@@ -143,7 +143,7 @@ void BM_MemoryUnderQueuedDownloads(benchmark::State& state) {
         while (SteadyClock::now() < end) {
             QList<qint64> ids;
             for (int i = 0; i < 10; ++i) {
-                const auto start = waitTask(useCase->call(clipRequest(
+                const auto start = waitTask(useCase->start(clipRequest(
                     server.baseUrl() + QStringLiteral("/throttled.mp4?copy=%1").arg(started++), e.run.saveFolder)));
                 if (start.isSuccess()) {
                     ids << start.dataOrThrow().id;
@@ -192,7 +192,7 @@ void BM_EventLoopUnderTenDownloads(benchmark::State& state) {
         const auto begin = SteadyClock::now();
         QList<qint64> ids;
         for (int i = 0; i < 10; ++i) {
-            const auto started = waitTask(useCase->call(clipRequest(
+            const auto started = waitTask(useCase->start(clipRequest(
                 server.baseUrl() + QStringLiteral("/throttled.mp4?copy=%1").arg(i), e.run.saveFolder)));
             if (started.isFailure()) {
                 state.SkipWithError("a start failed");

@@ -45,7 +45,7 @@ StartDownloadUseCase::cookieBrowserFor(const StartDownloadRequest& request,
     return choice;
 }
 
-QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::call(StartDownloadRequest request) {
+QCoro::Task<Result<DownloadEntity>> StartDownloadUseCase::start(StartDownloadRequest request) {
     auto self = shared_from_this();
     AdmissionLease lease;
     if (m_deps.workAdmissionGate) {

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "features/download_runtime/data/orchestration/ytdlp_download_launch.h"
 #include "features/download_runtime/domain/orchestration/disk_space_preflight.h"
+#include "features/download_runtime/domain/orchestration/download_starter.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -15,7 +16,8 @@ class ProcessWorkAdmissionGate;
 // that the start may run, refuses what cannot succeed, chooses the engine
 // route from the quality's locator, and answers with the row as soon as it
 // exists and is downloading or queued; the engine run goes on unawaited.
-class StartDownloadUseCase final : public std::enable_shared_from_this<StartDownloadUseCase> {
+class StartDownloadUseCase final : public DownloadStarter,
+                                   public std::enable_shared_from_this<StartDownloadUseCase> {
 public:
     // A route other than yt-dlp's own (subtitle-only, gallery-dl).
     using Route = std::function<QCoro::Task<Result<DownloadEntity>>(StartDownloadRequest request,
@@ -43,7 +45,7 @@ public:
 
     explicit StartDownloadUseCase(Dependencies dependencies);
 
-    QCoro::Task<Result<DownloadEntity>> call(StartDownloadRequest request);
+    QCoro::Task<Result<DownloadEntity>> start(StartDownloadRequest request) override;
 
     YtDlpDownloadLaunch& launch() { return m_launch; }
     static CookieBrowserChoice

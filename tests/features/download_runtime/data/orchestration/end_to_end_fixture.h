@@ -29,7 +29,7 @@ struct EndToEnd {
     RunFixture run;
 
     Result<DownloadEntity> start(const QString& url) {
-        return waitTask(run.useCase()->call(clipRequest(url, run.saveFolder)));
+        return waitTask(run.useCase()->start(clipRequest(url, run.saveFolder)));
     }
     // Waits until a run has settled the row.
     DownloadEntity settled(qint64 id) {

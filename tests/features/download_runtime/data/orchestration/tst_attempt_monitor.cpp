@@ -28,7 +28,7 @@ struct Scripted {
 
     DownloadEntity start(StartDownloadRequest request, StartDownloadUseCase::Dependencies deps) {
         deps.run = run.services;
-        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->call(std::move(request)));
+        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->start(std::move(request)));
         if (started.isFailure()) {
             qWarning("%s", qPrintable(errorText(started.exceptionOrNull())));
             return {};
@@ -185,7 +185,7 @@ private Q_SLOTS:
         s.engine->policyThrows = true;
         auto deps = s.run.dependencies();
         deps.run = s.run.services;
-        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->call(
+        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->start(
             clipRequest(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"), s.run.saveFolder)));
         QVERIFY(started.isFailure());
         const auto rows = waitTask(s.run.store->getAllDownloads()).dataOrThrow();
@@ -234,7 +234,7 @@ private Q_SLOTS:
             co_return true;
         };
         deps.run = s.run.services;
-        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->call(
+        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->start(
             clipRequest(QStringLiteral("https://example.com/clip.mp4"), s.run.saveFolder)));
         QVERIFY(AppExceptionX::isHeldForUpdate(started.exceptionOrNull()));
         QVERIFY(!askedDispatch);

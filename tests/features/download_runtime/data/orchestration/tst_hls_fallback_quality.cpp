@@ -36,7 +36,7 @@ private Q_SLOTS:
 
         StartDownloadUseCase::Dependencies deps = run.dependencies();
         deps.run = run.services;
-        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->call(
+        const auto started = waitTask(std::make_shared<StartDownloadUseCase>(deps)->start(
             clipRequest(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"), run.saveFolder)));
         QVERIFY(started.isSuccess());
         QTRY_VERIFY(run.row(started.dataOrThrow().id).status == DownloadStatus::completed);

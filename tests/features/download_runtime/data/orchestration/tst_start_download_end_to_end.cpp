@@ -143,7 +143,7 @@ private Q_SLOTS:
         EndToEnd e;
         auto request = clipRequest(url("/clip.mp4"), e.run.saveFolder);
         request.filenameTemplate = QStringLiteral("../../%(title)s.%(ext)s");
-        const auto started = waitTask(e.run.useCase()->call(request));
+        const auto started = waitTask(e.run.useCase()->start(request));
         QVERIFY(started.isSuccess());
         const auto done = e.settled(started.dataOrThrow().id);
         QVERIFY2(done.status == DownloadStatus::completed, qPrintable(done.errorMessage.value_or(QString())));

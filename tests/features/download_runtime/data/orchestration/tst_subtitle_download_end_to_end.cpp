@@ -33,7 +33,7 @@ private:
             deps.subtitleRoute = [r = route](StartDownloadRequest req, CookieBrowserChoice cookies) {
                 return r->call(std::move(req), std::move(cookies));
             };
-            return waitTask(std::make_shared<StartDownloadUseCase>(std::move(deps))->call(std::move(request)));
+            return waitTask(std::make_shared<StartDownloadUseCase>(std::move(deps))->start(std::move(request)));
         }
     };
 

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     if (mode == "direct") {
         return runDirect(run, url, app);
     }
-    const auto started = waitTask(run.useCase()->call(clipRequest(url, saveFolder)));
+    const auto started = waitTask(run.useCase()->start(clipRequest(url, saveFolder)));
     if (!started.isSuccess()) {
         return 3;
     }
