@@ -17,7 +17,6 @@
 #include "features/settings/data/settings_local_datasource.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/vault/download_binding/download_vault_binding.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -58,8 +57,6 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     for (ProviderOverride& backend : appBackendOverrides(inputs.backend))
         overrides.push_back(std::move(backend));
     overrides.push_back(subtitlesSkippedReporterOverride());
-    for (ProviderOverride& vault : downloadVaultOverrides())
-        overrides.push_back(std::move(vault));
     const QString toolsFolder = inputs.supportFolder ? *inputs.supportFolder : privateToolsFallbackFolder(*inputs.paths);
     auto clock = inputs.clock;
     auto timers = inputs.timers;

@@ -22,6 +22,7 @@
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
+#include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_providers.h"
 #include "features/vault/store_wiring/store_vault_admission.h"
@@ -74,7 +75,9 @@ private Q_SLOTS:
         QTest::newRow("download toasts") << PortCheck([](ProviderContainer& c) {
             return bool(std::dynamic_pointer_cast<DesktopDownloadNotifications>(c.read(downloadSystemNotificationsProvider)));
         });
-        QTest::newRow("download vault") << PortCheck([](ProviderContainer& c) { return bool(c.read(downloadVaultProvider)); });
+        QTest::newRow("download vault") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<vault::VaultDownloadPort>(c.read(downloadVaultProvider)));
+        });
         QTest::newRow("ticket poll") << PortCheck([](ProviderContainer& c) { return bool(c.readShared(ticketPollServiceProvider)); });
         QTest::newRow("following toasts") << PortCheck([](ProviderContainer& c) {
             const FollowingDesktop& desktop = c.read(followingDesktopProvider);

@@ -52,6 +52,7 @@ struct ShellContainer {
             timerSourceProvider.overrideWithShared(timers),
             downloadQueueStoreProvider.overrideWithShared(store),
             downloadLauncherProvider.overrideWithShared(launcher),
+            noDownloadVault(),
             homeDownloadControllerProvider.overrideWith([this](ProviderRef& ref) { return offlineHomeFlow(ref); }),
             databaseProvider.overrideWithShared(executions.db),
             sourceLiveMetadataProbeProvider.overrideWith([this](ProviderRef&) {

@@ -9,7 +9,6 @@
 #include "features/download_runtime/wiring/download_store_providers.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/data/vault_capacity_repository.h"
-#include "features/vault/download_binding/download_vault_binding.h"
 #include "features/vault/presentation/vault_providers.h"
 #include "features/vault/store_wiring/vault_store_providers.h"
 #include "support/manual_clock.h"
@@ -49,7 +48,7 @@ struct BindingFixture {
     std::unique_ptr<ProviderContainer> container;
 
     BindingFixture() {
-        std::vector<ProviderOverride> overrides = downloadVaultOverrides();
+        std::vector<ProviderOverride> overrides;
         overrides.push_back(databaseProvider.overrideWithShared(vault.db));
         overrides.push_back(timerSourceProvider.overrideWithShared(std::make_shared<ManualTimerSource>(clock)));
         overrides.push_back(clockProvider.overrideWithShared(std::shared_ptr<Clock>(clock)));

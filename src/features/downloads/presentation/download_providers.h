@@ -64,8 +64,8 @@ public:
 };
 extern const Provider<std::shared_ptr<DownloadSystemNotifications>> downloadSystemNotificationsProvider;
 
-// The encrypted vault that downloads may be saved into; none is bound by
-// default, and without one no download goes to a vault.
+// The encrypted vault that downloads may be saved into (defined with the
+// vault's download binding); without one no download goes to a vault.
 extern const Provider<std::shared_ptr<DownloadVaultPort>> downloadVaultProvider;
 
 // Start-up steps the notifier waits for before it trusts the table: the
@@ -94,7 +94,8 @@ extern const Provider<DownloadProgressRegistry> downloadProgressRegistryProvider
 extern const Provider<ProgressWriteThrottle> downloadProgressWriteThrottleProvider;
 extern const Provider<DownloadQueueStore> downloadQueueStoreProvider;
 extern const Provider<DownloadSlotAdmissionService> downloadSlotAdmissionServiceProvider;
-// Lives as long as the container; settings changes never rebuild it.
+// Lives as long as the container; settings changes never rebuild it. It and
+// the views over it are defined in downloads_wiring, above the vault port.
 extern const Provider<DownloadsNotifier> downloadsNotifierProvider;
 // The runtime log of the downloads, written to the application logger.
 void logDownloads(LogLevel level, const QString& line);

@@ -61,11 +61,6 @@ const Provider<ExtractionHistoryNotifier>
                                                            logDownloads);
     });
 
-const Provider<DownloadUrlIdentityIndexNotifier>
-    downloadUrlIdentityIndexProvider(QStringLiteral("downloadUrlIdentityIndexProvider"), [](ProviderRef& ref) {
-        return std::make_shared<DownloadUrlIdentityIndexNotifier>(ref.watchShared(downloadsNotifierProvider));
-    });
-
 // No playlist or source execution accepts clipboard URLs in this build, so
 // the history's URLs are never looked up.
 const Provider<AcceptedClipboardSourceUrlsNotifier>
@@ -78,13 +73,6 @@ const Provider<AcceptedClipboardSourceUrlsNotifier>
         };
         return std::make_shared<AcceptedClipboardSourceUrlsNotifier>(ref.watchShared(extractionHistoryProvider),
                                                                      std::move(accepted));
-    });
-
-const Provider<PendingExtractionHistoryNotifier>
-    pendingExtractionHistoryProvider(QStringLiteral("pendingExtractionHistoryProvider"), [](ProviderRef& ref) {
-        return std::make_shared<PendingExtractionHistoryNotifier>(ref.watchShared(extractionHistoryProvider),
-                                                                  ref.watchShared(downloadUrlIdentityIndexProvider),
-                                                                  ref.watchShared(acceptedClipboardSourceUrlsProvider));
     });
 
 const Provider<PendingClipboardKeepAfterDownloadNotifier> pendingClipboardKeepAfterDownloadProvider(

@@ -1,5 +1,3 @@
-#include "features/vault/download_binding/download_vault_binding.h"
-
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/vault/download_binding/vault_download_port.h"
@@ -9,9 +7,10 @@
 
 namespace korvel {
 
-std::vector<ProviderOverride> downloadVaultOverrides() {
-    std::vector<ProviderOverride> overrides;
-    overrides.push_back(downloadVaultProvider.overrideWith([](ProviderRef& ref) {
+// The downloads notifier's vault: its lock state, inbox test, move, release
+// and reservations.
+const Provider<std::shared_ptr<DownloadVaultPort>> downloadVaultProvider(
+    QStringLiteral("downloadVaultProvider"), [](ProviderRef& ref) {
         vault::VaultDownloadPort::Services services;
         services.notifier = ref.watchShared(vault::vaultNotifierProvider);
         services.paths = ref.watchShared(vault::vaultPathsProvider);
@@ -19,8 +18,6 @@ std::vector<ProviderOverride> downloadVaultOverrides() {
         services.cleanup = ref.watchShared(vault::vaultDirectDownloadCleanupProvider);
         services.capacity = ref.watchShared(vault::vaultCapacityRepositoryProvider);
         return std::make_shared<std::shared_ptr<DownloadVaultPort>>(std::make_shared<vault::VaultDownloadPort>(std::move(services)));
-    }));
-    return overrides;
-}
+    });
 
 } // namespace korvel

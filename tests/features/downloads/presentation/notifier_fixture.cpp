@@ -370,6 +370,10 @@ void NotifierFixture::advance(Microseconds by) {
     settle();
 }
 
+ProviderOverride noDownloadVault() {
+    return downloadVaultProvider.overrideWithValue(std::shared_ptr<DownloadVaultPort>());
+}
+
 std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<PreferenceStore> preferences,
                                                          std::shared_ptr<ManualClock> clock,
                                                          std::shared_ptr<ManualTimerSource> timers,
@@ -388,6 +392,7 @@ std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<Prefere
         // Start-up recovery would open the real database beside the fake table.
         downloadStartupStepsProvider.overrideWithValue(DownloadStartupSteps{
             {}, {}, []() -> QCoro::Task<Result<qint64>> { co_return Result<qint64>::success(0); }}),
+        noDownloadVault(),
     };
 }
 

@@ -188,9 +188,14 @@ private:
 DownloadEntity makeRow(qint64 id, DownloadStatus status,
                        const QString& url = QStringLiteral("https://example.com/v"));
 
+// No vault for the downloads notifier: a container over fakes, or with no
+// folder of its own, never opens the vault of the real support folder.
+ProviderOverride noDownloadVault();
+
 // The downloads stack of a provider container over the fakes of one table,
 // on virtual time: the launcher and the commands act on `store`, the network
-// is up, start-up recovery finds nothing and the first-launch folder is /tmp.
+// is up, start-up recovery finds nothing, there is no vault and the
+// first-launch folder is /tmp.
 std::vector<ProviderOverride> fakeDownloadStackOverrides(std::shared_ptr<PreferenceStore> preferences,
                                                          std::shared_ptr<ManualClock> clock,
                                                          std::shared_ptr<ManualTimerSource> timers,

@@ -112,6 +112,7 @@ struct PendingFixture {
               downloadConnectivityProvider.overrideWithShared(std::make_shared<FakeConnectivity>()),
               downloadNetworkProbeProvider.overrideWithShared(std::make_shared<FakeNetworkProbe>()),
               extractionHistoryProvider.overrideWithShared(h.history),
+              noDownloadVault(),
           }) {}
     QStringList pending() {
         QStringList list;

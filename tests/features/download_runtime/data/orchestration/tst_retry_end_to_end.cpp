@@ -1,6 +1,7 @@
 #include "../../../../core/storage/preferences/memory_store_fixture.h"
 #include "../../../downloads/domain/enum_compare.h"
 #include "core/database/database_provider.h"
+#include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
@@ -118,6 +119,9 @@ private Q_SLOTS:
                 std::shared_ptr<TimerSource>(std::make_shared<QtTimerSource>())),
             databaseProvider.overrideWithShared(e.run.database),
             ytdlpDataSourceProvider.overrideWithShared(e.source),
+            // The notifier's vault keeps its folders beside the test's database.
+            pathServiceProvider.overrideWithShared(std::shared_ptr<PathService>(std::make_shared<FixedPathService>(
+                e.run.dir.filePath(QStringLiteral("support")), e.run.dir.filePath(QStringLiteral("cache"))))),
         });
         auto notifier = container.readShared(downloadsNotifierProvider);
         // As in the app, downloads start once the earlier run's rows are settled.

@@ -1,0 +1,172 @@
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/services/analytics/analytics_service.h"
+#include "core/services/notifications/notification_center_service.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "features/downloads/presentation/download_notification_coordinator.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/download_stall_providers.h"
+#include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/extraction_history_providers.h"
+#include "features/downloads/presentation/filter_notifier.h"
+#include "features/downloads/presentation/filtered_downloads.h"
+#include "features/downloads/presentation/pending_extraction_history.h"
+#include "features/downloads/presentation/rating_trigger.h"
+#include "features/media_output/data/media_output_providers.h"
+#include "features/playback_state/watch_progress_service.h"
+#include "features/playback_state/wiring/watch_progress_provider.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_attempt_rules.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source.h"
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
+
+namespace korvel {
+
+namespace {
+
+// The stall watchdog with what its samples read. The YouTube recovery ids
+// come from the yt-dlp engine the launcher built; without one no YouTube
+// download runs, so none recovers.
+void bindStallSources(ProviderRef& ref, DownloadsNotifierDeps& deps) {
+    deps.stallWatchdog = ref.readShared(downloadStallWatchdogProvider);
+    deps.mediaOutputProgress = ref.readShared(mediaOutputProgressProvider);
+    if (!ref.container().exists(ytdlpDataSourceProvider))
+        return;
+    const std::weak_ptr<YouTubeHttpRecovery> recovery = ref.readShared(ytdlpDataSourceProvider)->httpRecovery();
+    deps.youTubeRecoveryIds = [recovery] {
+        QSet<qint64> ids;
+        if (const auto active = recovery.lock()) {
+            for (auto it = active->active().keyBegin(); it != active->active().keyEnd(); ++it)
+                ids.insert(*it);
+        }
+        return ids;
+    };
+}
+
+// In-app entries through the notification centre; toasts through the bound
+// desktop notifications, if any.
+DownloadNotificationOperations notificationOperations(ProviderRef& ref) {
+    DownloadNotificationOperations ops;
+    ops.tr = &downloadText;
+    std::shared_ptr<NotificationCenterService> centre;
+    try {
+        centre = ref.readShared(notificationCenterServiceProvider);
+    } catch (const std::exception& e) {
+        logDownloads(LogLevel::debug,
+                     QStringLiteral("NotificationCenterService not available: ") + QString::fromUtf8(e.what()));
+    }
+    if (centre) {
+        const std::weak_ptr<NotificationCenterService> weakCentre = centre;
+        ops.deliverInApp = [weakCentre](DownloadNotificationMessage message) -> QCoro::Task<> {
+            if (const auto service = weakCentre.lock())
+                service->add(message.type, message.title, message.body, message.id, message.metadata);
+            co_return;
+        };
+    }
+    if (const std::shared_ptr<DownloadSystemNotifications> desktop = ref.read(downloadSystemNotificationsProvider)) {
+        ops.isWindowFocused = [desktop] { return desktop->isWindowFocused(); };
+        ops.deliverSystem = [desktop](DownloadNotificationMessage message) { return desktop->show(std::move(message)); };
+        ops.dismissSystem = [desktop](QString id) { return desktop->dismiss(std::move(id)); };
+    }
+    return ops;
+}
+
+} // namespace
+
+const Provider<DownloadsNotifier>
+    downloadsNotifierProvider(QStringLiteral("downloadsNotifierProvider"), [](ProviderRef& ref) {
+        // Settings are read at call time; a settings change never rebuilds the notifier.
+        const auto settings = ref.readShared(settingsProvider);
+        const std::weak_ptr<SettingsNotifier> weakSettings = settings;
+        DownloadsNotifierDeps deps;
+        deps.store = ref.watchShared(downloadQueueStoreProvider);
+        deps.launcher = ref.watchShared(downloadLauncherProvider);
+        deps.commands = ref.watchShared(downloadCommandPortProvider);
+        deps.effects = ref.watchShared(downloadTransitionEffectsProvider);
+        deps.slotAdmission = ref.watchShared(downloadSlotAdmissionServiceProvider);
+        deps.progressRegistry = ref.readShared(downloadProgressRegistryProvider);
+        deps.gate = ref.readShared(processWorkAdmissionGateProvider);
+        deps.breaker = ref.readShared(circuitBreakerProvider);
+        deps.dispatchGuard = ref.readShared(downloadDispatchGuardProvider);
+        deps.timers = ref.readShared(timerSourceProvider);
+        deps.clock = ref.readShared(downloadsClockProvider);
+        deps.random = ref.read(downloadRandomProvider);
+        deps.connectivity = ref.readShared(downloadConnectivityProvider);
+        deps.network = ref.readShared(downloadNetworkProbeProvider);
+        const DownloadStartupSteps startup = ref.read(downloadStartupStepsProvider);
+        deps.componentCheck = startup.componentCheck;
+        deps.loadEngineSwitches = startup.loadEngineSwitches;
+        deps.recoverDownloadsOnStartup = startup.recoverDownloadsOnStartup;
+        deps.sortingRules = ref.readShared(sortingRulesProvider);
+        deps.preferences = ref.readShared(sharedPreferencesProvider);
+        const std::weak_ptr<RatingTriggerNotifier> rating = ref.readShared(ratingTriggerProvider);
+        deps.onRatingTriggered = [rating] {
+            if (const auto trigger = rating.lock())
+                trigger->trigger();
+        };
+        deps.log = logDownloads;
+        try {
+            const std::weak_ptr<AnalyticsService> analytics = ref.readShared(analyticsServiceProvider);
+            deps.track = [analytics](const QString& name, const QVariantMap& properties) {
+                if (const auto service = analytics.lock())
+                    service->track(name, properties);
+            };
+            deps.trackDiagnostic = [analytics](const QString& name, const QVariantMap& properties) {
+                if (const auto service = analytics.lock())
+                    service->track(name, properties, AnalyticsService::Category::diagnostics);
+            };
+        } catch (const std::exception& e) {
+            logDownloads(LogLevel::warning,
+                         QStringLiteral("Download events are off: analytics unavailable: ") + QString::fromUtf8(e.what()));
+        }
+        deps.notifications = notificationOperations(ref);
+        deps.vault = ref.read(downloadVaultProvider);
+        bindStallSources(ref, deps);
+        deps.settings = [weakSettings] {
+            const auto notifier = weakSettings.lock();
+            return notifier ? notifier->state() : SettingsState{};
+        };
+        auto notifier = std::make_shared<DownloadsNotifier>(std::move(deps));
+        DownloadsNotifier* raw = notifier.get();
+        auto previous = std::make_shared<SettingsState>(settings->state());
+        QObject::connect(settings.get(), &StateNotifierBase::stateChanged, raw,
+                         [raw, weakSettings, previous] {
+                             const auto current = weakSettings.lock();
+                             if (!current)
+                                 return;
+                             const SettingsState before = std::exchange(*previous, current->state());
+                             raw->onSettingsChanged(before, *previous);
+                         });
+        ref.onDispose([raw] { raw->dispose(); });
+        return notifier;
+    });
+
+const Provider<FilteredDownloads>
+    filteredDownloadsProvider(QStringLiteral("filteredDownloadsProvider"), [](ProviderRef& ref) {
+        FilteredDownloadsSources sources;
+        sources.clock = ref.readShared(clockProvider);
+        const std::weak_ptr<WatchProgressService> progress = ref.readShared(watchProgressServiceProvider);
+        sources.watchFraction = [progress](const DownloadEntity& row) {
+            const auto service = progress.lock();
+            return service ? service->getWatchFraction(row.id).value_or(0.0) : 0.0;
+        };
+        return std::make_shared<FilteredDownloads>(
+            ref.watchShared(downloadsNotifierProvider), ref.watchShared(filterProvider),
+            ref.readShared(downloadProgressRegistryProvider), std::move(sources));
+    });
+
+const Provider<DownloadUrlIdentityIndexNotifier>
+    downloadUrlIdentityIndexProvider(QStringLiteral("downloadUrlIdentityIndexProvider"), [](ProviderRef& ref) {
+        return std::make_shared<DownloadUrlIdentityIndexNotifier>(ref.watchShared(downloadsNotifierProvider));
+    });
+
+const Provider<PendingExtractionHistoryNotifier>
+    pendingExtractionHistoryProvider(QStringLiteral("pendingExtractionHistoryProvider"), [](ProviderRef& ref) {
+        return std::make_shared<PendingExtractionHistoryNotifier>(ref.watchShared(extractionHistoryProvider),
+                                                                  ref.watchShared(downloadUrlIdentityIndexProvider),
+                                                                  ref.watchShared(acceptedClipboardSourceUrlsProvider));
+    });
+
+} // namespace korvel
