@@ -417,6 +417,16 @@ Item {
         QVERIFY(v.shell->quitting());
     }
 
+    // About is read from its own file on its first visit, in its page's frame.
+    void aboutOpensTheAboutScreen()
+    {
+        ShellView v({1280, 800}, false);
+        v.shell->handleNavigationTap(1014);
+        QTRY_VERIFY(v.has(QStringLiteral("about_screen")));
+        QVERIFY(!v.has(QStringLiteral("placeholder-destination-1014")));
+        QVERIFY(v.find(QStringLiteral("about_screen"))->height() > 0);
+    }
+
     void settingsOpensTheSettingsScreen()
     {
         ShellView v({1280, 800}, true);
