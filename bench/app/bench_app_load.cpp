@@ -20,8 +20,9 @@
 // percentile wait of the tasks posted to the app's main thread while each
 // was handled and drawn.
 // idleAfterStart: a seasoned home's app left alone on its home screen; its
-// resident and anonymous memory every 5 s for 20 s, then the mapped files
-// and kinds of memory that hold the most of either.
+// first frame as its start-up log gives it, its resident and anonymous
+// memory every 5 s for 20 s, then the mapped files and kinds of memory
+// that hold the most of either.
 #include "core/services/diagnostics/event_loop_probe.h"
 #include "road_fixture.h"
 #include "support/resident_memory.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -133,6 +135,22 @@ void printLargest(const std::map<QString, MappedMemory>& byName, qint64 MappedMe
 QString loadAverage() {
     QFile load(QStringLiteral("/proc/loadavg"));
     return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().trimmed()) : QString();
+}
+
+// The milliseconds from the process's start to its first frame, as the
+// app's start-up log gives them; -1 when no log holds the mark yet.
+qint64 firstFrameMs(const QString& supportFolder) {
+    static const QRegularExpression mark(QStringLiteral("first_frame_presented (\\d+)ms"));
+    const QDir logs(QDir(supportFolder).filePath(QStringLiteral("logs")));
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile log(logs.filePath(name));
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        const QRegularExpressionMatch found = mark.match(QString::fromUtf8(log.readAll()));
+        if (found.hasMatch())
+            return found.captured(1).toLongLong();
+    }
+    return -1;
 }
 
 // How long a thread of a process waited for a processor so far, in
@@ -474,6 +492,7 @@ private Q_SLOTS:
         ROAD_STEP(startApp());
         ROAD_STEP(waitForHomeScreen());
         qInfo("the home screen after %lld ms; load average %s", clock.elapsed(), qPrintable(loadAverage()));
+        qInfo("the app's first frame %lld ms after its start", firstFrameMs(m_home->supportFolder()));
         for (int seconds = 5; seconds <= 20; seconds += 5) {
             QTest::qWait(int(std::max<qint64>(0, seconds * 1000 - clock.elapsed())));
             qInfo("at %2d s: resident %lld KiB, anonymous %lld KiB", seconds, residentKiB(m_app->pid()),

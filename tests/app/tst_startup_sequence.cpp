@@ -197,6 +197,8 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QCOMPARE(window->title(), BrandConfig::current().displayName());
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The setup screen is read from its file as the gate turns to it.
+        QTRY_VERIFY(window->findChild<QQuickItem*>(QStringLiteral("binary-setup-screen")));
         saveScreenshot(window, QStringLiteral("tool-setup"));
     }
 

@@ -1,10 +1,8 @@
 import QtQuick
 import QtQuick.Window
-import Korvel.ToolSetup
 import Korvel.App
 import Korvel.DownloadDetail
 import Korvel.Home
-import Korvel.OptionSheets
 import Korvel.Player
 import Korvel.Shell
 import Korvel.Ui
@@ -75,29 +73,21 @@ Item {
     }
     Component {
         id: bridgeFailure
-        WindowCaptionFrame {
-            NativeBridgeFailureScreen {
-                anchors.fill: parent
-                failureText: gate.entryGate.bridgeFailure
-                appName: Brand.name
-                logoSource: Brand.logoUrl
-                updateAvailable: gate.updateOffer.available
-                onReinstallRequested: gate.entryGate.openDownloadPage()
-                onQuitRequested: gate.entryGate.quitFromBridgeFailure()
-            }
+        FirstUseLoader {
+            view: Qt.resolvedUrl("BridgeFailureView.qml")
+            initial: ({entryGate: gate.entryGate, updateOffer: gate.updateOffer})
         }
     }
     Component {
         id: toolSetupScreen
-        WindowCaptionFrame {
-            BinarySetupScreen {
-                anchors.fill: parent
-                setup: gate.entryGate.toolSetup
-                appName: Brand.name
-                illustrated: Brand.illustratedSetup
-            }
+        FirstUseLoader {
+            view: Qt.resolvedUrl("ToolSetupView.qml")
+            initial: ({entryGate: gate.entryGate})
         }
     }
+    // What the shell shows only at a person's asking (the players, the
+    // drawer, the messages, the detail panel, the other destinations) is
+    // read from its files the first time it shows.
     Component {
         id: shell
         AppScaffold {
@@ -108,13 +98,19 @@ Item {
             downloadDetail: gate.detailHost ? downloadDetailView : null
             executionDetail: gate.detailHost ? executionDetailView : null
             playbackOverlays: Component {
-                PlaybackOverlays {
-                    host: gate.playback
+                FirstUseLoader {
+                    view: "qrc:/qt/qml/Korvel/Player/PlaybackOverlays.qml"
+                    initial: ({host: gate.playback})
+                    wanted: gate.playback.shown || gate.playback.audioShown || gate.playback.audioScreen !== null
+                            || gate.playback.videoScreen !== null || gate.playback.imageViewer !== null
                 }
             }
             historyDrawerContent: Component {
-                ExtractionHistoryDrawer {
-                    model: gate.homeState.historyDrawer
+                FirstUseLoader {
+                    focus: true
+                    view: "qrc:/qt/qml/Korvel/OptionSheets/ExtractionHistoryDrawer.qml"
+                    initial: ({model: gate.homeState.historyDrawer})
+                    wanted: gate.shellState.historyDrawerOpen
                 }
             }
             Connections {
@@ -130,23 +126,15 @@ Item {
                 }
             }
             sortingRulesComponent: Component {
-                SortingRulesScreen {
-                    model: gate.homeState.sortingRules
+                FirstUseLoader {
+                    view: "qrc:/qt/qml/Korvel/OptionSheets/SortingRulesScreen.qml"
+                    initial: ({model: gate.homeState.sortingRules})
                 }
             }
             historyComponent: Component {
-                DownloadsHistoryScreen {
-                    id: history
-                    manager: gate.homeState.manager
-                    exporter: gate.homeState.historyExporter
-                    onActionRequested: function (action) { gate.homeState.managerActions.run(action, history) }
-                    onNotice: function (kind, text) {
-                        switch (kind) {
-                        case "success": AppSnackBar.success(text); break
-                        case "error": AppSnackBar.error(text); break
-                        default: AppSnackBar.info(text)
-                        }
-                    }
+                FirstUseLoader {
+                    view: Qt.resolvedUrl("ShellDownloadsHistory.qml")
+                    initial: ({homeState: gate.homeState})
                 }
             }
         }
@@ -159,48 +147,24 @@ Item {
     }
     Component {
         id: downloadDetailView
-        DownloadDetailView {
-            id: detailView
-            model: gate.detailHost.open(gate.shellState.rightPanel.downloadId, detailView) // qmllint disable type
-            onCloseRequested: gate.shellState.rightPanel.showQuickStart()
-            playerBody: Component {
-                PanelPlayerView {
-                    id: panelPlayer
-                    // The linter has no type for a 64-bit id (qint64).
-                    model: gate.detailHost.openPlayer(gate.shellState.rightPanel.downloadId, detailView.visible, // qmllint disable type
-                                                      gate.shellState.rightPanel.autoPlay, panelPlayer)
-                    Binding {
-                        target: panelPlayer.model
-                        property: "panelVisible"
-                        value: detailView.visible
-                    }
-                    Connections {
-                        target: gate.shellState.rightPanel
-                        function onStateChanged() {
-                            if (gate.shellState.rightPanel.autoPlay && gate.shellState.rightPanel.autoplaySerial !== panelPlayer.serial)
-                                panelPlayer.model.requestAutoPlay()
-                            panelPlayer.serial = gate.shellState.rightPanel.autoplaySerial
-                        }
-                    }
-                    // A new autoplay serial asks the shown download to play again.
-                    property int serial: 0
-                    Component.onCompleted: serial = gate.shellState.rightPanel.autoplaySerial
-                }
-            }
+        FirstUseLoader {
+            view: Qt.resolvedUrl("ShellDownloadDetail.qml")
+            initial: ({detailHost: gate.detailHost, shellState: gate.shellState})
         }
     }
     Component {
         id: executionDetailView
-        ExecutionDetailView {
-            id: executionView
-            model: gate.detailHost.openExecution(executionView)
-            onCloseRequested: gate.shellState.rightPanel.showQuickStart()
+        FirstUseLoader {
+            view: Qt.resolvedUrl("ShellExecutionDetail.qml")
+            initial: ({detailHost: gate.detailHost, shellState: gate.shellState})
         }
     }
     Component {
         id: messagesPanelView
-        MessagesPanel {
-            model: gate.messagesPanel
+        FirstUseLoader {
+            view: "qrc:/qt/qml/Korvel/Support/MessagesPanel.qml"
+            initial: ({model: gate.messagesPanel})
+            wanted: gate.messagesPanel.open
         }
     }
     // qmllint enable unqualified

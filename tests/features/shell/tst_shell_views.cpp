@@ -354,6 +354,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!v.find(QStringLiteral("history-drawer-wrapper"))->isVisible());
     }
 
+    // A view read from its file is made the first time it is wanted and kept
+    // after: the drawer's contents exist from its first opening on.
+    void aLazyViewIsMadeWhenFirstWantedAndKept()
+    {
+        const QByteArray lazyDrawer = R"(
+import QtQuick
+import Korvel.Shell
+Item {
+    id: root
+    required property AppScaffoldState shell
+    required property url logoMarkSource
+    AppScaffold {
+        anchors.fill: parent
+        shell: root.shell
+        logoMarkSource: root.logoMarkSource
+        historyDrawerContent: Component {
+            FirstUseLoader {
+                view: "qrc:/qt/qml/Korvel/Shell/PlaceholderDestination.qml"
+                initial: ({index: 77, title: "Drawer"})
+                wanted: root.shell.historyDrawerOpen
+            }
+        }
+    }
+}
+)";
+        ShellView v({1280, 800}, false, {}, lazyDrawer);
+        QVERIFY(v.has(QStringLiteral("history-drawer-wrapper")));
+        QVERIFY(!v.has(QStringLiteral("placeholder-destination-77")));
+        v.shell->toggleHistoryDrawer();
+        QTRY_VERIFY(v.has(QStringLiteral("placeholder-destination-77")));
+        QCOMPARE(v.find(QStringLiteral("placeholder-destination-77"))->width(), 520.0);
+        v.shell->closeHistoryDrawer();
+        QTRY_VERIFY(!v.find(QStringLiteral("history-drawer-wrapper"))->isVisible());
+        QVERIFY(v.has(QStringLiteral("placeholder-destination-77")));
+    }
+
     // A website link fills nothing in without the home screen, but asks,
     // naming its host, before anything starts.
     void aWebsiteLinkAsksNamingItsHost()
@@ -379,6 +415,16 @@ private Q_SLOTS:
         v.click(QStringLiteral("confirm-dialog-confirm"));
         QTRY_VERIFY(quitting.isReady());
         QVERIFY(v.shell->quitting());
+    }
+
+    // About is read from its own file on its first visit, in its page's frame.
+    void aboutOpensTheAboutScreen()
+    {
+        ShellView v({1280, 800}, false);
+        v.shell->handleNavigationTap(1014);
+        QTRY_VERIFY(v.has(QStringLiteral("about_screen")));
+        QVERIFY(!v.has(QStringLiteral("placeholder-destination-1014")));
+        QVERIFY(v.find(QStringLiteral("about_screen"))->height() > 0);
     }
 
     void settingsOpensTheSettingsScreen()

@@ -5,7 +5,6 @@ import Korvel.Ui
 import Korvel.Ui.Core
 import Korvel.L10n
 import Korvel.Shell
-import Korvel.Settings
 
 // The main window's shell: the rail beside the top strip over the content,
 // one destination at a time over a home screen that lives as long as the
@@ -171,15 +170,24 @@ Item {
                         Repeater {
                             model: scaffold.destination !== 0 && scaffold.destination !== 3000 ? [scaffold.destination] : []
                             delegate: Loader {
+                                id: destinationLoader
                                 required property int modelData
                                 width: switcher.width
                                 height: switcher.height
-                                sourceComponent: modelData === 1000 ? settingsDestination
-                                                 : modelData === 1014 ? aboutDestination
-                                                 : modelData === 1011 ? scaffold.sortingRulesComponent
-                                                 : scaffold.shell.showsDownloadsHistoryScreen(modelData)
-                                                 ? scaffold.historyComponent : placeholderDestination
-                                Component.onCompleted: switchIn.restart()
+                                Component.onCompleted: {
+                                    // Settings and about are read from their files on their first visit.
+                                    if (modelData === 1000)
+                                        destinationLoader.setSource(Qt.resolvedUrl("SettingsDestination.qml"),
+                                                                    {scaffoldState: scaffold.shell})
+                                    else if (modelData === 1014)
+                                        destinationLoader.setSource(Qt.resolvedUrl("AboutDestination.qml"),
+                                                                    {scaffoldState: scaffold.shell})
+                                    else
+                                        destinationLoader.sourceComponent = modelData === 1011 ? scaffold.sortingRulesComponent
+                                            : scaffold.shell.showsDownloadsHistoryScreen(modelData)
+                                            ? scaffold.historyComponent : placeholderDestination
+                                    switchIn.restart()
+                                }
                             }
                         }
                         // qmllint enable unqualified
@@ -375,23 +383,6 @@ Item {
         PlaceholderDestination {
             index: scaffold.destination
             title: scaffold.shell.appDestinationSemanticLabel(scaffold.destination)
-        }
-    }
-    Component {
-        id: settingsDestination
-        SettingsScreen {
-            services: scaffold.shell.settingsScreen
-            onSortingRulesRequested: scaffold.shell.handleNavigationTap(1011)
-        }
-    }
-    Component {
-        id: aboutDestination
-        DestinationPage {
-            title: L10n.tr.text("settingsSection.about")
-            AboutScreen {
-                anchors.fill: parent
-                services: scaffold.shell.settingsScreen
-            }
         }
     }
     Component {

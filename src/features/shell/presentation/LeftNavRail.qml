@@ -153,7 +153,11 @@ Item {
                     tooltipText: L10n.tr.text("settings.language") + ": " + L10n.languageName
                     expanded: rail.expanded
                     compact: rail.compact
-                    onTapped: languageMenu.popup(languageItem, languageItem.width, languageItem.height - 320)
+                    onTapped: {
+                        if (rail.languageMenu === null)
+                            rail.languageMenu = languageMenuMaker.createObject(rail)
+                        rail.languageMenu.popup(languageItem, languageItem.width, languageItem.height - 320)
+                    }
                 }
                 RailItem {
                     objectName: "rail_theme_switch"
@@ -172,18 +176,23 @@ Item {
         }
     }
 
-    Menu {
-        id: languageMenu
-        objectName: "rail-language-menu"
-        Repeater {
-            model: L10n.languages
-            delegate: MenuItem {
-                required property string code
-                required property string name
-                required property bool current
-                height: 48
-                text: (current ? "\u2713  " : "     ") + name
-                onTriggered: if (!current) L10n.setLanguage(code)
+    // Made the first time it opens: each language's name is in its own
+    // script, and laying them out reads a font for each.
+    property Menu languageMenu: null
+    Component {
+        id: languageMenuMaker
+        Menu {
+            objectName: "rail-language-menu"
+            Repeater {
+                model: L10n.languages
+                delegate: MenuItem {
+                    required property string code
+                    required property string name
+                    required property bool current
+                    height: 48
+                    text: (current ? "\u2713  " : "     ") + name
+                    onTriggered: if (!current) L10n.setLanguage(code)
+                }
             }
         }
     }
