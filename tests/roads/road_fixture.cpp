@@ -415,9 +415,9 @@ void RoadFixture::finishRoad() {
         qWarning("%s: the screen when it failed is in %s/%s.png", qPrintable(road), qPrintable(m_shots), qPrintable(failed));
         if (m_app) {
             qWarning("the app (%lld) is %s (%s in /proc), the display server (%lld) %s; on the screen: %s",
-                     m_app->pid(), qPrintable(m_app->describeState()), qPrintable(processStateOf(m_app->pid())),
-                     m_display->serverPid(), qPrintable(m_display->describeServer()),
-                     qPrintable(m_display->describeScreen()));
+                     m_app->pid(), qPrintable(m_app->describeState()),
+                     qPrintable(processStateOf(m_app->pid())), m_display->serverPid(),
+                     qPrintable(m_display->describeServer()), qPrintable(m_display->describeScreen()));
             qWarning("%s", qPrintable(m_app->logTail()));
         }
         // Everything the app printed and logged stays beside the picture:

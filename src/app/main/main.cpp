@@ -1,5 +1,5 @@
-#include "app/startup_sequence.h"
 #include "app/native_engine_starter.h"
+#include "app/startup_sequence.h"
 #include "core/config/brand_config.h"
 #include "core/logging/app_logger.h"
 #include "core/network/backend_settings.h"
@@ -82,9 +82,8 @@ int main(int argc, char** argv)
     korvel::FreedMemoryRelease freedMemory(std::make_shared<korvel::QtTimerSource>(), std::chrono::minutes(1));
     // The loop ends only by the application's quit, which says why here as
     // every other way out of the app does.
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] {
-        korvel::appLogger().warning(QStringLiteral("Exit: the last window closed"));
-    });
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed,
+                     [] { korvel::appLogger().warning(QStringLiteral("Exit: the last window closed")); });
     const int code = app.exec();
     korvel::appLogger().warning(QStringLiteral("Exit: the event loop ended (code %1)").arg(code));
     return code;

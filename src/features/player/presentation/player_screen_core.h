@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/download_model/domain/entities/download_entity.h"
 #include "core/utils/async/lifetime.h"
+#include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/player_screen_services.h"
 
 #include <QCoroTask>

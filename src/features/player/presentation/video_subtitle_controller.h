@@ -3,11 +3,11 @@
 #include "core/platform/timer_source.h"
 #include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/playback_state/shared_playback_values.h"
 #include "features/player/data/player_track.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_subtitle_files.h"
 #include "features/player/presentation/video_track_menu.h"
-#include "features/playback_state/shared_playback_values.h"
 
 #include <QColor>
 #include <QCoroTask>
