@@ -71,7 +71,7 @@ package: build
 # busy machine (5,400 s of processor time); every program but the roads then
 # runs in about 5 minutes on 5 jobs, the packaging check the longest of them
 # (about 310 s), so CI runs `make test-asan`. The road programs run sanitized
-# too, one at a time as in `make test`, with their bounds stretched
+# too, side by side as in `make test`, with their bounds stretched
 # (tests/roads/CMakeLists.txt): `make test-asan-all`.
 ROAD_LABELS = roads|kill_anywhere
 asan-configure: deps

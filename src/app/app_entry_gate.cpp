@@ -188,6 +188,7 @@ void AppEntryGate::quitFromBridgeFailure()
 
 void AppEntryGate::endProcess(const EntryGateServices& services, const QString& reason)
 {
+    appLogger().warning(QStringLiteral("Exit: the entry screen ends the app (") + reason + QLatin1Char(')'));
     if (services.stampSessionEnded) {
         try {
             services.stampSessionEnded(reason);

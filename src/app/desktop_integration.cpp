@@ -610,7 +610,10 @@ void DesktopIntegration::runUpdateSmoke()
         const auto held = gate.lock();
         return held ? held->tryAcquireInstall() : AdmissionLease();
     };
-    ports.exitProcess = [](int code) { hardExit(code); };
+    ports.exitProcess = [](int code) {
+        appLogger().warning(QStringLiteral("Exit: the update smoke run ends the app (code %1)").arg(code));
+        hardExit(code);
+    };
     detach(UpdateSmokeHandoff::run(ports, *smoke), this);
 }
 

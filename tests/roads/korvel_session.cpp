@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTest>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace korvel::test {
@@ -208,6 +209,20 @@ QString KorvelProcess::logTail() const {
         return {};
     const QByteArray all = file.readAll();
     return QString::fromUtf8(all.right(3000));
+}
+
+QString KorvelProcess::describeState() const {
+    return describeProcessState(m_process);
+}
+
+QString describeProcessState(const QProcess& process) {
+    if (process.state() != QProcess::NotRunning)
+        return QStringLiteral("running");
+    if (process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("ended by signal %1 (%2)")
+            .arg(process.exitCode())
+            .arg(QString::fromLocal8Bit(::strsignal(process.exitCode())));
+    return QStringLiteral("exited with code %1").arg(process.exitCode());
 }
 
 QString processStateOf(qint64 pid) {

@@ -74,6 +74,8 @@ public:
     bool waitForExit(int ms);
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    // "running", or how it ended: its exit code or the signal that ended it.
+    QString describeState() const;
     // The tail of what the process printed, for failure messages.
     QString logTail() const;
 
@@ -94,6 +96,9 @@ private:
 // The scheduling state /proc shows for `pid` ("S", "T" for stopped, ...),
 // or "gone", for failure messages.
 QString processStateOf(qint64 pid);
+// How a started process stands, for failure messages: "running", "exited
+// with code N" or "ended by signal N (name)".
+QString describeProcessState(const QProcess& process);
 
 // A second launch of the program (a link opened on the desktop): it hands
 // its arguments to the running one and ends. Its exit code, or -1 when it

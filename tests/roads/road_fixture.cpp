@@ -59,6 +59,12 @@ int runScript(const QString& script, const QStringList& arguments, const QProces
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// A copy of `from` at `to`, replacing what was there.
+void keepFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    QFile::copy(from, to);
+}
+
 } // namespace
 
 QString describe(const QList<DownloadRow>& rows) {
@@ -408,11 +414,20 @@ void RoadFixture::finishRoad() {
         saveShot(failed);
         qWarning("%s: the screen when it failed is in %s/%s.png", qPrintable(road), qPrintable(m_shots), qPrintable(failed));
         if (m_app) {
-            qWarning("the app (%lld) is %s, the display server (%lld) %s; on the screen: %s", m_app->pid(),
+            qWarning("the app (%lld) is %s (%s in /proc), the display server (%lld) %s; on the screen: %s",
+                     m_app->pid(), qPrintable(m_app->describeState()),
                      qPrintable(processStateOf(m_app->pid())), m_display->serverPid(),
-                     qPrintable(processStateOf(m_display->serverPid())), qPrintable(m_display->describeScreen()));
+                     qPrintable(m_display->describeServer()), qPrintable(m_display->describeScreen()));
             qWarning("%s", qPrintable(m_app->logTail()));
         }
+        // Everything the app printed and logged stays beside the picture:
+        // the road's own copies go with the road.
+        keepFile(roadLog(), QDir(m_shots).filePath(failed + QStringLiteral("-output.log")));
+        QFile kept(QDir(m_shots).filePath(failed + QStringLiteral("-app.log")));
+        if (kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            kept.write(appLog().toUtf8());
+        qWarning("what the app printed and logged is kept beside it, %s-output.log and %s-app.log",
+                 qPrintable(failed), qPrintable(failed));
         // The app's own log holds its warnings: a dropped or refused press says why there.
         const QDir logs(QDir(m_home->supportFolder()).filePath(QStringLiteral("logs")));
         for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {

@@ -483,7 +483,7 @@ private Q_SLOTS:
                                               m_display->mainWindowOf(newPid) != 0; },
                                  roadBound(60000)),
                  "the new version did not start");
-        const auto stopNew = qScopeGuard([newPid] { ::kill(pid_t(newPid), SIGTERM); });
+        auto stopNew = qScopeGuard([newPid] { ::kill(pid_t(newPid), SIGTERM); });
         const QRect newFrame = m_display->geometry(m_display->mainWindowOf(newPid));
         QVERIFY(QTest::qWaitFor(
             [&] { return pictureSettled([&] { return m_display->grab().copy(newFrame); }); }, roadBound(60000)));
@@ -502,8 +502,13 @@ private Q_SLOTS:
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(installed).fileName()});
         ::kill(pid_t(newPid), SIGTERM);
-        QVERIFY2(QTest::qWaitFor([&] { return processRunning(program) == 0; }, roadBound(30000)),
-                 "the new version did not end on SIGTERM");
+        const bool ended = QTest::qWaitFor([&] { return processRunning(program) == 0; }, roadBound(30000));
+        // Once it has ended its number is free for any process or thread
+        // (a signal to a thread's number reaches that thread's whole
+        // process): the guard must not send it again.
+        if (ended)
+            stopNew.dismiss();
+        QVERIFY2(ended, "the new version did not end on SIGTERM");
     }
 };
 

@@ -1,5 +1,6 @@
 #include "virtual_display.h"
 
+#include "korvel_session.h"
 #include "support/ends_with_test.h"
 
 #include <QFile>
@@ -100,6 +101,14 @@ VirtualDisplay::~VirtualDisplay() {
             m_server.waitForFinished();
         }
     }
+}
+
+QString VirtualDisplay::describeServer() {
+    QString state = describeProcessState(m_server);
+    const QByteArray printed = m_server.readAllStandardError().trimmed();
+    if (!printed.isEmpty())
+        state += QStringLiteral(", after printing:\n") + QString::fromLocal8Bit(printed.right(2000));
+    return state;
 }
 
 QString VirtualDisplay::xdotool(const QStringList& arguments) const {

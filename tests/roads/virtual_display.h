@@ -25,8 +25,10 @@ public:
     const QString& name() const { return m_name; }
     // Why the display is missing, for the skip message.
     const QString& failure() const { return m_failure; }
-    // The X server's process, for failure messages.
+    // The X server's process and how it stands (running, or how it ended,
+    // with what it printed), for failure messages.
     qint64 serverPid() const { return m_server.processId(); }
+    QString describeServer();
 
     // xdotool with these arguments; its standard output, trimmed. A run that
     // fails or does not end within a few seconds gives an empty answer.

@@ -1,6 +1,7 @@
-#include "app/startup_sequence.h"
 #include "app/native_engine_starter.h"
+#include "app/startup_sequence.h"
 #include "core/config/brand_config.h"
+#include "core/logging/app_logger.h"
 #include "core/network/backend_settings.h"
 #include "core/platform/desktop/single_instance.h"
 #include "core/platform/freed_memory_release.h"
@@ -23,6 +24,7 @@ QCoro::Task<> runStartup(korvel::StartupSequence& startup)
         co_await startup.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Korvel could not start: %s\n", e.what());
+        korvel::appLogger().error(QStringLiteral("Exit: the app could not start"), korvel::LogError(e));
         QCoreApplication::exit(1);
     }
 }
@@ -78,5 +80,11 @@ int main(int argc, char** argv)
     // An hour of downloads on many threads leaves tens of megabytes of freed
     // heap resident in the allocator's arenas; they go back every minute.
     korvel::FreedMemoryRelease freedMemory(std::make_shared<korvel::QtTimerSource>(), std::chrono::minutes(1));
-    return app.exec();
+    // The loop ends only by the application's quit, which says why here as
+    // every other way out of the app does.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed,
+                     [] { korvel::appLogger().warning(QStringLiteral("Exit: the last window closed")); });
+    const int code = app.exec();
+    korvel::appLogger().warning(QStringLiteral("Exit: the event loop ended (code %1)").arg(code));
+    return code;
 }

@@ -298,6 +298,7 @@ UpdateInstallHandoff::Platform linuxUpdateInstallPlatform(std::function<QCoro::T
     platform.armExitWatchdog = [](std::chrono::milliseconds delay) {
         std::thread([delay] {
             std::this_thread::sleep_for(delay);
+            appLogger().warning(QStringLiteral("Exit: the update hand-off's watchdog ends the app"));
             ::_exit(0);
         }).detach();
     };

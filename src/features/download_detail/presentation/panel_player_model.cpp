@@ -89,7 +89,7 @@ PanelPlayerModel::PanelPlayerModel(Deps deps, DownloadEntity download, Start sta
 
 PanelPlayerModel::~PanelPlayerModel()
 {
-    m_disposed = true;
+    m_disposal.end();
     disconnect(m_sessionWatch);
     unwire();
     if (m_player && m_durationMs >= 1)
@@ -158,15 +158,14 @@ bool PanelPlayerModel::otherOwner() const
 
 void PanelPlayerModel::scheduleInitialClaim()
 {
-    const QPointer<PanelPlayerModel> self(this);
-    m_deps.frames->afterFrame([self] {
-        if (!self || !self->live() || !self->m_panelVisible)
+    m_deps.frames->afterFrame([this, life = Lifetime(m_disposal)] {
+        if (!life || !m_panelVisible)
             return;
-        const PlaybackSurfaceSession& session = self->m_deps.session->state();
+        const PlaybackSurfaceSession& session = m_deps.session->state();
         if (session.kind && session.kind != PlaybackSurfaceKind::rightPanel)
             return;
-        self->claimForControlledStart();
-        detach(self->initializePlayer(self->m_autoPlay, std::nullopt), self);
+        claimForControlledStart();
+        detach(initializePlayer(m_autoPlay, std::nullopt), this);
     });
 }
 
@@ -186,7 +185,7 @@ QCoro::Task<> PanelPlayerModel::initializePlayer(bool autoplay, std::optional<qi
 {
     if (m_initializing || m_player || !m_panelVisible || !ownsSurface() || !live())
         co_return;
-    const QPointer<PanelPlayerModel> self(this);
+    const Lifetime life(m_disposal);
     m_initializing = true;
     m_startupError.reset();
     m_suspended = false;
@@ -202,7 +201,7 @@ QCoro::Task<> PanelPlayerModel::initializePlayer(bool autoplay, std::optional<qi
     const std::shared_ptr<TimerSource> timers = m_deps.timers;
     bool played = false;
     // Stops silently once the view has gone.
-    const auto gone = [&self] { return !self || !self->live(); };
+    const auto gone = [&life] { return !life; };
     auto starting = runCatching<void>([&]() -> QCoro::Task<> {
         auto reading = guardPlayerStartupStep(*timers, m_deps.prefs->getPrefs(m_download.url), QStringLiteral("preferences"),
                                               3s);
@@ -306,23 +305,23 @@ QCoro::Task<> PanelPlayerModel::seekToResume(std::shared_ptr<PipPlayer> player, 
 {
     if (targetMs <= 500)
         co_return;
-    const QPointer<PanelPlayerModel> self(this);
+    const Lifetime life(m_disposal);
     if (std::abs(player->positionMs() - targetMs) <= resumeToleranceMs) {
         setPosition(targetMs);
         co_return;
     }
     auto seeking = player->seek(targetMs);
     co_await std::move(seeking);
-    if (!self || !self->live())
+    if (!life)
         co_return;
     setPosition(targetMs);
     auto settling = m_deps.timers->delay(90ms);
     co_await std::move(settling);
-    if (!self || !self->live() || player->positionMs() + resumeToleranceMs >= targetMs)
+    if (!life || player->positionMs() + resumeToleranceMs >= targetMs)
         co_return;
     auto again = player->seek(targetMs);
     co_await std::move(again);
-    if (self && self->live())
+    if (life)
         setPosition(targetMs);
 }
 
@@ -392,7 +391,7 @@ void PanelPlayerModel::syncSnapshot(std::optional<bool> playingOverride)
 
 void PanelPlayerModel::setPosition(qint64 positionMs)
 {
-    if (m_disposed || positionMs == m_positionMs)
+    if (!live() || positionMs == m_positionMs)
         return;
     m_positionMs = positionMs;
     Q_EMIT positionChanged();
@@ -400,7 +399,7 @@ void PanelPlayerModel::setPosition(qint64 positionMs)
 
 void PanelPlayerModel::setPlayingShown(bool playing)
 {
-    if (m_disposed || playing == m_playing)
+    if (!live() || playing == m_playing)
         return;
     m_playing = playing;
     if (playing && !m_saveTimer && m_player) {
@@ -414,7 +413,7 @@ void PanelPlayerModel::setPlayingShown(bool playing)
 
 void PanelPlayerModel::setDurationShown(qint64 durationMs)
 {
-    if (m_disposed || durationMs == m_durationMs)
+    if (!live() || durationMs == m_durationMs)
         return;
     m_durationMs = durationMs;
     Q_EMIT durationChanged();
@@ -436,7 +435,7 @@ void PanelPlayerModel::dropPlayer(bool dispose)
 void PanelPlayerModel::onSessionChanged()
 {
     const PlaybackSurfaceSession previous = std::exchange(m_lastSession, m_deps.session->state());
-    if (m_disposed)
+    if (!live())
         return;
     const QString key = QString::number(m_download.id);
     const bool wasOwner = previous.owns(PlaybackSurfaceKind::rightPanel, key);
@@ -451,13 +450,12 @@ void PanelPlayerModel::onSessionChanged()
         detach(initializePlayer(false, m_positionMs), this);
     } else if (!m_lastSession.kind && !m_reclaimScheduled) {
         m_reclaimScheduled = true;
-        const QPointer<PanelPlayerModel> self(this);
-        m_deps.frames->afterFrame([self] {
-            if (!self)
+        m_deps.frames->afterFrame([this, life = Lifetime(m_disposal)] {
+            if (!life)
                 return;
-            self->m_reclaimScheduled = false;
-            if (self->live() && self->m_panelVisible && !self->m_player && !self->m_deps.session->state().kind)
-                self->m_deps.session->claim(PlaybackSurfaceKind::rightPanel, self->m_download.id);
+            m_reclaimScheduled = false;
+            if (m_panelVisible && !m_player && !m_deps.session->state().kind)
+                m_deps.session->claim(PlaybackSurfaceKind::rightPanel, m_download.id);
         });
     }
 }
@@ -496,20 +494,19 @@ void PanelPlayerModel::requestPlayback()
     m_playWhenVisible = false;
     setPlayingShown(true);
     const std::shared_ptr<PipPlayer> player = m_player;
-    const QPointer<PanelPlayerModel> self(this);
-    safe([self, player](PipPlayer& target) -> QCoro::Task<> {
+    safe([this, life = Lifetime(m_disposal), player](PipPlayer& target) -> QCoro::Task<> {
         auto playing = target.play();
         co_await std::move(playing);
-        if (!self || !self->live() || self->m_player != player)
+        if (!life || m_player != player)
             co_return;
-        if (self->m_panelVisible) {
-            self->syncSnapshot(true);
+        if (m_panelVisible) {
+            syncSnapshot(true);
             co_return;
         }
         auto pausing = target.pause();
         co_await std::move(pausing);
-        if (self && self->live() && self->m_player == player)
-            self->syncSnapshot(false);
+        if (life && m_player == player)
+            syncSnapshot(false);
     });
 }
 
@@ -524,18 +521,17 @@ void PanelPlayerModel::setPanelVisible(bool visible)
 
 void PanelPlayerModel::onVisibilityChanged()
 {
-    if (m_disposed || (!m_isVideo && !m_isAudio))
+    if (!live() || (!m_isVideo && !m_isAudio))
         return;
     if (!m_panelVisible) {
         if (m_player && m_playing) {
             setPlayingShown(false);
             const std::shared_ptr<PipPlayer> player = m_player;
-            const QPointer<PanelPlayerModel> self(this);
-            safe([self, player](PipPlayer& target) -> QCoro::Task<> {
+            safe([this, life = Lifetime(m_disposal), player](PipPlayer& target) -> QCoro::Task<> {
                 auto pausing = target.pause();
                 co_await std::move(pausing);
-                if (self && self->live() && self->m_player == player)
-                    self->syncSnapshot(false);
+                if (life && m_player == player)
+                    syncSnapshot(false);
             });
         }
         return;
@@ -588,7 +584,7 @@ QCoro::Task<> PanelPlayerModel::onCompleted()
 
 void PanelPlayerModel::retry()
 {
-    if (m_initializing || m_disposed || !m_panelVisible)
+    if (m_initializing || !live() || !m_panelVisible)
         return;
     const bool autoplay = m_playWhenVisible || m_playing;
     m_startupError.reset();
@@ -738,7 +734,7 @@ void PanelPlayerModel::expandFullscreen()
 
 void PanelPlayerModel::handBack(std::optional<PlayerHandoffResult> result, qint64 positionMs)
 {
-    if (m_disposed)
+    if (!live())
         return;
     if (result && !result->resume) {
         m_suspended = true;

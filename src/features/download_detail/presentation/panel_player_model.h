@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_detail/presentation/panel_handoff_ports.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/playback_state/playback_surface.h"
@@ -152,7 +153,7 @@ Q_SIGNALS:
     void panelVisibleChanged();
 
 private:
-    bool live() const { return !m_disposed; }
+    bool live() const { return !m_disposal.ended(); }
     bool ownsSurface() const;
     bool otherOwner() const;
     void scheduleInitialClaim();
@@ -194,7 +195,8 @@ private:
     double m_volume = 1.0;
     double m_speed = 1.0;
     double m_volumeBeforeMute = 1.0;
-    bool m_disposed = false;
+    // Ends as the model goes; its coroutines and frame callbacks stop there.
+    LifetimeScope m_disposal;
     std::optional<QString> m_startupError;
     bool m_handlingCompletion = false;
     bool m_completionSeen = false;

@@ -85,7 +85,7 @@ void AudioPlayerScreenState::failLoad(const QString& message)
 QCoro::Task<> AudioPlayerScreenState::skip(bool forward)
 {
     const Lifetime life(this);
-    if (m_disposed)
+    if (disposed())
         co_return;
     auto saving = saveWatchProgress();
     co_await std::move(saving);
@@ -127,7 +127,7 @@ void AudioPlayerScreenState::seek(double positionMs)
 
 void AudioPlayerScreenState::scrub(double positionMs)
 {
-    if (!m_disposed && m_player && !m_player->disposed())
+    if (!disposed() && m_player && !m_player->disposed())
         m_player->seekKeyframe(std::llround(positionMs));
 }
 
@@ -137,7 +137,7 @@ void AudioPlayerScreenState::seekBackward() { seek(audioSeekBackwardTarget(posit
 
 void AudioPlayerScreenState::changeVolume(double volume)
 {
-    if (m_disposed || !m_player || m_player->disposed())
+    if (disposed() || !m_player || m_player->disposed())
         return;
     run([volume](MpvPlayer& player) { return player.setVolume(volume * 100.0); });
     m_services.playback.volume->set(volume);
@@ -145,7 +145,7 @@ void AudioPlayerScreenState::changeVolume(double volume)
 
 void AudioPlayerScreenState::changeSpeed(double speed)
 {
-    if (m_disposed || !m_player || m_player->disposed())
+    if (disposed() || !m_player || m_player->disposed())
         return;
     run([speed](MpvPlayer& player) { return player.setRate(speed); });
     m_services.playback.speed->set(speed);
@@ -189,7 +189,7 @@ void AudioPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), thi
 QCoro::Task<> AudioPlayerScreenState::openMiniPlayerTask()
 {
     const Lifetime life(this);
-    if (m_disposed || m_openingMiniPlayer)
+    if (disposed() || m_openingMiniPlayer)
         co_return;
     m_openingMiniPlayer = true;
     m_fade->setDirection(QAbstractAnimation::Backward);
@@ -217,14 +217,14 @@ QCoro::Task<> AudioPlayerScreenState::openMiniPlayerTask()
 void AudioPlayerScreenState::close()
 {
     detach(
-        [](QPointer<AudioPlayerScreenState> self) -> QCoro::Task<> {
-            if (!self || self->m_disposed)
+        [](AudioPlayerScreenState* self, Lifetime life) -> QCoro::Task<> {
+            if (!life)
                 co_return;
             auto saving = self->saveWatchProgress();
             co_await std::move(saving);
-            if (self && !self->m_disposed)
+            if (life)
                 self->m_services.close(self->handoffResult());
-        }(this),
+        }(this, Lifetime(m_disposal)),
         this);
 }
 
@@ -263,9 +263,9 @@ void AudioPlayerScreenState::handleKey(int key, const QString& text, int modifie
 
 void AudioPlayerScreenState::teardown()
 {
-    if (m_disposed)
+    if (disposed())
         return;
-    m_disposed = true;
+    m_disposal.end();
     stopLifecycleTracking();
     // A hand-off waiting for the fade resumes and finds the screen gone.
     if (m_fade && m_fade->state() == QAbstractAnimation::Running)

@@ -13,7 +13,6 @@
 #include "features/player/data/mpv_player.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <cmath>
 
 namespace korvel {
@@ -86,7 +85,7 @@ QCoro::Task<> PlayerScreenCore::loadFile()
 
 QCoro::Task<> PlayerScreenCore::openAndStart(QString file)
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     // The player opens paused: nothing plays before the resume point is set.
     auto opening = m_player->open(file);
     co_await std::move(opening);
@@ -138,7 +137,7 @@ QCoro::Task<> PlayerScreenCore::seekToSavedProgress()
 
 QCoro::Task<> PlayerScreenCore::seekToResumePosition(std::optional<qint64> targetMs, QString source)
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     if (!targetMs || *targetMs <= resumeFloorMs)
         co_return;
     const qint64 target = *targetMs;
@@ -181,7 +180,7 @@ QCoro::Task<> PlayerScreenCore::prepareExistingPlayerHandoff()
 
 QCoro::Task<> PlayerScreenCore::resumeHandedOverPlayer()
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     auto seeking = seekToResumePosition(m_inputs.initialPositionMs, QStringLiteral("handoff"));
     co_await std::move(seeking);
     if (!life || !live())
@@ -207,22 +206,22 @@ void PlayerScreenCore::syncProviders()
 
 qint64 PlayerScreenCore::readPosition() const
 {
-    return m_disposed || !m_player || m_player->disposed() ? 0 : m_player->positionMs();
+    return disposed() || !m_player || m_player->disposed() ? 0 : m_player->positionMs();
 }
 
 qint64 PlayerScreenCore::readDuration() const
 {
-    return m_disposed || !m_player || m_player->disposed() ? 0 : m_player->durationMs();
+    return disposed() || !m_player || m_player->disposed() ? 0 : m_player->durationMs();
 }
 
 bool PlayerScreenCore::playing() const
 {
-    return !m_disposed && m_player && !m_player->disposed() && m_player->playing();
+    return !disposed() && m_player && !m_player->disposed() && m_player->playing();
 }
 
 QCoro::Task<> PlayerScreenCore::guarded(std::function<QCoro::Task<>(MpvPlayer&)> command)
 {
-    if (m_disposed || !m_player || m_player->disposed())
+    if (disposed() || !m_player || m_player->disposed())
         co_return;
     const std::shared_ptr<MpvPlayer> player = m_player;
     const Caught<void> ran = co_await caught(hookTask(std::move(command), *player));
@@ -236,10 +235,9 @@ void PlayerScreenCore::startLifecycleTracking()
 {
     stopLifecycleTracking();
     m_completionHandled = false;
-    QPointer<PlayerScreenCore> self(this);
-    m_progressTimer = m_screen.timers->periodic(std::chrono::seconds(5), [self] {
-        if (self && !self->m_disposed)
-            detach(self->saveWatchProgress(), self.data());
+    m_progressTimer = m_screen.timers->periodic(std::chrono::seconds(5), [this, life = Lifetime(m_disposal)] {
+        if (life)
+            detach(saveWatchProgress(), this);
     });
     m_completion = connect(m_player.get(), &HostPlayer::completedChanged, this, [this](bool completed) {
         if (!completed) {
@@ -247,7 +245,7 @@ void PlayerScreenCore::startLifecycleTracking()
             return;
         }
         // Repeated "completed" flags make one completion.
-        if (m_completionHandled || m_disposed)
+        if (m_completionHandled || disposed())
             return;
         m_completionHandled = true;
         detach(onPlaybackCompleted(), this);
@@ -270,7 +268,7 @@ void PlayerScreenCore::stopLifecycleTracking()
 
 QCoro::Task<bool> PlayerScreenCore::claimSurfaceAfterFirstFrame()
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     if (m_screen.endOfFrame) {
         auto frame = m_screen.endOfFrame();
         co_await std::move(frame);
@@ -293,7 +291,7 @@ QCoro::Task<> PlayerScreenCore::saveWatchProgress()
 QCoro::Task<> PlayerScreenCore::onPlaybackCompleted()
 {
     const Lifetime life(this);
-    if (m_disposed)
+    if (disposed())
         co_return;
     if (m_screen.progress)
         m_screen.progress->onPlaybackEnd(m_inputs.download.id);

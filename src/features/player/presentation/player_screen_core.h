@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
 #include "features/player/presentation/player_screen_services.h"
 
@@ -32,7 +33,7 @@ public:
 
     const DownloadEntity& download() const { return m_inputs.download; }
     MpvPlayer* player() const { return m_player.get(); }
-    bool disposed() const { return m_disposed; }
+    bool disposed() const { return m_disposal.ended(); }
     bool playing() const;
 
 protected:
@@ -77,7 +78,7 @@ protected:
     // As last published to the shared values.
     qint64 positionMs() const { return m_screen.playback.position->state().count(); }
     qint64 durationMs() const { return m_screen.playback.duration->state().count(); }
-    bool live() const { return !m_disposed && !m_closed; }
+    bool live() const { return !disposed() && !m_closed; }
     QString path() const;
     QString mediaKey() const { return QString::number(m_inputs.download.id); }
 
@@ -89,7 +90,9 @@ protected:
     QMetaObject::Connection m_completion;
     std::optional<qint64> m_lastPublishedMs;
     bool m_completionHandled = false;
-    bool m_disposed = false;
+    // Ends when the screen is disposed; a coroutine that stops there follows
+    // it through a Lifetime, which also ends with the screen.
+    LifetimeScope m_disposal;
     // The screen has left the view tree (its route popped or replaced).
     bool m_closed = false;
 

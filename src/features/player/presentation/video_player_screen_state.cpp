@@ -123,7 +123,7 @@ void VideoPlayerScreenState::positionMoved(qint64 positionMs)
 
 QCoro::Task<> VideoPlayerScreenState::afterFirstFrame(bool takeOver)
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     auto claiming = claimSurfaceAfterFirstFrame();
     if (!co_await std::move(claiming) || !takeOver)
         co_return;
@@ -239,7 +239,7 @@ void VideoPlayerScreenState::openMiniPlayer() { detach(openMiniPlayerTask(), thi
 QCoro::Task<> VideoPlayerScreenState::openMiniPlayerTask()
 {
     const Lifetime life(this);
-    if (m_disposed || m_closing || m_handoffInProgress || !m_player)
+    if (disposed() || m_closing || m_handoffInProgress || !m_player)
         co_return;
     m_handoffInProgress = true;
     // A stop before the player is handed on leaves the screen as it was.
@@ -284,7 +284,7 @@ void VideoPlayerScreenState::openPip() { detach(openPipTask(), this); }
 QCoro::Task<> VideoPlayerScreenState::openPipTask()
 {
     const Lifetime life(this);
-    if (m_disposed || m_closing || m_handoffInProgress || !m_player)
+    if (disposed() || m_closing || m_handoffInProgress || !m_player)
         co_return;
     m_handoffInProgress = true;
     bool wasFullscreen = false;
@@ -317,7 +317,7 @@ QCoro::Task<> VideoPlayerScreenState::openPipTask()
 
 QCoro::Task<bool> VideoPlayerScreenState::exitFullscreenForPip()
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     if (!readFullscreenState())
         co_return false;
     auto leaving = setFullscreen(false);
@@ -405,7 +405,7 @@ void VideoPlayerScreenState::close() { detach(closeTask(), this); }
 QCoro::Task<> VideoPlayerScreenState::closeTask()
 {
     const Lifetime life(this);
-    if (m_disposed || m_closing)
+    if (disposed() || m_closing)
         co_return;
     m_closing = true;
     auto saving = saveWatchProgress();
@@ -472,7 +472,7 @@ void VideoPlayerScreenState::toggleFullscreen() { detach(toggleFullscreenTask(),
 QCoro::Task<> VideoPlayerScreenState::toggleFullscreenTask()
 {
     const Lifetime life(this);
-    if (m_disposed || m_fullscreenToggleInProgress)
+    if (disposed() || m_fullscreenToggleInProgress)
         co_return;
     m_fullscreenToggleInProgress = true;
     auto setting = setFullscreen(!readFullscreenState());
@@ -518,13 +518,13 @@ void VideoPlayerScreenState::seek(double positionMs) { seekTo(std::max<qint64>(0
 
 void VideoPlayerScreenState::scrub(double positionMs)
 {
-    if (!m_disposed && m_player && !m_player->disposed())
+    if (!disposed() && m_player && !m_player->disposed())
         m_player->seekKeyframe(std::max<qint64>(0, std::llround(positionMs)));
 }
 
 void VideoPlayerScreenState::changeVolume(double volume)
 {
-    if (m_disposed || !m_player || m_player->disposed())
+    if (disposed() || !m_player || m_player->disposed())
         return;
     const double level = std::clamp(volume, 0.0, 1.0);
     run([level](MpvPlayer& player) { return player.setVolume(level * 100.0); });
@@ -533,7 +533,7 @@ void VideoPlayerScreenState::changeVolume(double volume)
 
 void VideoPlayerScreenState::changeSpeed(double speed)
 {
-    if (m_disposed || !m_player || m_player->disposed())
+    if (disposed() || !m_player || m_player->disposed())
         return;
     run([speed](MpvPlayer& player) { return player.setRate(speed); });
     m_services.playback.speed->set(speed);
@@ -554,7 +554,7 @@ void VideoPlayerScreenState::toggleCinemaMode()
 
 void VideoPlayerScreenState::frameStep(bool forward)
 {
-    if (m_disposed || !m_player || m_player->disposed())
+    if (disposed() || !m_player || m_player->disposed())
         return;
     if (m_player->playing())
         run([](MpvPlayer& player) { return player.pause(); });
@@ -678,7 +678,7 @@ void VideoPlayerScreenState::resetTrim()
 
 void VideoPlayerScreenState::openTrimExport()
 {
-    if (!canExportTrim() || m_trimExport || m_disposed)
+    if (!canExportTrim() || m_trimExport || disposed())
         return;
     TrimExportSession::Inputs inputs{m_inputs.download, *m_trimStart, *m_trimEnd, m_services.trim, m_services.desktop};
     m_trimExport = new TrimExportSession(std::move(inputs), this);
@@ -713,8 +713,8 @@ void VideoPlayerScreenState::captureScreenshot() { detach(captureScreenshotTask(
 
 QCoro::Task<> VideoPlayerScreenState::captureScreenshotTask()
 {
-    const Lifetime life(this);
-    if (m_disposed || !m_player || m_player->disposed())
+    const Lifetime life(m_disposal);
+    if (disposed() || !m_player || m_player->disposed())
         co_return;
     const QString media = path();
     const qint64 position = m_player->positionMs();
@@ -818,9 +818,9 @@ void VideoPlayerScreenState::runKeyAction(VideoKeyAction action, const QString& 
 
 void VideoPlayerScreenState::teardown()
 {
-    if (m_disposed)
+    if (disposed())
         return;
-    m_disposed = true;
+    m_disposal.end();
     m_closed = true;
     m_subtitles->dispose();
     m_seekPreview->dispose();
@@ -860,7 +860,7 @@ QVariantList VideoPlayerScreenState::mediaInfo() const
     inputs.audioTrack = m_subtitles->audioTrack();
     inputs.fileName = m_inputs.download.filename;
     inputs.totalBytes = m_inputs.download.totalBytes;
-    if (!m_disposed && m_player && !m_player->disposed())
+    if (!disposed() && m_player && !m_player->disposed())
         readOutputParams(inputs, m_player->property("audio-params").value_or(QString()).toUtf8(),
                          m_player->property("video-params").value_or(QString()).toUtf8());
     return mediaInfoSections(inputs);

@@ -14,7 +14,6 @@
 #include <QCoroSignal>
 #include <QFutureWatcher>
 #include <QFileInfo>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <cmath>
@@ -105,9 +104,9 @@ void VideoSubtitleController::start(bool applyToPlayer)
 
 void VideoSubtitleController::dispose()
 {
-    if (m_disposed)
+    if (!live())
         return;
-    m_disposed = true;
+    m_disposal.end();
     releaseSearchSheet();
     m_latestScan->store(++m_scanGeneration);
     if (m_saveTimer)
@@ -159,7 +158,7 @@ void VideoSubtitleController::saveLook(const QString& key, const QVariant& value
 
 QCoro::Task<> VideoSubtitleController::loadPlayerPrefs(bool applyToPlayer)
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     const QString url = m_inputs.download.url;
     if (url.isEmpty() || !m_services.prefs)
         co_return;
@@ -227,10 +226,9 @@ void VideoSubtitleController::scheduleSave()
         return;
     if (m_saveTimer)
         m_saveTimer->cancel();
-    QPointer<VideoSubtitleController> self(this);
-    m_saveTimer = m_inputs.timers->singleShot(std::chrono::seconds(1), [self] {
-        if (self && self->live())
-            detach(self->savePrefsNow(), self.data());
+    m_saveTimer = m_inputs.timers->singleShot(std::chrono::seconds(1), [this, life = Lifetime(m_disposal)] {
+        if (life)
+            detach(savePrefsNow(), this);
     });
 }
 
@@ -254,7 +252,7 @@ QCoro::Task<> VideoSubtitleController::savePrefsNow()
 
 QCoro::Task<> VideoSubtitleController::scanForSubtitles()
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     const int generation = ++m_scanGeneration;
     // The listing runs off the window's thread and stops once a newer scan
     // or the screen's end makes its answer useless.
@@ -288,7 +286,7 @@ QCoro::Task<> VideoSubtitleController::scanForSubtitles()
 
 QCoro::Task<> VideoSubtitleController::loadSubtitleFile()
 {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     if (!m_services.pickFile)
         co_return;
     std::optional<QString> picked;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/platform/timer_source.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/playback_state/shared_playback_values.h"
 #include "features/player/data/player_track.h"
 #include "features/player/presentation/subtitle_search_sheet_model.h"
 #include "features/player/presentation/video_subtitle_files.h"
 #include "features/player/presentation/video_track_menu.h"
-#include "features/playback_state/shared_playback_values.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -145,7 +146,7 @@ private:
     // audio track): the menu checks what it shows.
     void recordShownTracks();
     TrackMenuInputs menuInputs() const;
-    bool live() const { return !m_disposed; }
+    bool live() const { return !m_disposal.ended(); }
 
     Inputs m_inputs;
     VideoSubtitleServices m_services;
@@ -162,7 +163,8 @@ private:
     QMetaObject::Connection m_trackRestore;
     bool m_drawsText = false;
     SubtitleSearchSheetModel* m_searchSheet = nullptr;
-    bool m_disposed = false;
+    // Ends at dispose; the controller's coroutines and its save timer stop there.
+    LifetimeScope m_disposal;
 };
 
 } // namespace korvel

@@ -1071,6 +1071,8 @@ QCoro::Task<bool> AppScaffoldState::flushBeforeQuit()
 
 void AppScaffoldState::endProcess(const std::optional<QString>& stampReason)
 {
+    appLogger().warning(QStringLiteral("Exit: the quit ends the app (")
+                        + stampReason.value_or(QStringLiteral("session end")) + QLatin1Char(')'));
     if (stampReason)
         m_ports.processEnd->stampSessionEnded(*stampReason);
     m_ports.processEnd->exitNow();
