@@ -342,6 +342,20 @@ private Q_SLOTS:
         QCOMPARE(pip.count(QStringLiteral("pipClose")), 1);
     }
 
+    // A way out taken while the window still opens its file hands back the
+    // playback as it was handed over: playing, where it stood.
+    void aWayOutBeforeThePlaybackStartedHandsBackTheRequest() {
+        ChildFixture pip(desktopPipWindowArgumentsText(plainRequest(playerClip(), 2000), std::nullopt));
+        QVERIFY(pip.child && !pip.child->initialized());
+        pip.child->backToApp();
+        QTRY_COMPARE(pip.count(QStringLiteral("pipRestore")), 1);
+        const DesktopPipPlaybackState handed = desktopPipPlaybackStateFromJson(pip.last(QStringLiteral("pipRestore")));
+        QCOMPARE(handed.sessionId, QStringLiteral("child-session"));
+        QVERIFY(handed.playing);
+        QCOMPARE(handed.positionMs, qint64(2000));
+        QTRY_VERIFY(pip.child.isNull());
+    }
+
     // A replacement the window cannot play goes back to the file it played,
     // where it stood; one of another session is refused.
     void aFailedReplacementRollsBack() {

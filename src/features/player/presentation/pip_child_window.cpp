@@ -248,6 +248,16 @@ void PipChildWindow::failStart(const QString& message) {
 DesktopPipPlaybackState PipChildWindow::snapshot() const {
     DesktopPipPlaybackState state;
     state.sessionId = m_request.sessionId;
+    // Until its playback has started, the window stands where and as it was
+    // handed over: a way out taken while it still opens its file gives the
+    // host back what it had, not the paused player of the opening.
+    if (!m_initialized) {
+        state.positionMs = m_request.positionMs;
+        state.playing = m_request.playing;
+        state.volume = m_request.volume;
+        state.rate = m_request.rate;
+        return state;
+    }
     if (!m_player || m_player->disposed())
         return state;
     state.durationMs = m_player->durationMs();
