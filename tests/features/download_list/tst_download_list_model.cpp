@@ -225,6 +225,58 @@ private Q_SLOTS:
         QCOMPARE(counts.count(), 2);
     }
 
+    // A search hides every other download and then clears, as the home list
+    // is fed: the state's downloads whole beside the shown ones, at the
+    // state's revisions. While hidden, a row's download or its file may
+    // change; back in the list it shows what a fresh list shows.
+    void aRowBackFromASearchShowsWhatChangedWhileAway_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("change");
+        for (const int count : {10, 300}) {
+            for (const char* change : {"nothing", "its download, a revision ago", "its file went missing"})
+                QTest::addRow("%d rows, %s", count, change) << count << QString::fromLatin1(change);
+        }
+    }
+    void aRowBackFromASearchShowsWhatChangedWhileAway()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, change);
+        const auto fed = [](const DownloadsState& state, bool searched) {
+            DownloadListAssemblyInput input = inputAtRevision(state);
+            input.allDownloads = state.downloads;
+            if (searched)
+                input.downloads = state.downloads.where([](const DownloadEntity& d) { return d.id % 2 == 1; });
+            return input;
+        };
+        QList<DownloadEntity> all;
+        for (qint64 id = 1; id <= count; ++id)
+            all << download(id);
+        DownloadsState state = DownloadsState().copyWith({.downloads = all});
+        m_model->setInput(fed(state, false), {}, {});
+        m_model->setInput(fed(state, true), {}, {});
+        QCOMPARE(m_model->indexOfIdentity(QStringLiteral("download_4")), -1);
+        QSet<qint64> missing;
+        if (change == QLatin1String("its download, a revision ago")) {
+            all[3] = download(4, DownloadStatus::failed);
+            state = state.copyWith({.downloads = all});
+            m_model->setInput(fed(state, true), {}, {});
+            // The next revision names no change.
+            state = state.copyWith({.downloads = QList<DownloadEntity>(all)});
+        } else if (change == QLatin1String("its file went missing")) {
+            missing = {4};
+            m_model->setInput(fed(state, true), {}, missing);
+        }
+        m_model->setInput(fed(state, false), {}, missing);
+        DownloadListItemModel fresh(m_registry);
+        fresh.setInput(fed(state, false), {}, missing);
+        QCOMPARE(identities(*m_model), identities(fresh));
+        QVERIFY(m_model->items() == fresh.items());
+        QCOMPARE(rowValues(*m_model), rowValues(fresh));
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            QCOMPARE(m_model->indexOfIdentity(fresh.identityAt(row)), row);
+    }
+
     void progressTickChangesOneRowsProgressRoles()
     {
         DownloadEntity running = download(2, DownloadStatus::downloading);

@@ -60,10 +60,15 @@ struct HomeList {
     }
 };
 
+HomeList& homeList() {
+    static HomeList list;
+    return list;
+}
+
 // The list shows `from`; each iteration types the key that makes it `to`
 // and goes back untimed.
 void keystroke(benchmark::State& state, QString from, QString to) {
-    static HomeList list;
+    HomeList& list = homeList();
     list.search(from);
     for (auto _ : state) {
         list.search(to);
@@ -74,8 +79,22 @@ void keystroke(benchmark::State& state, QString from, QString to) {
     state.counters["rows"] = double(list.items.count());
 }
 
+// The first key of a session: no row's text folded yet.
+void firstSearchOfTheSession(benchmark::State& state) {
+    HomeList& list = homeList();
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.search(QString());
+        list.cache = DownloadSearchCache();
+        state.ResumeTiming();
+        list.search(QStringLiteral("3"));
+    }
+    state.counters["rows"] = double(list.items.count());
+}
+
 } // namespace
 
+BENCHMARK(firstSearchOfTheSession)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, first_key, QString(), QStringLiteral("3"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, narrowing_key, QStringLiteral("3"), QStringLiteral("37"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, widening_backspace, QStringLiteral("37"), QStringLiteral("3"))->Unit(benchmark::kMillisecond);

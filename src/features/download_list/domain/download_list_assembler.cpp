@@ -318,7 +318,8 @@ DownloadListAssembler::Update DownloadListAssembler::update(const DownloadListAs
     }
     const DownloadHistoryExecutionIndex projection(executions, ownedItemRows);
 
-    m_records.update(visible, in.recordRevision);
+    // Downloads a search hides keep their entries for when it widens again.
+    m_records.update(visible, in.recordRevision, in.allDownloads.size());
     const std::vector<int>& order = m_records.order();
     // The execution each download belongs to stays while the executions
     // and the download's record do.

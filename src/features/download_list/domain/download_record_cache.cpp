@@ -38,6 +38,11 @@ int DownloadRecordCache::addEntry(const DownloadRecord& record) {
     return slot;
 }
 
+int DownloadRecordCache::slotOf(qint64 id) const {
+    const int slot = m_slotById.value(id, -1);
+    return slot >= 0 && m_entries[size_t(slot)].listed == m_stamp ? slot : -1;
+}
+
 bool DownloadRecordCache::keptAsItWas(qint64 id) const {
     const int slot = slotOf(id);
     return slot >= 0 && m_entries[size_t(slot)].derived != m_stamp;
@@ -49,14 +54,30 @@ bool DownloadRecordCache::unchangedSinceBefore(qint64 id) const {
     return m_nextRevision && !m_changedIds.contains(id);
 }
 
-const DownloadRecordCache::Update& DownloadRecordCache::update(const DownloadRecords& downloads,
-                                                               const std::optional<DownloadRecordRevision>& revision) {
-    // Entries that left at the last update are free from now on.
-    for (const int slot : m_update.removed) {
-        m_entries[size_t(slot)] = Slot();
-        m_free.push_back(slot);
+void DownloadRecordCache::freeLeft() {
+    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+        Slot& entry = m_entries[slot];
+        // A free slot was never listed.
+        if (entry.listed == 0 || entry.listed == m_stamp)
+            continue;
+        m_slotById.remove(entry.record->id);
+        entry = Slot();
+        m_free.push_back(int(slot));
     }
+    m_left = 0;
+}
+
+const DownloadRecordCache::Update& DownloadRecordCache::update(const DownloadRecords& downloads,
+                                                               const std::optional<DownloadRecordRevision>& revision,
+                                                               qsizetype keepLeft) {
+    // Entries of downloads that left stay for their return until they
+    // outnumber what the list keeps; they go only now, as the last update's
+    // removals are read until this one.
+    if (m_left > std::max(m_keepLeft, qsizetype(m_order.size())))
+        freeLeft();
+    m_keepLeft = keepLeft;
     m_update = {};
+    const quint64 lastListed = m_stamp;
     ++m_stamp;
     m_sameRevision = revision && m_revision && revision->number == *m_revision;
     m_nextRevision = revision && m_revision && revision->number == *m_revision + 1;
@@ -64,7 +85,7 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const DownloadRec
     m_revision = revision ? std::optional<quint64>(revision->number) : std::nullopt;
     if (m_nextRevision) {
         for (const qint64 id : m_changedIds) {
-            if (const int slot = slotOf(id); slot >= 0)
+            if (const int slot = m_slotById.value(id, -1); slot >= 0)
                 m_entries[size_t(slot)].changed = m_stamp;
         }
     }
@@ -76,6 +97,12 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const DownloadRec
     order.reserve(size_t(downloads.size()));
     std::vector<qint64> ids;
     ids.reserve(size_t(downloads.size()));
+    const auto list = [&](Slot& slot, int at, qint64 id) {
+        slot.listed = m_stamp;
+        slot.position = int(order.size());
+        order.push_back(at);
+        ids.push_back(id);
+    };
     // The kept downloads are met in the order they had, most often: the
     // walk follows the last list and looks an id up only where they part.
     size_t before = 0;
@@ -88,22 +115,30 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const DownloadRec
         if (before < m_order.size() && m_ids[before] == download.id) {
             slot = m_order[before++];
         } else {
-            slot = slotOf(download.id);
+            slot = m_slotById.value(download.id, -1);
             if (slot < 0) {
                 slot = addEntry(at.record());
-                Slot& added = m_entries[size_t(slot)];
-                added.listed = m_stamp;
-                added.position = int(order.size());
                 m_update.derived.push_back(slot);
-                order.push_back(slot);
-                ids.push_back(download.id);
+                list(m_entries[size_t(slot)], slot, download.id);
                 continue;
             }
-            if (m_entries[size_t(slot)].listed == m_stamp)
+            Slot& met = m_entries[size_t(slot)];
+            if (met.listed == m_stamp)
                 continue;
+            if (met.listed != lastListed) {
+                // Back after it left: the entry holds while the record is
+                // the one it was made of, whatever revisions passed since.
+                --m_left;
+                if (met.record.isSameRecord(at.record()) || sameDownloadRecord(*met.record, download))
+                    met.derived = m_stamp;
+                else
+                    derive(met, at.record());
+                m_update.derived.push_back(slot);
+                list(met, slot, download.id);
+                continue;
+            }
         }
         Slot& kept = m_entries[size_t(slot)];
-        kept.listed = m_stamp;
         if (kept.position < lastKept)
             m_update.reordered = true;
         lastKept = kept.position;
@@ -113,14 +148,12 @@ const DownloadRecordCache::Update& DownloadRecordCache::update(const DownloadRec
             derive(kept, at.record());
             m_update.derived.push_back(slot);
         }
-        kept.position = int(order.size());
-        order.push_back(slot);
-        ids.push_back(download.id);
+        list(kept, slot, download.id);
     }
     for (size_t i = 0; i < m_order.size(); ++i) {
         if (m_entries[size_t(m_order[i])].listed != m_stamp) {
             m_update.removed.push_back(m_order[i]);
-            m_slotById.remove(m_ids[i]);
+            ++m_left;
         }
     }
     m_order = std::move(order);

@@ -24,7 +24,9 @@ struct DownloadRecordRevision {
 // keeps its entry: its record (so the next comparison with the shown items
 // ends at the pointer), its group keys and its identity. A changed download
 // is derived afresh. Entries live in numbered slots that stay put while
-// others come and go, so what is built on them can be kept by number.
+// others come and go, so what is built on them can be kept by number. A
+// download that leaves keeps its entry for a while: a search that widens
+// again brings it back without deriving it anew.
 class DownloadRecordCache final {
 public:
     struct Entry {
@@ -40,7 +42,8 @@ public:
     struct Update {
         // Kept downloads changed their order among themselves.
         bool reordered = false;
-        // Entries derived afresh: downloads that came and changed records.
+        // Entries derived afresh or brought back: downloads that came and
+        // changed records.
         std::vector<int> derived;
         // Entries of downloads that left the list; read until the next update.
         std::vector<int> removed;
@@ -48,8 +51,10 @@ public:
 
     // Brings the cache to `downloads`, records of `revision`; without a
     // revision every kept record is compared with the one given. A download
-    // listed twice keeps its first place only.
-    const Update& update(const DownloadRecords& downloads, const std::optional<DownloadRecordRevision>& revision);
+    // listed twice keeps its first place only. The entries of downloads that
+    // left stay until they outnumber both `keepLeft` and the listed ones.
+    const Update& update(const DownloadRecords& downloads, const std::optional<DownloadRecordRevision>& revision,
+                         qsizetype keepLeft = 0);
     const Update& lastUpdate() const { return m_update; }
     // Whether a record of the last update is, by its revision, the one the
     // update before it was given.
@@ -61,7 +66,7 @@ public:
     const std::vector<int>& order() const { return m_order; }
     const Entry& entry(int slot) const { return m_entries[size_t(slot)]; }
     // The slot of a listed download, -1 when it is not listed.
-    int slotOf(qint64 id) const { return m_slotById.value(id, -1); }
+    int slotOf(qint64 id) const;
     // Slots are numbered below this.
     int slotCount() const { return int(m_entries.size()); }
 
@@ -73,10 +78,14 @@ private:
     };
     int addEntry(const DownloadRecord& record);
     void derive(Slot& slot, const DownloadRecord& record);
+    // Frees the entries of downloads that left before the last update.
+    void freeLeft();
 
     std::vector<Slot> m_entries;
     std::vector<int> m_free;
-    QHash<qint64, int> m_slotById;
+    QHash<qint64, int> m_slotById; // listed and left downloads
+    qsizetype m_left = 0;          // entries of downloads that left
+    qsizetype m_keepLeft = 0;
     std::vector<int> m_order;
     std::vector<qint64> m_ids; // the id of each slot of `m_order`
     Update m_update;

@@ -62,9 +62,37 @@ FocusScope {
         flickable: view.gridMode ? grid : list
         onApplyRequested: view.applyPendingResults()
     }
+    // A change of many rows reaches the view as one reset, which puts it
+    // back at its top: a view scrolled down keeps the row at its top there
+    // while that row is listed.
+    property string resetTopIdentity: ""
+    property real resetTopOffset: 0
+    function holdTopRow() {
+        const scroller = view.gridMode ? grid : list
+        const at = scroller.contentY <= scroller.originY + 0.5 ? -1 : scroller.indexAt(1, scroller.contentY + 1)
+        const item = at < 0 ? null : scroller.itemAtIndex(at)
+        view.resetTopIdentity = at < 0 ? "" : view.controller.model.identityAt(at)
+        view.resetTopOffset = item ? scroller.contentY - item.y : 0
+    }
+    function keepTopRow() {
+        const identity = view.resetTopIdentity
+        view.resetTopIdentity = ""
+        const at = identity.length > 0 ? view.controller.model.indexOfIdentity(identity) : -1
+        if (at < 0)
+            return
+        const scroller = view.gridMode ? grid : list
+        scroller.forceLayout()
+        scroller.positionViewAtIndex(at, ListView.Beginning)
+        const highest = scroller.originY + Math.max(0, scroller.contentHeight - scroller.height)
+        scroller.contentY = Math.min(highest, scroller.contentY + view.resetTopOffset)
+    }
     Connections {
         target: view.controller.model
+        function onModelAboutToBeReset() {
+            view.holdTopRow()
+        }
         function onItemsSettled() {
+            view.keepTopRow()
             refresh.restore()
         }
     }

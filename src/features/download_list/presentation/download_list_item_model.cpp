@@ -102,6 +102,7 @@ void DownloadListItemModel::setStalls(const std::map<qint64, DownloadStall>& sta
             changed.insert(entry.first);
     }
     m_stalls = stalls;
+    m_flags += changed.empty() ? 0 : 1;
     for (const qint64 id : changed)
         refreshStallLine(id);
 }
@@ -111,6 +112,7 @@ void DownloadListItemModel::setStallRestartSupported(qint64 id, std::optional<bo
         m_stallRestartSupported.insert(id, *supported);
     else
         m_stallRestartSupported.remove(id);
+    ++m_flags;
     refreshStallLine(id);
 }
 
@@ -145,6 +147,7 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
             touched.insert(it.key());
     }
     m_recoveryAttempts = attempts;
+    m_flags += touched.isEmpty() ? 0 : 1;
     for (const qint64 id : std::as_const(touched)) {
         const int r = singleRow(id);
         const auto* single = r < 0 ? nullptr : std::get_if<SingleItem>(&m_items[r]);
@@ -171,6 +174,8 @@ void DownloadListItemModel::setInput(const DownloadListAssemblyInput& input, con
         m_groupMissing.missingChanged();
     m_waitingForSlot = waitingForSlotIds;
     m_fileMissing = fileMissingIds;
+    m_flags += flagsMoved ? 1 : 0;
+    m_keepParked = input.allDownloads.size();
     // Items are edited in place only while every row is where its identity
     // says and no flag asks for every row to be drawn again.
     DownloadListAssembler::Update update =
@@ -393,6 +398,7 @@ DownloadListItemModel::Row DownloadListItemModel::unreadRowFor(const DownloadLis
     row.unread = single->download;
     row.stall = stallLineFor(d);
     row.recoveryLabel = recoveryLabelFor(d);
+    row.flags = m_flags;
     addLive(row, d);
     return row;
 }
@@ -410,13 +416,13 @@ DownloadListItemModel::Row DownloadListItemModel::nextRowFor(const Row& shown, c
 }
 
 int DownloadListItemModel::indexOfIdentity(const QString& identity) const {
-    const Row* row = m_rowByIdentity.value(identity, nullptr);
-    return row ? row->at : -1;
+    const auto row = m_rowByIdentity.constFind(identity);
+    return row == m_rowByIdentity.cend() || (*row)->parked ? -1 : (*row)->at;
 }
 
 int DownloadListItemModel::singleRow(qint64 id) const {
     const Row* row = m_singleRowById.value(id, nullptr);
-    return row ? row->at : -1;
+    return row && !row->parked ? row->at : -1;
 }
 
 void DownloadListItemModel::forget(const Row& row) {
@@ -425,12 +431,52 @@ void DownloadListItemModel::forget(const Row& row) {
         m_singleRowById.remove(row.downloadId);
 }
 
-void DownloadListItemModel::remember(Row& row) {
-    if (m_rowByIdentity.contains(row.identity))
-        m_identitiesUnique = false;
-    m_rowByIdentity.insert(row.identity, &row);
-    if (row.kind == QStringLiteral("single"))
-        m_singleRowById.insert(row.downloadId, &row);
+void DownloadListItemModel::remember(const RowPointer& row) {
+    RowPointer& held = m_rowByIdentity[row->identity];
+    if (held && held != row) {
+        if (!held->parked)
+            m_identitiesUnique = false;
+        else if (held->kind == QStringLiteral("single") && m_singleRowById.value(held->downloadId) == held.get())
+            m_singleRowById.remove(held->downloadId);
+    }
+    held = row;
+    if (row->kind == QStringLiteral("single"))
+        m_singleRowById.insert(row->downloadId, row.get());
+}
+
+DownloadListItemModel::RowPointer DownloadListItemModel::comingRow(const DownloadListItem& item,
+                                                                   const QString& identity, const Kept& kept,
+                                                                   qsizetype at) {
+    RowPointer row;
+    if (!kept.back.empty()) {
+        row = kept.back[size_t(at)];
+    } else if (const auto found = m_rowByIdentity.constFind(identity);
+               found != m_rowByIdentity.cend() && (*found)->parked) {
+        row = *found;
+    }
+    if (!row) {
+        row = std::make_shared<Row>(unreadRowFor(item, identity));
+        remember(row);
+        return row;
+    }
+    row->parked = false;
+    const auto* single = std::get_if<SingleItem>(&item);
+    if (single && !row->look && row->flags == m_flags && row->liveIds.isEmpty() &&
+        row->unread.isSameRecord(single->download))
+        return row;
+    forget(*row);
+    *row = unreadRowFor(item, identity);
+    remember(row);
+    return row;
+}
+
+void DownloadListItemModel::pruneParked() {
+    if (m_rowByIdentity.size() - m_rows.size() <= std::max(m_keepParked, m_rows.size()))
+        return;
+    for (auto it = m_singleRowById.begin(); it != m_singleRowById.end();)
+        it = it.value()->parked ? m_singleRowById.erase(it) : std::next(it);
+    for (auto it = m_rowByIdentity.begin(); it != m_rowByIdentity.end();)
+        it = it.value()->parked ? m_rowByIdentity.erase(it) : std::next(it);
 }
 
 void DownloadListItemModel::reindex() {
@@ -447,15 +493,17 @@ void DownloadListItemModel::reindex() {
         m_singleRowById.clear();
         m_identitiesUnique = true;
         for (const RowPointer& row : std::as_const(m_rows))
-            remember(*row);
+            remember(row);
     }
+    pruneParked();
     m_groupMissing.keepOnly(m_rowByIdentity);
 }
 
-QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) const {
-    // Where each current row goes, -1 for rows that go away.
-    QList<int> kept(m_rows.size(), -1);
+DownloadListItemModel::Kept DownloadListItemModel::keptOrder(const QList<QString>& identities) const {
+    Kept result{QList<int>(m_rows.size(), -1), {}};
+    QList<int>& kept = result.order;
     if (m_identitiesUnique) {
+        result.back.resize(size_t(identities.size()));
         // The rows mostly keep their order: follow them, and look an identity
         // up only where the two lists part.
         qsizetype next = 0;
@@ -467,9 +515,14 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
                 kept[next++] = int(i);
                 continue;
             }
-            const Row* row = m_rowByIdentity.value(identities[i], nullptr);
-            if (!row)
+            const auto found = m_rowByIdentity.constFind(identities[i]);
+            if (found == m_rowByIdentity.cend())
                 continue;
+            if ((*found)->parked) {
+                result.back[size_t(i)] = *found;
+                continue;
+            }
+            const Row* row = found->get();
             unique = kept[row->at] < 0;
             kept[row->at] = int(i);
             // Either the rows up to it went, or it moved up alone: then the
@@ -480,7 +533,8 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
                 next = row->at + 1;
         }
         if (unique)
-            return kept;
+            return result;
+        result.back.clear();
     }
     // Some identity is listed twice: the last place listed counts.
     QHash<QString, int> places;
@@ -489,10 +543,11 @@ QList<int> DownloadListItemModel::keptOrder(const QList<QString>& identities) co
         places.insert(identities[i], i);
     for (int i = 0; i < m_identities.size(); ++i)
         kept[i] = places.value(m_identities[i], -1);
-    return kept;
+    return result;
 }
 
 void DownloadListItemModel::redrawAll() {
+    ++m_flags;
     apply(m_items, m_identities, true);
 }
 
@@ -500,9 +555,10 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     // Read only: the model's items share this list once it is applied.
     const QList<DownloadListItem>& items = newItems;
     const int before = int(m_rows.size());
-    QList<int> keptOrder = this->keptOrder(identities);
+    Kept found = this->keptOrder(identities);
+    QList<int>& keptOrder = found.order;
     if (changeRuns(keptOrder, int(items.size())) > kMostChangeRuns) {
-        applyWhole(std::move(newItems), std::move(identities), keptOrder, redraw);
+        applyWhole(std::move(newItems), std::move(identities), found, redraw);
         return;
     }
     // The current item of each row as rows go and move; the items
@@ -521,7 +577,7 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
             --first;
         beginRemoveRows({}, first, i);
         for (int r = first; r <= i; ++r)
-            forget(*m_rows[r]);
+            park(*m_rows[r]);
         m_rows.remove(first, i - first + 1);
         itemOf.erase(itemOf.begin() + first, itemOf.begin() + i + 1);
         keptOrder.remove(first, i - first + 1);
@@ -603,10 +659,8 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
         // The rows before the first insertion point stay where they are.
         QList<RowPointer> run;
         run.reserve(last - i + 1);
-        for (int j = i; j <= last; ++j) {
-            run.append(std::make_shared<Row>(unreadRowFor(items[j], identities[j])));
-            remember(*run.last());
-        }
+        for (int j = i; j <= last; ++j)
+            run.append(comingRow(items[j], identities[j], found, j));
         beginInsertRows({}, i, last);
         m_rows.insert(i, run.size(), nullptr);
         std::move(run.begin(), run.end(), m_rows.begin() + i);
@@ -621,8 +675,9 @@ void DownloadListItemModel::apply(QList<DownloadListItem> newItems, QList<QStrin
     Q_EMIT itemsSettled();
 }
 
-void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QString> identities,
-                                       const QList<int>& keptOrder, bool redraw) {
+void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept,
+                                       bool redraw) {
+    const QList<int>& keptOrder = kept.order;
     const int before = int(m_rows.size());
     beginResetModel();
     // Kept rows move to their new places and keep what they read; the
@@ -630,8 +685,12 @@ void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QStr
     QList<RowPointer> rows(items.size());
     std::vector<int> shownAt(size_t(items.size()), -1);
     for (int r = 0; r < keptOrder.size(); ++r) {
+        if (keptOrder[r] < 0) {
+            park(*m_rows[r]);
+            continue;
+        }
         // A row listed twice stays once.
-        if (keptOrder[r] < 0 || rows[keptOrder[r]]) {
+        if (rows[keptOrder[r]]) {
             forget(*m_rows[r]);
             continue;
         }
@@ -641,10 +700,9 @@ void DownloadListItemModel::applyWhole(QList<DownloadListItem> items, QList<QStr
     const QList<DownloadListItem> shown = std::exchange(m_items, std::move(items));
     m_identities = std::move(identities);
     for (int i = 0; i < m_items.size(); ++i) {
-        if (!rows[i]) {
-            rows[i] = std::make_shared<Row>(unreadRowFor(m_items[i], m_identities[i]));
-            remember(*rows[i]);
-        } else if (redraw || !(m_items[i] == shown[shownAt[size_t(i)]])) {
+        if (!rows[i])
+            rows[i] = comingRow(m_items[i], m_identities[i], kept, i);
+        else if (redraw || !(m_items[i] == shown[shownAt[size_t(i)]])) {
             *rows[i] = nextRowFor(*rows[i], m_items[i], m_identities[i]);
         }
     }
@@ -665,7 +723,7 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
             ++first;
         beginRemoveRows({}, *first, *last);
         for (int r = *first; r <= *last; ++r)
-            forget(*m_rows[r]);
+            park(*m_rows[r]);
         m_rows.remove(*first, *last - *first + 1);
         endRemoveRows();
         last = std::next(first);
@@ -677,10 +735,8 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
             ++last;
         QList<RowPointer> run;
         run.reserve(int(last - first) + 1);
-        for (int j = *first; j <= *last; ++j) {
-            run.append(std::make_shared<Row>(unreadRowFor(m_items[j], m_identities[j])));
-            remember(*run.last());
-        }
+        for (int j = *first; j <= *last; ++j)
+            run.append(comingRow(m_items[j], m_identities[j], Kept{}, j));
         beginInsertRows({}, *first, *last);
         m_rows.insert(*first, run.size(), nullptr);
         std::move(run.begin(), run.end(), m_rows.begin() + *first);
@@ -708,7 +764,7 @@ void DownloadListItemModel::applyPatch(const DownloadListAssembler::Patch& patch
         }
         row.at = r;
         *m_rows[r] = std::move(row);
-        remember(*m_rows[r]);
+        remember(m_rows[r]);
         Q_EMIT dataChanged(index(r), index(r));
     }
     if (reindexAll || !m_identitiesUnique)

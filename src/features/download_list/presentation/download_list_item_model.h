@@ -155,6 +155,17 @@ private:
         // The download of a row without its look: the row builds its look
         // from it, as items move while rows are inserted or removed.
         SharedRecord<DownloadEntity> unread;
+        // The flags' generation the row was made in, for a row that left.
+        quint64 flags = 0;
+        bool parked = false; // left the list, kept for its return
+    };
+    using RowPointer = std::shared_ptr<Row>;
+    // Where each current row goes, -1 for rows that go; and for each new
+    // identity the rows were searched for, the row that left with it (none
+    // for a new one). `back` stays empty when no such search was made.
+    struct Kept {
+        QList<int> order;
+        std::vector<RowPointer> back;
     };
 
     static void addLive(Row& row, const DownloadEntity& download);
@@ -162,8 +173,7 @@ private:
     // hands in the model's own list.
     void apply(QList<DownloadListItem> items, QList<QString> identities, bool redraw = false);
     // Applies a change of many runs as one reset; rows kept keep what they read.
-    void applyWhole(QList<DownloadListItem> items, QList<QString> identities, const QList<int>& keptOrder,
-                    bool redraw);
+    void applyWhole(QList<DownloadListItem> items, QList<QString> identities, const Kept& kept, bool redraw);
     // Brings the rows to items the assembler edited in place.
     void applyPatch(const DownloadListAssembler::Patch& patch);
     void redrawAll();
@@ -178,9 +188,19 @@ private:
     Row nextRowFor(const Row& shown, const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
     static DownloadRowValues rowValues(const Row& row);
-    QList<int> keptOrder(const QList<QString>& identities) const;
+    Kept keptOrder(const QList<QString>& identities) const;
     void forget(const Row& row);
-    void remember(Row& row);
+    void remember(const RowPointer& row);
+    // A row that leaves stays looked up by its identity, out of the list,
+    // so that it comes back as it was when a search widens again.
+    static void park(Row& row) { row.parked = true; }
+    // The row of an item that comes into the list: one that left with the
+    // same identity, unread and showing the same download under the same
+    // flags, comes back as it was; otherwise it is made anew.
+    // `back` is what `keptOrder` found for the identity, when it looked.
+    RowPointer comingRow(const DownloadListItem& item, const QString& identity, const Kept& kept, qsizetype at);
+    // Forgets rows that left once they outnumber both the rows and `m_keepParked`.
+    void pruneParked();
     void reindex();
     int singleRow(qint64 id) const;
     void onProgress();
@@ -204,15 +224,18 @@ private:
     QList<DownloadListItem> m_items;
     // Rows are large: held by pointer, a reorder or an insertion near the
     // top moves pointers, not thousands of rows.
-    using RowPointer = std::shared_ptr<Row>;
     QList<RowPointer> m_rows;
     // Each row's identity, in row order: an update walks these and reaches
     // only the rows that change.
     QList<QString> m_identities;
     // Kept as rows come and go, so an update with a few new rows looks a
-    // few identities up, not every one.
-    QHash<QString, Row*> m_rowByIdentity;
+    // few identities up, not every one; rows that left stay here too.
+    QHash<QString, RowPointer> m_rowByIdentity;
     QHash<qint64, Row*> m_singleRowById;
+    // Bumped whenever what a row without its look holds may have moved
+    // (missing files, stalls, recovery attempts, texts).
+    quint64 m_flags = 0;
+    qsizetype m_keepParked = 0; // the downloads there are
     // Whether no two rows share an identity, which the lookups rely on.
     bool m_identitiesUnique = true;
     // Rows that show live progress, by download id.

@@ -17,6 +17,38 @@ bool canProgress(DownloadStatus status) {
 const QList<int> progressRoles{DownloadListModel::DownloadedBytesRole, DownloadListModel::TotalBytesRole,
                                DownloadListModel::SpeedRole, DownloadListModel::ProgressRole};
 
+// Where each shown row goes among `rows`, -1 for one that goes. A search
+// that narrows keeps some shown rows and one that widens brings rows in
+// between them, in the same order either way: a walk of both lists finds
+// them; only rows that moved need a lookup by id.
+QList<int> placesOfShown(const DownloadRecords& shown, const DownloadRecords& rows) {
+    QList<int> places(shown.size(), -1);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < shown.size() && next < rows.size(); ++i) {
+        if (shown[i].id == rows[next].id)
+            places[i] = int(next++);
+    }
+    if (next == rows.size())
+        return places;
+    next = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        while (next < rows.size() && rows[next].id != shown[i].id)
+            ++next;
+        if (next == rows.size())
+            break;
+        places[i] = int(next++);
+        if (i + 1 == shown.size())
+            return places;
+    }
+    QHash<qint64, int> byId;
+    byId.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        byId.insert(rows[i].id, i);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        places[i] = byId.value(shown[i].id, -1);
+    return places;
+}
+
 } // namespace
 
 DownloadListModel::DownloadListModel(std::shared_ptr<DownloadProgressRegistry> progress, QObject* parent)
@@ -119,13 +151,7 @@ void DownloadListModel::reindex(bool idsMoved) {
 }
 
 bool DownloadListModel::removeAndCheckOrder(const DownloadRecords& rows, QSet<qint64>& kept) {
-    QHash<qint64, int> places;
-    places.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        places.insert(rows[i].id, i);
-    QList<int> keptOrder(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        keptOrder[i] = places.value(m_rows.at(i).id, -1);
+    const QList<int> keptOrder = placesOfShown(m_rows, rows);
     // A change of many runs goes as a reset.
     if (changeRuns(keptOrder, int(rows.size())) > kMostChangeRuns)
         return false;
