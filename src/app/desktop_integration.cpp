@@ -13,6 +13,7 @@
 #include "core/platform/hard_exit.h"
 #include "core/platform/path_service.h"
 #include "core/navigation/update_dialog_requests.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/app_update/app_update_check_service.h"
@@ -59,7 +60,7 @@ QString translated(const QString& key, const QStringList& positional = {})
 
 // Sends what analytics still holds and closes the database before the
 // installer replaces the program; each step is best effort.
-QCoro::Task<> settleBeforeInstallExit(std::weak_ptr<AnalyticsService> analytics, ProviderContainer* container)
+QCoro::Task<> settleBeforeInstallExit(std::weak_ptr<AnalyticsService> analytics, CurrentValue<AppDatabase> database)
 {
     try {
         if (const auto service = analytics.lock()) {
@@ -69,8 +70,8 @@ QCoro::Task<> settleBeforeInstallExit(std::weak_ptr<AnalyticsService> analytics,
     } catch (...) {
     }
     try {
-        if (container->exists(databaseProvider)) {
-            auto closing = container->read(databaseProvider).close();
+        if (database.built()) {
+            auto closing = database()->close();
             co_await std::move(closing);
         }
     } catch (...) {
@@ -79,9 +80,39 @@ QCoro::Task<> settleBeforeInstallExit(std::weak_ptr<AnalyticsService> analytics,
 
 } // namespace
 
-DesktopIntegration::DesktopIntegration(Options options, QObject* parent)
+// What the desktop reads of the container, each as it is when read: some
+// at once, some after the first frame, the database only at an install.
+struct DesktopIntegration::Reads {
+    explicit Reads(ProviderContainer& container)
+        : appUpdate(container, appUpdateProvider)
+        , analytics(container, analyticsServiceProvider)
+        , admission(container, processWorkAdmissionGateProvider)
+        , preferences(container, sharedPreferencesProvider)
+        , database(container, databaseProvider)
+        , conversionNotices(container, conversionNoticesProvider)
+        , notifications(container, notificationServiceProvider)
+        , updateDialog(container, updateDialogRequestsProvider)
+        , windowHost(container, mainWindowHostProvider)
+        , backend(container, backendServiceProvider)
+    {
+    }
+
+    CurrentValue<StateCell<std::optional<UpdateCheckResponse>>> appUpdate;
+    CurrentValue<AnalyticsService> analytics;
+    CurrentValue<ProcessWorkAdmissionGate> admission;
+    CurrentValue<PreferenceStore> preferences;
+    CurrentValue<AppDatabase> database;
+    CurrentValue<ConversionNotices> conversionNotices;
+    CurrentValue<NotificationService> notifications;
+    CurrentValue<UpdateDialogRequests> updateDialog;
+    CurrentValue<MainWindowHost> windowHost;
+    CurrentValue<BackendService> backend;
+};
+
+DesktopIntegration::DesktopIntegration(ProviderContainer& container, Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_reads(std::make_unique<Reads>(container))
 {
 }
 
@@ -89,12 +120,11 @@ DesktopIntegration::~DesktopIntegration() = default;
 
 void DesktopIntegration::createUpdateNotifier()
 {
-    ProviderContainer& container = *m_options.container;
     const BrandConfig& brand = BrandConfig::current();
-    auto offer = container.readShared(appUpdateProvider);
-    std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
-    std::weak_ptr<ProcessWorkAdmissionGate> gate = container.readShared(processWorkAdmissionGateProvider);
-    auto preferences = container.readShared(sharedPreferencesProvider);
+    auto offer = m_reads->appUpdate();
+    std::weak_ptr<AnalyticsService> analytics = m_reads->analytics();
+    std::weak_ptr<ProcessWorkAdmissionGate> gate = m_reads->admission();
+    auto preferences = m_reads->preferences();
     auto clock = m_options.clock;
     auto track = [analytics](const QString& name, const QVariantMap& properties) {
         if (const auto service = analytics.lock())
@@ -126,8 +156,7 @@ void DesktopIntegration::createUpdateNotifier()
         const auto held = gate.lock();
         return held ? held->tryAcquireInstall() : AdmissionLease();
     };
-    ProviderContainer* containerPointer = m_options.container;
-    auto beforeExit = [analytics, containerPointer] { return settleBeforeInstallExit(analytics, containerPointer); };
+    auto beforeExit = [analytics, database = m_reads->database] { return settleBeforeInstallExit(analytics, database); };
     options.handoff = std::make_shared<UpdateInstallHandoff>(linuxUpdateInstallPlatform(
         beforeExit, [](const QString& reason) { SessionMarker::instance().stampEnded(reason); }, [] { hardExit(0); },
         brand.websiteUrl()));
@@ -142,7 +171,7 @@ void DesktopIntegration::createUpdateNotifier()
 void DesktopIntegration::bindConversionNotices()
 {
     const std::weak_ptr<NotificationService> weakNotifications = m_notifications;
-    m_options.container->read(conversionNoticesProvider).show =
+    m_reads->conversionNotices()->show =
         [weakNotifications](const QString& title, const QString& body, std::function<void()> onOpen) {
             const std::shared_ptr<NotificationService> notifications = weakNotifications.lock();
             if (!notifications)
@@ -157,7 +186,7 @@ void DesktopIntegration::bindConversionNotices()
 
 std::shared_ptr<ShellNotifications> DesktopIntegration::prepareShellNotifications()
 {
-    m_notifications = m_options.container->readShared(notificationServiceProvider);
+    m_notifications = m_reads->notifications();
     bindConversionNotices();
     // The window service brings the window back where the user left it.
     QPointer<DesktopIntegration> owner(this);
@@ -174,7 +203,7 @@ std::shared_ptr<ShellNotifications> DesktopIntegration::prepareShellNotification
         appLogger().warning(QStringLiteral("Update: the self-update could not be set up"),
                             LogError(std::current_exception()));
     }
-    return notificationsFromContainer(*m_options.container);
+    return notificationsOver(m_notifications);
 }
 
 // The self-update on this desktop: the auto-update notifier's ready package
@@ -276,7 +305,7 @@ private:
             co_await std::move(presenting);
         }
         if (desktop)
-            desktop->m_options.container->read(updateDialogRequestsProvider).request();
+            desktop->m_reads->updateDialog()->request();
     }
     static QCoro::Task<> restartFromShell(QPointer<AppScaffoldState> shell)
     {
@@ -361,12 +390,12 @@ std::shared_ptr<ShellTray> DesktopIntegration::shellTray()
 
 std::shared_ptr<ShellWindow> DesktopIntegration::shellWindow()
 {
-    return std::make_shared<MainWindow>(this, m_options.container->readShared(mainWindowHostProvider));
+    return std::make_shared<MainWindow>(this, m_reads->windowHost());
 }
 
 std::shared_ptr<SelfUpdatePort> DesktopIntegration::selfUpdate()
 {
-    return std::make_shared<SelfUpdate>(this, m_updates, m_options.container->readShared(appUpdateProvider));
+    return std::make_shared<SelfUpdate>(this, m_updates, m_reads->appUpdate());
 }
 
 std::shared_ptr<UpdateReadySurfaces> DesktopIntegration::updateReadySurfaces()
@@ -376,7 +405,7 @@ std::shared_ptr<UpdateReadySurfaces> DesktopIntegration::updateReadySurfaces()
 
 void DesktopIntegration::attachWindow(QQuickWindow* window, bool startHidden)
 {
-    auto preferences = m_options.container->readShared(sharedPreferencesProvider);
+    auto preferences = m_reads->preferences();
     m_window = new WindowService(qtWindowManager(window), preferences, m_options.timers, AppConstants::appName(), this);
     detach(m_window->initialize(startHidden), this);
 }
@@ -541,10 +570,9 @@ void DesktopIntegration::followColorScheme(AppScaffoldState* shell)
 
 void DesktopIntegration::startUpdateChecks()
 {
-    ProviderContainer& container = *m_options.container;
     const BrandConfig& brand = BrandConfig::current();
-    std::weak_ptr<BackendService> backend = container.readShared(backendServiceProvider);
-    std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
+    std::weak_ptr<BackendService> backend = m_reads->backend();
+    std::weak_ptr<AnalyticsService> analytics = m_reads->analytics();
     AppUpdateCheckService::Options options;
     if (AppConstants::installedVersionKnown())
         options.installedVersion = AppConstants::version();
@@ -559,7 +587,7 @@ void DesktopIntegration::startUpdateChecks()
     const ReleaseServer releases = ReleaseServer::fromEnvironment(brand.websiteUrl());
     options.manifestUrl = releases.manifestUrl(brand.id());
     options.extraTrusted = releases.extraTrusted;
-    options.offer = container.readShared(appUpdateProvider);
+    options.offer = m_reads->appUpdate();
     options.notifier = m_updates;
     options.track = [analytics](const QString& name, const QVariantMap& properties) {
         if (const auto service = analytics.lock())
@@ -577,9 +605,8 @@ void DesktopIntegration::startUpdateChecks()
 // Whether the previous run's install took.
 void DesktopIntegration::reconcilePendingUpdateInstall()
 {
-    ProviderContainer& container = *m_options.container;
-    std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
-    auto preferences = container.readShared(sharedPreferencesProvider);
+    std::weak_ptr<AnalyticsService> analytics = m_reads->analytics();
+    auto preferences = m_reads->preferences();
     auto flush = [analytics]() -> QCoro::Task<bool> {
         const auto service = analytics.lock();
         if (!service)
@@ -599,13 +626,12 @@ void DesktopIntegration::runUpdateSmoke()
     const auto smoke = UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE"));
     if (!smoke || !m_updates)
         return;
-    ProviderContainer& container = *m_options.container;
     UpdateSmokeHandoff::Ports ports;
     ports.notifier = m_updates.get();
     ports.runningVersion = AppConstants::version();
-    auto offer = container.readShared(appUpdateProvider);
+    auto offer = m_reads->appUpdate();
     ports.publishOffer = [offer](UpdateCheckResponse response) { offer->set(response); };
-    std::weak_ptr<ProcessWorkAdmissionGate> gate = container.readShared(processWorkAdmissionGateProvider);
+    std::weak_ptr<ProcessWorkAdmissionGate> gate = m_reads->admission();
     ports.acquireInstallLease = [gate]() -> AdmissionLease {
         const auto held = gate.lock();
         return held ? held->tryAcquireInstall() : AdmissionLease();

@@ -38,7 +38,6 @@ class DesktopIntegration final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        ProviderContainer* container = nullptr;
         std::shared_ptr<PathService> paths;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<TimerSource> timers;
@@ -48,7 +47,8 @@ public:
         bool desktopSession = false;
     };
 
-    DesktopIntegration(Options options, QObject* parent = nullptr);
+    // The container's values are read as the desktop uses them.
+    DesktopIntegration(ProviderContainer& container, Options options, QObject* parent = nullptr);
     ~DesktopIntegration() override;
 
     // Before the first frame: notifications and the update notifier, and
@@ -77,6 +77,7 @@ public:
     NotificationService* notifications() const { return m_notifications.get(); }
 
 private:
+    struct Reads;
     class SelfUpdate;
     class ReadySurfaces;
     class MainWindow;
@@ -93,6 +94,7 @@ private:
     void followColorScheme(AppScaffoldState* shell);
 
     Options m_options;
+    std::unique_ptr<Reads> m_reads;
     std::shared_ptr<AutoUpdateNotifier> m_updates;
     std::unique_ptr<AppUpdateCheckService> m_updateCheck;
     std::unique_ptr<AppUpdateCheckCoordinator> m_updateCoordinator;

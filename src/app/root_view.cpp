@@ -24,6 +24,7 @@
 #include "core/platform/hard_exit.h"
 #include "core/platform/session_end_signals.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/diagnostics/crash_proof_finder.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
@@ -178,9 +179,39 @@ private:
 
 } // namespace
 
+// What the view reads once it has loaded (the entry gate's checks, the steps
+// after the first frame), each as it is when read.
+struct RootView::LaterReads {
+    explicit LaterReads(ProviderContainer& container)
+        : host(container, mainWindowHostProvider)
+        , tools(container, binaryManagerProvider)
+        , setupTelemetry(container, binarySetupTelemetryProvider)
+        , updateWatch(container, ytdlpUpdateWatchProvider)
+        , settings(container, settingsProvider)
+        , extractionHistory(container, extractionHistoryProvider)
+        , clipboardRadar(container, clipboardRadarProvider)
+        , crashSignals(container, crashSignalsControllerProvider)
+        , watchProgress(container, watchProgressServiceProvider)
+        , vaultMaintenance(container, vault::vaultStartupMaintenanceProvider)
+        , refreshTools(container.read(toolFactsRefreshProvider))
+    {
+    }
+
+    CurrentValue<MainWindowHost> host;
+    CurrentValue<BinaryManager> tools;
+    CurrentValue<BinarySetupTelemetry> setupTelemetry;
+    CurrentValue<YtdlpUpdateWatch> updateWatch;
+    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<ExtractionHistoryNotifier> extractionHistory;
+    CurrentValue<ClipboardRadarNotifier> clipboardRadar;
+    CurrentValue<CrashSignalsController> crashSignals;
+    CurrentValue<WatchProgressService> watchProgress;
+    CurrentValue<vault::VaultStartupMaintenance> vaultMaintenance;
+    std::function<void()> refreshTools;
+};
+
 RootView::RootView(RootViewInputs inputs)
-    : m_container(inputs.container)
-    , m_options(*inputs.options)
+    : m_options(*inputs.options)
     , m_profiler(inputs.profiler)
     , m_links(inputs.links)
     , m_paths(std::move(inputs.paths))
@@ -188,6 +219,7 @@ RootView::RootView(RootViewInputs inputs)
     , m_bridgeFailure(std::move(inputs.bridgeFailure))
     , m_supportFolder(std::move(inputs.supportFolder))
     , m_previousSessions(std::move(inputs.previousSessions))
+    , m_startupServiceFactory(std::move(inputs.startupService))
 {
 }
 
@@ -200,7 +232,8 @@ RootView::~RootView()
 
 QCoro::Task<bool> RootView::allToolsPresent()
 {
-    BinaryManager& manager = m_container->read(binaryManagerProvider);
+    const std::shared_ptr<BinaryManager> tools = m_later->tools();
+    BinaryManager& manager = *tools;
     co_await manager.initialize();
     const bool present = co_await manager.allBinariesAvailable();
     co_return present;
@@ -211,18 +244,16 @@ void RootView::showToolSetup()
     if (m_toolSetup)
         return;
     BinarySetupNotifier::Options options;
-    options.manager = m_container->readShared(binaryManagerProvider);
-    options.telemetry = m_container->readShared(binarySetupTelemetryProvider);
+    options.manager = m_later->tools();
+    options.telemetry = m_later->setupTelemetry();
     options.timers = m_options.timers;
-    options.refreshAvailability = [this] {
-        refreshBinaryAvailability([this](const ProviderBase& provider) { m_container->invalidate(provider); });
-    };
+    options.refreshAvailability = m_later->refreshTools;
     options.windowVisible = [this] {
         QQuickWindow* root = window();
         return root && root->isVisible();
     };
     options.proxySummary = [] { return SharedHttpClient::toolProxy().summary(); };
-    options.installationReport = [this] { return installationReport(m_container->read(settingsProvider).state()); };
+    options.installationReport = [this] { return installationReport(m_later->settings()->state()); };
     options.contactSupport = [this](SupportReport report, QString subject) {
         ContactSupportDialog::Options dialog{BrandConfig::current().supportEmail(),
                                              [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
@@ -240,10 +271,11 @@ QQuickWindow* RootView::window() const
     return m_engine ? qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0)) : nullptr;
 }
 
-AppSnackBar* RootView::snackBar() const { return m_container->read(mainWindowHostProvider).snackBar(); }
+AppSnackBar* RootView::snackBar() const { return m_later ? m_later->host()->snackBar() : nullptr; }
 
-void RootView::load()
+void RootView::load(ProviderContainer& container)
 {
+    m_later = std::make_unique<LaterReads>(container);
     EntryGateServices services;
     services.allToolsPresent = [this] { return allToolsPresent(); };
     services.hardExit = hardExitProcess;
@@ -254,25 +286,25 @@ void RootView::load()
         co_return;
     };
     services.reportInstalledToolVersions = [this] {
-        detach(m_container->read(ytdlpUpdateWatchProvider).reportVersions(), m_gate);
+        detach(m_later->updateWatch()->reportVersions(), m_gate);
     };
-    services.launchUpdateWatch = [this] { detach(m_container->read(ytdlpUpdateWatchProvider).launch(), m_gate); };
+    services.launchUpdateWatch = [this] { detach(m_later->updateWatch()->launch(), m_gate); };
     services.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    services.closeSetupTelemetry = [this] { return m_container->read(binarySetupTelemetryProvider).closed(); };
+    services.closeSetupTelemetry = [this] { return m_later->setupTelemetry()->closed(); };
     m_gate = new AppEntryGate(m_bridgeFailure, std::move(services), *m_profiler, *m_options.timers);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // The feature modules are compiled into the executable's resources.
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    MainWindowHost& host = m_container->read(mainWindowHostProvider);
+    MainWindowHost& host = container.read(mainWindowHostProvider);
     host.attach(m_engine.get(), nullptr);
     m_gate->setParent(m_engine.get());
     QObject::connect(m_gate, &AppEntryGate::screenChanged, m_gate, [this] {
         if (m_gate->screen() == AppEntryGate::Screen::ToolSetup)
             showToolSetup();
     });
-    createShell();
+    createShell(container);
     HomeScreenState::Services homeServices;
-    homeServices.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
+    homeServices.desktop = LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider));
     homeServices.selfUpdate = m_desktop->sharedUpdates();
     homeServices.routeToActiveOverlay = [playback = QPointer<DesktopPlayback>(m_playback)](
                                             DownloadEntity download) -> QCoro::Task<PlaybackSurfaceRouteOutcome> {
@@ -287,19 +319,19 @@ void RootView::load()
             playback->floatingVideo()->openImageViewer(download, carousel);
     };
     homeServices.playerScreens = std::make_shared<DesktopPlayerScreens>(m_playback);
-    m_home = new HomeScreenState(*m_container, m_container->readShared(homeScreenPrompterProvider),
+    m_home = new HomeScreenState(container, container.readShared(homeScreenPrompterProvider),
                                  std::move(homeServices), m_gate);
     m_shell->setHomeState(m_home);
-    m_databaseRecovery = new DatabaseRecoveryPrompt(m_container->readShared(databaseProvider), m_gate);
-    attachCrashSignalHooks(*m_container, m_shell, SessionMarker::instance(), m_options.clock);
+    m_databaseRecovery = new DatabaseRecoveryPrompt(container.readShared(databaseProvider), m_gate);
+    attachCrashSignalHooks(container, m_shell, SessionMarker::instance(), m_options.clock);
     m_engine->setInitialProperties({
         {QStringLiteral("homeState"), QVariant::fromValue(m_home)},
         {QStringLiteral("entryGate"), QVariant::fromValue(m_gate)},
         {QStringLiteral("shellState"), QVariant::fromValue(m_shell)},
         {QStringLiteral("playback"), QVariant::fromValue(m_playback->floatingVideo())},
-        {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(m_container->readShared(appUpdateProvider), m_gate))},
-        {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(*m_container, m_gate))},
-        {QStringLiteral("detailHost"), QVariant::fromValue(createDetailHost())},
+        {QStringLiteral("updateOffer"), QVariant::fromValue(new AppUpdateOffer(container.readShared(appUpdateProvider), m_gate))},
+        {QStringLiteral("messagesPanel"), QVariant::fromValue(createMessagesPanel(container, m_gate))},
+        {QStringLiteral("detailHost"), QVariant::fromValue(createDetailHost(container))},
         {QStringLiteral("databaseRecovery"), QVariant::fromValue(m_databaseRecovery)},
         // The window service presents the window once it has its saved geometry.
         {QStringLiteral("startHidden"), true},
@@ -320,25 +352,26 @@ void RootView::load()
         QTimer::singleShot(0, m_gate, [this] { onFirstFrame(); });
 }
 
-void RootView::createShell()
+void RootView::createShell(ProviderContainer& container)
 {
-    std::shared_ptr<ShellDownloadWork> downloadWork = downloadWorkFromContainer(*m_container);
-    m_desktop = new DesktopIntegration({m_container, m_paths, m_options.clock, m_options.timers,
-                                        m_options.arguments, m_options.singleInstance != nullptr},
+    std::shared_ptr<ShellDownloadWork> downloadWork = downloadWorkFromContainer(container);
+    m_desktop = new DesktopIntegration(container,
+                                       {m_paths, m_options.clock, m_options.timers, m_options.arguments,
+                                        m_options.singleInstance != nullptr},
                                        m_engine.get());
-    createPlayback();
+    createPlayback(container);
     std::shared_ptr<ShellNotifications> notifications = m_desktop->prepareShellNotifications();
     ShellPorts ports{m_desktop->selfUpdate(), m_desktop->updateReadySurfaces(),
-                     ShellPausableWork::fromContainer(*m_container), videoSurfacesOf(m_playback),
-                     m_desktop->shellWindow(), processEndFromContainer(*m_container),
-                     conversionsFromContainer(*m_container), m_desktop->shellTray()};
+                     ShellPausableWork::fromContainer(container), videoSurfacesOf(m_playback),
+                     m_desktop->shellWindow(), processEndFromContainer(container),
+                     conversionsFromContainer(container), m_desktop->shellTray()};
     ports.notifications = std::move(notifications);
-    ports.nativeEngine = nativeEngineFromContainer(*m_container);
+    ports.nativeEngine = nativeEngineFromContainer(container);
     ports.downloadWork = std::move(downloadWork);
-    ports.executionRuns = executionRunsFromContainer(*m_container);
-    ports.batchSelection = homeBatchSelection(*m_container);
-    m_shell = new AppScaffoldState(*m_container, std::move(ports), m_engine.get());
-    m_shell->setStatusBanners(bindShellStatusBanners(*m_container, [this] { return snackBar(); }));
+    ports.executionRuns = executionRunsFromContainer(container);
+    ports.batchSelection = homeBatchSelection(container);
+    m_shell = new AppScaffoldState(container, std::move(ports), m_engine.get());
+    m_shell->setStatusBanners(bindShellStatusBanners(container, [this] { return snackBar(); }));
     // The end of the desktop session: the session is stamped first, then the
     // shell flushes within its limit and the process ends.
     auto* sessionEnd = new SessionEndSignals(m_shell);
@@ -350,37 +383,37 @@ void RootView::createShell()
 }
 
 // The right panel's download views with their embedded player.
-DownloadDetailHost* RootView::createDetailHost()
+DownloadDetailHost* RootView::createDetailHost(ProviderContainer& container)
 {
     const std::shared_ptr<FrameScheduler> frames = shellFrameScheduler(*m_shell);
     DownloadDetailHost* host = createDownloadDetailHost(
-        *m_container, m_home->downloadCommands(), m_home->downloadDeletion(), frames,
-        std::make_shared<HomeSiteLogin>(m_container->readShared(homeScreenPrompterProvider)), m_gate);
-    host->setPlayers(panelPlayerDeps(*m_container, *m_playback->floatingVideo(),
-                                     LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider)),
+        container, m_home->downloadCommands(), m_home->downloadDeletion(), frames,
+        std::make_shared<HomeSiteLogin>(container.readShared(homeScreenPrompterProvider)), m_gate);
+    host->setPlayers(panelPlayerDeps(container, *m_playback->floatingVideo(),
+                                     LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider)),
                                      frames));
     return host;
 }
 
 // The floating video, the full player and the picture-in-picture window.
-void RootView::createPlayback()
+void RootView::createPlayback(ProviderContainer& container)
 {
     DesktopPlayback::Options options;
     options.timers = m_options.timers;
     options.createPlayer = newPlayer;
-    const std::shared_ptr<HardwareDecodeNotifier> decoding = m_container->readShared(hardwareDecodeEnabledProvider);
+    const std::shared_ptr<HardwareDecodeNotifier> decoding = container.readShared(hardwareDecodeEnabledProvider);
     options.hardwareDecodeEnabled = [decoding] { return decoding->state(); };
-    options.registry = m_container->readShared(playerManagerProvider);
+    options.registry = container.readShared(playerManagerProvider);
     pushHardwareDecodeChanges(*decoding, *options.registry, m_options.timers);
-    options.session = m_container->readShared(playbackSurfaceSessionProvider);
-    options.videoState = m_container->readShared(miniVideoPlayerStateProvider);
-    options.audioState = m_container->readShared(miniPlayerStateProvider);
-    options.playback = SharedPlaybackValues::of(*m_container);
-    const std::shared_ptr<SettingsNotifier> settings = m_container->readShared(settingsProvider);
+    options.session = container.readShared(playbackSurfaceSessionProvider);
+    options.videoState = container.readShared(miniVideoPlayerStateProvider);
+    options.audioState = container.readShared(miniPlayerStateProvider);
+    options.playback = SharedPlaybackValues::of(container);
+    const std::shared_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
     options.backgroundAudioEnabled = [settings] { return settings->state().backgroundAudioEnabled; };
     options.displaySleep = std::make_shared<DisplaySleepInhibitor>(QDBusConnection::sessionBus(), AppConstants::appName());
     options.showMainWindow = [this] { return showMainWindow(); };
-    options.desktop = LinuxDesktopFiles::forSession(m_container->readShared(timerSourceProvider));
+    options.desktop = LinuxDesktopFiles::forSession(container.readShared(timerSourceProvider));
     options.hostWindowBounds = [this]() -> std::optional<QRect> {
         if (QQuickWindow* shown = window(); shown && shown->isVisible())
             return shown->geometry();
@@ -392,9 +425,9 @@ void RootView::createPlayback()
             co_await std::move(frame);
         }
     };
-    options.queue = m_container->readShared(playbackQueueProvider);
-    options.progress = m_container->readShared(watchProgressServiceProvider);
-    options.positions = m_container->readShared(miniPlayerPositionServiceProvider);
+    options.queue = container.readShared(playbackQueueProvider);
+    options.progress = container.readShared(watchProgressServiceProvider);
+    options.positions = container.readShared(miniPlayerPositionServiceProvider);
     options.followPlayback = [this](const DownloadEntity& download) {
         if (QPointer<AppScaffoldState> shell = m_shell)
             shell->rightPanel()->followPlayback(download);
@@ -403,8 +436,8 @@ void RootView::createPlayback()
         if (AppSnackBar* bar = snackBar())
             bar->error(message);
     };
-    bindFullPlayerTools(options, *m_container);
-    bindQuickEditTools(options, *m_container);
+    bindFullPlayerTools(options, container);
+    bindQuickEditTools(options, container);
     options.quickEdit.showError = options.showError;
     options.quickEdit.showInfo = [this](const QString& message) {
         if (AppSnackBar* bar = snackBar())
@@ -415,7 +448,7 @@ void RootView::createPlayback()
 
 QCoro::Task<> RootView::showMainWindow()
 {
-    auto showing = m_container->read(mainWindowHostProvider).show();
+    auto showing = m_later->host()->show();
     co_await std::move(showing);
 }
 
@@ -452,11 +485,11 @@ std::vector<StartStep> RootView::postFrameSteps()
     steps.push_back(syncStartStep(QStringLiteral("previous_sessions"),
                                   [this] { detach(evaluatePreviousSessions(), m_gate); }));
     steps.push_back(syncStartStep(QStringLiteral("extraction_cache"), [this] {
-        m_container->read(extractionHistoryProvider);
+        m_later->extractionHistory();
         m_profiler->mark(QStringLiteral("extraction_cache_kicked"));
     }));
     steps.push_back(syncStartStep(QStringLiteral("clipboard_radar"), [this] {
-        m_container->read(clipboardRadarProvider);
+        m_later->clipboardRadar();
         m_profiler->mark(QStringLiteral("clipboard_radar_kicked"));
     }));
     steps.push_back(syncStartStep(QStringLiteral("launch_uri"), [this] {
@@ -477,7 +510,7 @@ QCoro::Task<> RootView::evaluatePreviousSessions()
 {
     try {
         const auto support = m_supportFolder;
-        auto controller = m_container->readShared(crashSignalsControllerProvider);
+        auto controller = m_later->crashSignals();
         auto finder = std::make_shared<LinuxCrashProofFinder>(support.value_or(QString()),
                                                               LinuxCrashProofFinder::systemJournal());
         auto evaluating = controller->evaluateLaunch(finder, &SessionMarker::instance(), m_previousSessions);
@@ -503,9 +536,9 @@ QCoro::Task<> RootView::runPhasedBackgroundStartup()
     // Resume points of the earlier form are dated now before the prune runs.
     steps.push_back(syncStartStep(QStringLiteral("watch_progress_prune"), [this] {
         try {
-            WatchProgressService& progress = m_container->read(watchProgressServiceProvider);
-            progress.upgradeLegacyEntries();
-            progress.pruneOldEntries();
+            const std::shared_ptr<WatchProgressService> progress = m_later->watchProgress();
+            progress->upgradeLegacyEntries();
+            progress->pruneOldEntries();
         } catch (...) {
             appLogger().error(QStringLiteral("Watch progress prune failed"), LogError(std::current_exception()));
         }
@@ -546,7 +579,7 @@ QCoro::Task<> RootView::runStartupService()
         if (m_options.singleInstance)
             ports.desktop.registerUrlScheme = [this] { return registerUrlScheme(); };
         m_desktop->fillStartupHooks(ports.desktop);
-        m_startupService = makeAppStartupService(*m_container, std::move(ports));
+        m_startupService = m_startupServiceFactory(std::move(ports));
         auto initializing = m_startupService->initialize();
         co_await std::move(initializing);
         if (alive)
@@ -563,7 +596,7 @@ QCoro::Task<> RootView::maintainVault()
 {
     QPointer<AppEntryGate> alive(m_gate);
     try {
-        auto maintaining = m_container->read(vault::vaultStartupMaintenanceProvider).completion();
+        auto maintaining = m_later->vaultMaintenance()->completion();
         co_await std::move(maintaining);
         if (alive)
             m_profiler->mark(QStringLiteral("vault_startup_maintenance_done"));

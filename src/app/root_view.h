@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/app_startup_service.h"
 #include "app/process_entry_options.h"
 #include "core/services/session/session_record.h"
 #include "core/services/startup/app_launch_intent.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,7 +35,6 @@ struct StartStep;
 
 // What the root view is built from; the sequence that makes it outlives it.
 struct RootViewInputs {
-    ProviderContainer* container = nullptr;
     const ProcessEntryOptions* options = nullptr;
     StartupProfiler* profiler = nullptr;
     AppLinkIntake* links = nullptr;
@@ -42,6 +43,8 @@ struct RootViewInputs {
     std::optional<QString> bridgeFailure;
     std::optional<QString> supportFolder;
     QList<SessionRecord> previousSessions;
+    // Builds the background start-up, once the first frame is up.
+    std::function<std::unique_ptr<StartupService>(AppStartupPorts)> startupService;
 };
 
 // The main window's view: the entry gate, the shell, the home screen and the
@@ -51,8 +54,9 @@ public:
     explicit RootView(RootViewInputs inputs);
     ~RootView();
 
-    // Builds the screens and loads the root view; throws when it cannot load.
-    void load();
+    // Builds the screens from the container's values and loads the root view;
+    // throws when it cannot load.
+    void load(ProviderContainer& container);
     QCoro::Task<> showMainWindow();
     // None before the view is loaded.
     QQuickWindow* window() const;
@@ -67,9 +71,11 @@ public:
     bool backgroundDone() const { return m_backgroundDone; }
 
 private:
-    void createShell();
-    void createPlayback();
-    DownloadDetailHost* createDetailHost();
+    struct LaterReads;
+
+    void createShell(ProviderContainer& container);
+    void createPlayback(ProviderContainer& container);
+    DownloadDetailHost* createDetailHost(ProviderContainer& container);
     void onFirstFrame();
     QCoro::Task<> registerUrlScheme();
     // Judges how the earlier runs ended, once the first frame is up.
@@ -83,7 +89,6 @@ private:
     QCoro::Task<bool> allToolsPresent();
     void showToolSetup();
 
-    ProviderContainer* m_container;
     const ProcessEntryOptions& m_options;
     StartupProfiler* m_profiler;
     AppLinkIntake* m_links;
@@ -92,6 +97,8 @@ private:
     std::optional<QString> m_bridgeFailure;
     std::optional<QString> m_supportFolder;
     QList<SessionRecord> m_previousSessions;
+    std::function<std::unique_ptr<StartupService>(AppStartupPorts)> m_startupServiceFactory;
+    std::unique_ptr<LaterReads> m_later;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     BinarySetupNotifier* m_toolSetup = nullptr;
     AppEntryGate* m_gate = nullptr;

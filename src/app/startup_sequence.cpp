@@ -381,7 +381,6 @@ QCoro::Task<> StartupSequence::initEngineBridge()
 void StartupSequence::loadRootView()
 {
     RootViewInputs inputs;
-    inputs.container = m_container.get();
     inputs.options = &m_options;
     inputs.profiler = m_profiler.get();
     inputs.links = m_links.get();
@@ -390,9 +389,12 @@ void StartupSequence::loadRootView()
     inputs.bridgeFailure = m_bridgeFailure;
     inputs.supportFolder = m_supportFolder;
     inputs.previousSessions = m_previousSessions;
+    inputs.startupService = [this](AppStartupPorts ports) {
+        return makeAppStartupService(*m_container, std::move(ports));
+    };
     // The view is reachable while it loads: its screens bring the window up.
     m_root = std::make_unique<RootView>(std::move(inputs));
-    m_root->load();
+    m_root->load(*m_container);
 }
 
 QCoro::Task<> StartupSequence::showMainWindow()

@@ -5,6 +5,7 @@
 #include "core/binaries/tool_providers.h"
 #include "core/binaries/ytdlp_js_runtime.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
 
 #include <QPointer>
 
@@ -129,5 +130,11 @@ void refreshBinaryAvailability(const std::function<void(const ProviderBase&)>& i
         invalidate(binaryVersionProvider(type));
     }
 }
+
+const Provider<std::function<void()>> toolFactsRefreshProvider(
+    QStringLiteral("toolFactsRefreshProvider"), [](ProviderRef& ref) {
+        return std::function<void()>(
+            [invalidate = ProviderInvalidator(ref.container())] { refreshBinaryAvailability(invalidate); });
+    });
 
 } // namespace korvel

@@ -40,4 +40,8 @@ QCoro::Task<std::optional<QString>> installedYtdlpVersion(ProviderRef& ref);
 // Makes every tool provider ask the tool manager again on its next read.
 void refreshBinaryAvailability(const std::function<void(const ProviderBase&)>& invalidate);
 
+// Calling the value does refreshBinaryAvailability on this container, so an
+// owner that offers "check the tools again" holds the refresh, not the container.
+extern const Provider<std::function<void()>> toolFactsRefreshProvider;
+
 } // namespace korvel

@@ -18,6 +18,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/path_service.h"
 #include "core/platform/timer_source.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 
 #include <QCoreApplication>
@@ -155,8 +156,8 @@ const Provider<YtdlpUpdateCoordinator> ytdlpUpdateCoordinatorProvider(
         options.autoUpdateEnabled = environment.autoUpdateYtdlp;
         options.track = environment.track;
         options.progress = [progress](const std::optional<BinaryDownloadProgress>& value) { progress->set(value); };
-        options.versionChanged = [&container = ref.container()] {
-            container.invalidate(binaryVersionProvider(BinaryType::ytDlp));
+        options.versionChanged = [version = CurrentValue(ref.container(), binaryVersionProvider(BinaryType::ytDlp))] {
+            version.invalidate();
         };
         return std::make_shared<YtdlpUpdateCoordinator>(std::move(options));
     });

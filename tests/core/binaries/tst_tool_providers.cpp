@@ -110,6 +110,19 @@ private Q_SLOTS:
         QCOMPARE(valueOf(ytDlpVersionReader).value_or(QString()), QStringLiteral("2026.11.23"));
     }
 
+    // What "check the tools again" calls: the container's tool facts, not a copy's.
+    void theRefreshValueMakesTheFactsAskAgain()
+    {
+        const QList<BinaryType> all{BinaryType::ytDlp, BinaryType::ffmpeg, BinaryType::galleryDl, BinaryType::deno};
+        QCOMPARE(valueOf(missingBinariesProvider), all);
+        installYtDlp();
+        const std::function<void()> refresh = m_container->read(toolFactsRefreshProvider);
+        QCOMPARE(valueOf(missingBinariesProvider), all);
+        refresh();
+        QCOMPARE(valueOf(missingBinariesProvider), all.mid(1));
+        QVERIFY(valueOf(binaryAvailableProvider(BinaryType::ytDlp)));
+    }
+
     void anUpdateRefreshesTheVersionAndClearsItsProgress()
     {
         installYtDlp();

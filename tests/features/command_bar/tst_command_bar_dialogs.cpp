@@ -1,4 +1,5 @@
 #include "command_bar_fixture.h"
+#include "core/providers/provider_invalidator.h"
 #include "features/command_bar/domain/preset_option_rules.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
 #include "features/command_bar/presentation/app_translate.h"
@@ -71,7 +72,7 @@ class CommandBarDialogsTest : public QObject {
                            R"("saveLocation":"/media/Clips","schemaVersion":4}])"))));
         QVERIFY(waitTask(store.setString(Settings::activePresetId, QStringLiteral("clips"))));
         QVERIFY(waitTask(store.remove(Settings::currentConfig)));
-        rereadImportedPresets(*m_fx->container);
+        rereadImportedPresets(ProviderInvalidator(*m_fx->container));
     }
 
 private Q_SLOTS:

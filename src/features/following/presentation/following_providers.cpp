@@ -8,7 +8,9 @@
 #include "core/errors/app_exception.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
 #include "core/services/notifications/notification_service.h"
 #include "core/services/notifications/notification_service_provider.h"
 #include "core/services/providers/application_service_providers.h"
@@ -145,9 +147,9 @@ std::shared_ptr<FollowingWatch<QList<SubscriptionDiscoveredItem>>> followingFeed
     auto feed = followingWatchOf<QList<SubscriptionDiscoveredItem>>([&](auto deliver) {
         return store->watchFeed(limit.state(), subscriptionId, std::move(deliver));
     });
-    ProviderContainer* container = &ref.container();
     const ProviderBase* self = &ref.self();
-    QObject::connect(&limit, &StateNotifierBase::stateChanged, feed.get(), [container, self] { container->invalidate(*self); });
+    QObject::connect(&limit, &StateNotifierBase::stateChanged, feed.get(),
+                     [invalidate = ProviderInvalidator(ref.container()), self] { invalidate(*self); });
     return feed;
 }
 
@@ -234,9 +236,10 @@ const Provider<FollowingDesktop> followingDesktopProvider(u"followingDesktopProv
 
 const Provider<ChannelSubscriptionNotifier> channelSubscriptionNotifierProvider(
     u"channelSubscriptionNotifierProvider"_s, [](ProviderRef& ref) {
-        ProviderContainer* container = &ref.container();
         ChannelSubscriptionNotifier::Ports ports;
-        ports.repository = [container] { return container->read(channelSubscriptionRepositoryProvider).future(); };
+        ports.repository = [repository = CurrentValue(ref.container(), channelSubscriptionRepositoryProvider)] {
+            return repository()->future();
+        };
         ports.store = ref.readShared(channelSubscriptionLocalDataSourceProvider);
         ports.notificationCenter = ref.readShared(notificationCenterServiceProvider);
         const std::weak_ptr<StateCell<FollowingAutoAdmissionSlot>> admission = ref.readShared(followingAutoAdmissionProvider);

@@ -125,15 +125,15 @@ const Provider<HomeScreenPrompter>
                 return runYouTubePlaylistSheet(container, window->window(), std::move(url),
                                                deferPrimaryAnalysis, std::move(host));
             });
-        prompter->setQuickDownloadSheetOpener([&container, window, snackBar](VideoInfo info, VideoPlatform platform,
-                                                                            std::optional<FormatPresetExtended> preset,
-                                                                            int remainingCount) {
+        prompter->setQuickDownloadSheetOpener([sources = QuickDownloadSheetSources(container), window, snackBar](
+                                                  VideoInfo info, VideoPlatform platform,
+                                                  std::optional<FormatPresetExtended> preset, int remainingCount) {
             QuickDownloadOpening opening;
             opening.info = std::move(info);
             opening.platform = platform;
             opening.presetOverride = std::move(preset);
             opening.remainingCount = remainingCount;
-            return openQuickDownloadSheet(container, window->window(), snackBar, std::move(opening));
+            return openQuickDownloadSheet(sources, window->window(), snackBar, std::move(opening));
         });
         prompter->setSourcePickerOpener(
             [&container, window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {

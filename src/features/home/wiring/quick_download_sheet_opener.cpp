@@ -75,27 +75,42 @@ QCoro::Task<> rememberChoice(std::shared_ptr<ActivePresetController> presets, Fo
 
 } // namespace
 
-QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(ProviderContainer& container, QPointer<QObject> view,
+QuickDownloadSheetSources::QuickDownloadSheetSources(ProviderContainer& container)
+    : presets(container, activePresetProvider)
+    , settings(container, settingsProvider)
+    , downloadPath(container, downloadPathProvider)
+    , device(container, devicePlaybackProvider)
+    , translations(container, translationServiceProvider)
+    , ffmpeg(container, binaryAvailableProvider(BinaryType::ffmpeg))
+    , files(container, appFilePickerProvider)
+    , libraryRoot(container, libraryRootProvider)
+    , collection(container, downloadCollectionDestinationProvider)
+    , libraryRepository(container, libraryRepositoryProvider)
+    , folderCommit(container, downloadFolderCommitProvider)
+    , ytdlp(container, ytdlpDataSourceProvider) {}
+
+QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadSheetSources sources,
+                                                                  QPointer<QObject> view,
                                                                   std::function<AppSnackBar*()> snackBar,
                                                                   QuickDownloadOpening opening) {
-    const std::shared_ptr<ActivePresetController> presets = container.readShared(activePresetProvider);
+    const std::shared_ptr<ActivePresetController> presets = sources.presets();
     QuickDownloadSheetModel::Deps deps;
-    deps.context.settings = container.readShared(settingsProvider)->state();
+    deps.context.settings = sources.settings()->state();
     deps.context.activePreset = presets->state();
-    deps.context.downloadPath = container.read(downloadPathProvider);
+    deps.context.downloadPath = *sources.downloadPath();
     deps.context.usesLibraryDestinations = BrandConfig::current().offersLibraryDestinations();
-    const std::shared_ptr<DevicePlayback> device = container.readShared(devicePlaybackProvider);
+    const std::shared_ptr<DevicePlayback> device = sources.device();
     deps.context.devicePlayback = device->current();
     deps.context.devicePlaybackMeasured = device->measured();
     deps.tr = &optionSheetText;
     deps.rightToLeft = QGuiApplication::isRightToLeft();
-    deps.displayLanguage = container.readShared(translationServiceProvider)->currentLanguage();
-    const AsyncValue<bool>& ffmpeg = container.read(binaryAvailableProvider(BinaryType::ffmpeg));
-    deps.ffmpegAvailable = !ffmpeg.error() && ffmpeg.value().value_or(false);
+    deps.displayLanguage = sources.translations()->currentLanguage();
+    const std::shared_ptr<AsyncValue<bool>> ffmpeg = sources.ffmpeg();
+    deps.ffmpegAvailable = !ffmpeg->error() && ffmpeg->value().value_or(false);
     deps.freeBytes = &FileUtils::getAvailableBytes;
     deps.canWrite = &FileUtils::canWriteToDirectory;
     const PresetEditService::SaveFolderChooser chooser =
-        PresetEditService::folderChooser(container.readShared(appFilePickerProvider));
+        PresetEditService::folderChooser(sources.files());
     deps.pickFolder = [chooser, view](QString, std::optional<QString> start) { return chooser(std::move(start), view); };
     deps.toast = [snackBar](bool error, QString text) {
         if (AppSnackBar* bar = snackBar())
@@ -103,18 +118,18 @@ QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(ProviderContai
     };
     if (deps.context.usesLibraryDestinations && !opening.presetOverride) {
         deps.loadDestination = [saveLocation = presets->state().currentConfig.saveLocation,
-                                root = container.read(libraryRootProvider),
-                                collection = container.read(downloadCollectionDestinationProvider).collectionId(),
-                                repository = container.readShared(libraryRepositoryProvider)] {
+                                root = *sources.libraryRoot(),
+                                collection = sources.collection()->collectionId(),
+                                repository = sources.libraryRepository()] {
             return libraryDestination(saveLocation, root, collection, repository);
         };
     }
     if (deps.context.usesLibraryDestinations) {
-        deps.commitDestination = [commit = container.readShared(downloadFolderCommitProvider)](QString folder) {
+        deps.commitDestination = [commit = sources.folderCommit()](QString folder) {
             return commitLibraryFolder(commit, std::move(folder));
         };
     }
-    deps.refreshDevicePlayback = [ytdlp = CurrentValue(container, ytdlpDataSourceProvider), device] {
+    deps.refreshDevicePlayback = [ytdlp = sources.ytdlp, device] {
         return remeasureDevice(ytdlp, device);
     };
     deps.remember = [presets](FormatPresetExtended preset) { return rememberChoice(presets, std::move(preset)); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/async_value.h"
+#include "core/providers/current_value.h"
 #include "features/download_model/domain/entities/download_config.h"
 #include "features/option_sheets/domain/quick_download_sheet_state.h"
 
@@ -9,12 +11,41 @@
 
 namespace korvel {
 
+class ActivePresetController;
+class AppFilePicker;
 class AppSnackBar;
-class ProviderContainer;
+class DevicePlayback;
+class DownloadCollectionDestinationNotifier;
+class DownloadFolderCommit;
+class LibraryRepository;
+class SettingsNotifier;
+class YtDlpDataSource;
+namespace l10n {
+class TranslationService;
+}
 
-// The quick download sheet over the main window, reading the settings, the
-// active preset and the tools as the application holds them.
-QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(ProviderContainer& container, QPointer<QObject> view,
+// What the quick download sheet reads each time it opens: the settings, the
+// active preset, the library and the tools as the application holds them then.
+struct QuickDownloadSheetSources {
+    explicit QuickDownloadSheetSources(ProviderContainer& container);
+
+    CurrentValue<ActivePresetController> presets;
+    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<QString> downloadPath;
+    CurrentValue<DevicePlayback> device;
+    CurrentValue<l10n::TranslationService> translations;
+    CurrentValue<AsyncValue<bool>> ffmpeg;
+    CurrentValue<AppFilePicker> files;
+    CurrentValue<QString> libraryRoot;
+    CurrentValue<DownloadCollectionDestinationNotifier> collection;
+    CurrentValue<LibraryRepository> libraryRepository;
+    CurrentValue<DownloadFolderCommit> folderCommit;
+    CurrentValue<YtDlpDataSource> ytdlp;
+};
+
+// The quick download sheet over the main window.
+QCoro::Task<std::optional<DownloadConfig>> openQuickDownloadSheet(QuickDownloadSheetSources sources,
+                                                                  QPointer<QObject> view,
                                                                   std::function<AppSnackBar*()> snackBar,
                                                                   QuickDownloadOpening opening);
 

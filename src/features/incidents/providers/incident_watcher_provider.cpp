@@ -11,6 +11,7 @@
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/async/detach.h"
 #include "features/crash_signals/domain/download_status_rows.h"
@@ -59,11 +60,12 @@ QCoro::Task<std::optional<QString>> installableEngine(std::shared_ptr<BinaryMana
     co_return latest;
 }
 
-QCoro::Task<> updateEngine(std::shared_ptr<YtdlpUpdateCoordinator> coordinator, ProviderContainer* container)
+QCoro::Task<> updateEngine(std::shared_ptr<YtdlpUpdateCoordinator> coordinator,
+                           CurrentValue<AsyncValue<std::optional<QString>>> version)
 {
     auto running = coordinator->run(true);
     co_await std::move(running);
-    container->invalidate(binaryVersionProvider(BinaryType::ytDlp));
+    version.invalidate();
 }
 
 IncidentSupportLink supportLink(const std::shared_ptr<SupportLocalNotifier>& local,
@@ -130,7 +132,9 @@ const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incident
     const auto versions = ref.watchShared(ytdlpVersionServiceProvider);
     const auto coordinator = ref.watchShared(ytdlpUpdateCoordinatorProvider);
     const auto timers = ref.watchShared(timerSourceProvider);
-    ProviderContainer* container = &ref.container();
+    const CurrentValue rows(ref.container(), incidentRowsProvider);
+    const CurrentValue downloads(ref.container(), downloadsNotifierProvider);
+    const CurrentValue version(ref.container(), binaryVersionProvider(BinaryType::ytDlp));
 
     IncidentWatcher::Deps deps;
     deps.clock = ref.watchShared(clockProvider);
@@ -153,11 +157,11 @@ const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incident
     };
     // The downloads are read when a tick or a try-again needs them, not when
     // the start-up starts the watcher.
-    deps.failedRows = [container] { return container->read(incidentRowsProvider).failed(); };
+    deps.failedRows = [rows] { return rows()->failed(); };
     deps.support = supportLink(ref.watchShared(supportLocalProvider), ref.watchShared(messagesPanelProvider));
     deps.installedEngine = [tools, timers] { return installedEngine(tools, timers); };
     deps.installableEngine = [tools, versions] { return installableEngine(tools, versions); };
-    deps.updateEngine = [coordinator, container] { return updateEngine(coordinator, container); };
+    deps.updateEngine = [coordinator, version] { return updateEngine(coordinator, version); };
     deps.notify = [desktop](FixNotification notification) {
         if (desktop.notify)
             desktop.notify(std::move(notification));
@@ -168,9 +172,7 @@ const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incident
             co_await std::move(showing);
         }
     };
-    deps.retryAndWait = [container, timers](qint64 id) {
-        return retryAndWait(container->readShared(downloadsNotifierProvider), timers, id);
-    };
+    deps.retryAndWait = [downloads, timers](qint64 id) { return retryAndWait(downloads(), timers, id); };
     auto watcher = std::make_shared<IncidentWatcher>(std::move(deps));
     ref.onDispose([watcher] { watcher->dispose(); });
     return watcher;

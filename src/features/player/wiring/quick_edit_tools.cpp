@@ -2,6 +2,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/binaries/tool_availability_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "features/conversion/data/conversion_config_notifier.h"
 #include "features/conversion/data/conversion_providers.h"
@@ -38,22 +39,24 @@ private:
     std::shared_ptr<ConversionQueueNotifier> m_queue;
 };
 
+using FfmpegAvailability = CurrentValue<AsyncValue<bool>>;
+
 // The availability answer now, and again once a pending answer settles.
-void followFfmpegAvailability(ProviderContainer& container, const std::weak_ptr<StateCell<bool>>& weak)
+void followFfmpegAvailability(const FfmpegAvailability& availability, const std::weak_ptr<StateCell<bool>>& weak)
 {
     const auto cell = weak.lock();
     if (!cell)
         return;
     try {
-        const AsyncValue<bool>& ffmpeg = container.read(binaryAvailableProvider(BinaryType::ffmpeg));
-        if (ffmpeg.isLoading()) {
+        const std::shared_ptr<AsyncValue<bool>> ffmpeg = availability();
+        if (ffmpeg->isLoading()) {
             cell->set(false);
             QObject::connect(
-                &ffmpeg.settled(), &FlightSignal::done, cell.get(),
-                [&container, weak] { followFfmpegAvailability(container, weak); }, Qt::SingleShotConnection);
+                &ffmpeg->settled(), &FlightSignal::done, cell.get(),
+                [availability, weak] { followFfmpegAvailability(availability, weak); }, Qt::SingleShotConnection);
             return;
         }
-        cell->set(!ffmpeg.error() && ffmpeg.value().value_or(false));
+        cell->set(!ffmpeg->error() && ffmpeg->value().value_or(false));
     } catch (...) {
         cell->set(false);
     }
@@ -73,10 +76,11 @@ void bindQuickEditTools(DesktopPlayback::Options& options, ProviderContainer& co
     const auto available = std::make_shared<StateCell<bool>>(false);
     options.quickEdit.ffmpegAvailable = available;
     const std::weak_ptr<StateCell<bool>> weak = available;
-    followFfmpegAvailability(container, weak);
-    container.listen(binaryAvailableProvider(BinaryType::ffmpeg), [&container, weak] {
+    const FfmpegAvailability availability(container, binaryAvailableProvider(BinaryType::ffmpeg));
+    followFfmpegAvailability(availability, weak);
+    availability.listen([availability, weak] {
         // Read again after the drop has finished, never inside it.
-        QTimer::singleShot(0, [&container, weak] { followFfmpegAvailability(container, weak); });
+        QTimer::singleShot(0, [availability, weak] { followFfmpegAvailability(availability, weak); });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
 #include "core/services/backend/telemetry_policy.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/brand_download_path_resolver.h"
@@ -130,11 +131,11 @@ const Provider<ActivePresetController>
         return controller;
     });
 
-void rereadImportedPresets(ProviderContainer& container) {
+void rereadImportedPresets(const ProviderInvalidator& invalidate) {
     // One change: the controller in place goes with the lists, so it never
     // takes the imported list for a deletion of its preset and writes the
     // default over the imported active preset.
-    container.invalidate({&formatPresetsProvider, &availableExtendedPresetsProvider, &activePresetProvider});
+    invalidate({&formatPresetsProvider, &availableExtendedPresetsProvider, &activePresetProvider});
 }
 
 const Provider<PlatformPreferencesNotifier>

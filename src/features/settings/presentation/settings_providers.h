@@ -13,6 +13,7 @@ class BrowserCookieImportService;
 class PlatformPreferencesNotifier;
 class PreferenceStore;
 class ProviderContainer;
+class ProviderInvalidator;
 class SecretStore;
 class SettingsLocalDatasource;
 class SettingsRepository;
@@ -41,7 +42,7 @@ extern const Provider<QList<FormatPreset>> formatPresetsProvider;
 extern const Provider<ActivePresetController> activePresetProvider;
 // After a settings import that brought presets or an active preset id: the
 // stored presets, the presets offered and the active preset are read anew.
-void rereadImportedPresets(ProviderContainer& container);
+void rereadImportedPresets(const ProviderInvalidator& invalidate);
 extern const Provider<PlatformPreferencesNotifier> platformPreferencesProvider;
 extern const Provider<BrowserCookieImportService> browserCookieImportServiceProvider;
 

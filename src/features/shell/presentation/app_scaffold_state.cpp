@@ -14,6 +14,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/timer_source.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/services/work_admission/process_work_admission_gate.h"
@@ -192,11 +193,10 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
     pages.httpsEnforcement = m_container.readShared(httpsEnforcementEnabledProvider);
     pages.browserHistory = m_container.readShared(browserHistoryServiceProvider);
     pages.browserBookmarks = m_container.readShared(browserBookmarkServiceProvider);
-    ProviderContainer* container = &m_container;
+    const CurrentValue qualityFallback(m_container, qualityFallbackEnabledProvider);
     pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
-        m_container.readShared(sharedPreferencesProvider),
-        [container] { return container->read(qualityFallbackEnabledProvider); },
-        [container] { container->invalidate(qualityFallbackEnabledProvider); });
+        m_container.readShared(sharedPreferencesProvider), [qualityFallback] { return *qualityFallback(); },
+        [qualityFallback] { qualityFallback.invalidate(); });
     pages.sharing = m_container.readShared(telemetrySwitchesProvider);
     pages.clock = m_clock;
     const auto notificationSettings =

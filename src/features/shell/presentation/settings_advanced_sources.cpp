@@ -1,7 +1,9 @@
 #include "features/shell/presentation/settings_advanced_sources.h"
 
 #include "core/navigation/update_dialog_requests.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
@@ -56,10 +58,10 @@ SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, co
 {
     if (!selfUpdate)
         throw std::invalid_argument("The About page needs the self-update");
-    ProviderContainer* shared = &container;
     SettingsAdvancedSources sources;
-    sources.cookies = container.readShared(browserCookieImportServiceProvider);
-    sources.cookieSourceChanged = [shared] { shared->invalidate(browserCookieImportServiceProvider); };
+    const CurrentValue cookies(container, browserCookieImportServiceProvider);
+    sources.cookies = cookies();
+    sources.cookieSourceChanged = [cookies] { cookies.invalidate(); };
 
     sources.cache = std::make_shared<ServiceExtractionCache>(container.readShared(extractionCacheServiceProvider));
 
@@ -71,11 +73,13 @@ SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, co
         return files->saveFile(std::move(title), std::move(name), FilePickType::custom, backupExtensions);
     };
     sources.data.openFile = [files](QString title) { return pickOneBackup(files, std::move(title)); };
-    sources.data.presetsChanged = [shared] { rereadImportedPresets(*shared); };
+    sources.data.presetsChanged = [invalidate = ProviderInvalidator(container)] { rereadImportedPresets(invalidate); };
     sources.data.clock = pages.clock;
 
     sources.about.checkForUpdates = [selfUpdate] { return selfUpdate->checkForUpdatesNow(); };
-    sources.about.showUpdateDialog = [shared] { shared->read(updateDialogRequestsProvider).request(); };
+    sources.about.showUpdateDialog = [requests = CurrentValue(container, updateDialogRequestsProvider)] {
+        requests()->request();
+    };
     sources.about.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return sources;
 }

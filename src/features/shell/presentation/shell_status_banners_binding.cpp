@@ -76,9 +76,7 @@ std::unique_ptr<ShellStatusBanners> bindShellStatusBanners(ProviderContainer& co
     sources.clearOptionalSkipMarks = [tools](QList<BinaryType> skipped) {
         tools()->clearOptionalSkipMarks(std::move(skipped));
     };
-    sources.refreshTools = [&container] {
-        refreshBinaryAvailability([&container](const ProviderBase& provider) { container.invalidate(provider); });
-    };
+    sources.refreshTools = container.read(toolFactsRefreshProvider);
     sources.snackBar = std::move(snackBar);
     auto banners = std::make_unique<ShellStatusBanners>(std::move(sources));
     const QPointer<ShellStatusBanners> weak(banners.get());

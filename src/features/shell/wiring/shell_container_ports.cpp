@@ -163,9 +163,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<ShellNotifications> notificationsFromContainer(ProviderContainer& container)
+std::shared_ptr<ShellNotifications> notificationsOver(std::shared_ptr<NotificationService> service)
 {
-    return std::make_shared<ServiceNotifications>(container.readShared(notificationServiceProvider));
+    return std::make_shared<ServiceNotifications>(std::move(service));
 }
 
 std::shared_ptr<ShellNativeEngine> nativeEngineFromContainer(ProviderContainer& container)

@@ -4,6 +4,7 @@
 
 namespace korvel {
 
+class NotificationService;
 class ProviderContainer;
 class ShellDownloadWork;
 class ShellExecutionRuns;
@@ -12,8 +13,8 @@ class ShellNotifications;
 class ShellProcessEnd;
 
 // The shell's ports over the application's own services. Those that read a
-// provider lazily keep the container, which outlives the shell.
-std::shared_ptr<ShellNotifications> notificationsFromContainer(ProviderContainer& container);
+// provider lazily take a CurrentValue of it.
+std::shared_ptr<ShellNotifications> notificationsOver(std::shared_ptr<NotificationService> service);
 std::shared_ptr<ShellNativeEngine> nativeEngineFromContainer(ProviderContainer& container);
 std::shared_ptr<ShellDownloadWork> downloadWorkFromContainer(ProviderContainer& container);
 std::shared_ptr<ShellExecutionRuns> executionRunsFromContainer(ProviderContainer& container);

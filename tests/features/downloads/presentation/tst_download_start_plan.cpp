@@ -1,5 +1,6 @@
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/auth/cookie_lease_file.h"
+#include "core/providers/provider_invalidator.h"
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_plan_sources.h"
 #include "features/settings/domain/settings_catalog.h"
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(waitTask(preferences.store->setString(
             Settings::currentConfig,
             QStringLiteral(R"({"name":"Imported","subtitlesEnabled":true,"embedThumbnail":false})"))));
-        rereadImportedPresets(container);
+        rereadImportedPresets(ProviderInvalidator(container));
         const std::optional<RetryDownloadPlan> after = waitTask(plans.buildRetryPlanFromSettings(row));
         QVERIFY(after);
         QVERIFY(after->subtitlesEnabled);

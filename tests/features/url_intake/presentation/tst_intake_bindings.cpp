@@ -2,6 +2,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/platform/path_service.h"
+#include "core/providers/provider_invalidator.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/downloads/presentation/download_providers.h"
@@ -188,7 +189,7 @@ private Q_SLOTS:
             {"active_preset_id", "into-the-vault"}};
         QCOMPARE(waitTask(SettingsBackup::restore(*bound.preferences.store, backup)).written, 2);
         QVERIFY(waitTask(bound.preferences.store->remove(Settings::currentConfig)));
-        rereadImportedPresets(*bound.container);
+        rereadImportedPresets(ProviderInvalidator(*bound.container));
         QCoreApplication::processEvents();
         const ActivePresetState active = settings->activePreset();
         QCOMPARE(active.activePresetId, u"into-the-vault"_s);
