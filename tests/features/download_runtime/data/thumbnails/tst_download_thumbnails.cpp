@@ -34,7 +34,8 @@ struct Thumbnails {
         DownloadThumbnailService::Dependencies deps;
         deps.folder = [f = folder] { return f; };
         deps.ffmpegPath = [ffmpeg] { return ffmpeg; };
-        deps.writePath = [w = written, order = writes](qint64 id, std::optional<QString> path) -> QCoro::Task<> {
+        deps.writePath = [w = written, order = writes](qint64 id,
+                                                       std::optional<QString> path) -> QCoro::Task<> {
             w->insert(id, path);
             order->append(id);
             co_return;
