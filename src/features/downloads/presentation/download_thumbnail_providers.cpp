@@ -37,10 +37,6 @@ public:
     void downloadFailed(const DownloadEntity& row, const DownloadRunTimes& times, bool recovering) override {
         m_inner->downloadFailed(row, times, recovering);
     }
-    void thumbnailWanted(const DownloadEntity& row) override {
-        m_inner->thumbnailWanted(row);
-        detach(m_thumbnails->ensureThumbnail(row), nullptr);
-    }
     void thumbnailOrphaned(qint64 id, const QString& localPath) override {
         m_inner->thumbnailOrphaned(id, localPath);
         detach(m_thumbnails->deleteThumbnail(id, localPath), nullptr);

@@ -174,9 +174,9 @@ public:
     virtual void downloadCancelled(const DownloadEntity&, const DownloadRunTimes&, DownloadStatus) {}
     // `recovering`: an automatic recovery follows, so the failure is not final.
     virtual void downloadFailed(const DownloadEntity&, const DownloadRunTimes&, bool /*recovering*/) {}
-    virtual void thumbnailWanted(const DownloadEntity&) {}
     virtual void thumbnailOrphaned(qint64 /*id*/, const QString& /*localPath*/) {}
-    // Start-up: every listed row should have its local thumbnail.
+    // The rows, in list order, that should have a local thumbnail and have none
+    // recorded; at start-up, every listed row.
     virtual void thumbnailsWanted(const DownloadRecords&) {}
 };
 

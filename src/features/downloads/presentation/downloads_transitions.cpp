@@ -74,18 +74,23 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous,
     // Rows that keep their status still matter for thumbnails, first bytes
     // and the vault's idle lock.
     bool vaultRowListed = false;
-    for (const DownloadEntity& row : next) {
+    // Handed on at once as shared records: a long history asks for many.
+    DownloadRecords wantThumbnails;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const DownloadEntity& row = next[i];
         const bool vaultRow = m_vaultRouting->goesToVault(row);
         vaultRowListed = vaultRowListed || vaultRow;
         if (effects && !vaultRow && row.status == DownloadStatus::completed &&
             row.localThumbnailPath.value_or(QString()).trimmed().isEmpty())
-            effects->thumbnailWanted(row);
+            wantThumbnails.append(next.record(i));
         if (row.status == DownloadStatus::downloading && (row.totalBytes > 0 || row.downloadedBytes > 0) &&
             m_downloadStartedAt.contains(row.id) && !m_firstBytesAt.contains(row.id))
             m_firstBytesAt.insert(row.id, now);
     }
     if (vaultRowListed)
         m_vaultRouting->keepAwake();
+    if (effects && !wantThumbnails.isEmpty())
+        effects->thumbnailsWanted(wantThumbnails);
 
     for (const StatusTransition& t : diff.transitions) {
         if (isDisposed())

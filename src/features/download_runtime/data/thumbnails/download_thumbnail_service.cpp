@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QUrl>
+#include <qcorotimer.h>
 #include <stdexcept>
 
 namespace korvel {
@@ -69,15 +70,30 @@ QCoro::Task<> DownloadThumbnailService::ensureThumbnail(DownloadEntity download)
 
 QCoro::Task<> DownloadThumbnailService::ensureThumbnails(DownloadRecords downloads) {
     auto self = shared_from_this();
-    std::vector<QCoro::Task<>> jobs;
-    // Rows it would refuse cost no task.
-    for (const DownloadEntity& download : downloads) {
-        if (accepts(download) && !m_pending.contains(download.id))
-            jobs.push_back(ensureThumbnail(download));
+    const Lifetime life(m_scope);
+    // Rows it would refuse are never queued.
+    for (qsizetype i = 0; i < downloads.size(); ++i) {
+        const DownloadEntity& download = downloads[i];
+        if (accepts(download) && !m_pending.contains(download.id) && !m_queued.contains(download.id)) {
+            m_queued.insert(download.id);
+            m_queue.push_back(downloads.record(i));
+        }
     }
-    for (auto& job : jobs) {
-        co_await std::move(job);
+    if (m_draining)
+        co_return;
+    m_draining = true;
+    while (!m_queue.empty() && life) {
+        // One job's start a turn of the loop, so a long queue leaves the
+        // loop free between them.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!life)
+            break;
+        const DownloadRecord next = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_queued.remove(next->id);
+        co_await ensureThumbnail(*next);
     }
+    m_draining = false;
 }
 
 QCoro::Task<> DownloadThumbnailService::runJob(DownloadEntity download, std::shared_ptr<Latch> previous,

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QSet>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -20,7 +21,10 @@ class Latch;
 // App-private thumbnails of finished downloads: a copy of the remote
 // thumbnail, else one frame of the file. Jobs run one at a time in the order
 // they were asked for; deleting a download's thumbnails while its job runs
-// makes the job throw its result away.
+// makes the job throw its result away. A whole list of downloads waits in a
+// queue of shared records, and its jobs begin one a turn of the loop: a
+// history of a hundred thousand rows holds a pointer a row until its turn,
+// not a job, and never holds the loop for more than one job's step.
 class DownloadThumbnailService final : public std::enable_shared_from_this<DownloadThumbnailService> {
 public:
     struct Dependencies {
@@ -41,6 +45,9 @@ public:
     // Completes when the download's job has ended; at once when the download
     // gets no thumbnail or a job for it is already pending.
     QCoro::Task<> ensureThumbnail(DownloadEntity download);
+    // Queues the downloads that get a thumbnail and are neither queued nor
+    // pending; completes once the queue is worked off, or at once when it
+    // was being worked already.
     QCoro::Task<> ensureThumbnails(DownloadRecords downloads);
     QCoro::Task<> deleteThumbnail(qint64 id, std::optional<QString> recordedPath);
     // Closes the HTTP client's connections; later jobs make no remote copies.
@@ -56,6 +63,9 @@ private:
     Dependencies m_deps;
     std::unique_ptr<QNetworkAccessManager> m_client;
     QSet<qint64> m_pending;
+    std::deque<DownloadRecord> m_queue;
+    QSet<qint64> m_queued;
+    bool m_draining = false;
     QSet<qint64> m_cancelled;
     std::shared_ptr<Latch> m_tail;
     // Ends at dispose().

@@ -25,6 +25,7 @@ struct Thumbnails {
     QString folder = QDir(dir.path()).filePath(QStringLiteral("download_thumbnails"));
     std::shared_ptr<QMap<qint64, std::optional<QString>>> written =
         std::make_shared<QMap<qint64, std::optional<QString>>>();
+    std::shared_ptr<QList<qint64>> writes = std::make_shared<QList<qint64>>(); // ids, in the order written
     std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
     std::shared_ptr<DownloadThumbnailService> service;
 
@@ -33,8 +34,10 @@ struct Thumbnails {
         DownloadThumbnailService::Dependencies deps;
         deps.folder = [f = folder] { return f; };
         deps.ffmpegPath = [ffmpeg] { return ffmpeg; };
-        deps.writePath = [w = written](qint64 id, std::optional<QString> path) -> QCoro::Task<> {
+        deps.writePath = [w = written, order = writes](qint64 id,
+                                                       std::optional<QString> path) -> QCoro::Task<> {
             w->insert(id, path);
+            order->append(id);
             co_return;
         };
         deps.sourcePolicy = std::move(policy);
@@ -290,6 +293,31 @@ private Q_SLOTS:
         waitTask(bare.service->ensureThumbnail(d));
         QCOMPARE(bare.written->value(12, QStringLiteral("unset")), std::optional<QString>());
         QCOMPARE(bare.log->filter(QStringLiteral("FFmpeg")), QStringList());
+        QCOMPARE(requests(), QStringList());
+    }
+
+    // A list of wanted rows waits in the queue: nothing runs inside the call,
+    // the rows are worked in order, a row asked for again while queued is
+    // worked once, and a refused row never. Each row here recorded a
+    // thumbnail that is gone and has no file or picture to make one from.
+    void aListOfRowsIsQueuedAndWorkedInOrder() {
+        Thumbnails t;
+        QList<DownloadEntity> rows;
+        for (const qint64 id : {3, 1, 2}) {
+            auto d = completedVideo(id, url("/watch"), QString(), m_media.path());
+            d.filename = QStringLiteral("gone-%1.mp4").arg(id);
+            d.localThumbnailPath = t.file(QStringLiteral("%1.jpg").arg(id));
+            rows << d;
+        }
+        rows[2].status = DownloadStatus::failed;
+        const DownloadRecords list(rows);
+        auto working = t.service->ensureThumbnails(list);
+        auto joining = t.service->ensureThumbnails(list);
+        QVERIFY(joining.isReady());
+        QCOMPARE(*t.writes, QList<qint64>());
+        waitTask(std::move(working));
+        QCOMPARE(*t.writes, (QList<qint64>{3, 1}));
+        QCOMPARE(t.written->value(3, QStringLiteral("unset")), std::optional<QString>());
         QCOMPARE(requests(), QStringList());
     }
 
