@@ -5,14 +5,15 @@ import QtQuick.Layouts
 import Korvel.Theme
 import Korvel.L10n
 import Korvel.Ui
+import Korvel.DownloadList
 
 // A row for work without a download row of its own: a URL being extracted,
 // a batch being prepared, a group or an execution. A spinning status line,
 // and a cancel control where the work can be stopped.
 Rectangle {
     id: row
-    // The row's roles, as the list model gives them.
-    required property var entry
+    // The row's values, as the list model gives them.
+    required property provisionalRowValues entry
     readonly property string identity: entry.identity
     readonly property string kind: entry.kind
     readonly property string title: entry.title
