@@ -297,7 +297,7 @@ private Q_SLOTS:
         input.extraction.requestUrl = QStringLiteral("https://www.youtube.com/watch?v=abc");
         const auto metadata = [this] {
             return m_model->data(m_model->index(0), DownloadListItemModel::ProvisionalRole)
-                .value<ProvisionalRowValues>()
+                .value<ProvisionalWorkValues>()
                 .metadata;
         };
         input.extraction.uploader = QStringLiteral("  ");

@@ -11,8 +11,9 @@ import Korvel.DownloadList
 // title and one line with the uploader and the phase.
 Rectangle {
     id: card
-    // The row's values, as the list model gives them.
-    required property provisionalRowValues entry
+    // The row's values, and the work's own, as the list model gives them.
+    required property downloadRowValues entry
+    required property provisionalWorkValues work
     readonly property string thumbnail: entry.thumbnail.trim()
     property bool focused: false
     // Cleared while the view keeps the card out of sight (in its cache
@@ -63,7 +64,7 @@ Rectangle {
             AbstractButton {
                 id: close
                 objectName: "download_grid_provisional_cancel"
-                visible: card.entry.cancellable
+                visible: card.work.cancellable
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 8
@@ -108,7 +109,7 @@ Rectangle {
             Text {
                 objectName: "download_grid_provisional_metadata"
                 Layout.fillWidth: true
-                text: card.entry.metadata
+                text: card.work.metadata
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 lineHeight: 1.2

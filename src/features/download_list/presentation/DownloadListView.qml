@@ -205,7 +205,8 @@ FocusScope {
             Component {
                 id: provisionalRow
                 ProvisionalRow {
-                    entry: slot.model.provisional
+                    entry: slot.model.row
+                    work: slot.model.provisional
                     shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     thumbnailWidth: view.controller.thumbnailWidth
@@ -292,7 +293,8 @@ FocusScope {
             Component {
                 id: provisionalCard
                 DownloadGridProvisionalCard {
-                    entry: cell.model.provisional
+                    entry: cell.model.row
+                    work: cell.model.provisional
                     shown: cell.shown
                     focused: view.controller.focusedIdentity === cell.model.identity
                     onCancelPressed: view.controller.cancelRow(cell.index)

@@ -227,43 +227,24 @@ public:
 };
 
 // Work without a download row of its own (a URL being extracted, a batch
-// being prepared), as a row or a tile.
-class ProvisionalRowValues {
+// being prepared), as a row or a tile: what it reads beside the row values.
+class ProvisionalWorkValues {
     Q_GADGET
-    QML_VALUE_TYPE(provisionalRowValues)
+    QML_VALUE_TYPE(provisionalWorkValues)
     QML_UNCREATABLE("Made by the downloads list")
-    Q_PROPERTY(QString identity MEMBER identity)
     Q_PROPERTY(QString kind MEMBER kind)
-    Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString subtitle MEMBER subtitle)
-    Q_PROPERTY(QString statusText MEMBER statusText)
-    Q_PROPERTY(QColor statusColor MEMBER statusColor)
-    // -1 while the progress is unknown.
-    Q_PROPERTY(double progress MEMBER progress)
-    Q_PROPERTY(bool showsProgress MEMBER showsProgress)
-    Q_PROPERTY(QString thumbnail MEMBER thumbnail)
-    Q_PROPERTY(QString fileIcon MEMBER fileIcon)
     Q_PROPERTY(bool cancellable MEMBER cancellable)
     Q_PROPERTY(bool stacked MEMBER stacked)
-    Q_PROPERTY(QString accessibilityLabel MEMBER accessibilityLabel)
     // The tile's line: the uploader and the phase.
     Q_PROPERTY(QString metadata MEMBER metadata)
 public:
-    QString identity;
     QString kind;
-    QString title;
     QString subtitle;
-    QString statusText;
-    QColor statusColor;
-    double progress = -1;
-    bool showsProgress = false;
-    QString thumbnail;
-    QString fileIcon;
     bool cancellable = false;
     bool stacked = false;
-    QString accessibilityLabel;
     QString metadata;
-    bool operator==(const ProvisionalRowValues&) const = default;
+    bool operator==(const ProvisionalWorkValues&) const = default;
 };
 
 // What a list item's cards read, held by the list model's rows.

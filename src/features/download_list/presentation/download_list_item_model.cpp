@@ -167,10 +167,9 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
 
 const QList<int>& DownloadListItemModel::progressRoles() {
     // The cards' own records that carry live progress too: a tile's fill, a
-    // group's bar, a provisional row's.
+    // group's bar.
     static const QList<int> roles{ProgressRole,           ShowsProgressRole, StatusTextRole, MetadataTextRole,
-                                  AccessibilityLabelRole, RowRole,           TileRole,       GroupCardRole,
-                                  ProvisionalRole};
+                                  AccessibilityLabelRole, RowRole,           TileRole,       GroupCardRole};
     return roles;
 }
 
@@ -855,23 +854,13 @@ DownloadRowValues DownloadListItemModel::rowValues(const Row& row) {
     return values;
 }
 
-ProvisionalRowValues DownloadListItemModel::provisionalValues(const Row& row) {
+ProvisionalWorkValues DownloadListItemModel::provisionalValues(const Row& row) {
     const Look& look = *row.look;
-    const DownloadRowView& v = look.view;
-    ProvisionalRowValues values;
-    values.identity = row.identity;
+    ProvisionalWorkValues values;
     values.kind = row.kind;
-    values.title = v.title;
     values.subtitle = look.subtitle;
-    values.statusText = v.statusLaneText;
-    values.statusColor = v.statusColor;
-    values.progress = v.progress.value_or(-1.0);
-    values.showsProgress = v.showsProgress;
-    values.thumbnail = v.thumbnail.value_or(QString());
-    values.fileIcon = v.fileIcon;
     values.cancellable = look.cancellable;
     values.stacked = look.stacked;
-    values.accessibilityLabel = v.accessibilityLabel;
     if (const auto* extraction = std::get_if<CardValues::ExtractionCard>(&look.card))
         values.metadata = extraction->metadata;
     return values;

@@ -83,7 +83,7 @@ public:
         GroupCardRole,     // GroupCardValues: a group's row
         GroupGridRole,     // GroupGridValues: a group's or an execution's tile
         ExecutionCardRole, // ExecutionCardValues: an execution's row
-        ProvisionalRole,   // ProvisionalRowValues: work without a download row
+        ProvisionalRole,   // ProvisionalWorkValues: work without a download row
     };
     Q_ENUM(Role)
 
@@ -185,7 +185,7 @@ private:
     Row nextRowFor(const Row& shown, const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
     static DownloadRowValues rowValues(const Row& row);
-    static ProvisionalRowValues provisionalValues(const Row& row);
+    static ProvisionalWorkValues provisionalValues(const Row& row);
     QList<int> keptOrder(const QList<QString>& identities) const;
     void forget(const Row& row);
     void remember(Row& row);
