@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(!model.anyMemberFileMissing(0));
         model.setInput(input, {}, {2});
         QVERIFY(model.anyMemberFileMissing(0));
-        QVERIFY(model.data(model.index(0), DownloadListItemModel::CardRole).toMap().value(QStringLiteral("anyFileMissing")).toBool());
+        QVERIFY(model.data(model.index(0), DownloadListItemModel::GroupCardRole).value<GroupCardValues>().anyFileMissing);
         // A new member joins.
         group.downloads << download(3, DownloadStatus::completed, QStringLiteral("p3.jpg"));
         input.items = QList<DownloadListItem>{group};

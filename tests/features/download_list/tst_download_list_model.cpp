@@ -348,7 +348,9 @@ private Q_SLOTS:
         input.extraction.phase = ExtractionProvisionalPhase::extracting;
         input.extraction.requestUrl = QStringLiteral("https://www.youtube.com/watch?v=abc");
         const auto metadata = [this] {
-            return m_model->data(m_model->index(0), DownloadListItemModel::CardRole).toMap().value("gridMetadata").toString();
+            return m_model->data(m_model->index(0), DownloadListItemModel::ProvisionalRole)
+                .value<ProvisionalWorkValues>()
+                .metadata;
         };
         input.extraction.uploader = QStringLiteral("  ");
         m_model->setInput(input, {}, {});
@@ -371,6 +373,10 @@ private Q_SLOTS:
         m_registry->reportLive(2, 100, 100, 1);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(m_model->data(m_model->index(0), DownloadListItemModel::ProgressRole).toDouble(), 0.5);
+        // The group's own card carries the progress too, and is told.
+        QVERIFY(changes.first().at(2).value<QList<int>>().contains(DownloadListItemModel::GroupCardRole));
+        QCOMPARE(m_model->data(m_model->index(0), DownloadListItemModel::GroupCardRole).value<GroupCardValues>().progress,
+                 0.5);
     }
 
     void executionRowFollowsItsDownloadsProgress()

@@ -153,6 +153,36 @@ private Q_SLOTS:
         QCOMPARE(m_remembered.first().maxResolution, 360);
     }
 
+    // The advanced panel's dropdowns show their choices by label, and each
+    // subtitle group its tracks as chips, the picked ones marked.
+    void advancedPanelShowsItsChoices() {
+        auto view = host();
+        QuickDownloadOpening opening;
+        opening.info = media();
+        opening.info.availableAudioTracks = {{.code = QStringLiteral("en"), .isOriginal = true},
+                                             {.code = QStringLiteral("ja")}};
+        opening.info.availableSubtitles << SubtitleTrackInfo{QStringLiteral("fr"), QStringLiteral("French"), false};
+        auto showing = runQuickDownloadSheet(view->rootObject(), opening, deps());
+        activate(*view, QStringLiteral("quick-download-tab-advanced"));
+        activate(*view, QStringLiteral("config-section-format"));
+        activate(*view, QStringLiteral("config-section-switch-subtitles"));
+        QCOMPARE(waitForItem(*view, QStringLiteral("config-audio-track"))->property("text").toString(),
+                 QStringLiteral("English (original)"));
+        for (const char* dropdown : {"config-video-codec", "config-audio-codec", "config-frame-rate"})
+            QVERIFY2(!waitForItem(*view, QLatin1String(dropdown))->property("text").toString().isEmpty(), dropdown);
+        QCOMPARE(waitForItem(*view, QStringLiteral("config-subtitle-format"))->property("text").toString(),
+                 QStringLiteral("SRT"));
+        QQuickItem* french = waitForItem(*view, QStringLiteral("config-subtitle-0-1"));
+        QVERIFY(french);
+        QCOMPARE(french->property("label").toString(), QStringLiteral("French (fr)"));
+        const bool picked = french->property("selected").toBool();
+        activate(*view, QStringLiteral("config-subtitle-0-1"));
+        QTRY_COMPARE(waitForItem(*view, QStringLiteral("config-subtitle-0-1"))->property("selected").toBool(), !picked);
+        shoot(*view, QStringLiteral("sheet_advanced_open"));
+        click(waitForItem(*view, QStringLiteral("quick-download-confirm")));
+        QVERIFY(waitTask(std::move(showing)));
+    }
+
     // Tab walks the sheet from top to bottom, the hidden tab left out, and
     // round again; Shift+Tab walks back. Enter picks the focused row, Space
     // the focused tab, and Escape closes the sheet with no result.

@@ -419,10 +419,9 @@ private Q_SLOTS:
     {
         QList<AdjustmentsPanelState::Values> reports;
         AdjustmentsPanelState panel({}, [&reports](AdjustmentsPanelState::Values values) { reports.append(values); });
-        const QVariantList rows = panel.rows();
         QStringList texts;
-        for (const QVariant& row : rows)
-            texts.append(row.toMap().value(u"text"_qs).toString());
+        for (const QuickEditAdjustmentRow& row : panel.rows())
+            texts.append(row.text);
         QCOMPARE(texts, (QStringList{u"0.00"_qs, u"1.00"_qs, u"1.00"_qs, u"1.00"_qs}));
         QVERIFY(reports.isEmpty());
         panel.move(1, 1.5);
@@ -430,8 +429,8 @@ private Q_SLOTS:
         panel.move(1, 1.0);
         QCOMPARE(reports.last().contrast, std::optional<double>());
         panel.move(3, 0.05); // below the slider, shown at its end
-        QCOMPARE(panel.rows()[3].toMap().value(u"shown"_qs).toDouble(), 0.1);
-        QCOMPARE(panel.rows()[3].toMap().value(u"text"_qs).toString(), u"0.05"_qs);
+        QCOMPARE(panel.rows()[3].shown, 0.1);
+        QCOMPARE(panel.rows()[3].text, u"0.05"_qs);
         panel.reset();
         QCOMPARE(reports.last(), AdjustmentsPanelState::Values{});
     }

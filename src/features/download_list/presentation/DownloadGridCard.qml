@@ -12,10 +12,12 @@ import Korvel.DownloadList
 // more control opens its flat menu.
 Rectangle {
     id: card
-    required property var entry
+    required property downloadRowValues entry
+    required property downloadTileValues tile
+    // The running recovery attempt, empty for none.
+    required property string recoveryLabel
     readonly property int downloadId: entry.downloadId
-    readonly property var values: entry.card
-    readonly property string status: values.status
+    readonly property string status: tile.status
     property bool focused: false
     // Cleared while the view keeps the card out of sight (in its cache
     // beyond the edge), so nothing in it animates for no one.
@@ -50,7 +52,7 @@ Rectangle {
     TapHandler {
         acceptedButtons: Qt.LeftButton
         onTapped: card.tapped()
-        onDoubleTapped: if (!card.selectionMode && card.values.completed && !card.entry.fileMissing) card.doubleTapped()
+        onDoubleTapped: if (!card.selectionMode && card.tile.completed && !card.entry.fileMissing) card.doubleTapped()
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -110,15 +112,15 @@ Rectangle {
                 }
             }
             Rectangle {
-                visible: card.values.active
+                visible: card.tile.active
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 3
-                color: card.values.processing ? "transparent"
+                color: card.tile.processing ? "transparent"
                                               : Theme.dark ? Theme.palette.darkElevated : Theme.roles.surface3
                 Loader {
                     anchors.fill: parent
-                    active: card.values.processing
+                    active: card.tile.processing
                     sourceComponent: AppStockProgressBar {
                         objectName: "download-grid-processing-bar"
                         busy: true
@@ -127,9 +129,9 @@ Rectangle {
                     }
                 }
                 Rectangle {
-                    visible: !card.values.processing
+                    visible: !card.tile.processing
                     height: parent.height
-                    width: parent.width * card.values.fill
+                    width: parent.width * card.tile.fill
                     color: card.entry.statusColor
                 }
             }
@@ -165,7 +167,7 @@ Rectangle {
                     overMedia: true
                     Accessible.role: Accessible.CheckBox
                     Accessible.checked: card.selected
-                    Accessible.name: L10n.tr.text("home.selectDownload") + ": " + card.values.gridTitle
+                    Accessible.name: L10n.tr.text("home.selectDownload") + ": " + card.tile.title
                 }
                 // Takes the press from the card's own tap, which in selection
                 // mode would toggle the pick back.
@@ -206,7 +208,7 @@ Rectangle {
                 Text {
                     objectName: "download_grid_title_" + card.downloadId
                     width: parent.width
-                    text: card.values.gridTitle
+                    text: card.tile.title
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -225,16 +227,16 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     visible: text.length > 0
-                    text: card.values.gridMetadata
+                    text: card.tile.metadata
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: Theme.tone.muted
                 }
                 Text {
                     objectName: "download_grid_status_" + card.downloadId
-                    visible: card.values.failed || card.entry.recoveryLabel.length > 0
-                    text: card.entry.recoveryLabel.length > 0 ? card.entry.recoveryLabel
-                        : card.entry.diskFullTitle.length > 0 ? card.entry.diskFullTitle : card.values.statusLabel
+                    visible: card.tile.failed || card.recoveryLabel.length > 0
+                    text: card.recoveryLabel.length > 0 ? card.recoveryLabel
+                        : card.entry.diskFullTitle.length > 0 ? card.entry.diskFullTitle : card.tile.statusLabel
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: card.entry.statusColor

@@ -4,14 +4,16 @@ import QtQuick.Layouts
 import Korvel.Theme
 import Korvel.L10n
 import Korvel.Ui
+import Korvel.DownloadList
 
 // A URL still being extracted, as a tile of the grid: its picture (or a
 // plain fill) under a spinner, a close control until the hand-off, the
 // title and one line with the uploader and the phase.
 Rectangle {
     id: card
-    // The row's roles, as the list model gives them.
-    required property var entry
+    // The row's values, and the work's own, as the list model gives them.
+    required property downloadRowValues entry
+    required property provisionalWorkValues work
     readonly property string thumbnail: entry.thumbnail.trim()
     property bool focused: false
     // Cleared while the view keeps the card out of sight (in its cache
@@ -62,7 +64,7 @@ Rectangle {
             AbstractButton {
                 id: close
                 objectName: "download_grid_provisional_cancel"
-                visible: card.entry.cancellable
+                visible: card.work.cancellable
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 8
@@ -107,7 +109,7 @@ Rectangle {
             Text {
                 objectName: "download_grid_provisional_metadata"
                 Layout.fillWidth: true
-                text: card.entry.card.gridMetadata
+                text: card.work.metadata
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 lineHeight: 1.2

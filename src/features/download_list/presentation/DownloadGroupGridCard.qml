@@ -11,10 +11,9 @@ import Korvel.DownloadList
 // one metadata line with the source and the counts. A tap opens it.
 Rectangle {
     id: card
-    required property var entry
-    readonly property var values: entry.card
-    readonly property string identity: values.gridIdentity
-    readonly property bool isExecution: entry.kind === "execution"
+    required property groupGridValues values
+    readonly property string identity: values.identity
+    readonly property bool isExecution: values.execution
     property bool focused: false
     property int titleExtent: 35
     // Whether the more control has anything to offer.
@@ -35,7 +34,7 @@ Rectangle {
     border.color: focused ? Theme.roles.selectedBackground : hovered ? Theme.roles.outline : Theme.roles.border
     Behavior on color { ColorAnimation { duration: 300 } }
     Accessible.role: Accessible.Button
-    Accessible.name: values.gridTitle
+    Accessible.name: values.title
     Accessible.onPressAction: card.tapped()
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
@@ -53,11 +52,11 @@ Rectangle {
             Rectangle {
                 objectName: "download_group_grid_thumbnail_fallback_" + card.identity
                 anchors.fill: parent
-                visible: card.values.gridThumbnail.length === 0
+                visible: card.values.thumbnail.length === 0
                 color: Theme.roles.surface2
                 MaterialIcon {
                     anchors.centerIn: parent
-                    name: card.values.gridKindIcon
+                    name: card.values.kindIcon
                     size: 34
                     color: Theme.tone.muted
                 }
@@ -65,24 +64,24 @@ Rectangle {
             AppCachedImage {
                 objectName: "download_group_grid_thumbnail_" + card.identity
                 anchors.fill: parent
-                visible: card.values.gridThumbnail.length > 0
-                url: card.values.gridThumbnail
-                fallbackUrl: card.values.gridRemoteThumbnail
+                visible: card.values.thumbnail.length > 0
+                url: card.values.thumbnail
+                fallbackUrl: card.values.remoteThumbnail
                 fillMode: Image.PreserveAspectFit
                 backgroundColor: "black"
                 borderRadius: 0
             }
             ProgressBar {
                 objectName: "download_group_grid_progress_" + card.identity
-                visible: card.values.gridProgress > 0 && card.values.gridProgress < 1
+                visible: card.values.progress > 0 && card.values.progress < 1
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 3
-                value: card.values.gridProgress
+                value: card.values.progress
                 background: Rectangle { color: Theme.roles.surface2 }
                 contentItem: Item {
                     Rectangle {
-                        width: parent.width * card.values.gridProgress
+                        width: parent.width * card.values.progress
                         height: parent.height
                         color: Theme.roles.accent
                     }
@@ -121,7 +120,7 @@ Rectangle {
                 Text {
                     objectName: "download_group_grid_title_" + card.identity
                     width: parent.width
-                    text: card.values.gridTitle
+                    text: card.values.title
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -141,40 +140,40 @@ Rectangle {
                     Layout.preferredHeight: 15
                     MaterialIcon {
                         anchors.centerIn: parent
-                        visible: !card.values.gridSingleVideo && (card.values.gridFavicon.length === 0 || favicon.failed)
-                        name: card.values.gridKindIcon
+                        visible: !card.values.singleVideo && (card.values.favicon.length === 0 || favicon.failed)
+                        name: card.values.kindIcon
                         size: 15
                         color: Theme.roles.accent
                     }
                     PlatformIcon {
                         anchors.fill: parent
-                        visible: card.values.gridSingleVideo && (card.values.gridFavicon.length === 0 || favicon.failed)
-                        platform: card.values.gridPlatform
+                        visible: card.values.singleVideo && (card.values.favicon.length === 0 || favicon.failed)
+                        platform: card.values.platform
                         dark: Theme.dark
                     }
                     AppCachedImage {
                         id: favicon
                         anchors.fill: parent
-                        visible: card.values.gridFavicon.length > 0 && !failed
-                        url: card.values.gridFavicon
+                        visible: card.values.favicon.length > 0 && !failed
+                        url: card.values.favicon
                         fillMode: Image.PreserveAspectFit
                         borderRadius: 3
                     }
                 }
                 OverflowTooltipText {
                     Layout.fillWidth: true
-                    text: card.values.gridMetadata
+                    text: card.values.metadata
                     font.pixelSize: 12
                     color: card.metaColor
                 }
                 Text {
                     objectName: "download_group_grid_status_" + card.identity
-                    visible: card.values.gridSingleVideo
+                    visible: card.values.singleVideo
                     Layout.fillWidth: true
-                    text: card.values.gridStatusText
+                    text: card.values.statusText
                     elide: Text.ElideRight
                     font.pixelSize: 12
-                    color: card.values.gridStatusIsError ? Theme.roles.danger : card.metaColor
+                    color: card.values.statusIsError ? Theme.roles.danger : card.metaColor
                 }
             }
         }

@@ -143,7 +143,7 @@ FocusScope {
                 width: parent.width
                 sourceComponent: slot.single ? rowCard
                                : slot.model.kind === "group" ? groupedCard
-                               : slot.model.kind === "execution" ? (slot.model.card.itemRow ? itemRow : executionRow)
+                               : slot.model.kind === "execution" ? (slot.model.executionCard.itemRow ? itemRow : executionRow)
                                : provisionalRow
             }
             Rectangle {
@@ -183,7 +183,7 @@ FocusScope {
             Component {
                 id: groupedCard
                 GroupedImageCard {
-                    entry: slot.model
+                    values: slot.model.groupCard
                     shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     thumbnailWidth: view.controller.thumbnailWidth
@@ -201,7 +201,7 @@ FocusScope {
             Component {
                 id: executionRow
                 PlaylistExecutionRow {
-                    entry: slot.model
+                    values: slot.model.executionCard
                     focused: view.controller.focusedIdentity === slot.model.identity
                     offersActions: view.controller.runsExecutionActions
                     thumbnailWidth: view.controller.thumbnailWidth
@@ -215,12 +215,12 @@ FocusScope {
             Component {
                 id: itemRow
                 SourceExecutionItemRow {
-                    entry: slot.model
+                    values: slot.model.executionCard
                     shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     offersActions: view.controller.runsExecutionActions
-                    offersSignIn: view.controller.offersSignIn && slot.model.card.signInResolves
-                    signingIn: view.controller.signingInIds.indexOf(slot.model.card.executionId) >= 0
+                    offersSignIn: view.controller.offersSignIn && slot.model.executionCard.signInResolves
+                    signingIn: view.controller.signingInIds.indexOf(slot.model.executionCard.executionId) >= 0
                     thumbnailWidth: view.controller.thumbnailWidth
                     thumbnailHeight: view.controller.thumbnailHeight
                     rowMinHeight: view.controller.rowMinHeight
@@ -233,7 +233,8 @@ FocusScope {
             Component {
                 id: provisionalRow
                 ProvisionalRow {
-                    entry: slot.model
+                    entry: slot.model.row
+                    work: slot.model.provisional
                     shown: slot.shown
                     focused: view.controller.focusedIdentity === slot.model.identity
                     thumbnailWidth: view.controller.thumbnailWidth
@@ -273,9 +274,9 @@ FocusScope {
             required property int index
             required property var model
             objectName: cell.model.kind === "single" ? "download_grid_" + cell.model.downloadId
-                      : cell.model.kind === "execution" ? "download_execution_grid_" + cell.model.card.executionId
+                      : cell.model.kind === "execution" ? "download_execution_grid_" + cell.model.executionCard.executionId
                       : cell.model.kind === "extraction" ? "download_extraction_grid_" + cell.model.identity
-                      : "download_group_grid_" + cell.model.card.groupId
+                      : "download_group_grid_" + cell.model.groupCard.groupId
             readonly property string anchorIdentity: model.identity
             // On screen, not in the cache beyond the edges (as in the list).
             readonly property bool shown: y < GridView.view.contentY + GridView.view.height
@@ -292,7 +293,9 @@ FocusScope {
             Component {
                 id: gridCard
                 DownloadGridCard {
-                    entry: cell.model
+                    entry: cell.model.row
+                    tile: cell.model.tile
+                    recoveryLabel: cell.model.recoveryLabel
                     shown: cell.shown
                     focused: view.controller.focusedIdentity === cell.model.identity
                     selected: view.controller.selectionCount >= 0 && view.controller.isSelected(cell.model.downloadId)
@@ -308,7 +311,7 @@ FocusScope {
             Component {
                 id: groupGridCard
                 DownloadGroupGridCard {
-                    entry: cell.model
+                    values: cell.model.groupGrid
                     focused: view.controller.focusedIdentity === cell.model.identity
                     offersMenu: cell.model.kind !== "execution" || view.controller.runsExecutionActions
                     onTapped: view.controller.openGroup(cell.index, this)
@@ -318,7 +321,8 @@ FocusScope {
             Component {
                 id: provisionalCard
                 DownloadGridProvisionalCard {
-                    entry: cell.model
+                    entry: cell.model.row
+                    work: cell.model.provisional
                     shown: cell.shown
                     focused: view.controller.focusedIdentity === cell.model.identity
                     onCancelPressed: view.controller.cancelRow(cell.index)

@@ -12,8 +12,7 @@ import Korvel.Ui
 // primary action, open-folder and more controls, and the open chevron.
 Rectangle {
     id: card
-    required property var entry
-    readonly property var values: entry.card
+    required property groupCardValues values
     readonly property string groupId: values.groupId
     property bool focused: false
     property bool compact: false
@@ -278,7 +277,7 @@ Rectangle {
         }
         Text {
             width: Math.min(implicitWidth, parent.width - status.width - 50)
-            text: card.values.tiktokText ?? ""
+            text: card.values.tiktokText
             elide: Text.ElideRight
             font.pixelSize: card.compact ? 12 : 14
             color: Theme.tone.muted
@@ -289,32 +288,32 @@ Rectangle {
             objectName: "download_group_tiktok_status_" + card.groupId
             spacing: 4
             Item {
-                visible: (card.values.tiktokIcon ?? "") === ""
+                visible: card.values.tiktokIcon === ""
                 anchors.verticalCenter: parent.verticalCenter
                 width: 14
                 height: 14
                 ProgressRing {
                     anchors.fill: parent
-                    visible: (card.values.tiktokProgress ?? -1) >= 0
-                    value: Math.max(0, card.values.tiktokProgress ?? 0)
+                    visible: card.values.tiktokProgress >= 0
+                    value: Math.max(0, card.values.tiktokProgress)
                     color: card.statusColor
                     stroke: 2
                 }
                 AppStockBusyIndicator {
                     anchors.fill: parent
-                    visible: (card.values.tiktokProgress ?? -1) < 0
+                    visible: card.values.tiktokProgress < 0
                     shown: card.shown
                 }
             }
             MaterialIcon {
-                visible: (card.values.tiktokIcon ?? "") !== ""
-                name: card.values.tiktokIcon ?? ""
+                visible: card.values.tiktokIcon !== ""
+                name: card.values.tiktokIcon
                 size: 14
                 color: card.statusColor
             }
             Text {
                 visible: text.length > 0
-                text: card.values.tiktokLabel ?? ""
+                text: card.values.tiktokLabel
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: card.statusColor

@@ -5,26 +5,28 @@ import QtQuick.Layouts
 import Korvel.Theme
 import Korvel.L10n
 import Korvel.Ui
+import Korvel.DownloadList
 
 // A row for work without a download row of its own: a URL being extracted,
 // a batch being prepared, a group or an execution. A spinning status line,
 // and a cancel control where the work can be stopped.
 Rectangle {
     id: row
-    // The row's roles, as the list model gives them.
-    required property var entry
+    // The row's values, and the work's own, as the list model gives them.
+    required property downloadRowValues entry
+    required property provisionalWorkValues work
     readonly property string identity: entry.identity
-    readonly property string kind: entry.kind
+    readonly property string kind: work.kind
     readonly property string title: entry.title
-    readonly property string subtitle: entry.subtitle
+    readonly property string subtitle: work.subtitle
     readonly property string statusText: entry.statusText
     readonly property color statusColor: entry.statusColor
     readonly property real progress: entry.progress
     readonly property bool showsProgress: entry.showsProgress
     readonly property string thumbnail: entry.thumbnail
     readonly property string fileIcon: entry.fileIcon
-    readonly property bool cancellable: entry.cancellable
-    readonly property bool stacked: entry.stacked
+    readonly property bool cancellable: work.cancellable
+    readonly property bool stacked: work.stacked
     readonly property string accessibilityLabel: entry.accessibilityLabel
 
     property bool focused: false

@@ -11,8 +11,7 @@ import Korvel.DownloadList
 // the sign-in offer, and retry and menu when the host acts on executions.
 Rectangle {
     id: row
-    required property var entry
-    readonly property var values: entry.card
+    required property executionCardValues values
     readonly property string executionId: values.executionId
     property bool focused: false
     property bool compact: false

@@ -9,7 +9,7 @@ import Korvel.DownloadList
 // representative picture with the kind badge and the count chip.
 Item {
     id: stack
-    required property var values
+    required property groupCardValues values
     readonly property string groupId: values.groupId
     property real radius: 6
 

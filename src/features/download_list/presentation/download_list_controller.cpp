@@ -363,12 +363,17 @@ void DownloadListController::groupOpenFolder(int row, QObject* view) {
         detach(m_deps.groups->openFolder(view, *group), this);
 }
 
+int DownloadListController::gridFailedCount(int row) const {
+    return m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::GroupGridRole)
+        .value<GroupGridValues>()
+        .failedCount;
+}
+
 QVariantList DownloadListController::cardMenu(int row, bool grid) const {
     if (const auto* execution = executionAt(row)) {
         if (!m_deps.executionActions)
             return {};
-        const QVariantMap card = m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::CardRole).toMap();
-        const int failed = card.value(QStringLiteral("gridFailedCount")).toInt();
+        const int failed = gridFailedCount(row);
         GroupGridMenus::ExecutionMenuFacts facts;
         facts.canRetry = GroupGridMenus::canRetryExecution(execution->session, failed, execution->summary);
         facts.canPlay = std::any_of(execution->downloads.cbegin(), execution->downloads.cend(), [](const DownloadEntity& d) {
@@ -383,9 +388,7 @@ QVariantList DownloadListController::cardMenu(int row, bool grid) const {
     if (!group)
         return {};
     if (grid) {
-        const QVariantMap card = m_deps.model->data(m_deps.model->index(row), DownloadListItemModel::CardRole).toMap();
-        return CardMaps::menu(GroupGridMenus::groupMenu(*group, card.value(QStringLiteral("gridFailedCount")).toInt(),
-                                                   !group->downloads.isEmpty()));
+        return CardMaps::menu(GroupGridMenus::groupMenu(*group, gridFailedCount(row), !group->downloads.isEmpty()));
     }
     const bool allImages = std::all_of(group->downloads.cbegin(), group->downloads.cend(), [](const DownloadEntity& d) {
         return DownloadListHelpers::fileKind(d) == DownloadListHelpers::FileKind::image;

@@ -142,6 +142,8 @@ private:
     std::optional<GroupedItem> groupAt(int row) const;
     GroupedCardOpenAction openActionFor(const GroupedItem& group) const;
     const PlaylistExecutionListItem* executionAt(int row) const;
+    // The failed members a group's or an execution's tile counts.
+    int gridFailedCount(int row) const;
     const PlaylistExecutionListItem* executionById(const QString& executionId) const;
     void openExecutionAt(int row);
 

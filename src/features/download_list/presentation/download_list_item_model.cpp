@@ -6,7 +6,7 @@
 #include "core/utils/format/formatters.h"
 #include "core/utils/list_change_runs.h"
 #include "features/download_list/domain/grid_card_values.h"
-#include "features/download_list/presentation/card_maps.h"
+#include "features/download_list/presentation/card_values.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 #include "features/download_model/domain/entities/status_families.h"
 #include "features/download_list/domain/list_order.h"
@@ -22,6 +22,13 @@ namespace {
 // Statuses whose byte counts the registry may still move.
 bool canProgress(DownloadStatus status) {
     return (DownloadStatusX::isActive(status) && status != DownloadStatus::queued) || status == DownloadStatus::paused;
+}
+
+// The card values of a kind, empty for a row of another kind.
+template <typename Values>
+Values cardOf(const CardValues::Card& card) {
+    const auto* values = std::get_if<Values>(&card);
+    return values ? *values : Values{};
 }
 
 } // namespace
@@ -162,8 +169,10 @@ void DownloadListItemModel::setRecoveryAttempts(const QMap<qint64, int>& attempt
 }
 
 const QList<int>& DownloadListItemModel::progressRoles() {
-    static const QList<int> roles{ProgressRole,     ShowsProgressRole,      StatusTextRole,
-                                  MetadataTextRole, AccessibilityLabelRole, RowRole};
+    // The cards' own records that carry live progress too: a tile's fill, a
+    // group's bar.
+    static const QList<int> roles{ProgressRole,           ShowsProgressRole, StatusTextRole, MetadataTextRole,
+                                  AccessibilityLabelRole, RowRole,           TileRole,       GroupCardRole};
     return roles;
 }
 
@@ -267,14 +276,14 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
     row.identity = identity;
     row.look = std::make_shared<Look>();
     Look& look = *row.look;
-    const CardMaps::Context cards{m_palette, m_compact, &localDateTime, m_brand};
+    const CardValues::Context cards{m_palette, m_compact, &localDateTime, m_brand};
     const auto groupRow = [&](const DownloadRecords& downloads, const GroupedItem& group) {
         QList<qint64> memberIds;
         memberIds.reserve(downloads.size());
         for (const DownloadEntity& d : downloads)
             memberIds.append(d.id);
         row.fileMissing = m_groupMissing.anyMissing(row.identity, memberIds, m_fileMissing);
-        look.card = CardMaps::group(group, row.fileMissing, cards);
+        look.card = CardValues::group(group, row.fileMissing, cards);
         row.kind = QStringLiteral("group");
         look.stacked = true;
         DownloadRowView& v = look.view;
@@ -313,7 +322,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         look.view = DownloadRowPresenter::present(d, context, m_palette);
         row.downloadId = d.id;
         row.fileMissing = context.fileMissing;
-        look.card = CardMaps::single(d, look.view.shown);
+        look.card = CardValues::single(d, look.view.shown);
         row.stall = stallLineFor(d);
         row.recoveryLabel = recoveryLabelFor(d);
         addLive(row, d);
@@ -324,7 +333,7 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         if (!session->downloads.isEmpty()) {
             groupRow(session->downloads, group);
         } else {
-            look.card = CardMaps::group(group, false, cards);
+            look.card = CardValues::group(group, false, cards);
             row.kind = QStringLiteral("session");
             look.stacked = true;
             look.cancellable = true;
@@ -340,11 +349,11 @@ DownloadListItemModel::Row DownloadListItemModel::rowFor(const DownloadListItem&
         look.view.thumbnail = extraction->thumbnail;
         look.view.fileIcon = QStringLiteral("movie_creation");
         look.cancellable = extraction->phase != ExtractionProvisionalPhase::handoff;
-        look.card = CardMaps::extraction(*extraction);
+        look.card = CardValues::extraction(*extraction);
     } else if (const auto* execution = std::get_if<PlaylistExecutionListItem>(&item)) {
         row.kind = QStringLiteral("execution");
         look.stacked = true;
-        look.card = CardMaps::execution(*execution, cards);
+        look.card = CardValues::execution(*execution, cards);
         look.view.title = trimmedOr(execution->summary ? execution->summary->firstTitle : std::nullopt,
                                    execution->session->title);
         look.view.thumbnail = execution->session->thumbnail;
@@ -841,11 +850,19 @@ QVariant DownloadListItemModel::data(const QModelIndex& index, int role) const {
     case AccessibilityLabelRole: return v.accessibilityLabel;
     case CancellableRole: return look.cancellable;
     case StackedRole: return look.stacked;
-    case CardRole: return look.card;
     case StallTextRole: return row.stall ? row.stall->text : QString();
     case StallRestartRole: return row.stall && row.stall->offersRestart;
     case RecoveryLabelRole: return row.recoveryLabel;
     case RowRole: return QVariant::fromValue(rowValues(row));
+    case TileRole: return QVariant::fromValue(cardOf<DownloadTileValues>(look.card));
+    case GroupCardRole: return QVariant::fromValue(cardOf<CardValues::GroupCard>(look.card).row);
+    case GroupGridRole: {
+        if (const auto* execution = std::get_if<CardValues::ExecutionCard>(&look.card))
+            return QVariant::fromValue(execution->grid);
+        return QVariant::fromValue(cardOf<CardValues::GroupCard>(look.card).grid);
+    }
+    case ExecutionCardRole: return QVariant::fromValue(cardOf<CardValues::ExecutionCard>(look.card).row);
+    case ProvisionalRole: return QVariant::fromValue(provisionalValues(row));
     default: return {};
     }
 }
@@ -893,6 +910,18 @@ DownloadRowValues DownloadListItemModel::rowValues(const Row& row) {
     return values;
 }
 
+ProvisionalWorkValues DownloadListItemModel::provisionalValues(const Row& row) {
+    const Look& look = *row.look;
+    ProvisionalWorkValues values;
+    values.kind = row.kind;
+    values.subtitle = look.subtitle;
+    values.cancellable = look.cancellable;
+    values.stacked = look.stacked;
+    if (const auto* extraction = std::get_if<CardValues::ExtractionCard>(&look.card))
+        values.metadata = extraction->metadata;
+    return values;
+}
+
 QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
     return {{IdentityRole, "identity"},
             {KindRole, "kind"},
@@ -934,11 +963,15 @@ QHash<int, QByteArray> DownloadListItemModel::roleNames() const {
             {AccessibilityLabelRole, "accessibilityLabel"},
             {CancellableRole, "cancellable"},
             {StackedRole, "stacked"},
-            {CardRole, "card"},
             {StallTextRole, "stallText"},
             {StallRestartRole, "stallOffersRestart"},
             {RecoveryLabelRole, "recoveryLabel"},
-            {RowRole, "row"}};
+            {RowRole, "row"},
+            {TileRole, "tile"},
+            {GroupCardRole, "groupCard"},
+            {GroupGridRole, "groupGrid"},
+            {ExecutionCardRole, "executionCard"},
+            {ProvisionalRole, "provisional"}};
 }
 
 } // namespace korvel

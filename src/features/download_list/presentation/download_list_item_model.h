@@ -4,6 +4,7 @@
 #include "features/download_list/domain/download_row_presenter.h"
 #include "features/download_list/domain/download_stall_line.h"
 #include "features/download_list/domain/member_file_missing.h"
+#include "features/download_list/presentation/download_card_values.h"
 #include "features/download_list/presentation/download_row_values.h"
 #include "features/download_runtime/domain/runtime/download_progress_registry.h"
 
@@ -71,12 +72,18 @@ public:
         AccessibilityLabelRole,
         CancellableRole,
         StackedRole,
-        CardRole,
         StallTextRole,
         StallRestartRole,
         RecoveryLabelRole,
         // A DownloadRowValues: what a download's row card shows.
         RowRole,
+        // What each kind of card reads beyond the row values, as records:
+        // empty ones for a row of another kind.
+        TileRole,          // DownloadTileValues: a download's grid tile
+        GroupCardRole,     // GroupCardValues: a group's row
+        GroupGridRole,     // GroupGridValues: a group's or an execution's tile
+        ExecutionCardRole, // ExecutionCardValues: an execution's row
+        ProvisionalRole,   // ProvisionalWorkValues: work without a download row
     };
     Q_ENUM(Role)
 
@@ -139,7 +146,7 @@ private:
         QString subtitle;
         bool cancellable = false;
         bool stacked = false;
-        QVariantMap card; // the kind's own values for its card
+        CardValues::Card card; // the kind's own values for its cards
     };
     struct Row {
         QString identity;
@@ -188,6 +195,7 @@ private:
     Row nextRowFor(const Row& shown, const DownloadListItem& item, const QString& identity) const;
     static bool sameRow(const Row& a, const Row& b);
     static DownloadRowValues rowValues(const Row& row);
+    static ProvisionalWorkValues provisionalValues(const Row& row);
     Kept keptOrder(const QList<QString>& identities) const;
     void forget(const Row& row);
     void remember(const RowPointer& row);

@@ -17,7 +17,7 @@ ColumnLayout {
     component Dropdown: RowLayout {
         id: dropdown
         property string label
-        property var entries: []
+        required property list<configChoice> entries
         property int currentIndex: -1
         property string keyPrefix
         signal chosen(int index)
@@ -30,7 +30,7 @@ ColumnLayout {
             Layout.preferredHeight: 38
             variant: "outlined"
             text: dropdown.currentIndex >= 0 && dropdown.currentIndex < dropdown.entries.length
-                  ? (dropdown.entries[dropdown.currentIndex].label ?? dropdown.entries[dropdown.currentIndex]) : ""
+                  ? dropdown.entries[dropdown.currentIndex].label : ""
             onClicked: dropMenu.popup(dropButton, 0, dropButton.height)
         }
         AppMenu {
@@ -38,10 +38,10 @@ ColumnLayout {
             Repeater {
                 model: dropdown.entries
                 delegate: AppMenuItem {
-                    required property var modelData
+                    required property configChoice modelData
                     required property int index
                     objectName: dropdown.keyPrefix + "-" + index
-                    text: modelData.label ?? modelData
+                    text: modelData.label
                     onTriggered: dropdown.chosen(index)
                 }
             }
@@ -361,7 +361,7 @@ ColumnLayout {
             model: panel.model.hasSubtitleTracks ? panel.model.subtitleGroups : []
             delegate: RowLayout {
                 id: group
-                required property var modelData
+                required property configSubtitleGroup modelData
                 required property int index
                 Layout.fillWidth: true
                 RowLayout {
@@ -384,7 +384,7 @@ ColumnLayout {
                     Repeater {
                         model: group.modelData.chips
                         delegate: Chip {
-                            required property var modelData
+                            required property configSubtitleChip modelData
                             required property int index
                             objectName: "config-subtitle-" + group.index + "-" + index
                             label: modelData.label

@@ -16,11 +16,10 @@ const QStringList& formats() {
 }
 
 template <typename Enum>
-QVariantList entries(const QList<Enum>& values, const std::function<QString(const QString&)>& tr) {
-    QVariantList list;
+QList<ConfigChoice> entries(const QList<Enum>& values, const std::function<QString(const QString&)>& tr) {
+    QList<ConfigChoice> list;
     for (Enum value : values)
-        list.append(QVariantMap{{QStringLiteral("value"), toString(value)},
-                                {QStringLiteral("label"), tr(translationKey(value))}});
+        list.append({toString(value), tr(translationKey(value))});
     return list;
 }
 
@@ -41,17 +40,13 @@ qint64 ConfigPreferencesPanelModel::durationSeconds() const {
     return m_state.inputs().videoInfo.duration.value_or(std::chrono::seconds(0)).count();
 }
 
-QVariantList ConfigPreferencesPanelModel::audioTracks() const {
-    QVariantList list;
+QList<ConfigChoice> ConfigPreferencesPanelModel::audioTracks() const {
+    QList<ConfigChoice> list;
     for (const AudioTrack& track : m_state.inputs().videoInfo.availableAudioTracks) {
         const QString name = track.displayName();
-        list.append(QVariantMap{
-            {QStringLiteral("code"), track.code},
-            {QStringLiteral("key"), QStringLiteral("config-audio-track-") + track.code},
-            {QStringLiteral("label"), track.isOriginal
-                                          ? text(QStringLiteral("configDialog.audioLanguageOriginal"),
-                                                 {{QStringLiteral("lang"), name}})
-                                          : name}});
+        list.append({track.code, track.isOriginal ? text(QStringLiteral("configDialog.audioLanguageOriginal"),
+                                                         {{QStringLiteral("lang"), name}})
+                                                  : name});
     }
     return list;
 }
@@ -99,7 +94,7 @@ bool ConfigPreferencesPanelModel::showSubtitles() const {
     return m_state.inputs().showSubtitlesSection && m_state.inputs().fileType != DownloadFileType::audio;
 }
 
-QVariantList ConfigPreferencesPanelModel::videoCodecs() const {
+QList<ConfigChoice> ConfigPreferencesPanelModel::videoCodecs() const {
     return entries(videoCodecsFor(m_state.containerFormat()), [this](const QString& key) { return text(key); });
 }
 
@@ -107,7 +102,7 @@ int ConfigPreferencesPanelModel::videoCodecIndex() const {
     return int(videoCodecsFor(m_state.containerFormat()).indexOf(m_state.videoCodec()));
 }
 
-QVariantList ConfigPreferencesPanelModel::audioCodecs() const {
+QList<ConfigChoice> ConfigPreferencesPanelModel::audioCodecs() const {
     return entries(audioCodecsFor(m_state.containerFormat()), [this](const QString& key) { return text(key); });
 }
 
@@ -115,7 +110,7 @@ int ConfigPreferencesPanelModel::audioCodecIndex() const {
     return int(audioCodecsFor(m_state.containerFormat()).indexOf(m_state.audioCodec()));
 }
 
-QVariantList ConfigPreferencesPanelModel::frameRates() const {
+QList<ConfigChoice> ConfigPreferencesPanelModel::frameRates() const {
     return entries(QList<FpsPreference>{FpsPreference::auto_, FpsPreference::prefer60, FpsPreference::prefer30},
                    [this](const QString& key) { return text(key); });
 }
@@ -134,36 +129,31 @@ QList<ConfigPreferencesPanelModel::Group> ConfigPreferencesPanelModel::groups() 
     return list;
 }
 
-QVariantList ConfigPreferencesPanelModel::subtitleGroups() const {
-    QVariantList list;
+QList<ConfigSubtitleGroup> ConfigPreferencesPanelModel::subtitleGroups() const {
+    QList<ConfigSubtitleGroup> list;
     const auto selected = [this](const SubtitleTrackInfo& t) { return m_state.isSubtitleTrackSelected(t); };
     for (const Group& group : groups()) {
         const bool expanded = m_state.subtitleGroupExpanded(group.titleKey);
         const SubtitleGroupChips chips = subtitleGroupChips(group.tracks, expanded, selected);
-        QVariantList chipList;
+        QList<ConfigSubtitleChip> chipList;
         for (const SubtitleTrackInfo& track : chips.shown)
-            chipList.append(QVariantMap{{QStringLiteral("label"), track.displayName()},
-                                        {QStringLiteral("selected"), selected(track)}});
+            chipList.append({track.displayName(), selected(track)});
         const auto count = std::count_if(group.tracks.begin(), group.tracks.end(), selected);
         QString pill;
         if (chips.collapsible)
             pill = expanded ? text(QStringLiteral("configDialog.subtitleShowLess"))
                             : text(QStringLiteral("configDialog.subtitleShowAll")) + QStringLiteral(" (")
                                   + QString::number(chips.hiddenCount) + QLatin1Char(')');
-        list.append(QVariantMap{{QStringLiteral("title"), text(group.titleKey)},
-                                {QStringLiteral("icon"), group.icon},
-                                {QStringLiteral("selectedCount"), int(count)},
-                                {QStringLiteral("chips"), chipList},
-                                {QStringLiteral("pill"), pill}});
+        list.append({text(group.titleKey), group.icon, int(count), chipList, pill});
     }
     return list;
 }
 
-QStringList ConfigPreferencesPanelModel::subtitleFormats() const {
-    QStringList upper;
+QList<ConfigChoice> ConfigPreferencesPanelModel::subtitleFormats() const {
+    QList<ConfigChoice> list;
     for (const QString& format : formats())
-        upper.append(format.toUpper());
-    return upper;
+        list.append({format, format.toUpper()});
+    return list;
 }
 
 int ConfigPreferencesPanelModel::subtitleFormatIndex() const {

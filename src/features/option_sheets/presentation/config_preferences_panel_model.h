@@ -1,9 +1,10 @@
 #pragma once
 
 #include "features/option_sheets/domain/config_preferences_panel_state.h"
+#include "features/option_sheets/presentation/config_preferences_values.h"
 
 #include <QObject>
-#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -15,7 +16,7 @@ class ConfigPreferencesPanelModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the sheet that shows it")
-    Q_PROPERTY(QVariantList audioTracks READ audioTracks NOTIFY changed)
+    Q_PROPERTY(QList<korvel::ConfigChoice> audioTracks READ audioTracks NOTIFY changed)
     Q_PROPERTY(int audioTrackIndex READ audioTrackIndex NOTIFY changed)
     Q_PROPERTY(QString audioHint READ audioHint NOTIFY changed)
     Q_PROPERTY(bool showTimeRange READ showTimeRange NOTIFY changed)
@@ -33,11 +34,11 @@ class ConfigPreferencesPanelModel final : public QObject {
     Q_PROPERTY(QStringList chapters READ chapters NOTIFY changed)
     Q_PROPERTY(bool showFormat READ showFormat NOTIFY changed)
     Q_PROPERTY(bool formatExpanded READ formatExpanded NOTIFY changed)
-    Q_PROPERTY(QVariantList videoCodecs READ videoCodecs NOTIFY changed)
+    Q_PROPERTY(QList<korvel::ConfigChoice> videoCodecs READ videoCodecs NOTIFY changed)
     Q_PROPERTY(int videoCodecIndex READ videoCodecIndex NOTIFY changed)
-    Q_PROPERTY(QVariantList audioCodecs READ audioCodecs NOTIFY changed)
+    Q_PROPERTY(QList<korvel::ConfigChoice> audioCodecs READ audioCodecs NOTIFY changed)
     Q_PROPERTY(int audioCodecIndex READ audioCodecIndex NOTIFY changed)
-    Q_PROPERTY(QVariantList frameRates READ frameRates CONSTANT)
+    Q_PROPERTY(QList<korvel::ConfigChoice> frameRates READ frameRates CONSTANT)
     Q_PROPERTY(int frameRateIndex READ frameRateIndex NOTIFY changed)
     Q_PROPERTY(bool extrasExpanded READ extrasExpanded NOTIFY changed)
     Q_PROPERTY(bool embedThumbnail READ embedThumbnail NOTIFY changed)
@@ -47,9 +48,9 @@ class ConfigPreferencesPanelModel final : public QObject {
     Q_PROPERTY(bool subtitlesEnabled READ subtitlesEnabled NOTIFY changed)
     Q_PROPERTY(bool subtitlesExpanded READ subtitlesExpanded NOTIFY changed)
     Q_PROPERTY(bool hasSubtitleTracks READ hasSubtitleTracks NOTIFY changed)
-    Q_PROPERTY(QVariantList subtitleGroups READ subtitleGroups NOTIFY changed)
+    Q_PROPERTY(QList<korvel::ConfigSubtitleGroup> subtitleGroups READ subtitleGroups NOTIFY changed)
     Q_PROPERTY(bool includeAutoSubs READ includeAutoSubs NOTIFY changed)
-    Q_PROPERTY(QStringList subtitleFormats READ subtitleFormats CONSTANT)
+    Q_PROPERTY(QList<korvel::ConfigChoice> subtitleFormats READ subtitleFormats CONSTANT)
     Q_PROPERTY(int subtitleFormatIndex READ subtitleFormatIndex NOTIFY changed)
     Q_PROPERTY(bool showSubtitleOnly READ showSubtitleOnly NOTIFY changed)
     Q_PROPERTY(bool subtitleOnly READ subtitleOnly NOTIFY changed)
@@ -64,7 +65,7 @@ public:
     // New inputs from the host (a mode or target change).
     void setInputs(ConfigPreferencesPanelInputs inputs);
 
-    QVariantList audioTracks() const;
+    QList<ConfigChoice> audioTracks() const;
     int audioTrackIndex() const;
     QString audioHint() const;
     bool showTimeRange() const { return m_state.inputs().videoInfo.duration.has_value(); }
@@ -83,11 +84,11 @@ public:
     QStringList chapters() const;
     bool showFormat() const;
     bool formatExpanded() const { return m_state.formatExpanded(); }
-    QVariantList videoCodecs() const;
+    QList<ConfigChoice> videoCodecs() const;
     int videoCodecIndex() const;
-    QVariantList audioCodecs() const;
+    QList<ConfigChoice> audioCodecs() const;
     int audioCodecIndex() const;
-    QVariantList frameRates() const;
+    QList<ConfigChoice> frameRates() const;
     int frameRateIndex() const { return int(m_state.fps()); }
     bool extrasExpanded() const { return m_state.extrasExpanded(); }
     bool embedThumbnail() const { return m_state.embedThumbnail(); }
@@ -97,9 +98,9 @@ public:
     bool subtitlesEnabled() const { return m_state.subtitlesEnabled(); }
     bool subtitlesExpanded() const { return m_state.subtitlesExpanded(); }
     bool hasSubtitleTracks() const { return m_state.inputs().videoInfo.hasSubtitleInfo(); }
-    QVariantList subtitleGroups() const;
+    QList<ConfigSubtitleGroup> subtitleGroups() const;
     bool includeAutoSubs() const { return m_state.includeAutoSubs(); }
-    QStringList subtitleFormats() const;
+    QList<ConfigChoice> subtitleFormats() const;
     int subtitleFormatIndex() const;
     bool showSubtitleOnly() const { return m_state.inputs().showSubtitleOnlyOption; }
     bool subtitleOnly() const { return m_state.subtitleOnly(); }

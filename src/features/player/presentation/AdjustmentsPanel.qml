@@ -32,7 +32,7 @@ QuickEditCard {
         model: card.panel.rows
         Row {
             id: row
-            required property var modelData
+            required property quickEditAdjustmentRow modelData
             required property int index
             width: parent.width
             height: 24

@@ -74,7 +74,7 @@ QuickEditCard {
             model: card.panel.quickGains
             QuickEditChip {
                 id: gainChip
-                required property var modelData
+                required property int modelData
                 objectName: "quick_edit_volume_" + modelData
                 text: (modelData > 0 ? "+" : "") + modelData + " dB"
                 onClicked: card.panel.setGain(gainChip.modelData) // qmllint disable unqualified

@@ -1,6 +1,5 @@
 #include "features/player/presentation/quick_edit_panels.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <cmath>
 
@@ -164,18 +163,14 @@ AdjustmentsPanelState::AdjustmentsPanelState(Values values, Report report, QObje
 {
 }
 
-QVariantList AdjustmentsPanelState::rows() const
+QList<QuickEditAdjustmentRow> AdjustmentsPanelState::rows() const
 {
-    QVariantList rows;
+    QList<QuickEditAdjustmentRow> rows;
     for (int i = 0; i < 4; ++i) {
         const AdjustmentRow& row = kAdjustmentRows[i];
-        rows.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(row.key)},
-                                {QStringLiteral("label"), QString::fromLatin1(row.label)},
-                                {QStringLiteral("value"), m_values[i]},
-                                {QStringLiteral("shown"), std::clamp(m_values[i], row.from, row.to)},
-                                {QStringLiteral("text"), QString::number(m_values[i], 'f', 2)},
-                                {QStringLiteral("from"), row.from},
-                                {QStringLiteral("to"), row.to}});
+        rows.append({QString::fromLatin1(row.key), QString::fromLatin1(row.label), m_values[i],
+                     std::clamp(m_values[i], row.from, row.to), QString::number(m_values[i], 'f', 2), row.from,
+                     row.to});
     }
     return rows;
 }
@@ -209,7 +204,7 @@ VolumePanelState::VolumePanelState(std::optional<double> gainDb, Report report, 
 {
 }
 
-QVariantList VolumePanelState::quickGains() const
+QList<int> VolumePanelState::quickGains() const
 {
     return {-6, -3, 0, 3, 6, 10};
 }

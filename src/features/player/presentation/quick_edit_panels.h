@@ -2,10 +2,11 @@
 
 #include "features/conversion/domain/conversion_config.h"
 #include "features/player/presentation/quick_edit_rules.h"
+#include "features/player/presentation/quick_edit_values.h"
 
 #include <QObject>
 #include <QRectF>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -110,8 +111,7 @@ class AdjustmentsPanelState final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the quick-edit panel")
-    // Each row as {key, label, value, from, to}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY valuesChanged)
+    Q_PROPERTY(QList<korvel::QuickEditAdjustmentRow> rows READ rows NOTIFY valuesChanged)
 public:
     struct Values {
         std::optional<double> brightness;
@@ -124,7 +124,7 @@ public:
 
     AdjustmentsPanelState(Values values, Report report, QObject* parent = nullptr);
 
-    QVariantList rows() const;
+    QList<QuickEditAdjustmentRow> rows() const;
     double value(int row) const { return m_values[row]; }
     Q_INVOKABLE void move(int row, double value);
     Q_INVOKABLE void reset();
@@ -147,7 +147,7 @@ class VolumePanelState final : public QObject {
     Q_PROPERTY(double gain READ gain NOTIFY gainChanged)
     Q_PROPERTY(QString gainText READ gainText NOTIFY gainChanged)
     Q_PROPERTY(bool clipWarning READ clipWarning NOTIFY gainChanged)
-    Q_PROPERTY(QVariantList quickGains READ quickGains CONSTANT)
+    Q_PROPERTY(QList<int> quickGains READ quickGains CONSTANT)
 public:
     using Report = std::function<void(std::optional<double>)>;
     static constexpr double kLowest = -20;
@@ -159,7 +159,7 @@ public:
     double gain() const { return m_gain; }
     QString gainText() const { return volumeGainText(m_gain); }
     bool clipWarning() const { return m_gain > 10; }
-    QVariantList quickGains() const;
+    QList<int> quickGains() const;
     Q_INVOKABLE void moveSlider(double gainDb);
     Q_INVOKABLE void setGain(double gainDb);
 

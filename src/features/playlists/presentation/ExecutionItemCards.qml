@@ -55,7 +55,7 @@ Column {
             Component {
                 id: groupCard
                 GroupedImageCard {
-                    entry: slot.model
+                    values: slot.model.groupCard
                     thumbnailWidth: cards.controller.thumbnailWidth
                     thumbnailHeight: cards.controller.thumbnailHeight
                     rowMinHeight: cards.controller.rowMinHeight

@@ -39,7 +39,7 @@ AppDialog {
     component ChipSection: Rectangle {
         id: section
         property string title
-        property var chips: []
+        required property list<playlistPresetChip> chips
         signal picked(string value)
         Layout.fillWidth: true
         implicitHeight: sectionColumn.implicitHeight + 24
@@ -62,7 +62,7 @@ AppDialog {
                 Repeater {
                     model: section.chips
                     AppChip {
-                        required property var modelData
+                        required property playlistPresetChip modelData
                         objectName: modelData.key
                         width: Math.min(132, implicitWidth)
                         height: Math.max(36, implicitHeight)

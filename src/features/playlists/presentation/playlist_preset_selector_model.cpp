@@ -43,43 +43,35 @@ QString PlaylistPresetSelectorModel::keyPrefix() const
     return m_tabIndex != 0 ? u"playlist_preset_audio"_s : u"playlist_preset_video"_s;
 }
 
-QVariantList PlaylistPresetSelectorModel::formatChips() const
+QList<PlaylistPresetChip> PlaylistPresetSelectorModel::formatChips() const
 {
     const FormatPresetExtended& current = currentDraft();
     const QString selected = Choices::formatChoiceFor(current).value;
     const QList<Choices::FormatChoice> choices = m_tabIndex != 0 ? Choices::audioFormatChoices()
                                                                  : Choices::videoFormatChoices();
-    QVariantList chips;
-    for (const Choices::FormatChoice& choice : choices) {
-        chips.append(QVariantMap{{u"value"_s, choice.value},
-                                 {u"label"_s, choice.label},
-                                 {u"selected"_s, choice.value == selected},
-                                 {u"key"_s, presetChipKey(keyPrefix(), choice)}});
-    }
+    QList<PlaylistPresetChip> chips;
+    for (const Choices::FormatChoice& choice : choices)
+        chips.append({choice.value, choice.label, choice.value == selected, presetChipKey(keyPrefix(), choice)});
     return chips;
 }
 
-QVariantList PlaylistPresetSelectorModel::qualityChips() const
+QList<PlaylistPresetChip> PlaylistPresetSelectorModel::qualityChips() const
 {
-    QVariantList chips;
+    QList<PlaylistPresetChip> chips;
     if (m_tabIndex == 0) {
         for (const int height : Choices::videoQualityChoices()) {
             const QString label = height == 0 ? m_tr(u"home.preset.qualityBestAvailable"_s, {})
                                               : QString::number(height) + u'p';
-            chips.append(QVariantMap{{u"value"_s, QString::number(height)},
-                                     {u"label"_s, label},
-                                     {u"selected"_s, m_videoDraft.maxResolution == height},
-                                     {u"key"_s, keyPrefix() + u"_quality_"_s + QString::number(height)}});
+            chips.append({QString::number(height), label, m_videoDraft.maxResolution == height,
+                          keyPrefix() + u"_quality_"_s + QString::number(height)});
         }
         return chips;
     }
     const AudioQualityChoice current = m_audioDraft.audioQualityChoice();
     for (const AudioQualityChoice& choice : AudioQualityChoice::optionsIncluding(current)) {
         const QString key = Choices::audioQualityKey(choice);
-        chips.append(QVariantMap{{u"value"_s, key},
-                                 {u"label"_s, Choices::audioQualityLabel(choice, m_tr)},
-                                 {u"selected"_s, choice == current},
-                                 {u"key"_s, keyPrefix() + u"_quality_"_s + key}});
+        chips.append({key, Choices::audioQualityLabel(choice, m_tr), choice == current,
+                      keyPrefix() + u"_quality_"_s + key});
     }
     return chips;
 }

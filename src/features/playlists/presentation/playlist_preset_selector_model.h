@@ -4,7 +4,9 @@
 #include "features/settings/domain/format_preset.h"
 
 #include <QPointer>
-#include <QVariantList>
+#include "features/playlists/presentation/playlist_preset_values.h"
+
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -19,8 +21,8 @@ class PlaylistPresetSelectorModel final : public korvel::DialogModel {
     QML_ELEMENT
     QML_UNCREATABLE("Opened through showPlaylistPresetSelector")
     Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY changed)
-    Q_PROPERTY(QVariantList formatChips READ formatChips NOTIFY changed)
-    Q_PROPERTY(QVariantList qualityChips READ qualityChips NOTIFY changed)
+    Q_PROPERTY(QList<korvel::PlaylistPresetChip> formatChips READ formatChips NOTIFY changed)
+    Q_PROPERTY(QList<korvel::PlaylistPresetChip> qualityChips READ qualityChips NOTIFY changed)
     Q_PROPERTY(QString keyPrefix READ keyPrefix NOTIFY changed)
     Q_PROPERTY(QString saveLocationLabel READ saveLocationLabel NOTIFY changed)
     Q_PROPERTY(QString saveLocationPath READ saveLocationPath NOTIFY changed)
@@ -39,8 +41,8 @@ public:
 
     int tabIndex() const { return m_tabIndex; }
     void setTabIndex(int index);
-    QVariantList formatChips() const;
-    QVariantList qualityChips() const;
+    QList<PlaylistPresetChip> formatChips() const;
+    QList<PlaylistPresetChip> qualityChips() const;
     QString keyPrefix() const;
     QString saveLocationLabel() const;
     QString saveLocationPath() const;

@@ -201,13 +201,11 @@ PlaylistSheetHero PlaylistSheetModel::hero() const
     return {video->id, video->title, video->channel.value_or(QString()), formattedPlaylistViewCount(*video)};
 }
 
-QVariantList PlaylistSheetModel::stack() const
+QList<PlaylistSheetLayer> PlaylistSheetModel::stack() const
 {
-    QVariantList layers;
-    for (const PlaylistVideo& video : listing().videos.mid(0, 3)) {
-        layers.append(QVariant::fromValue(
-            PlaylistSheetLayer{video.highQualityThumbnail().value_or(QString()), formattedPlaylistDuration(video)}));
-    }
+    QList<PlaylistSheetLayer> layers;
+    for (const PlaylistVideo& video : listing().videos.mid(0, 3))
+        layers.append({video.highQualityThumbnail().value_or(QString()), formattedPlaylistDuration(video)});
     return layers;
 }
 
@@ -318,13 +316,13 @@ PlaylistSheetRow PlaylistSheetModel::rowOf(const PlaylistVideo& video, int posit
     return row;
 }
 
-QVariantList PlaylistSheetModel::rows() const
+QList<PlaylistSheetRow> PlaylistSheetModel::rows() const
 {
-    QVariantList rows;
+    QList<PlaylistSheetRow> rows;
     const int first = currentPageIndex() * Links::kPageSize;
     const QList<PlaylistVideo> page = currentPageVideos();
     for (qsizetype i = 0; i < page.size(); ++i)
-        rows.append(QVariant::fromValue(rowOf(page.at(i), first + int(i) + 1)));
+        rows.append(rowOf(page.at(i), first + int(i) + 1));
     return rows;
 }
 

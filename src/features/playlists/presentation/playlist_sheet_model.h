@@ -6,7 +6,6 @@
 #include "features/playlists/presentation/playlist_sheet_values.h"
 
 #include <QPointer>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -35,14 +34,14 @@ class PlaylistSheetModel final : public korvel::DialogModel {
     Q_PROPERTY(bool authenticationFailure READ authenticationFailure NOTIFY changed)
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY changed)
     Q_PROPERTY(korvel::PlaylistSheetHero hero READ hero NOTIFY changed)
-    Q_PROPERTY(QVariantList stack READ stack NOTIFY changed)
+    Q_PROPERTY(QList<korvel::PlaylistSheetLayer> stack READ stack NOTIFY changed)
     Q_PROPERTY(QString showPlaylistLabel READ showPlaylistLabel NOTIFY changed)
     Q_PROPERTY(QString presetLabel READ presetLabel NOTIFY changed)
     Q_PROPERTY(QString presetMenuLine READ presetMenuLine NOTIFY changed)
     Q_PROPERTY(QString folderLabel READ folderLabel NOTIFY changed)
     Q_PROPERTY(QString folderPath READ folderPath NOTIFY changed)
     Q_PROPERTY(korvel::PlaylistSheetHeader header READ header NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<korvel::PlaylistSheetRow> rows READ rows NOTIFY changed)
     Q_PROPERTY(korvel::PlaylistSheetRow pinned READ pinned NOTIFY changed)
     Q_PROPERTY(bool mix READ mix NOTIFY changed)
     Q_PROPERTY(int pageSelection READ pageSelection NOTIFY changed)
@@ -104,14 +103,14 @@ public:
     bool authenticationFailure() const;
     bool signingIn() const { return m_signingIn; }
     PlaylistSheetHero hero() const;
-    QVariantList stack() const;
+    QList<PlaylistSheetLayer> stack() const;
     QString showPlaylistLabel() const;
     QString presetLabel() const;
     QString presetMenuLine() const;
     QString folderLabel() const;
     QString folderPath() const;
     PlaylistSheetHeader header() const;
-    QVariantList rows() const;
+    QList<PlaylistSheetRow> rows() const;
     PlaylistSheetRow pinned() const;
     bool mix() const;
     int pageSelection() const;

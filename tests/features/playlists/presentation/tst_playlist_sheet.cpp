@@ -298,7 +298,7 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->sheetPageIndex(), 5);
         QCOMPARE(top.size(), 1);
         QCOMPARE(m_youtube->calls.last().start, 101);
-        QCOMPARE(sheet->rows().first().value<PlaylistSheetRow>().position, 101);
+        QCOMPARE(sheet->rows().first().position, 101);
         QCOMPARE(sheet->pagination().label,
                  QStringLiteral("libraryExplorer.pageOf|page=6|pages=8"));
         // Beyond the playlist's end nothing changes.
@@ -325,7 +325,7 @@ private Q_SLOTS:
         sheet->chooseDefaultPreset(nullptr);
         QTRY_VERIFY(sheet->defaultPreset().audioOnly);
         QCOMPARE(sheet->presets().byVideoUrl.size(), 1);
-        QCOMPARE(sheet->rows().first().value<PlaylistSheetRow>().preset,
+        QCOMPARE(sheet->rows().first().preset,
                  QStringLiteral("youtubePlaylistSurface.highestQuality|format=WebM"));
         sheet->showAdvancedOptions(nullptr);
         QTRY_VERIFY(sheet->presets().byVideoUrl.isEmpty());
@@ -365,11 +365,11 @@ private Q_SLOTS:
         mkv.audioQualityIntent = AudioQualityIntent::explicitBitrate;
         mkv.audioBitrate = 224;
         PlaylistPresetSelectorModel picker(mkv, QStringLiteral("/home/ada/Downloads"), &sheetKeyText);
-        const auto selectedKeys = [&picker](const QVariantList& chips) {
+        const auto selectedKeys = [&picker](const QList<PlaylistPresetChip>& chips) {
             QStringList keys;
-            for (const QVariant& chip : chips) {
-                if (chip.toMap().value(QStringLiteral("selected")).toBool())
-                    keys.append(chip.toMap().value(QStringLiteral("key")).toString());
+            for (const PlaylistPresetChip& chip : chips) {
+                if (chip.selected)
+                    keys.append(chip.key);
             }
             return keys;
         };
@@ -380,8 +380,8 @@ private Q_SLOTS:
         QCOMPARE(selectedKeys(picker.formatChips()), QStringList{QStringLiteral("playlist_preset_audio_format_mp3")});
         QCOMPARE(selectedKeys(picker.qualityChips()), QStringList{QStringLiteral("playlist_preset_audio_quality_224")});
         QStringList order;
-        for (const QVariant& chip : picker.qualityChips())
-            order.append(chip.toMap().value(QStringLiteral("value")).toString());
+        for (const PlaylistPresetChip& chip : picker.qualityChips())
+            order.append(chip.value);
         QCOMPARE(order.indexOf(QStringLiteral("224")), order.indexOf(QStringLiteral("256")) + 1);
         QCOMPARE(picker.saveLocationLabel(), QStringLiteral("Downloads"));
     }

@@ -103,8 +103,8 @@ struct PickerFixture {
 inline QStringList pickerRowKeys(const SourcePickerModel& picker)
 {
     QStringList keys;
-    for (const QVariant& row : picker.rows())
-        keys.append(row.value<SourcePickerRow>().key);
+    for (const SourcePickerRow& row : picker.rows())
+        keys.append(row.key);
     return keys;
 }
 

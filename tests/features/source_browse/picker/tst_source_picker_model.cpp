@@ -44,7 +44,7 @@ Result<SourceBrowseResult> creatorListing(const SourceBrowseRequest& request, Vi
 
 SourcePickerRow rowNamed(const SourcePickerModel& picker, int index)
 {
-    return picker.rows().at(index).value<SourcePickerRow>();
+    return picker.rows().at(index);
 }
 
 } // namespace
@@ -67,10 +67,10 @@ private Q_SLOTS:
         QCOMPARE(picker->rows().size(), 20);
         // A bare channel address opens its videos tab.
         QStringList tabs;
-        for (const QVariant& tab : picker->tabs())
-            tabs.append(tab.value<SourcePickerTab>().key);
-        QVERIFY(picker->tabs().at(0).value<SourcePickerTab>().selected);
-        QVERIFY(!picker->tabs().at(1).value<SourcePickerTab>().selected);
+        for (const SourcePickerTab& tab : picker->tabs())
+            tabs.append(tab.key);
+        QVERIFY(picker->tabs().at(0).selected);
+        QVERIFY(!picker->tabs().at(1).selected);
         QCOMPARE(tabs, (QStringList{u"channel-tab-videos"_s, u"channel-tab-shorts"_s, u"channel-tab-streams"_s,
                                     u"channel-tab-playlists"_s}));
         // The names follow the source's title while blank.
@@ -85,9 +85,9 @@ private Q_SLOTS:
         // A tab selected elsewhere counts its selections.
         picker->setRowSelected(3, true);
         picker->switchTab(u"shorts"_s);
-        QTRY_COMPARE(picker->tabs().at(1).value<SourcePickerTab>().selected, true);
-        QCOMPARE(picker->tabs().at(0).value<SourcePickerTab>().count, 1);
-        QCOMPARE(picker->tabs().at(1).value<SourcePickerTab>().count, 0);
+        QTRY_COMPARE(picker->tabs().at(1).selected, true);
+        QCOMPARE(picker->tabs().at(0).count, 1);
+        QCOMPARE(picker->tabs().at(1).count, 0);
         QCOMPARE(picker->summary().selectedText, u"youtubeChannel.selectedCount(count=1)"_s);
         QCOMPARE(selectionIdsOf(picker->combinedSelection()), QStringList{u"videos-4"_s});
     }
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(picker->options().folderName, u"Kept"_s);
         QCOMPARE(picker->options().playerPlaylistName, u"Mine"_s);
         QVERIFY(!picker->createFolder());
-        QVERIFY(picker->tabs().at(1).value<SourcePickerTab>().selected);
+        QVERIFY(picker->tabs().at(1).selected);
         QVERIFY(rowNamed(*picker, 2).selected);
         QCOMPARE(picker->title(), u"sourcePicker.titleSelectFromChannel"_s);
         QCOMPARE(picker->footer().primaryLabel, u"sourcePicker.addToBatch(count=1)"_s);

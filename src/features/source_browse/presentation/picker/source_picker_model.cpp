@@ -245,10 +245,10 @@ SourcePickerRecovery SourcePickerModel::recovery() const
     const VideoPlatform platform = authorPlatform();
     const bool instagram = platform == VideoPlatform::instagram;
     const QVariantMap named{{u"platform"_s, SourcePickerRules::platformName(platform, m_deps.text)}};
-    QVariantList browsers;
+    QList<SourcePickerBrowser> browsers;
     if (m_deps.cookieBrowsers)
         for (const auto& [value, display] : m_deps.cookieBrowsers())
-            browsers.append(QVariant::fromValue(SourcePickerBrowser{.value = value, .name = display}));
+            browsers.append(SourcePickerBrowser{.value = value, .name = display});
     const bool signIn = instagram && PlatformDetector::getLoginUrl(platform).has_value();
     return {.body = m_deps.text.text(instagram ? u"sourcePicker.signInBodyProfile"_s : u"sourcePicker.signInBodyAuthor"_s,
                                      named),
@@ -305,12 +305,12 @@ SourcePickerOptions SourcePickerModel::options() const
     };
     if (isTikTokAuthorRoot()) {
         for (const PickerOutputTile& tile : kPickerOutputTiles)
-            options.tiles.append(QVariant::fromValue(SourcePickerTile{
+            options.tiles.append(SourcePickerTile{
                 .key = u"tiktok-output-"_s + QLatin1StringView(tile.key),
                 .output = QLatin1StringView(tile.key).toString(),
                 .title = m_deps.text.text(QLatin1StringView(tile.title).toString()),
                 .description = m_deps.text.text(QLatin1StringView(tile.description).toString()),
-                .checked = m_tiktokOptions.*tile.flag}));
+                .checked = m_tiktokOptions.*tile.flag});
         options.tiktok = true;
         options.key = u"author-download-options"_s;
         options.createFolderKey = u"author-create-folder"_s;
@@ -343,21 +343,21 @@ bool SourcePickerModel::tabsShown() const
     return isChannelRoot() && (view() == u"ready"_s || view() == u"profileFailure"_s);
 }
 
-QVariantList SourcePickerModel::tabs() const
+QList<SourcePickerTab> SourcePickerModel::tabs() const
 {
     const std::shared_ptr<SourceBrowseSessionController> controller = currentSession();
     const SourceBrowseSessionSnapshot* current = session();
     if (!tabsShown() || !controller || !current)
         return {};
-    QVariantList tabs;
+    QList<SourcePickerTab> tabs;
     for (const PickerTab& tab : kPickerTabs) {
         const bool selected = current->scope == tab.scope;
         const int count = selected ? 0 : controller->selectedCountForScope(tab.scope);
-        tabs.append(QVariant::fromValue(SourcePickerTab{.scope = toString(tab.scope),
-                                                        .key = u"channel-tab-"_s + toString(tab.scope),
-                                                        .label = m_deps.text.text(QLatin1StringView(tab.key).toString()),
-                                                        .selected = selected,
-                                                        .count = count}));
+        tabs.append(SourcePickerTab{.scope = toString(tab.scope),
+                                    .key = u"channel-tab-"_s + toString(tab.scope),
+                                    .label = m_deps.text.text(QLatin1StringView(tab.key).toString()),
+                                    .selected = selected,
+                                    .count = count});
     }
     return tabs;
 }
@@ -448,22 +448,22 @@ SourcePickerRow SourcePickerModel::rowOf(const SourceBrowseEntry& entry) const
             .actionTip = actionTip};
 }
 
-QVariantList SourcePickerModel::rows() const
+QList<SourcePickerRow> SourcePickerModel::rows() const
 {
     const std::optional<SourceBrowseResult> result = currentResult();
-    QVariantList rows;
+    QList<SourcePickerRow> rows;
     if (result)
         for (const SourceBrowseEntry& entry : result->page.entries)
-            rows.append(QVariant::fromValue(rowOf(entry)));
+            rows.append(rowOf(entry));
     return rows;
 }
 
-QVariantList SourcePickerModel::reviewRows() const
+QList<SourcePickerReviewRow> SourcePickerModel::reviewRows() const
 {
-    QVariantList rows;
+    QList<SourcePickerReviewRow> rows;
     const SourceExplicitSelection selection = combinedSelection();
     for (const SourceSelectedEntry& entry : selection.entries())
-        rows.append(QVariant::fromValue(pickerReviewRow(entry)));
+        rows.append(pickerReviewRow(entry));
     return rows;
 }
 

@@ -38,12 +38,12 @@ class SourcePickerModel final : public korvel::DialogModel {
     Q_PROPERTY(korvel::SourcePickerRecovery recovery READ recovery NOTIFY changed)
     Q_PROPERTY(korvel::SourcePickerHeader header READ header NOTIFY changed)
     Q_PROPERTY(korvel::SourcePickerOptions options READ options NOTIFY changed)
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    Q_PROPERTY(QList<korvel::SourcePickerTab> tabs READ tabs NOTIFY changed)
     Q_PROPERTY(korvel::SourcePickerSummary summary READ summary NOTIFY changed)
     Q_PROPERTY(bool reviewing READ reviewing NOTIFY changed)
     Q_PROPERTY(korvel::SourcePickerTable table READ table NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(QVariantList reviewRows READ reviewRows NOTIFY changed)
+    Q_PROPERTY(QList<korvel::SourcePickerRow> rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<korvel::SourcePickerReviewRow> reviewRows READ reviewRows NOTIFY changed)
     Q_PROPERTY(korvel::SourcePickerPageFailure pageFailure READ pageFailure NOTIFY changed)
     Q_PROPERTY(korvel::SourcePickerFooter footer READ footer NOTIFY changed)
 
@@ -111,12 +111,12 @@ public:
     SourcePickerRecovery recovery() const;
     SourcePickerHeader header() const;
     SourcePickerOptions options() const;
-    QVariantList tabs() const;
+    QList<SourcePickerTab> tabs() const;
     SourcePickerSummary summary() const;
     bool reviewing() const { return m_reviewing; }
     SourcePickerTable table() const;
-    QVariantList rows() const;
-    QVariantList reviewRows() const;
+    QList<SourcePickerRow> rows() const;
+    QList<SourcePickerReviewRow> reviewRows() const;
     SourcePickerPageFailure pageFailure() const;
     SourcePickerFooter footer() const;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvel {
@@ -48,14 +48,13 @@ class SourcePickerRecovery {
     Q_PROPERTY(QString hint MEMBER hint)
     Q_PROPERTY(bool signIn MEMBER signIn)
     Q_PROPERTY(QString signInLabel MEMBER signInLabel)
-    // SourcePickerBrowser values.
-    Q_PROPERTY(QVariantList browsers MEMBER browsers)
+    Q_PROPERTY(QList<korvel::SourcePickerBrowser> browsers MEMBER browsers)
 public:
     QString body;
     QString hint;
     bool signIn = false;
     QString signInLabel;
-    QVariantList browsers;
+    QList<SourcePickerBrowser> browsers;
     bool operator==(const SourcePickerRecovery&) const = default;
 };
 
@@ -121,8 +120,8 @@ class SourcePickerOptions {
     Q_PROPERTY(QString advancedLabel MEMBER advancedLabel)
     Q_PROPERTY(bool advancedAvailable MEMBER advancedAvailable)
     Q_PROPERTY(bool tiktok MEMBER tiktok)
-    // SourcePickerTile values; TikTok only.
-    Q_PROPERTY(QVariantList tiles MEMBER tiles)
+    // TikTok only.
+    Q_PROPERTY(QList<korvel::SourcePickerTile> tiles MEMBER tiles)
     Q_PROPERTY(QStringList presets MEMBER presets)
     // -1 when the picked preset is not among them.
     Q_PROPERTY(int presetIndex MEMBER presetIndex)
@@ -144,7 +143,7 @@ public:
     QString advancedLabel;
     bool advancedAvailable = false;
     bool tiktok = false;
-    QVariantList tiles;
+    QList<SourcePickerTile> tiles;
     QStringList presets;
     int presetIndex = -1;
     QString createFolderKey;

@@ -215,14 +215,14 @@ void TikTokProfileDialogModel::cancel()
     dismiss();
 }
 
-QVariantList TikTokProfileDialogModel::offeredRows() const
+QList<TikTokProfileOffered> TikTokProfileDialogModel::offeredRows() const
 {
-    QVariantList rows;
+    QList<TikTokProfileOffered> rows;
     const QList<TikTokMediaSelector> offered = m_state.offeredOutputs();
     for (const OfferedRow& row : kOfferedRows) {
         if (offered.contains(row.selector)) {
-            rows.append(QVariant::fromValue(
-                TikTokProfileOffered{.icon = QString::fromUtf16(row.icon), .label = text(QString::fromUtf16(row.label))}));
+            rows.append(
+                TikTokProfileOffered{.icon = QString::fromUtf16(row.icon), .label = text(QString::fromUtf16(row.label))});
         }
     }
     return rows;
@@ -234,12 +234,12 @@ TikTokProfileView TikTokProfileDialogModel::view() const
     const TikTokDownloadOptions& draft = m_state.draft();
     const QString downloadFolder = m_ports.downloadFolder ? m_ports.downloadFolder() : QString();
     const QString location = m_state.saveLocationLabel(downloadFolder).value_or(text(u"common.loading"_s));
-    QVariantList outputs;
+    QList<TikTokProfileOutput> outputs;
     for (const TikTokProfileOutputBox& box : TikTokProfileDialogState::outputBoxes()) {
-        outputs.append(QVariant::fromValue(TikTokProfileOutput{.key = box.key,
-                                                               .title = text(box.titleKey),
-                                                               .subtitle = text(box.subtitleKey),
-                                                               .checked = draft.*(box.option)}));
+        outputs.append(TikTokProfileOutput{.key = box.key,
+                                           .title = text(box.titleKey),
+                                           .subtitle = text(box.subtitleKey),
+                                           .checked = draft.*(box.option)});
     }
     const bool toCollection = m_state.savesToCollection() && m_ports.collectionDestinationLabel;
     const int files = m_state.selectedFileCount();

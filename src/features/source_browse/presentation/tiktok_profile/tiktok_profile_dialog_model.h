@@ -70,7 +70,7 @@ private:
     QCoro::Task<> apply();
     bool open() const { return !isFinished(); }
     QString text(const QString& key) const;
-    QVariantList offeredRows() const;
+    QList<TikTokProfileOffered> offeredRows() const;
 
     TikTokProfileDialogState m_state;
     std::optional<QString> m_url;

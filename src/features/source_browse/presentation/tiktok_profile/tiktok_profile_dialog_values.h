@@ -44,15 +44,13 @@ class TikTokProfileView {
     QML_VALUE_TYPE(tikTokProfileView)
     QML_UNCREATABLE("Made by the TikTok profile dialog")
     Q_PROPERTY(QString title MEMBER title)
-    // TikTokProfileOutput values.
-    Q_PROPERTY(QVariantList outputs MEMBER outputs)
+    Q_PROPERTY(QList<korvel::TikTokProfileOutput> outputs MEMBER outputs)
     Q_PROPERTY(bool createLibraryFolder MEMBER createLibraryFolder)
     Q_PROPERTY(QString saveLocationLabel MEMBER saveLocationLabel)
     // "loading", "failed", "none" or "resolved".
     Q_PROPERTY(QString post MEMBER post)
     Q_PROPERTY(QString filesText MEMBER filesText)
-    // TikTokProfileOffered values.
-    Q_PROPERTY(QVariantList offered MEMBER offered)
+    Q_PROPERTY(QList<korvel::TikTokProfileOffered> offered MEMBER offered)
     Q_PROPERTY(QString summaryHeading MEMBER summaryHeading)
     Q_PROPERTY(int chosenCount MEMBER chosenCount)
     Q_PROPERTY(QString saveTo MEMBER saveTo)
@@ -62,12 +60,12 @@ class TikTokProfileView {
     Q_PROPERTY(bool canPress MEMBER canPress)
 public:
     QString title;
-    QVariantList outputs;
+    QList<TikTokProfileOutput> outputs;
     bool createLibraryFolder = false;
     QString saveLocationLabel;
     QString post;
     QString filesText;
-    QVariantList offered;
+    QList<TikTokProfileOffered> offered;
     QString summaryHeading;
     int chosenCount = 0;
     QString saveTo;
