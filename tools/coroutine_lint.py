@@ -16,6 +16,12 @@ lambda         A lambda that captures by copy (anything but this and
                destroys its captures twice: a copied shared_ptr or text
                frees its memory twice. Build the task, or the callable,
                in a statement of its own.
+kept task      A task held in a variable and awaited as it stands
+               (co_await task). The house style awaits a call directly, or
+               a task taken into a variable with co_await std::move(task),
+               so that every await consumes its task the same way: the
+               awaited frame is gone when the await ends, not at the end of
+               the enclosing scope.
 
 Prints one line per finding and exits 1 when there is any.
 """
@@ -270,6 +276,23 @@ def copying_lambdas(path, code):
                        "a co_await expression; build it in a statement of its own")
 
 
+TASK_VARIABLE = re.compile(r"\b(?:QCoro::Task|QFuture)<(?:[^;{}()<>]|<[^;{}()<>]*>)*>\s*&{0,2}\s*(\w+)\s*[=;,){]")
+AUTO_VARIABLE = re.compile(r"\bauto\s+(\w+)\s*=\s*(?:this->|\w+::|\w+(?:\.|->))*(\w+)\s*\(")
+KEPT_AWAIT = re.compile(r"\bco_await\s+(\w+)\s*[;)]")
+
+
+def kept_tasks(path, code, tasks):
+    """co_await of a variable that holds a task, without std::move."""
+    local = set(LOCAL_COROUTINE.findall(code))
+    names = set(TASK_VARIABLE.findall(code))
+    names.update(name for name, _ in AUTO_VARIABLE.findall(code))
+    names -= local
+    for m in KEPT_AWAIT.finditer(code):
+        if m.group(1) in names:
+            yield (f"{path}:{line_of(code, m.start())}: kept task: co_await {m.group(1)} awaits a task held in a "
+                   f"variable; write co_await std::move({m.group(1)})")
+
+
 def main(folders):
     sources = []
     for folder in folders:
@@ -285,6 +308,7 @@ def main(folders):
         findings.extend(dropped_tasks(path, code, tasks))
         findings.extend(conditions(path, code))
         findings.extend(copying_lambdas(path, code))
+        findings.extend(kept_tasks(path, code, tasks))
     for finding in findings:
         print(finding)
     return 1 if findings else 0

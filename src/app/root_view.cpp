@@ -460,7 +460,7 @@ QCoro::Task<> RootView::registerUrlScheme()
                                              BrandConfig::current().uriScheme(), linkHandlerExecutable()};
     try {
         QFuture<void> writing = QtConcurrent::run([registration] { registerUriScheme(registration); });
-        co_await writing;
+        co_await std::move(writing);
         appLogger().debug(QStringLiteral("Linux ") + registration.scheme + QStringLiteral(":// URL scheme registered"));
     } catch (...) {
         appLogger().debug(QStringLiteral("URL scheme registration skipped: ") + errorText(std::current_exception()));

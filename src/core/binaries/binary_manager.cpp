@@ -72,7 +72,7 @@ QCoro::Task<Done> BinaryManager::initializeInternal()
     for (BinaryType type : allBinaryTypes())
         resolutions.push_back(resolveTool(type));
     for (auto& resolution : resolutions)
-        co_await resolution;
+        co_await std::move(resolution);
     if (self)
         m_initialized = true;
     co_return Done{};

@@ -400,7 +400,7 @@ QCoro::Task<QByteArray> readLocalCatalog(QString path)
             return std::nullopt;
         return file.readAll();
     });
-    const std::optional<QByteArray> body = co_await read;
+    const std::optional<QByteArray> body = co_await std::move(read);
     if (!body)
         throw ToolHttpError(ToolHttpError::Kind::network, QStringLiteral("SocketException: cannot read ") + path);
     co_return QByteArray(*body);

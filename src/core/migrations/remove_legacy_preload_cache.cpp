@@ -19,7 +19,7 @@ void removePreloadCache(const QString& cacheDirectory) {
 
 QCoro::Task<> RemoveLegacyPreloadCache::run(QString cacheDirectory) {
     QFuture<void> removal = QtConcurrent::run(&removePreloadCache, cacheDirectory);
-    co_await removal;
+    co_await std::move(removal);
 }
 
 } // namespace korvel

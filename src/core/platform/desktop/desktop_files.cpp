@@ -108,19 +108,19 @@ LinuxDesktopFiles::Launch LinuxDesktopFiles::processLauncher(std::shared_ptr<Tim
 QCoro::Task<DesktopLaunchResult> LinuxDesktopFiles::reveal(QString path) {
     const QStringList uris{QUrl::fromLocalFile(path).toString()};
     auto shown = m_showItems(uris);
-    const bool answered = co_await shown;
+    const bool answered = co_await std::move(shown);
     if (answered) {
         DesktopLaunchResult result;
         result.ok = true;
         co_return result;
     }
     auto launched = m_launch(QStringLiteral("xdg-open"), QStringList{QFileInfo(path).absolutePath()});
-    co_return co_await launched;
+    co_return co_await std::move(launched);
 }
 
 QCoro::Task<DesktopLaunchResult> LinuxDesktopFiles::open(QString target) {
     auto launched = m_launch(QStringLiteral("xdg-open"), QStringList{target});
-    co_return co_await launched;
+    co_return co_await std::move(launched);
 }
 
 } // namespace korvel

@@ -189,7 +189,7 @@ QCoro::Task<std::optional<QString>> X11ClipboardReader::readText() {
         return text;
     };
     QFuture<std::optional<QString>> reading = QtConcurrent::run(&m_thread, std::move(read));
-    co_return co_await reading;
+    co_return co_await std::move(reading);
 }
 
 } // namespace korvel

@@ -196,7 +196,7 @@ QCoro::Task<QString> UpdateInstallHandoff::prepare(QString packagePath) const
                 return {QString(), refused.reason()};
             }
         });
-    const auto [payload, refusal] = co_await unpacking;
+    const auto [payload, refusal] = co_await std::move(unpacking);
     if (payload.isEmpty()) {
         appLogger().warning(QStringLiteral("Update: package refused: ") + refusal);
         throw UpdateDownloadError(UpdateDownloadError::Kind::state,

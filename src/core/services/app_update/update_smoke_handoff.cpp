@@ -51,7 +51,7 @@ QCoro::Task<> UpdateSmokeHandoff::run(Ports ports, UpdateSmokeRequest request)
     }
     const std::string path = QFile::encodeName(request.installerPath).toStdString();
     QFuture<std::string> hashing = QtConcurrent::run([path] { return crypto::sha256FileHex(path); });
-    const std::string hex = co_await hashing;
+    const std::string hex = co_await std::move(hashing);
     const QString digest = QString::fromStdString(hex);
     const qint64 size = QFileInfo(request.installerPath).size();
 

@@ -92,7 +92,7 @@ QCoro::Task<PreferenceEntries> JsonFilePreferenceBackend::load() {
     // captures inside coroutines.
     const std::weak_ptr<PreferenceBackend> alive = weak_from_this();
     QFuture<Parsed> reading = QtConcurrent::run(&m_writer, &JsonFilePreferenceBackend::parse, path);
-    Parsed parsed = co_await reading;
+    Parsed parsed = co_await std::move(reading);
     if (alive.expired())
         co_return std::move(parsed.entries);
     m_unreadableValues = std::move(parsed.unreadableValues);
@@ -134,7 +134,7 @@ QCoro::Task<bool> JsonFilePreferenceBackend::save(PreferenceEntries entries) {
     const QByteArray bytes = encode(entries);
     const QString path = m_filePath;
     QFuture<bool> writing = QtConcurrent::run(&m_writer, &JsonFilePreferenceBackend::write, path, bytes);
-    const bool written = co_await writing;
+    const bool written = co_await std::move(writing);
     if (!written)
         appLogger().warning(QStringLiteral("Preferences could not be written to ") + path);
     co_return written;

@@ -37,7 +37,7 @@ QCoro::Task<bool> MemoryPreferenceBackend::save(PreferenceEntries entries) {
         promise->start();
         QFuture<bool> future = promise->future();
         m_held.push_back({entries, promise});
-        accepted = co_await future;
+        accepted = co_await std::move(future);
     }
     if (accepted)
         m_durable = std::move(entries);

@@ -19,7 +19,7 @@ template <class F, class R = std::invoke_result_t<F>> QCoro::Task<R> runOnWorker
     // such temporaries twice.
     auto job = [work = std::move(work)]() mutable { return runCatchingSync(work); };
     QFuture<Caught<R>> future = QtConcurrent::run(std::move(job));
-    Caught<R> outcome = co_await future;
+    Caught<R> outcome = co_await std::move(future);
     if constexpr (std::is_void_v<R>)
         outcome.dataOrThrow();
     else

@@ -388,7 +388,7 @@ QCoro::Task<> AdvancedDefaultsModel::chooseLocation(QString option)
         if (start->trimmed().isEmpty() || !QFileInfo(*start).isDir())
             start.reset();
         auto pick = m_folderPick(start);
-        folder = co_await pick;
+        folder = co_await std::move(pick);
         if (!life || isFinished())
             co_return;
         ++m_locationGeneration;
@@ -451,7 +451,7 @@ QCoro::Task<> AdvancedDefaultsModel::pickLanguage(QString kind)
     const QString defaultText = appText(A::keyOf(QStringLiteral("useDefault")));
     const QString currentCode = policy == LanguagePreferencePolicy::preferredIfAvailable ? preferred : QString();
     auto pick = LanguagePickerModel::pick(m_view, title, &languages(), currentCode, defaultText);
-    const std::optional<QString> answer = co_await pick;
+    const std::optional<QString> answer = co_await std::move(pick);
     if (!life || isFinished() || !answer)
         co_return;
     applyLanguage(kind, *answer);

@@ -13,7 +13,7 @@ namespace {
 QCoro::Task<> runProbe(FolderExists probe, QString path, std::function<void(bool)> done)
 {
     auto task = probe(path);
-    const bool exists = co_await task;
+    const bool exists = co_await std::move(task);
     done(exists);
 }
 
@@ -23,7 +23,7 @@ QCoro::Task<bool> folderExistsOnWorker(QString path)
 {
     auto check = [path] { return QFileInfo(path).isDir(); };
     auto task = runOnWorker(std::move(check));
-    co_return co_await task;
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<bool> folderWritableOnWorker(QString path)
@@ -33,7 +33,7 @@ QCoro::Task<bool> folderWritableOnWorker(QString path)
         return QFileInfo(path).isDir() && probe.open();
     };
     auto task = runOnWorker(std::move(check));
-    co_return co_await task;
+    co_return co_await std::move(task);
 }
 
 void probeFolder(const FolderExists& probe, const QString& path, std::function<void(bool exists)> done,

@@ -43,7 +43,7 @@ QCoro::Task<std::optional<QString>> chooseSaveFolder(std::shared_ptr<AppFilePick
     // that is still there.
     const std::optional<QString> start = wanted ? nearestExistingFolder(*wanted) : std::nullopt;
     auto task = files->getDirectoryPath(appText(QStringLiteral("home.preset.saveLocationPickerTitle")), start);
-    co_return co_await task;
+    co_return co_await std::move(task);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ QCoro::Task<> PresetEditService::editContainerFormat(QPointer<QObject> owner, Fo
     auto options = PresetOptionRules::formatPickerOptions(config, appTranslate());
     auto pick = OptionPickerModel::pick(owner, appText(QStringLiteral("home.preset.format")), std::move(options),
                                         selected, false);
-    const std::optional<QVariant> result = co_await pick;
+    const std::optional<QVariant> result = co_await std::move(pick);
     if (!result || *result == selected || !owner || !stillInPlace(current, controller))
         co_return;
     const QString value = result->toString();
@@ -119,7 +119,7 @@ QCoro::Task<> PresetEditService::editQuality(QPointer<QObject> owner, FormatPres
     auto options = PresetOptionRules::qualityPickerOptions(config, appTranslate());
     auto pick = OptionPickerModel::pick(owner, appText(QStringLiteral("home.preset.quality")), std::move(options),
                                         selected, true);
-    const std::optional<QVariant> result = co_await pick;
+    const std::optional<QVariant> result = co_await std::move(pick);
     if (!result || !owner || !stillInPlace(current, controller))
         co_return;
     if (config.audioOnly) {
@@ -170,11 +170,11 @@ QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, Fo
             wanted = downloadPath;
     }
     auto choose = hooks.chooseFolder(wanted, owner);
-    const std::optional<QString> chosen = co_await choose;
+    const std::optional<QString> chosen = co_await std::move(choose);
     if (!owner || !chosen)
         co_return;
     auto check = hooks.canWrite(*chosen);
-    const bool writable = co_await check;
+    const bool writable = co_await std::move(check);
     if (!owner)
         co_return;
     if (!writable) {
@@ -201,7 +201,7 @@ QCoro::Task<> PresetEditService::runSaveLocationEdit(QPointer<QObject> owner, Fo
 QCoro::Task<> PresetEditService::editActiveDownloadLocation(QPointer<QObject> owner)
 {
     auto edit = editSaveLocation(owner, m_controller()->state().currentConfig);
-    co_await edit;
+    co_await std::move(edit);
 }
 
 QCoro::Task<> PresetEditService::openAdvanced(QPointer<QObject> owner)
@@ -211,7 +211,7 @@ QCoro::Task<> PresetEditService::openAdvanced(QPointer<QObject> owner)
     auto pickFolder = [choose, owner](std::optional<QString> start) { return choose(std::move(start), owner); };
     auto dialog =
         AdvancedDefaultsModel::show(owner, m_controller(), m_settings, ffmpeg.value_or(false), pickFolder, std::nullopt);
-    co_await dialog;
+    co_await std::move(dialog);
 }
 
 } // namespace korvel

@@ -81,10 +81,10 @@ QCoro::Task<bool> DownloadCommands::retry(View view, qint64 id, std::optional<Re
     bool ok = false;
     if (missingFile) {
         auto task = target->redownloadMissingFileAccepted(id);
-        ok = co_await task;
+        ok = co_await std::move(task);
     } else {
         auto task = target->retryDownloadAccepted(id);
-        ok = co_await task;
+        ok = co_await std::move(task);
     }
     if (!view)
         co_return ok;
@@ -148,7 +148,7 @@ QCoro::Task<> DownloadCommands::controlAll(View view, bool pause) {
     bool threw = false;
     try {
         auto task = bulkControl(*target, ids, pause);
-        accepted = co_await task;
+        accepted = co_await std::move(task);
     } catch (...) {
         threw = true;
     }
@@ -177,7 +177,7 @@ QCoro::Task<> DownloadCommands::retryMany(View view, QList<qint64> ids) {
     try {
         const auto target = m_deps.target();
         auto task = target->bulkRetryAcceptedIds(ids);
-        accepted = co_await task;
+        accepted = co_await std::move(task);
     } catch (...) {
         accepted.clear();
     }
@@ -200,11 +200,11 @@ QCoro::Task<> DownloadCommands::retryMany(View view, QList<qint64> ids) {
 QCoro::Task<> DownloadCommands::recoverMissingFile(View view, DownloadEntity download) {
     if (!download.isOneShotBrowserPost()) {
         auto task = retry(view, download.id, std::nullopt, std::nullopt, true);
-        co_await task;
+        co_await std::move(task);
         co_return;
     }
     auto task = openWebAddress(view, download.browserUrl());
-    co_await task;
+    co_await std::move(task);
 }
 
 QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
@@ -219,7 +219,7 @@ QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
     bool opened = false;
     try {
         auto task = m_deps.openInBrowser(url.toString());
-        opened = co_await task;
+        opened = co_await std::move(task);
     } catch (const std::exception& error) {
         appLogger().error(QStringLiteral("Failed to open missing-file source"), error);
     }
@@ -230,14 +230,14 @@ QCoro::Task<> DownloadCommands::openWebAddress(View view, QString address) {
 QCoro::Task<> DownloadCommands::openInBrowser(View view, DownloadEntity download, bool fileMissing) {
     if (fileMissing && download.isOneShotBrowserPost()) {
         auto task = recoverMissingFile(view, download);
-        co_await task;
+        co_await std::move(task);
         co_return;
     }
     const QString url = download.browserUrl();
     if (url.isEmpty() || !m_deps.openInBrowser)
         co_return;
     auto task = m_deps.openInBrowser(url);
-    co_await task;
+    co_await std::move(task);
 }
 
 QCoro::Task<> DownloadCommands::setPriority(View view, qint64 id, DownloadPriority priority) {

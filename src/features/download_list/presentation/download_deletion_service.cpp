@@ -122,7 +122,7 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
         const auto target = m_deps.target();
         const QList<qint64> list(ids.cbegin(), ids.cend());
         auto task = target->bulkDeleteAcceptedIds(list, false);
-        const QSet<qint64> accepted = co_await task;
+        const QSet<qint64> accepted = co_await std::move(task);
         if (!life)
             co_return;
         if (m_deps.deselect)
@@ -132,11 +132,11 @@ QCoro::Task<> DownloadDeletionService::deleteStaged(View view, QSet<qint64> ids,
                                  DownloadFeedback::partialFailure(int(accepted.size()), int(ids.size() - accepted.size())));
         if (onAccepted) {
             auto callback = onAccepted(accepted);
-            co_await callback;
+            co_await std::move(callback);
         }
         if (!accepted.isEmpty() && refresh) {
             auto again = refresh();
-            co_await again;
+            co_await std::move(again);
         }
     } catch (...) {
         if (life)
@@ -151,7 +151,7 @@ QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity downl
                                                  std::function<void()> onDeleteStarted) {
     const Lifetime life(this);
     auto probe = m_deps.fileExists(download);
-    const bool present = co_await probe;
+    const bool present = co_await std::move(probe);
     if (!life)
         co_return;
     if (!present) {
@@ -161,7 +161,7 @@ QCoro::Task<> DownloadDeletionService::deleteOne(View view, DownloadEntity downl
         co_return;
     }
     auto question = m_deps.dialogs->askOne(view, download.filename);
-    const DownloadDeleteDialogs::Choice choice = co_await question;
+    const DownloadDeleteDialogs::Choice choice = co_await std::move(question);
     if (!life || choice == DownloadDeleteDialogs::Choice::cancel)
         co_return;
     detach(deleteAndRefresh(view, download, choice == DownloadDeleteDialogs::Choice::fileAndRecord, onAccepted), this);
@@ -177,16 +177,16 @@ QCoro::Task<> DownloadDeletionService::deleteAndRefresh(View view, DownloadEntit
     try {
         if (!onAccepted) {
             auto task = target->deleteDownload(download.id, deleteFile);
-            const bool ok = co_await task;
+            const bool ok = co_await std::move(task);
             if (!life)
                 co_return;
             if (!ok)
                 m_deps.feedback.show(view, AppSnackBar::Error, singleFailure(target->state()));
         } else {
             auto task = target->bulkDeleteAcceptedIds({download.id}, deleteFile);
-            const QSet<qint64> accepted = co_await task;
+            const QSet<qint64> accepted = co_await std::move(task);
             auto callback = onAccepted(accepted);
-            co_await callback;
+            co_await std::move(callback);
             if (!life)
                 co_return;
             if (accepted.isEmpty())
@@ -194,7 +194,7 @@ QCoro::Task<> DownloadDeletionService::deleteAndRefresh(View view, DownloadEntit
         }
         if (refresh) {
             auto again = refresh();
-            co_await again;
+            co_await std::move(again);
         }
     } catch (...) {
         if (life)
@@ -211,7 +211,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
     bool anyFile = false;
     for (const DownloadEntity& d : downloads) {
         auto probe = m_deps.fileExists(d);
-        anyFile = co_await probe;
+        anyFile = co_await std::move(probe);
         if (anyFile || !life)
             break;
     }
@@ -222,7 +222,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
         co_return true;
     }
     auto question = m_deps.dialogs->askMany(view, int(downloads.size()));
-    const DownloadDeleteDialogs::Choice choice = co_await question;
+    const DownloadDeleteDialogs::Choice choice = co_await std::move(question);
     if (!life || choice == DownloadDeleteDialogs::Choice::cancel)
         co_return false;
     QList<qint64> ids;
@@ -230,7 +230,7 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
         ids.append(d.id);
     const auto target = m_deps.target();
     auto task = target->bulkDeleteAcceptedIds(ids, choice == DownloadDeleteDialogs::Choice::fileAndRecord);
-    const QSet<qint64> accepted = co_await task;
+    const QSet<qint64> accepted = co_await std::move(task);
     if (!life)
         co_return true;
     if (m_deps.deselect)
@@ -240,12 +240,12 @@ QCoro::Task<bool> DownloadDeletionService::deleteMany(View view, QList<DownloadE
                              DownloadFeedback::partialFailure(int(accepted.size()), int(ids.size() - accepted.size())));
     if (onAccepted) {
         auto callback = onAccepted(accepted);
-        co_await callback;
+        co_await std::move(callback);
     }
     if (!accepted.isEmpty() && refresh) {
         try {
             auto again = refresh();
-            co_await again;
+            co_await std::move(again);
         } catch (...) {
             if (life)
                 m_deps.feedback.show(view, AppSnackBar::Error, readable(std::current_exception()));
@@ -263,13 +263,13 @@ QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
     const QList<qint64> missing(missingSet.cbegin(), missingSet.cend());
     const Refresh refresh = m_refresh;
     auto question = m_deps.dialogs->confirmCleanMissing(view, int(missing.size()));
-    const bool confirmed = co_await question;
+    const bool confirmed = co_await std::move(question);
     if (!life || !confirmed || !view)
         co_return;
     int removed = 0;
     try {
         auto task = target->deleteOrphanedDownloads(missing);
-        removed = co_await task;
+        removed = co_await std::move(task);
     } catch (...) {
         if (life)
             m_deps.feedback.show(view, AppSnackBar::Error, listText("errors.unexpectedError"));
@@ -281,7 +281,7 @@ QCoro::Task<> DownloadDeletionService::cleanMissing(View view) {
     if (removed >= 1 && refresh) {
         try {
             auto again = refresh();
-            co_await again;
+            co_await std::move(again);
         } catch (...) {
             appLogger().warning(QStringLiteral("Missing history cleanup refresh failed"));
             refreshFailed = true;

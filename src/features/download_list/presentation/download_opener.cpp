@@ -20,7 +20,7 @@ QCoro::Task<bool> DownloadOpener::ensureFile(View view, DownloadEntity download,
     }
     const Lifetime life(m_scope);
     auto probe = m_deps.fileExists(download);
-    const bool present = co_await probe;
+    const bool present = co_await std::move(probe);
     if (!life)
         co_return false;
     if (present)
@@ -45,7 +45,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
         co_return;
     const Lifetime life(m_scope);
     auto check = ensureFile(view, download, "Refused to open download outside its save directory: #");
-    const bool ready = co_await check;
+    const bool ready = co_await std::move(check);
     if (!life || !ready)
         co_return;
     if (seedQueue)
@@ -60,7 +60,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     }
     if (media && m_deps.routeToActiveOverlay) {
         auto routing = m_deps.routeToActiveOverlay(download);
-        const PlaybackSurfaceRouteOutcome outcome = co_await routing;
+        const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
         if (!life || routeTookPlace(outcome))
             co_return;
     }
@@ -73,7 +73,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
     }
     if (!media && !FileUtils::isImageFile(download.filename)) {
         auto reveal = openFileLocation(view, download);
-        co_await reveal;
+        co_await std::move(reveal);
         co_return;
     }
     if (m_deps.openImageViewer) {
@@ -81,7 +81,7 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
         co_return;
     }
     auto opening = m_deps.desktop->open(*DownloadFiles::containedPath(download));
-    const DesktopLaunchResult result = co_await opening;
+    const DesktopLaunchResult result = co_await std::move(opening);
     if (!life)
         co_return;
     if (!result.ok)
@@ -91,11 +91,11 @@ QCoro::Task<> DownloadOpener::openPlayer(View view, DownloadEntity download, boo
 QCoro::Task<> DownloadOpener::openFileLocation(View view, DownloadEntity download) {
     const Lifetime life(m_scope);
     auto check = ensureFile(view, download, "Refused to reveal download outside its save directory: #");
-    const bool ready = co_await check;
+    const bool ready = co_await std::move(check);
     if (!life || !ready)
         co_return;
     auto reveal = m_deps.desktop->reveal(*DownloadFiles::containedPath(download));
-    const DesktopLaunchResult result = co_await reveal;
+    const DesktopLaunchResult result = co_await std::move(reveal);
     if (!life)
         co_return;
     if (result.ok) {
@@ -144,7 +144,7 @@ QCoro::Task<> DownloadOpener::openRow(View view, DownloadEntity download, bool f
         seedPlaybackQueue(download);
         if (m_deps.routeToActiveOverlay) {
             auto routing = m_deps.routeToActiveOverlay(download);
-            const PlaybackSurfaceRouteOutcome outcome = co_await routing;
+            const PlaybackSurfaceRouteOutcome outcome = co_await std::move(routing);
             if (!life || routeTookPlace(outcome))
                 co_return;
         }
@@ -182,7 +182,7 @@ void DownloadOpener::share(const View& view, const DownloadEntity& download) con
 QCoro::Task<> DownloadOpener::launchStudioTool(View view, DownloadEntity download, StudioToolId tool) {
     const Lifetime life(m_scope);
     auto check = ensureFile(view, download, "Refused to open download outside its save directory: #");
-    const bool ready = co_await check;
+    const bool ready = co_await std::move(check);
     if (life && ready && m_deps.launchStudio)
         m_deps.launchStudio(StudioLaunchRequest{*DownloadFiles::containedPath(download), tool});
 }

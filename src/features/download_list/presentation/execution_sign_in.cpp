@@ -14,7 +14,7 @@ QCoro::Task<> retryIfStillFailing(QPointer<ExecutionSignIn> self, ExecutionSignI
     if (!self || !stillOffers(executionId))
         co_return;
     auto retrying = retry(executionId);
-    co_await retrying;
+    co_await std::move(retrying);
 }
 
 } // namespace

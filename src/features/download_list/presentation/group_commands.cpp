@@ -25,7 +25,7 @@ QCoro::Task<> walkMembers(std::shared_ptr<DownloadCommandTarget> target, Tally t
         if (!pick(d))
             continue;
         auto task = call(*target, d.id);
-        const bool done = co_await task;
+        const bool done = co_await std::move(task);
         count(*tally, done);
     }
 }
@@ -48,7 +48,7 @@ QCoro::Task<bool> resumeCall(DownloadCommandTarget& target, qint64 id) { return 
 // Starting has no outcome of its own to report; it counts as done.
 QCoro::Task<bool> startCall(DownloadCommandTarget& target, qint64 id) {
     auto task = target.startNow(id);
-    co_await task;
+    co_await std::move(task);
     co_return true;
 }
 
@@ -62,7 +62,7 @@ QCoro::Task<> retryPage(std::shared_ptr<DownloadCommandTarget> target, Tally tal
     if (ids.isEmpty())
         co_return;
     auto task = target->bulkRetryAcceptedIds(ids);
-    const QSet<qint64> accepted = co_await task;
+    const QSet<qint64> accepted = co_await std::move(task);
     for (const qint64 id : ids)
         count(*tally, accepted.contains(id));
 }
@@ -70,13 +70,13 @@ QCoro::Task<> retryPage(std::shared_ptr<DownloadCommandTarget> target, Tally tal
 QCoro::Task<> cancelEach(std::shared_ptr<DownloadCommandTarget> target, Tally tally, QList<qint64> ids) {
     for (const qint64 id : ids) {
         auto task = target->cancelDownload(id);
-        const bool cancelled = co_await task;
+        const bool cancelled = co_await std::move(task);
         count(*tally, cancelled);
     }
 }
 
 QCoro::Task<> discardOutcome(QCoro::Task<bool> run) {
-    co_await run;
+    co_await std::move(run);
 }
 
 } // namespace
@@ -88,15 +88,15 @@ QList<DownloadEntity> GroupCommands::actionDownloads(const GroupedItem& group) c
 QCoro::Task<> GroupCommands::visitActionPages(GroupedItem group, Visitor visitor) {
     if (!group.historyEntry) {
         auto task = visitor(actionDownloads(group));
-        co_await task;
+        co_await std::move(task);
         co_return;
     }
     std::optional<DownloadHistoryMemberCursor> cursor;
     while (true) {
         auto loading = m_deps.loadMemberPage(*group.historyEntry, cursor);
-        DownloadHistoryMemberPage page = co_await loading;
+        DownloadHistoryMemberPage page = co_await std::move(loading);
         auto visiting = visitor(std::move(page.downloads));
-        co_await visiting;
+        co_await std::move(visiting);
         if (!page.hasMore || !page.nextCursor)
             co_return;
         cursor = page.nextCursor;
@@ -107,7 +107,7 @@ QCoro::Task<bool> GroupCommands::runGuarded(View view, Work work, Tally tally) {
     std::optional<LogError> failure;
     try {
         auto task = work();
-        co_await task;
+        co_await std::move(task);
     } catch (const std::exception& error) {
         failure.emplace(error);
     } catch (...) {
@@ -154,7 +154,7 @@ QCoro::Task<> GroupCommands::retryFailed(View view, GroupedItem group, RetryRepo
 }
 
 QCoro::Task<> GroupCommands::reportRetry(View view, QCoro::Task<bool> run, Tally tally, RetryReport report) {
-    const bool completed = co_await run;
+    const bool completed = co_await std::move(run);
     if (!completed)
         co_return;
     if (report == RetryReport::refusalsOnly || tally->refused > 0) {
@@ -191,7 +191,7 @@ QList<qint64> GroupCommands::cancellableIds(const GroupedItem& group) const {
 QCoro::Task<> GroupCommands::cancelIds(View view, QList<qint64> ids) {
     const auto tally = std::make_shared<GroupCommandTally>();
     auto run = runGuarded(view, cancelWork(m_deps.target(), tally, std::move(ids)), tally);
-    const bool completed = co_await run;
+    const bool completed = co_await std::move(run);
     if (completed)
         warnIfRefused(view, *tally);
 }
@@ -211,7 +211,7 @@ void GroupCommands::warnIfRefused(const View& view, const GroupCommandTally& tal
 
 QCoro::Task<> GroupCommands::deleteAll(View view, GroupedItem group, DownloadDeletionService::Accepted onAccepted) {
     auto deleting = m_deps.deletion->deleteMany(std::move(view), actionDownloads(group), std::move(onAccepted));
-    co_await deleting;
+    co_await std::move(deleting);
 }
 
 void GroupCommands::copyUrl(const View& view, const GroupedItem& group) const {
@@ -224,7 +224,7 @@ QCoro::Task<> GroupCommands::openFolder(View view, GroupedItem group) {
     if (!first)
         co_return;
     auto revealing = m_deps.opener->openFileLocation(std::move(view), *first);
-    co_await revealing;
+    co_await std::move(revealing);
 }
 
 } // namespace korvel

@@ -13,18 +13,18 @@ namespace {
 QCoro::Task<> ensureAndRemember(PhotoThumbnailBackfill::Ensure ensure, QList<DownloadEntity> photos,
                                 std::shared_ptr<QSet<qint64>> failed) {
     auto making = ensure(std::move(photos));
-    const QSet<qint64> refused = co_await making;
+    const QSet<qint64> refused = co_await std::move(making);
     failed->unite(refused);
 }
 
 QCoro::Task<QSet<qint64>> ensureThrough(std::shared_ptr<DownloadThumbnailService> service,
                                         std::shared_ptr<DownloadLocalDataSource> store, QList<DownloadEntity> photos) {
     auto making = service->ensureThumbnails(photos);
-    co_await making;
+    co_await std::move(making);
     QSet<qint64> refused;
     for (const DownloadEntity& photo : photos) {
         auto reading = store->getDownloadById(photo.id);
-        const std::optional<Download> row = co_await reading;
+        const std::optional<Download> row = co_await std::move(reading);
         const std::optional<QString> path = row ? DownloadMapper::toDomain(*row).localThumbnailPath : std::nullopt;
         if (path.value_or(QString()).trimmed().isEmpty())
             refused.insert(photo.id);

@@ -150,7 +150,7 @@ QCoro::Task<> TikTokPostDetailModel::retryFailed(QPointer<QObject> view) {
     const auto target = m_deps.target();
     const DownloadFeedback feedback = m_deps.feedback;
     auto retrying = target->bulkRetryAcceptedIds(ids);
-    const QSet<qint64> accepted = co_await retrying;
+    const QSet<qint64> accepted = co_await std::move(retrying);
     const int refused = int(ids.size() - accepted.size());
     if (refused > 0)
         feedback.show(view, AppSnackBar::Warning, DownloadFeedback::partialFailure(int(accepted.size()), refused));

@@ -424,10 +424,10 @@ QCoro::Task<bool> DownloadQueueRunner::startQueued(DownloadEntity row,
         Result<QString> launched = Result<QString>::success(QString());
         if (maxSpeedBytes) {
             auto scheduled = launcher->launchScheduled(row, maxSpeedBytes);
-            launched = co_await scheduled;
+            launched = co_await std::move(scheduled);
         } else {
             auto queued = launcher->launchQueued(row);
-            launched = co_await queued;
+            launched = co_await std::move(queued);
         }
         if (launched.isFailure()) {
             failure = launched.exceptionOrNull();

@@ -333,7 +333,7 @@ QCoro::Task<QSet<qint64>> DownloadsNotifier::runEach(QList<qint64> ids, QString 
             break;
         try {
             auto task = command(id);
-            if (co_await task)
+            if (co_await std::move(task))
                 accepted.insert(id);
         } catch (...) {
             if (life)
@@ -436,10 +436,10 @@ QCoro::Task<DownloadBatchOutcome> DownloadsNotifier::bulkFileOperation(QList<qin
     DownloadBatchOutcome result;
     if (move) {
         auto task = commands->moveFiles(std::move(ids), std::move(argument));
-        result = co_await task;
+        result = co_await std::move(task);
     } else {
         auto task = commands->renameFiles(std::move(ids), std::move(argument));
-        result = co_await task;
+        result = co_await std::move(task);
     }
     if (!life)
         co_return result;

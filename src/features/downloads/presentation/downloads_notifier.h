@@ -198,7 +198,7 @@ public:
             }
         } end{this};
         auto task = action();
-        co_return co_await task;
+        co_return co_await std::move(task);
     }
 
     // A user's retry: no back-off; a pending automatic retry is dropped.

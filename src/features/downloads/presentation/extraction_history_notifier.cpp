@@ -186,7 +186,7 @@ QCoro::Task<bool> ExtractionHistoryNotifier::isReusable(VideoInfo info) {
         co_return false;
     try {
         auto check = m_youtubeParity(info);
-        co_return co_await check;
+        co_return co_await std::move(check);
     } catch (...) {
         if (m_log)
             m_log(LogLevel::debug, QStringLiteral("YouTube cache parity validation failed: ") +
@@ -240,7 +240,7 @@ QCoro::Task<> ExtractionHistoryNotifier::storeForUrl(QString url, Mutation mutat
     if (!life || url.isEmpty())
         co_return;
     auto stored = mutation(m_cache, url);
-    const bool changed = co_await stored;
+    const bool changed = co_await std::move(stored);
     if (life && changed)
         refresh();
 }

@@ -178,7 +178,7 @@ QCoro::Task<DownloadHistoryMemberPage> loadMembers(std::shared_ptr<DownloadHisto
                                                   std::optional<DownloadHistoryMemberCursor> cursor)
 {
     auto loading = repository->loadMemberPage(std::move(entry), cursor);
-    DownloadHistoryMemberPage page = co_await loading;
+    DownloadHistoryMemberPage page = co_await std::move(loading);
     co_return page;
 }
 

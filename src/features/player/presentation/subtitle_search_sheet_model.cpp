@@ -43,7 +43,7 @@ QCoro::Task<QString> fetchAndSave(OpenSubtitlesService service, qint64 fileId, Q
             return std::optional<QString>(errorText(std::current_exception()));
         }
     });
-    const std::optional<QString> failure = co_await writing;
+    const std::optional<QString> failure = co_await std::move(writing);
     if (failure)
         throw PlainException(*failure);
     co_return target;

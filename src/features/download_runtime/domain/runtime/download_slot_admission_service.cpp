@@ -42,7 +42,7 @@ QCoro::Task<Result<DownloadEntity>> DownloadSlotAdmissionService::prepare(Downlo
     const auto self = shared_from_this();
     const int effectiveLimit = std::max(1, limit);
     auto entry = m_chain.enter();
-    const auto turn = co_await entry;
+    const auto turn = co_await std::move(entry);
 
     auto loading = loadCandidates(std::nullopt);
     const auto rows = co_await std::move(loading);
@@ -68,7 +68,7 @@ QCoro::Task<Result<bool>> DownloadSlotAdmissionService::runIfSlotAvailable(
 {
     const auto self = shared_from_this();
     auto entry = m_chain.enter();
-    const auto turn = co_await entry;
+    const auto turn = co_await std::move(entry);
 
     auto loading = loadCandidates(std::move(fallback));
     const auto rows = co_await std::move(loading);
@@ -92,7 +92,7 @@ QCoro::Task<bool> DownloadSlotAdmissionService::isFull(DownloadEntity download,
 {
     const auto self = shared_from_this();
     auto entry = m_chain.enter();
-    const auto turn = co_await entry;
+    const auto turn = co_await std::move(entry);
     auto loading = loadCandidates(std::move(fallback));
     const auto rows = co_await std::move(loading);
     if (!rows)
