@@ -167,6 +167,7 @@ void DownloadsNotifier::onDownloads(const DownloadRecords& read) {
         publishKeepingError({.downloads = next});
         next = state().downloads;
     }
+    m_storedListRead = true;
     if (!m_startupValidationStarted) {
         m_startupValidationStarted = true;
         detach(validateOnStartup(next), this);

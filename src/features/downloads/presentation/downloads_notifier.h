@@ -320,6 +320,8 @@ private:
     LifetimeScope m_active;
     DownloadQueueStore::WatchHandle m_downloadsSubscription;
     bool m_startupValidationStarted = false;
+    // The first list read is the stored history: its rows were not added now.
+    bool m_storedListRead = false;
     bool m_startupRecovered = false;
     std::unique_ptr<BoundedDebounce> m_fileValidationDebounce;
     quint64 m_fileValidationGeneration = 0;

@@ -98,7 +98,7 @@ void DownloadsNotifier::handleStatusChanges(const DownloadRecords& previous,
         const DownloadEntity& row = next[t.index];
         if (t.isNew()) {
             applySmartQueuePriority(row);
-            if (effects)
+            if (effects && m_storedListRead)
                 effects->downloadAdded(row);
             continue;
         }

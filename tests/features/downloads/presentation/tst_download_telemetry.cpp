@@ -118,6 +118,20 @@ private Q_SLOTS:
         QVERIFY(!events[1].second.contains("retry_source"));
     }
 
+    // The stored history read at start is no addition: only a download
+    // added after it leaves an "added" trail.
+    void onlyDownloadsAddedAfterTheStoredListAreAdded() {
+        NotifierFixture f({makeRow(1, DownloadStatus::completed), makeRow(2, DownloadStatus::completed)});
+        f.create();
+        f.settle();
+        QVERIFY(!f.effects->events.contains(QStringLiteral("added 1")));
+        QVERIFY(!f.effects->events.contains(QStringLiteral("added 2")));
+        f.store->rows.append(makeRow(3, DownloadStatus::pending));
+        f.store->emitRows();
+        f.settle();
+        QCOMPARE(f.effects->events.count(QStringLiteral("added 3")), 1);
+    }
+
     void retriedRowsStartWithTheirSource() {
         NotifierFixture f({makeRow(1, DownloadStatus::failed)});
         f.create();
