@@ -125,8 +125,10 @@ private Q_SLOTS:
             m_display->xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         };
         move(firstCardY);
-        QTest::qWait(200);
+        // The handle shows it is under the pointer before it is pressed.
+        QVERIFY(QTest::qWaitFor([&] { return screenSettled(); }, roadBound(10000)));
         m_display->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        // A person's drag: a step of 8 px every 20 ms, the pace the drag follows.
         for (int y = firstCardY + 8; y <= firstCardY + 2 * cardStep + 24; y += 8) {
             move(y);
             QTest::qWait(20);
