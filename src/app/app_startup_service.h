@@ -37,4 +37,12 @@ MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* p
 // hooks bound to what this build has.
 std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& container, AppStartupPorts ports);
 
+// Builds the background start-up once the first frame is up, over the ports
+// the root view fills then; implemented by what owns the container.
+class AppStartupServiceFactory {
+public:
+    virtual ~AppStartupServiceFactory() = default;
+    virtual std::unique_ptr<StartupService> create(AppStartupPorts ports) = 0;
+};
+
 } // namespace korvel

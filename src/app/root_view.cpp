@@ -96,6 +96,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <stdexcept>
 
 // The views' modules are compiled in; their types register as the engine imports them.
 Q_IMPORT_QML_PLUGIN(Korvel_AppPlugin)
@@ -207,8 +208,19 @@ struct RootView::LaterReads {
     CurrentValue<CrashSignalsController> crashSignals;
     CurrentValue<WatchProgressService> watchProgress;
     CurrentValue<vault::VaultStartupMaintenance> vaultMaintenance;
-    std::function<void()> refreshTools;
+    std::shared_ptr<ToolFactsRefresh> refreshTools;
 };
+
+namespace {
+
+AppStartupServiceFactory& requiredStartupServices(AppStartupServiceFactory* factory)
+{
+    if (!factory)
+        throw std::invalid_argument("RootView needs its startupServices");
+    return *factory;
+}
+
+} // namespace
 
 RootView::RootView(RootViewInputs inputs)
     : m_options(*inputs.options)
@@ -219,7 +231,7 @@ RootView::RootView(RootViewInputs inputs)
     , m_bridgeFailure(std::move(inputs.bridgeFailure))
     , m_supportFolder(std::move(inputs.supportFolder))
     , m_previousSessions(std::move(inputs.previousSessions))
-    , m_startupServiceFactory(std::move(inputs.startupService))
+    , m_startupServices(requiredStartupServices(inputs.startupServices))
 {
 }
 
@@ -579,7 +591,7 @@ QCoro::Task<> RootView::runStartupService()
         if (m_options.singleInstance)
             ports.desktop.registerUrlScheme = [this] { return registerUrlScheme(); };
         m_desktop->fillStartupHooks(ports.desktop);
-        m_startupService = m_startupServiceFactory(std::move(ports));
+        m_startupService = m_startupServices.create(std::move(ports));
         auto initializing = m_startupService->initialize();
         co_await std::move(initializing);
         if (alive)

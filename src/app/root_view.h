@@ -43,8 +43,8 @@ struct RootViewInputs {
     std::optional<QString> bridgeFailure;
     std::optional<QString> supportFolder;
     QList<SessionRecord> previousSessions;
-    // Builds the background start-up, once the first frame is up.
-    std::function<std::unique_ptr<StartupService>(AppStartupPorts)> startupService;
+    // Builds the background start-up, once the first frame is up; required.
+    AppStartupServiceFactory* startupServices = nullptr;
 };
 
 // The main window's view: the entry gate, the shell, the home screen and the
@@ -97,7 +97,7 @@ private:
     std::optional<QString> m_bridgeFailure;
     std::optional<QString> m_supportFolder;
     QList<SessionRecord> m_previousSessions;
-    std::function<std::unique_ptr<StartupService>(AppStartupPorts)> m_startupServiceFactory;
+    AppStartupServiceFactory& m_startupServices;
     std::unique_ptr<LaterReads> m_later;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     BinarySetupNotifier* m_toolSetup = nullptr;

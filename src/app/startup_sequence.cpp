@@ -378,6 +378,11 @@ QCoro::Task<> StartupSequence::initEngineBridge()
 }
 
 
+std::unique_ptr<StartupService> StartupSequence::create(AppStartupPorts ports)
+{
+    return makeAppStartupService(*m_container, std::move(ports));
+}
+
 void StartupSequence::loadRootView()
 {
     RootViewInputs inputs;
@@ -389,9 +394,7 @@ void StartupSequence::loadRootView()
     inputs.bridgeFailure = m_bridgeFailure;
     inputs.supportFolder = m_supportFolder;
     inputs.previousSessions = m_previousSessions;
-    inputs.startupService = [this](AppStartupPorts ports) {
-        return makeAppStartupService(*m_container, std::move(ports));
-    };
+    inputs.startupServices = this;
     // The view is reachable while it loads: its screens bring the window up.
     m_root = std::make_unique<RootView>(std::move(inputs));
     m_root->load(*m_container);

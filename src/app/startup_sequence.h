@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_startup_service.h"
 #include "app/process_entry_options.h"
 #include "core/providers/provider_container.h"
 #include "core/services/session/session_record.h"
@@ -33,10 +34,13 @@ class TranslationService;
 // The process entry: tells a child window from the main window and brings
 // the main window up in its fixed order of named steps. Steps that are not
 // needed to show a window may fail; they are logged and start-up goes on.
-class StartupSequence final {
+class StartupSequence final : public AppStartupServiceFactory {
 public:
     explicit StartupSequence(ProcessEntryOptions options);
-    ~StartupSequence();
+    ~StartupSequence() override;
+
+    // The root view's background start-up, over this sequence's container.
+    std::unique_ptr<StartupService> create(AppStartupPorts ports) override;
 
     // Completes when the root view has been handed to the UI, or when the
     // child window's entry returns.

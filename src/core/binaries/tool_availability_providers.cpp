@@ -131,10 +131,25 @@ void refreshBinaryAvailability(const std::function<void(const ProviderBase&)>& i
     }
 }
 
-const Provider<std::function<void()>> toolFactsRefreshProvider(
-    QStringLiteral("toolFactsRefreshProvider"), [](ProviderRef& ref) {
-        return std::function<void()>(
-            [invalidate = ProviderInvalidator(ref.container())] { refreshBinaryAvailability(invalidate); });
+namespace {
+
+class ContainerToolFactsRefresh final : public ToolFactsRefresh {
+public:
+    explicit ContainerToolFactsRefresh(ProviderInvalidator invalidate)
+        : m_invalidate(invalidate)
+    {
+    }
+    void refresh() override { refreshBinaryAvailability(m_invalidate); }
+
+private:
+    ProviderInvalidator m_invalidate;
+};
+
+} // namespace
+
+const Provider<std::shared_ptr<ToolFactsRefresh>> toolFactsRefreshProvider(
+    QStringLiteral("toolFactsRefreshProvider"), [](ProviderRef& ref) -> std::shared_ptr<ToolFactsRefresh> {
+        return std::make_shared<ContainerToolFactsRefresh>(ProviderInvalidator(ref.container()));
     });
 
 } // namespace korvel

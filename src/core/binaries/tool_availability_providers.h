@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/binaries/binary_type.h"
+#include "core/binaries/tool_facts_refresh.h"
 #include "core/providers/async_value.h"
 #include "core/providers/provider.h"
 
@@ -40,8 +41,7 @@ QCoro::Task<std::optional<QString>> installedYtdlpVersion(ProviderRef& ref);
 // Makes every tool provider ask the tool manager again on its next read.
 void refreshBinaryAvailability(const std::function<void(const ProviderBase&)>& invalidate);
 
-// Calling the value does refreshBinaryAvailability on this container, so an
-// owner that offers "check the tools again" holds the refresh, not the container.
-extern const Provider<std::function<void()>> toolFactsRefreshProvider;
+// The tool facts of this container, read again on request.
+extern const Provider<std::shared_ptr<ToolFactsRefresh>> toolFactsRefreshProvider;
 
 } // namespace korvel

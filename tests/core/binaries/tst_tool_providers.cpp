@@ -116,9 +116,9 @@ private Q_SLOTS:
         const QList<BinaryType> all{BinaryType::ytDlp, BinaryType::ffmpeg, BinaryType::galleryDl, BinaryType::deno};
         QCOMPARE(valueOf(missingBinariesProvider), all);
         installYtDlp();
-        const std::function<void()> refresh = m_container->read(toolFactsRefreshProvider);
+        const std::shared_ptr<ToolFactsRefresh> refresh = m_container->read(toolFactsRefreshProvider);
         QCOMPARE(valueOf(missingBinariesProvider), all);
-        refresh();
+        refresh->refresh();
         QCOMPARE(valueOf(missingBinariesProvider), all.mid(1));
         QVERIFY(valueOf(binaryAvailableProvider(BinaryType::ytDlp)));
     }

@@ -1,6 +1,7 @@
 #include "core/ui/app_snack_bar.h"
 #include "core/utils/process/latch.h"
 #include "features/shell/presentation/shell_status_banners.h"
+#include "support/counting_tool_facts_refresh.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -46,10 +47,10 @@ struct BannerFixture {
             co_return;
         };
         sources.clearOptionalSkipMarks = [this](QList<BinaryType> tools) { cleared << tools; };
-        sources.refreshTools = [this] {
+        sources.refreshTools = std::make_shared<CountingToolFactsRefresh>([this] {
             ++refreshes;
             missing = missingAfterRepair;
-        };
+        });
         sources.snackBar = [this] { return &snackBar; };
         banners = std::make_unique<ShellStatusBanners>(std::move(sources));
     }

@@ -6,6 +6,7 @@
 #include "core/utils/async/detach.h"
 
 #include <QPointer>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -38,6 +39,8 @@ QString toolNames(const QList<BinaryType>& tools)
 ShellStatusBanners::ShellStatusBanners(Sources sources, QObject* parent)
     : QObject(parent), m_sources(std::move(sources))
 {
+    if (!m_sources.refreshTools)
+        throw std::invalid_argument("ShellStatusBanners needs its refreshTools");
     refresh();
 }
 
@@ -105,8 +108,7 @@ QCoro::Task<> ShellStatusBanners::repairMissingTools(QList<BinaryType> tools)
     const bool failed = outcome->failed;
     if (!self)
         co_return;
-    if (sources.refreshTools)
-        sources.refreshTools();
+    sources.refreshTools->refresh();
     m_repairing = false;
     refresh();
     const QString names = toolNames(tools);

@@ -2,6 +2,7 @@
 
 #include "core/binaries/binary_manager_progress.h"
 #include "core/binaries/binary_type.h"
+#include "core/binaries/tool_facts_refresh.h"
 #include "core/ui/app_global_banner_model.h"
 #include "core/ui/app_snack_bar.h"
 
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -32,8 +34,8 @@ public:
         std::function<QCoro::Task<>(SetupProgressSink)> downloadAllMissing;
         // Lifts the skip that a failed optional tool gets.
         std::function<void(QList<BinaryType>)> clearOptionalSkipMarks;
-        // Makes the tool facts be read again.
-        std::function<void()> refreshTools;
+        // Makes the tool facts be read again; required.
+        std::shared_ptr<ToolFactsRefresh> refreshTools;
         std::function<AppSnackBar*()> snackBar;
     };
 

@@ -249,7 +249,7 @@ QCoro::Task<void> BinarySetupNotifier::downloadMissing()
             m_options.telemetry->attemptFinished(m_error ? std::optional(errorCode()) : std::nullopt, outcome,
                                                  idsOf(m_skippedOptional));
         if (anyEvent && m_options.refreshAvailability)
-            m_options.refreshAvailability();
+            m_options.refreshAvailability->refresh();
     } catch (const std::exception& error) {
         const QString text = describeError(error);
         if (!self)

@@ -2,6 +2,7 @@
 
 #include "core/binaries/binary_download_progress.h"
 #include "core/binaries/binary_type.h"
+#include "core/binaries/tool_facts_refresh.h"
 #include "features/support/domain/support_report.h"
 
 #include <QObject>
@@ -70,7 +71,7 @@ public:
         std::shared_ptr<BinarySetupTelemetry> telemetry;
         std::shared_ptr<TimerSource> timers;
         // Makes every reader of tool availability read again.
-        std::function<void()> refreshAvailability;
+        std::shared_ptr<ToolFactsRefresh> refreshAvailability;
         std::function<bool()> windowVisible;
         // Opens the contact-support dialog and completes when it closes.
         std::function<QCoro::Task<void>(SupportReport report, QString initialSubject)> contactSupport;

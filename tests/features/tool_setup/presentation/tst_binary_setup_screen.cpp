@@ -7,6 +7,7 @@
 #include "core/binaries/tool_process_runner.h"
 #include "features/support/presentation/contact_support_dialog.h"
 #include "core/utils/process/latch.h"
+#include "support/counting_tool_facts_refresh.h"
 #include "support/english_translations.h"
 #include "support/manual_clock.h"
 #include "support/screenshot_folder.h"
@@ -154,14 +155,14 @@ private Q_SLOTS:
                                                  {QStringLiteral("ffprobe"), fakeTool(QStringLiteral("ffprobe"), ffprobeMinimumBytes() + 1)}})}});
         auto telemetry = std::make_shared<BinarySetupTelemetry>(
             [this](const QString& name, const QVariantMap& p) { m_events.append({name, p}); }, BinarySetupTelemetry::Flush{}, m_clock, m_timers);
-        int refreshed = 0;
-        BinarySetupNotifier setup({m_manager, telemetry, m_timers, [&refreshed] { ++refreshed; }, [] { return true; }, {}});
+        const auto refresh = std::make_shared<CountingToolFactsRefresh>();
+        BinarySetupNotifier setup({m_manager, telemetry, m_timers, refresh, [] { return true; }, {}});
         QSignalSpy completed(&setup, &BinarySetupNotifier::completed);
         QCoro::waitFor(setup.start());
         // gallery-dl and deno have no entries: skipped; yt-dlp was missing and the window is visible.
         QCOMPARE(setup.visualState(), BinarySetupNotifier::VisualState::Limited);
         QCOMPARE(setup.progress(), 1.0);
-        QCOMPARE(refreshed, 1);
+        QCOMPARE(refresh->calls, 1);
         QCOMPARE(m_events.size(), 2);
         QCOMPARE(m_events[0].first, QStringLiteral("binary_setup_shown"));
         QCOMPARE(m_events[0].second.value(QStringLiteral("missing")).toString(), QStringLiteral("deno,ffmpeg,gallery-dl,yt-dlp"));
