@@ -27,6 +27,10 @@ class NotesRoadTest : public RoadFixture {
     static constexpr QPoint scheduleTimeRow{576, 317};
     static constexpr QPoint scheduleConfirm{673, 507};
 
+    // The language the schedule road sets, whose times the app shows with
+    // the wheels of a twelve-hour clock.
+    static inline const QString appLanguage = QStringLiteral("en");
+
     double m_clipSeconds = 0;
 
     // The arrow presses that turn a wheel of `count` places from `from` to
@@ -41,11 +45,12 @@ class NotesRoadTest : public RoadFixture {
         for (int i = 0; i < std::abs(steps); ++i)
             m_display->key(steps > 0 ? QStringLiteral("Down") : QStringLiteral("Up"));
     }
-    // In the open time popup, by the keyboard as the app's locale shows the
-    // wheels: hours (1 to 12 with a half wheel, or 0 to 23), minutes, from
-    // `shown` to `wanted`; Enter takes the time.
+    // In the open time popup, by the keyboard as the app's language shows
+    // the wheels: hours (1 to 12 with a half wheel, or 0 to 23), minutes,
+    // from `shown` to `wanted`; Enter takes the time.
     void typeTime(const QTime& shown, const QTime& wanted) {
-        const bool twelve = QLocale().timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
+        const bool twelve =
+            QLocale(appLanguage).timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
         const auto hourPlace = [twelve](int hour) { return twelve ? (hour % 12 == 0 ? 11 : hour % 12 - 1) : hour; };
         turnWheel(hourPlace(shown.hour()), hourPlace(wanted.hour()), twelve ? 12 : 24);
         m_display->key(QStringLiteral("Tab"));
@@ -118,8 +123,14 @@ private Q_SLOTS:
     // by the keyboard; a kill -9 right after keeps the schedule, and the
     // restarted app starts the row at its time, not before.
     void aScheduledRowStartsAtItsTimeAcrossARestart() {
+        // The dialog offers a time an hour ahead; from late evening on, that
+        // is tomorrow, and this road turns only the time wheels, not the day.
+        const QDateTime start = QDateTime::currentDateTime();
+        if (start.addSecs(3600 + 600).date() != start.date())
+            QSKIP("the dialog offers tomorrow from 22:50 on; this road sets only the time");
         ROAD_STEP(useSeasonedHome());
-        ROAD_STEP(storePreferences({{QStringLiteral("settings_auto_start_downloads"), false}}));
+        ROAD_STEP(storePreferences(
+            {{QStringLiteral("settings_auto_start_downloads"), false}, {QStringLiteral("locale"), appLanguage}}));
         ROAD_STEP(startApp());
         const QString url = m_server.baseUrl() + QStringLiteral("/notes/scheduled/clip.mp4");
         ROAD_STEP(startFromUrlField(url));
@@ -138,6 +149,7 @@ private Q_SLOTS:
         offered = offered.addSecs(300);
         QDateTime wanted = now.addSecs(120);
         wanted.setTime(QTime(wanted.time().hour(), wanted.time().minute()));
+        QVERIFY2(offered.date() == wanted.date(), "the dialog offered another day than the one wanted");
         QVERIFY2(clickAndSettle(scheduleTimeRow), "the time row opened nothing");
         saveShot(QStringLiteral("schedule-time"));
         typeTime(offered.time(), wanted.time());
