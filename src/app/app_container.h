@@ -22,7 +22,6 @@ class TranslationService;
 // What the start-up has settled before the container exists.
 struct AppContainerInputs {
     std::optional<QString> bridgeFailure;
-    std::optional<QString> supportFolder;
     std::shared_ptr<PathService> paths;
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<TimerSource> timers;

@@ -283,7 +283,6 @@ void StartupSequence::createContainer()
     m_observer = std::make_unique<AppProviderObserver>();
     AppContainerInputs inputs;
     inputs.bridgeFailure = m_bridgeFailure;
-    inputs.supportFolder = m_supportFolder;
     inputs.paths = m_paths;
     inputs.clock = m_options.clock;
     inputs.timers = m_options.timers;

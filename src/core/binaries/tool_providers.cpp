@@ -5,6 +5,7 @@
 #include "core/binaries/binary_setup_telemetry.h"
 #include "core/binaries/binary_update_history.h"
 #include "core/binaries/managed_tools_manifest.h"
+#include "core/binaries/process_tools_environment.h"
 #include "core/binaries/tool_availability_providers.h"
 #include "core/binaries/tool_preferences.h"
 #include "core/binaries/tool_process_runner.h"
@@ -94,7 +95,7 @@ std::optional<qint64> freeBytesAt(const QString& folder)
 } // namespace
 
 const Provider<ToolsEnvironment> toolsEnvironmentProvider(QStringLiteral("toolsEnvironmentProvider"),
-                                                          [](ProviderRef&) { return ToolsEnvironment::standard(); });
+                                                          [](ProviderRef& ref) { return processToolsEnvironment(ref); });
 
 const Provider<WindowsSignatureCheck> windowsSignatureCheckProvider(
     QStringLiteral("windowsSignatureCheckProvider"), [](ProviderRef& ref) {

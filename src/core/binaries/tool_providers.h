@@ -26,8 +26,8 @@ class WindowsSignatureCheck;
 class YtDlpVersionService;
 class YtdlpUpdateCoordinator;
 
-// Everything the tool services are built from. The application overrides it
-// with its own preference store, proxy, analytics and process runner.
+// Everything the tool services are built from. Its provider builds it from the
+// process's inputs the container holds; tests put one of their own in place.
 struct ToolsEnvironment {
     QString supportFolder;
     QString legacyToolsFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/binaries/ytdlp_auto_update_key.h"
 #include "features/settings/domain/proxy_url.h"
 #include "features/settings/domain/setting.h"
 #include "features/settings/domain/settings_state.h"
@@ -107,7 +108,7 @@ inline const Setting<bool> enableApiFallback{.key = u"settings_enable_api_fallba
                                              .portable = true,
                                              .absent = false,
                                              .field = &SettingsState::enableApiFallback};
-inline const Setting<bool> autoUpdateYtdlp{.key = u"settings_auto_update_ytdlp"_s,
+inline const Setting<bool> autoUpdateYtdlp{.key = ytdlpAutoUpdatePreferenceKey,
                                            .portable = true,
                                            .absent = true,
                                            .field = &SettingsState::autoUpdateYtdlp};

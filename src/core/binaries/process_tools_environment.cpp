@@ -1,0 +1,72 @@
+#include "core/binaries/process_tools_environment.h"
+
+#include "core/binaries/ytdlp_auto_update_key.h"
+#include "core/platform/path_service.h"
+#include "core/providers/app/app_providers.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/storage/preferences/preference_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+namespace korvel {
+namespace {
+
+// Where the tools go when there is no support folder: a folder made for this
+// run inside this user's private temporary folder, else the session's runtime
+// folder (0700). The shared temporary folder is never used: another user could
+// take a name there first and choose the programs we run.
+QString privateToolsFallbackFolder(const PathService& paths)
+{
+    QString parent;
+    try {
+        parent = paths.temporaryDirectory();
+    } catch (...) {
+        parent = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    QTemporaryDir folder(QDir(parent).filePath(QStringLiteral("korvel-tools-XXXXXX")));
+    folder.setAutoRemove(false);
+    return folder.path();
+}
+
+QString toolsSupportFolder(const PathService& paths)
+{
+    try {
+        return paths.applicationSupportDirectory();
+    } catch (...) {
+        return privateToolsFallbackFolder(paths);
+    }
+}
+
+std::weak_ptr<PreferenceStore> preferenceStoreOf(ProviderRef& ref)
+{
+    try {
+        return ref.readShared(sharedPreferencesProvider);
+    } catch (const std::logic_error&) {
+        return {};
+    }
+}
+
+} // namespace
+
+ToolsEnvironment processToolsEnvironment(ProviderRef& ref)
+{
+    ToolsEnvironment environment = ToolsEnvironment::standard(toolsSupportFolder(ref.read(pathServiceProvider)));
+    environment.clock = ref.readShared(clockProvider);
+    environment.timers = ref.readShared(timerSourceProvider);
+    const std::weak_ptr<PreferenceStore> preferences = preferenceStoreOf(ref);
+    if (!preferences.expired()) {
+        environment.autoUpdateYtdlp = [preferences] {
+            const auto store = preferences.lock();
+            if (!store)
+                throw std::runtime_error("the preference store is closed");
+            return store->getBool(ytdlpAutoUpdatePreferenceKey).value_or(true);
+        };
+    }
+    return environment;
+}
+
+} // namespace korvel
