@@ -146,9 +146,10 @@ const Provider<HomeScreenPrompter>
             return showTikTokPostDownloadDialog(container, window->window(), url.value_or(QString()),
                                                 std::move(initial));
         });
-        prompter->setSearchSheetOpener([&container, window](QString text, SearchSheetCallbacks callbacks,
-                                                            SearchResultDownloadActions actions) {
-            return showYouTubeSearchSheet(container, window->window(), std::move(text), std::move(callbacks),
+        prompter->setSearchSheetOpener([sources = YouTubeSearchSheetSources::of(container), window](
+                                           QString text, SearchSheetCallbacks callbacks,
+                                           SearchResultDownloadActions actions) {
+            return showYouTubeSearchSheet(sources, window->window(), std::move(text), std::move(callbacks),
                                           std::move(actions));
         });
         return prompter;
