@@ -13,6 +13,7 @@
 #include "core/network/error_reporter_service.h"
 #include "core/network/instrumentation.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/backend/backend_service.h"
@@ -73,21 +74,36 @@ QCoro::Task<> recoverEnginePanics(QString folder, std::shared_ptr<TelemetryConse
     }
 }
 
+// What crash reporting is handed once the backend is wired, each read then.
+struct CrashReportingSources {
+    explicit CrashReportingSources(ProviderContainer& container)
+        : backend(container, backendServiceProvider)
+        , reporter(container, errorReporterServiceProvider)
+        , consent(container, telemetryConsentProvider)
+        , crashSignals(container, crashSignalsControllerProvider)
+    {
+    }
+
+    CurrentValue<BackendService> backend;
+    CurrentValue<ErrorReporterService> reporter;
+    CurrentValue<TelemetryConsent> consent;
+    CurrentValue<CrashSignalsController> crashSignals;
+};
+
 // Hands the backend to crash reporting: the reporter sends from now on,
 // engine panics are recovered, and the crash signals send what waits in the
 // outbox (or the outbox is drained directly when they cannot start).
-void wireCrashReporting(ProviderContainer& container, const std::optional<QString>& supportFolder)
+void wireCrashReporting(const CrashReportingSources& sources, const std::optional<QString>& supportFolder)
 {
-    const std::shared_ptr<BackendService> backend = container.readShared(backendServiceProvider);
-    container.read(errorReporterServiceProvider).setBackendService(backend);
+    const std::shared_ptr<BackendService> backend = sources.backend();
+    sources.reporter()->setBackendService(backend);
     if (supportFolder) {
         const QString folder =
             EnginePanicRecoveryService::resolvePanicDirectory(*supportFolder, BrandConfig::current().id());
-        detach(recoverEnginePanics(folder, container.readShared(telemetryConsentProvider), backend),
-               QCoreApplication::instance());
+        detach(recoverEnginePanics(folder, sources.consent(), backend), QCoreApplication::instance());
     }
     try {
-        container.read(crashSignalsControllerProvider).onBackendWired();
+        sources.crashSignals()->onBackendWired();
     } catch (...) {
         appLogger().debug(u"Crash signals not started: "_s + errorText(std::current_exception()));
         detach(CrashOutbox::instance().drain(backend), QCoreApplication::instance());
@@ -95,9 +111,8 @@ void wireCrashReporting(ProviderContainer& container, const std::optional<QStrin
 }
 
 // Each SQLite fault report becomes a diagnostics event.
-void attachSqliteFaultSink(ProviderContainer& container)
+void attachSqliteFaultSink(const std::weak_ptr<AnalyticsService>& analytics)
 {
-    const std::weak_ptr<AnalyticsService> analytics = container.readShared(analyticsServiceProvider);
     SqliteFaultSignal::instance().setSink([analytics](const Json& report) {
         if (const auto service = analytics.lock())
             service->track(u"sqlite_fault"_s, variantMapFromJson(report), AnalyticsService::Category::diagnostics);
@@ -174,7 +189,6 @@ MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* p
 
 std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& container, AppStartupPorts ports)
 {
-    ProviderContainer* owner = &container;
     const std::shared_ptr<PreferenceStore> preferences = container.readShared(sharedPreferencesProvider);
     const std::optional<QString> support = ports.supportFolder;
 
@@ -185,18 +199,24 @@ std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& contain
         const QString cookies = cookieFolderUnder(*support);
         hooks.cleanLegacyCookieFiles = [cookies]() { return LegacyCookiePreferencesCleaner::cleanCookieFiles(cookies); };
     }
-    hooks.attachSqliteFaultSink = [owner] { attachSqliteFaultSink(*owner); };
+    hooks.attachSqliteFaultSink = [analytics = CurrentValue(container, analyticsServiceProvider)] {
+        attachSqliteFaultSink(analytics());
+    };
     const std::shared_ptr<CredentialStore> credentials = container.readShared(secureCredentialStoreProvider);
     hooks.migrateCredentials = [credentials]() { return migrateCredentials(credentials); };
-    hooks.wireCrashReporting = [owner, support] { wireCrashReporting(*owner, support); };
-    hooks.startTicketPolling = [owner] { owner->read(ticketPollServiceProvider).start(); };
-    hooks.messagesFlagOn = [owner] { return owner->read(messagesFlagOnProvider).state(); };
-    hooks.refreshIncidentFeed = [owner] {
-        IncidentFeedNotifier& feed = owner->read(incidentFeedProvider);
-        detach(feed.refresh(), &feed);
+    hooks.wireCrashReporting = [crashReporting = CrashReportingSources(container), support] {
+        wireCrashReporting(crashReporting, support);
     };
-    hooks.startIncidentWatcher = [owner] { owner->read(incidentWatcherProvider).start(); };
-    hooks.startFollowingPoller = [owner] { owner->read(subscriptionPollServiceProvider).start(); };
+    hooks.startTicketPolling = [tickets = CurrentValue(container, ticketPollServiceProvider)] { tickets()->start(); };
+    hooks.messagesFlagOn = [flag = CurrentValue(container, messagesFlagOnProvider)] { return flag()->state(); };
+    hooks.refreshIncidentFeed = [incidents = CurrentValue(container, incidentFeedProvider)] {
+        const std::shared_ptr<IncidentFeedNotifier> feed = incidents();
+        detach(feed->refresh(), feed.get());
+    };
+    hooks.startIncidentWatcher = [watcher = CurrentValue(container, incidentWatcherProvider)] { watcher()->start(); };
+    hooks.startFollowingPoller = [poller = CurrentValue(container, subscriptionPollServiceProvider)] {
+        poller()->start();
+    };
     hooks.captureBackendFailure = backendFailureCapture(container);
     return std::make_unique<StartupService>(startupServices(container), std::move(hooks));
 }

@@ -1,6 +1,6 @@
 #include "features/capture/presentation/capture_providers.h"
 
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "features/capture/presentation/capture_direct_start_binding.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -24,12 +24,13 @@ const Provider<FloatingWindowSlot> floatingWindowProvider(QStringLiteral("floati
 
 const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
     QStringLiteral("captureDownloadCoordinatorProvider"), [](ProviderRef& ref) {
-        ProviderContainer* container = &ref.container();
+        const CurrentValue<ActivePresetController> preset(ref.container(), activePresetProvider);
+        const CurrentValue<HomeDownloadController> home(ref.container(), homeDownloadControllerProvider);
         const std::shared_ptr<FloatingWindowSlot> slot = ref.readShared(floatingWindowProvider);
         const std::weak_ptr<DownloadsNotifier> downloads = ref.readShared(downloadsNotifierProvider);
         CaptureDownloadCoordinator::Services services;
         // The preset in place at each download: a settings import replaces the controller.
-        services.activePreset = [container] { return container->read(activePresetProvider).state(); };
+        services.activePreset = [preset] { return preset()->state(); };
         services.window = [slot] { return slot->window; };
         services.willRetry = [downloads](qint64 id) {
             const std::shared_ptr<DownloadsNotifier> held = downloads.lock();
@@ -37,7 +38,7 @@ const Provider<CaptureDownloadCoordinator> captureDownloadCoordinatorProvider(
         };
         // The home flow is read at the first popup download, not now: the
         // shell makes the coordinator before the home flow's neighbours exist.
-        bindCaptureDirectStart(services, [container] { return container->readShared(homeDownloadControllerProvider); });
+        bindCaptureDirectStart(services, home);
         return std::make_shared<CaptureDownloadCoordinator>(std::move(services));
     });
 

@@ -164,23 +164,39 @@ const Provider<YouTubePlaylistNotifier> youtubePlaylistProvider(
         return std::make_shared<YouTubePlaylistNotifier>(std::move(source));
     });
 
+YouTubePlaylistSheetSources::YouTubePlaylistSheetSources(ProviderContainer& container)
+    : presets(container, activePresetProvider)
+    , settings(container, settingsProvider)
+    , files(container, appFilePickerProvider)
+    , listing(container, youtubePlaylistProvider)
+    , downloadPath(container, downloadPathProvider)
+{
+}
+
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(ProviderContainer& container,
                                                                               QPointer<QObject> view, QString url,
                                                                               bool deferPlaylistPrimaryAnalysis,
                                                                               YouTubePlaylistSheetHost host)
 {
-    const std::shared_ptr<ActivePresetController> presets = container.readShared(activePresetProvider);
-    const std::shared_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
-    const PresetEditService::SaveFolderChooser chooser =
-        PresetEditService::folderChooser(container.readShared(appFilePickerProvider));
+    return runYouTubePlaylistSheet(YouTubePlaylistSheetSources(container), std::move(view), std::move(url),
+                                   deferPlaylistPrimaryAnalysis, std::move(host));
+}
+
+QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(YouTubePlaylistSheetSources sources,
+                                                                              QPointer<QObject> view, QString url,
+                                                                              bool deferPlaylistPrimaryAnalysis,
+                                                                              YouTubePlaylistSheetHost host)
+{
+    const std::shared_ptr<ActivePresetController> presets = sources.presets();
+    const std::shared_ptr<SettingsNotifier> settings = sources.settings();
+    const PresetEditService::SaveFolderChooser chooser = PresetEditService::folderChooser(sources.files());
     const auto pickFolder = [chooser, view](std::optional<QString> start) { return chooser(std::move(start), view); };
 
     PlaylistSheetModel::Deps deps;
-    deps.notifier = container.readShared(youtubePlaylistProvider);
+    deps.notifier = sources.listing();
     // The home flow counts the sheet while it shows.
     deps.defaultPreset = presets->state().currentConfig;
-    ProviderContainer* owner = &container;
-    deps.downloadPath = [owner] { return owner->read(downloadPathProvider); };
+    deps.downloadPath = [path = sources.downloadPath] { return *path(); };
     deps.onSubmit = std::move(host.accept);
     deps.pickFolder = [pickFolder](QString start) { return pickFolder(std::optional<QString>(std::move(start))); };
     deps.advancedDefaults = [presets, settings, pickFolder](PlaylistSheetModel::View dialogView,

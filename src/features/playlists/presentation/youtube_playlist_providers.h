@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/provider.h"
+#include "core/providers/current_value.h"
 #include "features/playlists/domain/playlist_execution_submission.h"
 
 #include <QCoroTask>
@@ -10,7 +10,9 @@
 
 namespace korvel {
 
-class ProviderContainer;
+class ActivePresetController;
+class AppFilePicker;
+class SettingsNotifier;
 class YouTubePlaylistNotifier;
 
 // The one playlist listing of the application. It outlives every sheet: the
@@ -27,6 +29,24 @@ struct YouTubePlaylistSheetHost {
 // Shows the playlist sheet over the window of `view` until it closes; the
 // single video its user chose to download alone, if any.
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(ProviderContainer& container,
+                                                                              QPointer<QObject> view, QString url,
+                                                                              bool deferPlaylistPrimaryAnalysis,
+                                                                              YouTubePlaylistSheetHost host);
+
+// What a playlist sheet reads, each when it opens: the active preset, the
+// settings, the folder picker, the listing and the download folder. A caller
+// that opens sheets later than it is made keeps these, not the container.
+struct YouTubePlaylistSheetSources {
+    explicit YouTubePlaylistSheetSources(ProviderContainer& container);
+
+    CurrentValue<ActivePresetController> presets;
+    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<AppFilePicker> files;
+    CurrentValue<YouTubePlaylistNotifier> listing;
+    CurrentValue<QString> downloadPath;
+};
+
+QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(YouTubePlaylistSheetSources sources,
                                                                               QPointer<QObject> view, QString url,
                                                                               bool deferPlaylistPrimaryAnalysis,
                                                                               YouTubePlaylistSheetHost host);

@@ -4,7 +4,7 @@
 #include "core/network/backend_providers.h"
 #include "core/network/shared_http_client.h"
 #include "core/platform/path_service.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_invalidator.h"
 #include "core/services/backend/telemetry_policy.h"
 #include "core/services/providers/application_service_providers.h"
@@ -32,15 +32,15 @@ namespace {
 template <class T>
 std::shared_ptr<T> selectFromSettings(ProviderRef& ref, T (*select)(const SettingsState&)) {
     SettingsNotifier& notifier = ref.watch(settingsProvider);
-    ProviderContainer* container = &ref.container();
+    const ProviderInvalidator invalidate(ref.container());
     const ProviderBase* self = &ref.self();
     auto selected = std::make_shared<T>(select(notifier.state()));
     const auto connection =
         QObject::connect(&notifier, &StateNotifierBase::stateChanged, &notifier,
-                         [container, self, select, raw = &notifier, picked = std::weak_ptr<T>(selected)] {
+                         [invalidate, self, select, raw = &notifier, picked = std::weak_ptr<T>(selected)] {
                              const std::shared_ptr<T> last = picked.lock();
                              if (!last || *last != select(raw->state()))
-                                 container->invalidate(*self);
+                                 invalidate(*self);
                          });
     ref.onDispose([connection] { QObject::disconnect(connection); });
     return selected;
@@ -120,14 +120,12 @@ const Provider<ActivePresetController>
     activePresetProvider(QStringLiteral("activePresetProvider"), [](ProviderRef& ref) {
         std::unique_ptr<ActivePresetController> controller = ActivePresetController::restore(
             ref.watchShared(sharedPreferencesProvider), ref.read(availableExtendedPresetsProvider));
-        ProviderContainer* container = &ref.container();
+        const CurrentValue<QList<FormatPresetExtended>> presets(ref.container(), availableExtendedPresetsProvider);
         ActivePresetController* raw = controller.get();
         // A new preset list reaches the controller, which falls back when its
         // preset was deleted.
-        const int listener = container->listen(availableExtendedPresetsProvider, [container, raw] {
-            raw->onPresetListChanged(container->read(availableExtendedPresetsProvider));
-        });
-        ref.onDispose([container, listener] { container->unlisten(listener); });
+        const int listener = presets.listen([presets, raw] { raw->onPresetListChanged(*presets()); });
+        ref.onDispose([presets, listener] { presets.unlisten(listener); });
         return controller;
     });
 

@@ -2,7 +2,7 @@
 
 #include "core/auth/cookie_lease_file.h"
 #include "core/errors/result.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "features/extraction/data/article_metadata/article_visual_metadata_loader.h"
 #include "features/extraction/data/gallerydl/gallery_dl_data_source.h"
 #include "features/extraction/data/tiktok/tiktok_catalog_data_source.h"
@@ -68,15 +68,15 @@ QCoro::Task<GalleryDlInfo> browseResolveTikTokPost(std::shared_ptr<TikTokCatalog
     co_return co_await std::move(resolving);
 }
 
-QCoro::Task<std::shared_ptr<const CookieLeaseFile>> browseCookieLease(ProviderContainer* container,
-                                                                      QString url, bool fresh) {
+QCoro::Task<std::shared_ptr<const CookieLeaseFile>> browseCookieLease(CookieLeaseEntries leases, QString url,
+                                                                      bool fresh) {
     std::shared_ptr<const CookieLeaseFile> lease;
     try {
         if (fresh) {
-            auto taking = takeCookieLease(*container, url);
+            auto taking = takeCookieLease(leases, url);
             lease = co_await std::move(taking);
         } else {
-            const auto reading = container->readShared(cookiesFileForUrlProvider(url));
+            const auto reading = leases(url)();
             auto waiting = reading->future();
             lease = co_await std::move(waiting);
         }
@@ -88,10 +88,10 @@ QCoro::Task<std::shared_ptr<const CookieLeaseFile>> browseCookieLease(ProviderCo
 }
 
 QCoro::Task<Result<InstagramProfilePage>>
-browseLoadInstagramProfile(ProviderContainer* container, std::shared_ptr<GalleryDlDataSource> gallery,
+browseLoadInstagramProfile(CookieLeaseEntries leases, std::shared_ptr<GalleryDlDataSource> gallery,
                            std::shared_ptr<BrowserCookieImportService> browsers, QString url, int startIndex,
                            int endIndex, std::optional<QString> proxyUrl) {
-    auto leasing = browseCookieLease(container, url, false);
+    auto leasing = browseCookieLease(leases, url, false);
     const std::shared_ptr<const CookieLeaseFile> lease = co_await std::move(leasing);
     const std::optional<QString> cookiesFile = lease ? std::optional<QString>(lease->path()) : std::nullopt;
     const std::optional<QString> cookiesFromBrowser =
@@ -102,12 +102,12 @@ browseLoadInstagramProfile(ProviderContainer* container, std::shared_ptr<Gallery
 }
 
 struct SourceBrowseDependencies {
+    CookieLeaseEntries leases;
     std::shared_ptr<YtDlpDataSource> ytdlp;
     std::shared_ptr<GalleryDlDataSource> gallery;
     std::shared_ptr<TikTokCatalogDataSource> tiktok;
     std::shared_ptr<BrowserCookieImportService> browsers;
     SourceProbeCoordinatorFactory::ProxyUrlReader proxyUrl;
-    ProviderContainer* container = nullptr;
 };
 
 QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>>
@@ -121,7 +121,6 @@ buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
         std::make_shared<const YouTubePlaylistRepository>(std::move(playlistValue));
     const auto channelRepository = std::make_shared<const YouTubeChannelRepository>(std::move(channelValue));
 
-    ProviderContainer* container = deps.container;
     SourceBrowseLoaders loaders;
     loaders.resolveTikTokPost = [tiktok = deps.tiktok](QString url, std::optional<QString> proxyUrl) {
         return browseResolveTikTokPost(tiktok, std::move(url), std::move(proxyUrl));
@@ -133,10 +132,10 @@ buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
         return browseExtractMedia(ytdlp, std::move(url));
     };
     loaders.loadArticleMetadata = &loadArticleVisualMetadata;
-    loaders.loadInstagramProfile = [container, gallery = deps.gallery,
+    loaders.loadInstagramProfile = [leases = deps.leases, gallery = deps.gallery,
                                     browsers = deps.browsers](QString url, int startIndex, int endIndex,
                                                               std::optional<QString> proxyUrl) {
-        return browseLoadInstagramProfile(container, gallery, browsers, std::move(url), startIndex, endIndex,
+        return browseLoadInstagramProfile(leases, gallery, browsers, std::move(url), startIndex, endIndex,
                                           std::move(proxyUrl));
     };
     loaders.channel.range = [channelRepository](ChannelCall call, int startIndex, int endIndex) {
@@ -153,8 +152,8 @@ buildSourceProbeFactory(QCoro::Task<YouTubePlaylistRepository> playlists,
         return browseSearchPage(searchRepository, {std::move(url), std::nullopt, std::move(proxyUrl)}, startIndex,
                                 endIndex);
     };
-    loaders.refreshCookies = [container](QString url) {
-        return browseCookieLease(container, std::move(url), true);
+    loaders.refreshCookies = [leases = deps.leases](QString url) {
+        return browseCookieLease(leases, std::move(url), true);
     };
     SourceBrowseAdapters adapters = sourceBrowseAdaptersInRoutingOrder(loaders);
 
@@ -171,13 +170,12 @@ const Provider<AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>>
             auto playlists = ref.watch(youtubePlaylistRepositoryProvider).future();
             auto channels = ref.watch(youtubeChannelRepositoryProvider).future();
             auto searches = ref.watch(youtubeSearchRepositoryProvider).future();
-            SourceBrowseDependencies deps;
+            SourceBrowseDependencies deps{.leases = CookieLeaseEntries(ref.container(), cookiesFileForUrlProvider)};
             deps.ytdlp = ref.watchShared(ytdlpDataSourceProvider);
             deps.gallery = ref.watchShared(galleryDlDataSourceProvider);
             deps.tiktok = ref.watchShared(tiktokCatalogDataSourceProvider);
             deps.browsers = ref.readShared(browserCookieImportServiceProvider);
             deps.proxyUrl = settingsProxySnapshot(ref.readShared(settingsProvider));
-            deps.container = &ref.container();
             return AsyncValue<std::shared_ptr<SourceProbeCoordinatorFactory>>(
                 buildSourceProbeFactory(std::move(playlists), std::move(channels), std::move(searches),
                                         std::move(deps)));

@@ -3,6 +3,7 @@
 #include "core/config/brand_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/network/proxy_url.h"
+#include "core/providers/current_value.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/app_file_picker.h"
 #include "core/ui/app_file_picker_provider.h"
@@ -25,29 +26,28 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TikTokProfileDialogPorts applicationPorts(ProviderContainer& container, bool usesLibraryFolders)
+TikTokProfileDialogPorts applicationPorts(const TikTokDialogSources& sources, bool usesLibraryFolders)
 {
     TikTokProfileDialogPorts ports;
-    const std::shared_ptr<TikTokCatalogDataSource> catalogs = container.readShared(tiktokCatalogDataSourceProvider);
-    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(container.readShared(settingsProvider)));
+    const std::shared_ptr<TikTokCatalogDataSource> catalogs = sources.catalogs();
+    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(sources.settings()));
     ports.loadPost = [catalogs, route](QString url) { return catalogs->extractCatalog(std::move(url), route.proxyUrl); };
-    const std::shared_ptr<AppFilePicker> files = container.readShared(appFilePickerProvider);
+    const std::shared_ptr<AppFilePicker> files = sources.files();
     ports.pickFolder = [files](QString start) {
         return SaveFolderPicker::openAtExistingFolder(std::move(start), [files](std::optional<QString> folder) {
             return files->getDirectoryPath(AppLocalizations::tr(u"tiktokDownload.chooseFolder"_s), std::move(folder));
         });
     };
-    ProviderContainer* owner = &container;
-    ports.downloadFolder = [owner] { return owner->read(downloadPathProvider); };
+    ports.downloadFolder = [path = sources.downloadPath] { return *path(); };
     if (usesLibraryFolders) {
         const std::shared_ptr<HomeLibraryServices> library =
-            homeLibraryServicesFor(container, std::make_shared<const bool>(true));
+            homeLibraryServicesFor(sources.library, std::make_shared<const bool>(true));
         ports.loadDestination = [library]() -> QCoro::Task<std::optional<QString>> {
             auto reading = library->downloadDestination();
             co_return co_await std::move(reading);
         };
     }
-    const std::shared_ptr<MainWindowHost> window = container.readShared(mainWindowHostProvider);
+    const std::shared_ptr<MainWindowHost> window = sources.window();
     ports.errorToast = [window](QString key) {
         if (AppSnackBar* bar = window->snackBar())
             bar->show(AppSnackBar::Error, AppLocalizations::tr(key));
@@ -59,12 +59,12 @@ TikTokProfileDialogPorts applicationPorts(ProviderContainer& container, bool use
 }
 
 QCoro::Task<std::optional<TikTokDownloadOptions>>
-showTikTokDialog(ProviderContainer& container, QPointer<QObject> view, std::optional<QString> url,
+showTikTokDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optional<QString> url,
                  std::optional<TikTokDownloadOptions> initialOptions, TikTokProfileDialogState::Form form)
 {
-    const std::shared_ptr<TikTokDownloadProfileNotifier> profile = container.readShared(tiktokDownloadProfileProvider);
+    const std::shared_ptr<TikTokDownloadProfileNotifier> profile = sources.profile();
     form.usesLibraryFolders = BrandConfig::current().offersLibraryDestinations();
-    TikTokProfileDialogPorts ports = applicationPorts(container, form.usesLibraryFolders);
+    TikTokProfileDialogPorts ports = applicationPorts(sources, form.usesLibraryFolders);
     if (form.persistAsProfile) {
         ports.applyProfile = [profile](TikTokDownloadOptions options) { return profile->apply(std::move(options)); };
     }
@@ -75,23 +75,50 @@ showTikTokDialog(ProviderContainer& container, QPointer<QObject> view, std::opti
 
 } // namespace
 
+TikTokDialogSources::TikTokDialogSources(ProviderContainer& container)
+    : profile(container, tiktokDownloadProfileProvider)
+    , catalogs(container, tiktokCatalogDataSourceProvider)
+    , settings(container, settingsProvider)
+    , files(container, appFilePickerProvider)
+    , downloadPath(container, downloadPathProvider)
+    , window(container, mainWindowHostProvider)
+    , library(container)
+{
+}
+
 QCoro::Task<std::optional<TikTokDownloadOptions>>
 showTikTokDownloadProfileDialog(ProviderContainer& container, QPointer<QObject> view, std::optional<QString> url,
+                                std::optional<TikTokDownloadOptions> initialOptions, bool libraryFolderIsDestination)
+{
+    return showTikTokDownloadProfileDialog(TikTokDialogSources(container), std::move(view), std::move(url),
+                                           std::move(initialOptions), libraryFolderIsDestination);
+}
+
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+showTikTokDownloadProfileDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optional<QString> url,
                                 std::optional<TikTokDownloadOptions> initialOptions, bool libraryFolderIsDestination)
 {
     TikTokProfileDialogState::Form form;
     form.persistAsProfile = true;
     form.libraryFolderIsDestination = libraryFolderIsDestination;
-    return showTikTokDialog(container, std::move(view), std::move(url), std::move(initialOptions), form);
+    return showTikTokDialog(std::move(sources), std::move(view), std::move(url), std::move(initialOptions), form);
 }
 
 QCoro::Task<std::optional<TikTokDownloadOptions>>
 showTikTokPostDownloadDialog(ProviderContainer& container, QPointer<QObject> view, QString url,
                              std::optional<TikTokDownloadOptions> initialOptions)
 {
+    return showTikTokPostDownloadDialog(TikTokDialogSources(container), std::move(view), std::move(url),
+                                        std::move(initialOptions));
+}
+
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+showTikTokPostDownloadDialog(TikTokDialogSources sources, QPointer<QObject> view, QString url,
+                             std::optional<TikTokDownloadOptions> initialOptions)
+{
     TikTokProfileDialogState::Form form;
     form.persistAsProfile = false;
-    return showTikTokDialog(container, std::move(view), std::move(url), std::move(initialOptions), form);
+    return showTikTokDialog(std::move(sources), std::move(view), std::move(url), std::move(initialOptions), form);
 }
 
 } // namespace korvel

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
+#include "features/url_intake/wiring/home_intake_bindings.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -8,19 +10,46 @@
 
 namespace korvel {
 
-class ProviderContainer;
+class AppFilePicker;
+class MainWindowHost;
+class SettingsNotifier;
+class TikTokCatalogDataSource;
+class TikTokDownloadProfileNotifier;
+
+// What the TikTok dialogs read, each when a dialog opens: the stored
+// profile, the catalog tool, the settings, the folder picker, the download
+// folder, the window and the media library.
+struct TikTokDialogSources {
+    explicit TikTokDialogSources(ProviderContainer& container);
+
+    CurrentValue<TikTokDownloadProfileNotifier> profile;
+    CurrentValue<TikTokCatalogDataSource> catalogs;
+    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<AppFilePicker> files;
+    CurrentValue<QString> downloadPath;
+    CurrentValue<MainWindowHost> window;
+    HomeLibrarySources library;
+};
 
 // The TikTok download profile dialog over the window of `view`: Apply stores
 // the edited outputs as the profile and returns them; none when closed.
-// Without starting options it starts from the current profile.
+// Without starting options it starts from the current profile. A caller
+// that opens it later than it is made keeps the sources, not the container.
 QCoro::Task<std::optional<TikTokDownloadOptions>>
 showTikTokDownloadProfileDialog(ProviderContainer& container, QPointer<QObject> view, std::optional<QString> url,
+                                std::optional<TikTokDownloadOptions> initialOptions = std::nullopt,
+                                bool libraryFolderIsDestination = false);
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+showTikTokDownloadProfileDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optional<QString> url,
                                 std::optional<TikTokDownloadOptions> initialOptions = std::nullopt,
                                 bool libraryFolderIsDestination = false);
 
 // The same dialog for one post: Download returns the outputs, nothing is stored.
 QCoro::Task<std::optional<TikTokDownloadOptions>>
 showTikTokPostDownloadDialog(ProviderContainer& container, QPointer<QObject> view, QString url,
+                             std::optional<TikTokDownloadOptions> initialOptions = std::nullopt);
+QCoro::Task<std::optional<TikTokDownloadOptions>>
+showTikTokPostDownloadDialog(TikTokDialogSources sources, QPointer<QObject> view, QString url,
                              std::optional<TikTokDownloadOptions> initialOptions = std::nullopt);
 
 } // namespace korvel

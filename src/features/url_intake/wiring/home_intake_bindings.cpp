@@ -146,18 +146,32 @@ std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& conta
     return std::make_shared<ContainerIntakeSettings>(container);
 }
 
+HomeLibrarySources::HomeLibrarySources(ProviderContainer& container)
+    : settings(container, settingsProvider)
+    , repository(container, libraryRepositoryProvider)
+    , resolver(container, libraryDestinationResolverProvider)
+    , root(container, libraryRootProvider)
+    , rootService(container, libraryRootServiceProvider)
+    , prompter(container, libraryRootPrompterProvider)
+    , collection(container, downloadCollectionDestinationProvider)
+    , preset(container, activePresetProvider) {}
+
 std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,
                                                             std::shared_ptr<const bool> mounted) {
-    const std::weak_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
+    return homeLibraryServicesFor(HomeLibrarySources(container), std::move(mounted));
+}
+
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources,
+                                                            std::shared_ptr<const bool> mounted) {
+    const std::weak_ptr<SettingsNotifier> settings = sources.settings();
     auto library = std::make_shared<HomeLibraryServices>();
-    library->repository = container.readShared(libraryRepositoryProvider);
-    library->resolver = container.readShared(libraryDestinationResolverProvider);
-    const CurrentValue<QString> root(container, libraryRootProvider);
-    const CurrentValue<LibraryRootService> rootService(container, libraryRootServiceProvider);
-    const CurrentValue<LibraryRootPrompter> prompter(container, libraryRootPrompterProvider);
-    const CurrentValue<DownloadCollectionDestinationNotifier> collection(
-        container, downloadCollectionDestinationProvider);
-    const CurrentValue<ActivePresetController> preset(container, activePresetProvider);
+    library->repository = sources.repository();
+    library->resolver = sources.resolver();
+    const CurrentValue<QString> root = sources.root;
+    const CurrentValue<LibraryRootService> rootService = sources.rootService;
+    const CurrentValue<LibraryRootPrompter> prompter = sources.prompter;
+    const CurrentValue<DownloadCollectionDestinationNotifier> collection = sources.collection;
+    const CurrentValue<ActivePresetController> preset = sources.preset;
     library->libraryRoot = [root] { return *root(); };
     library->isRootConfirmed = [root, rootService] {
         return isLibraryRootConfirmedWith(rootService(), *root());

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "core/providers/current_value.h"
+
 #include <memory>
 
 namespace korvel {
 
+class ActivePresetController;
+class DownloadCollectionDestinationNotifier;
 class IntakeSettings;
-class ProviderContainer;
+class LibraryDestinationResolver;
+class LibraryRepository;
+class LibraryRootPrompter;
+class LibraryRootService;
+class SettingsNotifier;
 struct HomeLibraryServices;
 
 // What the home flows read of the settings: the settings and the active
@@ -20,6 +28,25 @@ std::shared_ptr<IntakeSettings> containerIntakeSettings(ProviderContainer& conta
 // preset is seen at the next start; the Library Root questions end once
 // `mounted` turns false.
 std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(ProviderContainer& container,
+                                                            std::shared_ptr<const bool> mounted);
+
+// What the media library's services read, each when it is asked, for an
+// owner that builds them later than it is made.
+struct HomeLibrarySources {
+    explicit HomeLibrarySources(ProviderContainer& container);
+
+    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<LibraryRepository> repository;
+    CurrentValue<LibraryDestinationResolver> resolver;
+    CurrentValue<QString> root;
+    CurrentValue<LibraryRootService> rootService;
+    CurrentValue<LibraryRootPrompter> prompter;
+    CurrentValue<DownloadCollectionDestinationNotifier> collection;
+    CurrentValue<ActivePresetController> preset;
+};
+
+// The same services over those sources, built when this is called.
+std::shared_ptr<HomeLibraryServices> homeLibraryServicesFor(const HomeLibrarySources& sources,
                                                             std::shared_ptr<const bool> mounted);
 
 } // namespace korvel

@@ -1,7 +1,7 @@
 #include "features/source_browse/presentation/picker/source_picker_host.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/providers/provider_container.h"
+#include "core/providers/current_value.h"
 #include "core/ui/app_file_picker_provider.h"
 #include "core/utils/format/formatters.h"
 #include "features/command_bar/presentation/advanced_defaults_model.h"
@@ -46,22 +46,38 @@ SourcePickerText sourcePickerApplicationText()
     return text;
 }
 
+SourcePickerSources::SourcePickerSources(ProviderContainer& container)
+    : presets(container, activePresetProvider)
+    , availablePresets(container, availableExtendedPresetsProvider)
+    , settings(container, settingsProvider)
+    , browsers(container, browserCookieImportServiceProvider)
+    , files(container, appFilePickerProvider)
+    , tiktokDialogs(container)
+    , cookieLeases(container, cookiesFileForUrlProvider)
+{
+}
+
 QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> view, SourcePickerModel::Opening opening,
                               SourcePickerModel::Submit accept, SourcePickerHost host)
 {
-    const std::shared_ptr<ActivePresetController> presets = container.readShared(activePresetProvider);
-    const std::shared_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
-    const std::shared_ptr<BrowserCookieImportService> browsers = container.readShared(browserCookieImportServiceProvider);
-    const PresetEditService::SaveFolderChooser chooser =
-        PresetEditService::folderChooser(container.readShared(appFilePickerProvider));
-    ProviderContainer* owner = &container;
+    return runSourcePicker(SourcePickerSources(container), std::move(view), std::move(opening), std::move(accept),
+                           std::move(host));
+}
+
+QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view, SourcePickerModel::Opening opening,
+                              SourcePickerModel::Submit accept, SourcePickerHost host)
+{
+    const std::shared_ptr<ActivePresetController> presets = sources.presets();
+    const std::shared_ptr<SettingsNotifier> settings = sources.settings();
+    const std::shared_ptr<BrowserCookieImportService> browsers = sources.browsers();
+    const PresetEditService::SaveFolderChooser chooser = PresetEditService::folderChooser(sources.files());
 
     SourcePickerModel::Deps deps;
     deps.factory = std::move(host.factory);
     deps.invalidateFactory = std::move(host.invalidateFactory);
     deps.onSubmit = std::move(accept);
     deps.activePreset = presets->state().currentConfig;
-    deps.presets = [owner] { return owner->read(availableExtendedPresetsProvider); };
+    deps.presets = [available = sources.availablePresets] { return *available(); };
     deps.advancedDefaults = [presets, settings, chooser](SourcePickerModel::View dialogView, FormatPresetExtended preset) {
         auto pickFolder = [chooser, dialogView](std::optional<QString> start) {
             return chooser(std::move(start), dialogView);
@@ -69,8 +85,9 @@ QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> vi
         return AdvancedDefaultsModel::show(std::move(dialogView), presets, settings, true, pickFolder,
                                            std::move(preset));
     };
-    deps.tiktokProfile = [owner](SourcePickerModel::View dialogView, QString url, TikTokDownloadOptions options) {
-        return showTikTokDownloadProfileDialog(*owner, std::move(dialogView), std::move(url), std::move(options), true);
+    deps.tiktokProfile = [dialogs = sources.tiktokDialogs](SourcePickerModel::View dialogView, QString url,
+                                                           TikTokDownloadOptions options) {
+        return showTikTokDownloadProfileDialog(dialogs, std::move(dialogView), std::move(url), std::move(options), true);
     };
     deps.cookieBrowsers = [browsers] {
         QList<QPair<QString, QString>> found;
@@ -88,7 +105,9 @@ QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> vi
         auto signingIn = signIn(VideoPlatform::instagram, std::move(loginUrl));
         co_return co_await std::move(signingIn);
     };
-    deps.invalidateCookieLease = [owner](QString url) { owner->invalidate(cookiesFileForUrlProvider(url)); };
+    deps.invalidateCookieLease = [leases = sources.cookieLeases](QString url) {
+        leases(url).invalidate();
+    };
     deps.confirmDiscard = [](SourcePickerModel::View dialogView) {
         return askMixedBatchQuestion(
             std::move(dialogView),

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core/providers/current_value.h"
+#include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/source_browse/presentation/picker/source_picker_model.h"
+#include "features/source_browse/wiring/tiktok_profile_dialogs.h"
 
 #include <QPointer>
 #include <functional>
 
 namespace korvel {
 
-class ProviderContainer;
+class ActivePresetController;
+class BrowserCookieImportService;
 
 // What the window gives a picker it opens: the browse adapters, a way to
 // rebuild them once the cookies changed, and the site sign-in.
@@ -24,6 +28,25 @@ SourcePickerText sourcePickerApplicationText();
 // Opens the picker over the window of `view` with the application's presets,
 // cookie sources and texts, and waits until it closes.
 QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> view, SourcePickerModel::Opening opening,
+                              SourcePickerModel::Submit accept, SourcePickerHost host);
+
+// What a picker reads, each when it opens or asks: the presets, the
+// settings, the cookie sources, the folder picker, the TikTok dialogs and the
+// cookie leases. A caller that opens pickers later than it is made keeps
+// these, not the container.
+struct SourcePickerSources {
+    explicit SourcePickerSources(ProviderContainer& container);
+
+    CurrentValue<ActivePresetController> presets;
+    CurrentValue<QList<FormatPresetExtended>> availablePresets;
+    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<BrowserCookieImportService> browsers;
+    CurrentValue<AppFilePicker> files;
+    TikTokDialogSources tiktokDialogs;
+    CookieLeaseEntries cookieLeases;
+};
+
+QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view, SourcePickerModel::Opening opening,
                               SourcePickerModel::Submit accept, SourcePickerHost host);
 
 } // namespace korvel
