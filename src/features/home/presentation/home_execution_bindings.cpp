@@ -2,7 +2,6 @@
 
 #include "core/config/brand_config.h"
 #include "features/executions/data/execution_log.h"
-#include "core/providers/provider_container.h"
 #include "features/command_bar/presentation/library_destination_dialog_model.h"
 #include "features/home/presentation/download_history_providers.h"
 #include "features/home/presentation/execution_control/home_execution_control.h"
@@ -23,11 +22,9 @@ namespace korvel {
 
 namespace {
 
-// The notification service is read when it is needed: it is made with the
-// notification centre, which a home screen does not need before.
-QCoro::Task<> publishPendingExecutionNotifications(ProviderContainer* container)
+QCoro::Task<> publishPendingExecutionNotifications(CurrentValue<SourceExecutionNotificationDeliveryService> delivery)
 {
-    auto publishing = container->readShared(sourceExecutionNotificationDeliveryProvider)->publishPending();
+    auto publishing = delivery()->publishPending();
     co_await std::move(publishing);
 }
 
@@ -45,13 +42,19 @@ chooseExecutionLibraryDestination(std::shared_ptr<HomeLibraryServices> library, 
 
 } // namespace
 
-HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
+HomeExecutionBindings::Stores HomeExecutionBindings::Stores::of(ProviderContainer& container)
 {
-    ProviderContainer* container = sources.container;
+    return {container.readShared(playlistExecutionRepositoryProvider),
+            container.readShared(sourceExecutionRepositoryProvider),
+            CurrentValue(container, sourceExecutionNotificationDeliveryProvider),
+            CurrentValue(container, downloadHistoryControllerProvider)};
+}
+
+HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores)
+{
     HomeExecutionBindings bound;
     bound.heroChoices = sources.heroChoices;
-    const std::shared_ptr<PlaylistExecutionRepository> executions =
-        container->readShared(playlistExecutionRepositoryProvider);
+    const std::shared_ptr<PlaylistExecutionRepository> executions = stores.executions;
     const std::weak_ptr<HomeDownloadController> controller = sources.controller;
 
     HomeHeroChoice::Deps hero;
@@ -78,7 +81,7 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
 
     HomeExecutionControl::Deps control;
     control.executions = executions;
-    control.sources = container->readShared(sourceExecutionRepositoryProvider);
+    control.sources = stores.sources;
     control.downloads = sources.downloads;
     control.heroChoices = bound.heroChoices;
     control.runPlaylistExecution = sources.runPlaylistExecution;
@@ -86,7 +89,9 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
         const auto live = weak.lock();
         return live ? live->chooseHeroDownloadOptions(std::move(id)) : []() -> QCoro::Task<> { co_return; }();
     };
-    control.publishPendingNotifications = [container] { return publishPendingExecutionNotifications(container); };
+    control.publishPendingNotifications = [notifications = stores.notifications] {
+        return publishPendingExecutionNotifications(notifications);
+    };
     control.shownView = sources.shownView;
     control.feedback = sources.feedback;
     control.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
@@ -96,12 +101,10 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
                                                                        std::optional<QString> initial) {
             return chooseExecutionLibraryDestination(library, std::move(view), std::move(initial));
         };
-    control.historyRefreshAfterDeletion = [container]() -> std::function<QCoro::Task<>()> {
-        if (!container->exists(downloadHistoryControllerProvider))
+    control.historyRefreshAfterDeletion = [current = stores.history]() -> std::function<QCoro::Task<>()> {
+        if (!current.built())
             return nullptr;
-        return [history = container->readShared(downloadHistoryControllerProvider)] {
-            return history->refreshAfterDeletion();
-        };
+        return [history = current()] { return history->refreshAfterDeletion(); };
     };
     control.log = &logExecutionLine;
     bound.control = std::make_shared<HomeExecutionControl>(std::move(control));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/execution_actions.h"
 
@@ -9,13 +10,16 @@
 
 namespace korvel {
 
+class DownloadHistoryController;
 class DownloadsNotifier;
 class HomeDownloadController;
 class HomeDownloadPrompter;
 class HomeExecutionControl;
 class HomeHeroChoice;
 class PendingHeroChoices;
-class ProviderContainer;
+class PlaylistExecutionRepository;
+class SourceExecutionNotificationDeliveryService;
+class SourceExecutionRepository;
 
 // The home screen's control of executions over the application's services.
 struct HomeExecutionBindings {
@@ -23,8 +27,19 @@ struct HomeExecutionBindings {
     std::shared_ptr<HomeHeroChoice> heroChoice;
     std::shared_ptr<HomeExecutionControl> control;
 
+    // The application's stores of executions, and the services read when
+    // they are first needed: the notifications are made with the
+    // notification centre, and the history is refreshed only once shown.
+    struct Stores {
+        std::shared_ptr<PlaylistExecutionRepository> executions;
+        std::shared_ptr<SourceExecutionRepository> sources;
+        CurrentValue<SourceExecutionNotificationDeliveryService> notifications;
+        CurrentValue<DownloadHistoryController> history;
+
+        static Stores of(ProviderContainer& container);
+    };
+
     struct Sources {
-        ProviderContainer* container = nullptr;
         std::shared_ptr<HomeDownloadController> controller;
         std::shared_ptr<HomeDownloadPrompter> prompter;
         std::shared_ptr<DownloadsNotifier> downloads;
@@ -36,7 +51,7 @@ struct HomeExecutionBindings {
         // The runner's pending choices of automatic single starts.
         std::shared_ptr<PendingHeroChoices> heroChoices;
     };
-    static HomeExecutionBindings bind(Sources sources);
+    static HomeExecutionBindings bind(Sources sources, Stores stores);
 
     // The execution rows' actions, carried out by the control while it lives.
     ExecutionActions::Control actions() const;

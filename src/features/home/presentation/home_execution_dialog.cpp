@@ -1,7 +1,6 @@
 #include "features/home/presentation/home_execution_dialog.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/format/formatters.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
@@ -36,7 +35,7 @@ DownloadListController::Deps executionCardList(const HomeExecutionDialogSources&
 {
     DownloadListController::Deps cards = sources.list;
     cards.model = std::make_shared<DownloadListItemModel>(
-        sources.container->readShared(downloadProgressRegistryProvider), sources.list.brand);
+        sources.stores.progress(), sources.list.brand);
     cards.selection = DownloadListSelection::over(std::move(selection));
     return cards;
 }
@@ -45,18 +44,17 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
                                       std::shared_ptr<BatchSelectionNotifier> selection,
                                       std::shared_ptr<QPointer<DetailModel>> shown)
 {
-    ProviderContainer* container = sources.container;
     DetailModel::Deps deps;
-    deps.sessions = container->readShared(playlistExecutionSessionsProvider);
-    deps.repository = container->readShared(playlistExecutionRepositoryProvider);
-    deps.page = [container](const PlaylistExecutionPageRequest& request) {
-        return container->readShared(playlistExecutionItemsPageProvider(request));
+    deps.sessions = sources.stores.sessions();
+    deps.repository = sources.stores.repository();
+    deps.page = [pages = sources.stores.pages](const PlaylistExecutionPageRequest& request) {
+        return pages(request)();
     };
     // Only the dialog watches its pages: one it leaves is dropped.
-    deps.releasePage = [container](const PlaylistExecutionPageRequest& request) {
-        const auto& provider = playlistExecutionItemsPageProvider(request);
-        if (container->exists(provider))
-            container->invalidate(provider);
+    deps.releasePage = [pages = sources.stores.pages](const PlaylistExecutionPageRequest& request) {
+        const CurrentValue<PlaylistExecutionItemsPage> page = pages(request);
+        if (page.built())
+            page.invalidate();
     };
     const std::weak_ptr<DownloadsNotifier> downloads = sources.downloads;
     deps.downloads = [downloads] {
@@ -129,6 +127,14 @@ QCoro::Task<> runExecutionDialogModel(QPointer<QObject> view, DialogModelPtr<Det
 }
 
 } // namespace
+
+HomeExecutionDialogStores HomeExecutionDialogStores::of(ProviderContainer& container)
+{
+    return {CurrentValue(container, playlistExecutionSessionsProvider),
+            CurrentValue(container, playlistExecutionRepositoryProvider),
+            CurrentFamilyValue(container, playlistExecutionItemsPageProvider),
+            CurrentValue(container, downloadProgressRegistryProvider)};
+}
 
 QCoro::Task<> runHomeExecutionDialog(QPointer<QObject> view, QString executionId, HomeExecutionDialogSources sources)
 {

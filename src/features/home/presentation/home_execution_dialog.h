@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/download_list_controller.h"
 
@@ -10,15 +11,30 @@
 namespace korvel {
 
 class DownloadDeletionService;
+class DownloadProgressRegistry;
 class DownloadsNotifier;
 class HomeExecutionControl;
 class HomeExecutionOpener;
-class ProviderContainer;
+class PlaylistExecutionItemsPage;
+class PlaylistExecutionRepository;
+class PlaylistExecutionSessions;
 class RightPanelNotifier;
+struct PlaylistExecutionPageRequest;
+
+// The stores a detail dialog reads as they are when it opens, and the pages
+// of its execution's items as it scrolls.
+struct HomeExecutionDialogStores {
+    CurrentValue<PlaylistExecutionSessions> sessions;
+    CurrentValue<PlaylistExecutionRepository> repository;
+    CurrentFamilyValue<PlaylistExecutionItemsPage, PlaylistExecutionPageRequest> pages;
+    CurrentValue<DownloadProgressRegistry> progress;
+
+    static HomeExecutionDialogStores of(ProviderContainer& container);
+};
 
 // What the home screen lends the execution detail dialog.
 struct HomeExecutionDialogSources {
-    ProviderContainer* container = nullptr;
+    HomeExecutionDialogStores stores;
     // The manager's list, whose commands the dialog's cards share.
     DownloadListController::Deps list;
     std::shared_ptr<DownloadsNotifier> downloads;

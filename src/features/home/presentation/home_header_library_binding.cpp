@@ -29,15 +29,6 @@ chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro:
                                         true, anchor);
 }
 
-QCoro::Task<std::optional<LibraryDestinationChoice>>
-chooseLibraryDestination(ProviderContainer& container, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
-                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
-                         std::optional<QRectF> anchor)
-{
-    return chooseLibraryDestination(LibraryDestinationSources::of(container), std::move(confirm), std::move(view),
-                                    hasOwnFolder, std::move(collectionId), anchor);
-}
-
 std::unique_ptr<HomeHeaderLibraryBinding> HomeHeaderLibraryBinding::bind(const BrandConfig& brand,
                                                                          ProviderContainer& container,
                                                                          AutomationRowModel& row, Deps deps)

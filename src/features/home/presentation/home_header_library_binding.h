@@ -33,11 +33,6 @@ QCoro::Task<std::optional<LibraryDestinationChoice>>
 chooseLibraryDestination(LibraryDestinationSources library, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
                          QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
                          std::optional<QRectF> anchor = {});
-// The same over the container's library.
-QCoro::Task<std::optional<LibraryDestinationChoice>>
-chooseLibraryDestination(ProviderContainer& container, std::function<QCoro::Task<bool>(QPointer<QObject>)> confirm,
-                         QPointer<QObject> view, bool hasOwnFolder, std::optional<QString> collectionId,
-                         std::optional<QRectF> anchor = {});
 
 // The header's location control over the media library, for a brand whose
 // downloads are organised in it: the control shows the default collection,

@@ -137,15 +137,20 @@ MixedBatchAcceptance::Ports HomeMixedBatchImport::acceptancePorts(const Deps& de
     return p;
 }
 
-MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(ProviderContainer& container,
-                                                                   QPointer<QObject> view, const Deps& deps)
+HomeMixedBatchImport::Stores HomeMixedBatchImport::Stores::of(ProviderContainer& container)
+{
+    return {CurrentValue(container, activePresetProvider), CurrentValue(container, settingsProvider),
+            CurrentValue(container, appFilePickerProvider), CurrentValue(container, downloadCollectionDestinationProvider),
+            LibraryDestinationSources::of(container)};
+}
+
+MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(const Stores& stores, QPointer<QObject> view,
+                                                                   const Deps& deps)
 {
     const WeakHomeController controller = deps.controller;
-    ProviderContainer* owner = &container;
-    const std::shared_ptr<ActivePresetController> presets = container.readShared(activePresetProvider);
-    const std::shared_ptr<SettingsNotifier> settings = container.readShared(settingsProvider);
-    const PresetEditService::SaveFolderChooser chooser =
-        PresetEditService::folderChooser(container.readShared(appFilePickerProvider));
+    const std::shared_ptr<ActivePresetController> presets = stores.presets();
+    const std::shared_ptr<SettingsNotifier> settings = stores.settings();
+    const PresetEditService::SaveFolderChooser chooser = PresetEditService::folderChooser(stores.files());
     const auto pickFolder = [chooser, view](std::optional<QString> start) { return chooser(std::move(start), view); };
 
     MixedBatchImportDialogModel::Deps d;
@@ -158,17 +163,18 @@ MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(ProviderConta
     };
     d.onDraftTextChanged = deps.keepDraftText;
     d.showError = mixedBatchToast(deps.prompter, AppSnackBar::Error);
-    d.chooseLibraryDestination = [owner, controller, view](bool hasComputerFolder) {
-        const std::optional<QString> current = owner->read(downloadCollectionDestinationProvider).collectionId();
+    d.chooseLibraryDestination = [destination = stores.destination, library = stores.library, controller,
+                                  view](bool hasComputerFolder) {
+        const std::optional<QString> current = destination()->collectionId();
         return chooseLibraryDestination(
-            *owner, [controller](QPointer<QObject>) { return confirmMixedBatchLibraryRoot(controller); }, view,
+            library, [controller](QPointer<QObject>) { return confirmMixedBatchLibraryRoot(controller); }, view,
             hasComputerFolder, current);
     };
     d.pickFolder = pickFolder;
-    d.commitDefaultCollection = [owner](std::optional<QString> collectionId) {
-        return owner->read(downloadCollectionDestinationProvider).commit(std::move(collectionId));
+    d.commitDefaultCollection = [destination = stores.destination](std::optional<QString> collectionId) {
+        return destination()->commit(std::move(collectionId));
     };
-    d.defaultDestinationLabel = [owner] { return owner->read(downloadCollectionDestinationProvider).label(); };
+    d.defaultDestinationLabel = [destination = stores.destination] { return destination()->label(); };
     d.editAdvancedOptions = [view, presets, settings, pickFolder](FormatPresetExtended preset) {
         return AdvancedDefaultsModel::show(view, presets, settings, true, pickFolder, std::move(preset));
     };
@@ -178,11 +184,10 @@ MixedBatchImportDialogModel::Deps HomeMixedBatchImport::dialogDeps(ProviderConta
     return d;
 }
 
-QCoro::Task<> HomeMixedBatchImport::show(ProviderContainer& container, QPointer<QObject> view, Deps deps,
-                                         QString initialText)
+QCoro::Task<> HomeMixedBatchImport::show(Stores stores, QPointer<QObject> view, Deps deps, QString initialText)
 {
-    const FormatPresetExtended preset = container.read(activePresetProvider).state().currentConfig;
-    auto showing = showMixedBatchImportDialog(view, dialogDeps(container, view, deps), std::move(initialText), preset);
+    const FormatPresetExtended preset = stores.presets()->state().currentConfig;
+    auto showing = showMixedBatchImportDialog(view, dialogDeps(stores, view, deps), std::move(initialText), preset);
     co_await std::move(showing);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/command_bar/presentation/mixed_batch_import_dialog_model.h"
+#include "features/home/presentation/home_header_library_binding.h"
 #include "features/url_intake/presentation/mixed_batch_acceptance.h"
 
 #include <QCoroTask>
@@ -10,9 +12,12 @@
 
 namespace korvel {
 
+class ActivePresetController;
+class AppFilePicker;
+class DownloadCollectionDestinationNotifier;
 class HomeDownloadController;
 class HomeScreenPrompter;
-class ProviderContainer;
+class SettingsNotifier;
 
 // The home screen's mixed batch import (the brand's batch import when it
 // takes links and sources together): the dialog over a draft that probes
@@ -37,11 +42,22 @@ public:
         std::function<void()> openStartupSettings;
     };
 
+    // The presets, settings, file picker and library as they are when the
+    // dialog opens or asks.
+    struct Stores {
+        CurrentValue<ActivePresetController> presets;
+        CurrentValue<SettingsNotifier> settings;
+        CurrentValue<AppFilePicker> files;
+        CurrentValue<DownloadCollectionDestinationNotifier> destination;
+        LibraryDestinationSources library;
+
+        static Stores of(ProviderContainer& container);
+    };
+
     static MixedBatchAcceptance::Ports acceptancePorts(const Deps& deps);
-    static MixedBatchImportDialogModel::Deps dialogDeps(ProviderContainer& container, QPointer<QObject> view,
-                                                        const Deps& deps);
+    static MixedBatchImportDialogModel::Deps dialogDeps(const Stores& stores, QPointer<QObject> view, const Deps& deps);
     // Shows the dialog over `view` until it closes.
-    static QCoro::Task<> show(ProviderContainer& container, QPointer<QObject> view, Deps deps, QString initialText);
+    static QCoro::Task<> show(Stores stores, QPointer<QObject> view, Deps deps, QString initialText);
 };
 
 } // namespace korvel

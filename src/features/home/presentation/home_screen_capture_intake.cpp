@@ -1,15 +1,13 @@
 // The home screen's intake of the capture popup's requests.
 #include "features/home/presentation/home_screen_state.h"
+#include "features/home/presentation/home_screen_stores.h"
 
 #include "core/errors/result.h"
 #include "core/l10n/app_localizations.h"
-#include "core/providers/app/app_providers.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/provider_container.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/url/url_normalizer.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
-#include "features/capture/presentation/capture_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/url_intake/presentation/home_download_controller.h"
@@ -37,8 +35,7 @@ QCoro::Task<> HomeScreenState::handleCaptureDownloadRequest(CaptureDownloadReque
     const Lifetime life(this);
     const QString url = request.preview.rawUrl;
     const QString key = UrlNormalizer::normalize(url);
-    const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
-        m_container.readShared(captureDownloadCoordinatorProvider);
+    const std::shared_ptr<CaptureDownloadCoordinator> coordinator = m_stores->captureCoordinator();
     m_controller->setUrlText(url);
     if (request.directDownload)
         m_controller->setCaptureDirectDownload(url, request.operationId.value_or(QString()));
@@ -68,7 +65,7 @@ QCoro::Task<> HomeScreenState::handleCaptureDownloadRequest(CaptureDownloadReque
         auto starting = controller->startDownload(std::move(started));
         co_await std::move(starting);
     };
-    const Caught<bool> started = co_await caught(admission->run(action, m_container.readShared(timerSourceProvider)));
+    const Caught<bool> started = co_await caught(admission->run(action, m_stores->timers()));
     disconnect(answered);
     if (started.isFailure())
         appLogger().warning(QStringLiteral("[Capture] Home admission failed"), LogError(started.exceptionOrNull()));

@@ -1,4 +1,5 @@
 #include "features/home/presentation/home_screen_state.h"
+#include "features/home/presentation/home_screen_stores.h"
 
 #include "core/utils/async/lifetime.h"
 #include "features/download_runtime/data/download_store/download_repository_impl.h"
@@ -239,7 +240,7 @@ QCoro::Task<> signInToSourceAndRetry(std::shared_ptr<HomeScreenPrompter> prompte
 HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<HomeScreenPrompter> prompter,
                                  Services services, QObject* parent)
     : QObject(parent)
-    , m_container(container)
+    , m_stores(std::make_unique<const Stores>(container))
     , m_services(std::move(services))
     , m_prompter(requiredPort(std::move(prompter), "HomeScreenState", "HomeScreenPrompter"))
     , m_controller(container.readShared(homeDownloadControllerProvider))
@@ -329,7 +330,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     deletion.fileExists = &DownloadFiles::exists;
     deletion.deselect = [self](const QSet<qint64>& ids) {
         if (self)
-            self->m_container.read(batchSelectionProvider).remove(ids);
+            self->m_stores->selection()->remove(ids);
     };
     list.deletion = std::make_shared<DownloadDeletionService>(deletion);
     m_commands = list.commands;
@@ -341,7 +342,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     };
     // The repository is read at the press: the row menu and the batch bar belong to this state.
     list.rowDialogs.askPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
-        return AddToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider), std::move(ids));
+        return AddToPlaylistDialog::show(std::move(view), m_stores->downloads(), std::move(ids));
     };
     DownloadOpener::Deps opener;
     opener.target = targetSource;
@@ -380,7 +381,6 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_groups = std::make_shared<GroupCommands>(groups);
     list.groups = m_groups;
     HomeExecutionBindings::Sources control;
-    control.container = &container;
     control.controller = m_controller;
     control.prompter = m_prompter;
     control.downloads = m_downloads;
@@ -390,7 +390,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
         detach(engine->runPlaylistExecution(id), engine.get());
     };
     control.heroChoices = m_engine->pendingHeroChoices();
-    m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control)));
+    m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control), HomeExecutionBindings::Stores::of(container)));
     ExecutionActions::Deps executions;
     executions.groups = m_groups;
     executions.commands = list.commands;
@@ -435,14 +435,14 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     opening.rightPanel = panel;
     opening.clearSelection = [self] {
         if (self)
-            self->m_container.read(batchSelectionProvider).clear();
+            self->m_stores->selection()->clear();
     };
     opening.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
     opening.openDialog = [self, list, feedback](QString id) {
         if (!self)
             return;
-        HomeExecutionDialogSources dialog{&self->m_container, list, self->m_downloads, self->m_deletion,
-                                          self->m_executions, self->m_container.readShared(rightPanelProvider),
+        HomeExecutionDialogSources dialog{self->m_stores->executionDialog, list, self->m_downloads,
+                                          self->m_deletion, self->m_executions, self->m_stores->rightPanel(),
                                           feedback, self->m_executionControl->control};
         detach(self->runExecutionDialog(std::move(id), std::move(dialog)), self.data());
     };
@@ -457,8 +457,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     m_executions = std::make_shared<HomeExecutionOpener>(std::move(opening));
     connect(m_list.get(), &DownloadListController::openExecutionRequested, this,
             [this](const QString& id) { m_executions->open(id); });
-    wirePosts(list, feedback);
-    wirePlaylists(list, feedback);
+    wirePosts(container, list, feedback);
+    wirePlaylists(container, list, feedback);
 
     HomeListFeed::Sources feed;
     feed.model = model;
@@ -494,19 +494,19 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
             });
     m_banners = std::make_unique<HomeBanners>(
         container, HomeBanners::Services{m_services.selfUpdate, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
-    m_repairs = std::make_unique<HomeFailedDownloadRepairs>(m_downloads, failedDownloadRepairServices());
+    m_repairs = std::make_unique<HomeFailedDownloadRepairs>(m_downloads, failedDownloadRepairServices(container));
     m_historyExporter = std::make_unique<DownloadHistoryCsvExporter>(
         m_downloads, container.readShared(clockProvider), brandName(BrandConfig::current().brand()),
         DownloadHistoryCsvExporter::systemFolders());
 
     wireHeader();
-    wireHistoryDrawer();
+    wireHistoryDrawer(container);
     m_sortingRules = std::make_unique<SortingRulesScreenModel>(
         container.readShared(sortingRulesProvider), container.readShared(clockProvider),
         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
 }
 
-void HomeScreenState::wireHistoryDrawer()
+void HomeScreenState::wireHistoryDrawer(ProviderContainer& container)
 {
     // The drawer, the controller and the settings are this state's, which
     // outlives what it hands them.
@@ -532,11 +532,11 @@ void HomeScreenState::wireHistoryDrawer()
     callbacks.openWithOptions = [this](const VideoInfo& entry) { handleClipboardHistoryItem(entry, true); };
     callbacks.download = [this](const QList<VideoInfo>& entries) { downloadClipboardHistoryItems(entries); };
     callbacks.close = [this] { Q_EMIT closeHistoryDrawerRequested(); };
-    const auto history = m_container.readShared(extractionHistoryProvider);
-    const auto keep = m_container.readShared(pendingClipboardKeepAfterDownloadProvider);
+    const auto history = container.readShared(extractionHistoryProvider);
+    const auto keep = container.readShared(pendingClipboardKeepAfterDownloadProvider);
     m_historyDrawer = std::make_unique<ExtractionHistoryDrawerModel>(
         std::make_shared<NotifierHistoryDrawerStore>(history, keep, m_settings), std::move(callbacks));
-    const auto pending = m_container.readShared(pendingExtractionHistoryProvider);
+    const auto pending = container.readShared(pendingExtractionHistoryProvider);
     const auto feed = [this, weakPending = std::weak_ptr<PendingExtractionHistoryNotifier>(pending)] {
         QList<VideoInfo> entries;
         if (const auto source = weakPending.lock())
@@ -584,10 +584,10 @@ QCoro::Task<> repairJsRuntime(std::shared_ptr<BinaryManager> tools)
 
 } // namespace
 
-HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairServices()
+HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairServices(ProviderContainer& container)
 {
     HomeFailedDownloadRepairs::Services repairs;
-    const CurrentValue watch(m_container, ytdlpUpdateWatchProvider);
+    const CurrentValue watch(container, ytdlpUpdateWatchProvider);
     repairs.extractorBlocked = [this, watch] { detach(checkExtractor(watch(), false), this); };
     repairs.extractorOutdated = [this, watch] { detach(checkExtractor(watch(), true), this); };
     std::weak_ptr<HomeDownloadController> controller = m_controller;
@@ -599,7 +599,7 @@ HomeFailedDownloadRepairs::Services HomeScreenState::failedDownloadRepairService
         const auto intake = controller.lock();
         return intake && intake->wasRetriedAfterLogin(id);
     };
-    repairs.repairJsRuntime = [this, tools = CurrentValue(m_container, binaryManagerProvider)] {
+    repairs.repairJsRuntime = [this, tools = CurrentValue(container, binaryManagerProvider)] {
         detach(repairJsRuntime(tools()), this);
     };
     repairs.showHint = [snackBars = m_prompter->snackBarHost()](DownloadErrorCode kind, bool error) {
@@ -622,19 +622,20 @@ QString localDate(const QDateTime& at)
 
 } // namespace
 
-void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback)
+void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadListController::Deps& list,
+                                const DownloadFeedback& feedback)
 {
     // The post's outputs are rows of their own list, with their own selection.
     DownloadListController::Deps post = list;
-    post.model = std::make_shared<DownloadListItemModel>(m_container.readShared(downloadProgressRegistryProvider),
+    post.model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider),
                                                          list.brand);
     post.openTikTokPost = {};
     m_postList = std::make_shared<DownloadListController>(post);
     m_stallFeed =
-        std::make_unique<DownloadStallFeed>(DownloadStallWatch::fromContainer(m_container), QList{list.model, post.model});
-    m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(m_container.readShared(youtubeHttpRecoveryProvider),
+        std::make_unique<DownloadStallFeed>(DownloadStallWatch::fromContainer(container), QList{list.model, post.model});
+    m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(container.readShared(youtubeHttpRecoveryProvider),
                                                             QList{list.model, post.model});
-    m_signInFeed = DownloadSignInFeed::fromContainer(m_container, QList{list.model, post.model});
+    m_signInFeed = DownloadSignInFeed::fromContainer(container, QList{list.model, post.model});
     TikTokPostDetailModel::Deps detail;
     detail.list = m_postList;
     detail.model = post.model;
@@ -644,16 +645,17 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     detail.feedback = feedback;
     // The post view is ours, so this state outlives its requests; the
     // services are read when a post first asks.
-    detail.backfill = std::make_shared<PhotoThumbnailBackfill>([this](QList<DownloadEntity> photos) {
-        const auto ensure = PhotoThumbnailBackfill::throughService(
-            m_container.readShared(downloadThumbnailServiceProvider), m_container.readShared(downloadLocalDataSourceProvider));
-        return ensure(std::move(photos));
-    });
+    detail.backfill = std::make_shared<PhotoThumbnailBackfill>(
+        [thumbnails = CurrentValue(container, downloadThumbnailServiceProvider),
+         store = CurrentValue(container, downloadLocalDataSourceProvider)](QList<DownloadEntity> photos) {
+            const auto ensure = PhotoThumbnailBackfill::throughService(thumbnails(), store());
+            return ensure(std::move(photos));
+        });
     const QPointer<HomeScreenState> self(this);
     detail.onBack = [self] {
         if (!self)
             return;
-        self->m_container.read(batchSelectionProvider).clear();
+        self->m_stores->selection()->clear();
         self->m_tiktokPost->close();
     };
     m_tiktokPost = std::make_unique<TikTokPostDetailModel>(detail);
@@ -667,7 +669,8 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     syncDownloadViews();
 }
 
-void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, const DownloadFeedback& feedback)
+void HomeScreenState::wirePlaylists(ProviderContainer& container, const DownloadListController::Deps& list,
+                                    const DownloadFeedback& feedback)
 {
     // The cards and the controller belong to this state, which outlives both.
     PlaylistLibraryModel::Deps cards;
@@ -677,14 +680,14 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
     m_library = std::make_unique<PlaylistLibraryModel>(cards);
 
     HomePlaylistLibrary::Deps deps;
-    deps.repository = [this] { return std::shared_ptr<DownloadRepository>(m_container.readShared(downloadRepositoryProvider)); };
+    deps.repository = [this] { return std::shared_ptr<DownloadRepository>(m_stores->downloads()); };
     deps.downloads = m_downloads;
     deps.filter = m_filter;
     deps.manager = m_manager.get();
     deps.cards = m_library.get();
     deps.opener = list.opener;
-    deps.activeContext = m_container.readShared(activePlaylistContextProvider);
-    deps.watchProgress = m_container.readShared(watchProgressServiceProvider);
+    deps.activeContext = container.readShared(activePlaylistContextProvider);
+    deps.watchProgress = container.readShared(watchProgressServiceProvider);
     deps.feedback = feedback;
     deps.askName = &askPlaylistName;
     deps.confirmDelete = &confirmPlaylistDelete;
@@ -692,7 +695,7 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
         QSet<qint64> members;
         for (const DownloadEntity& row : m_playlists->selectedMembers())
             members.insert(row.id);
-        return AddDownloadsToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider),
+        return AddDownloadsToPlaylistDialog::show(std::move(view), m_stores->downloads(),
                                                   std::move(playlistId), std::move(title), m_downloads->state().downloads,
                                                   std::move(members));
     };
@@ -708,29 +711,28 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
 QCoro::Task<> HomeScreenState::runExecutionDialog(QString executionId, HomeExecutionDialogSources sources)
 {
     const Lifetime life(this);
-    m_container.read(batchSelectionProvider).clear();
+    m_stores->selection()->clear();
     auto showing = runHomeExecutionDialog(m_view, std::move(executionId), std::move(sources));
     co_await std::move(showing);
     if (life && m_view)
-        m_container.read(batchSelectionProvider).clear();
+        m_stores->selection()->clear();
 }
 
 QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
                                                       DownloadListController::Deps list)
 {
     const Lifetime life(this);
-    m_container.read(batchSelectionProvider).clear();
+    m_stores->selection()->clear();
     // The members get a list of their own: no groups, executions or provisional rows.
     DownloadListController::Deps members = list;
-    members.model = std::make_shared<DownloadListItemModel>(m_container.readShared(downloadProgressRegistryProvider),
-                                                            list.brand);
+    members.model = std::make_shared<DownloadListItemModel>(m_stores->progress(), list.brand);
     members.openTikTokPost = {};
     PlaylistGroupDialogModel::Deps dialog;
     dialog.library = m_playlists.get();
     dialog.list = std::make_shared<DownloadListController>(members);
     dialog.model = members.model;
-    dialog.rightPanel = m_container.readShared(rightPanelProvider);
-    dialog.now = [clock = m_container.readShared(clockProvider)] { return clock->now(); };
+    dialog.rightPanel = m_stores->rightPanel();
+    dialog.now = [clock = m_stores->clock()] { return clock->now(); };
     dialog.play = [this, life](const PlaylistLibraryItem& group, QPointer<QObject> from) {
         if (life)
             m_playlists->playItem(group, from);
@@ -738,7 +740,7 @@ QCoro::Task<> HomeScreenState::runPlaylistGroupDialog(QPointer<QObject> view, Pl
     auto showing = showPlaylistGroupDialog(std::move(view), std::move(item), std::move(dialog), viewMode());
     co_await std::move(showing);
     if (life && m_view)
-        m_container.read(batchSelectionProvider).clear();
+        m_stores->selection()->clear();
 }
 
 void HomeScreenState::syncDownloadViews()
@@ -867,7 +869,7 @@ void HomeScreenState::setUrlFieldFocused(bool focused)
 
 void HomeScreenState::resetDownloadManagerNavigation()
 {
-    m_container.read(batchSelectionProvider).clear();
+    m_stores->selection()->clear();
     m_manager->showHistoryView();
 }
 
@@ -887,7 +889,7 @@ void HomeScreenState::applyClipboardText(const QString& text)
     m_header->setAutoPasteActive(true);
     m_radar->previewUrl(normalized);
     if (Validators::isDownloadableUrl(normalized))
-        detach(rememberClipboardUrl(m_container.readShared(extractionHistoryProvider), normalized), this);
+        detach(rememberClipboardUrl(m_stores->extractionHistory(), normalized), this);
 }
 
 // A copied link enters the drawer's history at once, without holding up the field.
@@ -988,7 +990,7 @@ QCoro::Task<> HomeScreenState::runWebsiteDownloadDeepLink(QString url, QString q
     if (requested.mode == WebsiteDownloadQualityMode::unsupported)
         m_prompter->toast(ToastKind::warning, DownloadErrorCodeX::hintKey(DownloadErrorCode::formatUnavailable));
     StartDownloadOptions options;
-    options.presetOverride = websiteDownloadPresetOverride(m_container.read(activePresetProvider).state(), requested);
+    options.presetOverride = websiteDownloadPresetOverride(m_stores->presets()->state(), requested);
     auto starting = m_controller->startDownload(std::move(options));
     co_await std::move(starting);
 }
@@ -1021,7 +1023,7 @@ QCoro::Task<> HomeScreenState::runBatchImport(QString initialText)
         const std::shared_ptr<LaunchAtLoginNotice> launchAtLogin = m_engine->launchAtLogin();
         mixed.launchAtLoginEnabled = [launchAtLogin] { return launchAtLogin->enabled(); };
         mixed.openStartupSettings = [launchAtLogin] { launchAtLogin->openStartupSettings(); };
-        auto mixedShowing = HomeMixedBatchImport::show(m_container, m_view, std::move(mixed), m_batchDraft);
+        auto mixedShowing = HomeMixedBatchImport::show(m_stores->mixedBatch, m_view, std::move(mixed), m_batchDraft);
         co_await std::move(mixedShowing);
         co_return;
     }

@@ -202,11 +202,16 @@ Q_SIGNALS:
     void viewModeChanged();
 
 private:
+    // The application's values the screen reads again after it is built.
+    struct Stores;
+
     void wireHeader();
-    HomeFailedDownloadRepairs::Services failedDownloadRepairServices();
-    void wirePosts(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
-    void wirePlaylists(const DownloadListController::Deps& list, const DownloadFeedback& feedback);
-    void wireHistoryDrawer();
+    HomeFailedDownloadRepairs::Services failedDownloadRepairServices(ProviderContainer& container);
+    void wirePosts(ProviderContainer& container, const DownloadListController::Deps& list,
+                   const DownloadFeedback& feedback);
+    void wirePlaylists(ProviderContainer& container, const DownloadListController::Deps& list,
+                       const DownloadFeedback& feedback);
+    void wireHistoryDrawer(ProviderContainer& container);
     // The group dialog of a history row; the batch selection is cleared on both sides of it.
     QCoro::Task<> runExecutionDialog(QString executionId, HomeExecutionDialogSources sources);
     QCoro::Task<> runPlaylistGroupDialog(QPointer<QObject> view, PlaylistLibraryItem item,
@@ -222,7 +227,7 @@ private:
     QCoro::Task<std::optional<QString>> readClipboardForUserAction();
     QCoro::Task<> openCurrentUrlInBrowser();
 
-    ProviderContainer& m_container;
+    std::unique_ptr<const Stores> m_stores;
     Services m_services;
     std::shared_ptr<HomeScreenPrompter> m_prompter;
     // Waiting popup requests by normalised URL; a later one for the URL replaces the earlier.

@@ -40,8 +40,15 @@ QCoro::Task<bool> openSiteSignIn(QPointer<QQuickWindow> window, PlatformLoginDia
     co_return done;
 }
 
+// What a source picker the home flows ask for reads when it opens: the home
+// intake's source adapters and the picker's own sources.
+struct HomeSourcePickerSources {
+    CurrentValue<HomeDownloadController> home;
+    SourcePickerSources picker;
+};
+
 // A source picker the home flows asked for, over the main window.
-QCoro::Task<> openHomeSourcePicker(ProviderContainer& container, QPointer<QObject> view,
+QCoro::Task<> openHomeSourcePicker(HomeSourcePickerSources sources, QPointer<QObject> view,
                                    HomeScreenPrompter::SourcePickerRequest request,
                                    std::weak_ptr<HomeScreenPrompter> prompter) {
     using Surface = HomeScreenPrompter::SourcePickerRequest::Surface;
@@ -52,7 +59,7 @@ QCoro::Task<> openHomeSourcePicker(ProviderContainer& container, QPointer<QObjec
                                                            : SourcePickerSurface::search;
     opening.initialResult = std::move(request.initialResult);
     opening.initialTikTokOptions = std::move(request.profile);
-    const std::shared_ptr<HomeDownloadController> home = container.readShared(homeDownloadControllerProvider);
+    const std::shared_ptr<HomeDownloadController> home = sources.home();
     const std::weak_ptr<HomeDownloadController> weakHome = home;
     SourcePickerHost host;
     host.factory = [weakHome]() -> QCoro::Task<std::shared_ptr<SourceProbeCoordinatorFactory>> {
@@ -73,8 +80,8 @@ QCoro::Task<> openHomeSourcePicker(ProviderContainer& container, QPointer<QObjec
         auto signingIn = live->showPlatformLoginDialog(platform, std::move(loginUrl), false);
         co_return co_await std::move(signingIn);
     };
-    auto showing = runSourcePicker(container, std::move(view), std::move(opening), std::move(request.accept),
-                                   std::move(host));
+    auto showing = runSourcePicker(std::move(sources.picker), std::move(view), std::move(opening),
+                                   std::move(request.accept), std::move(host));
     co_await std::move(showing);
 }
 
@@ -117,13 +124,13 @@ const Provider<HomeScreenPrompter>
         });
         const std::weak_ptr<HomeScreenPrompter> weakPrompter = prompter;
         prompter->setPlaylistSheetOpener(
-            [&container, window, weakPrompter](QString url, bool deferPrimaryAnalysis,
-                                               HomeDownloadPrompter::PlaylistAccept accept) {
+            [sources = YouTubePlaylistSheetSources(container), window, weakPrompter](
+                QString url, bool deferPrimaryAnalysis, HomeDownloadPrompter::PlaylistAccept accept) {
                 YouTubePlaylistSheetHost host;
                 host.accept = std::move(accept);
                 host.signIn = [weakPrompter] { return HomeScreenPrompter::signInToYouTube(weakPrompter); };
-                return runYouTubePlaylistSheet(container, window->window(), std::move(url),
-                                               deferPrimaryAnalysis, std::move(host));
+                return runYouTubePlaylistSheet(sources, window->window(), std::move(url), deferPrimaryAnalysis,
+                                               std::move(host));
             });
         prompter->setQuickDownloadSheetOpener([sources = QuickDownloadSheetSources(container), window, snackBar](
                                                   VideoInfo info, VideoPlatform platform,
@@ -136,19 +143,23 @@ const Provider<HomeScreenPrompter>
             return openQuickDownloadSheet(sources, window->window(), snackBar, std::move(opening));
         });
         prompter->setSourcePickerOpener(
-            [&container, window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
-                return openHomeSourcePicker(container, window->window(), std::move(request), weakPrompter);
+            [sources = HomeSourcePickerSources{CurrentValue(container, homeDownloadControllerProvider),
+                                               SourcePickerSources(container)},
+             window, weakPrompter](HomeScreenPrompter::SourcePickerRequest request) {
+                return openHomeSourcePicker(sources, window->window(), std::move(request), weakPrompter);
             });
-        prompter->setTikTokDialogOpener([&container, window](std::optional<QString> url,
-                                                             std::optional<TikTokDownloadOptions> initial, bool profile) {
+        prompter->setTikTokDialogOpener([sources = TikTokDialogSources(container), window](
+                                            std::optional<QString> url, std::optional<TikTokDownloadOptions> initial,
+                                            bool profile) {
             if (profile)
-                return showTikTokDownloadProfileDialog(container, window->window(), std::move(url), std::move(initial));
-            return showTikTokPostDownloadDialog(container, window->window(), url.value_or(QString()),
+                return showTikTokDownloadProfileDialog(sources, window->window(), std::move(url), std::move(initial));
+            return showTikTokPostDownloadDialog(sources, window->window(), url.value_or(QString()),
                                                 std::move(initial));
         });
-        prompter->setSearchSheetOpener([&container, window](QString text, SearchSheetCallbacks callbacks,
-                                                            SearchResultDownloadActions actions) {
-            return showYouTubeSearchSheet(container, window->window(), std::move(text), std::move(callbacks),
+        prompter->setSearchSheetOpener([sources = YouTubeSearchSheetSources::of(container), window](
+                                           QString text, SearchSheetCallbacks callbacks,
+                                           SearchResultDownloadActions actions) {
+            return showYouTubeSearchSheet(sources, window->window(), std::move(text), std::move(callbacks),
                                           std::move(actions));
         });
         return prompter;

@@ -13,7 +13,7 @@
 #include "core/navigation/navigation_constants.h"
 #include "core/navigation/navigation_notifier.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/provider_container.h"
+#include "features/shell/presentation/app_scaffold_stores.h"
 #include "core/services/uri_scheme/pending_website_download_deep_link.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/files/file_utils.h"
@@ -96,29 +96,28 @@ void AppScaffoldState::setupCaptureDownloadListeners()
 {
     QPointer<AppScaffoldState> self(this);
     m_captureRequests = std::make_unique<CaptureRequestQueue>();
-    takeEachFromMailbox(this, m_container.readShared(pendingWebsiteDownloadDeepLinkProvider), acceptAnyMailValue,
+    takeEachFromMailbox(this, m_stores->websiteDeepLinks(), acceptAnyMailValue,
                         [self](WebsiteDownloadDeepLinkRequest request) {
                             detach(self->handleWebsiteDownloadDeepLink(std::move(request)), self.data());
                         });
-    takeEachFromMailbox(this, m_container.readShared(pendingCaptureDownloadProvider), acceptAnyMailValue,
+    takeEachFromMailbox(this, m_stores->captureDownloads(), acceptAnyMailValue,
                         [self](CaptureDownloadRequest request) {
                             detach(self->handleCaptureDownloadRequest(std::move(request)), self.data());
                         });
 
     // A live popup shows what a download would produce as the settings change.
-    const std::shared_ptr<CaptureOutputSummaryNotifier> summaries =
-        m_container.readShared(captureOutputSummaryProvider);
+    const std::shared_ptr<CaptureOutputSummaryNotifier> summaries = m_stores->captureSummary();
     connect(summaries.get(), &StateNotifierBase::stateChanged, this, [self, summaries] {
         const std::optional<CaptureOutputSummary>& summary = summaries->summary();
         if (!summary)
             return;
-        if (const std::shared_ptr<FloatingWindow> popup = self->m_container.read(floatingWindowProvider).window)
+        if (const std::shared_ptr<FloatingWindow> popup = self->m_stores->floatingWindow()->window)
             detach(popup->setOutputSummary(summary->toWire()), self.data());
     });
 
     // An empty path is no request and stays where it is.
     takeEachFromMailbox(
-        this, m_container.readShared(pendingCapturePlaySavedFileProvider),
+        this, m_stores->capturePlaySavedFile(),
         [](const QString& path) { return !path.isEmpty(); },
         [self](QString path) { detach(self->handleCapturePlaySavedFile(std::move(path)), self.data()); });
 
@@ -126,13 +125,13 @@ void AppScaffoldState::setupCaptureDownloadListeners()
     scheduleAfterFrame([self] {
         if (!self)
             return;
-        takeEachFromMailbox(self.data(), self->m_container.readShared(pendingCaptureOpenInAppProvider),
+        takeEachFromMailbox(self.data(), self->m_stores->captureOpenInApp(),
                             opensPlaylistPickerFromCapture,
                             [self](QString url) { detach(self->openCapturePlaylist(std::move(url)), self.data()); });
     });
 
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
-        m_container.readShared(captureDownloadCoordinatorProvider);
+        m_stores->captureCoordinator();
     m_captureDownloadsSeen = m_downloads->state().downloads;
     connect(m_downloads.get(), &DownloadsNotifier::stateChanged, this, [this, coordinator] {
         const DownloadRecords previous = std::exchange(m_captureDownloadsSeen, m_downloads->state().downloads);
@@ -144,7 +143,7 @@ QCoro::Task<> AppScaffoldState::handleCaptureDownloadRequest(CaptureDownloadRequ
 {
     // The preset is the one in force when the request arrived, even while
     // earlier requests still wait their turn.
-    request = request.withPresetSnapshot(capturePresetSnapshotOf(m_container.read(activePresetProvider).state()));
+    request = request.withPresetSnapshot(capturePresetSnapshotOf(m_stores->presets()->state()));
     QPointer<AppScaffoldState> self(this);
     const std::function<QCoro::Task<>()> job = [self, request]() -> QCoro::Task<> {
         if (!self)
@@ -166,17 +165,17 @@ QCoro::Task<> AppScaffoldState::runCaptureDownloadRequest(CaptureDownloadRequest
     if (!self || !request.directDownload)
         co_return;
     // Only a background start the popup waits on hears of the failure.
-    m_container.read(captureDownloadCoordinatorProvider)
-        .emitActionResult(PopupActionResult::failedWith(AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")),
-                                                        std::nullopt, request.operationId, request.preview.rawUrl));
+    m_stores->captureCoordinator()->emitActionResult(
+        PopupActionResult::failedWith(AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")),
+                                      std::nullopt, request.operationId, request.preview.rawUrl));
 }
 
 QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRequest request)
 {
     QPointer<AppScaffoldState> self(this);
-    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(m_container.readShared(settingsProvider)));
+    const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(m_stores->settings()));
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
-        m_container.readShared(captureDownloadCoordinatorProvider);
+        m_stores->captureCoordinator();
     const CaptureHomeRoute home = [self](CaptureDownloadRequest routed, ProxyRouteSnapshot proxy) -> QCoro::Task<> {
         if (!self)
             co_return;
@@ -195,7 +194,7 @@ QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRe
 QCoro::Task<> AppScaffoldState::routeCaptureDownloadToHome(CaptureDownloadRequest request, ProxyRouteSnapshot route)
 {
     QPointer<AppScaffoldState> self(this);
-    if (const std::shared_ptr<FloatingWindow> popup = m_container.read(floatingWindowProvider).window) {
+    if (const std::shared_ptr<FloatingWindow> popup = m_stores->floatingWindow()->window) {
         auto hiding = hideCapturePopupWithin(popup, m_timers);
         const bool hidden = co_await std::move(hiding);
         if (!self)
@@ -238,7 +237,7 @@ QCoro::Task<> AppScaffoldState::showCapturePlaylist(QString url)
     if (!life)
         co_return;
     // An open playlist sheet keeps the user where they are.
-    if (m_container.read(playlistSheetOpenCountProvider).count() < 1) {
+    if (m_stores->playlistSheets()->count() < 1) {
         navigateToHome();
         auto frame = endOfFrame();
         co_await std::move(frame);

@@ -1,6 +1,6 @@
 #include "features/shell/presentation/app_scaffold_state.h"
 
-#include "core/providers/provider_container.h"
+#include "features/shell/presentation/app_scaffold_stores.h"
 #include "features/following/presentation/following_providers.h"
 
 namespace korvel {
@@ -51,16 +51,16 @@ void AppScaffoldState::publishFollowingAutoAdmission()
         });
     scheduleAfterFrame([self] {
         if (self)
-            self->m_container.read(followingAutoAdmissionProvider).set({self->m_followingAutoAdmission});
+            self->m_stores->followingAdmission()->set({self->m_followingAutoAdmission});
     });
 }
 
 void AppScaffoldState::withdrawFollowingAutoAdmission()
 {
     // Only this shell's own entry is taken out: a newer shell may have put its own in.
-    if (!m_followingAutoAdmission || !m_container.exists(followingAutoAdmissionProvider))
+    if (!m_followingAutoAdmission || !m_stores->followingAdmission.built())
         return;
-    auto& slot = m_container.read(followingAutoAdmissionProvider);
+    auto& slot = *m_stores->followingAdmission();
     if (slot.state().entry == m_followingAutoAdmission)
         slot.set({});
 }

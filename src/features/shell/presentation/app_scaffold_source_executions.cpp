@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/result.h"
 #include "core/logging/app_logger.h"
-#include "core/providers/provider_container.h"
+#include "features/shell/presentation/app_scaffold_stores.h"
 #include "core/utils/process/latch.h"
 #include "features/shell/presentation/shell_execution_runs.h"
 #include "features/source_execution/data/source_execution_notification_delivery_service.h"
@@ -33,17 +33,17 @@ struct ShellSourceLiveAdmission {
 
 void AppScaffoldState::bindSourceExecutions()
 {
-    m_sourceExecutions = m_container.readShared(sourceExecutionRepositoryProvider);
-    m_sourceLiveWatch = m_container.readShared(sourceLiveWatchProcessorProvider);
-    m_container.read(sourceLiveAdmissionProvider).admit = ShellSourceLiveAdmission{this, this};
+    m_sourceExecutions = m_stores->sourceExecutions();
+    m_sourceLiveWatch = m_stores->sourceLiveWatch();
+    m_stores->sourceLiveAdmission()->admit = ShellSourceLiveAdmission{this, this};
 }
 
 void AppScaffoldState::withdrawSourceLiveAdmission()
 {
-    if (!m_sourceLiveWatch || !m_container.exists(sourceLiveAdmissionProvider))
+    if (!m_sourceLiveWatch || !m_stores->sourceLiveAdmission.built())
         return;
     // A newer shell may have put its own entry in; that one stays.
-    auto& slot = m_container.read(sourceLiveAdmissionProvider);
+    auto& slot = *m_stores->sourceLiveAdmission();
     if (const auto* mine = slot.admit.target<ShellSourceLiveAdmission>(); mine && mine->owner == this)
         slot.admit = {};
 }
@@ -84,7 +84,7 @@ QCoro::Task<> AppScaffoldState::runSourceExecutionRecovery()
 QCoro::Task<> AppScaffoldState::publishPendingExecutionNotifications()
 {
     const std::shared_ptr<SourceExecutionNotificationDeliveryService> delivery =
-        m_container.readShared(sourceExecutionNotificationDeliveryProvider);
+        m_stores->notificationDelivery();
     auto publishing = delivery->publishPending();
     co_await std::move(publishing);
 }

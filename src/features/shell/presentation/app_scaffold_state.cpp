@@ -1,4 +1,5 @@
 #include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/app_scaffold_stores.h"
 #include "core/errors/result.h"
 #include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/home_commands.h"
@@ -147,7 +148,7 @@ bool isLiveDownload(const DownloadEntity& download)
 
 AppScaffoldState::AppScaffoldState(ProviderContainer& container, ShellPorts ports, QObject* parent)
     : QObject(parent)
-    , m_container(container)
+    , m_stores(std::make_unique<const Stores>(container))
     , m_ports(std::move(ports))
     , m_navigation(container.readShared(navigationProvider))
     , m_rightPanel(container.readShared(rightPanelProvider))
@@ -184,20 +185,20 @@ void AppScaffoldState::showDownloadDetail(qint64 downloadId)
 SettingsPageSources AppScaffoldState::settingsPageSources()
 {
     SettingsPageSources pages;
-    pages.hardwareDecode = m_container.readShared(hardwareDecodeEnabledProvider);
+    pages.hardwareDecode = m_stores->hardwareDecode();
     pages.studioFolder = m_ports.conversions->studioFolder();
-    pages.searchEngine = m_container.readShared(selectedSearchEngineProvider);
-    pages.adBlock = m_container.readShared(adBlockEnabledProvider);
-    pages.popupBlock = m_container.readShared(popupBlockEnabledProvider);
-    pages.mediaSniffing = m_container.readShared(mediaSniffingEnabledProvider);
-    pages.httpsEnforcement = m_container.readShared(httpsEnforcementEnabledProvider);
-    pages.browserHistory = m_container.readShared(browserHistoryServiceProvider);
-    pages.browserBookmarks = m_container.readShared(browserBookmarkServiceProvider);
-    const CurrentValue qualityFallback(m_container, qualityFallbackEnabledProvider);
+    pages.searchEngine = m_stores->searchEngine();
+    pages.adBlock = m_stores->adBlock();
+    pages.popupBlock = m_stores->popupBlock();
+    pages.mediaSniffing = m_stores->mediaSniffing();
+    pages.httpsEnforcement = m_stores->httpsEnforcement();
+    pages.browserHistory = m_stores->browserHistory();
+    pages.browserBookmarks = m_stores->browserBookmarks();
+    const CurrentValue<bool> qualityFallback = m_stores->qualityFallback;
     pages.qualityFallback = std::make_shared<SettingsQualityFallback>(
-        m_container.readShared(sharedPreferencesProvider), [qualityFallback] { return *qualityFallback(); },
+        m_stores->preferences(), [qualityFallback] { return *qualityFallback(); },
         [qualityFallback] { qualityFallback.invalidate(); });
-    pages.sharing = m_container.readShared(telemetrySwitchesProvider);
+    pages.sharing = m_stores->sharing();
     pages.clock = m_clock;
     const auto notificationSettings =
         std::make_shared<NotificationSystemSettings>(NotificationSystemSettings::forSession(m_timers));
@@ -205,23 +206,23 @@ SettingsPageSources AppScaffoldState::settingsPageSources()
     pages.general.openNotificationSettings = [notificationSettings] {
         return notificationSettings->openSystemNotificationSettings();
     };
-    pages.general.autoLaunch = m_container.readShared(autoLaunchControllerProvider);
-    pages.general.platform = m_container.read(desktopAutoLaunchPlatformProvider);
+    pages.general.autoLaunch = m_stores->autoLaunch();
+    pages.general.platform = *m_stores->autoLaunchPlatform();
     pages.folders = SettingsFolderPorts::onDisk(
         m_timers, DownloadPathSuggestionService(BrandConfig::current().brand()).brandFolder());
-    const std::shared_ptr<AppFilePicker> files = m_container.readShared(appFilePickerProvider);
+    const std::shared_ptr<AppFilePicker> files = m_stores->files();
     pages.folders.pickFolder = [files](QString title, std::optional<QString> start) {
         return files->getDirectoryPath(std::move(title), std::move(start));
     };
-    pages.advanced = settingsAdvancedSources(m_container, pages, m_ports.selfUpdate);
+    pages.advanced = settingsAdvancedSources(m_stores->advanced, pages, m_ports.selfUpdate);
     return pages;
 }
 
 SettingsScreenServices* AppScaffoldState::settingsScreen()
 {
     if (!m_settingsScreen)
-        m_settingsScreen = new SettingsScreenServices(m_container.readShared(settingsProvider),
-                                                      m_container.readShared(settingsInitialSectionProvider),
+        m_settingsScreen = new SettingsScreenServices(m_stores->settings(),
+                                                      m_stores->settingsSection(),
                                                       m_timers, settingsPageSources(), this);
     return m_settingsScreen;
 }
@@ -238,17 +239,17 @@ void AppScaffoldState::start()
     m_started = true;
     connect(m_navigation.get(), &NavigationNotifier::stateChanged, this, &AppScaffoldState::onDestinationChanged);
     connect(m_rightPanel.get(), &RightPanelNotifier::changed, this, &AppScaffoldState::onRightPanelChanged);
-    auto settings = m_container.readShared(settingsProvider);
+    auto settings = m_stores->settings();
     connect(settings.get(), &SettingsNotifier::stateChanged, this, &AppScaffoldState::darkThemeChanged);
-    m_downloads = m_container.readShared(downloadsNotifierProvider);
-    connect(&m_container.read(downloadDetailRequestsProvider), &DownloadDetailRequests::requested, this,
+    m_downloads = m_stores->downloads();
+    connect(m_stores->detailRequests().get(), &DownloadDetailRequests::requested, this,
             &AppScaffoldState::showDownloadDetail);
     bindSourceExecutions();
     m_sourceExecutionRecovery = std::make_shared<Latch>();
     detach(recoverSourceExecutionsOnStartup(), this);
     QPointer<AppScaffoldState> self(this);
     m_updatePause = std::make_unique<UpdateWorkPause>(
-        m_container.readShared(sharedPreferencesProvider), *workGate(), BrandConfig::current().id(),
+        m_stores->preferences(), *workGate(), BrandConfig::current().id(),
         m_ports.selfUpdate, m_ports.updateSurfaces, m_ports.pausableWork, [self](bool authoritative) {
             return self ? self->activeWorkActivity(authoritative) : noActivity();
         });
@@ -373,7 +374,7 @@ void AppScaffoldState::navigateToSettings() { m_navigation->navigateToTab(Destin
 
 void AppScaffoldState::navigateToAllDownloads()
 {
-    m_container.read(filterProvider).selectTab(int(FilterTab::all));
+    m_stores->filter()->selectTab(int(FilterTab::all));
     m_navigation->navigateToTab(Destination::explore);
 }
 
@@ -432,7 +433,7 @@ ContentAreaLayout AppScaffoldState::contentLayout(double width, int destination,
 
 bool AppScaffoldState::darkTheme() const
 {
-    switch (m_container.read(settingsProvider).state().themeMode) {
+    switch (m_stores->settings()->state().themeMode) {
     case ThemeMode::dark: return true;
     case ThemeMode::light: return false;
     case ThemeMode::system: break;
@@ -452,7 +453,7 @@ void AppScaffoldState::setSystemPrefersDark(std::optional<bool> prefersDark)
 
 void AppScaffoldState::switchTheme(bool dark)
 {
-    detach(m_container.read(settingsProvider).set(Settings::themeMode, dark ? ThemeMode::dark : ThemeMode::light), this);
+    detach(m_stores->settings()->set(Settings::themeMode, dark ? ThemeMode::dark : ThemeMode::light), this);
 }
 
 QObject* AppScaffoldState::homeState() const
@@ -562,7 +563,7 @@ void AppScaffoldState::onWindowFocus()
 {
     // The clipboard is checked only where the URL field is at hand.
     HomeCommands* commands = home();
-    if (commands && checksClipboardOnFocus(destination()) && m_container.read(settingsProvider).state().autoClipboardDetection)
+    if (commands && checksClipboardOnFocus(destination()) && m_stores->settings()->state().autoClipboardDetection)
         commands->checkClipboard();
 }
 
@@ -674,7 +675,7 @@ void AppScaffoldState::answerConfirmation(int id, bool confirmed)
 
 // --- Work measurement, the scheduler and the tray ------------------------------
 
-ProcessWorkAdmissionGate* AppScaffoldState::workGate() { return &m_container.read(processWorkAdmissionGateProvider); }
+ProcessWorkAdmissionGate* AppScaffoldState::workGate() { return m_stores->workGate().get(); }
 
 QCoro::Task<ActiveWorkActivity> AppScaffoldState::activeWorkActivity(bool requireAuthoritative)
 {
@@ -757,7 +758,7 @@ void AppScaffoldState::startDownloadScheduler()
     m_scheduler->start([self]() { return self ? self->schedulerTick() : noDueWork(); });
     const std::weak_ptr<DownloadSchedulerService> scheduler = m_scheduler;
     // Due work that waited for the network runs once it is back.
-    const std::shared_ptr<ConnectivityService> connectivity = m_container.readShared(downloadConnectivityProvider);
+    const std::shared_ptr<ConnectivityService> connectivity = m_stores->connectivity();
     connect(connectivity.get(), &ConnectivityService::connectivityChanged, this,
             [this](const QList<ConnectionKind>& connections) {
                 const bool online = std::any_of(connections.cbegin(), connections.cend(),
@@ -1089,7 +1090,7 @@ QCoro::Task<> AppScaffoldState::closeWindow()
         co_return;
     const int tasks = activity.taskCountWithoutConversions();
     const bool workActive = tasks + activity.conversions > 0;
-    const bool minimizeToTray = m_container.read(settingsProvider).state().minimizeToTray;
+    const bool minimizeToTray = m_stores->settings()->state().minimizeToTray;
     bool canHide = false;
     if (minimizeToTray || workActive) {
         auto asking = m_ports.tray->canHideWindow();

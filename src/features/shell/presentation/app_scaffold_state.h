@@ -294,7 +294,9 @@ private:
     QuitWorkHandoff& quitWorkHandoff();
     ProcessWorkAdmissionGate* workGate();
 
-    ProviderContainer& m_container;
+    // What the shell reads after it is built.
+    struct Stores;
+    std::unique_ptr<const Stores> m_stores;
     ShellPorts m_ports;
     std::shared_ptr<NavigationNotifier> m_navigation;
     std::shared_ptr<RightPanelNotifier> m_rightPanel;

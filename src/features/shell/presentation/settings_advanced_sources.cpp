@@ -53,33 +53,41 @@ private:
 };
 } // namespace
 
-SettingsAdvancedSources settingsAdvancedSources(ProviderContainer& container, const SettingsPageSources& pages,
+SettingsAdvancedStores SettingsAdvancedStores::of(ProviderContainer& container)
+{
+    return {CurrentValue(container, browserCookieImportServiceProvider),
+            CurrentValue(container, extractionCacheServiceProvider),
+            CurrentValue(container, appFilePickerProvider),
+            CurrentValue(container, sharedPreferencesProvider),
+            CurrentValue(container, updateDialogRequestsProvider),
+            ProviderInvalidator(container)};
+}
+
+SettingsAdvancedSources settingsAdvancedSources(const SettingsAdvancedStores& stores, const SettingsPageSources& pages,
                                                 std::shared_ptr<SelfUpdatePort> selfUpdate)
 {
     if (!selfUpdate)
         throw std::invalid_argument("The About page needs the self-update");
     SettingsAdvancedSources sources;
-    const CurrentValue cookies(container, browserCookieImportServiceProvider);
+    const CurrentValue<BrowserCookieImportService> cookies = stores.cookies;
     sources.cookies = cookies();
     sources.cookieSourceChanged = [cookies] { cookies.invalidate(); };
 
-    sources.cache = std::make_shared<ServiceExtractionCache>(container.readShared(extractionCacheServiceProvider));
+    sources.cache = std::make_shared<ServiceExtractionCache>(stores.cache());
 
-    const std::shared_ptr<AppFilePicker> files = container.readShared(appFilePickerProvider);
-    sources.data.preferences = container.readShared(sharedPreferencesProvider);
+    const std::shared_ptr<AppFilePicker> files = stores.files();
+    sources.data.preferences = stores.preferences();
     sources.data.hardwareDecode = pages.hardwareDecode;
     sources.data.qualityFallback = pages.qualityFallback;
     sources.data.saveFile = [files](QString title, QString name) {
         return files->saveFile(std::move(title), std::move(name), FilePickType::custom, backupExtensions);
     };
     sources.data.openFile = [files](QString title) { return pickOneBackup(files, std::move(title)); };
-    sources.data.presetsChanged = [invalidate = ProviderInvalidator(container)] { rereadImportedPresets(invalidate); };
+    sources.data.presetsChanged = [invalidate = stores.invalidate] { rereadImportedPresets(invalidate); };
     sources.data.clock = pages.clock;
 
     sources.about.checkForUpdates = [selfUpdate] { return selfUpdate->checkForUpdatesNow(); };
-    sources.about.showUpdateDialog = [requests = CurrentValue(container, updateDialogRequestsProvider)] {
-        requests()->request();
-    };
+    sources.about.showUpdateDialog = [requests = stores.updateDialogs] { requests()->request(); };
     sources.about.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return sources;
 }

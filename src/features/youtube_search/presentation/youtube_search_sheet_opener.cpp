@@ -44,11 +44,11 @@ YouTubeResultListModel::Describe describeWith(std::shared_ptr<const Clock> clock
 // The rows follow the download list: a new revision or a change of the
 // staged deletions rebuilds the index once, a progress tick touches only the
 // rows with a matched download, and the URL field's extraction marks its row.
-void followDownloads(ProviderContainer& container, YouTubeSearchSheetModel& model,
+void followDownloads(const YouTubeSearchSheetSources& sources, YouTubeSearchSheetModel& model,
                      const SearchResultDownloadActions& actions) {
-    const std::shared_ptr<DownloadsNotifier> downloads = container.readShared(downloadsNotifierProvider);
-    const std::shared_ptr<DownloadProgressRegistry> progress = container.readShared(downloadProgressRegistryProvider);
-    const std::shared_ptr<ExtractionNotifier> extraction = container.readShared(extractionProvider);
+    const std::shared_ptr<DownloadsNotifier> downloads = sources.downloads();
+    const std::shared_ptr<DownloadProgressRegistry> progress = sources.progress();
+    const std::shared_ptr<ExtractionNotifier> extraction = sources.extraction();
     YouTubeResultListModel* rows = &model.resultList();
     rows->setSnapshots([progress](qint64 id) { return progress->snapshotFor(id); });
     struct Seen {
@@ -91,20 +91,31 @@ QCoro::Task<> runSheet(QPointer<QObject> view, DialogModelPtr<YouTubeSearchSheet
 
 } // namespace
 
-QCoro::Task<> showYouTubeSearchSheet(ProviderContainer& container, QPointer<QObject> view, QString text,
+YouTubeSearchSheetSources YouTubeSearchSheetSources::of(ProviderContainer& container) {
+    return {CurrentValue(container, youtubeSearchDialogProvider),
+            CurrentValue(container, tiktokAuthorSearchNotifierFactoryProvider),
+            CurrentValue(container, youtubeAutocompleteProvider),
+            CurrentValue(container, recentSearchesProvider),
+            CurrentValue(container, clockProvider),
+            CurrentValue(container, downloadsNotifierProvider),
+            CurrentValue(container, downloadProgressRegistryProvider),
+            CurrentValue(container, extractionProvider)};
+}
+
+QCoro::Task<> showYouTubeSearchSheet(const YouTubeSearchSheetSources& sources, QPointer<QObject> view, QString text,
                                      SearchSheetCallbacks callbacks, SearchResultDownloadActions actions) {
     YouTubeSearchSheetModel::Deps deps;
-    deps.youtube = container.read(youtubeSearchDialogProvider)();
-    deps.tiktok = container.read(tiktokAuthorSearchNotifierFactoryProvider)();
+    deps.youtube = (*sources.youtube())();
+    deps.tiktok = (*sources.tiktok())();
     deps.instagram = std::make_shared<InstagramAuthorSearchNotifier>();
-    deps.autocomplete = container.readShared(youtubeAutocompleteProvider);
-    deps.recent = container.readShared(recentSearchesProvider);
-    deps.describe = describeWith(container.readShared(clockProvider));
+    deps.autocomplete = sources.autocomplete();
+    deps.recent = sources.recent();
+    deps.describe = describeWith(sources.clock());
     deps.tr = [](const QString& key) { return AppLocalizations::tr(key); };
     deps.callbacks = std::move(callbacks);
     deps.actions = actions;
     DialogModelPtr<YouTubeSearchSheetModel> model(new YouTubeSearchSheetModel(std::move(text), std::move(deps)));
-    followDownloads(container, *model, actions);
+    followDownloads(sources, *model, actions);
     return runSheet(std::move(view), std::move(model));
 }
 

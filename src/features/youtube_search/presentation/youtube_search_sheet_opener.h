@@ -1,19 +1,45 @@
 #pragma once
 
+#include "core/providers/current_value.h"
 #include "features/youtube_search/domain/search_sheet_callbacks.h"
 #include "features/youtube_search/presentation/search_result_download_actions.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 namespace korvel {
 
-class ProviderContainer;
+class AutocompleteNotifier;
+class Clock;
+class DownloadProgressRegistry;
+class DownloadsNotifier;
+class ExtractionNotifier;
+class RecentSearchesNotifier;
+class TikTokAuthorSearchNotifier;
+class YouTubeSearchNotifier;
+
+// What a search sheet is made from, as the application holds it when the
+// sheet opens: its searches, the recent searches, the clock, and the
+// downloads and extraction its rows follow.
+struct YouTubeSearchSheetSources {
+    CurrentValue<std::function<std::shared_ptr<YouTubeSearchNotifier>()>> youtube;
+    CurrentValue<std::function<std::shared_ptr<TikTokAuthorSearchNotifier>()>> tiktok;
+    CurrentValue<AutocompleteNotifier> autocomplete;
+    CurrentValue<RecentSearchesNotifier> recent;
+    CurrentValue<Clock> clock;
+    CurrentValue<DownloadsNotifier> downloads;
+    CurrentValue<DownloadProgressRegistry> progress;
+    CurrentValue<ExtractionNotifier> extraction;
+
+    static YouTubeSearchSheetSources of(ProviderContainer& container);
+};
 
 // The search sheet over the window of `view`, opened on `text`, with
 // searches of its own; completes once it has closed. `actions` serve the
 // controls of the rows that show a download.
-QCoro::Task<> showYouTubeSearchSheet(ProviderContainer& container, QPointer<QObject> view, QString text,
+QCoro::Task<> showYouTubeSearchSheet(const YouTubeSearchSheetSources& sources, QPointer<QObject> view, QString text,
                                      SearchSheetCallbacks callbacks, SearchResultDownloadActions actions = {});
 
 } // namespace korvel

@@ -130,8 +130,8 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList{QStringLiteral("e1")});
 
         const auto panel = std::make_shared<RightPanelNotifier>();
-        HomeExecutionDialogSources sources{&container, manager.list, notifier, manager.deletion, manager.opener, panel,
-                                           DownloadFeedback()};
+        HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
+                                           manager.deletion, manager.opener, panel, DownloadFeedback()};
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
             co_await std::move(showing);
@@ -213,8 +213,9 @@ private Q_SLOTS:
             -> QCoro::Task<std::optional<LibraryDestinationChoice>> { co_return LibraryDestinationChoice{}; };
         const auto control = std::make_shared<HomeExecutionControl>(controlDeps);
 
-        HomeExecutionDialogSources sources{&container, manager.list, notifier, manager.deletion, manager.opener,
-                                           std::make_shared<RightPanelNotifier>(), DownloadFeedback(), control};
+        HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
+                                           manager.deletion, manager.opener, std::make_shared<RightPanelNotifier>(),
+                                           DownloadFeedback(), control};
         bool closed = false;
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));

@@ -1,0 +1,60 @@
+#include "features/shell/presentation/app_scaffold_stores.h"
+
+#include "core/navigation/download_detail_requests.h"
+#include "core/services/providers/application_service_providers.h"
+#include "core/storage/preferences/preference_providers.h"
+#include "core/ui/app_file_picker_provider.h"
+#include "features/browser/data/browser_stored_list.h"
+#include "features/browser/preferences/browser_switch.h"
+#include "features/browser/preferences/search_engine.h"
+#include "features/capture/presentation/capture_output_summary_notifier.h"
+#include "features/download_runtime/data/download_store/download_network_probe.h"
+#include "features/downloads/presentation/download_providers.h"
+#include "features/playback_state/hardware_decode.h"
+#include "features/playlists/domain/playlist_sheet_open_count.h"
+#include "features/settings/presentation/settings_providers.h"
+#include "features/source_execution/data/source_execution_repository.h"
+
+namespace korvel {
+
+AppScaffoldState::Stores::Stores(ProviderContainer& container)
+    : settings(container, settingsProvider)
+    , settingsSection(container, settingsInitialSectionProvider)
+    , hardwareDecode(container, hardwareDecodeEnabledProvider)
+    , searchEngine(container, selectedSearchEngineProvider)
+    , adBlock(container, adBlockEnabledProvider)
+    , popupBlock(container, popupBlockEnabledProvider)
+    , mediaSniffing(container, mediaSniffingEnabledProvider)
+    , httpsEnforcement(container, httpsEnforcementEnabledProvider)
+    , browserHistory(container, browserHistoryServiceProvider)
+    , browserBookmarks(container, browserBookmarkServiceProvider)
+    , qualityFallback(container, qualityFallbackEnabledProvider)
+    , preferences(container, sharedPreferencesProvider)
+    , sharing(container, telemetrySwitchesProvider)
+    , autoLaunch(container, autoLaunchControllerProvider)
+    , autoLaunchPlatform(container, desktopAutoLaunchPlatformProvider)
+    , files(container, appFilePickerProvider)
+    , advanced(SettingsAdvancedStores::of(container))
+    , downloads(container, downloadsNotifierProvider)
+    , filter(container, filterProvider)
+    , detailRequests(container, downloadDetailRequestsProvider)
+    , workGate(container, processWorkAdmissionGateProvider)
+    , connectivity(container, downloadConnectivityProvider)
+    , websiteDeepLinks(container, pendingWebsiteDownloadDeepLinkProvider)
+    , captureDownloads(container, pendingCaptureDownloadProvider)
+    , capturePlaySavedFile(container, pendingCapturePlaySavedFileProvider)
+    , captureOpenInApp(container, pendingCaptureOpenInAppProvider)
+    , captureSummary(container, captureOutputSummaryProvider)
+    , captureCoordinator(container, captureDownloadCoordinatorProvider)
+    , floatingWindow(container, floatingWindowProvider)
+    , presets(container, activePresetProvider)
+    , playlistSheets(container, playlistSheetOpenCountProvider)
+    , followingAdmission(container, followingAutoAdmissionProvider)
+    , sourceExecutions(container, sourceExecutionRepositoryProvider)
+    , sourceLiveWatch(container, sourceLiveWatchProcessorProvider)
+    , sourceLiveAdmission(container, sourceLiveAdmissionProvider)
+    , notificationDelivery(container, sourceExecutionNotificationDeliveryProvider)
+{
+}
+
+} // namespace korvel

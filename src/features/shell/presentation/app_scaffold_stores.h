@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/providers/current_value.h"
+#include "core/services/uri_scheme/pending_website_download_deep_link.h"
+#include "features/auto_launch/presentation/auto_launch_providers.h"
+#include "features/capture/presentation/capture_providers.h"
+#include "features/following/presentation/following_providers.h"
+#include "features/shell/presentation/app_scaffold_state.h"
+#include "features/shell/presentation/settings_advanced_sources.h"
+#include "features/source_execution/presentation/source_execution_providers.h"
+
+namespace korvel {
+
+class ActivePresetController;
+class AppFilePicker;
+class BrowserBookmarkService;
+class BrowserHistoryService;
+class BrowserSwitchNotifier;
+class CaptureDownloadCoordinator;
+class CaptureOutputSummaryNotifier;
+class ConnectivityService;
+class DownloadDetailRequests;
+class DownloadsNotifier;
+class FilterNotifier;
+class HardwareDecodeNotifier;
+class PlaylistSheetOpenCount;
+class PreferenceStore;
+class ProcessWorkAdmissionGate;
+class SearchEngineNotifier;
+class SettingsNotifier;
+class SettingsSectionRequest;
+class SourceExecutionNotificationDeliveryService;
+class SourceExecutionRepository;
+class SourceLiveWatchProcessor;
+class TelemetrySwitchesNotifier;
+struct FloatingWindowSlot;
+
+// The application's values the shell reads when it starts, when a page or
+// a request first needs them, and at each command: each as it is then.
+struct AppScaffoldState::Stores {
+    // The settings screen's pages.
+    CurrentValue<SettingsNotifier> settings;
+    CurrentValue<SettingsSectionRequest> settingsSection;
+    CurrentValue<HardwareDecodeNotifier> hardwareDecode;
+    CurrentValue<SearchEngineNotifier> searchEngine;
+    CurrentValue<BrowserSwitchNotifier> adBlock;
+    CurrentValue<BrowserSwitchNotifier> popupBlock;
+    CurrentValue<BrowserSwitchNotifier> mediaSniffing;
+    CurrentValue<BrowserSwitchNotifier> httpsEnforcement;
+    CurrentValue<BrowserHistoryService> browserHistory;
+    CurrentValue<BrowserBookmarkService> browserBookmarks;
+    CurrentValue<bool> qualityFallback;
+    CurrentValue<PreferenceStore> preferences;
+    CurrentValue<TelemetrySwitchesNotifier> sharing;
+    CurrentValue<AutoLaunchController> autoLaunch;
+    CurrentValue<DesktopAutoLaunchPlatform> autoLaunchPlatform;
+    CurrentValue<AppFilePicker> files;
+    SettingsAdvancedStores advanced;
+
+    // The downloads and the work they are.
+    CurrentValue<DownloadsNotifier> downloads;
+    CurrentValue<FilterNotifier> filter;
+    CurrentValue<DownloadDetailRequests> detailRequests;
+    CurrentValue<ProcessWorkAdmissionGate> workGate;
+    CurrentValue<ConnectivityService> connectivity;
+
+    // What the capture popup and the website links ask for.
+    CurrentValue<WebsiteDownloadDeepLinkMailbox> websiteDeepLinks;
+    CurrentValue<CaptureDownloadMailbox> captureDownloads;
+    CurrentValue<CaptureTextMailbox> capturePlaySavedFile;
+    CurrentValue<CaptureTextMailbox> captureOpenInApp;
+    CurrentValue<CaptureOutputSummaryNotifier> captureSummary;
+    CurrentValue<CaptureDownloadCoordinator> captureCoordinator;
+    CurrentValue<FloatingWindowSlot> floatingWindow;
+    CurrentValue<ActivePresetController> presets;
+    CurrentValue<PlaylistSheetOpenCount> playlistSheets;
+
+    // The followed sources' and the durable source executions' admission.
+    CurrentValue<StateCell<FollowingAutoAdmissionSlot>> followingAdmission;
+    CurrentValue<SourceExecutionRepository> sourceExecutions;
+    CurrentValue<SourceLiveWatchProcessor> sourceLiveWatch;
+    CurrentValue<SourceLiveAdmissionSlot> sourceLiveAdmission;
+    CurrentValue<SourceExecutionNotificationDeliveryService> notificationDelivery;
+
+    explicit Stores(ProviderContainer& container);
+};
+
+} // namespace korvel
