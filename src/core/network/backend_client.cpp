@@ -10,8 +10,8 @@
 #include "core/network/error_reporter_service.h"
 #include "core/network/network_monitor_service.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/json_fields.h"
-
 
 namespace korvel {
 
@@ -205,9 +205,9 @@ QCoro::Task<HttpResponse> BackendClient::call(HttpRequest request, Pipeline pipe
 QCoro::Task<Json> BackendClient::getData(QString path, QueryMap query, RequestOptions options)
 {
     const HttpRequest request = makeRequest("GET", path, query, std::nullopt, options);
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
-    if (!self)
+    if (!life)
         throw mapTransportError(cancelled(request));
     co_return unwrap(request, response, true);
 }
@@ -215,10 +215,10 @@ QCoro::Task<Json> BackendClient::getData(QString path, QueryMap query, RequestOp
 QCoro::Task<Json> BackendClient::postData(QString path, Json body, RequestOptions options, bool withAuth)
 {
     const HttpRequest request = makeRequest("POST", path, {}, std::move(body), options);
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     const Pipeline pipeline = withAuth ? Pipeline::main : Pipeline::authFree;
     const HttpResponse response = co_await call(request, pipeline);
-    if (!self)
+    if (!life)
         throw mapTransportError(cancelled(request));
     co_return unwrap(request, response, true);
 }
@@ -229,9 +229,9 @@ QCoro::Task<Json> BackendClient::getPublicData(QueryMap query)
     options.headers.append(qMakePair(QByteArray("X-Skip-Auth"), QByteArray("true")));
     options.metadata["_sentryInternal"] = true;
     const HttpRequest request = makeRequest("GET", u"/incidents/feed"_s, query, std::nullopt, options);
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
-    if (!self)
+    if (!life)
         throw mapTransportError(cancelled(request));
     co_return unwrap(request, response, true);
 }
@@ -239,9 +239,9 @@ QCoro::Task<Json> BackendClient::getPublicData(QueryMap query)
 QCoro::Task<> BackendClient::postVoid(QString path, Json body, RequestOptions options)
 {
     const HttpRequest request = makeRequest("POST", path, {}, std::move(body), options);
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
-    if (!self)
+    if (!life)
         throw mapTransportError(cancelled(request));
     unwrap(request, response, false);
 }
@@ -249,9 +249,9 @@ QCoro::Task<> BackendClient::postVoid(QString path, Json body, RequestOptions op
 QCoro::Task<> BackendClient::deleteVoid(QString path)
 {
     const HttpRequest request = makeRequest("DELETE", path, {}, std::nullopt, {});
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     const HttpResponse response = co_await call(request, Pipeline::main);
-    if (!self)
+    if (!life)
         throw mapTransportError(cancelled(request));
     unwrap(request, response, false);
 }
@@ -309,14 +309,14 @@ Json BackendClient::httpMetadata(const HttpRequest& request, std::optional<int> 
 
 QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
 {
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     {
         const auto turn = co_await m_authRequests->enter();
         if (request.header("X-Skip-Auth")) {
             request.removeHeader("X-Skip-Auth");
         } else {
             const auto key = co_await m_credentials->read(kApiKey);
-            if (!self)
+            if (!life)
                 throw cancelled(std::move(request));
             if (key && !key->isEmpty())
                 request.setHeader("X-API-Key", key->toUtf8());
@@ -329,7 +329,7 @@ QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
     } catch (const TransportError& error) {
         failure = error;
     }
-    if (!self)
+    if (!life)
         throw *failure;
     HttpResponse recovered = co_await handleRefusedKey(std::move(*failure));
     co_return recovered;
@@ -337,10 +337,10 @@ QCoro::Task<HttpResponse> BackendClient::sendMain(HttpRequest request)
 
 QCoro::Task<HttpResponse> BackendClient::transmit(HttpTransport& transport, HttpRequest request)
 {
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     observeRequest(request);
     HttpResponse response = co_await transport.send(request);
-    if (!self)
+    if (!life)
         throw cancelled(std::move(request));
     observeResponse(request, response);
     co_return response;
@@ -348,7 +348,7 @@ QCoro::Task<HttpResponse> BackendClient::transmit(HttpTransport& transport, Http
 
 QCoro::Task<HttpResponse> BackendClient::sendAuthFree(HttpRequest request)
 {
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     std::optional<TransportError> failure;
     try {
         HttpResponse response = co_await transmit(*m_authHttp, request);
@@ -356,14 +356,14 @@ QCoro::Task<HttpResponse> BackendClient::sendAuthFree(HttpRequest request)
     } catch (const TransportError& error) {
         failure = error;
     }
-    if (self)
+    if (life)
         observeError(*failure);
     throw *failure;
 }
 
 QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
 {
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     {
         const auto turn = co_await m_authErrors->enter();
         const auto& response = error.response();
@@ -380,7 +380,7 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
             const Caught<std::optional<QString>> registered = co_await caught(std::move(registering));
             std::exception_ptr refreshFailure = registered.exceptionOrNull();
             const std::optional<QString> key = registered.dataOrNull().value_or(std::nullopt);
-            if (!refreshFailure && !self)
+            if (!refreshFailure && !life)
                 throw cancelled(error.request());
             bool retrying = false;
             if (!refreshFailure && !key) {
@@ -398,7 +398,7 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
                 refreshFailure = answer.exceptionOrNull();
             }
             if (refreshFailure) {
-                if (!self)
+                if (!life)
                     std::rethrow_exception(refreshFailure);
                 appLogger().warning(u"Error in auth refresh flow: "_s + errorText(refreshFailure));
                 error.request().setFlag("_authRefreshFailed");
@@ -413,12 +413,12 @@ QCoro::Task<HttpResponse> BackendClient::handleRefusedKey(TransportError error)
 
 QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::optional<QString> staleKey)
 {
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     co_await m_gate->idle();
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     const auto current = co_await m_credentials->read(kApiKey);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (current && !current->isEmpty() && current != staleKey)
         co_return current;
@@ -427,7 +427,7 @@ QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::opt
     appLogger().info(u"Stale API key detected, starting re-registration..."_s);
     std::function<QCoro::Task<bool>()> registration = [this] { return performReRegistration(); };
     const bool succeeded = co_await m_gate->run(std::move(registration));
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     if (succeeded)
         m_lastFailedRegistration.reset();
@@ -443,12 +443,12 @@ QCoro::Task<std::optional<QString>> BackendClient::keyAfterRegistration(std::opt
 
 QCoro::Task<bool> BackendClient::performReRegistration()
 {
-    QPointer<BackendClient> self(this);
+    const Lifetime life(this);
     const QString legacy = m_identity.hashedLegacyFingerprint ? m_identity.hashedLegacyFingerprint() : QString();
     std::optional<QString> current;
     if (m_identity.currentFingerprint)
         current = co_await m_identity.currentFingerprint();
-    if (!self)
+    if (!life)
         co_return false;
     Json payload = Json::object();
     payload["hardware_id"] = toStdString(current.value_or(legacy));
@@ -473,7 +473,7 @@ QCoro::Task<bool> BackendClient::performReRegistration()
         co_return false;
     }
 
-    if (!self)
+    if (!life)
         co_return false;
     const Json& body = response.body;
     const auto success = body.is_object() ? body.find("success") : body.end();
@@ -493,10 +493,10 @@ QCoro::Task<bool> BackendClient::performReRegistration()
         co_return false;
     }
     co_await m_credentials->write(kApiKey, jsonString(*apiKey));
-    if (!self)
+    if (!life)
         co_return false;
     co_await m_credentials->write(kDeviceId, jsonString(*deviceId));
-    if (!self)
+    if (!life)
         co_return false;
     appLogger().info(u"Re-registered device successfully ("_s + jsonString(*deviceId) + u")"_s);
     if (!m_disposed)

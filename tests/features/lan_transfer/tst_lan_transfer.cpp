@@ -122,14 +122,25 @@ private Q_SLOTS:
         QVERIFY(!f.controller->isPolling());
     }
 
+    // Closed (disposed) or gone altogether while the session starts: the
+    // start that lands afterwards touches no controller and ends its session.
+    void closingWhileStartingLeavesNoTimerAndEndsTheSession_data() {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("disposed") << false;
+        QTest::newRow("destroyed") << true;
+    }
     void closingWhileStartingLeavesNoTimerAndEndsTheSession() {
+        QFETCH(bool, destroyed);
         LanFixture f;
         f.service->held = true;
         auto starting = f.controller->start();
-        f.controller->dispose();
+        if (destroyed)
+            f.controller.reset();
+        else
+            f.controller->dispose();
         f.service->held = false;
         waitTask(std::move(starting));
-        QVERIFY(!f.controller->isPolling());
+        QVERIFY(destroyed || !f.controller->isPolling());
         QCOMPARE(f.timers->pendingCount(), size_t(0));
         QCOMPARE(f.service->statusCalls, 0);
         QCOMPARE(f.service->ended, QStringList{QStringLiteral("s1")});

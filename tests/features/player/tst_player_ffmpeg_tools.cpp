@@ -110,6 +110,16 @@ private Q_SLOTS:
         QVERIFY(!ThumbnailPreviewService::isAudioOnlyByExtension(QStringLiteral("/m/noextension")));
     }
 
+    // A service that goes while ffmpeg draws its frame answers none and
+    // keeps nothing: the frame arrives after the cache is gone.
+    void aServiceGoneDuringTheFrameAnswersNone()
+    {
+        auto previews = std::make_unique<ThumbnailPreviewService>(std::make_shared<PlayerFfmpegTools>(onPath()));
+        auto asking = previews->getFrameAt(patternClip(), 2400);
+        previews.reset();
+        QVERIFY(!waitTask(std::move(asking)));
+    }
+
     // The preview decodes what it needs of the picture only, yet shows the
     // frame at the place asked for, not the key frame before it (the clip
     // has one each second).

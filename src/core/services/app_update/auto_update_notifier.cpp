@@ -10,6 +10,7 @@
 #include "core/services/app_update/release_server.h"
 #include "core/services/app_update/update_install_handoff.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -126,10 +127,10 @@ AutoUpdateNotifier::~AutoUpdateNotifier() { dispose(); }
 
 void AutoUpdateNotifier::dispose()
 {
-    if (m_disposed)
+    if (m_disposal.ended())
         return;
     cancelRecovery();
-    m_disposed = true;
+    m_disposal.end();
     m_progressTimer.reset();
 }
 
@@ -201,7 +202,7 @@ QString AutoUpdateNotifier::installerPathFor(const QString& version, const QStri
 QCoro::Task<> AutoUpdateNotifier::downloadUpdate(QString url, QString expectedSha256, QString version,
                                                  std::optional<qint64> expectedSize, QString source)
 {
-    if (m_disposed || m_attemptInFlight || m_state.isInstalling() || m_activeDownload)
+    if (m_disposal.ended() || m_attemptInFlight || m_state.isInstalling() || m_activeDownload)
         co_return;
     m_activeDownload = ActiveDownload{url, normalizedDigest(expectedSha256), version, expectedSize, source};
     m_retryCount = 0;
@@ -259,13 +260,13 @@ QCoro::Task<> AutoUpdateNotifier::runDownloadRecovery()
 {
     if (!m_activeDownload)
         co_return;
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(m_disposal);
     const quint64 generation = m_recoveryGeneration;
     const ActiveDownload offer = *m_activeDownload;
     const QString source = m_retryCount > 0 ? QStringLiteral("automatic_retry") : offer.source;
     auto attempt = downloadAttempt(offer, source);
     co_await std::move(attempt);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     if (generation != m_recoveryGeneration) {
         if (!m_activeDownload && !m_attemptInFlight)
@@ -293,7 +294,7 @@ QCoro::Task<> AutoUpdateNotifier::runDownloadRecovery()
 
 void AutoUpdateNotifier::scheduleRecovery(Microseconds delay)
 {
-    if (m_disposed || !m_activeDownload)
+    if (m_disposal.ended() || !m_activeDownload)
         return;
     const Microseconds now = m_elapsed.elapsed();
     if (m_notBefore && *m_notBefore - now > delay)
@@ -311,7 +312,7 @@ void AutoUpdateNotifier::scheduleRecovery(Microseconds delay)
 
 void AutoUpdateNotifier::retryDownload()
 {
-    if (m_disposed || !m_activeDownload || m_attemptInFlight)
+    if (m_disposal.ended() || !m_activeDownload || m_attemptInFlight)
         return;
     if ((m_notBefore && *m_notBefore > m_elapsed.elapsed()) || m_onlineCheckInFlight) {
         scheduleRecovery();
@@ -322,7 +323,7 @@ void AutoUpdateNotifier::retryDownload()
 
 QCoro::Task<> AutoUpdateNotifier::retryWhenOnline(quint64 generation)
 {
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(m_disposal);
     bool online = true;
     if (m_options.isOnline) {
         m_onlineCheckInFlight = true;
@@ -332,11 +333,11 @@ QCoro::Task<> AutoUpdateNotifier::retryWhenOnline(quint64 generation)
         } catch (...) {
             online = true;
         }
-        if (!self)
+        if (!life)
             co_return;
         m_onlineCheckInFlight = false;
     }
-    if (generation != m_recoveryGeneration || m_disposed)
+    if (!life || generation != m_recoveryGeneration)
         co_return;
     m_recoveryTimer.reset();
     m_recoveryDueAt.reset();
@@ -409,7 +410,7 @@ void AutoUpdateNotifier::failAttempt(std::exception_ptr error, const QString& so
         m_lastFailureRetryable = false;
     }
     appLogger().error(QStringLiteral("Update download failed"), LogError(error), currentStackTrace());
-    if (m_disposed)
+    if (m_disposal.ended())
         return;
     UpdateState failed = m_state.withError(errorText(error), classifyUpdateFailureKind(error));
     failed.status = UpdateStatus::failed;
@@ -426,7 +427,7 @@ QCoro::Task<> AutoUpdateNotifier::downloadAttempt(ActiveDownload offer, QString 
 {
     if (m_attemptInFlight || m_state.isDownloading() || m_state.isInstalling())
         co_return;
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(this);
     m_attemptInFlight = true;
     m_lastFailureRetryable = false;
     m_retryAfter.reset();
@@ -443,7 +444,7 @@ QCoro::Task<> AutoUpdateNotifier::downloadAttempt(ActiveDownload offer, QString 
         attempt.expectedSize = offer.expectedSize;
     auto fetching = fetchAndVerify(attempt);
     const Caught<void> fetched = co_await caught(std::move(fetching));
-    if (!self)
+    if (!life)
         co_return;
     if (fetched.isFailure())
         failAttempt(fetched.exceptionOrNull(), source);
@@ -454,7 +455,7 @@ QCoro::Task<> AutoUpdateNotifier::downloadAttempt(ActiveDownload offer, QString 
 
 QCoro::Task<> AutoUpdateNotifier::fetchAndVerify(Attempt& attempt)
 {
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(this);
     const ActiveDownload offer = attempt.offer;
     const QString source = attempt.source;
     m_options.files->ensureFolder();
@@ -465,7 +466,7 @@ QCoro::Task<> AutoUpdateNotifier::fetchAndVerify(Attempt& attempt)
         if (!offer.expectedSha256.isEmpty() && *existing >= 1) {
             auto hashing = digestOf(attempt.path);
             const auto digest = co_await std::move(hashing);
-            if (!self)
+            if (!life)
                 co_return;
             if (digest && digest->sha256 == offer.expectedSha256) {
                 UpdateState present = m_state;
@@ -498,7 +499,7 @@ QCoro::Task<> AutoUpdateNotifier::fetchAndVerify(Attempt& attempt)
                 throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update download made no progress"));
             auto passing = runPass(attempt);
             const PassResult result = co_await std::move(passing);
-            if (!self)
+            if (!life)
                 co_return;
             ++attempt.pass;
             if (result == PassResult::ended) {
@@ -532,7 +533,7 @@ QCoro::Task<> AutoUpdateNotifier::fetchAndVerify(Attempt& attempt)
             } else {
                 auto hashing = digestOf(attempt.path);
                 const auto digest = co_await std::move(hashing);
-                if (!self)
+                if (!life)
                     co_return;
                 if (digest && digest->sha256 == offer.expectedSha256) {
                     finishVerified(attempt.path, digest->length, false, source);
@@ -560,7 +561,7 @@ QCoro::Task<> AutoUpdateNotifier::fetchAndVerify(Attempt& attempt)
 
 QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt& attempt)
 {
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(this);
     QNetworkRequest request{QUrl(attempt.offer.url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // The byte counts below are those of the file, never of a decoded body.
@@ -580,7 +581,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
     while (!reply->isFinished() && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         ReplyWait waiting(reply.get(), *m_options.timers, m_options.responseTimeout);
         const bool news = co_await waiting;
-        if (!self)
+        if (!life)
             co_return PassResult::ended;
         if (!news)
             throw UpdateDownloadError(DownloadErrorKind::timeout, QStringLiteral("Update server did not respond within 30 seconds."));
@@ -657,7 +658,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
     qint64 received = attempt.offset;
     auto receiving = receiveBody(reply.get(), fd, attempt.path, total, lengthKnown, received);
     const Caught<bool> body = co_await caught(std::move(receiving));
-    if (!self || (body.isSuccess() && !body.dataOrThrow()))
+    if (!life || (body.isSuccess() && !body.dataOrThrow()))
         co_return PassResult::ended;
     if (const std::exception_ptr passFailure = body.exceptionOrNull()) {
         const std::optional<UpdateDownloadError> error = errorAs<UpdateDownloadError>(passFailure);
@@ -696,7 +697,7 @@ QCoro::Task<AutoUpdateNotifier::PassResult> AutoUpdateNotifier::runPass(Attempt&
 QCoro::Task<bool> AutoUpdateNotifier::receiveBody(QNetworkReply* reply, int fd, QString path, qint64 total,
                                                   bool lengthKnown, qint64& received)
 {
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(this);
     for (;;) {
         if (reply->bytesAvailable() > 0) {
             const QByteArray chunk = reply->read(kChunkBytes);
@@ -718,7 +719,7 @@ QCoro::Task<bool> AutoUpdateNotifier::receiveBody(QNetworkReply* reply, int fd, 
             break;
         ReplyWait waiting(reply, *m_options.timers, m_options.stallTimeout);
         const bool news = co_await waiting;
-        if (!self)
+        if (!life)
             co_return false;
         if (!news) {
             reply->abort();
@@ -788,7 +789,7 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
 {
     if (m_state.status != UpdateStatus::readyToInstall || !m_state.installerPath)
         co_return;
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(this);
     const QString source = m_state.source;
     if (!m_options.installAuthority || !m_options.installAuthority(m_state)) {
         setState(m_state.withError(QStringLiteral("Update is no longer available. Check for updates again.")));
@@ -802,7 +803,7 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
     }
     auto admitting = admit();
     AdmissionLease lease = co_await std::move(admitting);
-    if (!self)
+    if (!life)
         co_return;
     if (!lease) {
         setState(m_state.withError(QStringLiteral("Waiting for active downloads or conversions to finish before installing")));
@@ -824,7 +825,7 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
     const std::exception_ptr failure = handed.exceptionOrNull();
     auto aborting = abortInstall(lease);
     co_await std::move(aborting);
-    if (!self)
+    if (!life)
         co_return;
     appLogger().error(QStringLiteral("Update install failed"), LogError(failure), currentStackTrace());
     QString code;
@@ -862,7 +863,7 @@ QCoro::Task<> AutoUpdateNotifier::installAndRestart()
 QCoro::Task<> AutoUpdateNotifier::handOffInstaller(QString path, QString expected, QString source,
                                                    std::shared_ptr<UpdateInstallHandoff> handoff)
 {
-    const QPointer<AutoUpdateNotifier> self(this);
+    const Lifetime life(this);
     static const QRegularExpression hex64(QStringLiteral("^[0-9a-f]{64}$"));
     if (!hex64.match(expected).hasMatch())
         throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_hash_not_configured"));
@@ -875,7 +876,7 @@ QCoro::Task<> AutoUpdateNotifier::handOffInstaller(QString path, QString expecte
             std::rethrow_exception(hashed.exceptionOrNull());
         throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_artifact_unavailable"));
     }
-    if (!self)
+    if (!life)
         co_return;
     const std::optional<UpdateFileStore::Digest>& digest = hashed.dataOrThrow();
     if (!digest)
@@ -886,7 +887,7 @@ QCoro::Task<> AutoUpdateNotifier::handOffInstaller(QString path, QString expecte
         throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("update_installer_launch_failed"));
     auto preparing = handoff->prepare(path);
     const QString payload = co_await std::move(preparing);
-    if (!self)
+    if (!life)
         co_return;
     int osError = 0;
     const Caught<void> launched = runCatchingSync([&] { handoff->launch(path, payload, osError); });
@@ -905,13 +906,13 @@ QCoro::Task<> AutoUpdateNotifier::handOffInstaller(QString path, QString expecte
             co_await std::move(recording);
         } catch (...) {
         }
-        if (!self)
+        if (!life)
             co_return;
     }
     emitLifecycleEvent(QStringLiteral("update_install_handoff_started"), source, m_state.version);
     auto exiting = handoff->cleanupAndExit();
     co_await std::move(exiting);
-    if (!self)
+    if (!life)
         co_return;
     throw UpdateDownloadError(DownloadErrorKind::state, QStringLiteral("Update handoff returned without terminating the app"));
 }

@@ -6,6 +6,7 @@
 #include "core/services/app_update/update_file_store.h"
 #include "core/services/app_update/update_state.h"
 #include "core/services/work_admission/process_admission_lease.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QObject>
 #include <QPointer>
@@ -161,7 +162,9 @@ private:
     bool m_onlineCheckInFlight = false;
     quint64 m_recoveryGeneration = 0;
     QPointer<QNetworkReply> m_reply;
-    bool m_disposed = false;
+    // Ends at dispose or with the notifier: recovery stops there; a download
+    // under way still answers its caller.
+    LifetimeScope m_disposal;
     // Progress coalescing.
     std::optional<Instant> m_lastPublishedAt;
     std::unique_ptr<TimerSource::Handle> m_progressTimer;

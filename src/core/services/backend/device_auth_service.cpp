@@ -14,8 +14,8 @@
 #include "core/network/standard_device_identity.h"
 #include "core/services/backend/telemetry_consent.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
-#include <QPointer>
 #include <QUuid>
 
 namespace korvel {
@@ -79,7 +79,7 @@ QCoro::Task<bool> DeviceAuthService::isRegistered()
 
 QCoro::Task<bool> DeviceAuthService::registerDevice()
 {
-    QPointer<DeviceAuthService> self(this);
+    const Lifetime life(this);
     DeviceRegistrationGate& gate = m_client->registrationGate();
     if (!gate.isRunning()) {
         std::function<QCoro::Task<bool>()> task = [this] { return registrationTask(); };
@@ -88,7 +88,7 @@ QCoro::Task<bool> DeviceAuthService::registerDevice()
     // Joins the running registration, whoever started it.
     std::function<QCoro::Task<bool>()> unused = []() -> QCoro::Task<bool> { co_return false; };
     const bool registered = co_await gate.run(std::move(unused));
-    if (!self)
+    if (!life)
         co_return registered;
     Json joined = Json::object();
     joined["joined"] = true;
@@ -98,9 +98,9 @@ QCoro::Task<bool> DeviceAuthService::registerDevice()
 
 QCoro::Task<bool> DeviceAuthService::registrationTask()
 {
-    QPointer<DeviceAuthService> self(this);
+    const Lifetime life(this);
     const bool registered = co_await isRegistered();
-    if (!self)
+    if (!life)
         co_return false;
     if (registered) {
         Json joined = Json::object();
@@ -113,13 +113,13 @@ QCoro::Task<bool> DeviceAuthService::registrationTask()
 
 QCoro::Task<bool> DeviceAuthService::performRegistration()
 {
-    QPointer<DeviceAuthService> self(this);
+    const Lifetime life(this);
     const Caught<bool> registered = co_await caught(sendRegistration());
     if (registered.isSuccess())
         co_return registered.dataOrThrow();
     const std::exception_ptr failure = registered.exceptionOrNull();
     appLogger().warning(u"Device registration failed (non-critical): "_s + errorText(failure));
-    if (self) {
+    if (life) {
         const QString code = isNetworkError(failure) ? u"network"_s : u"exception"_s;
         sendBootstrapEvent(u"failed"_s, code, AppExceptionX::readableMessage(failure, [](const QString& key) {
                                return key;
@@ -130,11 +130,11 @@ QCoro::Task<bool> DeviceAuthService::performRegistration()
 
 QCoro::Task<bool> DeviceAuthService::sendRegistration()
 {
-    QPointer<DeviceAuthService> self(this);
+    const Lifetime life(this);
     const QString legacy = m_sources.legacyFingerprint();
     auto fingerprinting = m_sources.strongFingerprint();
     const std::optional<QString> strong = co_await std::move(fingerprinting);
-    if (!self)
+    if (!life)
         co_return false;
     Json body = Json::object();
     body["hardware_id"] = toStdString(strong.value_or(legacy));
@@ -160,7 +160,7 @@ QCoro::Task<bool> DeviceAuthService::sendRegistration()
     co_await std::move(storingKey);
     auto storingId = credentials->writeVerified(kDeviceId, answer.deviceId);
     co_await std::move(storingId);
-    if (!self)
+    if (!life)
         co_return true;
     Json succeeded = Json::object();
     succeeded["is_new"] = answer.isNew;
@@ -191,7 +191,7 @@ void DeviceAuthService::sendBootstrapEvent(const QString& status, std::optional<
 
 QCoro::Task<> DeviceAuthService::postBootstrapEvent(Json body)
 {
-    QPointer<DeviceAuthService> self(this);
+    const Lifetime life(this);
     auto credentials = m_credentials;
     auto turns = m_installIdTurn;
     std::optional<QString> installId;
@@ -199,13 +199,13 @@ QCoro::Task<> DeviceAuthService::postBootstrapEvent(Json body)
         const auto turn = co_await turns->enter();
         auto reading = credentials->read(kInstallId);
         installId = co_await std::move(reading);
-        if (!self)
+        if (!life)
             co_return;
         if (!installId || installId->isEmpty()) {
             installId = m_sources.installId();
             auto writing = credentials->write(kInstallId, *installId);
             co_await std::move(writing);
-            if (!self)
+            if (!life)
                 co_return;
         }
     }
@@ -227,10 +227,10 @@ QCoro::Task<> DeviceAuthService::postBootstrapEvent(Json body)
 
 QCoro::Task<> DeviceAuthService::heartbeat()
 {
-    QPointer<DeviceAuthService> self(this);
+    const Lifetime life(this);
     try {
         const bool registered = co_await isRegistered();
-        if (!self || !registered)
+        if (!life || !registered)
             co_return;
         Json body = Json::object();
         body["app_version"] = toStdString(m_sources.appVersion);

@@ -4,12 +4,12 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/async_value.h"
 #include "core/services/diagnostics/crash_delivery_failure.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/files/durable_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace korvel {
@@ -158,13 +158,13 @@ QCoro::Task<int> CrashOutbox::drainWith(Sender sender)
 
 QCoro::Task<int> CrashOutbox::drainAfter(std::shared_ptr<AsyncValue<int>> running, Sender sender)
 {
-    QPointer<CrashOutbox> self(this);
+    const Lifetime life(this);
     try {
         auto waiting = running->future();
         co_await std::move(waiting);
     } catch (...) {
     }
-    if (!self)
+    if (!life)
         co_return 0;
     m_queued.reset();
     auto next = drainWith(std::move(sender));
@@ -173,7 +173,7 @@ QCoro::Task<int> CrashOutbox::drainAfter(std::shared_ptr<AsyncValue<int>> runnin
 
 QCoro::Task<int> CrashOutbox::runDrain(Sender sender)
 {
-    QPointer<CrashOutbox> self(this);
+    const Lifetime life(this);
     int count = 0;
     if (!isConfigured() || !m_consent || !m_consent())
         co_return 0;
@@ -193,7 +193,7 @@ QCoro::Task<int> CrashOutbox::runDrain(Sender sender)
             }
             auto sending = sender(*submission);
             const Result<CrashResponse> result = co_await std::move(sending);
-            if (!self)
+            if (!life)
                 co_return count;
             if (result.isSuccess()) {
                 removeQuietly(path);

@@ -1,6 +1,7 @@
 // The receipts half of the crash signals: what the backend said about the
 // crashes it accepted, and the fixes offered, held or failed again.
 #include "core/services/diagnostics/crash_outbox.h"
+#include "core/utils/async/lifetime.h"
 #include "core/services/diagnostics/crash_signal_lines.h"
 #include "core/services/diagnostics/crash_signal_rules.h"
 #include "core/services/diagnostics/crash_signals_controller.h"
@@ -60,7 +61,7 @@ void CrashSignalsController::onBackendWired()
 void CrashSignalsController::scheduleStatus(std::chrono::seconds delay)
 {
     m_statusTimer.reset();
-    if (!m_mounted || !m_inputs.timers)
+    if (m_disposal.ended() || !m_inputs.timers)
         return;
     QPointer<CrashSignalsController> self(this);
     m_statusTimer = m_inputs.timers->singleShot(delay, [self] {
@@ -69,7 +70,7 @@ void CrashSignalsController::scheduleStatus(std::chrono::seconds delay)
         auto run = [](QPointer<CrashSignalsController> self) -> QCoro::Task<> {
             auto checking = self->checkStatus();
             co_await std::move(checking);
-            if (self && self->m_mounted)
+            if (self && !self->m_disposal.ended())
                 self->scheduleStatus(statusInterval);
         };
         detach(run(self), self.data());
@@ -78,7 +79,7 @@ void CrashSignalsController::scheduleStatus(std::chrono::seconds delay)
 
 QCoro::Task<> CrashSignalsController::checkStatus()
 {
-    QPointer<CrashSignalsController> self(this);
+    const Lifetime life(m_disposal);
     if (!statusCheckNeeded(m_state.receipts, m_inputs.policy->crashReportsEnabled()) || !m_inputs.fetchStatus)
         co_return;
     expireOld();
@@ -91,7 +92,7 @@ QCoro::Task<> CrashSignalsController::checkStatus()
         co_return;
     auto fetching = m_inputs.fetchStatus(ids.mid(0, statusBatch));
     const Result<QList<CrashStatusItem>> result = co_await std::move(fetching);
-    if (!self || !m_mounted || !result.isSuccess())
+    if (!life || !result.isSuccess())
         co_return;
     QHash<QString, CrashStatusItem> byId;
     for (const CrashStatusItem& item : result.dataOrThrow())
@@ -123,7 +124,7 @@ void CrashSignalsController::expireOld()
 
 void CrashSignalsController::evaluateFixes()
 {
-    if (!m_mounted)
+    if (m_disposal.ended())
         return;
     expireOld();
     const std::optional<QString> offer = offered();
@@ -163,7 +164,7 @@ void CrashSignalsController::evaluateFixes()
 
 QCoro::Task<> CrashSignalsController::onNativeReportAccepted(CrashSubmission submission, CrashResponse response)
 {
-    if (!m_mounted)
+    if (m_disposal.ended())
         co_return;
     const QString lineId = QStringLiteral("sig-crash-") + submission.localId;
     if (m_inputs.lines) {

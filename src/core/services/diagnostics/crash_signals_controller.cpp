@@ -8,6 +8,7 @@
 #include "core/services/diagnostics/crash_signal_lines.h"
 #include "core/services/session/session_marker.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <algorithm>
 
@@ -61,9 +62,9 @@ CrashSignalsController::~CrashSignalsController()
 
 void CrashSignalsController::dispose()
 {
-    if (!m_mounted)
+    if (m_disposal.ended())
         return;
-    m_mounted = false;
+    m_disposal.end();
     m_inputs.policy->removeListener(m_consentListener);
     m_rescanTimers.clear();
     m_statusTimer.reset();
@@ -73,7 +74,7 @@ void CrashSignalsController::dispose()
 
 void CrashSignalsController::set(CrashSignalsState state)
 {
-    if (!m_mounted)
+    if (m_disposal.ended())
         return;
     m_state = state.capped();
     Q_EMIT stateChanged();
@@ -98,7 +99,7 @@ QCoro::Task<> CrashSignalsController::classifySessions(std::shared_ptr<CrashProo
                                                        SessionMarker* marker, QList<SessionRecord> previous,
                                                        std::optional<SessionOutcome>& latest)
 {
-    QPointer<CrashSignalsController> self(this);
+    const Lifetime life(this);
     if (!m_state.firstSeen.contains(m_inputs.runningVersion)) {
         CrashSignalsState next = m_state;
         next.firstSeen.insert(m_inputs.runningVersion, now());
@@ -122,7 +123,7 @@ QCoro::Task<> CrashSignalsController::classifySessions(std::shared_ptr<CrashProo
                 appLogger().debug(QStringLiteral("Crash report search failed: ")
                                   + errorText(std::current_exception()));
             }
-            if (!self)
+            if (!life)
                 co_return;
         }
         const QString nextVersion = last ? m_inputs.runningVersion : previous[i + 1].version;
@@ -144,7 +145,7 @@ QCoro::Task<> CrashSignalsController::classifySessions(std::shared_ptr<CrashProo
         acknowledge(session);
         if (submission)
             deliverNative(*submission);
-        if (!m_mounted)
+        if (m_disposal.ended())
             break;
     }
 }
@@ -152,15 +153,15 @@ QCoro::Task<> CrashSignalsController::classifySessions(std::shared_ptr<CrashProo
 QCoro::Task<> CrashSignalsController::evaluateLaunch(std::shared_ptr<CrashProofFinder> finder, SessionMarker* marker,
                                                      QList<SessionRecord> previous)
 {
-    QPointer<CrashSignalsController> self(this);
+    const Lifetime life(this);
     std::optional<SessionOutcome> latest;
     auto classifying = classifySessions(std::move(finder), marker, std::move(previous), latest);
     const Caught<void> classified = co_await caught(std::move(classifying));
-    if (!self)
+    if (!life)
         co_return;
     completeLaunch(latest);
     classified.dataOrThrow();
-    if (!m_mounted)
+    if (m_disposal.ended())
         co_return;
     const bool clean = latest == SessionOutcome::normal || latest == SessionOutcome::replaced;
     if (clean && m_state.card && !m_state.card->interruptedIds.isEmpty()) {
@@ -311,14 +312,14 @@ void CrashSignalsController::requestRescan(bool final)
 
 QCoro::Task<> CrashSignalsController::runRescans()
 {
-    QPointer<CrashSignalsController> self(this);
+    const Lifetime life(this);
     m_rescanning = true;
     while (!m_rescanQueue.empty()) {
         const bool final = m_rescanQueue.front();
         m_rescanQueue.pop_front();
         auto scanning = rescanOnce(final);
         co_await std::move(scanning);
-        if (!self)
+        if (!life)
             co_return;
     }
     m_rescanning = false;
@@ -326,10 +327,10 @@ QCoro::Task<> CrashSignalsController::runRescans()
 
 QCoro::Task<> CrashSignalsController::rescanOnce(bool final)
 {
-    QPointer<CrashSignalsController> self(this);
+    const Lifetime life(m_disposal);
     const std::vector<AwaitingProof> waiting = m_awaiting;
     for (const AwaitingProof& entry : waiting) {
-        if (!self || !m_mounted)
+        if (!life)
             co_return;
         std::optional<NativeCrashProof> proof;
         if (m_finder) {
@@ -339,7 +340,7 @@ QCoro::Task<> CrashSignalsController::rescanOnce(bool final)
             } catch (...) {
                 appLogger().debug(QStringLiteral("Crash report search failed: ") + errorText(std::current_exception()));
             }
-            if (!self || !m_mounted)
+            if (!life)
                 co_return;
         }
         if (!proof && !final)
@@ -483,14 +484,14 @@ std::optional<CrashSubmission> CrashSignalsController::unsentReport() const
 
 QCoro::Task<bool> CrashSignalsController::sendReportByUserChoice(std::optional<QString> log)
 {
-    QPointer<CrashSignalsController> self(this);
+    const Lifetime life(this);
     std::optional<CrashSubmission> held = unsentReport();
     if (!held)
         co_return false;
     held->diagnosticLog = log;
     auto sending = m_inputs.submit(*held, true);
     const Result<CrashResponse> result = co_await std::move(sending);
-    if (!self || !result.isSuccess() || !m_state.card)
+    if (!life || !result.isSuccess() || !m_state.card)
         co_return false;
     CrashSignalsState next = m_state;
     next.card->reportSent = true;

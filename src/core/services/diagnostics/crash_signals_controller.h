@@ -7,6 +7,7 @@
 #include "core/services/diagnostics/crash_signals_state.h"
 #include "core/services/diagnostics/crash_submission.h"
 #include "core/services/session/session_record.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -123,7 +124,8 @@ private:
 
     CrashSignalsInputs m_inputs;
     CrashSignalsState m_state;
-    bool m_mounted = true;
+    // Ends at dispose or with the controller; rescans and status checks stop there.
+    LifetimeScope m_disposal;
     bool m_backendWired = false;
     bool m_crashReportsEnabled = true;
     int m_consentListener = 0;

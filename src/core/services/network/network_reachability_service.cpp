@@ -110,7 +110,6 @@ QCoro::Task<bool> NetworkReachabilityService::probe()
     if (m_endpoints.isEmpty())
         co_return true;
     auto race = std::make_shared<ProbeRace>(int(m_endpoints.size()));
-    QPointer<NetworkReachabilityService> self(this);
     for (const ReachabilityEndpoint& endpoint : m_endpoints) {
         auto asking = [](std::shared_ptr<ProbeRace> race, QCoro::Task<bool> answer) -> QCoro::Task<> {
             const bool reachable = co_await std::move(answer);

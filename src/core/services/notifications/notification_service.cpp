@@ -4,6 +4,7 @@
 #include "core/logging/stack_trace.h"
 #include "core/services/notifications/desktop_notifications.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 namespace korvel {
 
@@ -32,7 +33,7 @@ QCoro::Task<bool> NotificationService::present(QString identifier, QString title
         appLogger().warning(QStringLiteral("Notification service not initialized"));
         co_return false;
     }
-    const QPointer<NotificationService> self(this);
+    const Lifetime life(this);
     DesktopToast toast{title, body, {QStringLiteral("default"), QString()}, 0};
     for (int i = 0; i < buttons.size(); ++i)
         toast.actions << QString::number(i) << buttons[i];
@@ -44,7 +45,7 @@ QCoro::Task<bool> NotificationService::present(QString identifier, QString title
     try {
         auto notifying = m_desktop->notify(toast);
         const std::optional<quint32> id = co_await std::move(notifying);
-        if (!self)
+        if (!life)
             co_return false;
         if (!id)
             throw std::runtime_error("the notification server did not answer");

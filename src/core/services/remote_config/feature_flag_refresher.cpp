@@ -1,6 +1,7 @@
 #include "core/services/remote_config/feature_flag_refresher.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 
@@ -34,7 +35,7 @@ QCoro::Task<> FeatureFlagRefresher::tick()
     if (m_refreshing)
         co_return;
     m_refreshing = true;
-    QPointer<FeatureFlagRefresher> self(this);
+    const Lifetime life(this);
     try {
         auto refresh = m_refresh;
         auto running = refresh();
@@ -42,7 +43,7 @@ QCoro::Task<> FeatureFlagRefresher::tick()
     } catch (...) {
         // A failed refresh keeps the last switches.
     }
-    if (self)
+    if (life)
         m_refreshing = false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/services/tickets/reply_cursors.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QPointer>
 
@@ -56,27 +57,27 @@ bool TicketPollService::wantsPoll() const {
 QCoro::Task<> TicketPollService::poll() {
     if (m_polling || !wantsPoll())
         co_return;
-    QPointer<TicketPollService> self(this);
+    const Lifetime life(this);
     m_polling = true;
     try {
         const QList<QString> knownIds = storedCursors(*m_deps.preferences).ticketIds();
         const auto backend = m_deps.backend;
         auto listing = backend->listTickets(true);
         const auto tickets = co_await std::move(listing);
-        if (self && tickets.isSuccess()) {
+        if (life && tickets.isSuccess()) {
             auto checking = checkForNewReplies(tickets.dataOrThrow(), knownIds);
             co_await std::move(checking);
         }
     } catch (...) {
         // A failed poll leaves the cursors as they were; the next tick tries again.
     }
-    if (self)
+    if (life)
         m_polling = false;
 }
 
 QCoro::Task<> TicketPollService::checkForNewReplies(QList<TicketListResponse> tickets,
                                                     QList<QString> knownIds) {
-    QPointer<TicketPollService> self(this);
+    const Lifetime life(this);
     const auto backend = m_deps.backend;
     const auto preferences = m_deps.preferences;
     const ReplyCursors old = storedCursors(*preferences);
@@ -95,7 +96,7 @@ QCoro::Task<> TicketPollService::checkForNewReplies(QList<TicketListResponse> ti
                 detail = answer.dataOrThrow();
         } catch (...) {
         }
-        if (!self)
+        if (!life)
             co_return;
         if (!detail) {
             if (cursor)
@@ -109,7 +110,7 @@ QCoro::Task<> TicketPollService::checkForNewReplies(QList<TicketListResponse> ti
             continue;
         auto announcing = announce(ticket.id);
         co_await std::move(announcing);
-        if (!self)
+        if (!life)
             co_return;
         newReply = true;
     }
@@ -121,7 +122,7 @@ QCoro::Task<> TicketPollService::checkForNewReplies(QList<TicketListResponse> ti
     }
     auto storing = storeCursors(preferences, next);
     co_await std::move(storing);
-    if (!self || !newReply)
+    if (!life || !newReply)
         co_return;
     appLogger().debug(QStringLiteral("TicketPoll: detected new admin replies"));
     if (m_deps.onNewReplies)

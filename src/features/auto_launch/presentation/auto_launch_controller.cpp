@@ -4,9 +4,8 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/async_value.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/auto_launch/domain/auto_launch_service.h"
-
-#include <QPointer>
 
 namespace korvel {
 
@@ -58,12 +57,12 @@ QCoro::Task<> AutoLaunchController::ensureInitialized()
 
 QCoro::Task<AutoLaunchStatus> AutoLaunchController::refresh()
 {
-    QPointer<AutoLaunchController> self(this);
+    const Lifetime life(this);
     if (autoLaunchHeldRunning(m_change)) {
         const HeldFlag change = m_change;
         auto waiting = change->future();
         co_await std::move(waiting);
-        if (!self)
+        if (!life)
             co_return AutoLaunchStatus::unavailable;
         auto again = refresh();
         co_return co_await std::move(again);
@@ -77,7 +76,7 @@ QCoro::Task<AutoLaunchStatus> AutoLaunchController::refresh()
 
 QCoro::Task<AutoLaunchStatus> AutoLaunchController::readRegistration()
 {
-    QPointer<AutoLaunchController> self(this);
+    const Lifetime life(this);
     if (!m_target.isSupported) {
         publish(AutoLaunchState{AutoLaunchStatus::unavailable, false});
         co_return AutoLaunchStatus::unavailable;
@@ -90,7 +89,7 @@ QCoro::Task<AutoLaunchStatus> AutoLaunchController::readRegistration()
     const AutoLaunchStatus status = enabled.isFailure() ? AutoLaunchStatus::unavailable
                                     : enabled.dataOrThrow() ? AutoLaunchStatus::enabled
                                                             : AutoLaunchStatus::disabled;
-    if (self)
+    if (life)
         publish(state().withStatus(status));
     co_return status;
 }
@@ -111,11 +110,11 @@ QCoro::Task<bool> AutoLaunchController::setEnabled(bool enabled)
 
 QCoro::Task<bool> AutoLaunchController::changeRegistration(bool enabled, HeldStatus refreshing)
 {
-    QPointer<AutoLaunchController> self(this);
+    const Lifetime life(this);
     if (refreshing) {
         auto waiting = refreshing->future();
         co_await std::move(waiting);
-        if (!self)
+        if (!life)
             co_return false;
     }
     auto switching = switchRegistration(enabled, state().status);
@@ -124,7 +123,7 @@ QCoro::Task<bool> AutoLaunchController::changeRegistration(bool enabled, HeldSta
         co_return switched.dataOrThrow();
     appLogger().error(QStringLiteral("[AutoLaunch] Could not update the OS startup registration"),
                       LogError(switched.exceptionOrNull()));
-    if (self)
+    if (life)
         publish(AutoLaunchState{AutoLaunchStatus::unavailable, false});
     co_return false;
 }
@@ -140,7 +139,7 @@ QCoro::Task<bool> AutoLaunchController::readEnabled()
 
 QCoro::Task<bool> AutoLaunchController::switchRegistration(bool enabled, AutoLaunchStatus previous)
 {
-    QPointer<AutoLaunchController> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<AutoLaunchService> service = m_service;
     auto initializing = ensureInitialized();
     co_await std::move(initializing);
@@ -149,13 +148,13 @@ QCoro::Task<bool> AutoLaunchController::switchRegistration(bool enabled, AutoLau
     auto switching = enabled ? service->enable() : service->disable();
     const bool switched = co_await std::move(switching);
     if (!switched) {
-        if (self)
+        if (life)
             publish(AutoLaunchState{previous, false});
         co_return false;
     }
     auto reading = service->isEnabled();
     const bool actual = co_await std::move(reading);
-    if (self)
+    if (life)
         publish(AutoLaunchState{actual ? AutoLaunchStatus::enabled : AutoLaunchStatus::disabled, false});
     co_return actual == enabled;
 }

@@ -137,15 +137,15 @@ PlaylistExecutionCommand ExecutionEngine::playlistExecutionCommand(
 }
 
 QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubmission submission) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     auto admitting = admitsAcceptance(submission.createFolder);
-    if (!co_await std::move(admitting) || !self)
+    if (!co_await std::move(admitting) || !life)
         co_return false;
     const QString executionId = newExecutionUuid();
     const Caught<bool> stored = co_await caught(storePlaylistExecution(submission, executionId));
     if (stored.isFailure()) {
         appLogger().error(QStringLiteral("[Playlist execution] Accept failed"), LogError(stored.exceptionOrNull()));
-        if (!self)
+        if (!life)
             co_return false;
         if (mounted())
             Q_EMIT acceptFailed(
@@ -160,7 +160,7 @@ QCoro::Task<bool> ExecutionEngine::acceptPlaylistExecution(PlaylistExecutionSubm
 
 QCoro::Task<bool> ExecutionEngine::storePlaylistExecution(PlaylistExecutionSubmission submission,
                                                           QString executionId) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     std::optional<QString> collectionId;
     std::optional<QString> destination;
     if (!submission.createFolder) {
@@ -171,12 +171,12 @@ QCoro::Task<bool> ExecutionEngine::storePlaylistExecution(PlaylistExecutionSubmi
         auto resolving = libraryDestination();
         destination = (co_await std::move(resolving)).second;
     }
-    if (!self)
+    if (!life)
         co_return false;
     auto storing =
         m_ports.repository->accept(playlistExecutionCommand(submission, executionId, collectionId, destination));
     co_await std::move(storing);
-    if (!self)
+    if (!life)
         co_return false;
     Q_EMIT playlistAccepted(submission.sourceUrl);
     co_return true;
@@ -184,11 +184,11 @@ QCoro::Task<bool> ExecutionEngine::storePlaylistExecution(PlaylistExecutionSubmi
 
 QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownloadSubmission submission,
                                                                    bool clearInputOnAccept) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     if (submission.selection.isEmpty())
         co_return false;
     auto admitting = admitsAcceptance(submission.createFolder);
-    if (!co_await std::move(admitting) || !self)
+    if (!co_await std::move(admitting) || !life)
         co_return false;
     const QList<SourceSelectedEntry> accepted = dedupedSourceSelection(submission.selection);
     const bool heroSingle = !clearInputOnAccept && submission.result.kind == SourceKind::singleMedia;
@@ -198,13 +198,13 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
     const Caught<std::optional<bool>> outcome = co_await caught(std::move(accepting));
     if (outcome.isFailure()) {
         appLogger().error(QStringLiteral("[Source picker] Acceptance failed"), LogError(outcome.exceptionOrNull()));
-        if (!self)
+        if (!life)
             co_return false;
         if (mounted())
             Q_EMIT selectionFailed(acceptanceFailureKey(outcome.exceptionOrNull()));
         co_return false;
     }
-    if (!self)
+    if (!life)
         co_return outcome.dataOrThrow().has_value();
     if (mounted())
         Q_EMIT selectionAccepted(int(accepted.size()), clearInputOnAccept, *outcome.dataOrThrow());
@@ -214,10 +214,10 @@ QCoro::Task<bool> ExecutionEngine::acceptSourceBrowseExecution(SourceBrowseDownl
 QCoro::Task<std::optional<bool>>
 ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission,
                                        QList<SourceSelectedEntry> accepted, QString executionId) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     auto organizing = sourceOrganizationRequest(submission);
     const SourceExecutionOrganizationRequest organization = co_await std::move(organizing);
-    if (!self)
+    if (!life)
         co_return std::nullopt;
     SourceExecutionAcceptanceFactory::Input input;
     input.defaultPresetJson = submission.downloadOptionsJson();
@@ -229,7 +229,7 @@ ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission
     const SourceExecutionAcceptance acceptance = SourceExecutionAcceptanceFactory::build(input);
     auto storing = acceptDurableSourceExecution(acceptance);
     co_await std::move(storing);
-    if (!self || acceptance.requestedAction != SourceExecutionRequestedAction::watchLive)
+    if (!life || acceptance.requestedAction != SourceExecutionRequestedAction::watchLive)
         co_return false;
     auto refreshing = m_ports.launchAtLogin->enabled();
     const bool launchesAtLogin = co_await std::move(refreshing);
@@ -238,22 +238,22 @@ ExecutionEngine::acceptSourceSelection(SourceBrowseDownloadSubmission submission
 
 QCoro::Task<SourceExecutionAcceptanceResult>
 ExecutionEngine::acceptDurableSourceExecution(SourceExecutionAcceptance acceptance) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<SourceExecutionCommandService> service = m_ports.commands;
     auto accepting = service->accept(std::move(acceptance));
     const SourceExecutionAcceptanceResult result = co_await std::move(accepting);
-    if (self)
+    if (life)
         runAccepted({result});
     co_return result;
 }
 
 QCoro::Task<QList<SourceExecutionAcceptanceResult>>
 ExecutionEngine::acceptDurableSourceBatch(BatchAcceptancePlan plan) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<SourceExecutionCommandService> service = m_ports.commands;
     auto accepting = service->acceptBatch(std::move(plan));
     const QList<SourceExecutionAcceptanceResult> results = co_await std::move(accepting);
-    if (self)
+    if (life)
         runAccepted(results);
     co_return results;
 }
@@ -295,8 +295,8 @@ ExecutionEngine::sourceOrganizationRequest(SourceBrowseDownloadSubmission submis
 }
 
 QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {
-    const QPointer<ExecutionEngine> self(this);
-    if (m_disposed)
+    const Lifetime life(m_disposal);
+    if (!life)
         co_return;
     const AdmissionLease lease = m_ports.gate->tryAcquireWork();
     if (!lease) {
@@ -307,39 +307,39 @@ QCoro::Task<> ExecutionEngine::runPlaylistExecution(QString executionId) {
     // through the playlist coordinator: it is there before they are.
     auto building = playlistExecutionCoordinator();
     co_await std::move(building);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     const std::shared_ptr<SourcePreparationCoordinator> preparation = m_preparation;
     runSteps(preparation->notify(executionId));
     auto idle = preparation->whenIdle();
     co_await std::move(idle);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     auto publishing = m_ports.notifications->publishPending();
     co_await std::move(publishing);
 }
 
 QCoro::Task<> ExecutionEngine::resumePlaylistExecutions() {
-    const QPointer<ExecutionEngine> self(this);
-    if (m_disposed)
+    const Lifetime life(m_disposal);
+    if (!life)
         co_return;
     auto recovering = m_ports.repository->recoverInterruptedPreparation();
     co_await std::move(recovering);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     auto building = playlistExecutionCoordinator();
     co_await std::move(building);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     auto queueing = queueRecoverable();
     co_await std::move(queueing);
 }
 
 QCoro::Task<> ExecutionEngine::queueRecoverable() {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(m_disposal);
     auto reading = m_ports.repository->getRecoverableSessions();
     const QList<PlaylistExecutionSession> sessions = co_await std::move(reading);
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     for (const PlaylistExecutionSession& session : sessions)
         runSteps(m_preparation->notify(session.id));
@@ -351,17 +351,17 @@ void ExecutionEngine::runSteps(const QStringList& executionIds) {
 }
 
 QCoro::Task<> ExecutionEngine::runStep(QString executionId) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     // Kept for the report: the step ends even when the engine goes meanwhile.
     const std::shared_ptr<SourcePreparationCoordinator> preparation = m_preparation;
     const std::shared_ptr<SourcePreparationPermitPool> permits = m_ports.permits;
-    auto stepping = caught(prepareStep(permits, self, executionId));
+    auto stepping = caught(prepareStep(permits, QPointer<ExecutionEngine>(this), executionId));
     const Caught<SourcePreparationStepOutcome> outcome = co_await std::move(stepping);
-    if (outcome.isFailure() && self)
+    if (outcome.isFailure() && life)
         reportPreparationFailure(executionId, outcome.exceptionOrNull());
     const QStringList next = preparation->finished(
         executionId, outcome.isFailure() ? SourcePreparationStepOutcome::blocked : outcome.dataOrThrow());
-    if (self)
+    if (life)
         runSteps(next);
 }
 
@@ -395,24 +395,24 @@ void ExecutionEngine::onWorkAdmissionChanged() {
     m_admissionClosed = closed;
     // Nothing was prepared before the first run built the playlist coordinator.
     const bool preparing = m_playlistCoordinator && m_playlistCoordinator->value();
-    if (!reopened || m_disposed || !preparing)
+    if (!reopened || !mounted() || !preparing)
         return;
     QTimer::singleShot(0, this, [this] {
-        if (!m_disposed && !gateClosed())
+        if (mounted() && !gateClosed())
             detach(recoverAfterReopening(), this);
     });
 }
 
 QCoro::Task<> ExecutionEngine::recoverAfterReopening() {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     auto queueing = caught(queueRecoverable());
     const std::exception_ptr failure = (co_await std::move(queueing)).exceptionOrNull();
-    if (failure && self)
+    if (failure && life)
         reportPreparationFailure(kAdmissionRecoveryLabel, failure);
 }
 
 void ExecutionEngine::disposeSourcePreparationCoordinator() {
-    m_disposed = true;
+    m_disposal.end();
     m_heroChoices->clear();
     m_preparation->dispose();
 }
@@ -455,13 +455,13 @@ QCoro::Task<std::pair<std::optional<QString>, QString>> ExecutionEngine::library
 }
 
 QCoro::Task<bool> ExecutionEngine::admitsAcceptance(bool asksForLibraryFolder) {
-    const QPointer<ExecutionEngine> self(this);
+    const Lifetime life(this);
     if (!mounted())
         co_return false;
     if (asksForLibraryFolder || presetNeedsLibraryRoot()) {
         auto confirming = confirmLibraryRoot();
         const bool confirmed = co_await std::move(confirming);
-        if (!self || !confirmed)
+        if (!life || !confirmed)
             co_return false;
     }
     co_return mounted();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/async_value.h"
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/video_preview.h"
 #include "features/download_model/domain/entities/playlist_execution_session.h"
 #include "features/executions/data/execution_engine_ports.h"
@@ -96,7 +97,7 @@ public:
     // prepared, and every unfinished execution is queued again.
     QCoro::Task<> resumePlaylistExecutions();
     void disposeSourcePreparationCoordinator();
-    bool isDisposed() const { return m_disposed; }
+    bool isDisposed() const { return m_disposal.ended(); }
 
     // The pending choices of automatic single starts, by execution id.
     const std::shared_ptr<PendingHeroChoices>& pendingHeroChoices() const { return m_heroChoices; }
@@ -129,7 +130,7 @@ Q_SIGNALS:
 private:
     using PlaylistCoordinatorValue = AsyncValue<std::shared_ptr<PlaylistExecutionCoordinator>>;
 
-    bool mounted() const { return !m_disposed; }
+    bool mounted() const { return !m_disposal.ended(); }
     bool presetNeedsLibraryRoot() const { return m_ports.requiresLibraryRoot; }
     // Stores the playlist execution under its library place and tells it was
     // accepted; false when the engine went meanwhile.
@@ -172,7 +173,8 @@ private:
     std::shared_ptr<SourcePreparationCoordinator> m_preparation;
     std::optional<PlaylistCoordinatorValue> m_playlistCoordinator;
     bool m_admissionClosed = false;
-    bool m_disposed = false;
+    // Ends when the engine is disposed; runs and recoveries in flight stop there.
+    LifetimeScope m_disposal;
 };
 
 } // namespace korvel

@@ -6,8 +6,6 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/async/detach.h"
 
-#include <QPointer>
-
 namespace korvel {
 
 LanTransferController::LanTransferController(std::shared_ptr<LanTransferService> service, QList<qint64> downloadIds,
@@ -21,9 +19,9 @@ LanTransferController::~LanTransferController() {
     dispose();
 }
 
-bool LanTransferController::stillShown(const QPointer<LanTransferController>& self, LanTransferService& service,
+bool LanTransferController::stillShown(const Lifetime& life, LanTransferService& service,
                                        const std::optional<LanTransferSessionHandle>& session) {
-    if (self && !self->m_disposed)
+    if (life)
         return true;
     // The dialog closed meanwhile: a session that started anyway is ended at once.
     if (session)
@@ -32,11 +30,11 @@ bool LanTransferController::stillShown(const QPointer<LanTransferController>& se
 }
 
 QCoro::Task<> LanTransferController::start() {
-    QPointer<LanTransferController> self(this);
+    const Lifetime life(m_shown);
     const auto service = m_service;
     const Caught<LanTransferSessionHandle> started = co_await caught(service->start(m_downloadIds));
     const std::optional<LanTransferSessionHandle> session = started.dataOrNull();
-    if (!stillShown(self, *service, session))
+    if (!stillShown(life, *service, session))
         co_return;
     if (errorIs<LanTransferNoSingleNetwork>(started.exceptionOrNull())) {
         fail(kNoSingleNetworkText);
@@ -48,11 +46,11 @@ QCoro::Task<> LanTransferController::start() {
     }
     m_session = session;
     co_await refresh();
-    if (!self || m_disposed || state().kind != LanTransferUiState::Kind::running || state().report.finished)
+    if (!life || state().kind != LanTransferUiState::Kind::running || state().report.finished)
         co_return;
-    m_poll = m_timers->periodic(kPollInterval, [self] {
-        if (self)
-            detach(self->refresh(), self.data());
+    m_poll = m_timers->periodic(kPollInterval, [this, life = Lifetime(m_shown)] {
+        if (life)
+            detach(refresh(), this);
     });
 }
 
@@ -66,12 +64,12 @@ QString LanTransferController::view() const {
 }
 
 QCoro::Task<> LanTransferController::refresh() {
-    QPointer<LanTransferController> self(this);
-    if (!m_session || m_disposed)
+    const Lifetime life(m_shown);
+    if (!m_session || !life)
         co_return;
     const auto service = m_service;
     const Caught<LanTransferState> report = co_await caught(service->status(*m_session));
-    if (!self || m_disposed)
+    if (!life)
         co_return;
     if (report.isFailure()) {
         failUnexpected(report.exceptionOrNull());
@@ -84,7 +82,7 @@ QCoro::Task<> LanTransferController::refresh() {
 
 void LanTransferController::fail(QString message) {
     m_poll.reset();
-    if (!m_disposed)
+    if (!m_shown.ended())
         setState(LanTransferUiState::failed(std::move(message)));
 }
 
@@ -94,9 +92,9 @@ void LanTransferController::failUnexpected(const std::exception_ptr& error) {
 }
 
 void LanTransferController::dispose() {
-    if (m_disposed)
+    if (m_shown.ended())
         return;
-    m_disposed = true;
+    m_shown.end();
     m_poll.reset();
     if (m_session)
         detach(m_service->end(*std::exchange(m_session, std::nullopt)), nullptr);

@@ -2,10 +2,10 @@
 
 #include "core/platform/timer_source.h"
 #include "core/providers/state_notifier.h"
+#include "core/utils/async/lifetime.h"
 #include "features/lan_transfer/presentation/lan_transfer_service.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
@@ -67,7 +67,7 @@ Q_SIGNALS:
     void disposed();
 
 private:
-    static bool stillShown(const QPointer<LanTransferController>& self, LanTransferService& service,
+    static bool stillShown(const Lifetime& life, LanTransferService& service,
                            const std::optional<LanTransferSessionHandle>& session);
     QCoro::Task<> refresh();
     void fail(QString message);
@@ -78,7 +78,8 @@ private:
     std::shared_ptr<TimerSource> m_timers;
     std::optional<LanTransferSessionHandle> m_session;
     std::unique_ptr<TimerSource::Handle> m_poll;
-    bool m_disposed = false;
+    // Ends when the dialog closes or the controller goes.
+    LifetimeScope m_shown;
 };
 
 } // namespace korvel

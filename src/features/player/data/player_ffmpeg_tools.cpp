@@ -252,17 +252,17 @@ void PlayerFfmpegTools::cancel()
 
 QCoro::Task<std::optional<QByteArray>> ThumbnailPreviewService::getFrameAt(QString path, qint64 positionMs)
 {
-    if (*m_disposed)
+    const Lifetime life(m_disposal);
+    if (!life)
         co_return std::nullopt;
     const qint64 second = std::max<qint64>(0, positionMs) / 1000;
     const QString key = path + QLatin1Char('@') + QString::number(second);
     if (std::optional<QByteArray> cached = m_cache.get(key))
         co_return cached;
-    const std::shared_ptr<bool> disposed = m_disposed;
     const std::shared_ptr<PlayerFfmpegTools> tools = m_tools;
     auto extracting = tools->extractFrameAt(path, second * 1000);
     std::optional<QByteArray> frame = co_await std::move(extracting);
-    if (*disposed)
+    if (!life)
         co_return std::nullopt;
     // Failures are not kept, so a later request tries again.
     if (frame)
@@ -283,7 +283,7 @@ bool ThumbnailPreviewService::isAudioOnlyByExtension(const QString& path)
 
 void ThumbnailPreviewService::dispose()
 {
-    *m_disposed = true;
+    m_disposal.end();
     m_cache.clear();
 }
 

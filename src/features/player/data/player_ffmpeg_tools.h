@@ -2,6 +2,7 @@
 
 #include "features/player/data/player_screenshot_tool.h"
 
+#include "core/utils/async/lifetime.h"
 #include "core/utils/format/lru_cache.h"
 
 #include <QByteArray>
@@ -93,7 +94,8 @@ public:
 
 private:
     std::shared_ptr<PlayerFfmpegTools> m_tools;
-    std::shared_ptr<bool> m_disposed = std::make_shared<bool>(false);
+    // Ends at dispose or with the service; a frame that comes later is dropped.
+    LifetimeScope m_disposal;
     LruCache<QString, QByteArray, 60> m_cache;
 };
 

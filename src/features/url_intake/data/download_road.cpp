@@ -10,8 +10,6 @@
 #include "features/settings/domain/active_preset_state.h"
 #include "features/url_intake/domain/preset_download_config.h"
 
-#include <QPointer>
-
 namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,7 +53,7 @@ TextLookup DownloadRoad::translations() const {
 void DownloadRoad::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
 void DownloadRoad::toast(ToastKind kind, const QString& key, const StartNotices::Arguments& arguments) const {
-    if (!m_disposed) {
+    if (!isShutDown()) {
         m_ports.notices->toast(kind, key, arguments);
     }
 }
@@ -65,8 +63,7 @@ DownloadRecords DownloadRoad::currentRows() const {
 }
 
 ContinueTest DownloadRoad::stillMountedTest() const {
-    QPointer<const DownloadRoad> self(this);
-    return [self] { return self && !self->m_disposed; };
+    return [life = Lifetime(m_disposal)] { return bool(life); };
 }
 
 SettingsState DownloadRoad::currentSettings() const {
@@ -132,7 +129,7 @@ ActivePresetState DownloadRoad::presetInForce(const std::optional<ActivePresetSt
 
 BatchDownloadPlan DownloadRoad::automaticPlan(const VideoInfo& info, const ContinueTest& canContinue,
                                               const std::optional<ActivePresetState>& presetOverride) const {
-    if (m_disposed || !canContinueNow(canContinue)) {
+    if (isShutDown() || !canContinueNow(canContinue)) {
         return BatchDownloadPlan::of(BatchDownloadPlanOutcome::cancelled);
     }
     const ActivePresetState state = presetInForce(presetOverride);
@@ -163,7 +160,7 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
                                        ProxyRouteSnapshot proxyRoute, SettingsState settings,
                                        std::shared_ptr<LibraryOrganizationScope> libraryScope,
                                        QList<VaultOutputFolder> reservedVaultOutputs) {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     // Held: outputs that started are reported even when the road goes meanwhile.
     const std::shared_ptr<IntakeTexts> texts = m_ports.texts;
     UnusedVaultOutputs vaultOutputs{m_ports.vault, std::move(reservedVaultOutputs), this};
@@ -198,7 +195,7 @@ DownloadRoad::executeBatchDownloadPlan(VideoInfo info, BatchDownloadPlan plan, C
                                 settings, canContinue, basePath, false, std::nullopt, libraryScope, {},
                                 vaultOutputs.take(int(vaultOutputs.outputs.size())));
     const bool reported = co_await std::move(starting);
-    if (!life || m_disposed || !canContinueNow(canContinue)) {
+    if (!life || !canContinueNow(canContinue)) {
         if (tally->startedIds.isEmpty()) {
             co_return BatchDownloadDecision::cancelled();
         }
@@ -237,7 +234,7 @@ DownloadRoad::outputCounter(const std::shared_ptr<OutputTally>& tally) {
 
 QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest canContinue,
                                                        std::function<void(QString, int)> onWaiting) {
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(m_disposal);
     const QString key = PlatformDetector::circuitKey(url);
     const QString platformName =
         VideoPlatformX::displayName(PlatformDetector::detectPlatform(url), translations());
@@ -258,7 +255,7 @@ QCoro::Task<bool> DownloadRoad::awaitExtractionBreaker(QString url, ContinueTest
         }
         auto waiting = m_ports.timers->delay(Microseconds(kBreakerStep));
         co_await std::move(waiting);
-        if (!self || m_disposed || !canContinueNow(canContinue)) {
+        if (!life || !canContinueNow(canContinue)) {
             co_return false;
         }
     }
@@ -327,12 +324,12 @@ QCoro::Task<> DownloadRoad::rememberPlatformChoice(VideoPlatform platform, Downl
     if (config.selectedQualities.isEmpty()) {
         co_return;
     }
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(m_disposal);
     const QString platformName = VideoPlatformX::displayName(platform, translations());
     const QString qualityText = config.selectedQualities.first().qualityText;
     auto saving = keepPlatformPreference(preferenceFromConfig(config, platform));
     const bool saved = co_await std::move(saving);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     if (!saved) {
@@ -348,7 +345,7 @@ QCoro::Task<> DownloadRoad::saveOverridesAsDefaults(DownloadConfig config) {
     if (!config.hasOverrides()) {
         co_return;
     }
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(m_disposal);
     bool held = false;
     bool failed = false;
     try {
@@ -357,7 +354,7 @@ QCoro::Task<> DownloadRoad::saveOverridesAsDefaults(DownloadConfig config) {
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!self) {
+    if (!life) {
         co_return;
     }
     if (failed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async/lifetime.h"
 #include "features/download_model/domain/entities/start_download_request.h"
 #include "features/source_browse/domain/tiktok_download_options.h"
 #include "features/url_intake/data/download_row_commands.h"
@@ -81,12 +82,12 @@ public:
     explicit DownloadRoad(DownloadRoadPorts ports);
     ~DownloadRoad() override;
 
-    void dispose() { m_disposed = true; }
+    void dispose() { m_disposal.end(); }
     const DownloadRoadPorts& ports() const { return m_ports; }
     CookieLeases& cookies() const { return *m_ports.cookies; }
     DownloadRecords currentRows() const;
 
-    bool isShutDown() const override { return m_disposed; }
+    bool isShutDown() const override { return m_disposal.ended(); }
     SettingsState currentSettings() const override;
     ProxyRouteSnapshot currentProxyRoute() const override;
     TextLookup translations() const override;
@@ -240,7 +241,8 @@ private:
     static DownloadRoadPorts checked(DownloadRoadPorts ports);
 
     DownloadRoadPorts m_ports;
-    bool m_disposed = false;
+    // Ends at dispose or with the road; every step after a wait follows it.
+    LifetimeScope m_disposal;
 };
 
 } // namespace korvel

@@ -6,7 +6,6 @@
 #include "features/url_intake/data/tiktok_post_library_organizer.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 // The library side of a start, for a brand whose downloads are organised
 // under a confirmed Library Root.
@@ -57,11 +56,11 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
                                         std::optional<QString> baseOverride,
                                         std::shared_ptr<LibraryOrganizationScope> scope) {
     using Answer = std::variant<HomeLibraryStartFolder, DownloadStartResult>;
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(m_disposal);
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     auto confirming = library->ensureRootConfirmed();
     const bool confirmed = co_await std::move(confirming);
-    if (!self || m_disposed || !confirmed)
+    if (!life || !confirmed)
         co_return Answer(DownloadStartResult::cancellation());
     const QString root = library->libraryRoot();
     const std::optional<QString> scopeDestination = scope ? scope->destinationPath() : std::nullopt;
@@ -80,7 +79,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
     if ((!scope || onlyDestination) && (configOverride || scopeDestination || baseOverride)) {
         auto picking = library->resolver->resolvePickedFolder(chosen.value_or(baseFolder), root);
         const std::optional<LibraryDestination> picked = co_await std::move(picking);
-        if (!self || m_disposed)
+        if (!life)
             co_return Answer(DownloadStartResult::cancellation());
         if (picked) {
             if (const auto failure = missingFolder(picked->path))
@@ -103,7 +102,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
             };
         auto resolvingId = scope->resolveCollectionId(create);
         const auto resolved = co_await std::move(resolvingId);
-        if (!self || m_disposed)
+        if (!life)
             co_return Answer(DownloadStartResult::cancellation());
         if (resolved.isFailure())
             co_return Answer(libraryStartFailure(resolved.exceptionOrNull()));
@@ -111,7 +110,7 @@ DownloadRoad::resolveLibraryStartFolder(QString baseFolder, std::optional<QStrin
     }
     auto resolving = library->resolver->resolve(collectionId, root);
     const auto destination = co_await std::move(resolving);
-    if (!self || m_disposed)
+    if (!life)
         co_return Answer(DownloadStartResult::cancellation());
     if (destination.isFailure())
         co_return Answer(libraryStartFailure(destination.exceptionOrNull()));
@@ -146,13 +145,12 @@ QCoro::Task<bool> DownloadRoad::startTikTokPostInLibraryFolder(
     request.usesLibraryFolders = true;
     // The same start again, inside the post's scope and without asking for a folder twice.
     options.createLibraryFolder = false;
-    QPointer<DownloadRoad> self(this);
     std::function<QCoro::Task<bool>(std::shared_ptr<LibraryOrganizationScope>)> action =
-        [self, info, config, onOutput, proxyRoute, settings, canContinue, basePathOverride, forceStartNow,
-         options](std::shared_ptr<LibraryOrganizationScope> scope) {
-            if (!self || self->m_disposed)
+        [this, life = Lifetime(m_disposal), info, config, onOutput, proxyRoute, settings, canContinue,
+         basePathOverride, forceStartNow, options](std::shared_ptr<LibraryOrganizationScope> scope) {
+            if (!life)
                 return tiktokPostNotStarted();
-            return self->startDownloadWithConfig(info, config, onOutput, proxyRoute, settings, canContinue,
+            return startDownloadWithConfig(info, config, onOutput, proxyRoute, settings, canContinue,
                                                  basePathOverride, forceStartNow, {}, std::move(scope),
                                                  options);
         };

@@ -16,7 +16,6 @@
 #include "features/url_intake/domain/vault_start_notice.h"
 
 #include <QLocale>
-#include <QPointer>
 #include <QUuid>
 
 namespace korvel {
@@ -190,12 +189,12 @@ DownloadRoad::reserveVaultBatchOutputs(ContinueTest canContinue, int count, QStr
     if (leaseId.isEmpty()) {
         leaseId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(m_disposal);
     const std::shared_ptr<VaultDownloadOutputs> vault = m_ports.vault;
     auto reserving = vault->reserve(count, std::move(leaseId));
     VaultOutputReservation reserved = co_await std::move(reserving);
     // The road may be gone, or the start given up, once the dialogs have closed.
-    const bool wanted = self && !self->isShutDown() && canContinueNow(canContinue);
+    const bool wanted = life && canContinueNow(canContinue);
     if (!wanted) {
         if (reserved.isReserved()) {
             auto releasing = vault->releaseUnused(reserved.folders);
@@ -211,7 +210,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     SettingsState settings, std::optional<QString> basePathOverride, ContinueTest canContinue,
     bool forceStartPaused, std::optional<DownloadSourceIdentityScope> sourceIdentity,
     std::shared_ptr<LibraryOrganizationScope> libraryScope, std::optional<VaultOutputFolder> reservedVaultOutput) {
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(m_disposal);
     // Given back unless a row binds it.
     UnusedVaultOutputs vaultOutput{m_ports.vault, {}, this};
     if (reservedVaultOutput) {
@@ -237,7 +236,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     if (settings.wifiOnlyMode) {
         auto asking = m_ports.environment->isWifi();
         const bool onWifi = co_await std::move(asking);
-        if (!self || m_disposed || !canContinueNow(canContinue)) {
+        if (!life || !canContinueNow(canContinue)) {
             co_return DownloadStartResult::cancellation();
         }
         if (!onWifi) {
@@ -250,7 +249,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
                                                basePathOverride)) {
         auto reserving = reserveVaultBatchOutputs(canContinue, 1);
         const VaultOutputReservation reserved = co_await std::move(reserving);
-        if (!self || m_disposed) {
+        if (!life) {
             co_return DownloadStartResult::cancellation();
         }
         if (!reserved.isReserved()) {
@@ -282,7 +281,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
         if (m_ports.library) {
             auto resolving = resolveLibraryStartFolder(folder, configOverride, baseOverride, libraryScope);
             auto outcome = co_await std::move(resolving);
-            if (!self || m_disposed) {
+            if (!life) {
                 co_return DownloadStartResult::cancellation();
             }
             if (const DownloadStartResult* ended = std::get_if<DownloadStartResult>(&outcome)) {
@@ -291,7 +290,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
             folder = std::get<HomeLibraryStartFolder>(outcome).folder;
             filing = std::get<HomeLibraryStartFolder>(outcome).filing;
         }
-        if (m_disposed || !canContinueNow(canContinue)) {
+        if (!life || !canContinueNow(canContinue)) {
             co_return DownloadStartResult::cancellation();
         }
         const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
@@ -300,7 +299,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
                               !BrandConfig::current().offersLibraryDestinations();
         auto preparing = prepareSaveFolder(folder, platform, quality.mediaType, organise);
         saveFolder = co_await std::move(preparing);
-        if (!self || m_disposed) {
+        if (!life) {
             co_return DownloadStartResult::cancellation();
         }
     }
@@ -313,7 +312,7 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     }
     auto leasing = leaseCookiesFor(info.url, LogLevel::debug, u"🍪 [Download] No cookies available: "_s);
     const CookieLease cookies = co_await std::move(leasing);
-    if (!self || m_disposed) {
+    if (!life) {
         co_return DownloadStartResult::cancellation();
     }
     if (cookies) {
@@ -333,10 +332,12 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     }
     auto starting = m_ports.starter->start(std::move(request));
     const Result<DownloadEntity> result = co_await std::move(starting);
+    // The outcome is the caller's even when the road went during the start;
+    // only the road's own reports need it still there.
     if (result.isFailure()) {
         const QString message = downloadStartFailureMessage(result.exceptionOrNull());
-        log(LogLevel::error, u"Download start failed: "_s + message);
-        if (self) {
+        if (life) {
+            log(LogLevel::error, u"Download start failed: "_s + message);
             toast(ToastKind::error, u"common.error"_s, messageArguments(message));
         }
         co_return DownloadStartResult::failure(message);
@@ -344,10 +345,11 @@ QCoro::Task<DownloadStartResult> DownloadRoad::startDownloadWithQuality(
     const DownloadEntity row = result.dataOrThrow();
     // The row holds its reservation now.
     vaultOutput.outputs.clear();
-    log(LogLevel::info, u"Download started successfully"_s);
-    trackDownloadEntry(row);
-    if (*notice && self) {
-        toast(ToastKind::warning, **notice);
+    if (life) {
+        log(LogLevel::info, u"Download started successfully"_s);
+        trackDownloadEntry(row);
+        if (*notice)
+            toast(ToastKind::warning, **notice);
     }
     DownloadStartResult started;
     started.started = true;
@@ -379,7 +381,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     std::optional<DownloadSourceIdentityScope> sourceIdentity,
     std::shared_ptr<LibraryOrganizationScope> libraryScope,
     std::optional<TikTokDownloadOptions> tiktokOptions, QList<VaultOutputFolder> reservedVaultOutputs) {
-    QPointer<DownloadRoad> self(this);
+    const Lifetime life(m_disposal);
     // The outputs into the vault are reserved together, under one unlock;
     // what no output took is given back when the start ends.
     UnusedVaultOutputs vaultOutputs{m_ports.vault, std::move(reservedVaultOutputs), this};
@@ -415,7 +417,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
     if (intoVault && vaultOutputs.outputs.isEmpty()) {
         auto reserving = reserveVaultBatchOutputs(canContinue, int(selection.size()));
         const VaultOutputReservation reserved = co_await std::move(reserving);
-        if (!self || m_disposed) {
+        if (!life) {
             co_return false;
         }
         if (!reserved.isReserved()) {
@@ -451,7 +453,7 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         if (onOutput) {
             onOutput(result);
         }
-        if (!self || m_disposed) {
+        if (!life) {
             co_return startedCount > 0 || result.started;
         }
         // A start into the vault that was given up gives up the other outputs too.
@@ -479,22 +481,22 @@ QCoro::Task<bool> DownloadRoad::startDownloadWithConfig(
         for (const qint64 id : heldIds) {
             auto starting = queue->startNow(id);
             co_await std::move(starting);
-            if (!self || m_disposed) {
+            if (!life) {
                 co_return true;
             }
         }
     }
-    if (config.rememberChoice && !m_disposed) {
+    if (config.rememberChoice && life) {
         auto remembering = rememberPlatformChoice(PlatformDetector::detectPlatform(info.url), config);
         co_await std::move(remembering);
-        if (!self || m_disposed) {
+        if (!life) {
             co_return startedCount > 0;
         }
     }
-    if (config.saveAsDefault && !m_disposed) {
+    if (config.saveAsDefault && life) {
         auto saving = saveOverridesAsDefaults(config);
         co_await std::move(saving);
-        if (!self || m_disposed) {
+        if (!life) {
             co_return startedCount > 0;
         }
     }

@@ -71,7 +71,7 @@ DownloadRoad::startTikTokItem(PlaylistExecutionItem item, std::optional<VideoPre
 }
 
 QCoro::Task<PlaylistMaterializationResult> DownloadRoad::startTikTokOutputs(TikTokPostRun run) {
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     const DownloadRoadPorts ports = m_ports;
     const QStringList urls{run.url};
     QHash<QString, qint64> positions;
@@ -89,7 +89,7 @@ QCoro::Task<PlaylistMaterializationResult> DownloadRoad::startTikTokOutputs(TikT
         std::nullopt, std::nullopt);
     auto refreshing = ports.catalogs->refresh(run.url, run.proxyRoute.proxyUrl);
     const GalleryDlInfo catalog = co_await std::move(refreshing);
-    if (!life || m_disposed) {
+    if (!life) {
         co_return PlaylistMaterializationResult::cancelled();
     }
     ports.catalogs->remember(run.url, catalog, run.proxyRoute.proxyUrl);
@@ -100,7 +100,7 @@ QCoro::Task<PlaylistMaterializationResult> DownloadRoad::startTikTokOutputs(TikT
     }
     const VideoInfo info = TikTokCatalogOutputs::postInfo(run.url, catalog, run.preview, qualities);
     for (const Quality& quality : qualities) {
-        if (!life || m_disposed) {
+        if (!life) {
             co_return PlaylistMaterializationResult::cancelled();
         }
         // One held note per output: each row of the post takes its own.

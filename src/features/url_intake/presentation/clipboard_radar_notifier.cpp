@@ -1,11 +1,11 @@
 #include "features/url_intake/presentation/clipboard_radar_notifier.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/uri.h"
 #include "features/url_intake/domain/site_match.h"
 #include "features/url_intake/presentation/clipboard_monitor_service.h"
 
-#include <QPointer>
 #include <array>
 
 namespace korvel {
@@ -119,7 +119,7 @@ void ClipboardRadarNotifier::previewUrl(const QString& text) {
 }
 
 QCoro::Task<> ClipboardRadarNotifier::loadPreview(QString text, quint64 generation) {
-    QPointer<ClipboardRadarNotifier> self(this);
+    const Lifetime life(this);
     std::optional<VideoPreview> preview;
     bool failed = false;
     try {
@@ -127,11 +127,11 @@ QCoro::Task<> ClipboardRadarNotifier::loadPreview(QString text, quint64 generati
         preview = co_await std::move(resolving);
     } catch (const std::exception& error) {
         failed = true;
-        if (self && acceptsPreviewResult(text, generation)) {
+        if (life && acceptsPreviewResult(text, generation)) {
             qDebug().noquote() << "[ClipboardRadar] preview fetch failed:" << error.what();
         }
     }
-    if (!self || !acceptsPreviewResult(text, generation)) {
+    if (!life || !acceptsPreviewResult(text, generation)) {
         co_return;
     }
     publishLoaded(text, failed ? std::nullopt : preview);

@@ -20,7 +20,6 @@
 
 #include "core/config/brand_config.h"
 
-#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
@@ -107,7 +106,7 @@ bool HomeBatchDownload::batchMayGoOn(const QString& batchId) const {
 }
 
 ContinueTest HomeBatchDownload::batchContinueTest(const QString& batchId) {
-    return [self = QPointer<HomeBatchDownload>(this), batchId] { return self && self->batchMayGoOn(batchId); };
+    return [this, life = Lifetime(this), batchId] { return life && batchMayGoOn(batchId); };
 }
 
 QCoro::Task<HomeBatchDownload::BatchExtraction> HomeBatchDownload::extractBatchItem(QString url,

@@ -24,8 +24,8 @@ public:
         std::shared_ptr<DownloadRoad> road;
         std::shared_ptr<HomeDownloadPrompter> prompter;
         std::shared_ptr<DownloadsNotifier> downloads;
-        // False once the home flows are disposed.
-        ContinueTest mounted;
+        // Ends once the home flows are disposed.
+        Lifetime flow;
         // Records the failure row of an item that could not start.
         std::function<QCoro::Task<std::optional<DownloadEntity>>(QString url, QString errorText)> recordFailure;
         // Told when a batch begins or ends running.
@@ -78,7 +78,7 @@ private:
         QPointer<HomeBatchDownload> m_owner;
     };
 
-    bool mounted() const { return m_deps.mounted(); }
+    bool mounted() const { return bool(m_deps.flow); }
     bool batchMayGoOn(const QString& batchId) const;
     ContinueTest batchContinueTest(const QString& batchId);
     QCoro::Task<BatchExtraction> extractBatchItem(QString url, SettingsState settings);

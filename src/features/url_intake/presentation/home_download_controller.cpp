@@ -14,22 +14,22 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
     , m_intake(checked(std::move(ports)))
     , m_prompter(requiredPort(std::move(prompter), "HomeDownloadController", "HomeDownloadPrompter"))
     , m_field(m_intake.urlFieldError, m_road->ports().texts)
-    , m_startChecks(m_road, m_prompter, [this] { return isMounted(); },
+    , m_startChecks(m_road, m_prompter, Lifetime(m_disposal),
                     [this](const QString& key) { m_field.showError(key); })
     , m_capture(m_road, m_intake.capturePopup)
-    , m_decision(m_road, m_prompter, m_capture, m_startChecks, [this] { return isMounted(); })
-    , m_failures(m_road, m_intake.extraction, m_intake.handoff, [this] { return isMounted(); })
+    , m_decision(m_road, m_prompter, m_capture, m_startChecks, Lifetime(m_disposal))
+    , m_failures(m_road, m_intake.extraction, m_intake.handoff, Lifetime(m_disposal))
     , m_dispatch(m_road, m_prompter, m_intake.sourceProbes, m_intake.playlistSheets, m_intake.handoff, m_field,
-                 m_classifier, [this] { return isMounted(); },
+                 m_classifier, Lifetime(m_disposal),
                  [this](StartDownloadOptions options) { return m_single.start(std::move(options)); })
     , m_single(m_road, m_prompter, m_intake.extraction, m_intake.handoff, m_field, m_classifier, m_startChecks,
-               m_decision, m_failures, m_dispatch, [this] { return isMounted(); })
+               m_decision, m_failures, m_dispatch, Lifetime(m_disposal))
     , m_header(m_road, m_prompter, m_field, m_classifier, m_startChecks, m_dispatch, m_single,
-               [this] { return isMounted(); })
-    , m_batch({m_road, m_prompter, m_intake.downloads, [this] { return isMounted(); },
+               Lifetime(m_disposal))
+    , m_batch({m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal),
                [this](QString url, QString errorText) { return m_failures.record(std::move(url), std::move(errorText)); },
                [this] { Q_EMIT busyChanged(); }})
-    , m_signIn(m_road, m_prompter, m_intake.downloads, [this] { return isMounted(); },
+    , m_signIn(m_road, m_prompter, m_intake.downloads, Lifetime(m_disposal),
                [this](const QString& key) { m_field.showError(key); }) {
     connect(&m_field, &HomeUrlField::textChanged, this, &HomeDownloadController::urlTextChanged);
     connect(m_intake.urlFieldError.get(), &UrlFieldErrorNotifier::stateChanged, this,
@@ -48,7 +48,11 @@ HomeDownloadController::HomeDownloadController(std::shared_ptr<DownloadRoad> roa
     });
 }
 
-HomeDownloadController::~HomeDownloadController() = default;
+HomeDownloadController::~HomeDownloadController() {
+    // The flow ends before its parts go, so none of their steps resumes
+    // in between.
+    m_disposal.end();
+}
 
 HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
     constexpr const char* owner = "HomeDownloadController";
@@ -62,7 +66,7 @@ HomeIntakePorts HomeDownloadController::checked(HomeIntakePorts ports) {
     return ports;
 }
 
-void HomeDownloadController::dispose() { m_disposed = true; }
+void HomeDownloadController::dispose() { m_disposal.end(); }
 
 bool HomeDownloadController::isBusy() const {
     if (m_header.isBusy() || m_intake.extraction->state().isBusy() || m_batch.isRunning()) {

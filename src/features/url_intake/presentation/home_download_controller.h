@@ -50,9 +50,9 @@ struct HomeIntakePorts {
 // header start, the single-URL road with its source dispatch, failure rows,
 // the decision of an extracted URL, batches of URLs and sign-in recovery,
 // over the URL field they share. Owned by the provider container; views bind
-// to it and show what its prompter is asked. "Still mounted" is "not
-// disposed": every step after a wait re-checks it and a disposed controller
-// starts nothing.
+// to it and show what its prompter is asked. Its parts follow the flow's
+// lifetime, which ends at dispose: every step after a wait re-checks it and
+// a disposed controller starts nothing.
 class HomeDownloadController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString urlText READ urlText WRITE setUrlText NOTIFY urlTextChanged)
@@ -66,7 +66,7 @@ public:
     ~HomeDownloadController() override;
 
     void dispose();
-    bool isDisposed() const { return m_disposed; }
+    bool isDisposed() const { return m_disposal.ended(); }
     // What every start of these flows goes through.
     DownloadRoad& road() const { return *m_road; }
     // The source pickers' browse adapters, for the batch import's analysis.
@@ -173,13 +173,13 @@ Q_SIGNALS:
 
 private:
     static HomeIntakePorts checked(HomeIntakePorts ports);
-    bool isMounted() const { return !m_disposed; }
 
     std::shared_ptr<DownloadRoad> m_road;
     HomeIntakePorts m_intake;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     UrlClassifierService m_classifier;
-    bool m_disposed = false;
+    // Ends at dispose; every part follows it through a Lifetime.
+    LifetimeScope m_disposal;
 
     HomeUrlField m_field;
     HomeStartChecks m_startChecks;

@@ -7,6 +7,7 @@
 #include "core/providers/async_value.h"
 #include "core/utils/async/detach.h"
 #include "core/storage/brand_download_path_resolver.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/uri.h"
 #include "core/utils/url/url_normalizer.h"
@@ -20,7 +21,6 @@
 #include "features/url_intake/domain/quality_choice.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace korvel {
 
@@ -36,20 +36,20 @@ constexpr std::chrono::milliseconds kEditableToastDuration{5000};
 HomeDownloadDecision::HomeDownloadDecision(std::shared_ptr<DownloadRoad> road,
                                            std::shared_ptr<HomeDownloadPrompter> prompter,
                                            HomeCaptureDecision& capture, HomeStartChecks& checks,
-                                           ContinueTest mounted, QObject* parent)
+                                           Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
     , m_prompter(std::move(prompter))
     , m_capture(capture)
     , m_checks(checks)
-    , m_mounted(std::move(mounted)) {}
+    , m_flow(std::move(flow)) {}
 
 void HomeDownloadDecision::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
 void HomeDownloadDecision::toast(ToastKind kind, const QString& key,
                                  const HomeDownloadPrompter::Arguments& arguments) const {
-    if (m_mounted()) {
+    if (m_flow) {
         m_prompter->toast(kind, key, arguments);
     }
 }
@@ -110,11 +110,11 @@ HomeDownloadDecision::configFromSavedPreference(const PlatformQualityPreference&
 
 QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissionSnapshot snapshot,
                                                ProxyRouteSnapshot proxyRoute) {
-    QPointer<HomeDownloadDecision> self(this);
+    const Lifetime life(this);
     if (snapshot.suppressInteractiveFallback && m_ports.library) {
         auto admitting = m_checks.libraryAdmitsAutomaticStart(snapshot.settings);
         const bool admitted = co_await std::move(admitting);
-        if (!admitted || !self) {
+        if (!admitted || !life) {
             co_return false;
         }
     }
@@ -142,7 +142,7 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
     if (direct) {
         auto starting = startWithPresetQuality(info, *direct, preset, settings, proxyRoute);
         const DownloadStartResult result = co_await std::move(starting);
-        if (self) {
+        if (life) {
             m_capture.maybeEmitDirectDownloadStarted(origin, info, result);
         }
         co_return result.started;
@@ -166,7 +166,7 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
             auto starting = startWithPresetQuality(info, *match.quality, preset, settings, proxyRoute);
             const DownloadStartResult result = co_await std::move(starting);
             *presetRow = result.downloadId;
-            if (self) {
+            if (life) {
                 m_capture.maybeEmitDirectDownloadStarted(origin, info, result);
             }
             co_return result.started;
@@ -204,7 +204,7 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
                           });
             auto starting = m_road->startDownloadWithQuality(info, *resolution.quality, config, proxyRoute, settings);
             const DownloadStartResult result = co_await std::move(starting);
-            if (self) {
+            if (life) {
                 m_capture.maybeEmitDirectDownloadStarted(origin, info, result);
             }
             co_return result.started;
@@ -218,7 +218,7 @@ QCoro::Task<bool> HomeDownloadDecision::decide(VideoInfo info, DownloadSubmissio
     }
     auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
-    if (!self || !m_mounted() || !chosen || chosen->selectedQualities.isEmpty()) {
+    if (!life || !m_flow || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return false;
     }
     auto starting = m_road->startDownloadWithConfig(info, *chosen, m_capture.configPopupRecorder(origin, info), proxyRoute, settings, {},
@@ -252,33 +252,32 @@ QCoro::Task<DownloadStartResult> HomeDownloadDecision::startWithPresetQuality(Vi
 void HomeDownloadDecision::editableToast(const QString& key,
                                            const HomeDownloadPrompter::Arguments& arguments,
                                            std::function<void(HomeDownloadDecision&)> edit) {
-    if (!m_mounted()) {
+    if (!m_flow) {
         return;
     }
     // The toast may outlive the decision: its action finds it through a guard.
-    QPointer<HomeDownloadDecision> self(this);
     m_prompter->actionToast(
         ToastKind::success, key, arguments, u"common.edit"_s,
-        [self, edit = std::move(edit)] {
-            if (self && self->m_mounted()) {
-                edit(*self);
+        [this, life = Lifetime(this), edit = std::move(edit)] {
+            if (life && m_flow) {
+                edit(*this);
             }
         },
         kEditableToastDuration);
 }
 
 QCoro::Task<> HomeDownloadDecision::editSavedPreference(VideoInfo info, VideoPlatform platform) {
-    QPointer<HomeDownloadDecision> self(this);
+    const Lifetime life(this);
     auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
-    if (!self || !m_mounted() || !chosen || chosen->selectedQualities.isEmpty()) {
+    if (!life || !m_flow || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return;
     }
     const QString platformName = VideoPlatformX::displayName(platform, m_road->translations());
     const QString qualityText = chosen->selectedQualities.first().qualityText;
     auto saving = m_road->keepPlatformPreference(DownloadRoad::preferenceFromConfig(*chosen, platform));
     const bool saved = co_await std::move(saving);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     if (!saved) {
@@ -292,11 +291,11 @@ QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
                                                          std::optional<qint64> presetDownloadId,
                                                          ProxyRouteSnapshot proxyRoute,
                                                          SettingsState settings) {
-    QPointer<HomeDownloadDecision> self(this);
+    const Lifetime life(this);
     const VideoPlatform platform = PlatformDetector::detectPlatform(info.url);
     auto choosing = m_prompter->chooseDownloadConfig(info, platform, std::nullopt, 1);
     const std::optional<DownloadConfig> chosen = co_await std::move(choosing);
-    if (!self || !m_mounted() || !chosen || chosen->selectedQualities.isEmpty()) {
+    if (!life || !m_flow || !chosen || chosen->selectedQualities.isEmpty()) {
         co_return;
     }
     // A finished file is the user's: only an unfinished preset download is replaced.
@@ -309,7 +308,7 @@ QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
     if (replaced) {
         auto discarding = DownloadRoad::discardStartedDownloads(m_ports.rows, QList<qint64>{*replaced});
         co_await std::move(discarding);
-        if (!self || !m_mounted()) {
+        if (!life || !m_flow) {
             co_return;
         }
     }
@@ -321,11 +320,11 @@ QCoro::Task<> HomeDownloadDecision::editPresetDownload(VideoInfo info,
 QCoro::Task<bool> HomeDownloadDecision::decideTikTok(VideoInfo info, FormatPresetExtended preset,
                                                        SettingsState settings, CaptureOrigin origin, bool manual,
                                                        ProxyRouteSnapshot route) {
-    QPointer<HomeDownloadDecision> self(this);
+    const Lifetime life(this);
     if (manual) {
         auto asking = m_prompter->showTikTokPostDownloadDialog(info.url, std::nullopt);
         const std::optional<TikTokDownloadOptions> chosen = co_await std::move(asking);
-        if (!self || !m_mounted() || !chosen) {
+        if (!life || !m_flow || !chosen) {
             co_return false;
         }
         auto starting = startTikTokOutputs(std::move(info), std::move(preset), std::move(settings), std::move(origin),
@@ -339,7 +338,7 @@ QCoro::Task<bool> HomeDownloadDecision::decideTikTok(VideoInfo info, FormatPrese
         // A library brand saves where its download destination now points.
         auto reading = m_checks.readLibraryDownloadDestination();
         options.saveLocation = co_await std::move(reading);
-        if (!self || !m_mounted()) {
+        if (!life || !m_flow) {
             co_return false;
         }
     }

@@ -27,9 +27,9 @@ struct DownloadSubmissionSnapshot {
 // toast offers an "Edit" that reopens the sheet.
 class HomeDownloadDecision final : public QObject {
 public:
-    // `mounted` is false once the home flows are disposed.
+    // `flow` ends once the home flows are disposed.
     HomeDownloadDecision(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                         HomeCaptureDecision& capture, HomeStartChecks& checks, ContinueTest mounted,
+                         HomeCaptureDecision& capture, HomeStartChecks& checks, Lifetime flow,
                          QObject* parent = nullptr);
 
     // True when a download started.
@@ -69,7 +69,7 @@ private:
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     HomeCaptureDecision& m_capture;
     HomeStartChecks& m_checks;
-    ContinueTest m_mounted;
+    Lifetime m_flow;
 };
 
 } // namespace korvel

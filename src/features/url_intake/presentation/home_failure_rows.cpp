@@ -58,13 +58,13 @@ QCoro::Task<> synchronizeHandoff(std::shared_ptr<HistoryHandoff> handoff, std::s
 }
 
 HomeFailureRows::HomeFailureRows(std::shared_ptr<DownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
-                                 std::shared_ptr<HistoryHandoff> handoff, ContinueTest mounted, QObject* parent)
+                                 std::shared_ptr<HistoryHandoff> handoff, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
     , m_extraction(std::move(extraction))
     , m_handoff(std::move(handoff))
-    , m_mounted(std::move(mounted)) {}
+    , m_flow(std::move(flow)) {}
 
 void HomeFailureRows::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
@@ -151,7 +151,7 @@ QCoro::Task<std::optional<DownloadEntity>> HomeFailureRows::record(QString reque
 QCoro::Task<> HomeFailureRows::backfill(DownloadRecords rows) {
     const Lifetime life(this);
     for (const DownloadEntity& row : rows) {
-        if (!life || !m_mounted()) {
+        if (!life || !m_flow) {
             co_return;
         }
         if (!isFailedExtraction(row)) {

@@ -25,9 +25,9 @@ QCoro::Task<> synchronizeHandoff(std::shared_ptr<HistoryHandoff> handoff, std::s
 // fresh preview of what they still lack (once per row).
 class HomeFailureRows final : public QObject {
 public:
-    // `mounted` is false once the home flows are disposed.
+    // `flow` ends once the home flows are disposed.
     HomeFailureRows(std::shared_ptr<DownloadRoad> road, std::shared_ptr<ExtractionNotifier> extraction,
-                    std::shared_ptr<HistoryHandoff> handoff, ContinueTest mounted, QObject* parent = nullptr);
+                    std::shared_ptr<HistoryHandoff> handoff, Lifetime flow, QObject* parent = nullptr);
 
     // Writes the failed row of `requestUrl`; none when the store refused it.
     QCoro::Task<std::optional<DownloadEntity>> record(QString requestUrl, QString errorText);
@@ -45,7 +45,7 @@ private:
     DownloadRoadPorts m_ports;
     std::shared_ptr<ExtractionNotifier> m_extraction;
     std::shared_ptr<HistoryHandoff> m_handoff;
-    ContinueTest m_mounted;
+    Lifetime m_flow;
     QSet<qint64> m_backfilledIds;
 };
 

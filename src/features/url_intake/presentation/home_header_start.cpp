@@ -11,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 
 HomeHeaderStart::HomeHeaderStart(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                                  HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
-                                 HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, ContinueTest mounted,
+                                 HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, Lifetime flow,
                                  QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
@@ -22,7 +22,7 @@ HomeHeaderStart::HomeHeaderStart(std::shared_ptr<DownloadRoad> road, std::shared
     , m_checks(checks)
     , m_dispatch(dispatch)
     , m_single(single)
-    , m_mounted(std::move(mounted)) {}
+    , m_flow(std::move(flow)) {}
 
 QCoro::Task<> HomeHeaderStart::start() {
     // Built outside any coroutine body; the admission keeps both alive while it runs.
@@ -32,7 +32,7 @@ QCoro::Task<> HomeHeaderStart::start() {
 }
 
 QCoro::Task<> HomeHeaderStart::run() {
-    if (!m_mounted()) {
+    if (!m_flow) {
         logDroppedByDisposedFlow(u"Header start"_s);
         co_return;
     }
@@ -40,7 +40,7 @@ QCoro::Task<> HomeHeaderStart::run() {
     if (m_field.text().trimmed().isEmpty()) {
         auto reading = m_prompter->readClipboardText();
         const std::optional<QString> pasted = co_await std::move(reading);
-        if (!life || !m_mounted()) {
+        if (!life || !m_flow) {
             co_return;
         }
         const QString normalized = Validators::normalizeDownloadableInput(pasted.value_or(QString()));

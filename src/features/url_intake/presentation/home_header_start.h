@@ -23,10 +23,10 @@ namespace korvel {
 class HomeHeaderStart final : public QObject {
     Q_OBJECT
 public:
-    // `mounted` is false once the home flows are disposed.
+    // `flow` ends once the home flows are disposed.
     HomeHeaderStart(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                     HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
-                    HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, ContinueTest mounted,
+                    HomeSourceDispatch& dispatch, HomeSingleUrlRoad& single, Lifetime flow,
                     QObject* parent = nullptr);
 
     // A start asked for while one runs is dropped.
@@ -50,7 +50,7 @@ private:
     HomeStartChecks& m_checks;
     HomeSourceDispatch& m_dispatch;
     HomeSingleUrlRoad& m_single;
-    ContinueTest m_mounted;
+    Lifetime m_flow;
     HeroDownloadAdmission m_admission;
 };
 

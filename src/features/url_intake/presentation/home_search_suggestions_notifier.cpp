@@ -1,8 +1,8 @@
 #include "features/url_intake/presentation/home_search_suggestions_notifier.h"
 
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace korvel {
@@ -53,10 +53,10 @@ QCoro::Task<> HomeSearchSuggestionsNotifier::performFetch(QString query) {
     if (state().query != query || !state().fetchesOnline) {
         co_return;
     }
-    QPointer<HomeSearchSuggestionsNotifier> self(this);
+    const Lifetime life(this);
     auto fetching = m_fetch(query);
     const Result<QStringList> result = co_await std::move(fetching);
-    if (!self || state().query != query || !state().fetchesOnline) {
+    if (!life || state().query != query || !state().fetchesOnline) {
         co_return;
     }
     if (result.isSuccess()) {

@@ -16,13 +16,13 @@ const QString kLoginRequiredHint = u"errorFeedback.hint.loginRequired"_s;
 }
 
 HomeSignInRecovery::HomeSignInRecovery(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                                       std::shared_ptr<DownloadsNotifier> downloads, ContinueTest mounted,
+                                       std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
                                        std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_prompter(std::move(prompter))
     , m_downloads(std::move(downloads))
-    , m_mounted(std::move(mounted))
+    , m_flow(std::move(flow))
     , m_showHint(std::move(showHint)) {}
 
 void HomeSignInRecovery::log(LogLevel level, const QString& line) const { m_road->ports().reports->log(level, line); }
@@ -34,7 +34,7 @@ QCoro::Task<> HomeSignInRecovery::handleAutoLogin(QString url, qint64 downloadId
         co_return;
     }
     if (m_loginRetriedDownloadIds.contains(downloadId)) {
-        if (m_mounted()) {
+        if (m_flow) {
             m_showHint(kLoginRequiredHint);
         }
         co_return;
@@ -56,7 +56,7 @@ QCoro::Task<> HomeSignInRecovery::recoverSignIn(QString url, qint64 downloadId, 
     if (!forceFreshSession && !m_freshCookieAttempts.contains(key)) {
         auto reading = readFreshCookiesFileForUrl(url);
         const CookieLease cookies = co_await std::move(reading);
-        if (!life || !m_mounted()) {
+        if (!life || !m_flow) {
             co_return;
         }
         if (cookies) {
@@ -80,7 +80,7 @@ QCoro::Task<> HomeSignInRecovery::showLoginAndRetryDownloads(QString url, qint64
     const VideoPlatform platform = PlatformDetector::detectPlatform(url);
     const std::optional<QString> loginUrl = PlatformDetector::getLoginUrl(platform);
     if (!loginUrl) {
-        if (m_mounted()) {
+        if (m_flow) {
             m_showHint(kLoginRequiredHint);
         }
         co_return;
@@ -110,12 +110,12 @@ QCoro::Task<> HomeSignInRecovery::retryAfterSignIn(VideoPlatform platform, QStri
     if (!life || !signedIn) {
         co_return;
     }
-    while (m_mounted() && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
+    while (m_flow && !m_pendingLoginRetries.value(platformKey).isEmpty()) {
         const QHash<QString, QSet<qint64>> pass = std::exchange(m_pendingLoginRetries[platformKey], {});
         for (auto it = pass.cbegin(); it != pass.cend(); ++it) {
             auto reading = readFreshCookiesFileForUrl(it.key());
             co_await std::move(reading);
-            if (!life || !m_mounted()) {
+            if (!life || !m_flow) {
                 break;
             }
             retryFailedDownloadsAfterLogin(it.key(), it.value());
@@ -124,7 +124,7 @@ QCoro::Task<> HomeSignInRecovery::retryAfterSignIn(VideoPlatform platform, QStri
 }
 
 void HomeSignInRecovery::retryFailedDownloadsAfterLogin(const QString& url, const QSet<qint64>& ids) {
-    if (!m_mounted()) {
+    if (!m_flow) {
         return;
     }
     const QString wanted = UrlNormalizer::normalize(url);

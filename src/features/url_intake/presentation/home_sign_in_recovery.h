@@ -20,10 +20,10 @@ class DownloadsNotifier;
 // the URL field's sign-in hint.
 class HomeSignInRecovery final : public QObject {
 public:
-    // `mounted` is false once the home flows are disposed; `showHint` shows
+    // `flow` ends once the home flows are disposed; `showHint` shows
     // a message key under the URL field.
     HomeSignInRecovery(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                       std::shared_ptr<DownloadsNotifier> downloads, ContinueTest mounted,
+                       std::shared_ptr<DownloadsNotifier> downloads, Lifetime flow,
                        std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
     QCoro::Task<> handleAutoLogin(QString url, qint64 downloadId, bool forceFreshSession = false);
@@ -44,7 +44,7 @@ private:
     std::shared_ptr<DownloadRoad> m_road;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
     std::shared_ptr<DownloadsNotifier> m_downloads;
-    ContinueTest m_mounted;
+    Lifetime m_flow;
     std::function<void(const QString&)> m_showHint;
 
     QSet<QString> m_autoLoginInFlight;

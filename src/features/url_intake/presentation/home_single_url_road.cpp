@@ -79,7 +79,7 @@ HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::sh
                                      std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
                                      const UrlClassifierService& classifier, HomeStartChecks& checks,
                                      HomeDownloadDecision& decision, HomeFailureRows& failures,
-                                     HomeSourceDispatch& dispatch, ContinueTest mounted, QObject* parent)
+                                     HomeSourceDispatch& dispatch, Lifetime flow, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
@@ -92,20 +92,20 @@ HomeSingleUrlRoad::HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::sh
     , m_decision(decision)
     , m_failures(failures)
     , m_dispatch(dispatch)
-    , m_mounted(std::move(mounted)) {}
+    , m_flow(std::move(flow)) {}
 
 void HomeSingleUrlRoad::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
 
 void HomeSingleUrlRoad::toast(ToastKind kind, const QString& key,
                               const HomeDownloadPrompter::Arguments& arguments) const {
-    if (m_mounted()) {
+    if (m_flow) {
         m_prompter->toast(kind, key, arguments);
     }
 }
 
 QCoro::Task<> HomeSingleUrlRoad::start(StartDownloadOptions options) {
     const bool background = options.backgroundRequestUrl.has_value();
-    if (!m_mounted()) {
+    if (!m_flow) {
         logDroppedByDisposedFlow(background ? u"Background start"_s : u"Start"_s);
         Q_EMIT admissionCompleted(background ? *options.backgroundRequestUrl : m_field.text(), false);
         co_return;
@@ -205,7 +205,7 @@ QCoro::Task<std::optional<bool>> HomeSingleUrlRoad::extractOrDecideCached(QStrin
     if (!life) {
         co_return std::nullopt;
     }
-    if (!m_mounted() || !m_extraction->isRequestActive(url)) {
+    if (!m_flow || !m_extraction->isRequestActive(url)) {
         co_return false;
     }
     log(LogLevel::info, u"⚙️ [Settings] Engine: "_s + toString(settings.downloadEngine));
@@ -256,7 +256,7 @@ QCoro::Task<bool> HomeSingleUrlRoad::decideCachedResult(QString url, VideoInfo i
     }
     reportDecision(url, started);
     Q_EMIT admissionCompleted(url, started);
-    if (m_mounted() && started) {
+    if (m_flow && started) {
         m_field.clearIfHolds(url);
         if (!background) {
             toast(ToastKind::success, u"home.downloadStarted"_s, titleArguments(info.title));
@@ -276,7 +276,7 @@ QCoro::Task<> HomeSingleUrlRoad::enrichProvisionalMetadata(QString url) {
     const Lifetime life(this);
     auto fetching = caught(m_ports.previews->fetch(url));
     const Caught<std::optional<VideoPreview>> preview = co_await std::move(fetching);
-    if (!life || !m_mounted()) {
+    if (!life || !m_flow) {
         co_return;
     }
     if (preview.isFailure()) {
@@ -343,7 +343,7 @@ void HomeSingleUrlRoad::reportDecision(const QString& url, bool started) {
 // ---- Extraction results ------------------------------------------------------------------------
 
 void HomeSingleUrlRoad::onExtractionStateChanged() {
-    if (!m_mounted()) {
+    if (!m_flow) {
         return;
     }
     const ExtractionState& state = m_extraction->state();
@@ -354,8 +354,8 @@ void HomeSingleUrlRoad::onExtractionStateChanged() {
 
 void HomeSingleUrlRoad::checkPendingExtraction() {
     const ExtractionState state = m_extraction->state();
-    if (!state.error || !m_mounted()) {
-        if (!m_mounted() || m_resultDialogActive || !state.pendingVideoInfo) {
+    if (!state.error || !m_flow) {
+        if (!m_flow || m_resultDialogActive || !state.pendingVideoInfo) {
             return;
         }
         const std::optional<VideoInfo> info = m_extraction->consumePendingResult();
@@ -385,7 +385,7 @@ QCoro::Task<> HomeSingleUrlRoad::handleExtractionError(QString error, std::optio
 
 QCoro::Task<> HomeSingleUrlRoad::showPendingResultDialog(VideoInfo info, ProxyRouteSnapshot proxyRoute,
                                                          std::optional<QString> requestUrl) {
-    if (!m_mounted()) {
+    if (!m_flow) {
         co_return;
     }
     if (m_resultDialogActive) {
@@ -405,7 +405,7 @@ QCoro::Task<> HomeSingleUrlRoad::showPendingResultDialog(VideoInfo info, ProxyRo
         co_return;
     }
     const bool started = decided.isSuccess() && decided.dataOrThrow();
-    if (started && m_mounted()) {
+    if (started && m_flow) {
         m_field.clearIfHolds(requestKey);
         if (!background) {
             toast(ToastKind::success, u"home.downloadStarted"_s, titleArguments(info.title));
@@ -421,7 +421,7 @@ QCoro::Task<> HomeSingleUrlRoad::showPendingResultDialog(VideoInfo info, ProxyRo
         }
     }
     reportDecision(requestKey, started);
-    if (m_queuedResult && m_mounted()) {
+    if (m_queuedResult && m_flow) {
         decideQueuedResultLater();
     }
     Q_EMIT admissionCompleted(requestKey, started);
@@ -434,7 +434,7 @@ void HomeSingleUrlRoad::decideQueuedResultLater() {
     QueuedResult queued = *std::exchange(m_queuedResult, std::nullopt);
     // After the next turn of the loop, never from inside the decision that just ended.
     QTimer::singleShot(0, this, [this, queued] {
-        if (m_mounted()) {
+        if (m_flow) {
             detach(showPendingResultDialog(queued.info, queued.proxyRoute, queued.requestUrl), this);
         }
     });

@@ -39,12 +39,12 @@ void logDroppedByDisposedFlow(const QString& start);
 class HomeSingleUrlRoad final : public QObject {
     Q_OBJECT
 public:
-    // `mounted` is false once the home flows are disposed.
+    // `flow` ends once the home flows are disposed.
     HomeSingleUrlRoad(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                       std::shared_ptr<ExtractionNotifier> extraction, std::shared_ptr<HistoryHandoff> handoff,
                       HomeUrlField& field, const UrlClassifierService& classifier, HomeStartChecks& checks,
                       HomeDownloadDecision& decision, HomeFailureRows& failures, HomeSourceDispatch& dispatch,
-                      ContinueTest mounted, QObject* parent = nullptr);
+                      Lifetime flow, QObject* parent = nullptr);
 
     QCoro::Task<> start(StartDownloadOptions options);
 
@@ -103,7 +103,7 @@ private:
     HomeDownloadDecision& m_decision;
     HomeFailureRows& m_failures;
     HomeSourceDispatch& m_dispatch;
-    ContinueTest m_mounted;
+    Lifetime m_flow;
 
     QHash<QString, DownloadSubmissionSnapshot> m_submissionSnapshots;
     bool m_resultDialogActive = false;

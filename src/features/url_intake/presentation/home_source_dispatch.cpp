@@ -9,7 +9,6 @@
 #include "features/playlists/domain/playlist_sheet_open_count.h"
 #include "features/url_intake/presentation/hero_auto_start_submission.h"
 
-#include <QPointer>
 
 namespace korvel {
 
@@ -33,7 +32,7 @@ HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<DownloadRoad> road,
                                        std::shared_ptr<SourceProbes> probes,
                                        std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
                                        std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
-                                       const UrlClassifierService& classifier, ContinueTest mounted,
+                                       const UrlClassifierService& classifier, Lifetime flow,
                                        StartField startField, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
@@ -44,7 +43,7 @@ HomeSourceDispatch::HomeSourceDispatch(std::shared_ptr<DownloadRoad> road,
     , m_handoff(std::move(handoff))
     , m_field(field)
     , m_classifier(classifier)
-    , m_mounted(std::move(mounted))
+    , m_flow(std::move(flow))
     , m_startField(std::move(startField)) {}
 
 void HomeSourceDispatch::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
@@ -100,7 +99,7 @@ QCoro::Task<> HomeSourceDispatch::acceptHeroSubmission(SourceBrowseDownloadSubmi
     }
     auto accepting = acceptor->acceptSourceBrowseExecution(std::move(submission), false);
     const bool accepted = co_await std::move(accepting);
-    if (!life || !m_mounted() || !accepted) {
+    if (!life || !m_flow || !accepted) {
         co_return;
     }
     if (UrlNormalizer::same(m_field.text(), Validators::normalizeDownloadableInput(submitted.trimmed()))) {
@@ -149,7 +148,7 @@ QCoro::Task<bool> HomeSourceDispatch::openSourcePicker(QString text) {
     const SourceInputHint hint = m_classifier.classifySource(text);
     auto reading = caught(readSourceProbeFactory());
     const Caught<std::shared_ptr<SourceProbeCoordinatorFactory>> factory = co_await std::move(reading);
-    if (!life || !m_mounted()) {
+    if (!life || !m_flow) {
         co_return true;
     }
     const Result<bool> supported = runCatchingSync([&factory, &hint] {
@@ -175,7 +174,7 @@ QCoro::Task<std::optional<SourceProbeOutcome>> HomeSourceDispatch::probeGenericL
     const Lifetime life(this);
     auto reading = readSourceProbeFactory();
     const std::shared_ptr<SourceProbeCoordinatorFactory> factory = co_await std::move(reading);
-    if (!life || !m_mounted() || !factory || !factory->supportsHint(factory->classify(url))) {
+    if (!life || !m_flow || !factory || !factory->supportsHint(factory->classify(url))) {
         co_return std::nullopt;
     }
     const std::shared_ptr<SourceProbeCoordinator> coordinator = factory->create();
@@ -185,7 +184,7 @@ QCoro::Task<std::optional<SourceProbeOutcome>> HomeSourceDispatch::probeGenericL
 
 QCoro::Task<bool> HomeSourceDispatch::openGenericMultiItemSourceIfNeeded(QString url) {
     if (m_genericProbeInFlight) {
-        if (m_mounted()) {
+        if (m_flow) {
             m_prompter->toast(ToastKind::info, u"home.extractionInProgress"_s, {});
         }
         co_return true;
@@ -197,7 +196,7 @@ QCoro::Task<bool> HomeSourceDispatch::openGenericMultiItemSourceIfNeeded(QString
     if (!life) {
         co_return true;
     }
-    if (!m_mounted()) {
+    if (!m_flow) {
         m_genericProbeInFlight = false;
         co_return true;
     }
@@ -227,7 +226,7 @@ QCoro::Task<> HomeSourceDispatch::openPlaylistSheet(QString url, StartDownloadOp
     auto showing = m_prompter->showPlaylistSheet(url, options.deferPlaylistPrimaryAnalysis, playlistAcceptor());
     const std::optional<PlaylistSingleVideoChoice> single = co_await std::move(showing);
     sheet.reset();
-    if (!life || !m_mounted() || !single) {
+    if (!life || !m_flow || !single) {
         co_return;
     }
     const ActivePresetState state = ActivePresetState::automaticFor(single->preset);
@@ -252,27 +251,24 @@ QCoro::Task<> HomeSourceDispatch::openPlaylistSheet(QString url, StartDownloadOp
 }
 
 SearchSheetCallbacks HomeSourceDispatch::searchSheetCallbacks() {
-    QPointer<HomeSourceDispatch> self(this);
-    const auto live = [self] { return self && self->m_mounted(); };
+    const auto live = [this, life = Lifetime(this)] { return life && m_flow; };
     SearchSheetCallbacks callbacks;
-    callbacks.onVideoSelected = [self, live](QString url) {
+    callbacks.onVideoSelected = [this, live](QString url) {
         if (!live()) {
             return;
         }
-        self->m_field.setText(url);
-        detach(self->m_startField({}), self.data());
+        m_field.setText(url);
+        detach(m_startField({}), this);
     };
     // A picker opens above the sheet, which stays open below it.
-    callbacks.onYouTubeChannelSelected = [self, live](QString url) {
+    callbacks.onYouTubeChannelSelected = [this, live](QString url) {
         if (live()) {
-            detach(self->m_prompter->showSourceChannelDialog(url, self->tiktokProfile(), self->sourceAcceptor()),
-                   self.data());
+            detach(m_prompter->showSourceChannelDialog(url, tiktokProfile(), sourceAcceptor()), this);
         }
     };
-    const SearchSheetCallbacks::Pick author = [self, live](QString url) {
+    const SearchSheetCallbacks::Pick author = [this, live](QString url) {
         if (live()) {
-            detach(self->m_prompter->showSourceAuthorDialog(url, self->tiktokProfile(), self->sourceAcceptor()),
-                   self.data());
+            detach(m_prompter->showSourceAuthorDialog(url, tiktokProfile(), sourceAcceptor()), this);
         }
     };
     callbacks.onTikTokAuthorSelected = author;

@@ -28,11 +28,11 @@ public:
     // Starts what the URL field holds, as the single-URL road does.
     using StartField = std::function<QCoro::Task<>(StartDownloadOptions)>;
 
-    // `mounted` is false once the home flows are disposed.
+    // `flow` ends once the home flows are disposed.
     HomeSourceDispatch(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
                        std::shared_ptr<SourceProbes> probes, std::shared_ptr<PlaylistSheetOpenCount> playlistSheets,
                        std::shared_ptr<HistoryHandoff> handoff, HomeUrlField& field,
-                       const UrlClassifierService& classifier, ContinueTest mounted, StartField startField,
+                       const UrlClassifierService& classifier, Lifetime flow, StartField startField,
                        QObject* parent = nullptr);
 
     // While none is bound, a playlist is extracted like single media and
@@ -75,7 +75,7 @@ private:
     std::shared_ptr<HistoryHandoff> m_handoff;
     HomeUrlField& m_field;
     const UrlClassifierService& m_classifier;
-    ContinueTest m_mounted;
+    Lifetime m_flow;
     StartField m_startField;
     std::weak_ptr<ExecutionAcceptor> m_executions;
     bool m_genericProbeInFlight = false;

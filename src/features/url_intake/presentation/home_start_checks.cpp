@@ -3,9 +3,9 @@
 #include "core/config/brand_config.h"
 #include "core/platform/path_service.h"
 #include "core/storage/brand_download_path_resolver.h"
+#include "core/utils/async/lifetime.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace korvel {
 
@@ -31,12 +31,12 @@ QString printablePath(const QString& path) {
 } // namespace
 
 HomeStartChecks::HomeStartChecks(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                                 ContinueTest mounted, std::function<void(const QString&)> showHint, QObject* parent)
+                                 Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent)
     : QObject(parent)
     , m_road(std::move(road))
     , m_ports(m_road->ports())
     , m_prompter(std::move(prompter))
-    , m_mounted(std::move(mounted))
+    , m_flow(std::move(flow))
     , m_showHint(std::move(showHint)) {}
 
 void HomeStartChecks::log(LogLevel level, const QString& line) const { m_ports.reports->log(level, line); }
@@ -72,11 +72,11 @@ bool HomeStartChecks::isDefaultSaveFolder(const QString& folder) const {
 }
 
 QCoro::Task<bool> HomeStartChecks::admitSaveFolder() {
-    QPointer<HomeStartChecks> self(this);
+    const Lifetime life(this);
     const QString folder = headerSaveFolder();
     auto inspecting = inspectSaveFolder(folder);
     const SaveFolderState state = co_await std::move(inspecting);
-    if (!self || !isMounted()) {
+    if (!life || !isMounted()) {
         co_return false;
     }
     if (state == SaveFolderState::usable) {
@@ -93,7 +93,7 @@ QCoro::Task<bool> HomeStartChecks::admitSaveFolder() {
     // As a browser does: the system's download folder is made on first use.
     auto creating = createSaveFolder(folder);
     const bool created = co_await std::move(creating);
-    if (!self || !isMounted()) {
+    if (!life || !isMounted()) {
         co_return false;
     }
     if (!created) {
@@ -105,12 +105,12 @@ QCoro::Task<bool> HomeStartChecks::admitSaveFolder() {
 }
 
 QCoro::Task<bool> HomeStartChecks::replaceGoneSaveFolder(QString gone) {
-    QPointer<HomeStartChecks> self(this);
+    const Lifetime life(this);
     const QString reason = saveFolderMessageKey(SaveFolderState::missing);
     log(LogLevel::warning, u"[Intake] The save folder is gone, asking for another: "_s + printablePath(gone));
     auto choosing = m_prompter->chooseSaveFolder(m_ports.texts->translate(reason), nearestExistingFolder(gone));
     const std::optional<QString> chosen = co_await std::move(choosing);
-    if (!self || !isMounted()) {
+    if (!life || !isMounted()) {
         co_return false;
     }
     if (!chosen) {
@@ -119,7 +119,7 @@ QCoro::Task<bool> HomeStartChecks::replaceGoneSaveFolder(QString gone) {
     }
     auto inspecting = inspectSaveFolder(*chosen);
     const SaveFolderState state = co_await std::move(inspecting);
-    if (!self || !isMounted()) {
+    if (!life || !isMounted()) {
         co_return false;
     }
     if (state != SaveFolderState::usable) {
@@ -128,7 +128,7 @@ QCoro::Task<bool> HomeStartChecks::replaceGoneSaveFolder(QString gone) {
     }
     auto keeping = m_ports.settings->replaceSaveFolder(gone, *chosen);
     const bool kept = co_await std::move(keeping);
-    if (!self || !isMounted()) {
+    if (!life || !isMounted()) {
         co_return false;
     }
     if (!kept) {
@@ -148,13 +148,13 @@ void HomeStartChecks::refuseSaveFolder(const QString& folder, SaveFolderState st
 
 QCoro::Task<bool> HomeStartChecks::libraryAdmitsAutomaticStart(SettingsState settings)
 {
-    QPointer<HomeStartChecks> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     auto asking = library->isRootConfirmed();
     const bool confirmed = co_await std::move(asking);
     const bool staysInLibrary = settings.postDownloadAction != PostDownloadAction::moveToFolder &&
                                 settings.postDownloadAction != PostDownloadAction::deleteAfterMove;
-    if (self && isMounted() && confirmed && staysInLibrary)
+    if (life && isMounted() && confirmed && staysInLibrary)
         co_return true;
     log(LogLevel::warning, u"Automatic admission requires compatible Library settings"_s);
     co_return false;
@@ -162,7 +162,7 @@ QCoro::Task<bool> HomeStartChecks::libraryAdmitsAutomaticStart(SettingsState set
 
 QCoro::Task<std::optional<QString>> HomeStartChecks::readLibraryDownloadDestination()
 {
-    QPointer<HomeStartChecks> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<HomeLibraryServices> library = m_ports.library;
     std::optional<QString> folder;
     std::optional<QString> failure;
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<QString>> HomeStartChecks::readLibraryDownloadDestinat
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self || !isMounted())
+    if (!life || !isMounted())
         co_return std::nullopt;
     if (failure) {
         log(LogLevel::warning, u"Download destination unavailable: "_s + *failure);

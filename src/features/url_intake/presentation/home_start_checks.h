@@ -17,10 +17,10 @@ namespace korvel {
 // and, for a brand with a Library Root, a library that admits the start.
 class HomeStartChecks final : public QObject {
 public:
-    // `mounted` is false once the home flows are disposed; `showHint` shows
+    // `flow` ends once the home flows are disposed; `showHint` shows
     // a message key under the URL field.
     HomeStartChecks(std::shared_ptr<DownloadRoad> road, std::shared_ptr<HomeDownloadPrompter> prompter,
-                    ContinueTest mounted, std::function<void(const QString&)> showHint, QObject* parent = nullptr);
+                    Lifetime flow, std::function<void(const QString&)> showHint, QObject* parent = nullptr);
 
     // A link too long to hand to any tool is refused with the field's
     // message (none for a background request); true when it was.
@@ -39,13 +39,13 @@ private:
     // The folder a header start saves into: the active preset's, else the setting's.
     QString headerSaveFolder() const;
     bool isDefaultSaveFolder(const QString& folder) const;
-    bool isMounted() const { return m_mounted(); }
+    bool isMounted() const { return bool(m_flow); }
     void log(LogLevel level, const QString& line) const;
 
     std::shared_ptr<DownloadRoad> m_road;
     DownloadRoadPorts m_ports;
     std::shared_ptr<HomeDownloadPrompter> m_prompter;
-    ContinueTest m_mounted;
+    Lifetime m_flow;
     std::function<void(const QString&)> m_showHint;
 };
 

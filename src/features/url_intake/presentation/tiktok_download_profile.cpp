@@ -2,8 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences/preference_store.h"
-
-#include <QPointer>
+#include "core/utils/async/lifetime.h"
 
 namespace korvel {
 
@@ -46,11 +45,11 @@ TikTokDownloadProfileNotifier::TikTokDownloadProfileNotifier(
     , m_options(m_repository->load()) {}
 
 QCoro::Task<> TikTokDownloadProfileNotifier::apply(TikTokDownloadOptions options) {
-    QPointer<TikTokDownloadProfileNotifier> self(this);
+    const Lifetime life(this);
     const std::shared_ptr<TikTokDownloadProfileRepository> repository = m_repository;
     auto saving = repository->save(options);
     co_await std::move(saving);
-    if (!self) {
+    if (!life) {
         co_return;
     }
     m_options = std::move(options);

@@ -3,7 +3,6 @@
 #include "core/errors/result.h"
 #include "core/utils/async/hook_task.h"
 
-#include <QPointer>
 #include <QSet>
 #include <exception>
 
@@ -51,7 +50,7 @@ QCoro::Task<> TikTokAuthorSearchNotifier::search(QString query) {
         clear();
         co_return;
     }
-    QPointer<TikTokAuthorSearchNotifier> self(this);
+    const Lifetime life(m_disposal);
     const quint64 generation = ++m_generation;
     TikTokAuthorSearchState loading;
     loading.query = trimmed;
@@ -59,7 +58,7 @@ QCoro::Task<> TikTokAuthorSearchNotifier::search(QString query) {
     setState(loading);
     auto searching = firstPage(m_resolve, m_search, trimmed);
     const Caught<ResolvedPage> found = co_await caught(std::move(searching));
-    if (!self || m_disposed || generation != m_generation)
+    if (!life || generation != m_generation)
         co_return;
     const std::optional<TikTokAuthorSearchResult> exact = TikTokAuthorSearch::exactAuthorFromInput(trimmed);
     TikTokAuthorSearchState next;
@@ -82,14 +81,14 @@ QCoro::Task<> TikTokAuthorSearchNotifier::loadMore() {
     const TikTokAuthorSearchState current = state();
     if (current.query.isEmpty() || !current.hasMore || current.isLoadingMore || current.error)
         co_return;
-    QPointer<TikTokAuthorSearchNotifier> self(this);
+    const Lifetime life(m_disposal);
     const quint64 generation = m_generation;
     TikTokAuthorSearchState loading = current;
     loading.isLoadingMore = true;
     setState(loading);
     auto searching = hookTask(m_search, m_resolved, current.cursor);
     const Caught<TikTokAuthorSearchPage> found = co_await caught(std::move(searching));
-    if (!self || m_disposed || generation != m_generation || state().query != current.query)
+    if (!life || generation != m_generation || state().query != current.query)
         co_return;
     TikTokAuthorSearchState next = state();
     next.isLoadingMore = false;
@@ -127,12 +126,12 @@ QCoro::Task<> TikTokAuthorSearchNotifier::retryLoadMore() {
 void TikTokAuthorSearchNotifier::clear() {
     ++m_generation;
     m_resolved.clear();
-    if (!m_disposed)
+    if (!m_disposal.ended())
         setState(TikTokAuthorSearchState{});
 }
 
 void TikTokAuthorSearchNotifier::dispose() {
-    m_disposed = true;
+    m_disposal.end();
 }
 
 InstagramAuthorSearchNotifier::InstagramAuthorSearchNotifier(QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/state_notifier.h"
+#include "core/utils/async/lifetime.h"
 #include "features/youtube_search/data/instagram_author_search.h"
 #include "features/youtube_search/data/tiktok_author_search.h"
 
@@ -46,7 +47,8 @@ private:
     // What the current query resolved to, asked again by every later page.
     QString m_resolved;
     quint64 m_generation = 0;
-    bool m_disposed = false;
+    // Ends at dispose or with the notifier; a page that answers later is dropped.
+    LifetimeScope m_disposal;
 };
 
 struct InstagramAuthorSearchState {

@@ -28,7 +28,7 @@ YouTubeSearchNotifier::fetch(QString query, bool channelsOnly, int count, std::o
 }
 
 bool YouTubeSearchNotifier::isStale(quint64 generation, const QString& query) const {
-    return m_disposed || generation != m_generation || state().query != query;
+    return m_disposal.ended() || generation != m_generation || state().query != query;
 }
 
 QList<YouTubeSearchResult> YouTubeSearchNotifier::filtered(const Results& results,
@@ -53,7 +53,7 @@ QCoro::Task<> YouTubeSearchNotifier::search(QString text, bool channelsOnly) {
     fresh.channelsOnly = channelsOnly;
     setState(fresh);
 
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     const Result<Results> answer = co_await fetch(query, channelsOnly, kPageSize, proxyUrl);
     if (!life || isStale(generation, query))
         co_return;
@@ -83,7 +83,7 @@ QCoro::Task<> YouTubeSearchNotifier::search(QString text, bool channelsOnly) {
 
 QCoro::Task<> YouTubeSearchNotifier::loadMore() {
     const YouTubeSearchState& current = state();
-    if (m_disposed || current.isLoadingMore || !current.hasMore || current.query.isEmpty())
+    if (m_disposal.ended() || current.isLoadingMore || !current.hasMore || current.query.isEmpty())
         co_return;
     const quint64 generation = m_generation;
     const QString query = current.query;
@@ -95,7 +95,7 @@ QCoro::Task<> YouTubeSearchNotifier::loadMore() {
     loading.error.reset();
     setState(loading);
 
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     const Result<Results> answer = co_await fetch(query, channelsOnly, page * kPageSize, m_proxyUrl);
     if (!life || isStale(generation, query))
         co_return;
@@ -138,7 +138,7 @@ void YouTubeSearchNotifier::clearError() {
 }
 
 void YouTubeSearchNotifier::dispose() {
-    m_disposed = true;
+    m_disposal.end();
 }
 
 bool YouTubeSearchNotifier::completeWithChannelLeadFallback(const QString& query, quint64 generation) {
@@ -162,7 +162,7 @@ QCoro::Task<> YouTubeSearchNotifier::refreshChannelLeadMetadata(QString query, q
     const std::optional<QString> channelUrl = Rules::channelSearchUrlForQuery(query);
     if (!channelUrl)
         co_return;
-    const Lifetime life(this);
+    const Lifetime life(m_disposal);
     const std::shared_ptr<YouTubeSearchSources> sources = m_sources;
     auto reading = sources->channelMetadata(*channelUrl, m_proxyUrl);
     const Caught<Result<ChannelInfo>> answer = co_await caught(std::move(reading));

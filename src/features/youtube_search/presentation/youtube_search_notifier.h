@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/providers/state_notifier.h"
+#include "core/utils/async/lifetime.h"
 #include "features/following/domain/followed_source.h"
 #include "features/youtube_search/domain/youtube_search_filters.h"
 #include "features/youtube_search/domain/youtube_search_result.h"
@@ -81,7 +82,8 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::optional<QString> m_proxyUrl;
     quint64 m_generation = 0;
-    bool m_disposed = false;
+    // Ends at dispose or with the notifier; a search that answers later is dropped.
+    LifetimeScope m_disposal;
 };
 
 } // namespace korvel

@@ -186,10 +186,10 @@ private Q_SLOTS:
     // disposed admits nothing, even for a usable folder.
     void theChecksOnTheirOwn() {
         FakeRoad road;
-        bool mounted = true;
+        LifetimeScope flow;
         QStringList hints;
         HomeStartChecks checks(std::shared_ptr<DownloadRoad>(road.controller, &road.controller->road()), road.prompter,
-                               [&mounted] { return mounted; }, [&hints](const QString& key) { hints << key; });
+                               Lifetime(flow), [&hints](const QString& key) { hints << key; });
         const QString overlong = u"https://example.com/v?q="_s + QString(kMaxLinkLength, QLatin1Char('a'));
 
         QVERIFY(checks.refuseOverlongLink(overlong, true));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(!checks.refuseOverlongLink(u"https://example.com/v"_s, false));
 
         QVERIFY(waitTask(checks.admitSaveFolder()));
-        mounted = false;
+        flow.end();
         QVERIFY(!waitTask(checks.admitSaveFolder()));
         QCOMPARE(hints.size(), 1);
     }
