@@ -173,15 +173,6 @@ YouTubePlaylistSheetSources::YouTubePlaylistSheetSources(ProviderContainer& cont
 {
 }
 
-QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(ProviderContainer& container,
-                                                                              QPointer<QObject> view, QString url,
-                                                                              bool deferPlaylistPrimaryAnalysis,
-                                                                              YouTubePlaylistSheetHost host)
-{
-    return runYouTubePlaylistSheet(YouTubePlaylistSheetSources(container), std::move(view), std::move(url),
-                                   deferPlaylistPrimaryAnalysis, std::move(host));
-}
-
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(YouTubePlaylistSheetSources sources,
                                                                               QPointer<QObject> view, QString url,
                                                                               bool deferPlaylistPrimaryAnalysis,

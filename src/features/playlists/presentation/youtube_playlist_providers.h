@@ -26,13 +26,6 @@ struct YouTubePlaylistSheetHost {
     std::function<QCoro::Task<bool>()> signIn;
 };
 
-// Shows the playlist sheet over the window of `view` until it closes; the
-// single video its user chose to download alone, if any.
-QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(ProviderContainer& container,
-                                                                              QPointer<QObject> view, QString url,
-                                                                              bool deferPlaylistPrimaryAnalysis,
-                                                                              YouTubePlaylistSheetHost host);
-
 // What a playlist sheet reads, each when it opens: the active preset, the
 // settings, the folder picker, the listing and the download folder. A caller
 // that opens sheets later than it is made keeps these, not the container.
@@ -46,6 +39,8 @@ struct YouTubePlaylistSheetSources {
     CurrentValue<QString> downloadPath;
 };
 
+// Shows the playlist sheet over the window of `view` until it closes; the
+// single video its user chose to download alone, if any.
 QCoro::Task<std::optional<PlaylistSingleVideoChoice>> runYouTubePlaylistSheet(YouTubePlaylistSheetSources sources,
                                                                               QPointer<QObject> view, QString url,
                                                                               bool deferPlaylistPrimaryAnalysis,

@@ -87,14 +87,6 @@ TikTokDialogSources::TikTokDialogSources(ProviderContainer& container)
 }
 
 QCoro::Task<std::optional<TikTokDownloadOptions>>
-showTikTokDownloadProfileDialog(ProviderContainer& container, QPointer<QObject> view, std::optional<QString> url,
-                                std::optional<TikTokDownloadOptions> initialOptions, bool libraryFolderIsDestination)
-{
-    return showTikTokDownloadProfileDialog(TikTokDialogSources(container), std::move(view), std::move(url),
-                                           std::move(initialOptions), libraryFolderIsDestination);
-}
-
-QCoro::Task<std::optional<TikTokDownloadOptions>>
 showTikTokDownloadProfileDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optional<QString> url,
                                 std::optional<TikTokDownloadOptions> initialOptions, bool libraryFolderIsDestination)
 {
@@ -102,14 +94,6 @@ showTikTokDownloadProfileDialog(TikTokDialogSources sources, QPointer<QObject> v
     form.persistAsProfile = true;
     form.libraryFolderIsDestination = libraryFolderIsDestination;
     return showTikTokDialog(std::move(sources), std::move(view), std::move(url), std::move(initialOptions), form);
-}
-
-QCoro::Task<std::optional<TikTokDownloadOptions>>
-showTikTokPostDownloadDialog(ProviderContainer& container, QPointer<QObject> view, QString url,
-                             std::optional<TikTokDownloadOptions> initialOptions)
-{
-    return showTikTokPostDownloadDialog(TikTokDialogSources(container), std::move(view), std::move(url),
-                                        std::move(initialOptions));
 }
 
 QCoro::Task<std::optional<TikTokDownloadOptions>>

@@ -36,18 +36,11 @@ struct TikTokDialogSources {
 // Without starting options it starts from the current profile. A caller
 // that opens it later than it is made keeps the sources, not the container.
 QCoro::Task<std::optional<TikTokDownloadOptions>>
-showTikTokDownloadProfileDialog(ProviderContainer& container, QPointer<QObject> view, std::optional<QString> url,
-                                std::optional<TikTokDownloadOptions> initialOptions = std::nullopt,
-                                bool libraryFolderIsDestination = false);
-QCoro::Task<std::optional<TikTokDownloadOptions>>
 showTikTokDownloadProfileDialog(TikTokDialogSources sources, QPointer<QObject> view, std::optional<QString> url,
                                 std::optional<TikTokDownloadOptions> initialOptions = std::nullopt,
                                 bool libraryFolderIsDestination = false);
 
 // The same dialog for one post: Download returns the outputs, nothing is stored.
-QCoro::Task<std::optional<TikTokDownloadOptions>>
-showTikTokPostDownloadDialog(ProviderContainer& container, QPointer<QObject> view, QString url,
-                             std::optional<TikTokDownloadOptions> initialOptions = std::nullopt);
 QCoro::Task<std::optional<TikTokDownloadOptions>>
 showTikTokPostDownloadDialog(TikTokDialogSources sources, QPointer<QObject> view, QString url,
                              std::optional<TikTokDownloadOptions> initialOptions = std::nullopt);

@@ -57,13 +57,6 @@ SourcePickerSources::SourcePickerSources(ProviderContainer& container)
 {
 }
 
-QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> view, SourcePickerModel::Opening opening,
-                              SourcePickerModel::Submit accept, SourcePickerHost host)
-{
-    return runSourcePicker(SourcePickerSources(container), std::move(view), std::move(opening), std::move(accept),
-                           std::move(host));
-}
-
 QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view, SourcePickerModel::Opening opening,
                               SourcePickerModel::Submit accept, SourcePickerHost host)
 {

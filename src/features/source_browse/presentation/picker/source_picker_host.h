@@ -25,11 +25,6 @@ struct SourcePickerHost {
 // The application's translations, dates and times.
 SourcePickerText sourcePickerApplicationText();
 
-// Opens the picker over the window of `view` with the application's presets,
-// cookie sources and texts, and waits until it closes.
-QCoro::Task<> runSourcePicker(ProviderContainer& container, QPointer<QObject> view, SourcePickerModel::Opening opening,
-                              SourcePickerModel::Submit accept, SourcePickerHost host);
-
 // What a picker reads, each when it opens or asks: the presets, the
 // settings, the cookie sources, the folder picker, the TikTok dialogs and the
 // cookie leases. A caller that opens pickers later than it is made keeps
@@ -46,6 +41,8 @@ struct SourcePickerSources {
     CookieLeaseEntries cookieLeases;
 };
 
+// Opens the picker over the window of `view` with the application's presets,
+// cookie sources and texts, and waits until it closes.
 QCoro::Task<> runSourcePicker(SourcePickerSources sources, QPointer<QObject> view, SourcePickerModel::Opening opening,
                               SourcePickerModel::Submit accept, SourcePickerHost host);
 
