@@ -203,6 +203,10 @@ void DownloadSearchCache::foldListed(const DownloadRecords& rows, const std::vec
     // The entries are found or made here, and take their texts here once
     // the stretches have folded them: the stretches write only their own
     // slots, even where a download is listed twice.
+    // A first search makes an entry for every row: room for them at once
+    // rather than a rehash at each doubling.
+    if (!among)
+        m_entries.reserve(size_t(rows.size()));
     std::vector<int> unfolded;
     const auto look = [&](int i) {
         if (entryAt(rows, i).search.isNull())
