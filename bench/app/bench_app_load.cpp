@@ -13,7 +13,8 @@
 // and at the end.
 // manyCompletedRows: a seasoned home whose database holds
 // KORVEL_BENCH_ROWS completed downloads (100,000 by default, 1,000,000 for
-// the large run); the time from the start to the home screen, the app's
+// the large run); the time from the start to the home screen and to the
+// first frame its start-up log gives, the app's
 // anonymous and resident memory every 5 s for 45 s after it (and on until
 // it settles), then three
 // keystrokes into the list's search field: the longest and the 99th
@@ -527,6 +528,7 @@ private Q_SLOTS:
         ROAD_STEP(waitForHomeScreen());
         qInfo("%d rows: the home screen after %lld ms; load average %s", count, clock.elapsed(),
               qPrintable(loadAverage()));
+        qInfo("%d rows: the app's first frame %lld ms after its start", count, firstFrameMs(m_home->supportFolder()));
         qint64 highest = 0;
         // 45 s, and on until two readings in a row are within 1 % of each
         // other (a million rows take longer to settle), three minutes at most.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 
 namespace korvel {
 
@@ -10,6 +11,12 @@ namespace korvel {
 inline QString foldForSearch(const QString& text)
 {
     return text.toCaseFolded();
+}
+
+// The same, folding a text nobody else holds where it lies.
+inline QString foldForSearch(QString&& text)
+{
+    return std::move(text).toCaseFolded();
 }
 
 } // namespace korvel

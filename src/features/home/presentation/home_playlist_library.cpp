@@ -42,11 +42,11 @@ HomePlaylistLibrary::HomePlaylistLibrary(Deps deps, QObject* parent)
     , m_deps(std::move(deps))
     , m_members(std::make_unique<DownloadListModel>()) {
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
-    connect(m_deps.filter.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::rebuild);
+    connect(m_deps.filter.get(), &StateNotifierBase::stateChanged, this, &HomePlaylistLibrary::refilter);
     if (m_deps.watchProgress)
         connect(m_deps.watchProgress.get(), &WatchProgressService::progressChanged, this, [this] {
             if (m_deps.filter->state().watchFilter != WatchFilter::all)
-                rebuild();
+                refilter();
         });
     if (const auto repository = m_deps.repository()) {
         const Lifetime life(this);
@@ -112,6 +112,10 @@ QCoro::Task<> HomePlaylistLibrary::reload() {
 void HomePlaylistLibrary::rebuild() {
     const DownloadsState& state = m_deps.downloads->state();
     m_all = buildPlaylistLibraryItems(activeSessionOf(state), state.downloads, m_memberships, m_summaries, m_deps.tr);
+    refilter();
+}
+
+void HomePlaylistLibrary::refilter() {
     const QDateTime now = m_deps.now ? m_deps.now() : QDateTime::currentDateTime();
     std::function<double(const DownloadEntity&)> watchFraction;
     if (m_deps.watchProgress && m_deps.filter->state().watchFilter != WatchFilter::all)

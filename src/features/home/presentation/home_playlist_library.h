@@ -133,7 +133,11 @@ Q_SIGNALS:
 private:
     void runDetached(QCoro::Task<> task);
     void closeNow();
+    // The library from the downloads and the playlists, then what the filter shows of it.
     void rebuild();
+    // What the filter shows of the library as it stands: the library itself
+    // follows the downloads and the playlists, not the filter.
+    void refilter();
     void select(std::optional<QString> key);
     void openKey(const QString& key);
     std::optional<PlaylistLibraryItem> selectedUserPlaylist() const;

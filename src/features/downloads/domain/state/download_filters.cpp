@@ -3,6 +3,7 @@
 #include "core/utils/text_folding.h"
 #include "features/download_runtime/domain/runtime/download_group_ids.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -36,10 +37,25 @@ bool inTab(const DownloadEntity& row, FilterTab tab, const QSet<qint64>& memberI
 // A separator no search text holds, so a match never spans two fields.
 constexpr QChar kFieldSeparator = QChar(0x1F);
 
+// The fields joined in one buffer, folded where they lie: a first search
+// folds every row, so each one costs one allocation.
 QString foldedSearchText(const DownloadEntity& row) {
-    return foldForSearch(QStringList{row.displayTitle(), row.filename, row.uploader.value_or(QString()), row.userNote,
-                                     row.url, row.sourceUrl, row.platform}
-                             .join(kFieldSeparator));
+    static const QString none;
+    const QString title = row.displayTitle();
+    const std::array<const QString*, 7> fields{&title,       &row.filename, row.uploader ? &*row.uploader : &none,
+                                               &row.userNote, &row.url,     &row.sourceUrl,
+                                               &row.platform};
+    qsizetype length = qsizetype(fields.size()) - 1;
+    for (const QString* field : fields)
+        length += field->size();
+    QString text;
+    text.reserve(length);
+    for (const QString* field : fields) {
+        if (field != fields.front())
+            text += kFieldSeparator;
+        text += *field;
+    }
+    return foldForSearch(std::move(text));
 }
 
 // The folded label and name of every status, for one filtering pass.
@@ -141,6 +157,75 @@ const QString& DownloadSearchCache::nameKey(const DownloadEntity& row) {
     if (entry.name.isNull())
         entry.name = foldForSearch(row.displayTitle());
     return entry.name;
+}
+
+namespace {
+
+// Rows below this many are handled on the calling thread: handing them to
+// the pool costs more than it saves.
+constexpr size_t kChunkRows = 8192;
+
+struct Chunk {
+    size_t begin = 0;
+    size_t end = 0;
+    std::vector<int> kept;
+};
+
+std::vector<Chunk> chunksOf(size_t count) {
+    std::vector<Chunk> chunks;
+    for (size_t begin = 0; begin < count; begin += kChunkRows)
+        chunks.push_back(Chunk{begin, std::min(count, begin + kChunkRows), {}});
+    return chunks;
+}
+
+} // namespace
+
+std::vector<int> keptInChunks(size_t count,
+                              const std::function<void(size_t begin, size_t end, std::vector<int>& kept)>& keep) {
+    std::vector<Chunk> chunks = chunksOf(count);
+    if (chunks.size() < 2) {
+        std::vector<int> kept;
+        keep(0, count, kept);
+        return kept;
+    }
+    QtConcurrent::blockingMap(chunks, [&keep](Chunk& chunk) { keep(chunk.begin, chunk.end, chunk.kept); });
+    size_t total = 0;
+    for (const Chunk& chunk : chunks)
+        total += chunk.kept.size();
+    std::vector<int> kept;
+    kept.reserve(total);
+    for (const Chunk& chunk : chunks)
+        kept.insert(kept.end(), chunk.kept.cbegin(), chunk.kept.cend());
+    return kept;
+}
+
+void DownloadSearchCache::foldListed(const DownloadRecords& rows, const std::vector<int>* among) {
+    // The entries are found or made here, and take their texts here once
+    // the stretches have folded them: the stretches write only their own
+    // slots, even where a download is listed twice.
+    // A first search makes an entry for every row: room for them at once
+    // rather than a rehash at each doubling.
+    if (!among)
+        m_entries.reserve(size_t(rows.size()));
+    std::vector<int> unfolded;
+    const auto look = [&](int i) {
+        if (entryAt(rows, i).search.isNull())
+            unfolded.push_back(i);
+    };
+    if (among) {
+        for (const int i : *among)
+            look(i);
+    } else {
+        for (int i = 0; i < int(rows.size()); ++i)
+            look(i);
+    }
+    std::vector<QString> folded(unfolded.size());
+    keptInChunks(unfolded.size(), [&](size_t begin, size_t end, std::vector<int>&) {
+        for (size_t k = begin; k < end; ++k)
+            folded[k] = foldedSearchText(rows[unfolded[k]]);
+    });
+    for (size_t k = 0; k < unfolded.size(); ++k)
+        m_byPosition[size_t(unfolded[k])]->search = std::move(folded[k]);
 }
 
 void DownloadSearchCache::prune(const DownloadRecords& rows) {

@@ -16,6 +16,13 @@ namespace korvel {
 
 enum class MediaKind { video, audio, image };
 
+// What `keep` keeps of the positions 0 to `count`, in order: it is handed a
+// stretch [begin, end) and appends what it keeps of it. A long run is cut
+// into stretches that the pool's threads take side by side, so `keep` must
+// only read what others read at the same time.
+std::vector<int> keptInChunks(size_t count,
+                              const std::function<void(size_t begin, size_t end, std::vector<int>& kept)>& keep);
+
 // By file extension, case-insensitively; none for other or missing extensions.
 std::optional<MediaKind> mediaKindOf(const DownloadEntity& row);
 
@@ -38,7 +45,8 @@ public:
     // The positions of `rows` whose texts hold the folded `query`, as a
     // search of the same list found them: a query that holds an earlier one
     // looks only at that one's matches, and a query searched before is not
-    // searched again. `matches` tells whether a position's row holds it;
+    // searched again. `matches` tells whether a position's row holds it,
+    // from the pool's threads side by side, so it only reads;
     // `statusTexts` are the texts it also matches a row's status by (a new
     // language gives new ones and forgets what was found).
     template <class Matches>
@@ -53,6 +61,11 @@ private:
     };
     static constexpr size_t kSearchesKept = 8;
     void keepListed(const DownloadRecords& rows);
+    // Folds the texts a search is about to read that are not folded yet:
+    // every listed row's, or those at `among`. A first search of a long
+    // list folds its rows side by side on the pool's threads; after it,
+    // reading a text writes nothing, so the scan can run side by side too.
+    void foldListed(const DownloadRecords& rows, const std::vector<int>* among);
 
     struct Entry {
         Instant revision{};
@@ -89,18 +102,16 @@ const std::vector<int>& DownloadSearchCache::searchMatches(const DownloadRecords
         if (query.contains(it->query) && (!narrowest || it->query.size() > narrowest->query.size()))
             narrowest = &*it;
     }
-    Searched next{query, {}};
-    if (narrowest) {
-        for (const int i : narrowest->positions) {
-            if (matches(i))
-                next.positions.push_back(i);
-        }
-    } else {
-        for (int i = 0; i < int(rows.size()); ++i) {
-            if (matches(i))
-                next.positions.push_back(i);
-        }
-    }
+    const std::vector<int>* among = narrowest ? &narrowest->positions : nullptr;
+    foldListed(rows, among);
+    Searched next{query, keptInChunks(among ? among->size() : size_t(rows.size()),
+                                      [&](size_t begin, size_t end, std::vector<int>& kept) {
+                                          for (size_t k = begin; k < end; ++k) {
+                                              const int i = among ? (*among)[k] : int(k);
+                                              if (matches(i))
+                                                  kept.push_back(i);
+                                          }
+                                      })};
     if (m_searched.size() == kSearchesKept)
         m_searched.erase(m_searched.begin());
     m_searched.push_back(std::move(next));

@@ -180,6 +180,42 @@ private Q_SLOTS:
         QCOMPARE(ids(filterDownloads(rows, filter, cached)).size(), 0);
     }
 
+    // Long enough for the first search to fold and scan its rows in
+    // several stretches side by side: the same rows, in the same order, as
+    // one pass on one thread finds, a download listed twice included, and
+    // rows changed between two keys are folded again.
+    void longListsFindWhatOnePassFinds() {
+        QList<DownloadEntity> list;
+        for (int i = 0; i < 30'000; ++i) {
+            DownloadEntity r = row(i + 1, QStringLiteral("clip %1.mp4").arg(i));
+            r.title = i % 5 == 0 ? QStringLiteral("Élan %1").arg(i) : QStringLiteral("Clip %1").arg(i * 7);
+            r.createdAt = Instant(std::chrono::seconds(100'000 - i));
+            list << r;
+        }
+        list.insert(20'000, list[3]);
+        DownloadSearchCache cache;
+        DownloadFilterContext cached;
+        cached.searchCache = &cache;
+        const DownloadFilterContext fresh;
+        FilterState filter;
+        const auto same = [&](const DownloadRecords& rows, const QStringList& keys) {
+            for (const QString& key : keys) {
+                filter.searchQuery = key;
+                const QList<qint64> found = ids(filterDownloads(rows, filter, cached));
+                QCOMPARE(found, ids(filterDownloads(rows, filter, fresh)));
+                QVERIFY2(!found.isEmpty() || key.endsWith(QLatin1String("77777")), qPrintable(key));
+            }
+        };
+        const DownloadRecords rows(list);
+        same(rows, {"3", "37", "élan", "ÉLAN 2", "élan 77777", "3"});
+        QList<DownloadEntity> changed = list;
+        for (const int at : {1, 9'000, 20'001, 30'000}) {
+            changed[at].title = QStringLiteral("Renamed élan %1").arg(at);
+            changed[at].updatedAt = Instant(std::chrono::seconds(7));
+        }
+        same(DownloadRecords(changed), {"renamed", "élan", "3", "37"});
+    }
+
     void keptInPlaceRowsAreTheListItself() {
         const DownloadRecords rows{row(1, "a.mp4"), row(2, "b.mp4")};
         FilterState filter;
