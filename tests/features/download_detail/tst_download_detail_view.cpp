@@ -162,7 +162,7 @@ private Q_SLOTS:
             chapters += u"{\"title\":\"c\",\"startTime\":%1,\"endTime\":%2},"_qs.arg(i).arg(i + 1);
         chapters.back() = QLatin1Char(']');
         QTest::newRow("a 100 KB title") << u"title"_qs << QString(100 * 1024, QLatin1Char('t'));
-        QTest::newRow("a 10,000-character link") << u"url"_qs << u"https://127.0.0.1/"_qs + QString(10'000, QLatin1Char('u'));
+        QTest::newRow("a 20,000-character link") << u"url"_qs << u"https://127.0.0.1/"_qs + QString(20'000, QLatin1Char('u'));
         QTest::newRow("a million chapters") << u"chapters_json"_qs << chapters;
     }
     void aHostileRowOpensWholeInTheDetailView() {

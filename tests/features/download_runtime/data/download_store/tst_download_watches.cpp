@@ -1,4 +1,5 @@
 #include "core/database/database_session.h"
+#include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "repository_test_support.h"
@@ -108,8 +109,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         // What the list holds; a null text for none.
         QTest::addColumn<QString>("listed");
+        constexpr int shown = ListedDownload::kShownTextLimit;
         const QString title(100 * 1024, QLatin1Char('t'));
-        const QString url = QStringLiteral("http://127.0.0.1/") + QString(10'000, QLatin1Char('u'));
+        const QString url = QStringLiteral("http://127.0.0.1/") + QString(20'000, QLatin1Char('u'));
         QString chapters = QStringLiteral("[");
         constexpr int chapterCount = 1'000'000;
         chapters.reserve(chapterCount * 44);
@@ -119,19 +121,19 @@ private Q_SLOTS:
         // Characters beyond the first plane take two UTF-16 units each: the
         // cut counts characters and never splits one.
         QString faces;
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < ListedDownload::kShownTextLimit + 100; ++i)
             faces += QString::fromUcs4(U"\U0001F600", 1);
         const QString thumbnail = QStringLiteral("http://127.0.0.1/t.jpg?") + QString(70'000, QLatin1Char('q'));
         const QString plan = QStringLiteral("{\"pad\":\"") + QString(70'000, QLatin1Char('p')) + QStringLiteral("\"}");
-        QTest::newRow("a 100 KB title") << "title" << title << title.left(256);
-        QTest::newRow("a 10,000-character link") << "url" << url << url.left(256);
-        const QString longWorkingLink = QStringLiteral("http://127.0.0.1/?") + QString(3'000, QLatin1Char('k'));
-        QTest::newRow("a 3,000-character link stays whole") << "url" << longWorkingLink << longWorkingLink;
-        QTest::newRow("a 10,000-character page link") << "source_url" << url << url.left(256);
-        QTest::newRow("a 100 KB description") << "description" << title << title.left(256);
-        QTest::newRow("a 100 KB error") << "error_message" << title << title.left(256);
+        QTest::newRow("a 100 KB title") << "title" << title << title.left(shown);
+        QTest::newRow("a 20,000-character link") << "url" << url << url.left(shown);
+        const QString longWorkingLink = QStringLiteral("http://127.0.0.1/?") + QString(10'000, QLatin1Char('k'));
+        QTest::newRow("a 10,000-character link stays whole") << "url" << longWorkingLink << longWorkingLink;
+        QTest::newRow("a 20,000-character page link") << "source_url" << url << url.left(shown);
+        QTest::newRow("a 100 KB description") << "description" << title << title.left(shown);
+        QTest::newRow("a 100 KB error") << "error_message" << title << title.left(shown);
         QTest::newRow("a million chapters") << "chapters_json" << chapters << QStringLiteral("[]");
-        QTest::newRow("faces beyond the first plane") << "title" << faces << faces.left(512);
+        QTest::newRow("faces beyond the first plane") << "title" << faces << faces.left(2 * shown);
         QTest::newRow("a 70,000-character thumbnail address") << "thumbnail" << thumbnail << QString();
         QTest::newRow("a 70 KB stored plan") << "execution_plan_json" << plan << QString();
         QTest::newRow("a plain title") << "title" << QStringLiteral("A clip") << QStringLiteral("A clip");
