@@ -20,6 +20,11 @@
 // keystrokes into the list's search field: the longest and the 99th
 // percentile wait of the tasks posted to the app's main thread while each
 // was handled and drawn.
+// hostileRows: a seasoned home whose database holds KORVEL_BENCH_ROWS rows
+// (10,000 by default), plain ones or rows a hostile or broken writer left:
+// 100 KB titles, 10,000-character links, one row with a million chapters;
+// the first frame as the start-up log gives it and the anonymous memory once
+// it settles. A single case runs as `bench_app_load "hostileRows:100 KB titles"`.
 // idleAfterStart: a seasoned home's app left alone on its home screen; its
 // first frame as its start-up log gives it, its resident and anonymous
 // memory every 5 s for 20 s, then the mapped files and kinds of memory
@@ -398,6 +403,46 @@ class AppLoadBench : public RoadFixture {
         saveShot(QStringLiteral("searched"));
     }
 
+    // `count` completed rows as a long history leaves them: a file, a
+    // folder, sizes, and the link and title the SQL expressions give.
+    void insertCompletedRows(int count, const QString& url, const QString& title) {
+        const QByteArray insert = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO downloads (url, filename, save_path, status, download_method, platform, total_bytes, "
+            "downloaded_bytes, title) SELECT %2, 'clip ' || i || '.mp4', '/home/person/Videos/Korvel/' || (i % 20), "
+            "'completed', 'ytdlp', 'youtube', 1048576 + i, 1048576 + i, %3 FROM n")
+                                      .arg(count)
+                                      .arg(url, title)
+                                      .toUtf8();
+        QVERIFY2(changeRows(m_home->databaseFile(), insert), "the rows were not written");
+    }
+
+    static QString plainUrl() { return QStringLiteral("'https://video.example/watch?v=' || i"); }
+    static QString plainTitle() { return QStringLiteral("'A clip numbered ' || i"); }
+
+    // The app's anonymous memory every 5 s from the clock's start, and on
+    // from `fromSeconds` until two readings in a row are within 1 % of each
+    // other, three minutes at most; between readings it is sampled every
+    // 100 ms for the highest figure. The last reading.
+    qint64 settledAnonymousKiB(const QElapsedTimer& clock, int fromSeconds) const {
+        qint64 highest = 0;
+        qint64 last = 0;
+        for (int seconds = 5; seconds <= 180; seconds += 5) {
+            while (clock.elapsed() < seconds * 1000) {
+                highest = std::max(highest, anonymousKiB(m_app->pid()));
+                QTest::qWait(100);
+            }
+            const qint64 anonymous = anonymousKiB(m_app->pid());
+            qInfo("at %3d s: anonymous %lld KiB, resident %lld KiB, highest anonymous so far %lld KiB", seconds,
+                  anonymous, residentKiB(m_app->pid()), highest);
+            if (seconds >= fromSeconds && std::abs(anonymous - last) * 100 < last)
+                return anonymous;
+            last = anonymous;
+        }
+        qInfo("still moving after three minutes");
+        return last;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         const auto fallback = [](const char* name, const char* value) {
@@ -508,18 +553,50 @@ private Q_SLOTS:
         printLargest(byName, &MappedMemory::anonymous, "anonymous");
     }
 
+    void hostileRows_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("millionChapters");
+        // Random hex, so that no two rows share a text: 100,000 and 10,000 characters.
+        const QString longTitle = plainTitle() + QStringLiteral(" || hex(randomblob(50000))");
+        const QString longUrl = plainUrl() + QStringLiteral(" || '&x=' || hex(randomblob(5000))");
+        QTest::newRow("plain") << plainTitle() << plainUrl() << false;
+        QTest::newRow("100 KB titles") << longTitle << plainUrl() << false;
+        QTest::newRow("10,000-character links") << plainTitle() << longUrl << false;
+        QTest::newRow("a million chapters") << plainTitle() << plainUrl() << true;
+    }
+
+    void hostileRows() {
+        QFETCH(QString, title);
+        QFETCH(QString, url);
+        QFETCH(bool, millionChapters);
+        const int asked = qEnvironmentVariableIntValue("KORVEL_BENCH_ROWS");
+        const int count = asked > 0 ? asked : 10000;
+        ROAD_STEP(useSeasonedHome());
+        ROAD_STEP(insertCompletedRows(count, url, title));
+        if (millionChapters) {
+            const QByteArray chapters =
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                "UPDATE downloads SET chapters_json = (SELECT '[' || group_concat('{\"title\":\"Chapter ' || i || "
+                "'\",\"startTime\":' || i || ',\"endTime\":' || (i + 1) || '}', ',') || ']' FROM n) "
+                "WHERE id = (SELECT max(id) FROM downloads)";
+            QVERIFY2(changeRows(m_home->databaseFile(), chapters), "the chapters were not written");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForHomeScreen());
+        qInfo("%s, %d rows: the home screen after %lld ms, the first frame %lld ms after the start; load average %s",
+              QTest::currentDataTag(), count, clock.elapsed(), firstFrameMs(m_home->supportFolder()),
+              qPrintable(loadAverage()));
+        qInfo("%s: settled at %lld KiB anonymous", QTest::currentDataTag(), settledAnonymousKiB(clock, 15));
+    }
+
     void manyCompletedRows() {
         const int asked = qEnvironmentVariableIntValue("KORVEL_BENCH_ROWS");
         const int count = asked > 0 ? asked : 100000;
         ROAD_STEP(useSeasonedHome());
-        // Plain rows as a long history leaves them: a link, a file, a folder, sizes.
-        const QByteArray insert = QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO downloads (url, filename, save_path, status, download_method, platform, total_bytes, "
-            "downloaded_bytes, title) SELECT 'https://video.example/watch?v=' || i, 'clip ' || i || '.mp4', "
-            "'/home/person/Videos/Korvel/' || (i % 20), 'completed', 'ytdlp', 'youtube', 1048576 + i, "
-            "1048576 + i, 'A clip numbered ' || i FROM n").arg(count).toUtf8();
-        QVERIFY2(changeRows(m_home->databaseFile(), insert), "the rows were not written");
+        ROAD_STEP(insertCompletedRows(count, plainUrl(), plainTitle()));
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("KORVEL_LOOP_PROBE"), probeFile());
         QElapsedTimer clock;
@@ -529,23 +606,8 @@ private Q_SLOTS:
         qInfo("%d rows: the home screen after %lld ms; load average %s", count, clock.elapsed(),
               qPrintable(loadAverage()));
         qInfo("%d rows: the app's first frame %lld ms after its start", count, firstFrameMs(m_home->supportFolder()));
-        qint64 highest = 0;
-        // 45 s, and on until two readings in a row are within 1 % of each
-        // other (a million rows take longer to settle), three minutes at most.
-        qint64 last = 0;
-        for (int seconds = 5; seconds <= 180; seconds += 5) {
-            // Sampled every 100 ms for the highest figure between readings.
-            while (clock.elapsed() < seconds * 1000) {
-                highest = std::max(highest, anonymousKiB(m_app->pid()));
-                QTest::qWait(100);
-            }
-            const qint64 anonymous = anonymousKiB(m_app->pid());
-            qInfo("at %3d s: anonymous %lld KiB, resident %lld KiB, highest anonymous so far %lld KiB", seconds,
-                  anonymous, residentKiB(m_app->pid()), highest);
-            if (seconds >= 45 && std::abs(anonymous - last) * 100 < last)
-                break;
-            last = anonymous;
-        }
+        // 45 s at least: a million rows take longer to settle.
+        settledAnonymousKiB(clock, 45);
         ROAD_STEP(searchKeystrokes());
     }
 };

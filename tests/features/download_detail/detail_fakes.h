@@ -5,8 +5,10 @@
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/site_login.h"
 #include "features/download_detail/presentation/source_login_retry.h"
+#include "features/download_detail/presentation/stored_download_rows.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QCoroSignal>
 #include <QList>
 #include <QObject>
@@ -33,6 +35,17 @@ public:
     void endFrame() {
         for (auto& action : std::exchange(pending, {}))
             action();
+    }
+};
+
+// Rows as the database holds them; a row not given reads as gone.
+class FakeStoredRows final : public StoredDownloadRows {
+public:
+    QHash<qint64, DownloadEntity> rows;
+    int reads = 0;
+    QCoro::Task<std::optional<DownloadEntity>> wholeRow(qint64 id) override {
+        ++reads;
+        co_return rows.contains(id) ? std::optional(rows.value(id)) : std::nullopt;
     }
 };
 

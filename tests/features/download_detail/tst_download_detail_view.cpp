@@ -1,11 +1,15 @@
 #include "../incidents/incident_container.h"
 #include "detail_fakes.h"
 #include "core/l10n/app_localizations.h"
+#include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_detail/presentation/download_detail_binding.h"
 #include "features/download_detail/presentation/download_detail_host.h"
 #include "features/download_detail/presentation/download_detail_model.h"
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/site_login.h"
+#include "features/download_detail/presentation/stored_download_rows.h"
+#include "features/downloads/presentation/repository_queue_store.h"
+#include "repository_test_support.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/downloads/presentation/downloads_notifier.h"
@@ -40,6 +44,7 @@ DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCall
     deps.signIn = std::make_shared<SourceLoginRetry>(std::make_shared<FakeSiteLogin>(), std::make_shared<FakeSignInCookies>());
     deps.panel = calls.panel;
     deps.networkSettings = calls.networkSettings;
+    deps.stored = std::make_shared<FakeStoredRows>();
     return deps;
 }
 
@@ -51,6 +56,21 @@ int detailActionIndex(const DownloadDetailModel& model, const QString& label) {
     }
     return -1;
 }
+
+// The downloads state over the rows once it holds them, and the parts of a
+// detail view over it; the view reads its rows whole from `stored`.
+struct ListedRows {
+    IncidentContainer app;
+    std::shared_ptr<DownloadsNotifier> downloads = app.container->readShared(downloadsNotifierProvider);
+    DetailPanelCalls calls;
+    DownloadDetailModel::Deps deps = detailViewDeps(app, calls);
+
+    ListedRows(QList<DownloadEntity> rows, std::shared_ptr<StoredDownloadRows> stored) : app(rows) {
+        deps.stored = std::move(stored);
+        QVERIFY(QTest::qWaitFor([&] { return downloads->state().downloads.size() == rows.size(); }));
+    }
+    const DownloadEntity& first() const { return downloads->state().downloads.first(); }
+};
 
 void removeDetailRow(IncidentContainer& app, qint64 id) {
     app.store->rows.removeIf([id](const DownloadEntity& row) { return row.id == id; });
@@ -127,6 +147,83 @@ private Q_SLOTS:
         QCOMPARE(failed.size(), 1);
         // The retry after the sign-in reads the site's fresh cookies.
         QCOMPARE(cookies->refreshed, QStringList{row.browserUrl()});
+    }
+
+    // A row a hostile or broken writer filled, in a real database: the
+    // list holds its long text cut, the detail view shows it whole, and
+    // still does once the row changes.
+    void aHostileRowOpensWholeInTheDetailView_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QString chapters = u"["_qs;
+        constexpr int chapterCount = 1'000'000;
+        chapters.reserve(chapterCount * 44);
+        for (int i = 0; i < chapterCount; ++i)
+            chapters += u"{\"title\":\"c\",\"startTime\":%1,\"endTime\":%2},"_qs.arg(i).arg(i + 1);
+        chapters.back() = QLatin1Char(']');
+        QTest::newRow("a 100 KB title") << u"title"_qs << QString(100 * 1024, QLatin1Char('t'));
+        QTest::newRow("a 20,000-character link") << u"url"_qs << u"https://127.0.0.1/"_qs + QString(20'000, QLatin1Char('u'));
+        QTest::newRow("a million chapters") << u"chapters_json"_qs << chapters;
+    }
+    void aHostileRowOpensWholeInTheDetailView() {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        EnglishTranslations english;
+        RepositoryFixture database;
+        const qint64 id = database.insert(DownloadStatus::completed);
+        database.exec(u"UPDATE downloads SET \"%1\" = ? WHERE id = ?"_qs.arg(column), {stored, id});
+        const auto field = [&column](const DownloadEntity& e) -> std::optional<QString> {
+            if (column == u"title"_qs)
+                return e.title;
+            if (column == u"url"_qs)
+                return e.url;
+            return e.chaptersJson;
+        };
+        auto repository = database.repository();
+        DownloadRecords listed;
+        const auto watch = repository->watchAllDownloads([&](const DownloadRecords& rows) { listed = rows; });
+        QTRY_COMPARE(listed.size(), 1);
+        QVERIFY(field(listed.first())->size() < stored.size());
+
+        ListedRows view({listed.first()}, storedRowsOf(std::make_shared<RepositoryQueueStore>(repository)));
+        DownloadDetailModel model(view.deps, view.first());
+        QTRY_VERIFY(field(model.row()) == stored);
+        if (column == u"title"_qs)
+            QCOMPARE(model.headerTitle(), stored);
+
+        view.app.setStatus(id, DownloadStatus::failed, u"networkTimeout:too slow"_qs);
+        QTRY_COMPARE(model.body(), DownloadDetailModel::Body::Failed);
+        QVERIFY(field(model.row()) == stored);
+    }
+
+    // The view reads the row again when its record changes, not on live
+    // progress; a read that finds nothing keeps the whole texts read before
+    // while the listed ones are their beginning, and a view whose row the
+    // database no longer has shows the listed texts.
+    void theStoredRowFollowsTheListedRecord() {
+        DownloadEntity row = makeRow(4, DownloadStatus::queued);
+        row.title = QString(ListedDownload::kShownTextLimit, QLatin1Char('a'));
+        auto stored = std::make_shared<FakeStoredRows>();
+        DownloadEntity whole = row;
+        whole.title = *row.title + u" and the rest of it"_qs;
+        stored->rows.insert(4, whole);
+        ListedRows view({row}, stored);
+        DownloadDetailModel model(view.deps, view.first());
+        QTRY_COMPARE(model.headerTitle(), *whole.title);
+        QCOMPARE(stored->reads, 1);
+        view.app.container->read(downloadProgressRegistryProvider).reportLive(4, 10, 100, 0);
+        QCOMPARE(stored->reads, 1);
+
+        stored->rows.clear();
+        view.app.setStatus(4, DownloadStatus::paused);
+        QTRY_COMPARE(model.body(), DownloadDetailModel::Body::Paused);
+        QTRY_COMPARE(stored->reads, 2);
+        // The last whole texts stand while the listed ones are their beginning.
+        QCOMPARE(model.headerTitle(), *whole.title);
+
+        DownloadDetailModel gone(view.deps, view.first());
+        QCoreApplication::processEvents();
+        QCOMPARE(gone.headerTitle(), *row.title);
     }
 
     // The processing card's bar stays indeterminate until an encode reports;

@@ -435,6 +435,7 @@ private Q_SLOTS:
         downloadDeps.frames = f.frames;
         downloadDeps.signIn = f.signIn;
         downloadDeps.panel = std::make_shared<FakeDetailPanel>();
+        downloadDeps.stored = std::make_shared<FakeStoredRows>();
         QObject owner;
         auto* host = new DownloadDetailHost(downloadDeps, &owner);
         host->setExecutions(f.deps());

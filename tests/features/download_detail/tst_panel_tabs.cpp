@@ -4,6 +4,7 @@
 #include "features/download_detail/presentation/panel_tabs_model.h"
 #include "features/download_detail/presentation/panel_track_list.h"
 #include "features/download_detail/presentation/panel_track_source.h"
+#include "features/download_model/domain/entities/listed_download.h"
 #include "features/player/data/mpv_player.h"
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "panel_fixture.h"
@@ -46,6 +47,7 @@ struct TabsFixture : PanelFixture {
     std::shared_ptr<StateCell<PipTrack>> audioChoice = std::make_shared<StateCell<PipTrack>>(PipTrack{u"no"_qs});
     std::shared_ptr<StateCell<PipTrack>> subtitleChoice = std::make_shared<StateCell<PipTrack>>(PipTrack{u"no"_qs});
     std::shared_ptr<FakeTrackSource> trackSource = std::make_shared<FakeTrackSource>();
+    std::shared_ptr<FakeStoredRows> stored = std::make_shared<FakeStoredRows>();
 
     TabsFixture() { download.status = DownloadStatus::completed; }
 
@@ -68,7 +70,7 @@ struct TabsFixture : PanelFixture {
     std::unique_ptr<PanelPlayerModel> openWithTabs(PanelPlayerModel::Start start = {true, false})
     {
         auto model = open(start);
-        model->setTabs(new PanelTabsModel({queue, panel, audioChoice, subtitleChoice, trackSource}, download, *model,
+        model->setTabs(new PanelTabsModel({queue, panel, audioChoice, subtitleChoice, trackSource, stored}, download, *model,
                                           model.get()));
         return model;
     }
@@ -156,6 +158,28 @@ private Q_SLOTS:
         // A later queue does not move the chosen tab.
         f.fillQueue(3);
         QCOMPARE(tabs->currentTab(), tab);
+    }
+
+    // Chapters the list's record holds elided are read from the stored row
+    // and listed whole; chapters the record holds are not read again.
+    void elidedChaptersAreReadWhole()
+    {
+        TabsFixture f;
+        f.download.chaptersJson = ListedDownload::kChaptersElided;
+        DownloadEntity whole = f.download;
+        whole.chaptersJson = threeChapters;
+        f.stored->rows.insert(f.download.id, whole);
+        auto model = f.openWithTabs();
+        PanelTabsModel* tabs = model->tabs();
+        QCOMPARE(tabs->currentTab(), int(PanelTab::chapters));
+        QTRY_COMPARE(tabs->chapters()->rowCount(), 3);
+        QCOMPARE(tabs->chapters()->data(tabs->chapters()->index(2), PanelChapterList::TitleRole).toString(), u"End"_qs);
+
+        TabsFixture listed;
+        listed.download.chaptersJson = threeChapters;
+        auto shown = listed.openWithTabs();
+        QCOMPARE(shown->tabs()->chapters()->rowCount(), 3);
+        QCOMPARE(listed.stored->reads, 0);
     }
 
     void queueMeta_data()

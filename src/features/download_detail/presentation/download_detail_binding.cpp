@@ -17,6 +17,7 @@
 #include "features/download_detail/presentation/panel_track_source.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
+#include "features/download_detail/presentation/stored_download_rows.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/playlists/data/playlist_execution_streams.h"
@@ -123,6 +124,8 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     deps.signIn = std::make_shared<SourceLoginRetry>(std::move(login), signInCookies(container));
     deps.liveProgress = container.readShared(downloadProgressRegistryProvider);
     deps.encodes = container.readShared(mediaOutputProgressProvider);
+    const std::shared_ptr<StoredDownloadRows> stored = storedRowsOf(container.readShared(downloadQueueStoreProvider));
+    deps.stored = stored;
     deps.clock = container.readShared(clockProvider);
     deps.timers = container.readShared(timerSourceProvider);
     deps.panel = std::make_shared<RightPanelDetail>(container.readShared(rightPanelProvider));
@@ -140,7 +143,7 @@ DownloadDetailHost* createDownloadDetailHost(ProviderContainer& container, std::
     host->setExecutions(std::move(executions));
     host->setTabs({container.readShared(playbackQueueProvider), container.readShared(rightPanelProvider),
                    container.readShared(currentAudioTrackProvider), container.readShared(currentSubtitleTrackProvider),
-                   mpvPanelTrackSource()});
+                   mpvPanelTrackSource(), stored});
     return host;
 }
 

@@ -8,6 +8,9 @@
 #include "features/download_detail/presentation/frame_scheduler.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
+#include "features/download_detail/presentation/stored_download_rows.h"
+#include "features/download_model/domain/entities/listed_download.h"
+#include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "features/download_list/domain/download_list_helpers.h"
 #include "features/download_list/presentation/processing_ticker.h"
@@ -48,8 +51,9 @@ DownloadDetailModel::DownloadDetailModel(Deps deps, DownloadEntity download, QOb
     : DetailCardModel(parent)
     , m_deps(std::move(deps))
     , m_row(std::move(download)) {
-    if (!m_deps.frames || !m_deps.signIn || !m_deps.panel)
-        throw std::invalid_argument("DownloadDetailModel needs the end of frame, the site sign-in and its panel");
+    if (!m_deps.frames || !m_deps.signIn || !m_deps.panel || !m_deps.stored)
+        throw std::invalid_argument(
+            "DownloadDetailModel needs the end of frame, the site sign-in, its panel and the stored rows");
     connect(m_deps.downloads.get(), &StateNotifierBase::stateChanged, this, &DownloadDetailModel::refresh);
     if (m_deps.liveProgress)
         m_progressListener = m_deps.liveProgress->addListener([this] { onLiveProgress(); });
@@ -107,7 +111,12 @@ void DownloadDetailModel::refresh() {
         return;
     }
     m_rowSeen = true;
-    m_row = DownloadListHelpers::displayedDownload(*found, state.waitingForSlotIds.contains(m_row.id));
+    if (m_listed != *found) {
+        m_listed = *found;
+        detach(readStoredRow(), this);
+    }
+    const DownloadEntity shown = m_stored ? ListedDownload::withStoredTexts(*found, *m_stored) : *found;
+    m_row = DownloadListHelpers::displayedDownload(shown, state.waitingForSlotIds.contains(m_row.id));
     overlayLiveProgress();
     m_body = routeDetailBody(m_row.status, state.isFileMissing(m_row.id));
     followFailure();
@@ -281,6 +290,17 @@ QCoro::Task<> DownloadDetailModel::signInAndRetry(QPointer<QObject> view) {
         view, QStringLiteral("download:") + QString::number(id), m_row.browserUrl(), std::move(retry));
     if (self && failure)
         Q_EMIT self->failed(*failure);
+}
+
+QCoro::Task<> DownloadDetailModel::readStoredRow() {
+    const Lifetime life(this);
+    const std::shared_ptr<StoredDownloadRows> rows = m_deps.stored;
+    const int read = ++m_storedReads;
+    std::optional<DownloadEntity> stored = co_await rows->wholeRow(m_row.id);
+    if (!life || read != m_storedReads || !stored)
+        co_return;
+    m_stored = std::move(stored);
+    refresh();
 }
 
 } // namespace korvel

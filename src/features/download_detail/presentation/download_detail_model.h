@@ -27,13 +27,16 @@ class SourceLoginRetry;
 class FailureAdviceNotifier;
 class NetworkSettingsOpener;
 class ShownDetailPanel;
+class StoredDownloadRows;
 template <class T> class StateCell;
 template <class T> class AsyncValue;
 struct PlatformCookie;
 
 // The right panel's view of one download: which body it shows, the status
 // card of that body, and the failure views under a failed card. It follows
-// the live row and asks the panel to close once the row is deleted.
+// the live row and asks the panel to close once the row is deleted. The
+// list's record holds the row's long texts cut; the view reads the row whole
+// each time its record changes and shows the whole texts.
 // The base is named in full so that the QML type registry finds it.
 class DownloadDetailModel final : public korvel::DetailCardModel {
     Q_OBJECT
@@ -69,6 +72,8 @@ public:
         std::shared_ptr<FrameScheduler> frames;
         // The sign-in that a failure asking for one offers, before its retry.
         std::shared_ptr<SourceLoginRetry> signIn;
+        // The row read whole.
+        std::shared_ptr<StoredDownloadRows> stored;
     };
 
     DownloadDetailModel(Deps deps, DownloadEntity download, QObject* parent = nullptr);
@@ -103,10 +108,17 @@ private:
     FailedCardFacts failedFacts() const;
     // The site's sign-in, then the download's retry once the person signed in.
     QCoro::Task<> signInAndRetry(QPointer<QObject> view);
+    // Reads the row whole, for the listed record seen last.
+    QCoro::Task<> readStoredRow();
 
     Deps m_deps;
     DownloadEntity m_row;
     bool m_rowSeen = false;
+    // The listed record last seen, and the row as stored when it was read
+    // for that record or one before; the newest read alone is taken.
+    std::optional<DownloadEntity> m_listed;
+    std::optional<DownloadEntity> m_stored;
+    int m_storedReads = 0;
     int m_progressListener = -1;
     // Redraws the processing card once a second while its time runs.
     QPointer<ProcessingTicker> m_ticker;

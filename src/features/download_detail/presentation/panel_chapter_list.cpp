@@ -9,6 +9,13 @@ PanelChapterList::PanelChapterList(QList<ChapterInfo> chapters, QObject* parent)
     : QAbstractListModel(parent)
     , m_chapters(std::move(chapters)) {}
 
+void PanelChapterList::setChapters(QList<ChapterInfo> chapters) {
+    beginResetModel();
+    m_chapters = std::move(chapters);
+    m_current.reset();
+    endResetModel();
+}
+
 void PanelChapterList::markPosition(double seconds) {
     std::optional<ChapterInfo> current = PlayerChapterService::getCurrentChapter(m_chapters, seconds);
     if (current == m_current)

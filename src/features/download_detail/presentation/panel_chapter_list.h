@@ -20,6 +20,8 @@ public:
     PanelChapterList(QList<ChapterInfo> chapters, QObject* parent = nullptr);
 
     const QList<ChapterInfo>& chapters() const { return m_chapters; }
+    // Another list in place of this one, none of it marked.
+    void setChapters(QList<ChapterInfo> chapters);
     // Marks the chapter the position (in seconds) lies in; none before the first.
     void markPosition(double seconds);
     const std::optional<ChapterInfo>& current() const { return m_current; }

@@ -1,6 +1,11 @@
 #include "features/download_detail/presentation/panel_tabs_model.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
+#include "core/utils/files/worker.h"
+#include "features/download_detail/presentation/stored_download_rows.h"
+#include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_detail/presentation/panel_chapter_list.h"
 #include "features/download_detail/presentation/panel_player_model.h"
 #include "features/download_detail/presentation/panel_queue_list.h"
@@ -8,6 +13,8 @@
 #include "features/download_detail/presentation/panel_track_source.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "features/shell/presentation/right_panel_notifier.h"
+
+#include <stdexcept>
 
 namespace korvel {
 
@@ -39,6 +46,8 @@ PanelTabsModel::PanelTabsModel(Deps deps, DownloadEntity download, PanelPlayerMo
     , m_queue(new PanelQueueList(m_download.id, this))
     , m_chapters(new PanelChapterList(m_download.chapters(), this))
     , m_tracks(new PanelTrackList(this)) {
+    if (!m_deps.stored)
+        throw std::invalid_argument("PanelTabsModel needs the stored rows");
     m_currentTab = int(pickDefaultPanelTab(m_download.hasChapters(), queueCount()));
     m_queue->setItems(m_deps.queue->items());
     connect(m_deps.queue.get(), &PlaybackQueueNotifier::changed, this, &PanelTabsModel::onQueueChanged);
@@ -48,6 +57,22 @@ PanelTabsModel::PanelTabsModel(Deps deps, DownloadEntity download, PanelPlayerMo
     connect(m_deps.subtitleTrack.get(), &StateNotifierBase::stateChanged, this, &PanelTabsModel::refreshTracks);
     onPositionChanged();
     followPlayer();
+    if (m_download.chaptersJson == ListedDownload::kChaptersElided)
+        detach(readStoredChapters(), this);
+}
+
+QCoro::Task<> PanelTabsModel::readStoredChapters() {
+    const Lifetime life(this);
+    const std::shared_ptr<StoredDownloadRows> rows = m_deps.stored;
+    std::optional<DownloadEntity> stored = co_await rows->wholeRow(m_download.id);
+    if (!life || !stored)
+        co_return;
+    auto parse = [row = std::move(*stored)] { return row.chapters(); };
+    QList<ChapterInfo> chapters = co_await runOnWorker(std::move(parse));
+    if (!life)
+        co_return;
+    m_chapters->setChapters(std::move(chapters));
+    onPositionChanged();
 }
 
 PanelTabsModel::~PanelTabsModel() { disconnect(m_trackWatch); }

@@ -4,6 +4,7 @@
 #include "features/download_detail/domain/panel_tabs.h"
 #include "features/playback_state/host_player.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -18,10 +19,12 @@ class PanelTrackList;
 class PanelTrackSource;
 class PlaybackQueueNotifier;
 class RightPanelNotifier;
+class StoredDownloadRows;
 
 // The tabs under the panel's player: the play queue, the player's audio and
 // subtitle tracks, and the download's chapters. The first tab is chosen once;
-// later the person alone changes it.
+// later the person alone changes it. Chapters too long for the list's record
+// are read from the row and parsed off the main thread.
 class PanelTabsModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +51,7 @@ public:
         std::shared_ptr<StateCell<PipTrack>> audioTrack;
         std::shared_ptr<StateCell<PipTrack>> subtitleTrack;
         std::shared_ptr<const PanelTrackSource> trackSource;
+        std::shared_ptr<StoredDownloadRows> stored;
     };
 
     PanelTabsModel(Deps deps, DownloadEntity download, PanelPlayerModel& player, QObject* parent = nullptr);
@@ -84,6 +88,7 @@ private:
     void onPositionChanged();
     void followPlayer();
     void refreshTracks();
+    QCoro::Task<> readStoredChapters();
 
     Deps m_deps;
     DownloadEntity m_download;

@@ -26,8 +26,9 @@ class DownloadQueueStore : public DownloadRows {
 public:
     using WatchHandle = std::shared_ptr<void>;
 
-    // Delivers the whole table now and after every committed change until
-    // the handle is dropped.
+    // Delivers every row now and after every committed change until the
+    // handle is dropped, each with its long texts cut as the list keeps
+    // them; `getDownloadById` reads a row whole.
     virtual WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                           std::function<void(std::exception_ptr)> onError) = 0;
     virtual QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) = 0;

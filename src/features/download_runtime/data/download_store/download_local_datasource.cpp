@@ -15,12 +15,15 @@
 #include "features/download_runtime/data/download_store/download_vault_reservations.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
+#include "features/download_runtime/data/download_store/listed_download_rows.h"
 
 namespace korvel {
 
 namespace {
 
 const QString kDownloads = QStringLiteral("downloads");
+// The rows the lists show: neither in the vault nor hidden from history.
+const QString kShownRows = QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1");
 
 QStringList statusNames(const QList<DownloadStatus>& statuses) {
     QStringList names;
@@ -157,7 +160,12 @@ QCoro::Task<std::optional<Download>> DownloadLocalDataSource::getDownloadById(qi
 }
 
 QCoro::Task<std::vector<Download>> DownloadLocalDataSource::getAllDownloads() {
-    return onWorker([](DatabaseSession& s) { return DownloadSql::getAllDownloads(s); });
+    return onWorker([](DatabaseSession& s) {
+        std::vector<Download> rows;
+        ListedDownloadRows::each(s, kShownRows + QStringLiteral(" ORDER BY created_at DESC"),
+                                 [&rows](TableRow&& row) { rows.push_back(std::move(row)); });
+        return rows;
+    });
 }
 
 AppDatabase::WatchHandle
@@ -166,17 +174,16 @@ DownloadLocalDataSource::watchAllDownloads(std::function<void(const DownloadReco
     return m_db->watch<DownloadRecords>(
         {kDownloads},
         [](DatabaseSession& s) {
-            const QString visible = QStringLiteral("WHERE is_vaulted = 0 AND history_visible = 1");
             // Sized once: a list grown by doubling holds up to twice its rows
             // while it grows, and keeps the spare room after. Each row becomes
             // its record here, so the list is never held twice.
             DownloadRecords downloads;
             downloads.reserve(qsizetype(
-                s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" ").arg(kDownloads) + visible).toInt()));
+                s.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" ").arg(kDownloads) + kShownRows).toInt()));
             DownloadMapper mapper;
-            s.eachRow(kDownloads,
-                      visible + QStringLiteral(" ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"),
-                      {}, [&](TableRow&& row) { downloads.append(std::make_shared<const DownloadEntity>(mapper.map(row))); });
+            ListedDownloadRows::each(
+                s, kShownRows + QStringLiteral(" ORDER BY queue_position IS NULL, queue_position ASC, created_at DESC"),
+                [&](TableRow&& row) { downloads.append(std::make_shared<const DownloadEntity>(mapper.map(row))); });
             return downloads;
         },
         std::move(onDownloads), std::move(onError));

@@ -95,10 +95,13 @@ public:
 
     // Creation and reads
     QCoro::Task<qint64> insertDownload(DownloadInsert values);
+    // The row whole.
     QCoro::Task<std::optional<Download>> getDownloadById(qint64 id);
+    // Visible rows, newest first, their long texts bounded (listed_download.h).
     QCoro::Task<std::vector<Download>> getAllDownloads();
     // Visible rows by queue position (empty last), then newest first; now and after every change.
-    // Each row is mapped as it is read, on the database's thread.
+    // Each row is mapped as it is read, on the database's thread, its long
+    // texts bounded as getAllDownloads bounds them.
     AppDatabase::WatchHandle watchAllDownloads(std::function<void(const DownloadRecords&)> onDownloads,
                                                std::function<void(std::exception_ptr)> onError = {});
     QCoro::Task<std::vector<Download>> getDownloadsByStatus(DownloadStatus status);

@@ -96,7 +96,8 @@ public:
     // 1 high, 0 normal, -1 low.
     virtual QCoro::Task<Result<Unit>> updatePriority(qint64 id, int priority) = 0;
 
-    // Queries and watches
+    // Queries and watches. A row read by its id is whole; the listings of
+    // every row hold their long texts bounded (listed_download.h).
     virtual QCoro::Task<Result<DownloadEntity>> getDownloadById(qint64 id) = 0;
     QCoro::Task<Result<QList<DownloadEntity>>> getAllDownloads() override = 0;
     virtual QCoro::Task<Result<std::optional<DownloadEntity>>>

@@ -1,9 +1,11 @@
 #include "core/database/database_session.h"
+#include "features/download_model/domain/entities/listed_download.h"
 #include "features/download_runtime/data/download_store/download_mapper.h"
 #include "features/download_runtime/data/download_store/download_queries.h"
 #include "repository_test_support.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace korvel;
@@ -75,47 +77,133 @@ private Q_SLOTS:
         QCOMPARE(watch->runCount(), 2);
     }
 
-    // The watched list is read row by row: every row arrives as stored and
-    // in the list's order, oversized texts whole, and rows that name one
-    // folder, platform or method share a single copy of that text.
-    void watchedRowsArriveWholeAndShareRepeatedTexts() {
+    // The watched list is read row by row: every row arrives in the list's
+    // order, and rows that name one folder, platform or method share a
+    // single copy of that text.
+    void watchedRowsShareRepeatedTexts() {
         RepositoryFixture f;
-        const QString title(100 * 1024, QLatin1Char('t'));
-        const QString url = QStringLiteral("http://127.0.0.1/") + QString(10'000, QLatin1Char('u'));
-        QString chapters = QStringLiteral("[");
-        constexpr int chapterCount = 1'000'000;
-        chapters.reserve(chapterCount * 34);
-        for (int i = 0; i < chapterCount; ++i)
-            chapters += QStringLiteral("{\"start\":%1,\"end\":%2,\"title\":\"c\"},").arg(i).arg(i + 1);
-        chapters.back() = QLatin1Char(']');
-        DownloadInsert big;
-        big.url = url;
-        big.title = title;
-        big.chaptersJson = chapters;
-        big.savePath = QStringLiteral("/srv/media/shared folder");
-        const qint64 bigId = f.insert(DownloadStatus::completed, big);
-        DownloadInsert plain;
-        plain.savePath = big.savePath;
-        const qint64 plainId = f.insert(DownloadStatus::completed, plain);
-        f.exec(QStringLiteral("UPDATE downloads SET created_at = created_at + 10 WHERE id = ?"), {plainId});
+        DownloadInsert first;
+        first.savePath = QStringLiteral("/srv/media/shared folder");
+        const qint64 olderId = f.insert(DownloadStatus::completed, first);
+        const qint64 newerId = f.insert(DownloadStatus::completed, first);
+        f.exec(QStringLiteral("UPDATE downloads SET created_at = created_at + 10 WHERE id = ?"), {newerId});
 
         DownloadRecords rows;
         const auto watch = f.repository()->watchAllDownloads([&](const DownloadRecords& r) { rows = r; });
         QTRY_COMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].id, plainId); // newest first
-        const DownloadEntity& stored = rows[1];
-        QCOMPARE(stored.id, bigId);
-        QCOMPARE(stored.url, url);
-        QCOMPARE(stored.title, std::optional<QString>(title));
-        QCOMPARE(stored.chaptersJson->size(), chapters.size());
-        QVERIFY(*stored.chaptersJson == chapters);
-        QCOMPARE(stored, DownloadMapper::toDomain(f.row(bigId)));
-        QCOMPARE(f.row(bigId).text(QStringLiteral("chapters_json")).size(), chapters.size());
+        QCOMPARE(rows[0].id, newerId);
+        QCOMPARE(rows[1].id, olderId);
+        QCOMPARE(rows[1], DownloadMapper::toDomain(f.row(olderId)));
+        QCOMPARE(rows[0].savePath, first.savePath);
+        QVERIFY(rows[0].savePath.isSharedWith(rows[1].savePath));
+        QVERIFY(rows[0].platform.isSharedWith(rows[1].platform));
+        QVERIFY(rows[0].downloadMethod.isSharedWith(rows[1].downloadMethod));
+    }
 
-        QCOMPARE(rows[0].savePath, big.savePath);
-        QVERIFY(rows[0].savePath.isSharedWith(stored.savePath));
-        QVERIFY(rows[0].platform.isSharedWith(stored.platform));
-        QVERIFY(rows[0].downloadMethod.isSharedWith(stored.downloadMethod));
+    // A row a hostile or broken writer filled: the watched list and the
+    // listing of every row hold a bounded piece of the long text, while the
+    // row keeps it whole, reads whole by its id, and reads the same byte for
+    // byte after the database is opened again.
+    void listedRowsBoundLongTextsAndTheRowKeepsThem_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        // What the list holds; a null text for none.
+        QTest::addColumn<QString>("listed");
+        constexpr int shown = ListedDownload::kShownTextLimit;
+        const QString title(100 * 1024, QLatin1Char('t'));
+        const QString url = QStringLiteral("http://127.0.0.1/") + QString(20'000, QLatin1Char('u'));
+        QString chapters = QStringLiteral("[");
+        constexpr int chapterCount = 1'000'000;
+        chapters.reserve(chapterCount * 44);
+        for (int i = 0; i < chapterCount; ++i)
+            chapters += QStringLiteral("{\"title\":\"c\",\"startTime\":%1,\"endTime\":%2},").arg(i).arg(i + 1);
+        chapters.back() = QLatin1Char(']');
+        // Characters beyond the first plane take two UTF-16 units each: the
+        // cut counts characters and never splits one.
+        QString faces;
+        for (int i = 0; i < ListedDownload::kShownTextLimit + 100; ++i)
+            faces += QString::fromUcs4(U"\U0001F600", 1);
+        const QString thumbnail = QStringLiteral("http://127.0.0.1/t.jpg?") + QString(70'000, QLatin1Char('q'));
+        const QString plan = QStringLiteral("{\"pad\":\"") + QString(70'000, QLatin1Char('p')) + QStringLiteral("\"}");
+        QTest::newRow("a 100 KB title") << "title" << title << title.left(shown);
+        QTest::newRow("a 20,000-character link") << "url" << url << url.left(shown);
+        const QString longWorkingLink = QStringLiteral("http://127.0.0.1/?") + QString(10'000, QLatin1Char('k'));
+        QTest::newRow("a 10,000-character link stays whole") << "url" << longWorkingLink << longWorkingLink;
+        QTest::newRow("a 20,000-character page link") << "source_url" << url << url.left(shown);
+        QTest::newRow("a 100 KB description") << "description" << title << title.left(shown);
+        QTest::newRow("a 100 KB error") << "error_message" << title << title.left(shown);
+        QTest::newRow("a million chapters") << "chapters_json" << chapters << QStringLiteral("[]");
+        QTest::newRow("faces beyond the first plane") << "title" << faces << faces.left(2 * shown);
+        QTest::newRow("a 70,000-character thumbnail address") << "thumbnail" << thumbnail << QString();
+        QTest::newRow("a 70 KB stored plan") << "execution_plan_json" << plan << QString();
+        QTest::newRow("a plain title") << "title" << QStringLiteral("A clip") << QStringLiteral("A clip");
+        QTest::newRow("a short chapter list") << "chapters_json"
+                                              << QStringLiteral("[{\"title\":\"c\",\"startTime\":0,\"endTime\":1}]")
+                                              << QStringLiteral("[{\"title\":\"c\",\"startTime\":0,\"endTime\":1}]");
+    }
+
+    void listedRowsBoundLongTextsAndTheRowKeepsThem() {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, listed);
+        auto f = std::make_unique<RepositoryFixture>();
+        const qint64 id = f->insert(DownloadStatus::completed);
+        f->exec(QStringLiteral("UPDATE downloads SET \"%1\" = ? WHERE id = ?").arg(column), {stored, id});
+        const auto field = [&column](const DownloadEntity& e) -> std::optional<QString> {
+            const QHash<QString, std::optional<QString>> fields{
+                {QStringLiteral("title"), e.title},
+                {QStringLiteral("url"), e.url},
+                {QStringLiteral("source_url"), e.sourceUrl},
+                {QStringLiteral("description"), e.description},
+                {QStringLiteral("error_message"), e.errorMessage},
+                {QStringLiteral("chapters_json"), e.chaptersJson},
+                {QStringLiteral("thumbnail"), e.thumbnail},
+                {QStringLiteral("execution_plan_json"), e.executionPlanJson},
+            };
+            return fields.value(column);
+        };
+
+        auto repository = f->repository();
+        DownloadRecords rows;
+        auto watch = repository->watchAllDownloads([&](const DownloadRecords& r) { rows = r; });
+        QTRY_COMPARE(rows.size(), 1);
+        const DownloadEntity whole = waitTask(repository->getDownloadById(id)).dataOrThrow();
+        QCOMPARE(field(rows[0]), listed.isNull() ? std::nullopt : std::optional<QString>(listed));
+        QCOMPARE(waitTask(repository->getAllDownloads()).dataOrThrow(), QList<DownloadEntity>{rows[0]});
+        QVERIFY(field(whole) == stored);
+        // Nothing else of the row differs.
+        DownloadEntity others = whole;
+        others.title = rows[0].title;
+        others.url = rows[0].url;
+        others.sourceUrl = rows[0].sourceUrl;
+        others.description = rows[0].description;
+        others.errorMessage = rows[0].errorMessage;
+        others.chaptersJson = rows[0].chaptersJson;
+        others.thumbnail = rows[0].thumbnail;
+        others.executionPlanJson = rows[0].executionPlanJson;
+        QCOMPARE(rows[0], others);
+
+        // A change of the row lists it again, still bounded, and leaves the long text alone.
+        QVERIFY(waitTask(repository->updateIsWatched(id, true)).isSuccess());
+        QTRY_VERIFY(rows.size() == 1 && rows[0].isWatched);
+        QCOMPARE(field(rows[0]), listed.isNull() ? std::nullopt : std::optional<QString>(listed));
+
+        watch.reset();
+        repository.reset();
+        // The fixture's database closes with it; its folder stays for the reopening.
+        f->dir.setAutoRemove(false);
+        const QString folder = f->dir.path();
+        const QString file = QDir(folder).filePath(QStringLiteral("korvel.db"));
+        f.reset();
+        {
+            auto reopened = std::make_shared<AppDatabase>(file);
+            DownloadLocalDataSource local(reopened);
+            const std::optional<Download> row = waitTask(local.getDownloadById(id));
+            QVERIFY(row);
+            QVERIFY(row->optText(column) == stored);
+            QCOMPARE(row->optText(column)->toUtf8(), stored.toUtf8());
+        }
+        QDir(folder).removeRecursively();
     }
 
     void userPlaylistWatchSignalsEachChange() {

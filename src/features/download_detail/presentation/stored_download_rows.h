@@ -1,0 +1,25 @@
+#pragma once
+
+#include "features/download_model/domain/entities/download_entity.h"
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+namespace korvel {
+
+class DownloadQueueStore;
+
+// A download's row read whole from the database: the list's record holds
+// its long texts cut (listed_download.h), the detail view shows them whole.
+class StoredDownloadRows {
+public:
+    virtual ~StoredDownloadRows() = default;
+    // None once the row is gone or could not be read.
+    virtual QCoro::Task<std::optional<DownloadEntity>> wholeRow(qint64 id) = 0;
+};
+
+// The rows of the downloads notifier's store, read by id.
+std::shared_ptr<StoredDownloadRows> storedRowsOf(std::shared_ptr<DownloadQueueStore> store);
+
+} // namespace korvel
