@@ -76,7 +76,7 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
     hero.log = &logExecutionLine;
     bound.heroChoice = std::make_shared<HomeHeroChoice>(std::move(hero));
 
-    HomeExecutionControl::Deps control;
+    HomeExecutionControl::Deps control{.feedback = sources.feedback};
     control.executions = executions;
     control.sources = container->readShared(sourceExecutionRepositoryProvider);
     control.downloads = sources.downloads;
@@ -88,7 +88,6 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources)
     };
     control.publishPendingNotifications = [container] { return publishPendingExecutionNotifications(container); };
     control.shownView = sources.shownView;
-    control.feedback = sources.feedback;
     control.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     control.library = sources.controller->road().library();
     if (control.library)

@@ -301,7 +301,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
 
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
-    const DownloadFeedback feedback([snackBars = m_prompter->snackBarHost()] { return snackBars->snackBar(); });
+    const DownloadFeedback feedback(m_prompter->snackBarHost());
     auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand);
     DownloadListController::Deps list;
     list.model = model;
@@ -321,9 +321,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
             co_return result.ok;
         }});
     const QPointer<HomeScreenState> self(this);
-    DownloadDeletionService::Deps deletion;
+    DownloadDeletionService::Deps deletion{.feedback = feedback};
     deletion.target = targetSource;
-    deletion.feedback = feedback;
     deletion.timers = timers;
     deletion.dialogs = std::make_shared<HomeDeleteDialogs>();
     deletion.fileExists = &DownloadFiles::exists;
@@ -343,9 +342,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     list.rowDialogs.askPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
         return AddToPlaylistDialog::show(std::move(view), m_container.readShared(downloadRepositoryProvider), std::move(ids));
     };
-    DownloadOpener::Deps opener;
+    DownloadOpener::Deps opener{.feedback = feedback};
     opener.target = targetSource;
-    opener.feedback = feedback;
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
     opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
@@ -367,35 +365,32 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     list.opener = std::make_shared<DownloadOpener>(opener);
     m_prompter->setSearchResultActions(searchResultActions(list));
     list.brand = brand;
-    GroupCommands::Deps groups;
+    GroupCommands::Deps groups{.feedback = feedback};
     groups.target = targetSource;
     groups.loadMemberPage = [history = CurrentValue(container, downloadHistoryRepositoryProvider)](
                                 DownloadHistoryEntry entry, std::optional<DownloadHistoryMemberCursor> cursor) {
         return loadMembers(history(), std::move(entry), cursor);
     };
-    groups.feedback = feedback;
     groups.deletion = list.deletion;
     groups.commands = list.commands;
     groups.opener = list.opener;
     m_groups = std::make_shared<GroupCommands>(groups);
     list.groups = m_groups;
-    HomeExecutionBindings::Sources control;
+    HomeExecutionBindings::Sources control{.feedback = feedback};
     control.container = &container;
     control.controller = m_controller;
     control.prompter = m_prompter;
     control.downloads = m_downloads;
-    control.feedback = feedback;
     control.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
     control.runPlaylistExecution = [engine = m_engine](const QString& id) {
         detach(engine->runPlaylistExecution(id), engine.get());
     };
     control.heroChoices = m_engine->pendingHeroChoices();
     m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control)));
-    ExecutionActions::Deps executions;
+    ExecutionActions::Deps executions{.feedback = feedback};
     executions.groups = m_groups;
     executions.commands = list.commands;
     executions.opener = list.opener;
-    executions.feedback = feedback;
     executions.control = m_executionControl->actions();
     executions.steering.confirmCancel = [repository = container.readShared(playlistExecutionRepositoryProvider)](
                                             QPointer<QObject> view, QString id) {
@@ -635,13 +630,12 @@ void HomeScreenState::wirePosts(const DownloadListController::Deps& list, const 
     m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(m_container.readShared(youtubeHttpRecoveryProvider),
                                                             QList{list.model, post.model});
     m_signInFeed = DownloadSignInFeed::fromContainer(m_container, QList{list.model, post.model});
-    TikTokPostDetailModel::Deps detail;
+    TikTokPostDetailModel::Deps detail{.feedback = feedback};
     detail.list = m_postList;
     detail.model = post.model;
     detail.target = [commands = list.commands] { return commands->target(); };
     detail.commands = list.commands;
     detail.opener = list.opener;
-    detail.feedback = feedback;
     // The post view is ours, so this state outlives its requests; the
     // services are read when a post first asks.
     detail.backfill = std::make_shared<PhotoThumbnailBackfill>([this](QList<DownloadEntity> photos) {
@@ -676,7 +670,7 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
     cards.open = [this](const QString& key) { m_playlists->open(key); };
     m_library = std::make_unique<PlaylistLibraryModel>(cards);
 
-    HomePlaylistLibrary::Deps deps;
+    HomePlaylistLibrary::Deps deps{.feedback = feedback};
     deps.repository = [this] { return std::shared_ptr<DownloadRepository>(m_container.readShared(downloadRepositoryProvider)); };
     deps.downloads = m_downloads;
     deps.filter = m_filter;
@@ -685,7 +679,6 @@ void HomeScreenState::wirePlaylists(const DownloadListController::Deps& list, co
     deps.opener = list.opener;
     deps.activeContext = m_container.readShared(activePlaylistContextProvider);
     deps.watchProgress = m_container.readShared(watchProgressServiceProvider);
-    deps.feedback = feedback;
     deps.askName = &askPlaylistName;
     deps.confirmDelete = &confirmPlaylistDelete;
     deps.addDownloads = [this](QPointer<QObject> view, QString playlistId, QString title) {
