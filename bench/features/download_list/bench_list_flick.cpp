@@ -10,6 +10,7 @@
 #include "features/download_list/presentation/download_files.h"
 #include "features/playback_state/playback_queue_notifier.h"
 #include "support/frame_flick.h"
+#include "../../../tests/support/fixed_snack_bar_host.h"
 
 
 Q_IMPORT_QML_PLUGIN(Korvel_DownloadListPlugin)
@@ -53,7 +54,8 @@ void flick(benchmark::State& state, const QString& viewMode) {
     deps.model = model;
     // Nothing is picked while flicking.
     deps.selection = {std::make_shared<const StateNotifier<QList<qint64>>>(QList<qint64>{}), [](const QList<qint64>&) {}};
-    DownloadOpener::Deps opener;
+    // No window: the opener's toasts show nothing while flicking.
+    DownloadOpener::Deps opener{.feedback = DownloadFeedback(std::make_shared<test::FixedSnackBarHost>())};
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.fileExists = &DownloadFiles::exists;
     deps.opener = std::make_shared<DownloadOpener>(opener);

@@ -3,6 +3,7 @@
 #include "fake_command_target.h"
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_list_controller.h"
+#include "snack_bar_feedback.h"
 
 namespace korvel::test {
 
@@ -22,17 +23,18 @@ fakeListDeps(std::shared_ptr<DownloadListItemModel> model, std::shared_ptr<FakeC
     deps.model = std::move(model);
     deps.selection = DownloadListSelection::over(std::move(picked));
     const auto target = [fake] { return std::static_pointer_cast<DownloadCommandTarget>(fake); };
-    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, DownloadFeedback(nullptr), nullptr, nullptr});
-    DownloadOpener::Deps opener;
+    const DownloadFeedback feedback = feedbackOn();
+    deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{target, feedback, nullptr, nullptr});
+    DownloadOpener::Deps opener{.feedback = feedback};
     opener.target = target;
     opener.queue = std::make_shared<PlaybackQueueNotifier>();
     opener.fileExists = &DownloadFiles::exists;
     deps.opener = std::make_shared<DownloadOpener>(opener);
-    GroupCommands::Deps groups;
+    GroupCommands::Deps groups{.feedback = feedback};
     groups.target = target;
     groups.commands = deps.commands;
     groups.opener = deps.opener;
-    ExecutionActions::Deps executions;
+    ExecutionActions::Deps executions{.feedback = feedback};
     executions.groups = std::make_shared<GroupCommands>(groups);
     executions.commands = deps.commands;
     executions.opener = deps.opener;

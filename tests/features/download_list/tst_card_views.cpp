@@ -146,7 +146,7 @@ class CardViewsTest : public QObject {
     std::unique_ptr<TikTokPostDetailModel>
     postDetail(std::shared_ptr<PickedIds> picked = std::make_shared<PickedIds>()) {
         auto postModel = std::make_shared<DownloadListItemModel>();
-        TikTokPostDetailModel::Deps deps;
+        TikTokPostDetailModel::Deps deps{.feedback = feedbackOn()};
         DownloadListController::Deps list = fakeListDeps(postModel, m_target, std::move(picked));
         deps.list = std::make_shared<DownloadListController>(list);
         deps.model = postModel;

@@ -4,11 +4,13 @@
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_row_dialogs.h"
 #include "list_fixtures.h"
+#include "snack_bar_feedback.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <stdexcept>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -53,7 +55,7 @@ class DownloadCommandsTest : public QObject {
 
     DownloadFeedback feedback()
     {
-        return DownloadFeedback([this] { return m_bar.get(); });
+        return feedbackOn(m_bar.get());
     }
     DownloadCommands commands()
     {
@@ -61,9 +63,7 @@ class DownloadCommandsTest : public QObject {
     }
     std::unique_ptr<DownloadDeletionService> deletion()
     {
-        DownloadDeletionService::Deps deps;
-        deps.target = [this] { return m_target; };
-        deps.feedback = feedback();
+        DownloadDeletionService::Deps deps{.target = [this] { return m_target; }, .feedback = feedback()};
         deps.timers = m_timers;
         deps.dialogs = m_dialogs;
         deps.fileExists = [this](DownloadEntity d) -> QCoro::Task<bool> { co_return m_present.contains(d.id); };
@@ -84,6 +84,18 @@ private Q_SLOTS:
         m_view = std::make_unique<QObject>();
         m_present.clear();
         m_deselected.clear();
+    }
+
+    // Toasts without a window to ask for the snack bar would vanish unseen:
+    // building one without its host fails there, naming what is missing.
+    void feedbackRequiresItsSnackBarHost()
+    {
+        try {
+            DownloadFeedback feedback(nullptr);
+            QFAIL("a feedback without a snack bar host was built");
+        } catch (const std::invalid_argument& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("SnackBarHost")), error.what());
+        }
     }
 
     // The row's note action: the editor's answer is stored as typed; a failed

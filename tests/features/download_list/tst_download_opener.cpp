@@ -4,6 +4,7 @@
 #include "features/download_list/presentation/download_files.h"
 #include "features/download_list/presentation/download_opener.h"
 #include "list_fixtures.h"
+#include "snack_bar_feedback.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -64,9 +65,7 @@ class DownloadOpenerTest : public QObject {
     DownloadOpener opener() { return DownloadOpener(deps()); }
     DownloadOpener::Deps deps()
     {
-        DownloadOpener::Deps deps;
-        deps.target = [this] { return m_f.target; };
-        deps.feedback = DownloadFeedback([this] { return m_f.bar.get(); });
+        DownloadOpener::Deps deps{.target = [this] { return m_f.target; }, .feedback = feedbackOn(m_f.bar.get())};
         deps.desktop = m_bus.desktop();
         deps.queue = m_f.queue;
         deps.fileExists = &DownloadFiles::exists;

@@ -38,7 +38,7 @@ class ExecutionActionsTest : public QObject {
     ExecutionActions::Deps actionDeps()
     {
         const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_f.target); };
-        const DownloadFeedback feedback([this] { return m_f.bar.get(); });
+        const DownloadFeedback feedback = feedbackOn(m_f.bar.get());
         auto commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
             target, feedback,
             [this](const QString& text) {
@@ -49,23 +49,18 @@ class ExecutionActionsTest : public QObject {
                 m_browsed << url;
                 co_return true;
             }});
-        DownloadOpener::Deps opening;
-        opening.target = target;
-        opening.feedback = feedback;
+        DownloadOpener::Deps opening{.target = target, .feedback = feedback};
         opening.queue = m_f.queue;
         opening.fileExists = &DownloadFiles::exists;
         opening.desktop = m_desktop;
         auto opener = std::make_shared<DownloadOpener>(opening);
-        GroupCommands::Deps groups;
-        groups.target = target;
-        groups.feedback = feedback;
+        GroupCommands::Deps groups{.target = target, .feedback = feedback};
         groups.commands = commands;
         groups.opener = opener;
-        ExecutionActions::Deps deps;
+        ExecutionActions::Deps deps{.feedback = feedback};
         deps.groups = std::make_shared<GroupCommands>(groups);
         deps.commands = commands;
         deps.opener = opener;
-        deps.feedback = feedback;
         deps.removeRecord = [this](QString id) -> QCoro::Task<bool> {
             m_removed << id;
             co_return m_removeAnswers;

@@ -2,6 +2,7 @@
 #include "fake_command_target.h"
 #include "features/download_list/presentation/group_commands.h"
 #include "list_fixtures.h"
+#include "snack_bar_feedback.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -78,7 +79,7 @@ class GroupCommandsTest : public QObject {
              [history](DownloadHistoryEntry, std::optional<DownloadHistoryMemberCursor> cursor) {
                  return history->load(cursor);
              },
-             DownloadFeedback([this] { return m_bar.get(); })});
+             feedbackOn(m_bar.get())});
     }
     QString toast() const { return m_bar->showing() ? m_bar->current().message : QString(); }
     void fillHistory(int count, DownloadStatus status) {
@@ -249,7 +250,7 @@ private Q_SLOTS:
 
     void folderAndLinkComeFromTheGroupsFirstDownload() {
         QStringList copied;
-        const DownloadFeedback feedback([this] { return m_bar.get(); });
+        const DownloadFeedback feedback = feedbackOn(m_bar.get());
         const auto target = [this] { return std::static_pointer_cast<DownloadCommandTarget>(m_target); };
         GroupCommands::Deps deps{target, {}, feedback};
         deps.commands = std::make_shared<DownloadCommands>(DownloadCommands::Deps{
@@ -258,9 +259,7 @@ private Q_SLOTS:
                 return true;
             },
             nullptr});
-        DownloadOpener::Deps opener;
-        opener.target = target;
-        opener.feedback = feedback;
+        DownloadOpener::Deps opener{.target = target, .feedback = feedback};
         opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
         deps.opener = std::make_shared<DownloadOpener>(opener);
         GroupCommands groups(deps);

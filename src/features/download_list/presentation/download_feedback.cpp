@@ -1,13 +1,17 @@
 #include "features/download_list/presentation/download_feedback.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/utils/required_port.h"
 
 namespace korvel {
+
+DownloadFeedback::DownloadFeedback(std::shared_ptr<const SnackBarHost> host)
+    : m_host(requiredPort(std::move(host), "DownloadFeedback", "SnackBarHost")) {}
 
 int DownloadFeedback::show(const QPointer<QObject>& view, AppSnackBar::Kind kind, const QString& message,
                            const QString& actionLabel, AppSnackBar::Action action,
                            std::optional<std::chrono::milliseconds> duration) const {
-    AppSnackBar* bar = m_snackBar ? m_snackBar() : nullptr;
+    AppSnackBar* bar = m_host->snackBar();
     if (!view || !bar)
         return -1;
     bar->show(kind, message, actionLabel, std::move(action), duration);
@@ -15,7 +19,7 @@ int DownloadFeedback::show(const QPointer<QObject>& view, AppSnackBar::Kind kind
 }
 
 void DownloadFeedback::dismiss(int generation) const {
-    AppSnackBar* bar = m_snackBar ? m_snackBar() : nullptr;
+    AppSnackBar* bar = m_host->snackBar();
     if (bar && generation >= 0 && bar->showing() && bar->current().generation == generation)
         bar->dismiss();
 }

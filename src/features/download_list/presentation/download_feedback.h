@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/ui/app_snack_bar.h"
+#include "core/ui/snack_bar_host.h"
 #include "features/downloads/presentation/downloads_state.h"
 
 #include <QPointer>
-#include <functional>
+#include <memory>
 
 namespace korvel {
 
@@ -12,9 +13,9 @@ namespace korvel {
 // view that started it is still there; its work completes either way.
 class DownloadFeedback {
 public:
-    using SnackBarSource = std::function<AppSnackBar*()>;
-
-    explicit DownloadFeedback(SnackBarSource snackBar = {}) : m_snackBar(std::move(snackBar)) {}
+    // The host is asked for its snack bar at each toast: a window without
+    // one shows nothing.
+    explicit DownloadFeedback(std::shared_ptr<const SnackBarHost> host);
 
     // Shows the toast when `view` is still alive; answers its generation, or -1.
     int show(const QPointer<QObject>& view, AppSnackBar::Kind kind, const QString& message,
@@ -29,7 +30,7 @@ public:
     static QString partialFailure(int succeeded, int failed);
 
 private:
-    SnackBarSource m_snackBar;
+    std::shared_ptr<const SnackBarHost> m_host;
 };
 
 } // namespace korvel

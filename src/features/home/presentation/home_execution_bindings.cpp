@@ -79,7 +79,7 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores
     hero.log = &logExecutionLine;
     bound.heroChoice = std::make_shared<HomeHeroChoice>(std::move(hero));
 
-    HomeExecutionControl::Deps control;
+    HomeExecutionControl::Deps control{.feedback = sources.feedback};
     control.executions = executions;
     control.sources = stores.sources;
     control.downloads = sources.downloads;
@@ -93,7 +93,6 @@ HomeExecutionBindings HomeExecutionBindings::bind(Sources sources, Stores stores
         return publishPendingExecutionNotifications(notifications);
     };
     control.shownView = sources.shownView;
-    control.feedback = sources.feedback;
     control.requiresLibraryRoot = BrandConfig::current().offersLibraryDestinations();
     control.library = sources.controller->road().library();
     if (control.library)

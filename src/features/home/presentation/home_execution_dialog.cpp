@@ -44,7 +44,7 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
                                       std::shared_ptr<BatchSelectionNotifier> selection,
                                       std::shared_ptr<QPointer<DetailModel>> shown)
 {
-    DetailModel::Deps deps;
+    DetailModel::Deps deps{.feedback = sources.feedback};
     deps.sessions = sources.stores.sessions();
     deps.repository = sources.stores.repository();
     deps.page = [pages = sources.stores.pages](const PlaylistExecutionPageRequest& request) {
@@ -78,19 +78,17 @@ DetailModel::Deps executionDialogDeps(const HomeExecutionDialogSources& sources,
 
     DownloadListController::Deps postCards = executionCardList(sources, selection);
     postCards.openTikTokPost = {};
-    TikTokPostDetailModel::Deps post;
+    TikTokPostDetailModel::Deps post{.feedback = sources.feedback};
     post.list = std::make_shared<DownloadListController>(postCards);
     post.model = postCards.model;
     post.target = [commands = sources.list.commands] { return commands->target(); };
     post.commands = sources.list.commands;
     post.opener = sources.list.opener;
-    post.feedback = sources.feedback;
     post.onBack = [shown] {
         if (*shown)
             (*shown)->closePost();
     };
     deps.post = std::make_shared<TikTokPostDetailModel>(post);
-    deps.feedback = sources.feedback;
     deps.formatDateTime = &executionDialogDateTime;
 
     // The fresh execution is looked up at each command; retrying its state

@@ -302,7 +302,7 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
 
     const auto target = std::make_shared<NotifierCommandTarget>(m_downloads);
     const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
-    const DownloadFeedback feedback([snackBars = m_prompter->snackBarHost()] { return snackBars->snackBar(); });
+    const DownloadFeedback feedback(m_prompter->snackBarHost());
     auto model = std::make_shared<DownloadListItemModel>(container.readShared(downloadProgressRegistryProvider), brand);
     DownloadListController::Deps list;
     list.model = model;
@@ -322,9 +322,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
             co_return result.ok;
         }});
     const QPointer<HomeScreenState> self(this);
-    DownloadDeletionService::Deps deletion;
+    DownloadDeletionService::Deps deletion{.feedback = feedback};
     deletion.target = targetSource;
-    deletion.feedback = feedback;
     deletion.timers = timers;
     deletion.dialogs = std::make_shared<HomeDeleteDialogs>();
     deletion.fileExists = &DownloadFiles::exists;
@@ -344,9 +343,8 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     list.rowDialogs.askPlaylist = [this](QPointer<QObject> view, QList<qint64> ids) {
         return AddToPlaylistDialog::show(std::move(view), m_stores->downloads(), std::move(ids));
     };
-    DownloadOpener::Deps opener;
+    DownloadOpener::Deps opener{.feedback = feedback};
     opener.target = targetSource;
-    opener.feedback = feedback;
     opener.desktop = desktop;
     opener.queue = container.readShared(playbackQueueProvider);
     opener.routeToActiveOverlay = m_services.routeToActiveOverlay;
@@ -368,34 +366,31 @@ HomeScreenState::HomeScreenState(ProviderContainer& container, std::shared_ptr<H
     list.opener = std::make_shared<DownloadOpener>(opener);
     m_prompter->setSearchResultActions(searchResultActions(list));
     list.brand = brand;
-    GroupCommands::Deps groups;
+    GroupCommands::Deps groups{.feedback = feedback};
     groups.target = targetSource;
     groups.loadMemberPage = [history = CurrentValue(container, downloadHistoryRepositoryProvider)](
                                 DownloadHistoryEntry entry, std::optional<DownloadHistoryMemberCursor> cursor) {
         return loadMembers(history(), std::move(entry), cursor);
     };
-    groups.feedback = feedback;
     groups.deletion = list.deletion;
     groups.commands = list.commands;
     groups.opener = list.opener;
     m_groups = std::make_shared<GroupCommands>(groups);
     list.groups = m_groups;
-    HomeExecutionBindings::Sources control;
+    HomeExecutionBindings::Sources control{.feedback = feedback};
     control.controller = m_controller;
     control.prompter = m_prompter;
     control.downloads = m_downloads;
-    control.feedback = feedback;
     control.shownView = [self] { return self ? self->m_view : QPointer<QObject>(); };
     control.runPlaylistExecution = [engine = m_engine](const QString& id) {
         detach(engine->runPlaylistExecution(id), engine.get());
     };
     control.heroChoices = m_engine->pendingHeroChoices();
     m_executionControl = std::make_unique<HomeExecutionBindings>(HomeExecutionBindings::bind(std::move(control), HomeExecutionBindings::Stores::of(container)));
-    ExecutionActions::Deps executions;
+    ExecutionActions::Deps executions{.feedback = feedback};
     executions.groups = m_groups;
     executions.commands = list.commands;
     executions.opener = list.opener;
-    executions.feedback = feedback;
     executions.control = m_executionControl->actions();
     executions.steering.confirmCancel = [repository = container.readShared(playlistExecutionRepositoryProvider)](
                                             QPointer<QObject> view, QString id) {
@@ -636,13 +631,12 @@ void HomeScreenState::wirePosts(ProviderContainer& container, const DownloadList
     m_recoveryFeed = std::make_unique<DownloadRecoveryFeed>(container.readShared(youtubeHttpRecoveryProvider),
                                                             QList{list.model, post.model});
     m_signInFeed = DownloadSignInFeed::fromContainer(container, QList{list.model, post.model});
-    TikTokPostDetailModel::Deps detail;
+    TikTokPostDetailModel::Deps detail{.feedback = feedback};
     detail.list = m_postList;
     detail.model = post.model;
     detail.target = [commands = list.commands] { return commands->target(); };
     detail.commands = list.commands;
     detail.opener = list.opener;
-    detail.feedback = feedback;
     // The post view is ours, so this state outlives its requests; the
     // services are read when a post first asks.
     detail.backfill = std::make_shared<PhotoThumbnailBackfill>(
@@ -679,7 +673,7 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     cards.open = [this](const QString& key) { m_playlists->open(key); };
     m_library = std::make_unique<PlaylistLibraryModel>(cards);
 
-    HomePlaylistLibrary::Deps deps;
+    HomePlaylistLibrary::Deps deps{.feedback = feedback};
     deps.repository = [this] { return std::shared_ptr<DownloadRepository>(m_stores->downloads()); };
     deps.downloads = m_downloads;
     deps.filter = m_filter;
@@ -688,7 +682,6 @@ void HomeScreenState::wirePlaylists(ProviderContainer& container, const Download
     deps.opener = list.opener;
     deps.activeContext = container.readShared(activePlaylistContextProvider);
     deps.watchProgress = container.readShared(watchProgressServiceProvider);
-    deps.feedback = feedback;
     deps.askName = &askPlaylistName;
     deps.confirmDelete = &confirmPlaylistDelete;
     deps.addDownloads = [this](QPointer<QObject> view, QString playlistId, QString title) {

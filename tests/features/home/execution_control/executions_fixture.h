@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "../../playlists/execution_tables_fixture.h"
 #include "core/ui/app_snack_bar.h"
@@ -49,7 +50,7 @@ struct ExecutionsFixture {
 
     HomeExecutionControl::Deps controlDeps()
     {
-        HomeExecutionControl::Deps deps;
+        HomeExecutionControl::Deps deps{.feedback = feedbackOn(snackBar.get())};
         deps.executions = tables.repo;
         deps.sources = sources;
         deps.downloads = notifier;
@@ -60,7 +61,6 @@ struct ExecutionsFixture {
             co_return;
         };
         deps.shownView = [this] { return shown; };
-        deps.feedback = DownloadFeedback([bar = snackBar] { return bar.get(); });
         deps.log = [this](LogLevel, const QString& line) { logLines << line; };
         return deps;
     }

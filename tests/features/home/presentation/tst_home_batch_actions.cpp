@@ -1,3 +1,4 @@
+#include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "core/l10n/app_localizations.h"
 #include "core/ui/app_file_picker.h"
@@ -38,8 +39,7 @@ struct BatchFixture {
         downloads.settle();
         snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        HomeBatchActions::Deps deps{notifier, selection, nullptr,
-                                    DownloadFeedback([bar = snackBar] { return bar.get(); })};
+        HomeBatchActions::Deps deps{notifier, selection, nullptr, feedbackOn(snackBar.get())};
         deps.askPattern = [this](QPointer<QObject>) -> QCoro::Task<std::optional<QString>> { co_return pattern; };
         deps.addToPlaylist = [this](QPointer<QObject>, QList<qint64> ids) -> QCoro::Task<std::optional<UserPlaylistAddition>> {
             askedToAdd = ids;

@@ -61,7 +61,7 @@ struct ManagerParts {
                  std::shared_ptr<DownloadsNotifier> notifier, QPointer<QObject>& shown,
                  std::function<void(QString)> openDialog = {})
     {
-        DownloadDeletionService::Deps deletionDeps;
+        DownloadDeletionService::Deps deletionDeps{.feedback = feedbackOn()};
         deletionDeps.target = [target = fake] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
         deletionDeps.timers = std::move(timers);
         deletionDeps.dialogs = std::make_shared<SilentDeleteDialogs>();
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
         const auto panel = std::make_shared<RightPanelNotifier>();
         HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
-                                           manager.deletion, manager.opener, panel, DownloadFeedback()};
+                                           manager.deletion, manager.opener, panel, feedbackOn()};
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));
             co_await std::move(showing);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         library->repository = std::make_shared<LibraryRepositoryImpl>(db);
         library->resolver = std::make_shared<LibraryDestinationResolver>(library->repository);
         QStringList runs;
-        HomeExecutionControl::Deps controlDeps;
+        HomeExecutionControl::Deps controlDeps{.feedback = feedbackOn()};
         controlDeps.executions = repository;
         controlDeps.sources = std::make_shared<SourceExecutionRepository>(db);
         controlDeps.downloads = notifier;
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         HomeExecutionDialogSources sources{HomeExecutionDialogStores::of(container), manager.list, notifier,
                                            manager.deletion, manager.opener, std::make_shared<RightPanelNotifier>(),
-                                           DownloadFeedback(), control};
+                                           feedbackOn(), control};
         bool closed = false;
         const auto show = [](QPointer<QObject> at, HomeExecutionDialogSources with, bool* done) -> QCoro::Task<> {
             auto showing = runHomeExecutionDialog(std::move(at), QStringLiteral("e1"), std::move(with));

@@ -1,3 +1,4 @@
+#include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "core/ui/app_snack_bar.h"
 #include "features/download_list/presentation/download_commands.h"
@@ -33,12 +34,10 @@ struct ActionsFixture {
         downloads.settle();
         snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
         const auto notifier = std::shared_ptr<DownloadsNotifier>(downloads.notifier.get(), [](DownloadsNotifier*) {});
-        const DownloadFeedback feedback([bar = snackBar] { return bar.get(); });
+        const DownloadFeedback feedback = feedbackOn(snackBar.get());
         const auto target = std::make_shared<NotifierCommandTarget>(notifier);
         const auto targetSource = [target] { return std::static_pointer_cast<DownloadCommandTarget>(target); };
-        DownloadDeletionService::Deps deletion;
-        deletion.target = targetSource;
-        deletion.feedback = feedback;
+        DownloadDeletionService::Deps deletion{.target = targetSource, .feedback = feedback};
         deletion.timers = downloads.timers;
         HomeManagerActions::Deps deps{notifier,
                                       std::make_shared<DownloadCommands>(DownloadCommands::Deps{targetSource, feedback, {}, {}}),

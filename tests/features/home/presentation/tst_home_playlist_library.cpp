@@ -1,4 +1,5 @@
 #include "../../download_list/list_view_fixture.h"
+#include "../../download_list/snack_bar_feedback.h"
 #include "../../downloads/presentation/notifier_fixture.h"
 #include "../../../core/storage/preferences/memory_store_fixture.h"
 #include "core/l10n/app_localizations.h"
@@ -94,24 +95,22 @@ struct LibraryFixture {
             notifier, filter, filtered, std::make_shared<BatchSelectionNotifier>(),
             [] { return std::shared_ptr<DownloadHistoryController>(); }, Brand::korvel, context});
         snackBar = std::make_shared<AppSnackBar>(downloads.clock, downloads.timers);
-        HomePlaylistLibrary::Deps deps;
+        HomePlaylistLibrary::Deps deps{.feedback = feedbackOn(snackBar.get())};
         deps.repository = [r = repository] { return std::shared_ptr<DownloadRepository>(r); };
         deps.downloads = notifier;
         deps.filter = filter;
         deps.manager = manager.get();
         deps.cards = cards.get();
-        deps.feedback = DownloadFeedback([bar = snackBar] { return bar.get(); });
         deps.askName = [this](QPointer<QObject>, QString, QString, QString) -> QCoro::Task<std::optional<QString>> {
             co_return name;
         };
         deps.confirmDelete = [this](QPointer<QObject>, QString) -> QCoro::Task<bool> { co_return confirmDelete; };
         deps.activeContext = context;
         deps.watchProgress = progress;
-        DownloadOpener::Deps opener;
+        DownloadOpener::Deps opener{.feedback = deps.feedback};
         opener.target = [n = notifier] { return std::make_shared<NotifierCommandTarget>(n); };
         opener.queue = queue;
         opener.fileExists = [](DownloadEntity) -> QCoro::Task<bool> { co_return false; };
-        opener.feedback = deps.feedback;
         deps.opener = std::make_shared<DownloadOpener>(opener);
         deps.showGroupDialog = [this](QPointer<QObject>, PlaylistLibraryItem item) -> QCoro::Task<> {
             groupDialogs << item;

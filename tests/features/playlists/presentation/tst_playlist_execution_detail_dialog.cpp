@@ -130,7 +130,7 @@ class PlaylistExecutionDetailDialogTest : public QObject {
 
     Model::Deps deps(Model::Callbacks callbacks = {})
     {
-        Model::Deps d;
+        Model::Deps d{.feedback = feedbackOn(m_snackBar.get())};
         d.sessions = m_sessions;
         d.repository = m_repo;
         const std::shared_ptr<AppDatabase> db = m_db;
@@ -146,8 +146,6 @@ class PlaylistExecutionDetailDialogTest : public QObject {
         auto cards = std::make_shared<DownloadListItemModel>();
         d.cardModel = cards;
         d.cardList = std::make_shared<DownloadListController>(fakeListDeps(cards, std::make_shared<FakeCommandTarget>(), m_picked));
-        const std::shared_ptr<AppSnackBar> snackBar = m_snackBar;
-        d.feedback = DownloadFeedback([snackBar] { return snackBar.get(); });
         d.formatDateTime = [](Instant at) {
             return QStringLiteral("at %1").arg(std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count());
         };
