@@ -3,6 +3,7 @@
 # make test-asan - every test program built under AddressSanitizer and
 #                  UndefinedBehaviorSanitizer, in a build folder of its own,
 #                  and every one but the road programs run there
+# make test-asan-roads - the road programs alone, the same way
 # make test-asan-all - every test program, the roads included, the same way
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 # make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
@@ -29,7 +30,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-all test-tsan bench clean
+.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-roads test-asan-all test-tsan bench clean
 
 all: build
 
@@ -86,6 +87,9 @@ asan-build: asan-configure
 
 test-asan: asan-build
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -LE '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
+
+test-asan-roads: asan-build
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
 
 test-asan-all: asan-build
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
