@@ -71,9 +71,10 @@ package: build
 # near 14 GB. A cold build of every program took 18 minutes on 5 jobs of a
 # busy machine (5,400 s of processor time); every program but the roads then
 # runs in about 5 minutes on 5 jobs, the packaging check the longest of them
-# (about 310 s), so CI runs `make test-asan`. The road programs run sanitized
-# too, side by side as in `make test`, with their bounds stretched
-# (tests/roads/CMakeLists.txt): `make test-asan-all`.
+# (about 310 s): `make test-asan`. The road programs run sanitized too, side
+# by side as in `make test`, with their bounds stretched
+# (tests/roads/CMakeLists.txt): `make test-asan-roads`, where each road
+# counts as four jobs. CI runs both at once (.ci/run).
 ROAD_LABELS = roads|kill_anywhere
 asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
@@ -85,10 +86,14 @@ asan-configure: deps
 asan-build: asan-configure
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
-test-asan: asan-build
+# Each run builds the sanitized folder first; CI builds it once and then
+# runs the road programs beside the others, with SANITIZED_BUILD= so that
+# no two builds of the folder run at once.
+SANITIZED_BUILD ?= asan-build
+test-asan: $(SANITIZED_BUILD)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -LE '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
 
-test-asan-roads: asan-build
+test-asan-roads: $(SANITIZED_BUILD)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
 
 test-asan-all: asan-build
