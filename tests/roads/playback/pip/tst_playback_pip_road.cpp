@@ -5,7 +5,8 @@ using namespace korvel::test;
 
 // Played from its thumbnail, a downloaded clip opens in the full-window
 // player, which keys drive; from there or from the floating video it goes
-// to the picture-in-picture window and back.
+// to the picture-in-picture window and back. Played in the right panel, it
+// pauses when the window is left.
 class PlaybackPictureInPictureRoadTest : public PlaybackRoad {
     Q_OBJECT
 
