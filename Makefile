@@ -3,6 +3,7 @@
 # make test-asan - every test program built under AddressSanitizer and
 #                  UndefinedBehaviorSanitizer, in a build folder of its own,
 #                  and every one but the road programs run there
+# make test-asan-roads - the road programs alone, the same way
 # make test-asan-all - every test program, the roads included, the same way
 # make test-tsan - the engine tests of plain C++ threads under ThreadSanitizer
 # make fuzz      - every fuzz target under libFuzzer, ASan and UBSan (clang, a
@@ -29,7 +30,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath .ci/tsan.supp) \
 	QTEST_DISABLE_STACK_DUMP=1 QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-all test-tsan bench clean
+.PHONY: all deps configure build run test package asan-configure asan-build test-asan test-asan-roads test-asan-all test-tsan bench clean
 
 all: build
 
@@ -70,9 +71,10 @@ package: build
 # near 14 GB. A cold build of every program took 18 minutes on 5 jobs of a
 # busy machine (5,400 s of processor time); every program but the roads then
 # runs in about 5 minutes on 5 jobs, the packaging check the longest of them
-# (about 310 s), so CI runs `make test-asan`. The road programs run sanitized
-# too, side by side as in `make test`, with their bounds stretched
-# (tests/roads/CMakeLists.txt): `make test-asan-all`.
+# (about 310 s): `make test-asan`. The road programs run sanitized too, side
+# by side as in `make test`, with their bounds stretched
+# (tests/roads/CMakeLists.txt): `make test-asan-roads`, where each road
+# counts as four jobs. CI runs both at once (.ci/run).
 ROAD_LABELS = roads|kill_anywhere
 asan-configure: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
@@ -84,8 +86,15 @@ asan-configure: deps
 asan-build: asan-configure
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
-test-asan: asan-build
+# Each run builds the sanitized folder first; CI builds it once and then
+# runs the road programs beside the others, with SANITIZED_BUILD= so that
+# no two builds of the folder run at once.
+SANITIZED_BUILD ?= asan-build
+test-asan: $(SANITIZED_BUILD)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -LE '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
+
+test-asan-roads: $(SANITIZED_BUILD)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest -L '$(ROAD_LABELS)' --output-on-failure -j $(JOBS)
 
 test-asan-all: asan-build
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)

@@ -225,7 +225,9 @@ void RoadFixture::pasteIntoUrlField(const QString& url) {
 void RoadFixture::startFromUrlField(const QString& url) {
     ROAD_STEP(pasteIntoUrlField(url));
     m_display->key(QStringLiteral("Return"));
-    QVERIFY2(waitForRows(rowOf(url, {}), roadBound(20000)), "Enter after the paste started nothing");
+    // The row is written once yt-dlp has read the link, which a busy machine
+    // can stretch well past half a minute.
+    QVERIFY2(waitForRows(rowOf(url, {}), roadBound(90000)), "Enter after the paste started nothing");
 }
 
 void RoadFixture::openDialogWith(QPoint at, const char* what) {

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <csignal>
 #include <httplib.h>
@@ -164,36 +165,55 @@ private Q_SLOTS:
             qInfo("%s", qPrintable(line));
     }
 
+    // The kill points, each a row; KORVEL_KILL_POINTS (a pattern of their
+    // names) keeps those it matches, so that parts of the table run side by
+    // side as programs of their own.
     void killAnywhere_data() {
+        struct KillPoint {
+            const char* name;
+            const char* how;
+            const char* what;
+        };
+        static const KillPoint points[] = {
+            // Transfer: the video half, then the audio half, throttled.
+            {"transfer: video at 15 %", "video", "0.15"},
+            {"transfer: video at 50 %", "video", "0.5"},
+            {"transfer: video at 90 %", "video", "0.9"},
+            {"transfer: audio at 30 %", "audio", "0.3"},
+            {"transfer: audio at 85 %", "audio", "0.85"},
+            // The steps that run as children, seen from outside while they run
+            // and stopped there: yt-dlp's merge and its metadata embed, the media
+            // output's remux into mp4 and its cover embed.
+            {"merge: the pair into one file", "child", "ffmpeg|.fv.webm|.fa.webm"},
+            {"embed: yt-dlp's metadata", "child", "ffmpeg|-metadata title="},
+            {"remux: into mp4", "child", "ffmpeg|-map_metadata -1|.media-output-"},
+            {"embed: the cover", "child", "ffmpeg|.media-output-|-i|-i"},
+            // The points no watcher outside can hit in time, from inside the app;
+            // among them the checks of each output and of the published file,
+            // children that end within milliseconds, caught as the app starts them.
+            {"probe: the remuxed output", "switch", "exec:before:ffprobe&-show_chapters&.media-output-:1"},
+            {"probe: the published file", "switch", "exec:before:ffprobe&-show_error&{downloads}:1"},
+            {"database: before the row is written", "switch", "sql:before:INSERT&INTO \"downloads\":1"},
+            {"database: after the row is written", "switch", "sql:after:INSERT&INTO \"downloads\":1"},
+            {"database: a progress write", "switch", "sql:after:UPDATE&downloads&downloaded_bytes:2"},
+            {"database: a torn log write", "switch", "wal:before:-wal:40"},
+            {"journal: a step recorded", "switch", "publish:after:{scratch}:4"},
+            {"publish: before the rename", "switch", "publish:before:{downloads}:1"},
+            {"publish: after the rename", "switch", "publish:after:{downloads}:1"},
+            {"database: before completed is written", "switch", "sql:before:UPDATE&downloads&'completed':1"},
+            {"database: after completed is written", "switch", "sql:after:UPDATE&downloads&'completed':1"},
+        };
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("what");
-        // Transfer: the video half, then the audio half, throttled.
-        QTest::newRow("transfer: video at 15 %") << "video" << "0.15";
-        QTest::newRow("transfer: video at 50 %") << "video" << "0.5";
-        QTest::newRow("transfer: video at 90 %") << "video" << "0.9";
-        QTest::newRow("transfer: audio at 30 %") << "audio" << "0.3";
-        QTest::newRow("transfer: audio at 85 %") << "audio" << "0.85";
-        // The steps that run as children, seen from outside while they run
-        // and stopped there: yt-dlp's merge and its metadata embed, the media
-        // output's remux into mp4 and its cover embed.
-        QTest::newRow("merge: the pair into one file") << "child" << "ffmpeg|.fv.webm|.fa.webm";
-        QTest::newRow("embed: yt-dlp's metadata") << "child" << "ffmpeg|-metadata title=";
-        QTest::newRow("remux: into mp4") << "child" << "ffmpeg|-map_metadata -1|.media-output-";
-        QTest::newRow("embed: the cover") << "child" << "ffmpeg|.media-output-|-i|-i";
-        // The points no watcher outside can hit in time, from inside the app;
-        // among them the checks of each output and of the published file,
-        // children that end within milliseconds, caught as the app starts them.
-        QTest::newRow("probe: the remuxed output") << "switch" << "exec:before:ffprobe&-show_chapters&.media-output-:1";
-        QTest::newRow("probe: the published file") << "switch" << "exec:before:ffprobe&-show_error&{downloads}:1";
-        QTest::newRow("database: before the row is written") << "switch" << "sql:before:INSERT&INTO \"downloads\":1";
-        QTest::newRow("database: after the row is written") << "switch" << "sql:after:INSERT&INTO \"downloads\":1";
-        QTest::newRow("database: a progress write") << "switch" << "sql:after:UPDATE&downloads&downloaded_bytes:2";
-        QTest::newRow("database: a torn log write") << "switch" << "wal:before:-wal:40";
-        QTest::newRow("journal: a step recorded") << "switch" << "publish:after:{scratch}:4";
-        QTest::newRow("publish: before the rename") << "switch" << "publish:before:{downloads}:1";
-        QTest::newRow("publish: after the rename") << "switch" << "publish:after:{downloads}:1";
-        QTest::newRow("database: before completed is written") << "switch" << "sql:before:UPDATE&downloads&'completed':1";
-        QTest::newRow("database: after completed is written") << "switch" << "sql:after:UPDATE&downloads&'completed':1";
+        const QRegularExpression kept(qEnvironmentVariable("KORVEL_KILL_POINTS", QStringLiteral(".")));
+        QVERIFY2(kept.isValid(), qPrintable(kept.pattern()));
+        int rows = 0;
+        for (const KillPoint& point : points)
+            if (kept.match(QLatin1String(point.name)).hasMatch()) {
+                QTest::newRow(point.name) << QString::fromUtf8(point.how) << QString::fromUtf8(point.what);
+                ++rows;
+            }
+        QVERIFY2(rows > 0, qPrintable(QStringLiteral("no kill point is named like ") + kept.pattern()));
     }
 
     void killAnywhere() {

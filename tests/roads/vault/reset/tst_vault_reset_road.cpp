@@ -1,0 +1,47 @@
+#include "support/test_registry.h"
+#include "vault_road.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+// A reset of the vault stopped by a kill -9 is finished at the next start.
+class VaultResetRoadTest : public VaultRoad {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A reset is taken up at the start, as the marker its first step wrote
+    // asks, and the app is killed with -9 in it: once the payload is gone
+    // but before the tables are reset, and inside the one transaction that
+    // resets them. The tables are as before the reset each time and the
+    // marker stays; the next start runs the reset again to its end: setup is
+    // required, and the unrelated row stays.
+    void killedWhileAResetRuns_data() {
+        QTest::addColumn<QString>("point");
+        QTest::newRow("the payload gone") << QStringLiteral("sql:before:DELETE FROM \"vault_operations\" WHERE 1 = 1:1");
+        QTest::newRow("the tables half reset") << QStringLiteral("sql:after:DELETE FROM \"vault_items\" WHERE 1 = 1:1");
+    }
+    void killedWhileAResetRuns() {
+        QFETCH(QString, point);
+        ROAD_STEP(prepareInterruptedReset());
+        const QString armedFile = unarmedFile();
+        ROAD_STEP(arm(armedFile));
+        ROAD_STEP(startUntilKilled(killedAt(point, armedFile)));
+
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+        QVERIFY(QFileInfo::exists(resetMarker()));
+        QVERIFY(QFileInfo::exists(keyStoreFile()));
+        QCOMPARE(vaultRowsLeft(), 1);
+        QCOMPARE(unrelatedRows(), 1);
+        QCOMPARE(objectFiles(), QStringList());
+
+        ROAD_STEP(startApp());
+        ROAD_STEP(waitForTheResetDone());
+        ROAD_STEP(verifySetupIsAsked());
+        ROAD_STEP(stopApp());
+        QCOMPARE(integrityOf(m_home->databaseFile()), QStringLiteral("ok"));
+    }
+};
+
+KORVEL_TEST_CLASS(VaultResetRoadTest);
+
+#include "tst_vault_reset_road.moc"
