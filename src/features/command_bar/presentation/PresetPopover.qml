@@ -14,6 +14,7 @@ T.Popup {
     required property PresetChipModel model
     required property Item owner
     property real textScale: 1
+    // A JS function: the row's action, run once the popover has closed.
     property var pendingAction: null
 
     objectName: "command-bar-preset-popover"

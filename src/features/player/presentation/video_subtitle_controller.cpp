@@ -449,20 +449,17 @@ void VideoSubtitleController::resetAppearance()
     saveLook(bottomPaddingKey, m_look.bottomPadding);
 }
 
-QVariantList VideoSubtitleController::textColors() const
+QList<QColor> VideoSubtitleController::textColors() const
 {
-    QVariantList colors;
+    QList<QColor> colors;
     for (const QRgb color : subtitleTextColors)
         colors.append(QColor::fromRgba(color));
     return colors;
 }
 
-QVariantList VideoSubtitleController::opacityPresets() const
+QList<double> VideoSubtitleController::opacityPresets() const
 {
-    QVariantList presets;
-    for (const double preset : backgroundOpacityPresets)
-        presets.append(preset);
-    return presets;
+    return QList<double>(std::cbegin(backgroundOpacityPresets), std::cend(backgroundOpacityPresets));
 }
 
 } // namespace korvel

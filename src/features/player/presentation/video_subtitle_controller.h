@@ -54,8 +54,8 @@ class VideoSubtitleController final : public QObject {
     Q_PROPERTY(bool backgroundEnabled READ backgroundEnabled WRITE setBackgroundEnabled NOTIFY appearanceChanged)
     Q_PROPERTY(double bottomPadding READ bottomPadding WRITE setBottomPadding NOTIFY appearanceChanged)
     Q_PROPERTY(double backgroundOpacity READ backgroundOpacity WRITE setBackgroundOpacity NOTIFY appearanceChanged)
-    Q_PROPERTY(QVariantList textColors READ textColors CONSTANT)
-    Q_PROPERTY(QVariantList opacityPresets READ opacityPresets CONSTANT)
+    Q_PROPERTY(QList<QColor> textColors READ textColors CONSTANT)
+    Q_PROPERTY(QList<double> opacityPresets READ opacityPresets CONSTANT)
     // The subtitle playing is text, which the screen draws in this look;
     // picture subtitles stay the player's own.
     Q_PROPERTY(bool drawsText READ drawsText NOTIFY drawsTextChanged)
@@ -102,8 +102,8 @@ public:
     bool backgroundEnabled() const { return m_look.backgroundEnabled; }
     double bottomPadding() const { return m_look.bottomPadding; }
     double backgroundOpacity() const { return nearestBackgroundOpacityPreset(m_look.backgroundColor.alphaF()); }
-    QVariantList textColors() const;
-    QVariantList opacityPresets() const;
+    QList<QColor> textColors() const;
+    QList<double> opacityPresets() const;
     bool drawsText() const { return m_drawsText; }
     SubtitleSearchSheetModel* searchSheet() const { return m_searchSheet; }
 
