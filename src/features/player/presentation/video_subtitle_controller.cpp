@@ -358,12 +358,9 @@ TrackMenuInputs VideoSubtitleController::menuInputs() const
             bool(m_services.searchSheet)};
 }
 
-QVariantList VideoSubtitleController::menuItems() const
+QList<TrackMenuItem> VideoSubtitleController::menuItems() const
 {
-    QVariantList rows;
-    for (const TrackMenuItem& item : buildTrackMenu(menuInputs()))
-        rows.append(item.toVariant());
-    return rows;
+    return buildTrackMenu(menuInputs());
 }
 
 void VideoSubtitleController::choose(const QString& value)

@@ -12,7 +12,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
-#include <QVariantList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <functional>
@@ -108,7 +108,7 @@ public:
     SubtitleSearchSheetModel* searchSheet() const { return m_searchSheet; }
 
     // The menu as it stands now, each row a map (see TrackMenuItem).
-    Q_INVOKABLE QVariantList menuItems() const;
+    Q_INVOKABLE QList<korvel::TrackMenuItem> menuItems() const;
     Q_INVOKABLE void choose(const QString& value);
     Q_INVOKABLE void stepDelay(int stepMs);
     Q_INVOKABLE void setDelay(double delayMs);
