@@ -43,15 +43,16 @@ void AppGlobalBannerModel::setBanners(std::vector<AppGlobalBanner> banners) {
     Q_EMIT bannersChanged();
 }
 
-QVariantList AppGlobalBannerModel::sorted() const {
-    QVariantList rows;
+QList<AppGlobalBannerRow> AppGlobalBannerModel::sorted() const {
+    QList<AppGlobalBannerRow> rows;
+    rows.reserve(qsizetype(m_banners.size()));
     for (const AppGlobalBanner& banner : m_banners) {
-        rows << QVariantMap{{QStringLiteral("bannerId"), banner.id},
-                            {QStringLiteral("icon"), banner.icon},
-                            {QStringLiteral("message"), banner.message},
-                            {QStringLiteral("tone"), int(banner.tone)},
-                            {QStringLiteral("actionLabel"), banner.actionLabel},
-                            {QStringLiteral("hasAction"), bool(banner.onAction)}};
+        rows << AppGlobalBannerRow{.bannerId = banner.id,
+                                   .icon = banner.icon,
+                                   .message = banner.message,
+                                   .tone = int(banner.tone),
+                                   .actionLabel = banner.actionLabel,
+                                   .hasAction = bool(banner.onAction)};
     }
     return rows;
 }

@@ -2,7 +2,7 @@
 
 #include <QJSValue>
 #include <QObject>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <vector>
@@ -38,6 +38,28 @@ struct AppGlobalBanner {
     std::function<void()> onAction;
 };
 
+// A banner as the stack draws it.
+class AppGlobalBannerRow {
+    Q_GADGET
+    QML_VALUE_TYPE(appGlobalBannerRow)
+    QML_UNCREATABLE("Made by the banner stack")
+    Q_PROPERTY(QString bannerId MEMBER bannerId)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QString message MEMBER message)
+    // An AppGlobalBannerTone value.
+    Q_PROPERTY(int tone MEMBER tone)
+    Q_PROPERTY(QString actionLabel MEMBER actionLabel)
+    Q_PROPERTY(bool hasAction MEMBER hasAction)
+public:
+    QString bannerId;
+    QString icon;
+    QString message;
+    int tone = AppGlobalBannerTone::Warning;
+    QString actionLabel;
+    bool hasAction = false;
+    bool operator==(const AppGlobalBannerRow&) const = default;
+};
+
 // Orders banners by priority; banners of equal priority keep the caller's order.
 std::vector<AppGlobalBanner> sortedBanners(std::vector<AppGlobalBanner> banners);
 
@@ -48,8 +70,7 @@ class AppGlobalBannerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QJSValue banners READ banners WRITE setBanners NOTIFY bannersChanged)
-    // Each row: {bannerId, icon, message, tone, actionLabel, hasAction}.
-    Q_PROPERTY(QVariantList sorted READ sorted NOTIFY bannersChanged)
+    Q_PROPERTY(QList<korvel::AppGlobalBannerRow> sorted READ sorted NOTIFY bannersChanged)
     Q_PROPERTY(int count READ count NOTIFY bannersChanged)
 public:
     explicit AppGlobalBannerModel(QObject* parent = nullptr);
@@ -57,7 +78,7 @@ public:
     QJSValue banners() const { return m_source; }
     void setBanners(const QJSValue& banners);
     void setBanners(std::vector<AppGlobalBanner> banners);
-    QVariantList sorted() const;
+    QList<AppGlobalBannerRow> sorted() const;
     int count() const { return int(m_banners.size()); }
 
     Q_INVOKABLE void triggerAction(int row);

@@ -35,6 +35,7 @@ class UpdateDialogModel : public QObject {
     Q_PROPERTY(bool showProgress READ showProgress NOTIFY changed)
     Q_PROPERTY(int progressPercent READ progressPercent NOTIFY changed)
     Q_PROPERTY(QString statusMessageKey READ statusMessageKey NOTIFY changed)
+    // Named values for the text's placeholders, a map as L10n.tr.named takes it.
     Q_PROPERTY(QVariantMap statusMessageArgs READ statusMessageArgs NOTIFY changed)
     Q_PROPERTY(bool showNotAppliedNotice READ showNotAppliedNotice NOTIFY changed)
     Q_PROPERTY(bool showLater READ showLater NOTIFY changed)

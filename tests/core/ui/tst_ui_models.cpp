@@ -26,13 +26,13 @@ private Q_SLOTS:
         AppGlobalBannerModel model;
         model.setBanners(banners);
         QStringList order;
-        const QVariantList rows = model.sorted();
-        for (const QVariant& row : rows)
-            order << row.toMap().value(QStringLiteral("bannerId")).toString();
+        const QList<AppGlobalBannerRow> rows = model.sorted();
+        for (const AppGlobalBannerRow& row : rows)
+            order << row.bannerId;
         QCOMPARE(order, (QStringList{"missing", "offline", "slow", "tip"}));
         // A label without an action shows no button.
-        QVERIFY(rows.at(0).toMap().value(QStringLiteral("hasAction")).toBool());
-        QVERIFY(!rows.at(1).toMap().value(QStringLiteral("hasAction")).toBool());
+        QVERIFY(rows.at(0).hasAction);
+        QVERIFY(!rows.at(1).hasAction);
         model.triggerAction(0);
         model.triggerAction(1);
         model.triggerAction(9);

@@ -202,8 +202,8 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-narrow-scroll")));
         auto* model = dialog->property("model").value<AdvancedDefaultsModel*>();
-        const QVariantList qualities = model->form().quality.options;
-        QCOMPARE(qualities.at(5).value<OptionChoice>().value, QStringLiteral("900"));
+        const QList<OptionChoice> qualities = model->form().quality.options;
+        QCOMPARE(qualities.at(5).value, QStringLiteral("900"));
         QVERIFY(findAnywhere(*view, QStringLiteral("advanced-defaults-audio-conversion-alert")) == nullptr);
         QVERIFY(saveShot(*view, QStringLiteral("advanced-narrow-dark")));
         model->applyLanguage(QStringLiteral("audio"), QStringLiteral("ja"));

@@ -235,7 +235,7 @@ private Q_SLOTS:
         world.draft->holdProbes->finish();
         QTRY_VERIFY(!model->busy());
         const QString failed = FakeBatchDraftSession::mediaId(2);
-        QVERIFY(model->rows().at(1).toMap().value(QStringLiteral("canRetry")).toBool());
+        QVERIFY(model->rows().at(1).canRetry);
         model->retry(failed);
         QTRY_VERIFY(world.draft->calls.contains(QStringLiteral("probeEntry:") + failed));
         model->remove(failed);
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(source->resolution->organization,
                  (SourceExecutionOrganizationRequest{QStringLiteral("/library/Root"), QStringLiteral("Road trip"),
                                                      QStringLiteral("Road trip")}));
-        QCOMPARE(model->rows().first().toMap().value(QStringLiteral("organization")).toList().size(), 2);
+        QCOMPARE(model->rows().first().organization.size(), 2);
         QCOMPARE(model->footerSummary(), QStringLiteral("2 ready"));
 
         // Renames: blank is ignored, spaces are trimmed.
@@ -435,8 +435,7 @@ private Q_SLOTS:
         const auto* source = std::get_if<BatchSourceEntry>(&model->snapshot()->entries.first());
         QCOMPARE(source->resolution->organization.destinationPath, std::optional<QString>(QStringLiteral("/home/me/Clips")));
         QCOMPARE(source->resolution->organization.requestedCollectionName, std::nullopt);
-        QVERIFY(!model->rows().first().toMap().value(QStringLiteral("organization")).toList().first().toMap()
-                     .value(QStringLiteral("enabled")).toBool());
+        QVERIFY(!model->rows().first().organization.first().enabled);
 
         // The picker refuses a library folder now, and the toggle ignores it.
         QVERIFY(!waitTask(world.pickerAccept(pickedFromSource(world.pickerOpenedWith.first(), 1, true))));
@@ -466,9 +465,9 @@ private Q_SLOTS:
         world.seed({{watch, BatchDraftEntryStatus::requiresSelection}});
         auto model = world.open(QStringLiteral("https://www.youtube.com/watch?v=abc&list=w"));
         QTRY_VERIFY(model->snapshot() && !model->busy());
-        const QVariantMap row = model->rows().first().toMap();
-        QCOMPARE(row.value(QStringLiteral("selectionCount")).toInt(), 1);
-        QVERIFY(row.value(QStringLiteral("organization")).toList().isEmpty());
+        const MixedBatchRow row = model->rows().first();
+        QCOMPARE(row.selectionCount, 1);
+        QVERIFY(row.organization.isEmpty());
         model->openSource(QStringLiteral("w"));
         QTRY_COMPARE(world.pickerOpenedWith.size(), 1);
         QVERIFY(world.draft->calls.contains(QStringLiteral("loadPlaylist:w")));

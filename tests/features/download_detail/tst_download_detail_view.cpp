@@ -49,9 +49,9 @@ DownloadDetailModel::Deps detailViewDeps(IncidentContainer& app, DetailPanelCall
 }
 
 int detailActionIndex(const DownloadDetailModel& model, const QString& label) {
-    const QVariantList actions = model.actions();
+    const QList<DetailCardButton> actions = model.actions();
     for (int i = 0; i < actions.size(); ++i) {
-        if (actions[i].toMap().value(u"label"_qs).toString() == label)
+        if (actions[i].label == label)
             return i;
     }
     return -1;

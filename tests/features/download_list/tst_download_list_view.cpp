@@ -376,9 +376,9 @@ private Q_SLOTS:
         }
         QVERIFY(menu);
         QString pauseKey;
-        for (const QVariant& entry : m_controller->menu(0)) {
-            if (entry.toMap().value(QStringLiteral("name")) == QStringLiteral("pause"))
-                pauseKey = entry.toMap().value(QStringLiteral("key")).toString();
+        for (const CardMenuItem& entry : m_controller->menu(0)) {
+            if (entry.name == QStringLiteral("pause"))
+                pauseKey = entry.key;
         }
         QVERIFY(!pauseKey.isEmpty());
 

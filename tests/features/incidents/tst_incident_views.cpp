@@ -71,8 +71,8 @@ QList<DownloadEntity> twoYouTubeFailures()
 QStringList ladderMarks(const IncidentNoteModel& note)
 {
     QStringList marks;
-    for (const QVariant& step : note.ladder())
-        marks << step.value<IncidentLadderStep>().mark;
+    for (const IncidentLadderStep& step : note.ladder())
+        marks << step.mark;
     return marks;
 }
 
@@ -105,9 +105,9 @@ private Q_SLOTS:
         QCOMPARE(model->note()->band(), u"About \u20663\u2069 people are affected."_s);
         QCOMPARE(model->note()->signInUnlikely(), u"Signing in is unlikely to help."_s);
         QVERIFY(model->note()->update().startsWith(u"Last update at"_s));
-        const QVariantList lines = model->cardLines();
+        const QList<SupportCardLine> lines = model->cardLines();
         QVERIFY(!lines.isEmpty());
-        QVERIFY(lines.first().value<SupportCardLine>().text.startsWith(u"2 downloads from YouTube failed"_s));
+        QVERIFY(lines.first().text.startsWith(u"2 downloads from YouTube failed"_s));
         QCOMPARE(model->tellMe(), SupportFailureSectionModel::TellMe::Ask);
 
         QQuickView view;
@@ -249,10 +249,10 @@ private Q_SLOTS:
         IncidentContainer app({retried});
         std::unique_ptr<SupportFailureSectionModel> model(
             createSupportFailureSection(FailureViewSources::of(*app.container), retried, nullptr));
-        const QVariantList shown = model->cardLines();
+        const QList<SupportCardLine> shown = model->cardLines();
         QCOMPARE(shown.size(), lines);
         if (lines > 0)
-            QVERIFY(shown.first().value<SupportCardLine>().text.startsWith(u"A download from Vimeo failed at"_s));
+            QVERIFY(shown.first().text.startsWith(u"A download from Vimeo failed at"_s));
     }
 
     void aQuietIncidentSaysThereIsNoNews()
@@ -273,7 +273,7 @@ private Q_SLOTS:
         std::unique_ptr<SupportFailureSectionModel> model(
             createSupportFailureSection(FailureViewSources::of(*app.container), *app.store->find(1), nullptr));
         QCOMPARE(ladderMarks(*model->note()), QStringList{u"only"_s});
-        QCOMPARE(model->note()->ladder().first().value<IncidentLadderStep>().label, u"Can't be fixed on our side"_s);
+        QCOMPARE(model->note()->ladder().first().label, u"Can't be fixed on our side"_s);
         QVERIFY(model->note()->band().isEmpty());
     }
 

@@ -202,17 +202,17 @@ private Q_SLOTS:
     void theDetailsOfTheImage()
     {
         const auto state = viewer(image(3), seven());
-        const QVariantList rows = state->imageInfo();
+        const QList<PlayerInfoRow> rows = state->imageInfo();
         QCOMPARE(rows.size(), 6);
-        QCOMPARE(rows[0].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("photo_3.png"));
-        QCOMPARE(rows[3].toMap().value(QStringLiteral("value")).toString(), QStringLiteral(".PNG"));
-        QCOMPARE(rows[5].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Image"));
-        QCOMPARE(rows[5].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("3 of 7"));
+        QCOMPARE(rows[0].value, QStringLiteral("photo_3.png"));
+        QCOMPARE(rows[3].value, QStringLiteral(".PNG"));
+        QCOMPARE(rows[5].label, QStringLiteral("Image"));
+        QCOMPARE(rows[5].value, QStringLiteral("3 of 7"));
         DownloadEntity bare = image(3);
         bare.filename = QStringLiteral("photo");
-        const QVariantList single = viewer(bare)->imageInfo();
+        const QList<PlayerInfoRow> single = viewer(bare)->imageInfo();
         QCOMPARE(single.size(), 5);
-        QCOMPARE(single[3].toMap().value(QStringLiteral("value")).toString(), QString());
+        QCOMPARE(single[3].value, QString());
     }
 
     // Show in folder selects the file, or opens its folder when the file is

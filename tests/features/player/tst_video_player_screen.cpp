@@ -412,8 +412,8 @@ private Q_SLOTS:
         VideoSubtitleController* subtitles = app.screen()->subtitles();
         QTRY_COMPARE(subtitles->externalSubtitleCount(), 1);
         QStringList values;
-        for (const QVariant& row : subtitles->menuItems())
-            values.append(row.toMap().value(QStringLiteral("value")).toString());
+        for (const TrackMenuItem& row : subtitles->menuItems())
+            values.append(row.value);
         QVERIFY2(values.contains(QStringLiteral("audio_1")) && values.contains(QStringLiteral("audio_2"))
                      && values.contains(QStringLiteral("external_0")),
                  qPrintable(values.join(u',')));
@@ -424,9 +424,9 @@ private Q_SLOTS:
         QTRY_VERIFY(player->subtitleTrack().isUri);
         const auto checked = [subtitles] {
             QStringList rows;
-            for (const QVariant& row : subtitles->menuItems()) {
-                if (row.toMap().value(QStringLiteral("checked")).toBool())
-                    rows.append(row.toMap().value(QStringLiteral("value")).toString());
+            for (const TrackMenuItem& row : subtitles->menuItems()) {
+                if (row.checked)
+                    rows.append(row.value);
             }
             return rows;
         };
@@ -451,9 +451,7 @@ private Q_SLOTS:
         QTRY_COMPARE(player->audioTrack().id, QStringLiteral("2"));
         subtitles->stepDelay(500);
         QTRY_COMPARE(player->property("sub-delay").value_or(QString()).toDouble(), 0.5);
-        QCOMPARE(app.screen()->mediaInfo().at(0).toMap().value(QStringLiteral("rows")).toList().at(1).toMap().value(
-                     QStringLiteral("value")),
-                 QVariant(QStringLiteral("160×120")));
+        QCOMPARE(app.screen()->mediaInfo().at(0).rows.at(1).value, QStringLiteral("160×120"));
 
         QObject* theme = app.view.engine()->singletonInstance<QObject*>(qmlTypeId("Korvel.Theme", 1, 0, "Theme"));
         QVERIFY(theme);

@@ -285,9 +285,9 @@ private Q_SLOTS:
         MediaInfoInputs inputs;
         inputs.fileName = QStringLiteral("Trip.mp4");
         readOutputParams(inputs, R"({"hr-channels":"stereo","channel-count":2,"samplerate":48000})", "not json");
-        const QVariantList sections = mediaInfoSections(inputs);
+        const QList<MediaInfoSection> sections = mediaInfoSections(inputs);
         const auto value = [&sections](int section, int row) {
-            return sections.at(section).toMap().value("rows").toList().at(row).toMap().value("value").toString();
+            return sections.at(section).rows.at(row).value;
         };
         QCOMPARE(value(0, 1), QStringLiteral("—"));
         QCOMPARE(value(1, 0), QStringLiteral("—"));

@@ -58,13 +58,13 @@ struct BannerFixture {
     QStringList shownIds() const
     {
         QStringList ids;
-        for (const QVariant& row : banners->model()->sorted())
-            ids << row.toMap().value(QStringLiteral("bannerId")).toString();
+        for (const AppGlobalBannerRow& row : banners->model()->sorted())
+            ids << row.bannerId;
         return ids;
     }
     bool offersRepair() const
     {
-        return banners->model()->sorted().first().toMap().value(QStringLiteral("hasAction")).toBool();
+        return banners->model()->sorted().first().hasAction;
     }
 };
 

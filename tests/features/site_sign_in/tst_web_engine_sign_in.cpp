@@ -1,7 +1,12 @@
 #include "core/auth/native_cookie_extractor.h"
 #include "core/auth/web_view_cookie_snapshot_service.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/translation_files.h"
+#include "core/l10n/translation_service.h"
 #include "core/services/web_view/engine/web_engine_environment.h"
 #include "core/services/web_view/web_view_environment_service.h"
+#include "core/storage/preferences/memory_preference_backend.h"
+#include "core/storage/preferences/preference_store.h"
 #include "features/site_sign_in/presentation/platform_login_dialog.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
@@ -14,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWebEngineProfile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineCookieStore>
@@ -152,9 +158,11 @@ class WebEngineSignInTest : public QObject {
     }
 
     static QCoro::Task<> runSignIn(QPointer<QObject> context, QString platform, QString url,
-                                   PlatformLoginDialogOptions options, std::shared_ptr<std::optional<bool>> result)
+                                   PlatformLoginDialogOptions options, std::shared_ptr<std::optional<bool>> result,
+                                   bool explainFirst = false)
     {
-        auto showing = showPlatformLoginDialog(context, std::move(platform), std::move(url), false, std::move(options));
+        auto showing =
+            showPlatformLoginDialog(context, std::move(platform), std::move(url), explainFirst, std::move(options));
         const bool signedIn = co_await std::move(showing);
         *result = signedIn;
     }
@@ -343,6 +351,52 @@ private Q_SLOTS:
             QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
         });
         QCOMPARE(result, std::optional<bool>(false));
+    }
+
+    // The explanation before a sign-in names the site in the points that
+    // speak of it; "Not now" is no sign-in.
+    void theExplanationNamesTheSite()
+    {
+        const QString assets = qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_TEST_SOURCE_DIR))
+                               + u"/assets/translations"_s;
+        auto preferences = test::waitTask(PreferenceStore::open(std::make_unique<MemoryPreferenceBackend>()));
+        auto english = std::make_shared<l10n::TranslationService>(l10n::translationFolderReader(assets), preferences);
+        test::waitTask(english->initialise(u"en_US"_s));
+        AppLocalizations::install(english);
+        const auto uninstall = qScopeGuard([] { AppLocalizations::install(nullptr); });
+
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent root(view.engine());
+        root.setData("import QtQuick\nItem { width: 700; height: 600 }", QUrl());
+        view.setContent(QUrl(), &root, root.create());
+        view.show();
+        auto result = std::make_shared<std::optional<bool>>();
+        auto running = runSignIn(view.rootObject(), u"facebook"_s, u"http://www.facebook.test/login"_s, options(),
+                                 result, true);
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = view.contentItem()->findChild<QObject*>(u"login-rationale-dialog"_s))
+                    && dialog->property("opened").toBool());
+        // The points are the repeater's, which their items' tree holds, not the dialog's children.
+        QStringList texts;
+        const std::function<void(const QQuickItem*)> read = [&](const QQuickItem* item) {
+            if (item->isVisible() && item->metaObject()->indexOfProperty("text") >= 0)
+                texts << item->property("text").toString();
+            for (const QQuickItem* child : item->childItems())
+                read(child);
+        };
+        read(view.contentItem());
+        for (const QString& point :
+             {u"\U0001F511"_s, u"You type your password on the Facebook page itself; we never see or store it."_s,
+              u"\U0001F36A"_s, u"Only the sign-in cookies for Facebook are kept, encrypted on this computer."_s,
+              u"Nothing is uploaded. Your sign-in never leaves this computer."_s,
+              u"You can remove the sign-in at any time in Settings."_s})
+            QVERIFY2(texts.contains(point), qPrintable(texts.join(u" | ")));
+
+        QVERIFY(QMetaObject::invokeMethod(view.contentItem()->findChild<QObject*>(u"login-rationale-not-now"_s),
+                                          "clicked"));
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(*result, std::optional<bool>(false));
     }
 };
 

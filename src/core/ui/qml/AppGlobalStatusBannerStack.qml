@@ -41,7 +41,7 @@ Item {
             delegate: Rectangle {
                 id: banner
                 required property int index
-                required property var modelData
+                required property appGlobalBannerRow modelData
                 readonly property string bannerId: modelData.bannerId
                 readonly property string icon: modelData.icon
                 readonly property string message: modelData.message

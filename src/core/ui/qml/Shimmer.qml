@@ -16,7 +16,7 @@ Item {
     readonly property color bone: Theme.shimmerBone
     readonly property color highlight: Theme.shimmerHighlight
     // The gradient's stops as fractions of its span.
-    readonly property var stops: [0, Math.max(0, t - 0.15), t, Math.min(1, t + 0.15), 1]
+    readonly property list<real> stops: [0, Math.max(0, t - 0.15), t, Math.min(1, t + 0.15), 1]
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height

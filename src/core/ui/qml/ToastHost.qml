@@ -14,7 +14,7 @@ T.Popup {
     id: host
     objectName: "toast-host"
     property string dismissLabel: L10n.tr.text("common.close")
-    readonly property var toast: AppSnackBar.current
+    readonly property toastData toast: AppSnackBar.current
     readonly property bool dialogOpen: AppSnackBar.openDialogs > 0
     readonly property bool isProgress: toast.kind === AppSnackBar.Progress
     readonly property real available: parent ? parent.width - 32 : 420

@@ -13,7 +13,7 @@ FocusScope {
     required property UpdateDialogModel model
     property string appName: Theme.brandName
     property Component fixBlock: null
-    // (key, arguments) to text.
+    // (key, arguments) to text: a JS function, which only var holds.
     property var translator: function(key, args) { return L10n.tr.named(key, args); }
 
     function tr(key, args) {

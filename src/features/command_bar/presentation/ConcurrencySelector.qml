@@ -11,7 +11,7 @@ import Korvel.Ui
 Column {
     id: root
     required property BatchImportDialogModel model
-    readonly property var colors: model.riskColors(Theme.tone.success, Theme.tone.warning, Theme.scheme.error,
+    readonly property concurrencyRiskColors colors: model.riskColors(Theme.tone.success, Theme.tone.warning, Theme.scheme.error,
                                                    model.concurrency)
     readonly property bool rtl: LayoutMirroring.enabled
 

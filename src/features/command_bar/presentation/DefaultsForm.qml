@@ -56,22 +56,26 @@ Column {
                         Behavior on x { NumberAnimation { duration: 150 } }
                     }
                     Repeater {
-                        model: [{ audio: false, key: "configDialog.video", id: "advanced-defaults-video" },
-                                { audio: true, key: "configDialog.audio", id: "advanced-defaults-audio" }]
+                        model: ListModel {
+                            ListElement { audio: false; labelKey: "configDialog.video"; segmentName: "advanced-defaults-video" }
+                            ListElement { audio: true; labelKey: "configDialog.audio"; segmentName: "advanced-defaults-audio" }
+                        }
                         delegate: Item {
                             id: segment
-                            required property var modelData
+                            required property bool audio
+                            required property string labelKey
+                            required property string segmentName
                             required property int index
-                            readonly property bool current: modelData.audio === root.form.audioOnly
-                            objectName: modelData.id
+                            readonly property bool current: audio === root.form.audioOnly
+                            objectName: segmentName
                             x: index * mediaBox.width / 2
                             width: mediaBox.width / 2
                             height: mediaBox.height
                             activeFocusOnTab: true
                             Accessible.role: Accessible.RadioButton
-                            Accessible.name: L10n.tr.text(modelData.key)
+                            Accessible.name: L10n.tr.text(labelKey)
                             Accessible.checked: current
-                            Keys.onSpacePressed: root.model.setMediaType(segment.modelData.audio)
+                            Keys.onSpacePressed: root.model.setMediaType(segment.audio)
                             FocusRingFrame {
                                 shown: segment.activeFocus && FocusVisible.value
                                 outset: -2
@@ -79,7 +83,7 @@ Column {
                             }
                             Text {
                                 anchors.centerIn: parent
-                                text: L10n.tr.text(segment.modelData.key)
+                                text: L10n.tr.text(segment.labelKey)
                                 color: segment.current ? Theme.roles.selectedForeground : Theme.roles.text
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
@@ -88,7 +92,7 @@ Column {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: root.model.setMediaType(segment.modelData.audio)
+                                onClicked: root.model.setMediaType(segment.audio)
                             }
                         }
                     }

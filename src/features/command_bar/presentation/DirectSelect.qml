@@ -45,20 +45,22 @@ Column {
                 event.accepted = true;
             }
         }
-        readonly property var shown: {
+        // The entry of the chosen value; an empty one when no entry holds it.
+        readonly property optionChoice shown: {
             const options = root.select.options;
             for (let i = 0; i < options.length; ++i)
                 if (options[i].value === root.select.value)
                     return options[i];
-            return { label: "", icon: "" };
+            return box.none;
         }
+        property optionChoice none
         Row {
             x: 12
             width: parent.width - 36
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             CommandBarIcon {
-                visible: root.leadingIcon.length > 0 || (box.shown.icon ?? "").length > 0
+                visible: root.leadingIcon.length > 0 || box.shown.icon.length > 0
                 name: root.leadingIcon.length > 0 ? root.leadingIcon : box.shown.icon
                 size: 17
             }

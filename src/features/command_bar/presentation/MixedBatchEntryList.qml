@@ -43,7 +43,7 @@ Item {
 
         delegate: Column {
             id: row
-            required property var modelData
+            required property mixedBatchRow modelData
             required property int index
             readonly property bool source: modelData.kind === "source"
             width: ListView.view.width - 12
@@ -66,7 +66,7 @@ Item {
                         height: 62
                         CommandBarIcon {
                             anchors.centerIn: parent
-                            name: row.modelData.platformIcon ?? "link"
+                            name: row.modelData.platformIcon
                             size: 22
                             color: Theme.roles.textMuted
                         }
@@ -113,7 +113,7 @@ Item {
                         visible: row.source && row.modelData.selectionCount >= 1
                         objectName: "mixed-batch-edit-" + row.modelData.id
                         variant: "text"
-                        enabled: row.modelData.canPick ?? false
+                        enabled: row.modelData.canPick
                         text: L10n.tr.text("common.edit")
                         font.pixelSize: root.px(14)
                         onClicked: root.model.openSource(row.modelData.id)
@@ -150,9 +150,9 @@ Item {
             }
 
             Repeater {
-                model: row.modelData.organization ?? []
+                model: row.modelData.organization
                 delegate: MixedBatchOrganizationRow {
-                    required property var modelData
+                    required property mixedBatchOrganization modelData
                     width: row.width
                     entryId: row.modelData.id
                     organization: modelData
@@ -161,7 +161,7 @@ Item {
                     onRenameRequested: root.model.editOrganizationName(row.modelData.id, modelData.isFolder)
                 }
             }
-            Item { visible: (row.modelData.organization ?? []).length > 0; width: 1; height: 8 }
+            Item { visible: row.modelData.organization.length > 0; width: 1; height: 8 }
         }
     }
 }

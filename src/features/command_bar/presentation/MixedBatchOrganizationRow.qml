@@ -9,10 +9,10 @@ import Korvel.Ui
 Item {
     id: root
     property string entryId
-    property var organization: ({})
+    property mixedBatchOrganization organization
     property real textScale: 1
-    readonly property bool ticked: organization.ticked ?? false
-    readonly property bool rowEnabled: organization.enabled ?? true
+    readonly property bool ticked: organization.ticked
+    readonly property bool rowEnabled: organization.enabled
     signal toggled(bool value)
     signal renameRequested()
 
@@ -31,7 +31,7 @@ Item {
         id: label
         x: box.x + Math.max(box.width, box.implicitWidth, 24) + 6
         anchors.verticalCenter: parent.verticalCenter
-        text: (root.organization.label ?? "") + ":"
+        text: root.organization.label + ":"
         color: root.rowEnabled ? Theme.roles.textSecondary : Theme.roles.textMuted
         font.family: Theme.fontFamily
         font.pixelSize: Math.round(13 * root.textScale)
@@ -40,7 +40,7 @@ Item {
         x: label.x + label.width + 6
         width: rename.x - x - 8
         anchors.verticalCenter: parent.verticalCenter
-        text: root.organization.name ?? ""
+        text: root.organization.name
         elide: Text.ElideRight
         maximumLineCount: 1
         color: root.ticked ? Theme.roles.text : Theme.roles.textMuted

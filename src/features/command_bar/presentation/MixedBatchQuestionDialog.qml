@@ -10,7 +10,7 @@ import Korvel.Ui
 CommandBarDialog {
     id: dialog
     required property ChoiceDialogModel model
-    property var lines: []
+    property list<string> lines: []
     property string cancelLabel
     property string cancelId
     property string confirmLabel

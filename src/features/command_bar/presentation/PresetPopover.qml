@@ -14,6 +14,7 @@ T.Popup {
     required property PresetChipModel model
     required property Item owner
     property real textScale: 1
+    // A JS function: the row's action, run once the popover has closed.
     property var pendingAction: null
 
     objectName: "command-bar-preset-popover"
@@ -78,30 +79,35 @@ T.Popup {
                     Behavior on x { NumberAnimation { duration: 120 } }
                 }
                 Repeater {
-                    model: [{ audio: false, icon: "videocam", key: "configDialog.video", name: "video" },
-                            { audio: true, icon: "music_note", key: "configDialog.audio", name: "audio" }]
+                    model: ListModel {
+                        ListElement { audio: false; glyph: "videocam"; labelKey: "configDialog.video"; typeName: "video" }
+                        ListElement { audio: true; glyph: "music_note"; labelKey: "configDialog.audio"; typeName: "audio" }
+                    }
                     delegate: Item {
                         id: segment
-                        required property var modelData
+                        required property bool audio
+                        required property string glyph
+                        required property string labelKey
+                        required property string typeName
                         required property int index
-                        readonly property bool current: modelData.audio === popover.model.audioOnly
-                        objectName: "command-bar-preset-type-" + modelData.name
+                        readonly property bool current: audio === popover.model.audioOnly
+                        objectName: "command-bar-preset-type-" + typeName
                         x: index * toggleBox.width / 2
                         width: toggleBox.width / 2
                         height: toggleBox.height
                         Accessible.role: Accessible.RadioButton
-                        Accessible.name: L10n.tr.text(modelData.key)
+                        Accessible.name: L10n.tr.text(labelKey)
                         Accessible.checked: current
                         Row {
                             anchors.centerIn: parent
                             spacing: 6
                             CommandBarIcon {
-                                name: segment.modelData.icon
+                                name: segment.glyph
                                 size: 15
                                 color: segment.current ? Theme.roles.selectedForeground : Theme.roles.textSecondary
                             }
                             Text {
-                                text: L10n.tr.text(segment.modelData.key)
+                                text: L10n.tr.text(segment.labelKey)
                                 color: segment.current ? Theme.roles.selectedForeground : Theme.roles.text
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 13 * popover.textScale
@@ -112,7 +118,7 @@ T.Popup {
                             anchors.fill: parent
                             enabled: !segment.current
                             cursorShape: segment.current ? Qt.ArrowCursor : Qt.PointingHandCursor
-                            onClicked: popover.model.setType(segment.modelData.audio)
+                            onClicked: popover.model.setType(segment.audio)
                         }
                     }
                 }

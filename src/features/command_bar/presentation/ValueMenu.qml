@@ -9,7 +9,7 @@ import Korvel.Ui
 // nothing, reports nothing.
 T.Popup {
     id: menu
-    property var options: []
+    property list<optionChoice> options: []
     property string current
     property real textScale: 1
     signal chosen(string value)
@@ -43,7 +43,7 @@ T.Popup {
         focus: true
         delegate: Rectangle {
             id: entry
-            required property var modelData
+            required property optionChoice modelData
             required property int index
             readonly property bool selected: modelData.value === menu.current
             width: ListView.view.width

@@ -21,14 +21,14 @@ namespace {
 
 constexpr auto kRecheckInterval = std::chrono::seconds(10);
 
-OptionSelect valueList(const QString& value, const QString& label, const QVariantList& options)
+OptionSelect valueList(const QString& value, const QString& label, const QList<OptionChoice>& options)
 {
     return {.value = value, .label = label, .options = options};
 }
 
-QVariant entry(const QString& value, const QString& label)
+OptionChoice entry(const QString& value, const QString& label)
 {
-    return QVariant::fromValue(OptionChoice{.value = value, .label = label});
+    return {.value = value, .label = label};
 }
 
 } // namespace
@@ -166,7 +166,7 @@ OptionSelect AutomationRowModel::format() const
 {
     const Translate tr = appTranslate();
     const auto& config = m_edits->controller()->state().currentConfig;
-    QVariantList options;
+    QList<OptionChoice> options;
     for (const QString& value : P::formatValues(config))
         options.append(entry(value, P::formatLabel(value, tr)));
     const QString choice = P::formatChoice(config);
@@ -177,7 +177,7 @@ OptionSelect AutomationRowModel::quality() const
 {
     const Translate tr = appTranslate();
     const auto& config = m_edits->controller()->state().currentConfig;
-    QVariantList options;
+    QList<OptionChoice> options;
     if (config.audioOnly) {
         const AudioQualityChoice current = config.audioQualityChoice();
         for (const auto& choice : AudioQualityChoice::optionsIncluding(current))

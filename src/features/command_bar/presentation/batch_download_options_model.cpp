@@ -15,7 +15,7 @@ OptionSelect batchOptionsSelect(const QString& value, const QList<OptionsRules::
 {
     OptionSelect select{.value = value};
     for (const auto& choice : choices)
-        select.options.append(QVariant::fromValue(OptionChoice{.value = choice.value, .label = choice.label}));
+        select.options.append(OptionChoice{.value = choice.value, .label = choice.label});
     return select;
 }
 

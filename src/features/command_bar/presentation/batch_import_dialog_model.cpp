@@ -119,19 +119,16 @@ void BatchImportDialogModel::confirm()
     finish();
 }
 
-QVariantMap BatchImportDialogModel::riskColors(const QColor& safe, const QColor& risk, const QColor& highRisk,
-                                               int value) const
+ConcurrencyRiskColors BatchImportDialogModel::riskColors(const QColor& safe, const QColor& risk,
+                                                         const QColor& highRisk, int value) const
 {
     const B::RiskPalette palette{safe, risk, highRisk};
-    QVariantList stops;
-    for (const QColor& c : palette.stops())
-        stops.append(c);
-    QVariantList dots;
+    const auto stops = palette.stops();
+    ConcurrencyRiskColors colors{.stops = QList<QColor>(stops.cbegin(), stops.cend()),
+                                 .thumb = palette.thumb(B::shownConcurrency(value))};
     for (int i = 0; i <= 8; ++i)
-        dots.append(palette.atPosition(i / 8.0));
-    return {{QStringLiteral("stops"), stops},
-            {QStringLiteral("dots"), dots},
-            {QStringLiteral("thumb"), palette.thumb(B::shownConcurrency(value))}};
+        colors.dots.append(palette.atPosition(i / 8.0));
+    return colors;
 }
 
 double BatchImportDialogModel::resizedHeight(double height, double dragDelta) const

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -56,7 +55,7 @@ public:
     // The confirm button and Ctrl+Enter; nothing without URLs.
     Q_INVOKABLE void confirm();
     // The slider's colours for the theme's safe, risk and high-risk colours.
-    Q_INVOKABLE QVariantMap riskColors(const QColor& safe, const QColor& risk, const QColor& highRisk, int value) const;
+    Q_INVOKABLE korvel::ConcurrencyRiskColors riskColors(const QColor& safe, const QColor& risk, const QColor& highRisk, int value) const;
     Q_INVOKABLE double resizedHeight(double height, double dragDelta) const;
 
     static QCoro::Task<std::optional<QStringList>> show(QPointer<QObject> context,

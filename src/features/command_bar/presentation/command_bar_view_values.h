@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -139,6 +141,22 @@ public:
     double progress = 0;
     double shift = 0;
     bool operator==(const ConcurrencyMilestone&) const = default;
+};
+
+// The concurrency slider's colours: the track's four gradient stops, the nine
+// dots from one to the most, and the thumb's at the chosen value.
+class ConcurrencyRiskColors {
+    Q_GADGET
+    QML_VALUE_TYPE(concurrencyRiskColors)
+    QML_UNCREATABLE("Made by the batch import dialog")
+    Q_PROPERTY(QList<QColor> stops MEMBER stops)
+    Q_PROPERTY(QList<QColor> dots MEMBER dots)
+    Q_PROPERTY(QColor thumb MEMBER thumb)
+public:
+    QList<QColor> stops;
+    QList<QColor> dots;
+    QColor thumb;
+    bool operator==(const ConcurrencyRiskColors&) const = default;
 };
 
 } // namespace korvel

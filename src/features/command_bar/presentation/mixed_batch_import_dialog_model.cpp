@@ -655,9 +655,9 @@ QCoro::Task<> MixedBatchImportDialogModel::runEditPreset(bool advanced)
     Q_EMIT changed();
 }
 
-QVariantList MixedBatchImportDialogModel::rows() const
+QList<MixedBatchRow> MixedBatchImportDialogModel::rows() const
 {
-    QVariantList out;
+    QList<MixedBatchRow> out;
     if (!m_snapshot)
         return out;
     const QString separator = QStringLiteral("  \u00B7  ");
@@ -665,13 +665,13 @@ QVariantList MixedBatchImportDialogModel::rows() const
         const QString id = BatchDraftRules::entryId(entry);
         const auto state = mixedBatchEntryState(*m_snapshot, id);
         const QString stateLabel = tr(M::stateLabelKey(state));
-        QVariantMap row{{QStringLiteral("id"), id}, {QStringLiteral("canRetry"), M::canRetry(state)}};
+        MixedBatchRow row{.id = id, .canRetry = M::canRetry(state)};
         if (const auto* media = std::get_if<BatchDirectMediaEntry>(&entry)) {
-            row.insert(QStringLiteral("kind"), QStringLiteral("media"));
-            row.insert(QStringLiteral("title"), M::mediaTitle(*media));
-            row.insert(QStringLiteral("subtitle"), tr(QStringLiteral("mixedBatch.mediaLink")) + separator + stateLabel);
-            row.insert(QStringLiteral("thumbnail"), media->thumbnail.value_or(QString()));
-            row.insert(QStringLiteral("platformIcon"), mixedBatchPlatformIcon(media->platform));
+            row.kind = QStringLiteral("media");
+            row.title = M::mediaTitle(*media);
+            row.subtitle = tr(QStringLiteral("mixedBatch.mediaLink")) + separator + stateLabel;
+            row.thumbnail = media->thumbnail.value_or(QString());
+            row.platformIcon = mixedBatchPlatformIcon(media->platform);
             out.append(row);
             continue;
         }
@@ -679,35 +679,31 @@ QVariantList MixedBatchImportDialogModel::rows() const
         const auto browse = M::sourceBrowseResult(source);
         const int count = M::sourceSelectionCount(source);
         const auto stored = pickerSubmission(id);
-        row.insert(QStringLiteral("kind"), QStringLiteral("source"));
-        row.insert(QStringLiteral("title"), M::sourceTitle(source));
-        row.insert(QStringLiteral("subtitle"), count == 0 ? stateLabel
-                                                          : tr(QStringLiteral("mixedBatch.itemsSelected"),
-                                                               {{QStringLiteral("count"), count}}));
-        row.insert(QStringLiteral("thumbnail"), source.directTwin && source.directTwin->thumbnail
-                                                    ? *source.directTwin->thumbnail
-                                                    : (browse ? browse->thumbnail.value_or(QString()) : QString()));
-        row.insert(QStringLiteral("selectionCount"), count);
-        row.insert(QStringLiteral("canPick"), M::sourceCanBePicked(source, state));
-        row.insert(QStringLiteral("minimumHeight"), M::sourceRowMinimumHeight(count));
-        QVariantList organization;
+        row.kind = QStringLiteral("source");
+        row.title = M::sourceTitle(source);
+        row.subtitle = count == 0 ? stateLabel
+                                  : tr(QStringLiteral("mixedBatch.itemsSelected"), {{QStringLiteral("count"), count}});
+        row.thumbnail = source.directTwin && source.directTwin->thumbnail
+                            ? *source.directTwin->thumbnail
+                            : (browse ? browse->thumbnail.value_or(QString()) : QString());
+        row.selectionCount = count;
+        row.canPick = M::sourceCanBePicked(source, state);
+        row.minimumHeight = M::sourceRowMinimumHeight(count);
         if (M::showsOrganizationRows(source, stored)) {
-            organization.append(QVariantMap{{QStringLiteral("isFolder"), true},
-                                            {QStringLiteral("ticked"), stored->createFolder},
-                                            {QStringLiteral("label"), tr(QStringLiteral("tiktokDownload.libraryFolder"))},
-                                            {QStringLiteral("name"), stored->folderName},
-                                            {QStringLiteral("enabled"), !m_computerFolder.has_value()}});
+            row.organization.append(MixedBatchOrganization{.isFolder = true,
+                                                           .ticked = stored->createFolder,
+                                                           .label = tr(QStringLiteral("tiktokDownload.libraryFolder")),
+                                                           .name = stored->folderName,
+                                                           .enabled = !m_computerFolder.has_value()});
             if (!M::isAuthorProfile(stored->result)) {
-                organization.append(QVariantMap{
-                    {QStringLiteral("isFolder"), false},
-                    {QStringLiteral("ticked"), stored->createPlayerPlaylist},
-                    {QStringLiteral("label"),
-                     tr(QStringLiteral("mixedBatch.playerPlaylist"), {{QStringLiteral("appName"), m_deps.appName}})},
-                    {QStringLiteral("name"), stored->playerPlaylistName},
-                    {QStringLiteral("enabled"), true}});
+                row.organization.append(MixedBatchOrganization{
+                    .isFolder = false,
+                    .ticked = stored->createPlayerPlaylist,
+                    .label = tr(QStringLiteral("mixedBatch.playerPlaylist"), {{QStringLiteral("appName"), m_deps.appName}}),
+                    .name = stored->playerPlaylistName,
+                    .enabled = true});
             }
         }
-        row.insert(QStringLiteral("organization"), organization);
         out.append(row);
     }
     return out;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "features/command_bar/presentation/dialog_host.h"
+#include "features/command_bar/presentation/mixed_batch_row.h"
 #include "features/library/domain/library_destination_choice.h"
 #include "features/executions/domain/batch_draft.h"
 #include "features/url_intake/domain/batch_import_service.h"
 #include "features/url_intake/domain/mixed_batch_submission.h"
 
-#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ class MixedBatchImportDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(bool bootstrapFailed READ bootstrapFailed NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool starting READ starting NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<korvel::MixedBatchRow> rows READ rows NOTIFY changed)
     Q_PROPERTY(QString footerSummary READ footerSummary NOTIFY changed)
     Q_PROPERTY(bool startEnabled READ startEnabled NOTIFY changed)
     Q_PROPERTY(QString startTooltip READ startTooltip NOTIFY changed)
@@ -87,7 +88,7 @@ public:
     bool busy() const { return m_busy; }
     bool starting() const { return m_starting; }
     bool closing() const { return m_closing; }
-    QVariantList rows() const;
+    QList<MixedBatchRow> rows() const;
     QString footerSummary() const;
     bool startEnabled() const;
     QString startTooltip() const;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvel {
@@ -32,14 +32,13 @@ class OptionSelect {
     Q_PROPERTY(QString value MEMBER value)
     // The chosen entry's text, for the views that show it beside the drop-down.
     Q_PROPERTY(QString label MEMBER label)
-    // OptionChoice values.
-    Q_PROPERTY(QVariantList options MEMBER options)
+    Q_PROPERTY(QList<korvel::OptionChoice> options MEMBER options)
     Q_PROPERTY(bool enabled MEMBER enabled)
     Q_PROPERTY(bool visible MEMBER visible)
 public:
     QString value;
     QString label;
-    QVariantList options;
+    QList<OptionChoice> options;
     bool enabled = true;
     bool visible = true;
     bool operator==(const OptionSelect&) const = default;

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvel.DownloadDetail
 import Korvel.Theme
 import Korvel.Ui
 
@@ -6,7 +7,7 @@ import Korvel.Ui
 // in the error colour when it destroys something.
 AppButton {
     id: button
-    required property var entry
+    required property detailCardButton entry
     text: entry.label
     iconName: entry.icon
     iconSize: 16

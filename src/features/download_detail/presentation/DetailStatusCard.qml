@@ -76,7 +76,7 @@ ColumnLayout {
             model: card.model.actions
             delegate: DetailActionButton {
                 id: actionButton
-                required property var modelData
+                required property detailCardButton modelData
                 required property int index
                 entry: modelData
                 onClicked: card.model.trigger(actionButton.index, card)

@@ -1,16 +1,16 @@
 #include "features/download_detail/presentation/detail_card_model.h"
 
-#include <QVariantMap>
 
 namespace korvel {
 
-QVariantList DetailCardModel::actions() const {
-    QVariantList list;
+QList<DetailCardButton> DetailCardModel::actions() const {
+    QList<DetailCardButton> list;
+    list.reserve(m_card.actions.size());
     for (const DetailActionButton& button : m_card.actions) {
-        list.append(QVariantMap{{QStringLiteral("label"), button.label},
-                                {QStringLiteral("icon"), button.icon},
-                                {QStringLiteral("primary"), button.primary},
-                                {QStringLiteral("destructive"), button.destructive}});
+        list.append(DetailCardButton{.label = button.label,
+                                     .icon = button.icon,
+                                     .primary = button.primary,
+                                     .destructive = button.destructive});
     }
     return list;
 }

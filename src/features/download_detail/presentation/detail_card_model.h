@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/download_detail/domain/detail_status_card.h"
+#include "features/download_detail/presentation/detail_card_button.h"
 
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvel {
@@ -23,7 +23,7 @@ class DetailCardModel : public QObject {
     Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY changed)
-    Q_PROPERTY(QVariantList actions READ actions NOTIFY changed)
+    Q_PROPERTY(QList<korvel::DetailCardButton> actions READ actions NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -37,7 +37,7 @@ public:
     bool hasProgress() const { return m_card.progress.has_value(); }
     double progress() const { return m_card.progress.value_or(0); }
     bool indeterminate() const { return m_card.indeterminate; }
-    QVariantList actions() const;
+    QList<DetailCardButton> actions() const;
     const DetailStatusCard& card() const { return m_card; }
 
     // Runs the card button at that index; the view that pressed it shows the outcome.

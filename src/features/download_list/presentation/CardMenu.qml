@@ -14,7 +14,7 @@ Menu {
     property int row: -1
     // "single" for a download's grid card, "list" for a grouped row, "grid" for a group card.
     property string mode: "grid"
-    property var entries: []
+    property list<cardMenuItem> entries: []
 
     function openFor(index, kind, anchor, x, y) {
         row = index
@@ -44,7 +44,7 @@ Menu {
     Instantiator {
         model: menu.entries
         delegate: CardMenuEntry {
-            required property var modelData
+            required property cardMenuItem modelData
             entry: modelData
             mode: menu.mode
             onChosen: (entry) => menu.run(entry)

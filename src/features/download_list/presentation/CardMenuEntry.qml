@@ -7,12 +7,12 @@ import Korvel.DownloadList
 // One entry of a card's flat menu: an action with its icon tile, or a divider.
 QtObject {
     id: holder
-    required property var entry
+    required property cardMenuItem entry
     // "single" entries are the grid card's: 42 px high, 16 px labels.
     required property string mode
-    property var made: null
+    property Item made: null
 
-    signal chosen(var entry)
+    signal chosen(cardMenuItem entry)
 
     function addTo(menu, index) {
         made = entry.kind === "divider" ? separator.createObject(null) : action.createObject(null)

@@ -11,7 +11,7 @@ Menu {
     id: menu
     required property DownloadListController controller
     property int row: -1
-    property var entries: []
+    property list<cardMenuItem> entries: []
 
     function openFor(index, anchor, x, y) {
         row = index
@@ -32,7 +32,7 @@ Menu {
     Instantiator {
         model: menu.entries
         delegate: DownloadMenuEntryItem {
-            required property var modelData
+            required property cardMenuItem modelData
             entry: modelData
             owner: menu
             controller: menu.controller

@@ -122,6 +122,7 @@ FocusScope {
         delegate: Item {
             id: slot
             required property int index
+            // The row's model object: its roles hold a download, a group or an execution, by kind.
             required property var model
             readonly property bool single: model.kind === "single"
             readonly property string anchorIdentity: model.identity
@@ -272,6 +273,7 @@ FocusScope {
         delegate: Item {
             id: cell
             required property int index
+            // The cell's model object: its roles hold a download, a group or an execution, by kind.
             required property var model
             objectName: cell.model.kind === "single" ? "download_grid_" + cell.model.downloadId
                       : cell.model.kind === "execution" ? "download_execution_grid_" + cell.model.executionCard.executionId

@@ -7,11 +7,11 @@ import Korvel.DownloadList
 // One entry of a row's context menu: an action, a divider or a submenu.
 QtObject {
     id: holder
-    required property var entry
+    required property cardMenuItem entry
     required property Menu owner
     required property DownloadListController controller
     required property int row
-    property var made: null
+    property QtObject made: null
 
     function iconColor(role) {
         return role === "danger" ? Theme.roles.danger : role === "accent" ? Theme.roles.accent : Theme.roles.textMuted
@@ -41,7 +41,7 @@ QtObject {
     readonly property Component separator: Component { MenuSeparator {} }
     readonly property Component action: Component {
         MenuItem {
-            required property var entry
+            required property cardMenuItem entry
             objectName: entry.key
             text: (entry.checked ? "● " : "") + entry.label
             font.pixelSize: 14
@@ -53,12 +53,12 @@ QtObject {
     readonly property Component submenu: Component {
         Menu {
             id: sub
-            required property var entry
+            required property cardMenuItem entry
             title: entry.label
             Repeater {
                 model: sub.entry.children
                 MenuItem {
-                    required property var modelData
+                    required property cardMenuItem modelData
                     objectName: modelData.key
                     text: (modelData.checked ? "● " : "") + modelData.label
                     onTriggered: holder.controller.runMenuEntry(holder.row, modelData.kind, modelData.name, holder.owner)

@@ -9,7 +9,7 @@ import Korvel.DownloadList
 Item {
     id: stack
     required property string executionId
-    required property var addresses
+    required property list<string> addresses
     property string fallbackIcon: "playlist_play"
 
     objectName: "playlist-execution-thumbnails-" + executionId

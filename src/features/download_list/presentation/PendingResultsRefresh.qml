@@ -14,14 +14,17 @@ AppButton {
     // Asks the host to apply the held results; it calls `restore` once they show.
     signal applyRequested()
 
-    property var anchor: null
+    // The row that led the viewport when the results were asked for, and its
+    // window y; no identity while no refresh waits.
+    property string anchorIdentity
+    property real anchorY
 
     variant: "outlined"
     iconName: "refresh"
     iconSize: 16
     text: L10n.tr.text("downloads.refresh")
     onClicked: {
-        refresh.anchor = refresh.capture()
+        refresh.capture()
         refresh.applyRequested()
     }
 
@@ -41,35 +44,35 @@ AppButton {
         return rows
     }
 
-    // The first row at or below the viewport's top (1 px of slack); rows
-    // above the top rank after every row below it.
+    // Holds the first row at or below the viewport's top (1 px of slack);
+    // rows above the top rank after every row below it.
     function capture() {
         const top = refresh.flickable.height > 0 ? refresh.windowY(refresh.flickable) : 0
-        let best = null
         let bestScore = Infinity
+        refresh.anchorIdentity = ""
         for (const row of refresh.mountedRows()) {
             const y = refresh.windowY(row)
             const score = y >= top - 1 ? y - top : top - y + 100000
             if (score < bestScore) {
-                best = { identity: row.anchorIdentity, y: y }
+                refresh.anchorIdentity = row.anchorIdentity
+                refresh.anchorY = y
                 bestScore = score
             }
         }
-        return best
     }
 
     function restore() {
-        const held = refresh.anchor
-        refresh.anchor = null
-        if (held === null)
+        const heldIdentity = refresh.anchorIdentity
+        refresh.anchorIdentity = ""
+        if (heldIdentity.length === 0)
             return
         const view = refresh.flickable
         if (typeof view.forceLayout === "function")
             view.forceLayout()
-        const row = refresh.mountedRows().find(r => r.anchorIdentity === held.identity)
+        const row = refresh.mountedRows().find(r => r.anchorIdentity === heldIdentity)
         if (row === undefined)
             return
-        const delta = refresh.windowY(row) - held.y
+        const delta = refresh.windowY(row) - refresh.anchorY
         if (Math.abs(delta) < 0.5)
             return
         const lowest = view.originY

@@ -11,8 +11,7 @@ import Korvel.DownloadList
 // title, kind and last update, the status of its downloads, and play.
 AbstractButton {
     id: button
-    // The card's roles, as the library model gives them.
-    required property var card
+    required property playlistLibraryCardValues card
     // Whether the host opens groups; without it a card only plays.
     property bool opens: true
     readonly property color accent: card.kind === "user" ? Theme.roles.accent : "#2563EB"

@@ -33,13 +33,13 @@ Item {
         delegate: Item {
             id: cell
             required property int index
-            required property var model
+            required property playlistLibraryCardValues card
             width: grid.cellWidth
             height: grid.cellHeight
             PlaylistLibraryCard {
                 width: view.columns === 1 ? parent.width : parent.width - 16
                 height: parent.height - (view.columns === 1 ? 8 : 16)
-                card: cell.model
+                card: cell.card
                 opens: view.library.opens
                 onOpen: view.library.open(cell.index)
                 onPlay: view.library.play(cell.index, this)

@@ -210,11 +210,11 @@ ColumnLayout {
 
     Menu {
         id: postMenu
-        property var entries: []
+        property list<tikTokPostMenuEntry> entries: []
         Repeater {
             model: postMenu.entries
             MenuItem {
-                required property var modelData
+                required property tikTokPostMenuEntry modelData
                 objectName: "tiktok_post_menu_" + modelData.name
                 implicitHeight: 48
                 enabled: modelData.enabled

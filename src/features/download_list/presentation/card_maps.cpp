@@ -2,21 +2,22 @@
 
 namespace korvel::CardMaps {
 
-QVariantList menu(const QList<DownloadMenuEntry>& entries) {
-    QVariantList list;
+QList<CardMenuItem> menu(const QList<DownloadMenuEntry>& entries) {
+    static const char* const kinds[] = {"action",         "group",    "divider",       "priority",
+                                        "priorityChoice", "playlist", "playlistAction"};
+    static const char* const roles[] = {"muted", "danger", "accent"};
+    QList<CardMenuItem> list;
+    list.reserve(entries.size());
     for (const DownloadMenuEntry& e : entries) {
-        static const char* const kinds[] = {"action",         "group",    "divider",       "priority",
-                                            "priorityChoice", "playlist", "playlistAction"};
-        static const char* const roles[] = {"muted", "danger", "accent"};
-        list.append(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(e.kind)])},
-                                {QStringLiteral("key"), e.key},
-                                {QStringLiteral("name"), e.name},
-                                {QStringLiteral("label"), e.label},
-                                {QStringLiteral("icon"), e.icon},
-                                {QStringLiteral("iconRole"), QString::fromLatin1(roles[int(e.iconRole)])},
-                                {QStringLiteral("destructive"), e.destructive},
-                                {QStringLiteral("checked"), e.checked},
-                                {QStringLiteral("children"), menu(e.children)}});
+        list.append(CardMenuItem{.kind = QString::fromLatin1(kinds[int(e.kind)]),
+                                 .key = e.key,
+                                 .name = e.name,
+                                 .label = e.label,
+                                 .icon = e.icon,
+                                 .iconRole = QString::fromLatin1(roles[int(e.iconRole)]),
+                                 .destructive = e.destructive,
+                                 .checked = e.checked,
+                                 .children = menu(e.children)});
     }
     return list;
 }

@@ -2,8 +2,7 @@
 
 #include "features/download_list/domain/download_menu_model.h"
 #include "features/download_list/domain/download_list_helpers.h"
-
-#include <QVariantMap>
+#include "features/download_list/presentation/card_menu_item.h"
 
 namespace korvel {
 
@@ -12,7 +11,7 @@ namespace korvel {
 namespace CardMaps {
 
 // Menu entries as the card menus read them.
-QVariantList menu(const QList<DownloadMenuEntry>& entries);
+QList<CardMenuItem> menu(const QList<DownloadMenuEntry>& entries);
 
 // The primary action's name as the controller reads it back.
 QString primaryActionName(GroupedPrimaryAction action);

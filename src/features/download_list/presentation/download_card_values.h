@@ -191,7 +191,7 @@ class ExecutionCardValues {
     Q_PROPERTY(QString platform MEMBER platform)
     Q_PROPERTY(bool canRetry MEMBER canRetry)
     // Up to three distinct pictures, the first on top.
-    Q_PROPERTY(QStringList thumbnails MEMBER thumbnails)
+    Q_PROPERTY(QList<QString> thumbnails MEMBER thumbnails)
     Q_PROPERTY(QString statusIcon MEMBER statusIcon)
     Q_PROPERTY(QString itemThumbnail MEMBER itemThumbnail)
     // The failure, the recovery warning or the scheduled start; empty for none.

@@ -8,7 +8,6 @@
 #include "features/download_list/presentation/card_maps.h"
 #include "features/download_list/domain/history/source_execution_item_view.h"
 
-#include <QVariantMap>
 #include <algorithm>
 
 namespace korvel {
@@ -175,11 +174,11 @@ void DownloadListController::setSelection(const QSet<qint64>& ids) {
     m_deps.selection.replaceWith(ids);
 }
 
-QVariantList DownloadListController::gridMenu(int row) const { return singleMenu(row, &DownloadMenuModel::gridMenu); }
+QList<CardMenuItem> DownloadListController::gridMenu(int row) const { return singleMenu(row, &DownloadMenuModel::gridMenu); }
 
-QVariantList DownloadListController::menu(int row) const { return singleMenu(row, &DownloadMenuModel::build); }
+QList<CardMenuItem> DownloadListController::menu(int row) const { return singleMenu(row, &DownloadMenuModel::build); }
 
-QVariantList DownloadListController::singleMenu(int row, MenuBuilder build) const {
+QList<CardMenuItem> DownloadListController::singleMenu(int row, MenuBuilder build) const {
     const auto download = m_deps.model->downloadAt(row);
     if (!download || !std::holds_alternative<SingleItem>(m_deps.model->items()[row]))
         return {};
@@ -369,7 +368,7 @@ int DownloadListController::gridFailedCount(int row) const {
         .failedCount;
 }
 
-QVariantList DownloadListController::cardMenu(int row, bool grid) const {
+QList<CardMenuItem> DownloadListController::cardMenu(int row, bool grid) const {
     if (const auto* execution = executionAt(row)) {
         if (!m_deps.executionActions)
             return {};

@@ -3,6 +3,7 @@
 #include "features/download_list/domain/download_list_geometry.h"
 #include "features/download_list/domain/group_grid_menus.h"
 #include "features/download_list/domain/grouped_card_open_action.h"
+#include "features/download_list/presentation/card_menu_item.h"
 #include "features/download_list/presentation/download_deletion_service.h"
 #include "features/download_list/presentation/download_list_item_model.h"
 #include "features/download_list/presentation/download_list_selection.h"
@@ -14,7 +15,6 @@
 
 #include <QObject>
 #include <QSet>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -102,10 +102,10 @@ public:
     // The stall line under a row: restart the stalled download, or keep waiting.
     Q_INVOKABLE void restartStalled(int row, QObject* view);
     Q_INVOKABLE void keepWaiting(int row);
-    Q_INVOKABLE QVariantList menu(int row) const;
+    Q_INVOKABLE QList<korvel::CardMenuItem> menu(int row) const;
     Q_INVOKABLE void runMenuEntry(int row, const QString& kind, const QString& name, QObject* view);
     // The grid card's flat menu of a single download.
-    Q_INVOKABLE QVariantList gridMenu(int row) const;
+    Q_INVOKABLE QList<korvel::CardMenuItem> gridMenu(int row) const;
 
     // Grouped cards and execution rows. A tap opens in place: a TikTok post
     // or a playlist in the host, else the first member in the right panel
@@ -115,7 +115,7 @@ public:
     Q_INVOKABLE void groupPrimary(int row, QObject* view);
     Q_INVOKABLE void groupOpenFolder(int row, QObject* view);
     // The grouped image card's menu (list) or the group grid card's (grid).
-    Q_INVOKABLE QVariantList cardMenu(int row, bool grid) const;
+    Q_INVOKABLE QList<korvel::CardMenuItem> cardMenu(int row, bool grid) const;
     Q_INVOKABLE void runCardMenuEntry(int row, const QString& name, bool grid, QObject* view);
     Q_INVOKABLE void executionAction(int row, const QString& name, QObject* view);
     // Whether the list shows the execution with a failure that signing in resolves.
@@ -138,7 +138,7 @@ private:
     // The row card's grouped menu or the grid card's flat one, of a single download.
     using MenuBuilder = QList<DownloadMenuEntry> (*)(const DownloadEntity&, const DownloadEntity&,
                                                      const DownloadMenuContext&);
-    QVariantList singleMenu(int row, MenuBuilder build) const;
+    QList<CardMenuItem> singleMenu(int row, MenuBuilder build) const;
     std::optional<GroupedItem> groupAt(int row) const;
     GroupedCardOpenAction openActionFor(const GroupedItem& group) const;
     const PlaylistExecutionListItem* executionAt(int row) const;

@@ -65,59 +65,41 @@ int PlaylistLibraryModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant PlaylistLibraryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= m_items.size() || role != CardRole)
         return {};
-    const PlaylistLibraryItem& item = m_items[index.row()];
-    const auto stats = [&] { return PlaylistStats::from(item, m_deps.formatDate); };
+    return QVariant::fromValue(cardAt(m_items[index.row()]));
+}
+
+PlaylistLibraryCardValues PlaylistLibraryModel::cardAt(const PlaylistLibraryItem& item) const {
+    const PlaylistStats stats = PlaylistStats::from(item, m_deps.formatDate);
+    const QList<const DownloadEntity*> covers = coverDownloads(item);
     const auto cover = [&](int at, bool remote) {
-        const QList<const DownloadEntity*> covers = coverDownloads(item);
         if (at >= covers.size())
             return QString();
         return remote ? covers[at]->thumbnail.value_or(QString()) : covers[at]->preferredThumbnail().value_or(QString());
     };
-    const QString count = QString::number(item.downloads.size());
-    switch (role) {
-    case KeyRole: return item.key();
-    case TitleRole: return item.title;
-    case KindRole: return toString(item.kind);
-    case MetaLineRole: {
-        const QString updated = stats().updatedLabel;
-        const QString kind = AppLocalizations::tr(QLatin1String(kindLabelKey(item.kind)));
-        return updated.isEmpty() ? kind : kind + QStringLiteral("  ·  ") + updated;
-    }
-    case StatusLabelRole: return stats().statusLabel(item);
-    case StatusIsErrorRole: return stats().statusIsError();
-    case CountRole: return int(item.downloads.size());
-    case PlayableRole: return stats().playable;
-    case CoverIconRole:
-        return item.kind == PlaylistLibraryKind::user ? QStringLiteral("bookmark") : QStringLiteral("playlist_play");
-    case FrontThumbnailRole: return cover(0, false);
-    case FrontFallbackRole: return cover(0, true);
-    case BackThumbnailRole: return cover(1, false);
-    case BackFallbackRole: return cover(1, true);
-    case AccessibilityLabelRole:
-        return item.title + QStringLiteral(", ") +
-               AppLocalizations::trPlural(QStringLiteral("rightPanel.playlistTab.itemCount"), item.downloads.size(),
-                                          {{QStringLiteral("count"), count}});
-    default: return {};
-    }
+    const QString kind = AppLocalizations::tr(QLatin1String(kindLabelKey(item.kind)));
+    return {.key = item.key(),
+            .title = item.title,
+            .kind = toString(item.kind),
+            .metaLine = stats.updatedLabel.isEmpty() ? kind : kind + QStringLiteral("  ·  ") + stats.updatedLabel,
+            .statusLabel = stats.statusLabel(item),
+            .statusIsError = stats.statusIsError(),
+            .itemCount = int(item.downloads.size()),
+            .playable = stats.playable,
+            .coverIcon = item.kind == PlaylistLibraryKind::user ? QStringLiteral("bookmark")
+                                                                : QStringLiteral("playlist_play"),
+            .frontThumbnail = cover(0, false),
+            .frontFallback = cover(0, true),
+            .backThumbnail = cover(1, false),
+            .backFallback = cover(1, true),
+            .accessibilityLabel = item.title + QStringLiteral(", ") +
+                                  AppLocalizations::trPlural(QStringLiteral("rightPanel.playlistTab.itemCount"),
+                                                             item.downloads.size(),
+                                                             {{QStringLiteral("count"),
+                                                               QString::number(item.downloads.size())}})};
 }
 
-QHash<int, QByteArray> PlaylistLibraryModel::roleNames() const {
-    return {{KeyRole, "key"},
-            {TitleRole, "title"},
-            {KindRole, "kind"},
-            {MetaLineRole, "metaLine"},
-            {StatusLabelRole, "statusLabel"},
-            {StatusIsErrorRole, "statusIsError"},
-            {CountRole, "itemCount"},
-            {PlayableRole, "playable"},
-            {CoverIconRole, "coverIcon"},
-            {FrontThumbnailRole, "frontThumbnail"},
-            {FrontFallbackRole, "frontFallback"},
-            {BackThumbnailRole, "backThumbnail"},
-            {BackFallbackRole, "backFallback"},
-            {AccessibilityLabelRole, "accessibilityLabel"}};
-}
+QHash<int, QByteArray> PlaylistLibraryModel::roleNames() const { return {{CardRole, "card"}}; }
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/download_list/presentation/download_opener.h"
+#include "features/download_list/presentation/playlist_library_card_values.h"
 #include "features/downloads/domain/state/playlist_library.h"
 
 #include <QAbstractListModel>
@@ -22,20 +23,8 @@ class PlaylistLibraryModel final : public QAbstractListModel {
 
 public:
     enum Role {
-        KeyRole = Qt::UserRole + 1,
-        TitleRole,
-        KindRole,
-        MetaLineRole,
-        StatusLabelRole,
-        StatusIsErrorRole,
-        CountRole,
-        PlayableRole,
-        CoverIconRole,
-        FrontThumbnailRole,
-        FrontFallbackRole,
-        BackThumbnailRole,
-        BackFallbackRole,
-        AccessibilityLabelRole,
+        // The row's PlaylistLibraryCardValues.
+        CardRole = Qt::UserRole + 1,
     };
 
     struct Deps {
@@ -66,6 +55,8 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    PlaylistLibraryCardValues cardAt(const PlaylistLibraryItem& item) const;
+
     Deps m_deps;
     QList<PlaylistLibraryItem> m_items;
 };

@@ -6,18 +6,17 @@
 #include "features/download_list/domain/tiktok_post_detail.h"
 #include "features/download_model/domain/services/output_metadata_policy.h"
 
-#include <QVariantMap>
 #include <algorithm>
 
 namespace korvel {
 
 namespace {
 
-QVariantMap entry(const char* name, const char* icon, const char* labelKey, bool enabled) {
-    return {{QStringLiteral("name"), QString::fromLatin1(name)},
-            {QStringLiteral("icon"), QString::fromLatin1(icon)},
-            {QStringLiteral("label"), AppLocalizations::tr(QLatin1String(labelKey))},
-            {QStringLiteral("enabled"), enabled}};
+TikTokPostMenuEntry entry(const char* name, const char* icon, const char* labelKey, bool enabled) {
+    return {.name = QString::fromLatin1(name),
+            .icon = QString::fromLatin1(icon),
+            .label = AppLocalizations::tr(QLatin1String(labelKey)),
+            .enabled = enabled};
 }
 
 } // namespace
@@ -111,8 +110,8 @@ void TikTokPostDetailModel::back() {
     m_deps.onBack();
 }
 
-QVariantList TikTokPostDetailModel::menu() const {
-    QVariantList entries{
+QList<TikTokPostMenuEntry> TikTokPostDetailModel::menu() const {
+    QList<TikTokPostMenuEntry> entries{
         entry("copyUrl", "link", "downloads.copyUrl", !TikTokPostDetail::sourceUrl(m_ordered).isEmpty()),
         entry("openFolder", "folder_open", "notification.openFolder", canOpenFolder())};
     const bool anyFailed = std::any_of(m_ordered.cbegin(), m_ordered.cend(),

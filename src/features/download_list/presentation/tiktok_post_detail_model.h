@@ -5,9 +5,9 @@
 #include "features/download_list/domain/download_list_item.h"
 #include "features/download_list/presentation/download_list_controller.h"
 #include "features/download_list/presentation/photo_thumbnail_backfill.h"
+#include "features/download_list/presentation/tiktok_post_menu_entry.h"
 
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
@@ -67,7 +67,7 @@ public:
     const QList<DownloadEntity>& ordered() const { return m_ordered; }
 
     Q_INVOKABLE void back();
-    Q_INVOKABLE QVariantList menu() const;
+    Q_INVOKABLE QList<korvel::TikTokPostMenuEntry> menu() const;
     Q_INVOKABLE void runMenuEntry(const QString& name, QObject* view);
     Q_INVOKABLE void openFolder(QObject* view);
     Q_INVOKABLE void toggleSelectAll();

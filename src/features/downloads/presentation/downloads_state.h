@@ -38,6 +38,7 @@ class DownloadsState {
     Q_PROPERTY(bool hasError READ hasError)
     Q_PROPERTY(QString errorKey READ errorKey)
     Q_PROPERTY(QString errorText READ errorText)
+    // Named values for the text's placeholders, a map as L10n.tr.named takes it.
     Q_PROPERTY(QVariantMap errorArguments READ errorArguments)
     Q_PROPERTY(int clearableFailedCount READ clearableFailedCount)
     Q_PROPERTY(QList<qint64> waitingForSlotIdList READ waitingForSlotIdList)

@@ -8,7 +8,7 @@ import Korvel.Ui
 // a single line for an incident that can't be fixed.
 ColumnLayout {
     id: ladder
-    required property var steps
+    required property list<incidentLadderStep> steps
     spacing: 2
 
     // The delegate reads the ladder by id, which the linter of Qt 6.4 cannot follow.

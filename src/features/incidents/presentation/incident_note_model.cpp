@@ -17,9 +17,9 @@ QString noteText(const QString& key, const AppLocalizations::NamedArgs& args = {
     return AppLocalizations::tr(key, {}, args);
 }
 
-QVariant step(const QString& state, const QString& mark)
+IncidentLadderStep step(const QString& state, const QString& mark)
 {
-    return QVariant::fromValue(IncidentLadderStep{incidentStateText(state), mark});
+    return IncidentLadderStep{incidentStateText(state), mark};
 }
 
 } // namespace
@@ -75,14 +75,14 @@ QString IncidentNoteModel::signInUnlikely() const
     return m_signInSuppressed ? noteText(QStringLiteral("incidents.signInUnlikely")) : QString();
 }
 
-QVariantList IncidentNoteModel::ladder() const
+QList<IncidentLadderStep> IncidentNoteModel::ladder() const
 {
     if (m_incident.state == QLatin1String("cant_fix"))
         return {step(m_incident.state, QStringLiteral("only"))};
     const QStringList steps{QStringLiteral("investigating"), QStringLiteral("testing"), QStringLiteral("rolling_out"),
                             QStringLiteral("fixed")};
     const qsizetype current = steps.indexOf(m_incident.state);
-    QVariantList ladder;
+    QList<IncidentLadderStep> ladder;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const bool done = current >= 0 && i < current;
         ladder << step(steps[i], done ? QStringLiteral("done") : i == current ? QStringLiteral("current")

@@ -5,7 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -39,7 +39,7 @@ class IncidentNoteModel final : public QObject {
     Q_PROPERTY(QString cause READ cause NOTIFY changed)
     Q_PROPERTY(QString advice READ advice NOTIFY changed)
     Q_PROPERTY(QString signInUnlikely READ signInUnlikely NOTIFY changed)
-    Q_PROPERTY(QVariantList ladder READ ladder NOTIFY changed)
+    Q_PROPERTY(QList<korvel::IncidentLadderStep> ladder READ ladder NOTIFY changed)
     Q_PROPERTY(QString band READ band NOTIFY changed)
     Q_PROPERTY(QString update READ update NOTIFY changed)
     // Changes with every new revision of the incident.
@@ -58,7 +58,7 @@ public:
     QString signInUnlikely() const;
     // An IncidentLadderStep each, marked "done", "current" or "open"; one
     // step marked "only" for an incident that can't be fixed.
-    QVariantList ladder() const;
+    QList<IncidentLadderStep> ladder() const;
     QString band() const;
     QString update() const;
     QString revision() const;

@@ -90,7 +90,7 @@ QString SupportFailureSectionModel::cardTitle() const
     return sectionText(QStringLiteral("incidents.cardTitle"));
 }
 
-QVariantList SupportFailureSectionModel::cardLines() const
+QList<SupportCardLine> SupportFailureSectionModel::cardLines() const
 {
     QList<FailedRow> rows = m_sources.rows->failedOf(m_row.site, m_row.code);
     if (rows.isEmpty())
@@ -99,10 +99,10 @@ QVariantList SupportFailureSectionModel::cardLines() const
     const auto& stored = m_sources.local->state().facts;
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         allFacts.insert(it.key(), it.value());
-    QVariantList lines;
+    QList<SupportCardLine> lines;
     for (const CardLine& line :
          deviceCardLines(m_sources.appVersion, allFacts, m_sources.rows->finished(), rows, m_sources.os))
-        lines << QVariant::fromValue(SupportCardLine{cardLineText(line), cardLineIcon(line.kind)});
+        lines << SupportCardLine{cardLineText(line), cardLineIcon(line.kind)};
     return lines;
 }
 

@@ -5,7 +5,7 @@
 #include "features/support/domain/incident_rules.h"
 
 #include <QObject>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -43,7 +43,7 @@ class SupportFailureSectionModel final : public QObject {
     Q_PROPERTY(bool hasIncident READ hasIncident NOTIFY changed)
     Q_PROPERTY(korvel::IncidentNoteModel* note READ note CONSTANT)
     Q_PROPERTY(QString cardTitle READ cardTitle CONSTANT)
-    Q_PROPERTY(QVariantList cardLines READ cardLines NOTIFY changed)
+    Q_PROPERTY(QList<korvel::SupportCardLine> cardLines READ cardLines NOTIFY changed)
     Q_PROPERTY(TellMe tellMe READ tellMe NOTIFY changed)
     Q_PROPERTY(QString tellMeText READ tellMeText NOTIFY changed)
 public:
@@ -74,7 +74,7 @@ public:
     IncidentNoteModel* note() const { return m_note; }
     QString cardTitle() const;
     // A SupportCardLine each; its icon is "reported", "proxyInUse" or "dot".
-    QVariantList cardLines() const;
+    QList<SupportCardLine> cardLines() const;
     TellMe tellMe() const;
     QString tellMeText() const;
 

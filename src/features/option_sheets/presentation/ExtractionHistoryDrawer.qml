@@ -17,8 +17,8 @@ Rectangle {
     id: drawer
     objectName: "extraction-history-drawer"
     required property ExtractionHistoryDrawerModel model
-    readonly property var tabKeys: ["tabAll", "tabVideo", "tabPlaylist", "tabChannel"]
-    readonly property var tabNames: ["all", "video", "playlist", "channel"]
+    readonly property list<string> tabKeys: ["tabAll", "tabVideo", "tabPlaylist", "tabChannel"]
+    readonly property list<string> tabNames: ["all", "video", "playlist", "channel"]
 
     color: Theme.dark ? Theme.palette.darkElevated : Theme.scheme.surface
     Component.onCompleted: {
@@ -411,7 +411,7 @@ Rectangle {
         id: clearDialog
         objectName: "clipboard_clear_dialog"
         // Taken as the question opens: a link captured meanwhile stays.
-        property var urls: []
+        property list<string> urls: []
         title: L10n.tr.text("extractionHistory.clearTitle")
         maximumWidth: 460
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside

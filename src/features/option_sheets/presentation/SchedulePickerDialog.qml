@@ -75,7 +75,7 @@ AppDialog {
     // Turned by dragging or, once in focus, by the arrow keys.
     component Wheel: Tumbler {
         id: wheel
-        property var labels: []
+        property list<string> labels: []
         implicitWidth: 56
         implicitHeight: 160
         visibleItemCount: 5
@@ -88,7 +88,7 @@ AppDialog {
             border.color: Theme.roles.focus
         }
         delegate: Text {
-            required property var modelData
+            required property string modelData
             required property int index
             text: modelData
             horizontalAlignment: Text.AlignHCenter
@@ -289,6 +289,7 @@ AppDialog {
                 year: datePopup.shown.getFullYear()
                 delegate: T.AbstractButton {
                     id: day
+                    // The grid's own per-day object (day, month, year, date, today), which has no QML type.
                     required property var model
                     readonly property string key: dialog.dayKey(day.model.year, day.model.month, day.model.day)
                     readonly property bool pickable: day.model.month === grid.month

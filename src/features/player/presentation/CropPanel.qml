@@ -24,19 +24,22 @@ QuickEditCard {
         width: parent.width
         spacing: 8
         Repeater {
-            model: [
-                { label: "16:9", preset: CropPanelState.Wide },
-                { label: "9:16", preset: CropPanelState.Tall },
-                { label: "1:1", preset: CropPanelState.Square },
-                { label: "4:3", preset: CropPanelState.Classic },
-                { label: L10n.tr.text("converter.enhance.removeTiktokWm"), preset: CropPanelState.Tiktok },
-                { label: L10n.tr.text("converter.enhance.resetCrop"), preset: CropPanelState.Reset }
-            ]
+            // A ratio reads as it stands; the other presets by translation key.
+            model: ListModel {
+                ListElement { ratio: "16:9"; labelKey: ""; preset: CropPanelState.Wide }
+                ListElement { ratio: "9:16"; labelKey: ""; preset: CropPanelState.Tall }
+                ListElement { ratio: "1:1"; labelKey: ""; preset: CropPanelState.Square }
+                ListElement { ratio: "4:3"; labelKey: ""; preset: CropPanelState.Classic }
+                ListElement { ratio: ""; labelKey: "converter.enhance.removeTiktokWm"; preset: CropPanelState.Tiktok }
+                ListElement { ratio: ""; labelKey: "converter.enhance.resetCrop"; preset: CropPanelState.Reset }
+            }
             QuickEditChip {
                 id: presetChip
-                required property var modelData
-                text: modelData.label
-                onClicked: card.panel.applyPreset(presetChip.modelData.preset) // qmllint disable unqualified
+                required property string ratio
+                required property string labelKey
+                required property int preset
+                text: labelKey.length > 0 ? L10n.tr.text(labelKey) : ratio
+                onClicked: card.panel.applyPreset(presetChip.preset) // qmllint disable unqualified
             }
         }
     }
@@ -44,34 +47,39 @@ QuickEditCard {
         width: parent.width
         spacing: 8
         Repeater {
-            model: [
-                { label: "X", field: CropPanelState.X, name: "x" },
-                { label: "Y", field: CropPanelState.Y, name: "y" },
-                { label: L10n.tr.text("converter.enhance.width"), field: CropPanelState.Width, name: "width" },
-                { label: L10n.tr.text("converter.enhance.height"), field: CropPanelState.Height, name: "height" }
-            ]
+            // An axis reads as it stands; width and height by translation key.
+            model: ListModel {
+                ListElement { axis: "X"; labelKey: ""; field: CropPanelState.X; fieldName: "x" }
+                ListElement { axis: "Y"; labelKey: ""; field: CropPanelState.Y; fieldName: "y" }
+                ListElement { axis: ""; labelKey: "converter.enhance.width"; field: CropPanelState.Width; fieldName: "width" }
+                ListElement { axis: ""; labelKey: "converter.enhance.height"; field: CropPanelState.Height; fieldName: "height" }
+            }
             Column {
                 id: fieldColumn
-                required property var modelData
+                required property string axis
+                required property string labelKey
+                required property int field
+                required property string fieldName
+                readonly property string label: labelKey.length > 0 ? L10n.tr.text(labelKey) : axis
                 width: (parent.width - 24) / 4
                 spacing: 4
                 AppText {
                     width: parent.width
                     elide: Text.ElideRight
-                    text: fieldColumn.modelData.label
+                    text: fieldColumn.label
                     color: Theme.palette.darkMetaText
                     textStyle: Theme.type.bodySmall
                 }
                 QuickEditField {
                     id: cropField
-                    readonly property string name: fieldColumn.modelData.name
+                    readonly property string name: fieldColumn.fieldName
                     objectName: "quick_edit_crop_" + name
                     width: parent.width
-                    caption: fieldColumn.modelData.label
+                    caption: fieldColumn.label
                     inputMethodHints: Qt.ImhDigitsOnly
                     text: card.panel[cropField.name] // qmllint disable unqualified
                     onTextEdited: {
-                        card.panel.edit(fieldColumn.modelData.field, cropField.text) // qmllint disable unqualified
+                        card.panel.edit(fieldColumn.field, cropField.text) // qmllint disable unqualified
                         if (cropField.text !== card.panel[cropField.name]) // qmllint disable unqualified
                             cropField.text = card.panel[cropField.name] // qmllint disable unqualified
                     }

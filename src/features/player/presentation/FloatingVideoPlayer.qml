@@ -159,21 +159,23 @@ Rectangle {
             anchors.rightMargin: 3
             anchors.verticalCenter: parent.verticalCenter
             Repeater {
-                model: [
-                    { name: "mini_video_expand", icon: "open_in_full", tip: "player.expand" },
-                    { name: "mini_video_pip", icon: "open_in_new", tip: "player.pictureInPicture" },
-                    { name: "mini_video_close", icon: "close", tip: "player.close" }
-                ]
+                model: ListModel {
+                    ListElement { buttonName: "mini_video_expand"; glyph: "open_in_full"; tipKey: "player.expand" }
+                    ListElement { buttonName: "mini_video_pip"; glyph: "open_in_new"; tipKey: "player.pictureInPicture" }
+                    ListElement { buttonName: "mini_video_close"; glyph: "close"; tipKey: "player.close" }
+                }
                 AppIconButton {
                     id: barButton
-                    required property var modelData
+                    required property string buttonName
+                    required property string glyph
+                    required property string tipKey
                     required property int index
-                    objectName: modelData.name
+                    objectName: buttonName
                     width: 30
                     height: 30
-                    iconName: modelData.icon
+                    iconName: glyph
                     iconSize: 17
-                    Accessible.name: L10n.tr.text(modelData.tip)
+                    Accessible.name: L10n.tr.text(tipKey)
                     contentItem: AppIcon {
                         name: barButton.iconName
                         size: barButton.iconSize
@@ -193,7 +195,7 @@ Rectangle {
                     }
                     AppToolTip {
                         visible: barButton.hovered
-                        text: L10n.tr.text(barButton.modelData.tip)
+                        text: L10n.tr.text(barButton.tipKey)
                     }
                 }
             }

@@ -347,7 +347,7 @@ Rectangle {
             Repeater {
                 model: info.opened ? screen.model.imageInfo() : []
                 delegate: Row {
-                    required property var modelData
+                    required property playerInfoRow modelData
                     spacing: 8
                     AppText {
                         width: 90

@@ -15,52 +15,83 @@ AppDialog {
     closePolicy: AppDialog.CloseOnEscape | AppDialog.CloseOnPressOutside
     onClosed: dismissed()
 
-    readonly property var sections: [
-        { title: "keyboardShortcuts.section.playback", items: [
-            ["Space / K", "keyboardShortcuts.item.playPause"],
-            ["\u2190", "keyboardShortcuts.item.seekBackward5s"],
-            ["\u2192", "keyboardShortcuts.item.seekForward5s"],
-            ["J", "keyboardShortcuts.item.seekBackward10s"],
-            ["L", "keyboardShortcuts.item.seekForward10s"],
-            ["0\u20139", "keyboardShortcuts.item.seekPercentage"]
-        ] },
-        { title: "keyboardShortcuts.section.volume", items: [
-            ["\u2191", "keyboardShortcuts.item.volumeUp10"],
-            ["\u2193", "keyboardShortcuts.item.volumeDown10"],
-            ["M", "keyboardShortcuts.item.muteUnmute"]
-        ] },
-        { title: "keyboardShortcuts.section.playbackSpeed", items: [
-            [">", "keyboardShortcuts.item.increaseSpeed"],
-            ["<", "keyboardShortcuts.item.decreaseSpeed"]
-        ] },
-        { title: "keyboardShortcuts.section.chapters", items: [
-            ["N", "keyboardShortcuts.item.nextChapter"],
-            ["P", "keyboardShortcuts.item.previousChapter"]
-        ] },
-        { title: "keyboardShortcuts.section.frameCapture", items: [
-            [".", "keyboardShortcuts.item.frameStepForward"],
-            [",", "keyboardShortcuts.item.frameStepBack"],
-            ["S", "keyboardShortcuts.item.screenshot"]
-        ] },
-        { title: "keyboardShortcuts.section.abLoop", items: [
-            ["A", "keyboardShortcuts.item.setAbPoint"],
-            ["X", "keyboardShortcuts.item.clearAbLoop"]
-        ] },
-        { title: "keyboardShortcuts.section.trim", items: [
-            ["T", "keyboardShortcuts.item.toggleTrimMode"],
-            ["I", "keyboardShortcuts.item.setInPoint"],
-            ["O", "keyboardShortcuts.item.setOutPoint"]
-        ] },
-        { title: "keyboardShortcuts.section.view", items: [
-            ["F", "keyboardShortcuts.item.toggleFullscreen"],
-            ["Esc", "keyboardShortcuts.item.exitFullscreen"],
-            ["G", "keyboardShortcuts.item.toggleCinemaMode"]
-        ] },
-        { title: "keyboardShortcuts.section.help", items: [
-            ["? / H", "keyboardShortcuts.item.showHelpDialog"],
-            ["Ctrl+W", "keyboardShortcuts.item.closeWindow"]
-        ] }
-    ]
+    // The groups: a title key, then each action's key with the keys that press it.
+    // The linter of Qt 6.4 takes a role of nested ListElements for a missing property.
+    // qmllint disable property
+    readonly property ListModel sections: ListModel {
+        ListElement {
+            titleKey: "keyboardShortcuts.section.playback"
+            items: [
+                ListElement { keys: "Space / K"; actionKey: "keyboardShortcuts.item.playPause" },
+                ListElement { keys: "\u2190"; actionKey: "keyboardShortcuts.item.seekBackward5s" },
+                ListElement { keys: "\u2192"; actionKey: "keyboardShortcuts.item.seekForward5s" },
+                ListElement { keys: "J"; actionKey: "keyboardShortcuts.item.seekBackward10s" },
+                ListElement { keys: "L"; actionKey: "keyboardShortcuts.item.seekForward10s" },
+                ListElement { keys: "0\u20139"; actionKey: "keyboardShortcuts.item.seekPercentage" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.volume"
+            items: [
+                ListElement { keys: "\u2191"; actionKey: "keyboardShortcuts.item.volumeUp10" },
+                ListElement { keys: "\u2193"; actionKey: "keyboardShortcuts.item.volumeDown10" },
+                ListElement { keys: "M"; actionKey: "keyboardShortcuts.item.muteUnmute" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.playbackSpeed"
+            items: [
+                ListElement { keys: ">"; actionKey: "keyboardShortcuts.item.increaseSpeed" },
+                ListElement { keys: "<"; actionKey: "keyboardShortcuts.item.decreaseSpeed" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.chapters"
+            items: [
+                ListElement { keys: "N"; actionKey: "keyboardShortcuts.item.nextChapter" },
+                ListElement { keys: "P"; actionKey: "keyboardShortcuts.item.previousChapter" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.frameCapture"
+            items: [
+                ListElement { keys: "."; actionKey: "keyboardShortcuts.item.frameStepForward" },
+                ListElement { keys: ","; actionKey: "keyboardShortcuts.item.frameStepBack" },
+                ListElement { keys: "S"; actionKey: "keyboardShortcuts.item.screenshot" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.abLoop"
+            items: [
+                ListElement { keys: "A"; actionKey: "keyboardShortcuts.item.setAbPoint" },
+                ListElement { keys: "X"; actionKey: "keyboardShortcuts.item.clearAbLoop" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.trim"
+            items: [
+                ListElement { keys: "T"; actionKey: "keyboardShortcuts.item.toggleTrimMode" },
+                ListElement { keys: "I"; actionKey: "keyboardShortcuts.item.setInPoint" },
+                ListElement { keys: "O"; actionKey: "keyboardShortcuts.item.setOutPoint" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.view"
+            items: [
+                ListElement { keys: "F"; actionKey: "keyboardShortcuts.item.toggleFullscreen" },
+                ListElement { keys: "Esc"; actionKey: "keyboardShortcuts.item.exitFullscreen" },
+                ListElement { keys: "G"; actionKey: "keyboardShortcuts.item.toggleCinemaMode" }
+            ]
+        }
+        ListElement {
+            titleKey: "keyboardShortcuts.section.help"
+            items: [
+                ListElement { keys: "? / H"; actionKey: "keyboardShortcuts.item.showHelpDialog" },
+                ListElement { keys: "Ctrl+W"; actionKey: "keyboardShortcuts.item.closeWindow" }
+            ]
+        }
+    }
+    // qmllint enable property
 
     // Scrolls when the window is too low for every group.
     // Its size follows the list's own, never the size the list is given

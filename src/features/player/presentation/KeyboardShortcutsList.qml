@@ -7,35 +7,37 @@ import Korvel.L10n
 // The shortcuts dialog's groups: a title, then each action with its keys.
 ColumnLayout {
     id: list
-    // Each as {title: key, items: [[keys, key], ...]}.
-    required property var sections
+    // Each group as a title key and its items, each an action key and its keys.
+    required property ListModel sections
 
     spacing: 12
     Repeater {
         model: list.sections
         delegate: ColumnLayout {
             id: section
-            required property var modelData
+            required property string titleKey
+            required property ListModel items
             Layout.fillWidth: true
             spacing: 4
             AppText {
                 font.weight: Font.DemiBold
-                text: L10n.tr.text(section.modelData.title)
+                text: L10n.tr.text(section.titleKey)
             }
             Repeater {
-                model: section.modelData.items
+                model: section.items
                 delegate: RowLayout {
                     id: row
-                    required property var modelData
+                    required property string keys
+                    required property string actionKey
                     Layout.fillWidth: true
                     AppText {
                         Layout.fillWidth: true
                         color: Theme.roles.textSecondary
-                        text: L10n.tr.text(row.modelData[1])
+                        text: L10n.tr.text(row.actionKey)
                     }
                     AppText {
                         font.family: "monospace"
-                        text: row.modelData[0]
+                        text: row.keys
                     }
                 }
             }

@@ -11,7 +11,7 @@ AppDialog {
     id: dialog
     objectName: "media_info_dialog"
     required property VideoPlayerScreenState model
-    property var sections: []
+    property list<mediaInfoSection> sections: []
 
     function refresh() { sections = model.mediaInfo() }
     onAboutToShow: refresh()
@@ -67,7 +67,7 @@ AppDialog {
                 model: dialog.sections
                 ColumnLayout {
                     id: part
-                    required property var modelData
+                    required property mediaInfoSection modelData
                     required property int index
                     Layout.fillWidth: true
                     Layout.topMargin: index > 0 ? 12 : 0
@@ -81,7 +81,7 @@ AppDialog {
                         model: part.modelData.rows
                         Rectangle {
                             id: line
-                            required property var modelData
+                            required property playerInfoRow modelData
                             objectName: "media_info_" + modelData.label
                             Layout.fillWidth: true
                             implicitHeight: value.implicitHeight + 16

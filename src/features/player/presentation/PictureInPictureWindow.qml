@@ -12,18 +12,11 @@ import Korvel.Ui
 Window {
     id: pip
     required property PipChildWindow controller
-    // The label table and the player, read untyped: their types live outside
-    // the QML modules.
-    readonly property var labels: controller.labels
+    // The player, read untyped: its type lives outside the QML modules.
     readonly property var player: controller.player
     property bool hovered: false
     readonly property real fill: player && player.duration >= 1
                                  ? Math.max(0, Math.min(1, player.position / player.duration)) : 0
-
-    function label(key, english) {
-        const given = pip.labels[key] ?? ""
-        return given.length > 0 ? given : english
-    }
 
     width: 400
     height: 225
@@ -126,19 +119,19 @@ Window {
                 PipTitleButton {
                     objectName: "pip_back_to_app"
                     iconName: "open_in_new"
-                    text: pip.label("backToApp", "Back to App")
+                    text: pip.controller.label("backToApp", "Back to App")
                     onClicked: pip.controller.backToApp()
                 }
                 PipTitleButton {
                     objectName: "pip_open_player"
                     iconName: "open_in_full"
-                    text: pip.label("openPlayer", "Open Player")
+                    text: pip.controller.label("openPlayer", "Open Player")
                     onClicked: pip.controller.openPlayer()
                 }
                 PipTitleButton {
                     objectName: "pip_close"
                     iconName: "close"
-                    text: pip.label("close", "Close")
+                    text: pip.controller.label("close", "Close")
                     onClicked: pip.controller.close()
                 }
             }
@@ -254,7 +247,7 @@ Window {
         anchors.centerIn: parent
         width: parent.width - 32
         visible: pip.controller.errorText.length > 0
-        text: pip.label("openFailed", "Unable to open video")
+        text: pip.controller.label("openFailed", "Unable to open video")
         color: "white"
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

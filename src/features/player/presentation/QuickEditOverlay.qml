@@ -133,7 +133,7 @@ Item {
                 spacing: 8
                 AppText {
                     objectName: "quick_edit_section_title"
-                    text: L10n.tr.text(tools.model[overlay.edit.tool].key)
+                    text: L10n.tr.text(tools.model.get(overlay.edit.tool).labelKey)
                     color: Theme.palette.darkLightText
                     textStyle: Theme.type.titleMedium
                     font.bold: true
@@ -166,18 +166,20 @@ Item {
                 spacing: Math.max(4, (width - 4 * 88) / 3)
                 Repeater {
                     id: tools
-                    model: [
-                        { key: "player.trim.title", icon: "content_cut", name: "trim" },
-                        { key: "player.crop", icon: "crop", name: "crop" },
-                        { key: "player.adjustments", icon: "tune", name: "adjust" },
-                        { key: "player.volume", icon: "volume_up", name: "volume" }
-                    ]
+                    model: ListModel {
+                        ListElement { labelKey: "player.trim.title"; glyph: "content_cut"; toolName: "trim" }
+                        ListElement { labelKey: "player.crop"; glyph: "crop"; toolName: "crop" }
+                        ListElement { labelKey: "player.adjustments"; glyph: "tune"; toolName: "adjust" }
+                        ListElement { labelKey: "player.volume"; glyph: "volume_up"; toolName: "volume" }
+                    }
                     Rectangle {
                         id: toolButton
-                        required property var modelData
+                        required property string labelKey
+                        required property string glyph
+                        required property string toolName
                         required property int index
                         readonly property bool selected: overlay.edit.tool === toolButton.index // qmllint disable unqualified
-                        objectName: "quick_edit_tool_" + modelData.name
+                        objectName: "quick_edit_tool_" + toolName
                         width: 88
                         height: 48
                         radius: 6
@@ -188,13 +190,13 @@ Item {
                                                      : toolArea.containsMouse ? Theme.palette.darkLightText
                                                                               : Theme.palette.darkMetaText
                         Accessible.role: Accessible.Button
-                        Accessible.name: L10n.tr.text(modelData.key)
+                        Accessible.name: L10n.tr.text(labelKey)
                         Column {
                             anchors.centerIn: parent
                             spacing: 2
                             AppIcon {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                name: toolButton.modelData.icon
+                                name: toolButton.glyph
                                 color: toolButton.ink
                             }
                             AppText {
@@ -203,7 +205,7 @@ Item {
                                 wrapMode: Text.NoWrap
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
-                                text: L10n.tr.text(toolButton.modelData.key)
+                                text: L10n.tr.text(toolButton.labelKey)
                                 color: toolButton.ink
                                 textStyle: Theme.type.labelMedium
                             }

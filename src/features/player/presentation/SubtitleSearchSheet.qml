@@ -205,10 +205,12 @@ T.Popup {
                 delegate: Item {
                     id: hit
                     required property int index
-                    required property var fileId
+                    // A 64-bit id, which only a QML real holds whole.
+                    required property real fileId
                     required property string fileName
                     required property string language
-                    required property var downloadCount
+                    // -1 where the site gives none.
+                    required property int downloadCount
                     objectName: "subtitle_search_result_" + index
                     width: ListView.view.width
                     implicitHeight: Math.max(56, texts.implicitHeight + 16)

@@ -108,15 +108,18 @@ AppDialog {
                 spacing: 8
                 AppText { font.bold: true; text: L10n.tr.text("player.trim.mode") }
                 Repeater {
-                    model: [
-                        { precise: false, icon: "bolt", title: "player.trim.fastTitle", subtitle: "player.trim.fastSubtitle" },
-                        { precise: true, icon: "high_quality", title: "player.trim.preciseTitle", subtitle: "player.trim.preciseSubtitle" }
-                    ]
+                    model: ListModel {
+                        ListElement { precise: false; glyph: "bolt"; titleKey: "player.trim.fastTitle"; subtitleKey: "player.trim.fastSubtitle" }
+                        ListElement { precise: true; glyph: "high_quality"; titleKey: "player.trim.preciseTitle"; subtitleKey: "player.trim.preciseSubtitle" }
+                    }
                     Rectangle {
                         id: option
-                        required property var modelData
-                        readonly property bool chosen: dialog.session && dialog.session.precise === modelData.precise
-                        objectName: modelData.precise ? "trim_export_precise" : "trim_export_fast"
+                        required property bool precise
+                        required property string glyph
+                        required property string titleKey
+                        required property string subtitleKey
+                        readonly property bool chosen: dialog.session && dialog.session.precise === precise
+                        objectName: precise ? "trim_export_precise" : "trim_export_fast"
                         Layout.fillWidth: true
                         implicitHeight: optionRow.implicitHeight + 20
                         radius: 8
@@ -125,7 +128,7 @@ AppDialog {
                         border.width: chosen ? 2 : 1
                         border.color: chosen ? Theme.roles.accent : Theme.roles.border
                         signal clicked()
-                        onClicked: dialog.session.precise = modelData.precise
+                        onClicked: dialog.session.precise = option.precise
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
@@ -140,17 +143,17 @@ AppDialog {
                                 name: option.chosen ? "radio_button_checked" : "radio_button_unchecked"
                                 color: option.chosen ? Theme.roles.accent : Theme.roles.textSecondary
                             }
-                            AppIcon { name: option.modelData.icon; color: Theme.roles.accent }
+                            AppIcon { name: option.glyph; color: Theme.roles.accent }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                AppText { font.bold: true; text: L10n.tr.text(option.modelData.title) }
+                                AppText { font.bold: true; text: L10n.tr.text(option.titleKey) }
                                 AppText {
                                     Layout.fillWidth: true
                                     wrapMode: Text.NoWrap
                                     elide: Text.ElideRight
                                     color: Theme.roles.textSecondary
-                                    text: L10n.tr.text(option.modelData.subtitle)
+                                    text: L10n.tr.text(option.subtitleKey)
                                 }
                             }
                         }

@@ -54,27 +54,28 @@ QuickEditCard {
         width: parent.width
         spacing: 8
         Repeater {
-            model: [
-                { key: "converter.enhance.trimStart", start: true },
-                { key: "converter.enhance.trimEnd", start: false }
-            ]
+            model: ListModel {
+                ListElement { labelKey: "converter.enhance.trimStart"; start: true }
+                ListElement { labelKey: "converter.enhance.trimEnd"; start: false }
+            }
             Column {
                 id: timeColumn
-                required property var modelData
+                required property string labelKey
+                required property bool start
                 width: (parent.width - 8) / 2
                 spacing: 4
                 AppText {
-                    text: L10n.tr.text(timeColumn.modelData.key)
+                    text: L10n.tr.text(timeColumn.labelKey)
                     color: Theme.palette.darkMetaText
                     textStyle: Theme.type.bodySmall
                 }
                 TrimTimeField {
-                    objectName: timeColumn.modelData.start ? "quick_edit_trim_start" : "quick_edit_trim_end"
+                    objectName: timeColumn.start ? "quick_edit_trim_start" : "quick_edit_trim_end"
                     width: parent.width
-                    caption: L10n.tr.text(timeColumn.modelData.key)
+                    caption: L10n.tr.text(timeColumn.labelKey)
                     panel: card.panel // qmllint disable unqualified
-                    start: timeColumn.modelData.start
-                    shown: timeColumn.modelData.start ? card.panel.startText : card.panel.endText // qmllint disable unqualified
+                    start: timeColumn.start
+                    shown: timeColumn.start ? card.panel.startText : card.panel.endText // qmllint disable unqualified
                 }
             }
         }
@@ -83,17 +84,18 @@ QuickEditCard {
         width: parent.width
         spacing: 8
         Repeater {
-            model: [
-                { key: "converter.enhance.trimFirst30", quick: TrimPanelState.First30 },
-                { key: "converter.enhance.trimFirst60", quick: TrimPanelState.First60 },
-                { key: "converter.enhance.trimLast30", quick: TrimPanelState.Last30 },
-                { key: "converter.enhance.trimReset", quick: TrimPanelState.Reset }
-            ]
+            model: ListModel {
+                ListElement { labelKey: "converter.enhance.trimFirst30"; quick: TrimPanelState.First30 }
+                ListElement { labelKey: "converter.enhance.trimFirst60"; quick: TrimPanelState.First60 }
+                ListElement { labelKey: "converter.enhance.trimLast30"; quick: TrimPanelState.Last30 }
+                ListElement { labelKey: "converter.enhance.trimReset"; quick: TrimPanelState.Reset }
+            }
             QuickEditChip {
                 id: quickChip
-                required property var modelData
-                text: L10n.tr.text(modelData.key)
-                onClicked: card.panel.applyQuick(quickChip.modelData.quick) // qmllint disable unqualified
+                required property string labelKey
+                required property int quick
+                text: L10n.tr.text(labelKey)
+                onClicked: card.panel.applyQuick(quickChip.quick) // qmllint disable unqualified
             }
         }
     }

@@ -12,7 +12,7 @@ T.Popup {
     id: menu
     objectName: "video_track_menu"
     required property VideoSubtitleController controller
-    property var rows: []
+    property list<trackMenuItem> rows: []
 
     onAboutToShow: rows = controller.menuItems()
     padding: 4
@@ -46,7 +46,7 @@ T.Popup {
                 model: menu.rows
                 delegate: Item {
                     id: row
-                    required property var modelData
+                    required property trackMenuItem modelData
                     readonly property string kind: modelData.kind
                     readonly property string label: modelData.textKey.length > 0 ? L10n.tr.text(modelData.textKey)
                                                                                   : modelData.text

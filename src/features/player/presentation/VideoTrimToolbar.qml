@@ -10,7 +10,8 @@ import Korvel.Player
 RowLayout {
     id: toolbar
     required property VideoPlayerScreenState model
-    // Whatever writes the times of the controls: its timeText(ms).
+    // The controls overlay, whose timeText(ms) writes the times; typed as
+    // that, this file and its owner would import each other.
     required property var formatter
     spacing: 8
 

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QVariantMap>
 #include <algorithm>
 
 namespace korvel {
@@ -23,10 +22,7 @@ constexpr double zoomStep = 0.5;
 
 QString imagePath(const DownloadEntity& image) { return QDir(image.savePath).filePath(image.filename); }
 
-QVariantMap infoRow(const QString& label, const QString& value)
-{
-    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
-}
+PlayerInfoRow infoRow(const QString& label, const QString& value) { return {label, value}; }
 
 } // namespace
 
@@ -205,11 +201,11 @@ bool ImageViewerState::handleKey(int key)
     }
 }
 
-QVariantList ImageViewerState::imageInfo() const
+QList<PlayerInfoRow> ImageViewerState::imageInfo() const
 {
     const DownloadEntity& image = m_images[m_current];
     static const Formatters formatters(QLocale(), {}, nullptr);
-    QVariantList rows{
+    QList<PlayerInfoRow> rows{
         infoRow(AppLocalizations::tr(QStringLiteral("player.infoFilename")), image.filename),
         infoRow(AppLocalizations::tr(QStringLiteral("player.infoSize")), FileUtils::formatBytes(image.totalBytes)),
         infoRow(AppLocalizations::tr(QStringLiteral("player.infoLocation")), image.savePath),

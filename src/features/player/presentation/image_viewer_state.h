@@ -2,11 +2,11 @@
 
 #include "core/platform/timer_source.h"
 #include "features/download_model/domain/entities/download_records.h"
+#include "features/player/presentation/player_info_row.h"
 
 #include <QMatrix4x4>
 #include <QObject>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -77,7 +77,7 @@ public:
     // A key pressed; false when it is left to the screens below.
     Q_INVOKABLE bool handleKey(int key);
     // Label and value rows of the current image.
-    Q_INVOKABLE QVariantList imageInfo() const;
+    Q_INVOKABLE QList<korvel::PlayerInfoRow> imageInfo() const;
     // The file selected in the file manager, or its folder when the file is gone.
     Q_INVOKABLE void showInFolder(int index);
     Q_INVOKABLE void close();

@@ -15,16 +15,14 @@ std::optional<QString> textOf(const QJsonObject& object, const char* key)
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-QVariantMap row(const char* label, const QString& value)
+PlayerInfoRow row(const char* label, const QString& value)
 {
-    return {{QStringLiteral("label"), QString::fromLatin1(label)}, {QStringLiteral("value"), value}};
+    return {QString::fromLatin1(label), value};
 }
 
-QVariantMap section(const char* title, const char* icon, QVariantList rows)
+MediaInfoSection section(const char* title, const char* icon, QList<PlayerInfoRow> rows)
 {
-    return {{QStringLiteral("title"), QString::fromLatin1(title)},
-            {QStringLiteral("icon"), QString::fromLatin1(icon)},
-            {QStringLiteral("rows"), rows}};
+    return {QString::fromLatin1(title), QString::fromLatin1(icon), std::move(rows)};
 }
 
 } // namespace
@@ -41,11 +39,11 @@ void readOutputParams(MediaInfoInputs& inputs, const QByteArray& audioParams, co
     inputs.pixelFormat = textOf(video, "pixelformat");
 }
 
-QVariantList mediaInfoSections(const MediaInfoInputs& inputs)
+QList<MediaInfoSection> mediaInfoSections(const MediaInfoInputs& inputs)
 {
     const PlayerTrack& audio = inputs.audioTrack;
     const QString missing = formatCodecName(std::nullopt);
-    const QVariantList video{
+    const QList<PlayerInfoRow> video{
         // The video track is always the player's automatic one, which names
         // neither its codec nor its bitrate.
         row("mediaInfo.codec", missing),
@@ -54,14 +52,14 @@ QVariantList mediaInfoSections(const MediaInfoInputs& inputs)
         row("mediaInfo.bitrate", missing),
         row("mediaInfo.pixelFormat", inputs.pixelFormat.value_or(missing)),
     };
-    const QVariantList sound{
+    const QList<PlayerInfoRow> sound{
         row("mediaInfo.codec", formatCodecName(audio.codec)),
         row("mediaInfo.channels", formatChannels(audio.channelLayout ? audio.channelLayout : inputs.outputChannels,
                                                  audio.channelCount ? audio.channelCount : inputs.outputChannelCount)),
         row("mediaInfo.sampleRate", formatSampleRate(audio.sampleRate ? audio.sampleRate : inputs.outputSampleRate)),
         row("mediaInfo.bitrate", formatBitrate(bitsPerSecondToKbps(audio.bitrate))),
     };
-    const QVariantList file{
+    const QList<PlayerInfoRow> file{
         row("mediaInfo.fileName", inputs.fileName),
         row("mediaInfo.fileSize", formatFileSize(inputs.totalBytes)),
     };

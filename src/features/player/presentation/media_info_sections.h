@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/player/data/player_track.h"
+#include "features/player/presentation/player_info_row.h"
 
-#include <QVariantList>
 #include <optional>
 
 namespace korvel {
@@ -24,8 +24,7 @@ struct MediaInfoInputs {
 // The player's "audio-params" and "video-params" texts (JSON objects) read
 // into `inputs`; a text that does not read leaves its values unset.
 void readOutputParams(MediaInfoInputs& inputs, const QByteArray& audioParams, const QByteArray& videoParams);
-// The video, audio and file sections, each {title, icon, rows: [{label, value}]}
-// with translation keys for the titles and labels.
-QVariantList mediaInfoSections(const MediaInfoInputs& inputs);
+// The video, audio and file sections.
+QList<MediaInfoSection> mediaInfoSections(const MediaInfoInputs& inputs);
 
 } // namespace korvel

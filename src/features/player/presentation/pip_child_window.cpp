@@ -51,11 +51,9 @@ PipChildWindow::~PipChildWindow() {
         m_player->dispose();
 }
 
-QVariantMap PipChildWindow::labels() const {
-    QVariantMap labels;
-    for (auto it = m_request.labels.cbegin(); it != m_request.labels.cend(); ++it)
-        labels.insert(it.key(), it.value());
-    return labels;
+QString PipChildWindow::label(const QString& key, const QString& fallback) const {
+    const QString given = m_request.labels.value(key);
+    return given.isEmpty() ? fallback : given;
 }
 
 QQuickWindow* PipChildWindow::window() const {

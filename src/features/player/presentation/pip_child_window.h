@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <memory>
@@ -50,7 +49,6 @@ class PipChildWindow final : public QObject {
     QML_UNCREATABLE("Made by the picture-in-picture service")
     Q_PROPERTY(korvel::MpvPlayer* player READ player CONSTANT)
     Q_PROPERTY(QString fileName READ fileName NOTIFY fileNameChanged)
-    Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
     Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
     Q_PROPERTY(bool hostReady READ hostReady NOTIFY hostReadyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -77,7 +75,8 @@ public:
 
     MpvPlayer* player() const { return m_player.get(); }
     QString fileName() const { return m_request.fileName; }
-    QVariantMap labels() const;
+    // The text the host sent for a label, or the fallback where it sent none.
+    Q_INVOKABLE QString label(const QString& key, const QString& fallback) const;
     bool initialized() const { return m_initialized; }
     bool hostReady() const { return m_hostReady; }
     QString errorText() const { return m_errorText; }

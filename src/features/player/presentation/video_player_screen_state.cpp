@@ -854,7 +854,7 @@ QList<PlayerChapter> VideoPlayerScreenState::chapters() const
 
 namespace korvel {
 
-QVariantList VideoPlayerScreenState::mediaInfo() const
+QList<MediaInfoSection> VideoPlayerScreenState::mediaInfo() const
 {
     MediaInfoInputs inputs;
     inputs.audioTrack = m_subtitles->audioTrack();

@@ -3,6 +3,7 @@
 #include "core/platform/timer_source.h"
 #include "features/player/presentation/player_chapter_values.h"
 #include "features/download_model/domain/entities/download_entity.h"
+#include "features/player/presentation/media_info_sections.h"
 #include "features/player/presentation/mini_video_surface.h"
 #include "features/player/presentation/pip_window_starter.h"
 #include "features/player/presentation/player_screen_core.h"
@@ -17,7 +18,6 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QVariantList>
 #include <chrono>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -201,7 +201,7 @@ public:
     // cannot start, the player comes back here as it was.
     Q_INVOKABLE void openPip();
     // The media information dialog's sections as the player stands now.
-    Q_INVOKABLE QVariantList mediaInfo() const;
+    Q_INVOKABLE QList<korvel::MediaInfoSection> mediaInfo() const;
     // A key pressed on the screen; the view lets every key travel on.
     Q_INVOKABLE void handleKey(int key, const QString& text, int modifiers, bool autoRepeat);
 

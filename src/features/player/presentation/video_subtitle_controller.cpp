@@ -358,12 +358,9 @@ TrackMenuInputs VideoSubtitleController::menuInputs() const
             bool(m_services.searchSheet)};
 }
 
-QVariantList VideoSubtitleController::menuItems() const
+QList<TrackMenuItem> VideoSubtitleController::menuItems() const
 {
-    QVariantList rows;
-    for (const TrackMenuItem& item : buildTrackMenu(menuInputs()))
-        rows.append(item.toVariant());
-    return rows;
+    return buildTrackMenu(menuInputs());
 }
 
 void VideoSubtitleController::choose(const QString& value)
@@ -449,20 +446,17 @@ void VideoSubtitleController::resetAppearance()
     saveLook(bottomPaddingKey, m_look.bottomPadding);
 }
 
-QVariantList VideoSubtitleController::textColors() const
+QList<QColor> VideoSubtitleController::textColors() const
 {
-    QVariantList colors;
+    QList<QColor> colors;
     for (const QRgb color : subtitleTextColors)
         colors.append(QColor::fromRgba(color));
     return colors;
 }
 
-QVariantList VideoSubtitleController::opacityPresets() const
+QList<double> VideoSubtitleController::opacityPresets() const
 {
-    QVariantList presets;
-    for (const double preset : backgroundOpacityPresets)
-        presets.append(preset);
-    return presets;
+    return QList<double>(std::cbegin(backgroundOpacityPresets), std::cend(backgroundOpacityPresets));
 }
 
 } // namespace korvel

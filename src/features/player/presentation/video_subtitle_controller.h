@@ -12,7 +12,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
-#include <QVariantList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <atomic>
 #include <functional>
@@ -54,8 +54,8 @@ class VideoSubtitleController final : public QObject {
     Q_PROPERTY(bool backgroundEnabled READ backgroundEnabled WRITE setBackgroundEnabled NOTIFY appearanceChanged)
     Q_PROPERTY(double bottomPadding READ bottomPadding WRITE setBottomPadding NOTIFY appearanceChanged)
     Q_PROPERTY(double backgroundOpacity READ backgroundOpacity WRITE setBackgroundOpacity NOTIFY appearanceChanged)
-    Q_PROPERTY(QVariantList textColors READ textColors CONSTANT)
-    Q_PROPERTY(QVariantList opacityPresets READ opacityPresets CONSTANT)
+    Q_PROPERTY(QList<QColor> textColors READ textColors CONSTANT)
+    Q_PROPERTY(QList<double> opacityPresets READ opacityPresets CONSTANT)
     // The subtitle playing is text, which the screen draws in this look;
     // picture subtitles stay the player's own.
     Q_PROPERTY(bool drawsText READ drawsText NOTIFY drawsTextChanged)
@@ -102,13 +102,13 @@ public:
     bool backgroundEnabled() const { return m_look.backgroundEnabled; }
     double bottomPadding() const { return m_look.bottomPadding; }
     double backgroundOpacity() const { return nearestBackgroundOpacityPreset(m_look.backgroundColor.alphaF()); }
-    QVariantList textColors() const;
-    QVariantList opacityPresets() const;
+    QList<QColor> textColors() const;
+    QList<double> opacityPresets() const;
     bool drawsText() const { return m_drawsText; }
     SubtitleSearchSheetModel* searchSheet() const { return m_searchSheet; }
 
     // The menu as it stands now, each row a map (see TrackMenuItem).
-    Q_INVOKABLE QVariantList menuItems() const;
+    Q_INVOKABLE QList<korvel::TrackMenuItem> menuItems() const;
     Q_INVOKABLE void choose(const QString& value);
     Q_INVOKABLE void stepDelay(int stepMs);
     Q_INVOKABLE void setDelay(double delayMs);

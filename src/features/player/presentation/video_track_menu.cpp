@@ -51,16 +51,10 @@ QString subtitleDelayText(qint64 delayMs)
     return (delayMs > 0 ? QStringLiteral("+") : QString()) + QString::number(delayMs) + QStringLiteral("ms");
 }
 
-QVariantMap TrackMenuItem::toVariant() const
+QString TrackMenuItem::kindName() const
 {
     static const char* const kinds[] = {"heading", "check", "divider", "command"};
-    return {{QStringLiteral("kind"), QString::fromLatin1(kinds[int(kind)])},
-            {QStringLiteral("textKey"), textKey},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("value"), value},
-            {QStringLiteral("checked"), checked},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("chip"), chip}};
+    return QString::fromLatin1(kinds[int(kind)]);
 }
 
 QList<TrackMenuItem> buildTrackMenu(const TrackMenuInputs& inputs)

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <optional>
 
@@ -22,8 +22,20 @@ QString embeddedSubtitleLabel(const PlayerTrack& track);
 // "+500ms", "-300ms"; empty for no delay.
 QString subtitleDelayText(qint64 delayMs);
 
-// One row of the subtitles-and-audio menu.
+// One row of the subtitles-and-audio menu, as the menu also draws it.
 struct TrackMenuItem {
+    Q_GADGET
+    QML_VALUE_TYPE(trackMenuItem)
+    QML_UNCREATABLE("Made by the track menu")
+    // "heading", "check", "divider" or "command".
+    Q_PROPERTY(QString kind READ kindName)
+    Q_PROPERTY(QString textKey MEMBER textKey)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(bool checked MEMBER checked)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QString chip MEMBER chip)
+public:
     enum class Kind { heading, check, divider, command };
     Kind kind = Kind::check;
     // A translation key, or a text shown as it stands when `textKey` is empty.
@@ -35,7 +47,7 @@ struct TrackMenuItem {
     // The small chip after a command's text.
     QString chip;
     bool operator==(const TrackMenuItem&) const = default;
-    QVariantMap toVariant() const;
+    QString kindName() const;
 };
 
 struct TrackMenuInputs {

@@ -9,8 +9,8 @@ import Korvel.DownloadList
 // the chosen entry.
 Menu {
     id: menu
-    property var entries: []
-    signal chosen(var entry)
+    property list<cardMenuItem> entries: []
+    signal chosen(cardMenuItem entry)
 
     width: 280
     topPadding: 4
@@ -26,7 +26,7 @@ Menu {
     Instantiator {
         model: menu.entries
         delegate: CardMenuEntry {
-            required property var modelData
+            required property cardMenuItem modelData
             entry: modelData
             mode: "list"
             onChosen: (entry) => menu.chosen(entry)

@@ -18,6 +18,7 @@ Column {
         model: cards.rows
         delegate: Item {
             id: slot
+            // The row's model object: a download's row or a group's card, by kind.
             required property var model
             required property int index
             readonly property int row: cards.rows.first + slot.index

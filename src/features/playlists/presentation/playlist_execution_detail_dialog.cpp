@@ -381,7 +381,7 @@ QString PlaylistExecutionDetailDialogModel::plannedFolder() const
                        : QString();
 }
 
-QVariantList PlaylistExecutionDetailDialogModel::pageSizeMenu() const
+QList<CardMenuItem> PlaylistExecutionDetailDialogModel::pageSizeMenu() const
 {
     QList<DownloadMenuEntry> entries;
     for (const int size : Rules::pageSizes()) {
@@ -607,7 +607,7 @@ QCoro::Task<> PlaylistExecutionDetailDialogModel::deleteSelectedItems(View view)
         rebuild();
 }
 
-QVariantList PlaylistExecutionDetailDialogModel::actionsMenu() const
+QList<CardMenuItem> PlaylistExecutionDetailDialogModel::actionsMenu() const
 {
     if (!m_execution)
         return {};

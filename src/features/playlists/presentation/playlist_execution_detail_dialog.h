@@ -2,6 +2,7 @@
 
 #include "features/command_bar/presentation/dialog_host.h"
 #include "features/download_list/domain/group_grid_menus.h"
+#include "features/download_list/presentation/card_menu_item.h"
 #include "features/download_list/presentation/download_feedback.h"
 #include "features/download_list/presentation/download_list_selection.h"
 #include "features/download_model/domain/entities/download_records.h"
@@ -9,7 +10,6 @@
 
 #include <QPointer>
 #include <QSet>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -56,7 +56,7 @@ class PlaylistExecutionDetailDialogModel final : public korvel::DialogModel {
     Q_PROPERTY(int shownPage READ shownPage NOTIFY changed)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY changed)
     Q_PROPERTY(int pageSize READ pageSize NOTIFY changed)
-    Q_PROPERTY(QVariantList pageSizeMenu READ pageSizeMenu CONSTANT)
+    Q_PROPERTY(QList<korvel::CardMenuItem> pageSizeMenu READ pageSizeMenu CONSTANT)
     Q_PROPERTY(bool someSelected READ someSelected NOTIFY changed)
     Q_PROPERTY(int selectAllState READ selectAllState NOTIFY changed)
     Q_PROPERTY(bool pageHasItems READ pageHasItems NOTIFY changed)
@@ -132,7 +132,7 @@ public:
     int pageCount() const { return m_pageCount; }
     int pageSize() const { return m_pageSize; }
     // The page sizes as menu entries named by their size.
-    QVariantList pageSizeMenu() const;
+    QList<CardMenuItem> pageSizeMenu() const;
     bool someSelected() const { return m_selectAllState > 0; }
     int selectAllState() const { return m_selectAllState; } // 0 none, 1 some, 2 all
     bool pageHasItems() const { return !m_pageItems.isEmpty(); }
@@ -157,7 +157,7 @@ public:
     Q_INVOKABLE void togglePageSelection();
     Q_INVOKABLE void clearSelection();
     Q_INVOKABLE void deleteSelected(QObject* view);
-    Q_INVOKABLE QVariantList actionsMenu() const;
+    Q_INVOKABLE QList<korvel::CardMenuItem> actionsMenu() const;
     Q_INVOKABLE void runAction(const QString& name, QObject* view);
     Q_INVOKABLE void retry(QObject* view);
     Q_INVOKABLE void retryItem(const QString& key, QObject* view);

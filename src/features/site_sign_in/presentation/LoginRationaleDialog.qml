@@ -38,24 +38,26 @@ AppDialog {
                 wrapMode: Text.Wrap
             }
             Repeater {
-                model: [
-                    {icon: "\u{1F511}", text: L10n.tr.named("platformLogin.rationalePassword", {platform: dialog.model.properName})},
-                    {icon: "\u{1F36A}", text: L10n.tr.named("platformLogin.rationaleCookie", {platform: dialog.model.properName})},
-                    {icon: "\u2601", text: L10n.tr.text("platformLogin.rationaleNoUpload")},
-                    {icon: "\u{1F5D1}", text: L10n.tr.text("platformLogin.rationaleRemove")}
-                ]
+                // Each point's mark and its text's key; the texts that name the site take it.
+                model: ListModel {
+                    ListElement { mark: "\u{1F511}"; textKey: "platformLogin.rationalePassword" }
+                    ListElement { mark: "\u{1F36A}"; textKey: "platformLogin.rationaleCookie" }
+                    ListElement { mark: "\u2601"; textKey: "platformLogin.rationaleNoUpload" }
+                    ListElement { mark: "\u{1F5D1}"; textKey: "platformLogin.rationaleRemove" }
+                }
                 delegate: RowLayout {
                     id: point
-                    required property var modelData
+                    required property string mark
+                    required property string textKey
                     Layout.fillWidth: true
                     spacing: 10
                     Label {
                         Layout.alignment: Qt.AlignTop
-                        text: point.modelData.icon
+                        text: point.mark
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: point.modelData.text
+                        text: L10n.tr.named(point.textKey, {platform: dialog.model.properName}) // qmllint disable unqualified
                         color: Theme.roles.textSecondary
                         wrapMode: Text.Wrap
                     }

@@ -13,19 +13,20 @@ ColumnLayout {
     objectName: "messages-composer"
     required property MessagesComposerModel model
     property bool showWhatIsSent: false
-    readonly property var starters: [
-        {kind: "problem", key: "messages.starterProblem"},
-        {kind: "idea", key: "messages.starterIdea"},
-        {kind: "hard", key: "messages.starterHard"},
-        {kind: "think", key: "messages.starterThink"},
-        {kind: "money", key: "messages.starterMoney"}
-    ]
+    // The conversation starters: the kind each sets and its label's key.
+    readonly property ListModel starters: ListModel {
+        ListElement { kind: "problem"; labelKey: "messages.starterProblem" }
+        ListElement { kind: "idea"; labelKey: "messages.starterIdea" }
+        ListElement { kind: "hard"; labelKey: "messages.starterHard" }
+        ListElement { kind: "think"; labelKey: "messages.starterThink" }
+        ListElement { kind: "money"; labelKey: "messages.starterMoney" }
+    }
     spacing: 8
 
     function starterLabel(kind: string): string {
-        for (const starter of starters) {
-            if (starter.kind === kind)
-                return L10n.tr.text(starter.key)
+        for (let i = 0; i < starters.count; ++i) {
+            if (starters.get(i).kind === kind)
+                return L10n.tr.text(starters.get(i).labelKey)
         }
         return L10n.tr.text("messages.starterProblem")
     }
@@ -87,10 +88,11 @@ ColumnLayout {
             model: composer.starters
             delegate: AppChip {
                 id: starterChip
-                required property var modelData
+                required property string kind
+                required property string labelKey
                 checkable: false
-                text: L10n.tr.text(starterChip.modelData.key)
-                onClicked: composer.model.setKind(starterChip.modelData.kind)
+                text: L10n.tr.text(starterChip.labelKey)
+                onClicked: composer.model.setKind(starterChip.kind)
             }
         }
         // qmllint enable unqualified

@@ -131,11 +131,11 @@ QString BinarySetupNotifier::statusText() const
     return QCoreApplication::translate("firstRunSetup", "Installing the media tools…");
 }
 
-QVariantList BinarySetupNotifier::skippedTools() const
+QList<SkippedTool> BinarySetupNotifier::skippedTools() const
 {
-    QVariantList tools;
+    QList<SkippedTool> tools;
     for (BinaryType type : m_skippedOptional)
-        tools.append(QVariant::fromValue(SkippedTool{displayName(type), toolPurposeKey(type)}));
+        tools.append(SkippedTool{displayName(type), toolPurposeKey(type)});
     return tools;
 }
 

@@ -7,7 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -60,8 +60,8 @@ class BinarySetupNotifier final : public QObject {
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY changed)
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    // The tools setup went on without, a SkippedTool each.
-    Q_PROPERTY(QVariantList skippedTools READ skippedTools NOTIFY changed)
+    // The tools setup went on without.
+    Q_PROPERTY(QList<korvel::SkippedTool> skippedTools READ skippedTools NOTIFY changed)
 public:
     enum class VisualState { Preparing, Complete, Limited, Failed };
     Q_ENUM(VisualState)
@@ -93,7 +93,7 @@ public:
     QString errorCode() const;
     QString hint() const;
     QString statusText() const;
-    QVariantList skippedTools() const;
+    QList<SkippedTool> skippedTools() const;
 
     // Runs the first attempt; the screen calls it after its first frame.
     QCoro::Task<void> start() { return initializeAndDownload(); }

@@ -14,6 +14,7 @@ class VaultDialogError {
     QML_VALUE_TYPE(vaultDialogError)
     Q_PROPERTY(QString key MEMBER key)
     Q_PROPERTY(bool translated MEMBER translated)
+    // Named values for the text's placeholders, a map as L10n.tr.named takes it.
     Q_PROPERTY(QVariantMap arguments MEMBER arguments)
     Q_PROPERTY(bool shown READ shown)
 

@@ -42,7 +42,7 @@ AppDialog {
         }
     }
 
-    readonly property var hints: ["youtubeSearch.searchPlaceholder", "youtubeSearch.searchTikTokPlaceholder",
+    readonly property list<string> hints: ["youtubeSearch.searchPlaceholder", "youtubeSearch.searchTikTokPlaceholder",
                                   "youtubeSearch.searchInstagramPlaceholder"]
 
     component CentredMessage: Column {
@@ -124,7 +124,7 @@ AppDialog {
             Layout.rightMargin: 16
             Layout.topMargin: 8
             spacing: 8
-            readonly property var names: ["youtube", "tiktok", "instagram"]
+            readonly property list<string> names: ["youtube", "tiktok", "instagram"]
             Repeater {
                 model: 3
                 delegate: AppButton {

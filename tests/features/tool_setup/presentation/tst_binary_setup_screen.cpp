@@ -178,10 +178,8 @@ private Q_SLOTS:
         QVERIFY(view.rootObject()->findChild<QQuickItem*>(QStringLiteral("binary-setup-continue"))->isVisible());
         // The screen names each tool it went on without and what it is needed for.
         QCOMPARE(setup.skippedTools(),
-                 (QVariantList{QVariant::fromValue(SkippedTool{QStringLiteral("gallery-dl"),
-                                                               QStringLiteral("firstRunSetup.toolPurpose.galleryDl")}),
-                               QVariant::fromValue(SkippedTool{QStringLiteral("Deno"),
-                                                               QStringLiteral("firstRunSetup.toolPurpose.deno")})}));
+                 (QList<SkippedTool>{{QStringLiteral("gallery-dl"), QStringLiteral("firstRunSetup.toolPurpose.galleryDl")},
+                                     {QStringLiteral("Deno"), QStringLiteral("firstRunSetup.toolPurpose.deno")}}));
         const auto* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("binary-setup-skipped-tools"));
         QVERIFY(list && list->isVisible());
         QStringList lines;
