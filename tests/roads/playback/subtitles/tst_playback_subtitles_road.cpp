@@ -8,6 +8,22 @@ using namespace korvel::test;
 class PlaybackSubtitlesRoadTest : public PlaybackRoad {
     Q_OBJECT
 
+    // The finished `clip` played in the full-window player and seen there,
+    // against frames ffmpeg drew of it at the picture's size into the work
+    // folder's `framesName`; `window` is the window's picture before it.
+    void playInFullPlayer(const QString& clip, const QString& framesName, QImage& window) {
+        window = windowPicture();
+        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        const QString frames = m_work.filePath(framesName);
+        QVERIFY(QDir().mkpath(frames));
+        m_fullFrames = referenceFrames(clip, frames, fittedPicture(window.size()).size());
+        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
+        ROAD_STEP(playNewestRow());
+        const auto full = [this] { return shownInFullPlayer(); };
+        QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
+                 "the full player never showed the clip");
+    }
+
 private Q_SLOTS:
     // A subtitle file lies beside the finished clip. The person plays the
     // clip in the full-window player, opens the subtitles menu with its
@@ -21,17 +37,9 @@ private Q_SLOTS:
         QVERIFY(srt.open(QIODevice::WriteOnly));
         srt.write("1\n00:00:00,000 --> 00:00:50,000\nWWWWWWWWWWWWWWWW\n");
         srt.close();
-        const QImage window = windowPicture();
-        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        QImage window;
+        ROAD_STEP(playInFullPlayer(clip, QStringLiteral("subtitle-frames"), window));
         const QRect area = fittedPicture(window.size());
-        const QString frames = m_work.filePath(QStringLiteral("subtitle-frames"));
-        QVERIFY(QDir().mkpath(frames));
-        m_fullFrames = referenceFrames(clip, frames, area.size());
-        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
-        ROAD_STEP(playNewestRow());
-        const auto full = [this] { return shownInFullPlayer(); };
-        QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
-                 "the full player never showed the clip");
 
         // The file beside the clip is taken on its own; the menu turns it
         // off, then on again. The subtitles button is the sixth of the bottom
@@ -65,17 +73,9 @@ private Q_SLOTS:
         QVERIFY(waitForStatus(clipUrl(), {QStringLiteral("completed")}, roadBound(120000)));
         const QString clip = completedFile(clipUrl(), clipSeconds);
         QVERIFY2(!clip.isEmpty(), "the finished clip is not on disk");
-        const QImage window = windowPicture();
-        QVERIFY2(!window.isNull(), "the main window shows nothing");
+        QImage window;
+        ROAD_STEP(playInFullPlayer(clip, QStringLiteral("online-subtitle-frames"), window));
         const QRect area = fittedPicture(window.size());
-        const QString frames = m_work.filePath(QStringLiteral("online-subtitle-frames"));
-        QVERIFY(QDir().mkpath(frames));
-        m_fullFrames = referenceFrames(clip, frames, area.size());
-        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
-        ROAD_STEP(playNewestRow());
-        const auto full = [this] { return shownInFullPlayer(); };
-        QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
-                 "the full player never showed the clip");
 
         // Heading, "off", a divider and four commands (305 px with the
         // padding) above the subtitles button; the online search is the third.
@@ -153,16 +153,8 @@ private Q_SLOTS:
         ROAD_STEP(downloadClip());
         const QString clip = completedFile(clipUrl(), clipSeconds);
         QVERIFY2(!clip.isEmpty(), "the finished clip is not on disk");
-        const QImage window = windowPicture();
-        QVERIFY2(!window.isNull(), "the main window shows nothing");
-        const QString frames = m_work.filePath(QStringLiteral("trim-frames"));
-        QVERIFY(QDir().mkpath(frames));
-        m_fullFrames = referenceFrames(clip, frames, fittedPicture(window.size()).size());
-        QVERIFY2(!m_fullFrames.isEmpty(), "ffmpeg drew no full-size frames of the clip");
-        ROAD_STEP(playNewestRow());
-        const auto full = [this] { return shownInFullPlayer(); };
-        QVERIFY2(waitForShown(full, 0, roadBound(30000)).difference < mostDifference,
-                 "the full player never showed the clip");
+        QImage window;
+        ROAD_STEP(playInFullPlayer(clip, QStringLiteral("trim-frames"), window));
 
         // Each digit seeks the paused clip; the mark takes the position once
         // the picture has moved there and stands still. The clip's clock in
