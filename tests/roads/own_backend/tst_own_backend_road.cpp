@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <httplib.h>
 #include <mutex>
+#include <utility>
 
 using namespace korvel::test;
 
@@ -176,14 +177,41 @@ class OwnBackendRoadTest : public RoadFixture {
         return !picture.isNull() && qGray(picture.pixel(20, picture.height() - 230)) < 200;
     }
     // The sign-in explanation's Continue: the last button at the bottom right
-    // of the dialog, the one bright box over the dimmed window.
+    // of the dialog, the bright box over the dimmed window's middle. A toast
+    // may be bright beside it, so the dialog is the largest bright area
+    // reached from the middle row, its texts' glyphs holes in it.
     QPoint rationaleContinue() const {
         const QImage picture = windowPicture().convertToFormat(QImage::Format_RGB32);
+        const auto bright = [&picture](QPoint at) {
+            return picture.rect().contains(at) && qGray(picture.pixel(at)) > 230;
+        };
+        QList<bool> seen(qsizetype(picture.width()) * picture.height(), false);
+        const auto mark = [&](QPoint at) {
+            bool& was = seen[qsizetype(at.y()) * picture.width() + at.x()];
+            return !std::exchange(was, true);
+        };
         QRect dialog;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (qGray(picture.pixel(x, y)) > 230)
-                    dialog |= QRect(x, y, 1, 1);
+        qsizetype dialogArea = 0;
+        const int middle = picture.height() / 2;
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!bright({x, middle}) || !mark({x, middle}))
+                continue;
+            QRect area;
+            qsizetype count = 0;
+            QList<QPoint> next{{x, middle}};
+            while (!next.isEmpty()) {
+                const QPoint at = next.takeLast();
+                area |= QRect(at, QSize(1, 1));
+                ++count;
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+                    if (bright(at + step) && mark(at + step))
+                        next.append(at + step);
+            }
+            if (count > dialogArea) {
+                dialog = area;
+                dialogArea = count;
+            }
+        }
         return dialog.bottomRight() - QPoint(90, 44);
     }
 
