@@ -196,7 +196,10 @@ private Q_SLOTS:
         }(*sheet, ended);
         QTRY_COMPARE(rig.endpoint.asked(), size_t(1));
         QVERIFY(sheet->state().searching || ended);
-        rig.timers->advance(OpenSubtitlesService::requestTimeout);
+        // Only a stalled answer meets the limit; another may still be on
+        // its way on a slow machine, and must end the search by itself.
+        if (stall)
+            rig.timers->advance(OpenSubtitlesService::requestTimeout);
         QTRY_VERIFY(ended);
         QTEST(sheet->state().errorKey, "errorKey");
         QCOMPARE(sheet->results()->rowCount(), 0);
