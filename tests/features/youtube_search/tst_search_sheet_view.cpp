@@ -262,8 +262,11 @@ private Q_SLOTS:
         play->setProperty("hoverEnabled", true);
         QTest::mouseMove(view.get(), play->mapToScene(play->boundingRect().center()).toPoint());
         QObject* playTip = nullptr;
-        QTRY_VERIFY((playTip = test::findAnywhere(*view, u"youtube-result-play-abcdefghijk-tip"_s)) &&
-                    playTip->property("opened").toBool());
+        // The tip shows after the hover delay; a sanitized build on a busy
+        // machine can take seconds to get there.
+        QTRY_VERIFY_WITH_TIMEOUT((playTip = test::findAnywhere(*view, u"youtube-result-play-abcdefghijk-tip"_s)) &&
+                                     playTip->property("opened").toBool(),
+                                 20000);
         QCOMPARE(playTip->property("text"), play->property("text"));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, play->mapToScene(play->boundingRect().center()).toPoint());
         QQuickItem* more = test::findItem(view->contentItem(), u"youtube-result-more-abcdefghijk"_s);
