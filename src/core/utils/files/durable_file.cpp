@@ -21,10 +21,12 @@ namespace {
     throw FileSystemException(message, path, osErrorFromErrno(QString::fromLatin1(call), error));
 }
 
+} // namespace
+
 // Removes the temporary on every way out unless it was handed over.
-class TemporaryFile final {
+class DurableFileWriter::Temporary final {
 public:
-    TemporaryFile(const QString& target, const std::optional<QString>& stagingPath)
+    Temporary(const QString& target, const std::optional<QString>& stagingPath)
         : m_name(stagingPath ? QFile::encodeName(*stagingPath) : QFile::encodeName(target) + ".XXXXXX.tmp")
     {
         m_fd = stagingPath ? ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
@@ -35,14 +37,14 @@ public:
             fail(QStringLiteral("Cannot create file"), target, "open", error);
         }
     }
-    ~TemporaryFile()
+    ~Temporary()
     {
         closeFile();
         if (!m_name.isEmpty())
             ::unlink(m_name.constData());
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
 
     int fd() const { return m_fd; }
     const QByteArray& name() const { return m_name; }
@@ -58,6 +60,8 @@ private:
     QByteArray m_name;
     int m_fd = -1;
 };
+
+namespace {
 
 void writeAll(int fd, const QByteArray& bytes, const QString& path)
 {
@@ -84,29 +88,59 @@ void syncFolderOf(const QString& path)
 
 } // namespace
 
-void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWriteOptions options)
+DurableFileWriter::DurableFileWriter(QString path, DurableWriteOptions options)
+    : m_path(std::move(path))
+    , m_options(std::move(options))
+    , m_temporary(std::make_unique<Temporary>(m_path, m_options.stagingPath))
 {
-    TemporaryFile temporary(path, options.stagingPath);
     // The temporary starts as 0600. The umask is not read: reading it means
     // setting it, which races with every other thread that creates files.
-    if (::fchmod(temporary.fd(), mode_t(options.mode)) != 0)
-        fail(QStringLiteral("Cannot create file"), path, "fchmod", errno);
-    writeAll(temporary.fd(), bytes, path);
-    if (::fsync(temporary.fd()) != 0)
-        fail(QStringLiteral("Cannot flush file"), path, "fsync", errno);
-    if (temporary.closeFile() != 0)
-        fail(QStringLiteral("Cannot write file"), path, "close", errno);
+    if (::fchmod(m_temporary->fd(), mode_t(m_options.mode)) != 0)
+        fail(QStringLiteral("Cannot create file"), m_path, "fchmod", errno);
+}
 
-    const QByteArray target = QFile::encodeName(path);
-    if (options.replaceExisting) {
-        if (::rename(temporary.name().constData(), target.constData()) != 0)
-            fail(QStringLiteral("Cannot replace file"), path, "rename", errno);
-        temporary.handedOver();
-    } else if (::link(temporary.name().constData(), target.constData()) != 0) {
-        // The temporary goes with its guard; the target keeps whatever it holds.
-        fail(QStringLiteral("Cannot create file"), path, "link", errno);
+DurableFileWriter::~DurableFileWriter() = default;
+
+void DurableFileWriter::append(const QByteArray& bytes)
+{
+    if (!m_temporary)
+        fail(QStringLiteral("Cannot write file"), m_path, "write", EBADF);
+    try {
+        writeAll(m_temporary->fd(), bytes, m_path);
+    } catch (...) {
+        m_temporary.reset();
+        throw;
     }
-    syncFolderOf(path);
+}
+
+void DurableFileWriter::commit()
+{
+    if (!m_temporary)
+        fail(QStringLiteral("Cannot write file"), m_path, "write", EBADF);
+    // The temporary goes on every way out: renamed, linked or removed.
+    const std::unique_ptr<Temporary> temporary = std::move(m_temporary);
+    if (::fsync(temporary->fd()) != 0)
+        fail(QStringLiteral("Cannot flush file"), m_path, "fsync", errno);
+    if (temporary->closeFile() != 0)
+        fail(QStringLiteral("Cannot write file"), m_path, "close", errno);
+
+    const QByteArray target = QFile::encodeName(m_path);
+    if (m_options.replaceExisting) {
+        if (::rename(temporary->name().constData(), target.constData()) != 0)
+            fail(QStringLiteral("Cannot replace file"), m_path, "rename", errno);
+        temporary->handedOver();
+    } else if (::link(temporary->name().constData(), target.constData()) != 0) {
+        // The temporary goes with its guard; the target keeps whatever it holds.
+        fail(QStringLiteral("Cannot create file"), m_path, "link", errno);
+    }
+    syncFolderOf(m_path);
+}
+
+void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWriteOptions options)
+{
+    DurableFileWriter writer(path, std::move(options));
+    writer.append(bytes);
+    writer.commit();
 }
 
 void renameFileDurably(const QString& from, const QString& to)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace korvel {
@@ -25,6 +26,28 @@ struct DurableWriteOptions {
 // so the new name survives too. A failure throws FileSystemException and leaves
 // the target as it was and no temporary behind.
 void writeFileDurably(const QString& path, const QByteArray& bytes, DurableWriteOptions options = {});
+
+// The same durable write for a file too large to hold in memory at once: its
+// bytes are appended part by part to the temporary, which `commit` puts in
+// place as `writeFileDurably` does. A writer dropped before `commit`, or one
+// whose write failed, leaves the target as it was and no temporary behind.
+// Each call throws FileSystemException; one thread at a time.
+class DurableFileWriter final {
+public:
+    explicit DurableFileWriter(QString path, DurableWriteOptions options = {});
+    ~DurableFileWriter();
+    DurableFileWriter(const DurableFileWriter&) = delete;
+    DurableFileWriter& operator=(const DurableFileWriter&) = delete;
+
+    void append(const QByteArray& bytes);
+    void commit();
+
+private:
+    class Temporary;
+    QString m_path;
+    DurableWriteOptions m_options;
+    std::unique_ptr<Temporary> m_temporary;
+};
 
 // Renames a complete file over another name in the same folder, then flushes
 // the folder so the new name survives a crash. Throws FileSystemException.

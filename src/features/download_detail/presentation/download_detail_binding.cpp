@@ -17,7 +17,7 @@
 #include "features/download_detail/presentation/panel_track_source.h"
 #include "features/download_detail/presentation/shown_detail_panel.h"
 #include "features/download_detail/presentation/source_login_retry.h"
-#include "features/download_detail/presentation/stored_download_rows.h"
+#include "features/downloads/presentation/stored_download_rows.h"
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/playlists/data/playlist_execution_sessions.h"
 #include "features/playlists/data/playlist_execution_streams.h"

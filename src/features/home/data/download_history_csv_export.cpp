@@ -7,21 +7,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace korvel::DownloadHistoryCsvExport {
+namespace korvel {
+
+namespace DownloadHistoryCsvExport {
 
 namespace {
 
 bool isFolder(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
-auto writeJob(DownloadRecords downloads, QString path)
-{
-    return [downloads = std::move(downloads), path = std::move(path)] {
-        writeFileDurably(path, DownloadHistoryExportService::generateCsv(downloads).toUtf8());
-        return path;
-    };
 }
 
 } // namespace
@@ -44,12 +38,43 @@ QString fileName(const QString& brandName, Instant now)
     return brandName + QStringLiteral("_history_") + stamp + QStringLiteral(".csv");
 }
 
-QCoro::Task<QString> write(DownloadRecords downloads, QString folder, QString brandName, Instant now)
+} // namespace DownloadHistoryCsvExport
+
+DownloadHistoryCsvFile::DownloadHistoryCsvFile(QString path) : m_path(std::move(path)) {}
+
+DownloadHistoryCsvFile::~DownloadHistoryCsvFile() = default;
+
+QCoro::Task<std::shared_ptr<DownloadHistoryCsvFile>> DownloadHistoryCsvFile::open(QString folder, QString brandName,
+                                                                                  Instant now)
 {
-    const QString path = QDir(folder).filePath(fileName(brandName, now));
-    auto work = writeJob(std::move(downloads), path);
-    auto task = runOnWorker(std::move(work));
-    co_return co_await std::move(task);
+    const std::shared_ptr<DownloadHistoryCsvFile> file(new DownloadHistoryCsvFile(
+        QDir(folder).filePath(DownloadHistoryCsvExport::fileName(brandName, now))));
+    auto start = [file] {
+        file->m_writer = std::make_unique<DurableFileWriter>(file->m_path);
+        file->m_writer->append(DownloadHistoryExportService::csvHeader().toUtf8());
+    };
+    co_await runOnWorker(std::move(start));
+    co_return file;
 }
 
-} // namespace korvel::DownloadHistoryCsvExport
+QCoro::Task<> DownloadHistoryCsvFile::append(DownloadRecords downloads)
+{
+    auto write = [file = shared_from_this(), downloads = std::move(downloads)] {
+        QByteArray part;
+        for (const DownloadEntity& download : downloads)
+            part += DownloadHistoryExportService::csvLine(download).toUtf8();
+        file->m_writer->append(part);
+    };
+    co_await runOnWorker(std::move(write));
+}
+
+QCoro::Task<QString> DownloadHistoryCsvFile::finish()
+{
+    auto commit = [file = shared_from_this()] {
+        file->m_writer->commit();
+        return file->m_path;
+    };
+    co_return co_await runOnWorker(std::move(commit));
+}
+
+} // namespace korvel

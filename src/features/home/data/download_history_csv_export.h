@@ -4,11 +4,13 @@
 #include "features/download_model/domain/entities/download_records.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace korvel {
+
+class DurableFileWriter;
 
 // Writes the download history as CSV, off the UI thread.
 namespace DownloadHistoryCsvExport {
@@ -18,10 +20,31 @@ namespace DownloadHistoryCsvExport {
 QString exportFolder(const std::optional<QString>& downloads, const QString& documents, const QString& home);
 // "<brand>_history_<local time, ':' as '-', no fraction>.csv"
 QString fileName(const QString& brandName, Instant now);
-// Builds the text and writes it durably (temp, flush, rename) on a worker;
-// a file of the same name is replaced. Returns the path; throws on failure.
-QCoro::Task<QString> write(DownloadRecords downloads, QString folder, QString brandName, Instant now);
 
 } // namespace DownloadHistoryCsvExport
+
+// The export's file while it is written: its lines go to a staging file on a
+// worker, part by part, so a long history never stands in memory as one
+// text, and the finished file is put in place durably (temp, flush, rename;
+// a file of the same name is replaced). Dropped before `finish`, or after a
+// failed write, it leaves nothing behind. One call at a time; each throws on
+// failure.
+class DownloadHistoryCsvFile final : public std::enable_shared_from_this<DownloadHistoryCsvFile> {
+public:
+    // Starts the file in `folder` with its header line.
+    static QCoro::Task<std::shared_ptr<DownloadHistoryCsvFile>> open(QString folder, QString brandName, Instant now);
+    ~DownloadHistoryCsvFile();
+
+    // One line per download, in their order.
+    QCoro::Task<> append(DownloadRecords downloads);
+    // Puts the file in place and gives its path.
+    QCoro::Task<QString> finish();
+
+private:
+    explicit DownloadHistoryCsvFile(QString path);
+
+    QString m_path;
+    std::unique_ptr<DurableFileWriter> m_writer;
+};
 
 } // namespace korvel

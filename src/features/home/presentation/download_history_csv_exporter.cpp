@@ -1,23 +1,47 @@
 #include "features/home/presentation/download_history_csv_exporter.h"
 
+#include "core/errors/app_exception.h"
 #include "core/platform/clock.h"
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 #include "core/utils/process/process_helper.h"
+#include "features/download_model/domain/entities/listed_download.h"
 #include "features/downloads/presentation/downloads_notifier.h"
+#include "features/downloads/presentation/stored_download_rows.h"
 #include "features/home/data/download_history_csv_export.h"
 
-#include <QPointer>
 #include <QStandardPaths>
+#include <stdexcept>
 
 namespace korvel {
 
+namespace {
+
+// Rows handed to the file at a time: the text of one part stands in memory.
+constexpr qsizetype kRowsPerPart = 4096;
+
+template <class T> std::shared_ptr<T> required(std::shared_ptr<T> port, const char* name) {
+    if (!port)
+        throw std::invalid_argument(std::string("DownloadHistoryCsvExporter needs its ") + name);
+    return port;
+}
+
+// An export whose screen went ends unwritten: its file is dropped.
+void endIfGone(const Lifetime& life) {
+    if (!life)
+        throw std::runtime_error("The export ended with its screen");
+}
+
+} // namespace
+
 DownloadHistoryCsvExporter::DownloadHistoryCsvExporter(std::shared_ptr<DownloadsNotifier> downloads,
+                                                       std::shared_ptr<StoredDownloadRows> rows,
                                                        std::shared_ptr<const Clock> clock, QString brandName, Folders folders,
                                                        QObject* parent)
     : QObject(parent)
-    , m_downloads(std::move(downloads))
-    , m_clock(std::move(clock))
+    , m_downloads(required(std::move(downloads), "downloads"))
+    , m_rows(required(std::move(rows), "stored rows"))
+    , m_clock(required(std::move(clock), "clock"))
     , m_brandName(std::move(brandName))
     , m_folders(std::move(folders))
 {
@@ -56,25 +80,53 @@ QCoro::Task<> DownloadHistoryCsvExporter::run()
     }
     m_busy = true;
     Q_EMIT busyChanged();
-    std::optional<QString> path;
-    QString reason;
-    try {
-        auto task = DownloadHistoryCsvExport::write(downloads, folder(), m_brandName, m_clock->now());
-        path = co_await std::move(task);
-    } catch (const std::exception& e) {
-        reason = QString::fromUtf8(e.what());
-    }
+    Result<QString> written = co_await caught(write(downloads));
     if (!life)
         co_return;
     m_busy = false;
     Q_EMIT busyChanged();
-    if (!path) {
-        Q_EMIT failed(reason);
+    if (written.isFailure()) {
+        Q_EMIT failed(errorText(written.exceptionOrNull()));
         co_return;
     }
-    Q_EMIT exported(*path);
+    const QString path = *written.dataOrNull();
+    Q_EMIT exported(path);
     if (m_folders.reveal)
-        detach(m_folders.reveal(*path), this);
+        detach(m_folders.reveal(path), this);
+}
+
+QCoro::Task<QString> DownloadHistoryCsvExporter::write(DownloadRecords downloads)
+{
+    const Lifetime life(this);
+    const std::shared_ptr<DownloadHistoryCsvFile> file =
+        co_await DownloadHistoryCsvFile::open(folder(), m_brandName, m_clock->now());
+    for (qsizetype at = 0; at < downloads.size(); at += kRowsPerPart) {
+        DownloadRecords part = co_await whole(downloads, at);
+        endIfGone(life);
+        co_await file->append(std::move(part));
+        endIfGone(life);
+    }
+    co_return co_await file->finish();
+}
+
+QCoro::Task<DownloadRecords> DownloadHistoryCsvExporter::whole(DownloadRecords downloads, qsizetype from)
+{
+    // The rows port outlives this object for the reads already started.
+    const std::shared_ptr<StoredDownloadRows> rows = m_rows;
+    const auto first = downloads.begin() + from;
+    const auto last = downloads.begin() + std::min(downloads.size(), from + kRowsPerPart);
+    DownloadRecords records;
+    records.reserve(last - first);
+    for (auto it = first; it != last; ++it) {
+        if (!ListedDownload::mayHoldCutTexts(*it)) {
+            records.append(it.record());
+            continue;
+        }
+        const std::optional<DownloadEntity> stored = co_await rows->wholeRow(it->id);
+        records.append(stored ? std::make_shared<const DownloadEntity>(ListedDownload::withStoredTexts(*it, *stored))
+                              : it.record());
+    }
+    co_return records;
 }
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/download_model/domain/entities/download_records.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -11,9 +13,11 @@ namespace korvel {
 
 class Clock;
 class DownloadsNotifier;
+class StoredDownloadRows;
 
 // Exports every download of the downloads state as CSV, whatever the
-// screen's filters, on a worker; the view reports the outcome.
+// screen's filters, on a worker, part by part; a row whose listed texts may
+// be cut is read whole for it. The view reports the outcome.
 class DownloadHistoryCsvExporter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,8 +32,10 @@ public:
         std::function<QCoro::Task<>(QString)> reveal;
     };
 
-    DownloadHistoryCsvExporter(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<const Clock> clock,
-                               QString brandName, Folders folders, QObject* parent = nullptr);
+    // Throws std::invalid_argument naming a missing one of the first three.
+    DownloadHistoryCsvExporter(std::shared_ptr<DownloadsNotifier> downloads, std::shared_ptr<StoredDownloadRows> rows,
+                               std::shared_ptr<const Clock> clock, QString brandName, Folders folders,
+                               QObject* parent = nullptr);
 
     bool busy() const { return m_busy; }
     Q_INVOKABLE void exportAll();
@@ -47,8 +53,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> run();
+    QCoro::Task<QString> write(DownloadRecords downloads);
+    // The part of the records that starts at `from`, those that may hold
+    // cut texts read whole.
+    QCoro::Task<DownloadRecords> whole(DownloadRecords downloads, qsizetype from);
 
     std::shared_ptr<DownloadsNotifier> m_downloads;
+    std::shared_ptr<StoredDownloadRows> m_rows;
     std::shared_ptr<const Clock> m_clock;
     QString m_brandName;
     Folders m_folders;

@@ -92,6 +92,33 @@ private Q_SLOTS:
         QCOMPARE(read(path), QByteArray("first"));
     }
 
+    // A file written part by part: the target keeps its old content until the
+    // commit, and a writer dropped before it leaves the target as it was.
+    void aWriterInPartsPutsTheFileInPlaceOnlyAtItsCommit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.csv"));
+        writeFileDurably(path, QByteArray("old"));
+        {
+            DurableFileWriter dropped(path);
+            dropped.append(QByteArray("never "));
+            dropped.append(QByteArray("kept"));
+        }
+        QCOMPARE(read(path), QByteArray("old"));
+        QCOMPARE(leftovers(dir, QStringLiteral("history.csv")), QStringList());
+
+        DurableFileWriter writer(path);
+        writer.append(QByteArray("first,"));
+        writer.append(QByteArray());
+        writer.append(QByteArray("second"));
+        QCOMPARE(read(path), QByteArray("old"));
+        writer.commit();
+        QCOMPARE(read(path), QByteArray("first,second"));
+        QCOMPARE(leftovers(dir, QStringLiteral("history.csv")), QStringList());
+        QVERIFY_THROWS_EXCEPTION(FileSystemException, writer.append(QByteArray("late")));
+        QCOMPARE(read(path), QByteArray("first,second"));
+    }
+
     void aFolderThatIsMissingFailsAndLeavesNothing()
     {
         QTemporaryDir dir;

@@ -9,7 +9,10 @@
 #include "core/services/diagnostics/crash_signals_controller.h"
 #include "core/theme/theme.h"
 #include "features/crash_signals/presentation/session_end_banner_model.h"
+#include "features/download_model/domain/entities/listed_download.h"
+#include "features/download_runtime/domain/runtime/download_history_export_service.h"
 #include "features/download_runtime/domain/runtime/download_list_filters.h"
+#include "features/downloads/presentation/stored_download_rows.h"
 #include "features/downloads/presentation/filter_notifier.h"
 #include "features/downloads/presentation/filtered_downloads.h"
 #include "features/home/domain/filter_drawer_rows.h"
@@ -131,6 +134,18 @@ bool anyVisible(QQuickItem* root, const QString& name)
 }
 
 } // namespace
+
+// Whole rows that are read only once the test lets them go.
+class HeldStoredRows final : public StoredDownloadRows {
+public:
+    QObject gate;
+    int reads = 0;
+    QCoro::Task<std::optional<DownloadEntity>> wholeRow(qint64) override {
+        ++reads;
+        co_await qCoro(&gate, &QObject::objectNameChanged);
+        co_return std::nullopt;
+    }
+};
 
 class HomeScreenTest : public QObject {
     Q_OBJECT
@@ -616,7 +631,7 @@ private Q_SLOTS:
                                                     [&] { return dir.filePath(QStringLiteral("Documents")); },
                                                     [&] { return dir.path(); },
                                                     {}};
-        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), folders);
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
         f.manager->selectPlatform(QStringLiteral("youtube"));
         f.manager->setSearchQuery(QStringLiteral("Clip number 3"));
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
@@ -638,7 +653,7 @@ private Q_SLOTS:
     void historyPlatformChipsCountAsTheDrawerDoes()
     {
         ManagerFixture f(12);
-        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), {});
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), {});
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -664,7 +679,7 @@ private Q_SLOTS:
         for (int i = 0; i < rows.size(); ++i)
             rows[i].platform = sites[i];
         ManagerFixture f(rows);
-        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), {});
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), {});
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -718,7 +733,7 @@ private Q_SLOTS:
         QFETCH(int, shown);
         ManagerFixture f(12);
         f.manager->setSearchQuery(managerSearch);
-        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), {});
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), {});
         auto view = showHomeQml(QStringLiteral("DownloadsHistoryScreen.qml"),
                                {{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())},
                                 {QStringLiteral("exporter"), QVariant::fromValue(&exporter)}});
@@ -762,7 +777,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.path()); }, [&] { return dir.path(); },
                                                     [&] { return dir.path(); }, {}};
-        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), folders);
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
         QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
         int turns = 0;
         QTimer ticker;
@@ -779,12 +794,70 @@ private Q_SLOTS:
         QVERIFY2(lines[2].startsWith("2,'-2+3,"), lines[2].constData());
     }
 
+    // The list holds a long error and a link past the longest address cut;
+    // the export reads such a row by its id and writes it whole, the others
+    // as listed.
+    void exportWritesTheRowsTheListHoldsCutWhole()
+    {
+        QList<DownloadEntity> stored = homeFixtureRows(3);
+        const QString error = QString(3000, QLatin1Char('e')) + QStringLiteral("end");
+        const QString link = QStringLiteral("https://example.com/") + QString(20000, QLatin1Char('a'));
+        stored[1].errorMessage = error;
+        stored[1].url = link;
+        QList<DownloadEntity> listed = stored;
+        listed[1].errorMessage = error.left(ListedDownload::kShownTextLimit);
+        listed[1].url = link.left(ListedDownload::kShownTextLimit);
+        ManagerFixture f(listed);
+        f.downloads.store->rows = stored;
+        QTemporaryDir dir;
+        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.path()); }, [&] { return dir.path(); },
+                                                    [&] { return dir.path(); }, {}};
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock,
+                                            QStringLiteral("korvel"), folders);
+        QSignalSpy exported(&exporter, &DownloadHistoryCsvExporter::exported);
+        exporter.exportAll();
+        QTRY_COMPARE(exported.count(), 1);
+        QFile csv(exported.at(0).at(0).toString());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QHash<qint64, QString> lines;
+        for (const QString& line : QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n')).mid(1))
+            if (!line.isEmpty())
+                lines.insert(line.section(QLatin1Char(','), 0, 0).toLongLong(), line);
+        QCOMPARE(lines.size(), 3);
+        using namespace DownloadHistoryExportService;
+        for (const DownloadEntity& row : stored)
+            QCOMPARE(lines.value(row.id) + QLatin1Char('\n'), csvLine(row));
+    }
+
+    // An export whose screen goes while it writes leaves no file and no
+    // staging file behind: it is held at a row it reads whole, past its
+    // first part.
+    void anExportCutShortLeavesNothing()
+    {
+        QList<DownloadEntity> rows = homeFixtureRows(6000);
+        rows[5000].errorMessage = QString(ListedDownload::kShownTextLimit, QLatin1Char('e'));
+        ManagerFixture f(rows);
+        QTemporaryDir dir;
+        DownloadHistoryCsvExporter::Folders folders{[&] { return std::optional(dir.path()); }, [&] { return dir.path(); },
+                                                    [&] { return dir.path(); }, {}};
+        const auto held = std::make_shared<HeldStoredRows>();
+        auto exporter = std::make_unique<DownloadHistoryCsvExporter>(f.notifier, held, f.downloads.clock,
+                                                                     QStringLiteral("korvel"), folders);
+        exporter->exportAll();
+        QTRY_COMPARE(held->reads, 1);
+        QVERIFY(!QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden));
+        exporter.reset();
+        held->gate.setObjectName(QStringLiteral("released"));
+        QTRY_VERIFY2(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden),
+                     qPrintable(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))));
+    }
+
     void unwritableFolderFails()
     {
         ManagerFixture f(2);
         DownloadHistoryCsvExporter::Folders folders{[] { return std::optional(QStringLiteral("/proc/korvel-nowhere")); },
                                                     [] { return QStringLiteral("/proc"); }, [] { return QStringLiteral("/proc"); }, {}};
-        DownloadHistoryCsvExporter exporter(f.notifier, f.downloads.clock, QStringLiteral("korvel"), folders);
+        DownloadHistoryCsvExporter exporter(f.notifier, storedRowsOf(f.downloads.store), f.downloads.clock, QStringLiteral("korvel"), folders);
         QSignalSpy failed(&exporter, &DownloadHistoryCsvExporter::failed);
         exporter.exportAll();
         QTRY_COMPARE(failed.count(), 1);

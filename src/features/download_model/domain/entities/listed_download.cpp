@@ -21,7 +21,24 @@ void restoreDropped(OptionalText& listed, const OptionalText& stored, int limit)
         listed = stored;
 }
 
+bool atCut(const QString& text) {
+    // The cut counts characters; a character beyond the first plane is two
+    // UTF-16 units, so a cut text is at least as many units long.
+    return text.size() >= kShownTextLimit;
+}
+
+bool atCut(const OptionalText& text) {
+    return text && atCut(*text);
+}
+
 } // namespace
+
+bool mayHoldCutTexts(const DownloadEntity& listed) {
+    return atCut(listed.url) || atCut(listed.sourceUrl) || atCut(listed.userNote) || atCut(listed.title) ||
+           atCut(listed.description) || atCut(listed.uploader) || atCut(listed.playlistTitle) ||
+           atCut(listed.errorMessage) || atCut(listed.qualityLabel) || atCut(listed.uploadDate) ||
+           atCut(listed.sourceCollectionUrl);
+}
 
 DownloadEntity withStoredTexts(DownloadEntity listed, const DownloadEntity& stored) {
     if (listed.id != stored.id)

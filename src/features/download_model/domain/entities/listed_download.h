@@ -30,6 +30,12 @@ inline const QString kChaptersElided = QStringLiteral("[]");
 // cut one would not parse, and no real one comes near it.
 inline constexpr int kPlanLimit = 65536;
 
+// Whether a shown text or a link of the listed record is as long as the
+// list cuts texts to, so it may be cut: whoever needs that text whole reads
+// the row. Chapters, pictures and plans listed as absent or empty are not
+// told apart from ones that are.
+bool mayHoldCutTexts(const DownloadEntity& listed);
+
 // The listed record with each text that the list holds cut put back whole
 // from the stored row of the same download.
 DownloadEntity withStoredTexts(DownloadEntity listed, const DownloadEntity& stored);

@@ -27,24 +27,24 @@ QString escapeCsv(const QString& text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString generateCsv(const DownloadRecords& downloads) {
-    QString csv = QStringLiteral("id,filename,url,platform,status,savePath,totalBytes,downloadedBytes,"
-                                 "createdAt,updatedAt,errorMessage\n");
-    for (const DownloadEntity& download : downloads) {
-        const QStringList values{QString::number(download.id),
-                                 escapeCsv(download.filename),
-                                 escapeCsv(download.url),
-                                 escapeCsv(download.platform),
-                                 escapeCsv(toString(download.status)),
-                                 escapeCsv(download.savePath),
-                                 QString::number(download.totalBytes),
-                                 QString::number(download.downloadedBytes),
-                                 isoText(download.createdAt),
-                                 isoText(download.updatedAt),
-                                 escapeCsv(download.errorMessage.value_or(QString()))};
-        csv += values.join(QLatin1Char(',')) + QLatin1Char('\n');
-    }
-    return csv;
+QString csvHeader() {
+    return QStringLiteral("id,filename,url,platform,status,savePath,totalBytes,downloadedBytes,"
+                          "createdAt,updatedAt,errorMessage\n");
+}
+
+QString csvLine(const DownloadEntity& download) {
+    const QStringList values{QString::number(download.id),
+                             escapeCsv(download.filename),
+                             escapeCsv(download.url),
+                             escapeCsv(download.platform),
+                             escapeCsv(toString(download.status)),
+                             escapeCsv(download.savePath),
+                             QString::number(download.totalBytes),
+                             QString::number(download.downloadedBytes),
+                             isoText(download.createdAt),
+                             isoText(download.updatedAt),
+                             escapeCsv(download.errorMessage.value_or(QString()))};
+    return values.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
 } // namespace korvel::DownloadHistoryExportService

@@ -136,7 +136,8 @@ private Q_SLOTS:
         auto second = listedDownload(DownloadStatus::failed, "c.mp4");
         second.id = 5;
         second.errorMessage = "network_timeout:Timed out";
-        const QStringList lines = DownloadHistoryExportService::generateCsv({first, second}).split('\n');
+        using namespace DownloadHistoryExportService;
+        const QStringList lines = (csvHeader() + csvLine(first) + csvLine(second)).split('\n');
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0],
                  "id,filename,url,platform,status,savePath,totalBytes,downloadedBytes,createdAt,updatedAt,"

@@ -11,7 +11,8 @@ namespace korvel {
 class DownloadQueueStore;
 
 // A download's row read whole from the database: the list's record holds
-// its long texts cut (listed_download.h), the detail view shows them whole.
+// its long texts cut (listed_download.h); the detail view and the export
+// read them whole.
 class StoredDownloadRows {
 public:
     virtual ~StoredDownloadRows() = default;

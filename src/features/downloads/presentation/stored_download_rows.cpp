@@ -1,4 +1,4 @@
-#include "features/download_detail/presentation/stored_download_rows.h"
+#include "features/downloads/presentation/stored_download_rows.h"
 
 #include "features/downloads/presentation/downloads_notifier_ports.h"
 
