@@ -48,6 +48,7 @@ Item {
             required property real spanX
             required property real spanY
             required property int shape
+            objectName: "window-resize-" + (horizontal | vertical)
             x: atX < 0 ? frame.width + atX : atX
             y: atY < 0 ? frame.height + atY : atY
             width: spanX <= 0 ? frame.width + spanX : spanX
