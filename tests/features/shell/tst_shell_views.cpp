@@ -237,6 +237,35 @@ private Q_SLOTS:
         QVERIFY(image.pixelColor(239, 400) != image.pixelColor(120, 400));
     }
 
+    // The frameless window resizes from a 6 px band along each edge and a
+    // 12 px square at each corner, each moving its own edges under its cursor.
+    void theFrameResizesFromEveryEdgeAndCorner()
+    {
+        ShellView v({1280, 800}, false);
+        struct Handle {
+            Qt::Edges edges;
+            QRectF area;
+            Qt::CursorShape cursor;
+        };
+        const QList<Handle> handles{
+            {Qt::LeftEdge, {0, 12, 6, 776}, Qt::SizeHorCursor},
+            {Qt::RightEdge, {1274, 12, 6, 776}, Qt::SizeHorCursor},
+            {Qt::TopEdge, {12, 0, 1256, 6}, Qt::SizeVerCursor},
+            {Qt::BottomEdge, {12, 794, 1256, 6}, Qt::SizeVerCursor},
+            {Qt::LeftEdge | Qt::TopEdge, {0, 0, 12, 12}, Qt::SizeFDiagCursor},
+            {Qt::RightEdge | Qt::TopEdge, {1268, 0, 12, 12}, Qt::SizeBDiagCursor},
+            {Qt::LeftEdge | Qt::BottomEdge, {0, 788, 12, 12}, Qt::SizeBDiagCursor},
+            {Qt::RightEdge | Qt::BottomEdge, {1268, 788, 12, 12}, Qt::SizeFDiagCursor},
+        };
+        for (const Handle& handle : handles) {
+            const QString name = QStringLiteral("window-resize-") + QString::number(handle.edges.toInt());
+            QVERIFY2(v.has(name), qPrintable(name));
+            QQuickItem* area = v.find(name);
+            QCOMPARE(area->mapRectToScene(area->boundingRect()), handle.area);
+            QCOMPARE(area->cursor().shape(), handle.cursor);
+        }
+    }
+
     // Each rail item's icon and label are drawn about the same middle line,
     // the middle of the item's box.
     void railIconsAndLabelsShareTheirMiddle()

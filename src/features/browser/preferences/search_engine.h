@@ -25,8 +25,8 @@ SearchEngine searchEngineNamed(const QString& name);
 class SearchEngineNotifier final : public StateNotifier<SearchEngine> {
     Q_OBJECT
     Q_PROPERTY(QString engine READ engineName NOTIFY stateChanged)
-    Q_PROPERTY(QStringList engines READ engines CONSTANT)
-    Q_PROPERTY(QStringList engineLabels READ engineLabels CONSTANT)
+    Q_PROPERTY(QList<QString> engines READ engines CONSTANT)
+    Q_PROPERTY(QList<QString> engineLabels READ engineLabels CONSTANT)
 public:
     static const QString key;
 

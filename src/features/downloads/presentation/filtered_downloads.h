@@ -33,7 +33,6 @@ class FilteredDownloads final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the downloads providers")
     Q_PROPERTY(korvel::DownloadListModel* model READ model CONSTANT)
-    Q_PROPERTY(QVariantMap tabCounts READ tabCounts NOTIFY countsChanged)
     Q_PROPERTY(QList<int> availableTabs READ availableTabs NOTIFY countsChanged)
 
 public:

@@ -107,11 +107,13 @@ ColumnLayout {
                 id: viewModeButton
                 objectName: "downloads-view-mode"
                 readonly property string mode: view.viewMode === "grid" || view.viewMode === "compact" ? view.viewMode : "list"
-                readonly property var labels: ({list: "downloadsView.list", grid: "downloadsView.grid",
-                                                compact: "downloadsView.compactDensity"})
+                function labelKey(mode: string): string {
+                    return mode === "grid" ? "downloadsView.grid"
+                         : mode === "compact" ? "downloadsView.compactDensity" : "downloadsView.list"
+                }
                 visible: view.manager.dunvaleRow
                 iconName: mode === "grid" ? "grid_view" : mode === "compact" ? "density_small" : "view_list"
-                text: L10n.tr.text(labels[mode])
+                text: L10n.tr.text(labelKey(mode))
                 AppToolTip {
                     visible: viewModeButton.hovered
                     text: viewModeButton.text
@@ -129,7 +131,7 @@ ColumnLayout {
                             required property string modelData
                             objectName: "downloads-view-mode-option-" + modelData
                             text: (modelData === viewModeButton.mode ? "\u2713  " : "     ")
-                                  + L10n.tr.text(viewModeButton.labels[modelData])
+                                  + L10n.tr.text(viewModeButton.labelKey(modelData))
                             onTriggered: view.viewModeSelected(modelData)
                         }
                     }
@@ -156,9 +158,9 @@ ColumnLayout {
                     Repeater {
                         model: view.manager.historyOverflowEntries
                         delegate: AppMenuItem {
-                            required property var modelData
+                            required property homeMenuEntry modelData
                             objectName: "history_overflow_" + modelData.action
-                            text: modelData.count !== undefined ? L10n.tr.named(modelData.labelKey, {count: modelData.count})
+                            text: modelData.count >= 0 ? L10n.tr.named(modelData.labelKey, {count: modelData.count})
                                                                 : L10n.tr.text(modelData.labelKey)
                             onTriggered: view.manager.runHistoryOverflow(modelData.action)
                         }
@@ -217,7 +219,7 @@ ColumnLayout {
                     Repeater {
                         model: view.actions ? view.actions.batchEntries : []
                         delegate: AppMenuItem {
-                            required property var modelData
+                            required property homeMenuEntry modelData
                             objectName: "batch_action_" + modelData.action
                             text: L10n.tr.text(modelData.labelKey)
                             onTriggered: view.actions.run(modelData.action, view)
@@ -340,7 +342,7 @@ ColumnLayout {
                 Repeater {
                     model: view.manager.sortOptions
                     delegate: AppMenuItem {
-                        required property var modelData
+                        required property homeSortOption modelData
                         text: (modelData.value === view.manager.sortOption ? "\u2713  " : "     ")
                               + L10n.tr.text(modelData.labelKey)
                         onTriggered: view.manager.setSort(modelData.value)

@@ -71,7 +71,7 @@ Rectangle {
                     Repeater {
                         model: screen.manager.sortOptions
                         delegate: AppMenuItem {
-                            required property var modelData
+                            required property homeSortOption modelData
                             text: (modelData.value === screen.manager.sortOption ? "\u2713  " : "     ")
                                   + L10n.tr.text(modelData.labelKey)
                             onTriggered: screen.manager.setSort(modelData.value)
@@ -114,17 +114,17 @@ Rectangle {
                 model: screen.manager.platformChips
                 delegate: AppChip {
                     id: platformChip
-                    required property var modelData
-                    objectName: "history_platform_chip_" + modelData.value
+                    required property homeFilterChip modelData
+                    objectName: "history_platform_chip_" + modelData.platform
                     text: L10n.tr.text(modelData.labelKey) + modelData.countText
                     checked: modelData.selected
                     leading: PlatformIcon {
-                        platform: platformChip.modelData.value
+                        platform: platformChip.modelData.platform
                         dark: Theme.dark
                         width: 15
                         height: 15
                     }
-                    onClicked: screen.manager.selectPlatform(modelData.value)
+                    onClicked: screen.manager.selectPlatform(modelData.platform)
                 }
             }
         }

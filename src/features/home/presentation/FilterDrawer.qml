@@ -16,7 +16,7 @@ Rectangle {
     required property HomeManagerModel manager
     // The labels of the chips showing their keyboard focus: chips with the
     // same label show it together.
-    property var focusedLabels: []
+    property list<string> focusedLabels: []
     // A pick rebuilds the rows: the chip picked from the keyboard hands its
     // focus to its successor.
     property string refocusKey
@@ -29,8 +29,14 @@ Rectangle {
     border.color: Theme.roles.outline
 
     function noteFocus(label, focused) {
-        const others = focusedLabels.filter(l => l !== label)
-        focusedLabels = focused ? others.concat([label]) : others
+        const others = []
+        for (const shown of focusedLabels) {
+            if (shown !== label)
+                others.push(shown)
+        }
+        if (focused)
+            others.push(label)
+        focusedLabels = others
     }
 
     // One chip: a check while selected, else its icon or site icon.

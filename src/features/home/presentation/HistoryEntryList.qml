@@ -16,8 +16,9 @@ Item {
     id: body
     objectName: "history_entry_list"
     required property HomeManagerModel manager
-    // The rows; the history screen narrows the filtered downloads by its own search.
-    property var entries: body.manager.listModel
+    // The rows, an item model (a type QML gives no name); the history screen
+    // narrows the filtered downloads by its own search.
+    property QtObject entries: body.manager.listModel
     property bool paged: body.manager.pagedHistory
     property bool searching: body.manager.searchQuery.length > 0
     readonly property bool empty: list.count === 0
@@ -58,12 +59,15 @@ Item {
 
         delegate: Rectangle {
             id: row
+            // The row's model object: the paged history's roles or the downloads list's, by source.
             required property var model
             required property int index
-            readonly property var rowId: body.paged ? model.representativeId : model.downloadId
-            readonly property string anchorIdentity: rowId === undefined ? "" : String(rowId)
+            // -1 for a history entry that holds no download.
+            readonly property real rowId: (body.paged ? model.representativeId : model.downloadId) ?? -1
+            readonly property bool hasId: rowId >= 0
+            readonly property string anchorIdentity: hasId ? String(rowId) : ""
             readonly property string statusName: body.paged ? model.status : model.statusName
-            readonly property bool selected: body.manager.selectionCount >= 0 && rowId !== undefined && body.manager.isSelected(rowId)
+            readonly property bool selected: body.manager.selectionCount >= 0 && hasId && body.manager.isSelected(rowId)
             width: ListView.view.width
             height: 52
             radius: 6
@@ -77,7 +81,7 @@ Item {
                 AppCheckBox {
                     Layout.preferredWidth: 28
                     checked: row.selected
-                    enabled: row.rowId !== undefined
+                    enabled: row.hasId
                     onClicked: body.manager.toggleSelected(row.rowId)
                 }
                 ColumnLayout {

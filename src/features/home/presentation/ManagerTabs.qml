@@ -15,7 +15,7 @@ Row {
         model: row.manager.tabs
         delegate: Item {
             id: tab
-            required property var modelData
+            required property homeManagerTab modelData
             required property int index
             readonly property bool current: modelData.current
             implicitWidth: content.implicitWidth + 16

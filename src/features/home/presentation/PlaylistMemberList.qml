@@ -25,8 +25,13 @@ Item {
 
         delegate: Rectangle {
             id: row
-            required property var model
             required property int index
+            required property real downloadId
+            required property string title
+            required property string filename
+            required property string platform
+            required property string statusName
+            readonly property string statusText: L10n.tr.text("downloadStatus." + (statusName === "downloading" ? "active" : statusName))
             width: ListView.view.width
             height: 52
             radius: 6
@@ -47,12 +52,12 @@ Item {
                     spacing: 2
                     AppText {
                         Layout.fillWidth: true
-                        text: row.model.title || row.model.filename || ""
+                        text: row.title || row.filename
                         elide: Text.ElideRight
                     }
                     AppText {
                         Layout.fillWidth: true
-                        text: [row.model.platform, L10n.tr.text("downloadStatus." + (row.model.statusName === "downloading" ? "active" : row.model.statusName))].filter(t => t).join(" \u00B7 ")
+                        text: row.platform && row.statusText ? row.platform + " \u00B7 " + row.statusText : row.platform + row.statusText
                         color: Theme.roles.textMuted
                         font.pixelSize: 12
                         elide: Text.ElideRight
@@ -64,7 +69,7 @@ Item {
                     enabled: row.index > 0
                     iconName: "arrow_upward"
                     text: L10n.tr.text("playlist.rowMenu.moveUp")
-                    onClicked: body.playlists.moveMember(row.model.downloadId, -1, body)
+                    onClicked: body.playlists.moveMember(row.downloadId, -1, body)
                 }
                 AppIconButton {
                     objectName: "playlist_member_down_" + row.index
@@ -72,14 +77,14 @@ Item {
                     enabled: row.index < list.count - 1
                     iconName: "arrow_downward"
                     text: L10n.tr.text("playlist.rowMenu.moveDown")
-                    onClicked: body.playlists.moveMember(row.model.downloadId, 1, body)
+                    onClicked: body.playlists.moveMember(row.downloadId, 1, body)
                 }
                 AppIconButton {
                     objectName: "playlist_member_remove_" + row.index
                     visible: body.playlists.selectedIsUser
                     iconName: "close"
                     text: L10n.tr.text("common.delete")
-                    onClicked: body.playlists.removeMember(row.model.downloadId, body)
+                    onClicked: body.playlists.removeMember(row.downloadId, body)
                 }
             }
         }

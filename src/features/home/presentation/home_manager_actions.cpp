@@ -11,11 +11,9 @@
 namespace korvel {
 
 namespace {
-QVariantMap entry(const char* action, const char* labelKey, const char* icon)
+HomeMenuEntry entry(const char* action, const char* labelKey, const char* icon)
 {
-    return {{QStringLiteral("action"), QString::fromLatin1(action)},
-            {QStringLiteral("labelKey"), QString::fromLatin1(labelKey)},
-            {QStringLiteral("icon"), QString::fromLatin1(icon)}};
+    return {QString::fromLatin1(action), QString::fromLatin1(labelKey), QString::fromLatin1(icon)};
 }
 } // namespace
 
@@ -49,9 +47,9 @@ void HomeManagerActions::refresh()
     Q_EMIT changed();
 }
 
-QVariantList HomeManagerActions::batchEntries() const
+QList<HomeMenuEntry> HomeManagerActions::batchEntries() const
 {
-    QVariantList entries;
+    QList<HomeMenuEntry> entries;
     if (m_facts.anyCompleted)
         entries << entry("clearCompleted", "home.clearCompleted", "check_circle");
     if (m_facts.anyClearableFailed)

@@ -2,11 +2,12 @@
 
 #include "features/command_bar/presentation/confirm_choice_dialogs.h"
 #include "features/download_list/presentation/download_feedback.h"
+#include "features/home/presentation/home_manager_values.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -28,8 +29,8 @@ class HomeManagerActions final : public QObject {
     QML_UNCREATABLE("Built by the home screen")
     Q_PROPERTY(bool showPauseAll READ showPauseAll NOTIFY changed)
     Q_PROPERTY(bool showResumeAll READ showResumeAll NOTIFY changed)
-    // The batch actions menu: maps of action, labelKey and icon, in menu order.
-    Q_PROPERTY(QVariantList batchEntries READ batchEntries NOTIFY changed)
+    // The batch actions menu, in menu order.
+    Q_PROPERTY(QList<korvel::HomeMenuEntry> batchEntries READ batchEntries NOTIFY changed)
 
 public:
     using ClearQuestion = std::function<QCoro::Task<std::optional<bool>>(QPointer<QObject>, ClearDownloadsKind, int)>;
@@ -61,7 +62,7 @@ public:
 
     bool showPauseAll() const { return m_facts.anyDownloading; }
     bool showResumeAll() const { return m_facts.anyPaused; }
-    QVariantList batchEntries() const;
+    QList<HomeMenuEntry> batchEntries() const;
 
     // "pauseAll", "resumeAll", "clearCompleted", "clearFailed" or
     // "cleanMissing", asked from `view`.

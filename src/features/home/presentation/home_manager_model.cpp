@@ -15,18 +15,6 @@
 
 namespace korvel {
 
-namespace {
-
-QVariantMap chip(const QString& labelKey, const QVariant& value, bool selected, int count = -1)
-{
-    QVariantMap map{{QStringLiteral("labelKey"), labelKey}, {QStringLiteral("value"), value}, {QStringLiteral("selected"), selected}};
-    if (count >= 0)
-        map.insert(QStringLiteral("count"), count);
-    return map;
-}
-
-} // namespace
-
 HomeManagerModel::HomeManagerModel(Sources sources, QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
@@ -96,20 +84,17 @@ QAbstractItemModel* HomeManagerModel::filteredModel() const
     return m_sources.filtered->model();
 }
 
-QVariantList HomeManagerModel::tabs() const
+QList<HomeManagerTab> HomeManagerModel::tabs() const
 {
     QMap<FilterTab, int> counts;
     const QVariantMap byName = m_sources.filtered->tabCounts();
     for (const auto tab : {FilterTab::all, FilterTab::video, FilterTab::audio, FilterTab::image, FilterTab::playlist})
         if (byName.contains(toString(tab)))
             counts.insert(tab, byName.value(toString(tab)).toInt());
-    QVariantList list;
+    QList<HomeManagerTab> list;
     for (const DownloadManagerTab& tab :
          downloadManagerTabs(m_sources.brand, m_sources.filter->state(), m_view, counts, totalCount()))
-        list << QVariantMap{{QStringLiteral("labelKey"), tab.labelKey},
-                            {QStringLiteral("count"), tab.count},
-                            {QStringLiteral("current"), tab.current},
-                            {QStringLiteral("showsBadge"), tab.showsBadge}};
+        list << HomeManagerTab{tab.labelKey, tab.count, tab.current, tab.showsBadge};
     return list;
 }
 
@@ -225,11 +210,11 @@ int HomeManagerModel::sortOption() const
     return int(m_sources.filter->state().sortOption);
 }
 
-QVariantList HomeManagerModel::sortOptions() const
+QList<HomeSortOption> HomeManagerModel::sortOptions() const
 {
-    QVariantList list;
+    QList<HomeSortOption> list;
     for (int i = int(SortOption::dateNewest); i <= int(SortOption::uploaderAZ); ++i)
-        list << chip(displayNameKey(SortOption(i)), i, false);
+        list << HomeSortOption{i, displayNameKey(SortOption(i))};
     return list;
 }
 
@@ -248,17 +233,16 @@ int HomeManagerModel::activeFilterCount() const
     return korvel::activeFilterCount(m_sources.brand, m_sources.filter->state());
 }
 
-QVariantList HomeManagerModel::platformChips() const
+QList<HomeFilterChip> HomeManagerModel::platformChips() const
 {
     const QMap<VideoPlatform, int> counts = m_sources.filtered->platformCounts();
     const FilterState& f = m_sources.filter->state();
-    QVariantList list;
-    for (const VideoPlatform platform : m_sources.filtered->platformsInOrder()) {
-        QVariantMap entry =
-            chip(QStringLiteral("platforms.") + name(platform), name(platform), f.selectedPlatform == platform);
-        entry.insert(QStringLiteral("countText"), filterChipCountText(counts.value(platform)));
-        list << entry;
-    }
+    QList<HomeFilterChip> list;
+    for (const VideoPlatform platform : m_sources.filtered->platformsInOrder())
+        list << HomeFilterChip{.labelKey = QStringLiteral("platforms.") + name(platform),
+                               .countText = filterChipCountText(counts.value(platform)),
+                               .platform = name(platform),
+                               .selected = f.selectedPlatform == platform};
     return list;
 }
 
@@ -391,21 +375,15 @@ bool HomeManagerModel::dunvaleRow() const
     return BrandConfig::resolve(m_sources.brand).listsDownloadsAsHistory() && !playlistView();
 }
 
-QVariantList HomeManagerModel::historyOverflowEntries() const
+QList<HomeMenuEntry> HomeManagerModel::historyOverflowEntries() const
 {
-    const auto entry = [](const QString& action, const QString& labelKey, const QString& icon, int count = -1) {
-        QVariantMap map = chip(labelKey, action, false, count);
-        map.insert(QStringLiteral("action"), action);
-        map.insert(QStringLiteral("icon"), icon);
-        return map;
-    };
-    QVariantList entries{entry(QStringLiteral("refresh"), QStringLiteral("downloads.refresh"), QStringLiteral("refresh"))};
+    QList<HomeMenuEntry> entries{{QStringLiteral("refresh"), QStringLiteral("downloads.refresh"), QStringLiteral("refresh")}};
     if (!m_retryableIds.isEmpty())
-        entries << entry(QStringLiteral("retryFailed"), QStringLiteral("downloads.retryFailedLoaded"),
-                         QStringLiteral("replay"), int(m_retryableIds.size()));
+        entries << HomeMenuEntry{QStringLiteral("retryFailed"), QStringLiteral("downloads.retryFailedLoaded"),
+                                 QStringLiteral("replay"), int(m_retryableIds.size())};
     if (m_anyFileMissing)
-        entries << entry(QStringLiteral("cleanMissing"), QStringLiteral("downloads.cleanMissing"),
-                         QStringLiteral("cleaning_services"));
+        entries << HomeMenuEntry{QStringLiteral("cleanMissing"), QStringLiteral("downloads.cleanMissing"),
+                                 QStringLiteral("cleaning_services")};
     return entries;
 }
 

@@ -6,12 +6,13 @@
 #include "features/home/domain/download_manager_tabs.h"
 #include "features/home/presentation/home_batch_counts.h"
 #include "features/home/presentation/home_filter_values.h"
+#include "features/home/presentation/home_manager_values.h"
 #include "features/home/presentation/home_search_field.h"
 
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -33,7 +34,7 @@ class HomeManagerModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the home screen")
-    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+    Q_PROPERTY(QList<korvel::HomeManagerTab> tabs READ tabs NOTIFY changed)
     Q_PROPERTY(bool playlistView READ playlistView NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* listModel READ listModel NOTIFY listModelChanged)
     Q_PROPERTY(bool pagedHistory READ pagedHistory NOTIFY listModelChanged)
@@ -44,12 +45,12 @@ class HomeManagerModel final : public QObject {
     Q_PROPERTY(int shownCount READ shownCount NOTIFY changed)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
     Q_PROPERTY(int sortOption READ sortOption NOTIFY changed)
-    Q_PROPERTY(QVariantList sortOptions READ sortOptions CONSTANT)
+    Q_PROPERTY(QList<korvel::HomeSortOption> sortOptions READ sortOptions CONSTANT)
     Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY changed)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY changed)
-    // The history screen's platform chips: maps of labelKey, value, selected
-    // and countText, the label's count as the drawer writes it.
-    Q_PROPERTY(QVariantList platformChips READ platformChips NOTIFY changed)
+    // The history screen's platform chips, each naming its site in platform
+    // and its count in countText as the drawer writes it.
+    Q_PROPERTY(QList<korvel::HomeFilterChip> platformChips READ platformChips NOTIFY changed)
     // The filter drawer's rows in the brand's order.
     Q_PROPERTY(QList<korvel::HomeFilterRow> filterRows READ filterRows NOTIFY changed)
     // The drawer's header (title, clear and close), where the drawer leads
@@ -70,8 +71,8 @@ class HomeManagerModel final : public QObject {
     // The Dunvale toolbar row (search, filter, sort, view mode, the history
     // overflow menu); the classic row everywhere else and on the playlist library.
     Q_PROPERTY(bool dunvaleRow READ dunvaleRow NOTIFY changed)
-    // The history overflow menu: maps of action, labelKey, icon and count, in menu order.
-    Q_PROPERTY(QVariantList historyOverflowEntries READ historyOverflowEntries NOTIFY overflowChanged)
+    // The history overflow menu, in menu order.
+    Q_PROPERTY(QList<korvel::HomeMenuEntry> historyOverflowEntries READ historyOverflowEntries NOTIFY overflowChanged)
 
 public:
     struct Sources {
@@ -89,7 +90,7 @@ public:
     explicit HomeManagerModel(Sources sources, QObject* parent = nullptr);
     ~HomeManagerModel() override;
 
-    QVariantList tabs() const;
+    QList<HomeManagerTab> tabs() const;
     bool playlistView() const;
     QAbstractItemModel* listModel() const;
     QAbstractItemModel* filteredModel() const;
@@ -100,10 +101,10 @@ public:
     int shownCount() const;
     QString searchQuery() const;
     int sortOption() const;
-    QVariantList sortOptions() const;
+    QList<HomeSortOption> sortOptions() const;
     bool hasActiveFilters() const;
     int activeFilterCount() const;
-    QVariantList platformChips() const;
+    QList<HomeFilterChip> platformChips() const;
     QList<HomeFilterRow> filterRows() const;
     bool filterHeader() const;
     bool snugMargins() const { return BrandConfig::resolve(m_sources.brand).usesSnugHomeMargins(); }
@@ -118,7 +119,7 @@ public:
     bool historyHeld() const;
     int historyMatchingCount() const;
     bool dunvaleRow() const;
-    QVariantList historyOverflowEntries() const;
+    QList<HomeMenuEntry> historyOverflowEntries() const;
 
     Q_INVOKABLE void activateTab(int index);
     Q_INVOKABLE void setSearchQuery(const QString& text);

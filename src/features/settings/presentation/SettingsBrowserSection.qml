@@ -143,7 +143,7 @@ Column {
         id: confirmDialog
         objectName: "browser_clear_dialog"
         // The row whose deletion is asked about.
-        property var asking: null
+        property ClearRow asking: null
         function ask(row) {
             asking = row
             message = row.confirmMessage

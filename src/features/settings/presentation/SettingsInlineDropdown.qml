@@ -9,8 +9,8 @@ import Korvel.Ui
 Rectangle {
     id: dropdown
     // The values and, at the same places, what each reads as.
-    property var items: []
-    property var labels: []
+    property list<string> items: []
+    property list<string> labels: []
     property string value
     property int minWidth: 140
     property int maxWidth: 220

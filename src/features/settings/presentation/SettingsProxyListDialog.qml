@@ -12,7 +12,7 @@ AppDialog {
     objectName: "proxy_rotation_dialog"
     required property SettingsNetworkPage page
     property bool inError: false
-    readonly property var entries: page.rotationShown
+    readonly property list<string> entries: page.rotationShown
 
     title: L10n.tr.text("settingsNetwork.proxyRotation")
     maximumWidth: 520 + 48

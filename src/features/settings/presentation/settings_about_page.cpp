@@ -7,9 +7,6 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 
-#include "features/settings/presentation/settings_view_values.h"
-
-#include <QVariant>
 #include <stdexcept>
 
 namespace korvel {
@@ -17,9 +14,9 @@ namespace korvel {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-QVariant link(const QString& key, const QString& icon, const QString& titleKey, const QUrl& url)
+SettingsAboutLink link(const QString& key, const QString& icon, const QString& titleKey, const QUrl& url)
 {
-    return QVariant::fromValue(SettingsAboutLink{key, icon, titleKey, url.toString()});
+    return SettingsAboutLink{key, icon, titleKey, url.toString()};
 }
 } // namespace
 

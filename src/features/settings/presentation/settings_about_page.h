@@ -1,9 +1,11 @@
 #pragma once
 
+#include "features/settings/presentation/settings_view_values.h"
+
 #include <QCoroTask>
 #include <QObject>
+#include <QList>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -30,7 +32,7 @@ class SettingsAboutPage final : public QObject {
     QML_UNCREATABLE("Made for each About page by SettingsScreenServices")
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString identity READ identity CONSTANT)
-    Q_PROPERTY(QVariantList links READ links CONSTANT)
+    Q_PROPERTY(QList<korvel::SettingsAboutLink> links READ links CONSTANT)
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
 public:
     // `identity` as "v2.1.0+15 (012345678)".
@@ -39,8 +41,8 @@ public:
 
     QString productName() const { return m_productName; }
     QString identity() const { return m_identity; }
-    // A SettingsAboutLink each, in the order the page lists them.
-    QVariantList links() const { return m_links; }
+    // In the order the page lists them.
+    QList<SettingsAboutLink> links() const { return m_links; }
     bool checking() const { return m_checking; }
 
     Q_INVOKABLE void open(const QString& url) const;
@@ -54,7 +56,7 @@ Q_SIGNALS:
 private:
     QString m_productName;
     QString m_identity;
-    QVariantList m_links;
+    QList<SettingsAboutLink> m_links;
     SettingsAboutPorts m_ports;
     bool m_checking = false;
 };

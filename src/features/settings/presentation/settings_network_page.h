@@ -23,7 +23,7 @@ class SettingsNetworkPage final : public QObject {
     Q_PROPERTY(bool twelveHourClock READ twelveHourClock CONSTANT)
     Q_PROPERTY(bool offersGeoBypass READ offersGeoBypass CONSTANT)
     Q_PROPERTY(QString proxyShown READ proxyShown NOTIFY proxyChanged)
-    Q_PROPERTY(QStringList rotationShown READ rotationShown NOTIFY rotationChanged)
+    Q_PROPERTY(QList<QString> rotationShown READ rotationShown NOTIFY rotationChanged)
 public:
     // `locale` decides how times read and whether they are typed with AM/PM;
     // `offersGeoBypass` whether the brand shows the geo bypass.

@@ -2,9 +2,6 @@
 
 #include "core/config/brand_config.h"
 
-#include "features/settings/presentation/settings_view_values.h"
-
-#include <QVariant>
 #include <algorithm>
 
 namespace korvel {
@@ -35,19 +32,17 @@ void SettingsScreenController::setQuery(const QString& query)
     m_found = m_search.search(query);
     m_results.clear();
     for (const SettingsSearchResult& result : m_found)
-        m_results.append(QVariant::fromValue(SettingsSearchHit{toString(result.section), result.label,
-                                                               result.sectionLabel,
-                                                               QString::fromLatin1(sectionIcons[int(result.section)])}));
+        m_results.append(SettingsSearchHit{toString(result.section), result.label, result.sectionLabel,
+                                           QString::fromLatin1(sectionIcons[int(result.section)])});
     Q_EMIT queryChanged();
 }
 
-QVariantList SettingsScreenController::sections() const
+QList<SettingsSectionEntry> SettingsScreenController::sections() const
 {
-    QVariantList list;
+    QList<SettingsSectionEntry> list;
     for (int index = 0; index < sectionCount; ++index) {
         const auto section = SettingsSection(index);
-        list.append(QVariant::fromValue(
-            SettingsSectionEntry{toString(section), labelKey(section), QString::fromLatin1(sectionIcons[index])}));
+        list.append(SettingsSectionEntry{toString(section), labelKey(section), QString::fromLatin1(sectionIcons[index])});
     }
     return list;
 }

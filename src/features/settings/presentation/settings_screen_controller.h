@@ -2,9 +2,10 @@
 
 #include "features/settings/presentation/settings_search_delegate.h"
 #include "features/settings/presentation/settings_section.h"
+#include "features/settings/presentation/settings_view_values.h"
 
+#include <QList>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -21,8 +22,8 @@ class SettingsScreenController final : public QObject {
     Q_PROPERTY(QString sectionName READ sectionName NOTIFY sectionChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
-    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
-    Q_PROPERTY(QVariantList results READ results NOTIFY queryChanged)
+    Q_PROPERTY(QList<korvel::SettingsSectionEntry> sections READ sections CONSTANT)
+    Q_PROPERTY(QList<korvel::SettingsSearchHit> results READ results NOTIFY queryChanged)
 public:
     SettingsScreenController(std::shared_ptr<SettingsSectionRequest> request, SettingsSearchDelegate::TextLookup text,
                              QObject* parent = nullptr);
@@ -33,10 +34,10 @@ public:
     void setQuery(const QString& query);
     // Even a query of spaces only replaces the sidebar with results.
     bool searching() const { return !m_query.isEmpty(); }
-    // Each section's SettingsSectionEntry, in sidebar order.
-    QVariantList sections() const;
-    // What the query finds, a SettingsSearchHit each, in index order.
-    QVariantList results() const { return m_results; }
+    // Each section, in sidebar order.
+    QList<SettingsSectionEntry> sections() const;
+    // What the query finds, in index order.
+    QList<SettingsSearchHit> results() const { return m_results; }
 
     // Run after the screen's first frame: a section another screen asked
     // for is selected and the request is dropped.
@@ -59,7 +60,7 @@ private:
     SettingsSection m_section = SettingsSection::general;
     QString m_query;
     QList<SettingsSearchResult> m_found;
-    QVariantList m_results;
+    QList<SettingsSearchHit> m_results;
 };
 
 } // namespace korvel

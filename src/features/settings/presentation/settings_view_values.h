@@ -77,8 +77,8 @@ class SettingsChoiceList {
     Q_GADGET
     QML_VALUE_TYPE(settingsChoiceList)
     QML_UNCREATABLE("Made by a settings page")
-    Q_PROPERTY(QStringList values MEMBER values)
-    Q_PROPERTY(QStringList labels MEMBER labels)
+    Q_PROPERTY(QList<QString> values MEMBER values)
+    Q_PROPERTY(QList<QString> labels MEMBER labels)
 public:
     QStringList values;
     QStringList labels;

@@ -141,7 +141,7 @@ Item {
                 width: contentColumn.width
                 height: contentColumn.height - banners.height
                 clip: true
-                readonly property var layout: scaffold.shell.contentLayout(width, scaffold.destination,
+                readonly property contentAreaLayout layout: scaffold.shell.contentLayout(width, scaffold.destination,
                                                                              scaffold.shell.rightPanel.hasContent,
                                                                              scaffold.shell.batchSelectionEmpty)
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Korvel.Theme
@@ -23,28 +24,39 @@ Item {
         border.color: Theme.dark ? Theme.scheme.outlineVariant : Theme.withAlpha(Theme.scheme.outlineVariant, 0.32)
     }
 
+    // The four edges, then the four corners: the edges each moves, where it
+    // sits and its size (negative values count from the far edge), and its cursor.
+    ListModel {
+        id: handles
+        ListElement { horizontal: Qt.LeftEdge; vertical: 0; atX: 0; atY: 12; spanX: 6; spanY: -24; shape: Qt.SizeHorCursor }
+        ListElement { horizontal: Qt.RightEdge; vertical: 0; atX: -6; atY: 12; spanX: 6; spanY: -24; shape: Qt.SizeHorCursor }
+        ListElement { horizontal: 0; vertical: Qt.TopEdge; atX: 12; atY: 0; spanX: -24; spanY: 6; shape: Qt.SizeVerCursor }
+        ListElement { horizontal: 0; vertical: Qt.BottomEdge; atX: 12; atY: -6; spanX: -24; spanY: 6; shape: Qt.SizeVerCursor }
+        ListElement { horizontal: Qt.LeftEdge; vertical: Qt.TopEdge; atX: 0; atY: 0; spanX: 12; spanY: 12; shape: Qt.SizeFDiagCursor }
+        ListElement { horizontal: Qt.RightEdge; vertical: Qt.TopEdge; atX: -12; atY: 0; spanX: 12; spanY: 12; shape: Qt.SizeBDiagCursor }
+        ListElement { horizontal: Qt.LeftEdge; vertical: Qt.BottomEdge; atX: 0; atY: -12; spanX: 12; spanY: 12; shape: Qt.SizeBDiagCursor }
+        ListElement { horizontal: Qt.RightEdge; vertical: Qt.BottomEdge; atX: -12; atY: -12; spanX: 12; spanY: 12; shape: Qt.SizeFDiagCursor }
+    }
+
     Repeater {
-        model: frame.showBorder ? [
-            { edges: Qt.LeftEdge, x: 0, y: 12, w: 6, h: -24, cursor: Qt.SizeHorCursor },
-            { edges: Qt.RightEdge, x: -6, y: 12, w: 6, h: -24, cursor: Qt.SizeHorCursor },
-            { edges: Qt.TopEdge, x: 12, y: 0, w: -24, h: 6, cursor: Qt.SizeVerCursor },
-            { edges: Qt.BottomEdge, x: 12, y: -6, w: -24, h: 6, cursor: Qt.SizeVerCursor },
-            { edges: Qt.LeftEdge | Qt.TopEdge, x: 0, y: 0, w: 12, h: 12, cursor: Qt.SizeFDiagCursor },
-            { edges: Qt.RightEdge | Qt.TopEdge, x: -12, y: 0, w: 12, h: 12, cursor: Qt.SizeBDiagCursor },
-            { edges: Qt.LeftEdge | Qt.BottomEdge, x: 0, y: -12, w: 12, h: 12, cursor: Qt.SizeBDiagCursor },
-            { edges: Qt.RightEdge | Qt.BottomEdge, x: -12, y: -12, w: 12, h: 12, cursor: Qt.SizeFDiagCursor }
-        ] : []
+        model: frame.showBorder ? handles : null
         delegate: MouseArea {
-            required property var modelData
-            // Negative values count from the far edge.
-            x: modelData.x < 0 ? frame.width + modelData.x : modelData.x
-            y: modelData.y < 0 ? frame.height + modelData.y : modelData.y
-            width: modelData.w <= 0 ? frame.width + modelData.w : modelData.w
-            height: modelData.h <= 0 ? frame.height + modelData.h : modelData.h
+            required property int horizontal
+            required property int vertical
+            required property real atX
+            required property real atY
+            required property real spanX
+            required property real spanY
+            required property int shape
+            objectName: "window-resize-" + (horizontal | vertical)
+            x: atX < 0 ? frame.width + atX : atX
+            y: atY < 0 ? frame.height + atY : atY
+            width: spanX <= 0 ? frame.width + spanX : spanX
+            height: spanY <= 0 ? frame.height + spanY : spanY
             z: 100
-            cursorShape: modelData.cursor
+            cursorShape: shape
             acceptedButtons: Qt.LeftButton
-            onPressed: if (Window.window) Window.window.startSystemResize(modelData.edges)
+            onPressed: if (Window.window) Window.window.startSystemResize(horizontal | vertical)
         }
     }
 }

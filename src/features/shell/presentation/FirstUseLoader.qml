@@ -7,7 +7,7 @@ Loader {
     id: lazy
     // The view's file; an address relative to the file that sets it.
     required property url view
-    // The view's properties as it is made.
+    // The view's properties as it is made: a JS object of any values, as setSource takes it.
     property var initial: ({})
     property bool wanted: true
 

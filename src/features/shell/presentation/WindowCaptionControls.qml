@@ -7,6 +7,8 @@ import Korvel.Shell
 Row {
     id: controls
     objectName: "window-caption-controls"
+    // The host window, read untyped: QML's Window names only windows made in
+    // QML, and a window made in C++ (a QQuickView) is not one.
     readonly property var hostWindow: Window.window
     readonly property bool isMaximized: hostWindow !== null && hostWindow.visibility === Window.Maximized
     property bool toggleInFlight: false

@@ -85,12 +85,11 @@ QString translated(const QString& key) { return AppLocalizations::tr(key); }
 
 QString trPositional(const QString& key, int value) { return AppLocalizations::tr(key, {QString::number(value)}); }
 
-QVariantList railItems(const QList<RailDestination>& items)
+QList<RailItem> railItems(const QList<RailDestination>& items)
 {
-    QVariantList list;
-    for (const RailDestination& item : items) {
-        list.append(QVariant::fromValue(RailItem{item.index, item.labelKey, item.icon}));
-    }
+    QList<RailItem> list;
+    for (const RailDestination& item : items)
+        list.append(RailItem{item.index, item.labelKey, item.icon});
     return list;
 }
 
@@ -297,12 +296,12 @@ bool AppScaffoldState::usesFullWidthTopStrip() const { return korvel::usesFullWi
 
 double AppScaffoldState::dropHighlightRadius() const { return korvel::dropHighlightRadius(BrandConfig::current()); }
 
-QVariantList AppScaffoldState::railPrimaryDestinations() const
+QList<RailItem> AppScaffoldState::railPrimaryDestinations() const
 {
     return railItems(korvel::railPrimaryDestinations(BrandConfig::current()));
 }
 
-QVariantList AppScaffoldState::railBottomDestinations() const
+QList<RailItem> AppScaffoldState::railBottomDestinations() const
 {
     return railItems(korvel::railBottomDestinations(BrandConfig::current()));
 }

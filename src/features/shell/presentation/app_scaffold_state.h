@@ -14,12 +14,13 @@
 #include "features/shell/presentation/right_panel_notifier.h"
 #include "features/shell/presentation/shell_ports.h"
 #include "features/shell/presentation/shell_status_banners.h"
+#include "features/shell/presentation/shell_style.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 #include <map>
 #include <memory>
@@ -69,8 +70,8 @@ class AppScaffoldState : public QObject {
     Q_PROPERTY(double dropHighlightRadius READ dropHighlightRadius CONSTANT)
     // The theme the settings choose; the system's when they follow it.
     Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY darkThemeChanged)
-    Q_PROPERTY(QVariantList railPrimaryDestinations READ railPrimaryDestinations CONSTANT)
-    Q_PROPERTY(QVariantList railBottomDestinations READ railBottomDestinations CONSTANT)
+    Q_PROPERTY(QList<korvel::RailItem> railPrimaryDestinations READ railPrimaryDestinations CONSTANT)
+    Q_PROPERTY(QList<korvel::RailItem> railBottomDestinations READ railBottomDestinations CONSTANT)
     // The persistent home screen, set by the view once it exists.
     Q_PROPERTY(QObject* homeScreen READ homeScreen WRITE setHomeScreen NOTIFY homeScreenChanged)
     // The window whose frames "after the next frame" waits for.
@@ -105,8 +106,8 @@ public:
     void setBatchSelectionEmpty(bool empty);
     bool usesFullWidthTopStrip() const;
     double dropHighlightRadius() const;
-    QVariantList railPrimaryDestinations() const;
-    QVariantList railBottomDestinations() const;
+    QList<RailItem> railPrimaryDestinations() const;
+    QList<RailItem> railBottomDestinations() const;
     QObject* homeScreen() const { return m_homeScreen; }
     void setHomeScreen(QObject* home);
     // The home screen's state: the shell's commands, the capture hand-overs

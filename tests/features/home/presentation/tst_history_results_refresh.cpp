@@ -26,13 +26,18 @@ namespace {
 // page; `newest` grows as downloads arrive.
 struct NumberedHistory {
     int newest = 60;
+    // The number of an entry that holds no download, 0 for none.
+    int withoutDownload = 0;
     DownloadHistoryRevision revision;
 
     QCoro::Task<DownloadHistoryPage> load(DownloadHistoryQuery, bool count) {
         DownloadHistoryPage page;
         for (int n = newest; n > 0; --n) {
             page.entries << historyEntry(n);
-            page.entries.last().representative->title = QStringLiteral("History clip %1").arg(n);
+            if (n == withoutDownload)
+                page.entries.last().representative.reset();
+            else
+                page.entries.last().representative->title = QStringLiteral("History clip %1").arg(n);
         }
         if (count)
             page.matchingCount = newest;
@@ -87,6 +92,21 @@ QQuickItem* historyRow(QQuickItem* list, qint64 id) {
     return nullptr;
 }
 
+// Shows the manager's paged history list in `view`; the list view, once shown.
+QQuickItem* showHistoryList(QQuickView& view, HomeManagerModel* manager) {
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setInitialProperties({{QStringLiteral("manager"), QVariant::fromValue(manager)}});
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(900, 600);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/HistoryEntryList.qml")));
+    if (!view.rootObject())
+        return nullptr;
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return nullptr;
+    return findItem(view.rootObject(), QStringLiteral("download_list_view"));
+}
+
 } // namespace
 
 class HistoryResultsRefreshTest : public QObject {
@@ -106,15 +126,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->state().entries.size(), 60);
 
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setInitialProperties({{QStringLiteral("manager"), QVariant::fromValue(f.manager.get())}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(900, 600);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Korvel/Home/HistoryEntryList.qml")));
-        QVERIFY(view.rootObject());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* list = findItem(view.rootObject(), QStringLiteral("download_list_view"));
+        QQuickItem* list = showHistoryList(view, f.manager.get());
         QVERIFY(list);
         QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 0)));
         QQuickItem* anchor = nullptr;
@@ -141,6 +153,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!refresh->isVisible());
         QTRY_VERIFY((anchor = historyRow(list, 40)) && qAbs(anchor->mapToScene({0, 0}).y() - before) < 0.5);
         QVERIFY(view.grabWindow().save(QStringLiteral("/tmp/shots/home/history_results_applied.png")));
+    }
+
+    // An entry that holds no download shows, but offers no selection and no
+    // anchor; the entries around it select by their download's id.
+    void anEntryWithoutADownloadIsNotSelectable() {
+        PagedManagerFixture f;
+        f.history.newest = 5;
+        f.history.withoutDownload = 3;
+        f.controller->updateQuery(DownloadHistoryQuery(), false);
+        QTRY_COMPARE(f.controller->state().entries.size(), 5);
+        QQuickView view;
+        QQuickItem* list = showHistoryList(view, f.manager.get());
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 5);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = historyRow(list, 4)));
+        QVERIFY(row->property("hasId").toBool());
+        f.manager->toggleSelected(4);
+        QTRY_VERIFY(row->property("selected").toBool());
+
+        QStringList anchors;
+        bool someRowLacksAnId = false;
+        for (QQuickItem* each : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+            if (!each->isVisible() || !each->property("hasId").isValid())
+                continue;
+            anchors << each->property("anchorIdentity").toString();
+            if (!each->property("hasId").toBool()) {
+                someRowLacksAnId = true;
+                QVERIFY(!each->property("selected").toBool());
+            }
+        }
+        QVERIFY(someRowLacksAnId);
+        anchors.sort();
+        QCOMPARE(anchors, (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}));
     }
 };
 

@@ -71,11 +71,11 @@ DownloadsState downloadsStateOf(QList<DownloadStatus> statuses, QSet<qint64> wai
     return state;
 }
 
-QStringList actionsOf(const QVariantList& entries)
+QStringList actionsOf(const QList<HomeMenuEntry>& entries)
 {
     QStringList names;
-    for (const QVariant& entry : entries)
-        names << entry.toMap().value(QStringLiteral("action")).toString();
+    for (const HomeMenuEntry& entry : entries)
+        names << entry.action;
     return names;
 }
 

@@ -217,11 +217,11 @@ private Q_SLOTS:
         QVERIFY(!ManagerFixture(3).manager->dunvaleRow());
 
         QStringList actions;
-        for (const QVariant& entry : f.manager->historyOverflowEntries())
-            actions << entry.toMap().value(QStringLiteral("action")).toString();
+        for (const HomeMenuEntry& entry : f.manager->historyOverflowEntries())
+            actions << entry.action;
         // Rows 2 and 7 are the failed ones; nothing is missing on disk.
         QCOMPARE(actions, (QStringList{QStringLiteral("refresh"), QStringLiteral("retryFailed")}));
-        QCOMPARE(f.manager->historyOverflowEntries().at(1).toMap().value(QStringLiteral("count")).toInt(), 2);
+        QCOMPARE(f.manager->historyOverflowEntries().at(1).count, 2);
         QSignalSpy requested(f.manager.get(), &HomeManagerModel::batchActionRequested);
         f.manager->runHistoryOverflow(QStringLiteral("retryFailed"));
         QCOMPARE(requested.size(), 1);

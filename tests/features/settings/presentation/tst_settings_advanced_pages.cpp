@@ -443,9 +443,9 @@ private Q_SLOTS:
         SettingsScreenFixture f;
         auto page = owned(f.services->openAboutPage(nullptr));
         QStringList keys;
-        for (const QVariant& link : page->links()) {
-            keys << link.value<SettingsAboutLink>().key;
-            page->open(link.value<SettingsAboutLink>().url);
+        for (const SettingsAboutLink& link : page->links()) {
+            keys << link.key;
+            page->open(link.url);
         }
         QCOMPARE(keys, (QStringList{u"settings_legal_terms"_s, u"settings_legal_privacy"_s, u"settings_contact"_s}));
         QCOMPARE(f.opened, (QList<QUrl>{QUrl(u"https://korvel.app/terms"_s), QUrl(u"https://korvel.app/privacy"_s),

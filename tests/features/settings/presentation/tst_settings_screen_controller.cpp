@@ -125,7 +125,7 @@ private Q_SLOTS:
         });
         controller.setQuery(u"\u0130ndir"_qs);
         QCOMPARE(controller.results().size(), 1);
-        QCOMPARE(controller.results().first().value<SettingsSearchHit>().section, u"files"_qs);
+        QCOMPARE(controller.results().first().section, u"files"_qs);
     }
 
     void aChosenResultOpensItsSectionAndEndsTheSearch()
@@ -133,7 +133,7 @@ private Q_SLOTS:
         SettingsScreenController controller(std::make_shared<SettingsSectionRequest>(), echo);
         controller.setQuery(u"Bandwidth"_qs);
         QCOMPARE(controller.results().size(), 1);
-        QCOMPARE(controller.results().first().value<SettingsSearchHit>().section, u"downloads"_qs);
+        QCOMPARE(controller.results().first().section, u"downloads"_qs);
         controller.chooseResult(3);
         QCOMPARE(controller.section(), int(SettingsSection::general));
         controller.chooseResult(0);

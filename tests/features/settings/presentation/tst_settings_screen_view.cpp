@@ -343,12 +343,11 @@ private Q_SLOTS:
             waitForItem(*view, u"settings_screen"_s)->property("controller").value<SettingsScreenController*>();
         QVERIFY(controller);
         int entries = 0;
-        for (const QVariant& each : controller->sections()) {
-            const QString sectionLabel = AppLocalizations::tr(each.value<SettingsSectionEntry>().labelKey);
+        for (const SettingsSectionEntry& each : controller->sections()) {
+            const QString sectionLabel = AppLocalizations::tr(each.labelKey);
             field->setProperty("text", sectionLabel);
-            const QVariantList results = controller->results();
-            for (const QVariant& result : results) {
-                const auto found = result.value<SettingsSearchHit>();
+            const QList<SettingsSearchHit> results = controller->results();
+            for (const SettingsSearchHit& found : results) {
                 if (found.sectionLabel != sectionLabel)
                     continue;
                 ++entries;
