@@ -11,8 +11,6 @@
 #include "core/services/backend/telemetry_policy.h"
 #include "core/services/providers/application_service_providers.h"
 #include "core/storage/preferences/preference_providers.h"
-#include "features/downloads/presentation/download_providers.h"
-#include "features/home/wiring/home_prompter_overrides.h"
 #include "features/settings/presentation/settings_providers.h"
 
 namespace korvel {
@@ -29,10 +27,7 @@ std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& 
     overrides.push_back(telemetryPolicyProvider.overrideWithShared(inputs.telemetryPolicy));
     for (ProviderOverride& backend : appBackendOverrides(inputs.backend))
         overrides.push_back(std::move(backend));
-    overrides.push_back(subtitlesSkippedReporterOverride());
     overrides.push_back(translationServiceProvider.overrideWithShared(inputs.translations));
-    for (ProviderOverride& prompter : homePrompterOverrides())
-        overrides.push_back(std::move(prompter));
     return std::make_unique<ProviderContainer>(std::move(overrides), observer);
 }
 

@@ -31,8 +31,8 @@ struct AppContainerInputs {
     BackendEndpoint backend;
 };
 
-// The main window's container: the process's inputs and the services that
-// reach the desktop, over every provider's own default.
+// The main window's container: the process's inputs over every provider's
+// own default.
 std::unique_ptr<ProviderContainer> createAppContainer(const AppContainerInputs& inputs, ProviderObserver* observer);
 
 } // namespace korvel

@@ -15,13 +15,18 @@
 #include "features/downloads/presentation/cookie_lease_providers.h"
 #include "features/downloads/presentation/desktop_download_notifications.h"
 #include "features/downloads/presentation/download_providers.h"
+#include "features/downloads/presentation/subtitles_skipped_notice.h"
 #include "features/following/presentation/following_desktop.h"
 #include "features/following/presentation/following_providers.h"
+#include "features/home/presentation/home_screen_prompter.h"
+#include "features/home/wiring/home_history_handoff.h"
+#include "features/home/wiring/home_screen_prompter_provider.h"
 #include "features/incidents/providers/incident_watcher_provider.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "features/settings/presentation/settings_providers.h"
 #include "features/support/wiring/ticket_poll_provider.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/vault/download_binding/vault_download_port.h"
 #include "features/vault/presentation/downloads_vault_reset_cleanup.h"
 #include "features/vault/presentation/vault_providers.h"
@@ -89,7 +94,13 @@ private Q_SLOTS:
         });
         QTest::newRow("conversion notices") << PortCheck([](ProviderContainer& c) { return bool(c.read(conversionNoticesProvider).show); });
         QTest::newRow("skipped subtitles") << PortCheck([](ProviderContainer& c) {
-            return bool(c.read(subtitlesSkippedReporterProvider).report);
+            return bool(std::dynamic_pointer_cast<SubtitlesSkippedNotice>(c.readShared(subtitlesSkippedReporterProvider)));
+        });
+        QTest::newRow("home flows' prompter") << PortCheck([](ProviderContainer& c) {
+            return c.readShared(homeDownloadPrompterProvider) == c.readShared(homeScreenPrompterProvider);
+        });
+        QTest::newRow("home history hand-off") << PortCheck([](ProviderContainer& c) {
+            return bool(std::dynamic_pointer_cast<HomeHistoryHandoff>(c.readShared(downloadHistoryHandoffProvider)));
         });
         QTest::newRow("internet reachability") << PortCheck([](ProviderContainer& c) {
             return bool(c.read(downloadInternetReachabilityProvider).isInternetReachable);

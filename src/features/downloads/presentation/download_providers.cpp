@@ -13,6 +13,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/current_value.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/providers/application_service_providers.h"
 #include "features/download_runtime/data/download_store/download_network_probe.h"
@@ -275,8 +276,14 @@ const Provider<DownloadStartupSteps> downloadStartupStepsProvider(
         return std::make_shared<DownloadStartupSteps>(std::move(steps));
     });
 
-ProviderOverride subtitlesSkippedReporterOverride() {
-    return subtitlesSkippedReporterProvider.overrideWith([](ProviderRef& ref) {
+namespace {
+
+// The yt-dlp engine's skipped-subtitles report, told in the notification
+// centre and on the desktop. Beside the desktop notifications it shows on,
+// so that every process with the downloads' providers links it.
+class SubtitlesSkippedNoticePart final : public LinkedPart<SubtitlesSkippedReporter> {
+public:
+    std::shared_ptr<SubtitlesSkippedReporter> build(ProviderRef& ref) const override {
         SubtitlesSkippedNotice::Deps deps;
         deps.tr = &downloadText;
         try {
@@ -305,10 +312,13 @@ ProviderOverride subtitlesSkippedReporterOverride() {
             };
         }
         deps.warn = [](const QString& line) { logDownloads(LogLevel::warning, line); };
-        const auto notice = std::make_shared<SubtitlesSkippedNotice>(std::move(deps));
-        return SubtitlesSkippedReporter{[notice](const QStringList& languages) { notice->report(languages); }};
-    });
-}
+        return std::make_shared<SubtitlesSkippedNotice>(std::move(deps));
+    }
+};
+
+const SubtitlesSkippedNoticePart subtitlesSkippedNoticePart;
+
+} // namespace
 
 const Provider<SortingRuleRepository> sortingRuleRepositoryProvider(
     QStringLiteral("sortingRuleRepositoryProvider"), [](ProviderRef& ref) -> std::shared_ptr<SortingRuleRepository> {

@@ -78,10 +78,6 @@ struct DownloadStartupSteps {
 };
 extern const Provider<DownloadStartupSteps> downloadStartupStepsProvider;
 
-// Binds the yt-dlp engine's skipped-subtitles report to the notification
-// centre and the desktop notifications.
-ProviderOverride subtitlesSkippedReporterOverride();
-
 extern const Provider<SortingRuleRepository> sortingRuleRepositoryProvider;
 extern const Provider<SortingRulesNotifier> sortingRulesProvider;
 extern const Provider<RatingTriggerNotifier> ratingTriggerProvider;

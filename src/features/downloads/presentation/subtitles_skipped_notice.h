@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/ytdlp/data/ytdlp/ytdlp_data_source_provider.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,7 @@ QString subtitleLanguageName(const QString& code, const std::function<QString(co
 // Tells the user that a download went without some of the subtitles asked
 // for: always in the app, and on the desktop while notifications are on. A
 // failure of the desktop notice is logged and goes no further.
-class SubtitlesSkippedNotice final {
+class SubtitlesSkippedNotice final : public SubtitlesSkippedReporter {
 public:
     struct Deps {
         std::function<QString(const QString& key, const QMap<QString, QString>& arguments)> tr;
@@ -26,7 +28,7 @@ public:
     };
 
     explicit SubtitlesSkippedNotice(Deps deps);
-    void report(const QStringList& languageCodes) const;
+    void report(const QStringList& languageCodes) const override;
 
 private:
     Deps m_deps;

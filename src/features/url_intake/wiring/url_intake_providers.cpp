@@ -1,6 +1,7 @@
 #include "features/url_intake/wiring/url_intake_providers.h"
 
 #include "core/providers/app/app_providers.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/settings/presentation/settings_notifier.h"
@@ -20,7 +21,11 @@ namespace korvel {
 
 namespace {
 
-class NoHistoryHandoff final : public HistoryHandoff {
+// Without the home screen linked in: every dialog answered as dismissed,
+// no history to show or bring up to date.
+class DismissingPrompter final : public HomeDownloadPrompter, public InertPort {};
+
+class NoHistoryHandoff final : public HistoryHandoff, public InertPort {
 public:
     void reveal() override {}
     QCoro::Task<void> synchronize() override { co_return; }
@@ -45,10 +50,12 @@ const Provider<TikTokDownloadProfileNotifier>
             ref.watchShared(tiktokDownloadProfileRepositoryProvider));
     });
 
-const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(QStringLiteral("homeDownloadPrompterProvider"),
-                                                                  [](ProviderRef&) {
-                                                                      return std::make_shared<HomeDownloadPrompter>();
-                                                                  });
+const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider(
+    QStringLiteral("homeDownloadPrompterProvider"), [](ProviderRef& ref) -> std::shared_ptr<HomeDownloadPrompter> {
+        if (const auto* screen = LinkedPart<HomeDownloadPrompter>::linked())
+            return screen->build(ref);
+        return std::make_shared<DismissingPrompter>();
+    });
 
 const Provider<DownloadRoad> downloadRoadProvider(QStringLiteral("downloadRoadProvider"), [](ProviderRef& ref) {
     const auto mounted = std::make_shared<bool>(true);
@@ -71,10 +78,12 @@ const Provider<HomeDownloadController>
         return controller;
     });
 
-const Provider<HistoryHandoff> downloadHistoryHandoffProvider(QStringLiteral("downloadHistoryHandoffProvider"),
-                                                              [](ProviderRef&) -> std::shared_ptr<HistoryHandoff> {
-                                                                  return std::make_shared<NoHistoryHandoff>();
-                                                              });
+const Provider<HistoryHandoff> downloadHistoryHandoffProvider(
+    QStringLiteral("downloadHistoryHandoffProvider"), [](ProviderRef& ref) -> std::shared_ptr<HistoryHandoff> {
+        if (const auto* history = LinkedPart<HistoryHandoff>::linked())
+            return history->build(ref);
+        return std::make_shared<NoHistoryHandoff>();
+    });
 
 const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider(QStringLiteral("urlFieldErrorProvider"),
                                                              [](ProviderRef&) {

@@ -19,16 +19,17 @@ class TikTokDownloadProfileNotifier;
 class TikTokDownloadProfileRepository;
 class UrlFieldErrorNotifier;
 
-// What the home flows show and ask; the home screen overrides it with its
-// own view. The default answers every dialog as dismissed.
+// What the home flows show and ask: the home screen's own view, linked in
+// by home's wiring; a process without it answers every dialog as dismissed.
 extern const Provider<HomeDownloadPrompter> homeDownloadPrompterProvider;
 // The download road every start goes through, the URL field's and the
 // durable executions'; lives as long as the container.
 extern const Provider<DownloadRoad> downloadRoadProvider;
 // The home screen's download flows; lives as long as the container.
 extern const Provider<HomeDownloadController> homeDownloadControllerProvider;
-// The download history the home flows hand their starts to; the home screen
-// binds its own, and without one there is nothing to show or bring up to date.
+// The download history the home flows hand their starts to: the home
+// screen's, linked in by home's wiring; without it there is nothing to show
+// or bring up to date.
 extern const Provider<HistoryHandoff> downloadHistoryHandoffProvider;
 // The message under the URL field.
 extern const Provider<UrlFieldErrorNotifier> urlFieldErrorProvider;

@@ -4,6 +4,7 @@
 #include "core/binaries/tool_providers.h"
 #include "core/binaries/tools_folder.h"
 #include "core/providers/app/app_providers.h"
+#include "core/providers/linked_part.h"
 #include "core/providers/provider_container.h"
 #include "core/services/analytics/analytics_service.h"
 #include "core/services/providers/application_service_providers.h"
@@ -33,6 +34,12 @@ QCoro::Task<std::optional<YouTubeAttemptPolicy>> remotePolicyFor(std::weak_ptr<R
     co_return youtubePolicyFromRemoteConfig(config->loadCachedAndRefreshIfStale(), ytdlpRelease);
 }
 
+// Without the downloads' notice linked in.
+class UntoldSubtitlesSkipped final : public SubtitlesSkippedReporter, public InertPort {
+public:
+    void report(const QStringList&) const override {}
+};
+
 } // namespace
 
 const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
@@ -40,7 +47,11 @@ const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider(
     [](ProviderRef&) { return std::make_shared<YouTubeHttpRecovery>(); });
 
 const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider(
-    QStringLiteral("subtitlesSkippedReporterProvider"), [](ProviderRef&) { return SubtitlesSkippedReporter{}; });
+    QStringLiteral("subtitlesSkippedReporterProvider"), [](ProviderRef& ref) -> std::shared_ptr<SubtitlesSkippedReporter> {
+        if (const auto* notice = LinkedPart<SubtitlesSkippedReporter>::linked())
+            return notice->build(ref);
+        return std::make_shared<UntoldSubtitlesSkipped>();
+    });
 
 const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDataSourceProvider"), [](ProviderRef& ref) {
     YtDlpDataSource::Dependencies deps;
@@ -55,7 +66,8 @@ const Provider<YtDlpDataSource> ytdlpDataSourceProvider(QStringLiteral("ytdlpDat
     deps.circuitBreaker = ref.watchShared(circuitBreakerProvider);
     deps.httpRecovery = ref.watchShared(youtubeHttpRecoveryProvider);
     deps.recoveryRecords = std::make_shared<YouTubeRecoveryRecords>();
-    deps.reportSkippedSubtitles = ref.read(subtitlesSkippedReporterProvider).report;
+    deps.reportSkippedSubtitles = [reporter = ref.readShared(subtitlesSkippedReporterProvider)](
+                                      const QStringList& languages) { reporter->report(languages); };
     deps.toolsFolder = mediaToolsBinDir(ref.read(pathServiceProvider).applicationSupportDirectory());
     const std::shared_ptr<YouTubeWebViewSnapshotService> pages =
         ref.watchShared(youtubeWebViewSnapshotServiceProvider);

@@ -3,7 +3,6 @@
 #include "core/providers/provider.h"
 
 #include <QStringList>
-#include <functional>
 
 namespace korvel {
 
@@ -14,10 +13,12 @@ class YouTubeHttpRecovery;
 extern const Provider<YouTubeHttpRecovery> youtubeHttpRecoveryProvider;
 
 // What the user is told when a run found no subtitles for some of the
-// languages asked for; the process entry binds the downloads' notice, and
-// unbound nothing is told.
-struct SubtitlesSkippedReporter {
-    std::function<void(const QStringList& languages)> report;
+// languages asked for: the downloads' notice, linked in by the downloads'
+// providers; a process without them tells nothing.
+class SubtitlesSkippedReporter {
+public:
+    virtual ~SubtitlesSkippedReporter() = default;
+    virtual void report(const QStringList& languages) const = 0;
 };
 extern const Provider<SubtitlesSkippedReporter> subtitlesSkippedReporterProvider;
 
