@@ -45,7 +45,7 @@ public:
     QList<FailedRow> failedRows() override;
     QCoro::Task<std::optional<bool>> retryAndWait(qint64 id) override;
     bool notificationsEnabled() override;
-    void notify(FixNotification notification, std::shared_ptr<FixNotificationActions>) override;
+    void notify(FixNotification notification, std::shared_ptr<FixNotificationActions> actions) override;
     QCoro::Task<> showWindow() override;
 
 private:
@@ -70,6 +70,7 @@ struct Watched {
     std::optional<QString> installable;
     int engineUpdates = 0;
     QList<FixNotification> notifications;
+    QList<std::shared_ptr<FixNotificationActions>> buttons;
     QList<qint64> retried;
     QList<std::optional<bool>> outcomes;
     std::unique_ptr<IncidentWatcher> watcher;
@@ -163,9 +164,10 @@ QCoro::Task<std::optional<bool>> WatchedPorts::retryAndWait(qint64 id)
     co_return m_w.outcomes.isEmpty() ? std::nullopt : m_w.outcomes.takeFirst();
 }
 bool WatchedPorts::notificationsEnabled() { return m_w.notificationsEnabled; }
-void WatchedPorts::notify(FixNotification notification, std::shared_ptr<FixNotificationActions>)
+void WatchedPorts::notify(FixNotification notification, std::shared_ptr<FixNotificationActions> actions)
 {
     m_w.notifications.append(std::move(notification));
+    m_w.buttons.append(std::move(actions));
 }
 QCoro::Task<> WatchedPorts::showWindow()
 {
@@ -242,6 +244,25 @@ private Q_SLOTS:
         w.tick();
         w.timers->advance(std::chrono::seconds(1'200));
         QCOMPARE(w.notifications.size(), notificationsEnabled ? 1 : 0);
+        if (!notificationsEnabled)
+            return;
+        // "Open" brings the window forward onto the messages; once the
+        // watcher is gone the buttons do nothing.
+        w.buttons[0]->open();
+        QTRY_COMPARE(w.messagesOpened, 1);
+        QCOMPARE(w.windowShown, 1);
+        w.watcher.reset();
+        w.buttons[0]->tryAgain();
+        w.buttons[0]->open();
+        QCOMPARE(w.windowShown, 1);
+    }
+
+    void aMissingPortIsRefused()
+    {
+        Watched w;
+        IncidentWatcherPorts ports = Watched::portsOver(std::make_shared<WatchedPorts>(w));
+        ports.desktop.reset();
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, IncidentWatcher(w.clock, w.timers, ports));
     }
 
     void noAnnouncementWithoutSomethingToRetry()
