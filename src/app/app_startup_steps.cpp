@@ -42,8 +42,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-void logRemoved(int removed, const QString& what)
-{
+void logRemoved(int removed, const QString& what) {
     if (removed > 0)
         appLogger().info(u"Removed "_s + QString::number(removed) + what);
 }
@@ -51,12 +50,9 @@ void logRemoved(int removed, const QString& what)
 class LegacyCookieRecordsStep final : public StartupStep {
 public:
     explicit LegacyCookieRecordsStep(std::shared_ptr<PreferenceStore> preferences)
-        : m_preferences(std::move(preferences))
-    {
-    }
+        : m_preferences(std::move(preferences)) {}
     QString name() const override { return u"legacy_cookie_records"_s; }
-    QCoro::Task<> run() override
-    {
+    QCoro::Task<> run() override {
         auto cleaning = LegacyCookiePreferencesCleaner::clean(*m_preferences);
         logRemoved(co_await std::move(cleaning), u" obsolete plaintext cookie records"_s);
     }
@@ -69,12 +65,9 @@ private:
 class LegacyCookieFilesStep final : public StartupStep {
 public:
     explicit LegacyCookieFilesStep(QString folder)
-        : m_folder(std::move(folder))
-    {
-    }
+        : m_folder(std::move(folder)) {}
     QString name() const override { return u"legacy_cookie_files"_s; }
-    QCoro::Task<> run() override
-    {
+    QCoro::Task<> run() override {
         auto cleaning = LegacyCookiePreferencesCleaner::cleanCookieFiles(m_folder);
         logRemoved(co_await std::move(cleaning), u" obsolete unmanaged cookie files"_s);
     }
@@ -87,16 +80,14 @@ private:
 class SqliteFaultSinkStep final : public StartupStep {
 public:
     explicit SqliteFaultSinkStep(CurrentValue<AnalyticsService> analytics)
-        : m_analytics(std::move(analytics))
-    {
-    }
+        : m_analytics(std::move(analytics)) {}
     QString name() const override { return u"sqlite_fault_sink"_s; }
-    QCoro::Task<> run() override
-    {
+    QCoro::Task<> run() override {
         const std::weak_ptr<AnalyticsService> analytics = m_analytics();
         SqliteFaultSignal::instance().setSink([analytics](const Json& report) {
             if (const auto service = analytics.lock())
-                service->track(u"sqlite_fault"_s, variantMapFromJson(report), AnalyticsService::Category::diagnostics);
+                service->track(u"sqlite_fault"_s, variantMapFromJson(report),
+                               AnalyticsService::Category::diagnostics);
         });
         co_return;
     }
@@ -109,12 +100,9 @@ private:
 class CredentialMigrationStep final : public StartupStep {
 public:
     explicit CredentialMigrationStep(std::shared_ptr<CredentialStore> credentials)
-        : m_credentials(std::move(credentials))
-    {
-    }
+        : m_credentials(std::move(credentials)) {}
     QString name() const override { return u"credential_migration"_s; }
-    QCoro::Task<> run() override
-    {
+    QCoro::Task<> run() override {
         if (const auto sealed = std::dynamic_pointer_cast<SecureCredentialStore>(m_credentials)) {
             auto migrating = sealed->migrateIfNeeded();
             co_await std::move(migrating);
@@ -129,15 +117,14 @@ private:
 // consent and are deleted unread without it. A failure keeps them for the
 // next start.
 QCoro::Task<> recoverEnginePanics(QString folder, std::shared_ptr<TelemetryConsent> consent,
-                                  std::shared_ptr<BackendService> backend)
-{
+                                  std::shared_ptr<BackendService> backend) {
     try {
         if (!consent->crashReportsEnabled()) {
             EnginePanicRecoveryService::discardPending(folder);
             co_return;
         }
-        auto recovering =
-            EnginePanicRecoveryService::recoverPending(folder, EnginePanicRecoveryService::backendSender(backend));
+        auto recovering = EnginePanicRecoveryService::recoverPending(
+            folder, EnginePanicRecoveryService::backendSender(backend));
         const int delivered = co_await std::move(recovering);
         if (delivered > 0)
             appLogger().info(u"Recovered "_s + QString::number(delivered) + u" engine panic report(s)"_s);
@@ -157,17 +144,14 @@ public:
         , m_reporter(container, errorReporterServiceProvider)
         , m_consent(container, telemetryConsentProvider)
         , m_crashSignals(container, crashSignalsControllerProvider)
-        , m_supportFolder(std::move(supportFolder))
-    {
-    }
+        , m_supportFolder(std::move(supportFolder)) {}
     QString name() const override { return u"crash_reporting"_s; }
-    QCoro::Task<> run() override
-    {
+    QCoro::Task<> run() override {
         const std::shared_ptr<BackendService> backend = m_backend();
         m_reporter()->setBackendService(backend);
         if (m_supportFolder) {
-            const QString folder =
-                EnginePanicRecoveryService::resolvePanicDirectory(*m_supportFolder, BrandConfig::current().id());
+            const QString folder = EnginePanicRecoveryService::resolvePanicDirectory(
+                *m_supportFolder, BrandConfig::current().id());
             detach(recoverEnginePanics(folder, m_consent(), backend), QCoreApplication::instance());
         }
         try {
@@ -188,17 +172,13 @@ private:
 };
 
 // Starts a container's service as it is when the step runs.
-template <class Service>
-class ServiceStartStep final : public StartupStep {
+template <class Service> class ServiceStartStep final : public StartupStep {
 public:
     ServiceStartStep(QString name, CurrentValue<Service> service)
         : m_name(std::move(name))
-        , m_service(std::move(service))
-    {
-    }
+        , m_service(std::move(service)) {}
     QString name() const override { return m_name; }
-    QCoro::Task<> run() override
-    {
+    QCoro::Task<> run() override {
         m_service()->start();
         co_return;
     }
@@ -214,12 +194,9 @@ class IncidentFeedStep final : public StartupStep {
 public:
     explicit IncidentFeedStep(ProviderContainer& container)
         : m_flag(container, messagesFlagOnProvider)
-        , m_feed(container, incidentFeedProvider)
-    {
-    }
+        , m_feed(container, incidentFeedProvider) {}
     QString name() const override { return u"incident_feed"_s; }
-    QCoro::Task<> run() override
-    {
+    QCoro::Task<> run() override {
         if (!m_flag()->state())
             co_return;
         const std::shared_ptr<IncidentFeedNotifier> feed = m_feed();
@@ -234,11 +211,8 @@ private:
 class AppBackendFailureCapture final : public StartupFailureCapture {
 public:
     explicit AppBackendFailureCapture(std::weak_ptr<ErrorReporterService> reporter)
-        : m_reporter(std::move(reporter))
-    {
-    }
-    void capture(std::exception_ptr failure) override
-    {
+        : m_reporter(std::move(reporter)) {}
+    void capture(std::exception_ptr failure) override {
         const auto target = m_reporter.lock();
         const BrandConfig& brand = BrandConfig::current();
         const Json attributes{{"backend", toStdString(toString(brand.backendType()))},
@@ -251,20 +225,20 @@ private:
     std::weak_ptr<ErrorReporterService> m_reporter;
 };
 
-void appendEach(StartupStepList& into, StartupStepList& more)
-{
+void appendEach(StartupStepList& into, StartupStepList& more) {
     into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 } // namespace
 
-StartupSteps appStartupSteps(ProviderContainer& container, const std::optional<QString>& supportFolder)
-{
+StartupSteps appStartupSteps(ProviderContainer& container, const std::optional<QString>& supportFolder) {
     StartupSteps steps;
-    steps.cleanUp.push_back(std::make_shared<LegacyCookieRecordsStep>(container.readShared(sharedPreferencesProvider)));
+    steps.cleanUp.push_back(
+        std::make_shared<LegacyCookieRecordsStep>(container.readShared(sharedPreferencesProvider)));
     if (supportFolder)
         steps.cleanUp.push_back(std::make_shared<LegacyCookieFilesStep>(cookieFolderUnder(*supportFolder)));
-    steps.local.push_back(std::make_shared<SqliteFaultSinkStep>(CurrentValue(container, analyticsServiceProvider)));
+    steps.local.push_back(
+        std::make_shared<SqliteFaultSinkStep>(CurrentValue(container, analyticsServiceProvider)));
     steps.beforeRegistration.push_back(
         std::make_shared<CredentialMigrationStep>(container.readShared(secureCredentialStoreProvider)));
     steps.backendWired.push_back(std::make_shared<CrashReportingStep>(container, supportFolder));
@@ -278,13 +252,11 @@ StartupSteps appStartupSteps(ProviderContainer& container, const std::optional<Q
     return steps;
 }
 
-std::shared_ptr<StartupFailureCapture> appBackendFailureCapture(ProviderContainer& container)
-{
+std::shared_ptr<StartupFailureCapture> appBackendFailureCapture(ProviderContainer& container) {
     return std::make_shared<AppBackendFailureCapture>(container.readShared(errorReporterServiceProvider));
 }
 
-void appendStartupSteps(StartupSteps& into, StartupSteps more)
-{
+void appendStartupSteps(StartupSteps& into, StartupSteps more) {
     appendEach(into.cleanUp, more.cleanUp);
     appendEach(into.local, more.local);
     appendEach(into.delayed, more.delayed);

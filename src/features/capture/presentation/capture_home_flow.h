@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/download_model/domain/entities/download_records.h"
 #include "core/network/proxy_url.h"
 #include "features/capture/domain/capture_selection.h"
+#include "features/download_model/domain/entities/download_records.h"
 #include "features/extraction/domain/usecases/extraction_request.h"
 #include "features/settings/domain/platform_quality_preference.h"
 #include "features/settings/domain/settings_state.h"
