@@ -178,7 +178,6 @@ private:
     QPointer<DesktopPlayback> m_playback;
 };
 
-
 // The desktop entry and the default handler of the brand's links; the
 // files are written off the UI loop.
 class UrlSchemeStartupStep final : public StartupStep {
