@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,8 +21,9 @@ struct AppStartupPorts {
     // the support folder could not be made.
     std::optional<QString> supportFolder;
     // The desktop session's own steps (the link scheme and the self-update's
-    // steps); empty where no desktop session runs.
-    StartupHooks desktop;
+    // steps), after the application's own at each moment; none where no
+    // desktop session runs.
+    StartupSteps desktop;
 };
 
 // The backend client's platform parts: where the maker's API answers, the
@@ -33,8 +33,8 @@ std::vector<ProviderOverride> appBackendOverrides(const BackendEndpoint& endpoin
 // The messages panel over the support side's timeline, owned by `parent`.
 MessagesPanelModel* createMessagesPanel(ProviderContainer& container, QObject* parent);
 
-// The background start-up over the container's services, with each of its
-// hooks bound to what this build has.
+// The background start-up over the container's services, with the steps
+// this build has.
 std::unique_ptr<StartupService> makeAppStartupService(ProviderContainer& container, AppStartupPorts ports);
 
 // Builds the background start-up once the first frame is up, over the ports

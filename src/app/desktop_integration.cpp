@@ -450,28 +450,43 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
     });
 }
 
-void DesktopIntegration::fillStartupHooks(StartupHooks& hooks)
+// One of the self-update's steps, which the desktop carries out while it lives.
+class DesktopIntegration::StartupStepOf final : public StartupStep {
+public:
+    StartupStepOf(QString name, QPointer<DesktopIntegration> desktop, void (DesktopIntegration::*action)())
+        : m_name(std::move(name))
+        , m_desktop(std::move(desktop))
+        , m_action(action)
+    {
+    }
+    QString name() const override { return m_name; }
+    QCoro::Task<> run() override
+    {
+        if (m_desktop)
+            (m_desktop->*m_action)();
+        co_return;
+    }
+
+private:
+    QString m_name;
+    QPointer<DesktopIntegration> m_desktop;
+    void (DesktopIntegration::*m_action)();
+};
+
+void DesktopIntegration::addStartupSteps(StartupSteps& steps)
 {
     QPointer<DesktopIntegration> self(this);
     // Smoke mode is asked for by a variable and switches together, so it
     // runs in any process that has them.
-    const bool smoke =
-        UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE")).has_value();
-    hooks.hasUpdateSmokeRequest = [smoke] { return smoke; };
-    hooks.runUpdateSmoke = [self] {
-        if (self)
-            self->runUpdateSmoke();
-    };
+    if (UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE")))
+        steps.delayed.push_back(
+            std::make_shared<StartupStepOf>(QStringLiteral("update_smoke"), self, &DesktopIntegration::runUpdateSmoke));
     if (!m_options.desktopSession)
         return;
-    hooks.reconcilePendingUpdateInstall = [self] {
-        if (self)
-            self->reconcilePendingUpdateInstall();
-    };
-    hooks.startUpdateChecks = [self] {
-        if (self)
-            self->startUpdateChecks();
-    };
+    steps.local.push_back(std::make_shared<StartupStepOf>(QStringLiteral("pending_update_install"), self,
+                                                          &DesktopIntegration::reconcilePendingUpdateInstall));
+    steps.local.push_back(
+        std::make_shared<StartupStepOf>(QStringLiteral("update_checks"), self, &DesktopIntegration::startUpdateChecks));
 }
 
 void DesktopIntegration::startTray(AppScaffoldState* shell)

@@ -29,7 +29,7 @@ class ProviderContainer;
 class TrayService;
 class WindowService;
 class ShellNotifications;
-struct StartupHooks;
+struct StartupSteps;
 
 // The desktop around the main window on Linux: the window's saved geometry,
 // notifications, the tray, shortcuts by key position, logind's power and
@@ -59,10 +59,10 @@ public:
     // After the first frame: tray, shortcuts, platform events and the
     // desktop's colour scheme.
     void startAfterFirstFrame(AppScaffoldState* shell);
-    // The self-update's steps of the background start-up: a requested smoke
-    // launch, and in a desktop session the previous run's install and the
-    // update checks.
-    void fillStartupHooks(StartupHooks& hooks);
+    // Adds the self-update's steps of the background start-up: a requested
+    // smoke launch, and in a desktop session the previous run's install and
+    // the update checks.
+    void addStartupSteps(StartupSteps& steps);
 
     // The self-update and the update-ready surfaces the shell is built with;
     // made after prepareShellNotifications.
@@ -82,6 +82,7 @@ private:
     class ReadySurfaces;
     class MainWindow;
     class Tray;
+    class StartupStepOf;
 
     void createUpdateNotifier();
     // The conversion queue's notifications go through the desktop's.

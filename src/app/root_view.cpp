@@ -178,6 +178,21 @@ private:
     QPointer<DesktopPlayback> m_playback;
 };
 
+// The desktop entry and the default handler of the brand's links; the
+// files are written off the UI loop.
+class UrlSchemeStartupStep final : public StartupStep {
+public:
+    QString name() const override { return QStringLiteral("url_scheme"); }
+    QCoro::Task<> run() override
+    {
+        const UriSchemeRegistration registration{BrandConfig::current().applicationId(), AppConstants::appName(),
+                                                 BrandConfig::current().uriScheme(), linkHandlerExecutable()};
+        QFuture<void> writing = QtConcurrent::run([registration] { registerUriScheme(registration); });
+        co_await std::move(writing);
+        appLogger().debug(QStringLiteral("Linux ") + registration.scheme + QStringLiteral(":// URL scheme registered"));
+    }
+};
+
 } // namespace
 
 // What the view reads once it has loaded (the entry gate's checks, the steps
@@ -464,21 +479,6 @@ QCoro::Task<> RootView::showMainWindow()
     co_await std::move(showing);
 }
 
-// The desktop entry and the default handler of the brand's links; the
-// files are written off the UI loop.
-QCoro::Task<> RootView::registerUrlScheme()
-{
-    const UriSchemeRegistration registration{BrandConfig::current().applicationId(), AppConstants::appName(),
-                                             BrandConfig::current().uriScheme(), linkHandlerExecutable()};
-    try {
-        QFuture<void> writing = QtConcurrent::run([registration] { registerUriScheme(registration); });
-        co_await std::move(writing);
-        appLogger().debug(QStringLiteral("Linux ") + registration.scheme + QStringLiteral(":// URL scheme registered"));
-    } catch (...) {
-        appLogger().debug(QStringLiteral("URL scheme registration skipped: ") + errorText(std::current_exception()));
-    }
-}
-
 void RootView::onFirstFrame()
 {
     m_profiler->mark(QStringLiteral("first_frame_presented"));
@@ -589,8 +589,8 @@ QCoro::Task<> RootView::runStartupService()
         ports.supportFolder = m_supportFolder;
         // The desktop entry is a desktop session's own; tests have none.
         if (m_options.singleInstance)
-            ports.desktop.registerUrlScheme = [this] { return registerUrlScheme(); };
-        m_desktop->fillStartupHooks(ports.desktop);
+            ports.desktop.local.push_back(std::make_shared<UrlSchemeStartupStep>());
+        m_desktop->addStartupSteps(ports.desktop);
         m_startupService = m_startupServices.create(std::move(ports));
         auto initializing = m_startupService->initialize();
         co_await std::move(initializing);

@@ -77,7 +77,6 @@ private:
     void createPlayback(ProviderContainer& container);
     DownloadDetailHost* createDetailHost(ProviderContainer& container);
     void onFirstFrame();
-    QCoro::Task<> registerUrlScheme();
     // Judges how the earlier runs ended, once the first frame is up.
     QCoro::Task<> evaluatePreviousSessions();
     std::vector<StartStep> postFrameSteps();

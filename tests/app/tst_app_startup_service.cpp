@@ -16,6 +16,7 @@
 #include "core/storage/preferences/memory_store_fixture.h"
 #include "core/storage/preferences/preference_providers.h"
 #include "features/crash_signals/wiring/crash_signals_providers.h"
+#include "features/support/data/support_providers.h"
 #include "features/media_output/wiring/engine_kill_switch_providers.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
@@ -42,6 +43,7 @@ struct AppStartupFixture {
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<FixedTelemetryConsent> consent = std::make_shared<FixedTelemetryConsent>();
     bool crashSignalsFail = false;
+    std::optional<bool> messagesFlagOn;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<StartupService> startup;
 
@@ -86,6 +88,9 @@ struct AppStartupFixture {
         if (crashSignalsFail)
             overrides.push_back(crashSignalsControllerProvider.overrideWith(
                 [](ProviderRef&) -> std::shared_ptr<CrashSignalsController> { throw std::runtime_error("no store"); }));
+        if (messagesFlagOn)
+            overrides.push_back(messagesFlagOnProvider.overrideWithShared(
+                std::make_shared<StateCell<bool>>(*messagesFlagOn)));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         startup = makeAppStartupService(*container, {support.path(), {}});
         waitTask(startup->initialize());
@@ -182,6 +187,34 @@ private Q_SLOTS:
         s.start();
         QTRY_COMPARE(s.crashesWith("queued before wiring"), size_t(1));
         QTRY_COMPARE(s.backend.count("/config/remote"), size_t(1));
+    }
+
+    // The incident feed is asked for 30 s after the backend is wired, and only
+    // when this brand's messages flag is on then.
+    void incidentFeedFollowsTheMessagesFlag_data()
+    {
+        QTest::addColumn<bool>("flagOn");
+        QTest::addColumn<size_t>("requests");
+        QTest::newRow("flag on") << true << size_t(1);
+        QTest::newRow("flag off") << false << size_t(0);
+    }
+    void incidentFeedFollowsTheMessagesFlag()
+    {
+        QFETCH(bool, flagOn);
+        QFETCH(size_t, requests);
+        AppStartupFixture s(true);
+        s.backend.answerData("GET", "/incidents/feed", Json::object());
+        s.messagesFlagOn = flagOn;
+        // A watched ticket makes the poll ask at the same moment as the feed.
+        waitTask(TicketPollService::watchThread(s.memory.store, QStringLiteral("t1"), QStringLiteral("m1")));
+        s.start();
+        s.timers->advance(29s);
+        QCOMPARE(s.backend.count("/incidents/feed"), size_t(0));
+        s.timers->advance(1s);
+        QTRY_COMPARE(s.backend.count("/incidents/feed"), requests);
+        // Once the poll has asked, the feed had its chance.
+        QTRY_COMPARE(s.backend.count("/tickets"), size_t(1));
+        QCOMPARE(s.backend.count("/incidents/feed"), requests);
     }
 
     // A failed registration wires crash reporting only when the device

@@ -89,8 +89,7 @@ private Q_SLOTS:
             return desktop.showToast && desktop.showFollowing && desktop.notificationsEnabled;
         });
         QTest::newRow("incident toasts") << PortCheck([](ProviderContainer& c) {
-            const IncidentWatcherDesktop& desktop = c.read(incidentWatcherDesktopProvider);
-            return desktop.notify && desktop.showWindow && desktop.notificationsEnabled;
+            return bool(c.readShared(incidentWatcherDesktopProvider));
         });
         QTest::newRow("conversion notices") << PortCheck([](ProviderContainer& c) { return bool(c.read(conversionNoticesProvider).show); });
         QTest::newRow("skipped subtitles") << PortCheck([](ProviderContainer& c) {

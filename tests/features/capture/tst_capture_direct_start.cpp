@@ -1,10 +1,13 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/translation_lookups.h"
 #include "features/capture/domain/capture_selection.h"
-#include "features/capture/presentation/capture_direct_start_binding.h"
+#include "features/capture/presentation/capture_home_flow.h"
+#include "features/capture/presentation/capture_popup_side.h"
+#include "features/capture/presentation/home_download_capture_flow.h"
 #include "features/capture/presentation/capture_download_coordinator.h"
 #include "features/capture/presentation/floating_window.h"
 #include "features/download_model/domain/entities/download_error_code.h"
+#include "features/url_intake/wiring/url_intake_providers.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
 #include "home_real_road.h"
 #include "support/test_files.h"
@@ -79,62 +82,89 @@ CaptureDownloadRequest directRequest(const QString& url, const QString& operatio
     return request;
 }
 
-// The coordinator over ports that answer from tables: extraction gives the
-// media of a URL (or fails with `extractionError`), a start succeeds with
-// row 7 unless `startFailure` is set.
-struct DirectStartFixture {
-    std::shared_ptr<CapturePopupRecorder> popup = std::make_shared<CapturePopupRecorder>();
+// The popup's surroundings: a fixed preset, the recording popup, and the
+// URLs the capture was let offer again.
+class RecordingPopupSide final : public CapturePopupSide {
+public:
     ActivePresetState preset = defaultPreset();
+    std::shared_ptr<CapturePopupRecorder> popup = std::make_shared<CapturePopupRecorder>();
+    QStringList retried;
+
+    ActivePresetState activePreset() override { return preset; }
+    std::shared_ptr<FloatingWindow> window() override { return popup; }
+    void allowRetry(const QString& url) override { retried << url; }
+    bool willRetry(qint64) override { return false; }
+};
+
+// A home flow that answers from tables: extraction gives the media of a URL
+// (or fails with `extractionError`), a start succeeds with row 7 unless
+// `startFailure` is set.
+class TableHomeFlow final : public CaptureHomeFlow {
+public:
     QHash<QString, VideoInfo> media;
     QHash<QString, VideoInfo> cache;
     std::optional<QString> extractionError;
     std::optional<QString> startFailure;
     std::optional<PlatformQualityPreference> saved;
     QStringList extracted;
-    QStringList retried;
     std::vector<CaptureSelection> starts;
     DownloadEntity row;
-    std::unique_ptr<CaptureDownloadCoordinator> coordinator;
 
-    DirectStartFixture()
+    TableHomeFlow()
     {
         row.id = 7;
         row.filename = QStringLiteral("Clip.mp4");
         row.savePath = QStringLiteral("/media/saved");
         row.status = DownloadStatus::downloading;
-        CaptureDownloadCoordinator::Services services;
-        services.activePreset = [this] { return preset; };
-        services.window = [this] { return std::static_pointer_cast<FloatingWindow>(popup); };
-        services.allowRetry = [this](const QString& url) { retried << url; };
-        services.cachedExtraction = [this](QString url) {
-            return cache.contains(url) ? std::optional(cache.value(url)) : std::nullopt;
-        };
-        services.rememberExtraction = [this](QString url, VideoInfo info) { cache.insert(url, info); };
-        services.extractVideoInfo = [this](ExtractionRequest request) -> QCoro::Task<Result<VideoInfo>> {
-            extracted << request.url;
-            if (extractionError)
-                co_return Result<VideoInfo>::failure(AppException::download(*extractionError));
-            co_return Result<VideoInfo>::success(media.value(request.url));
-        };
-        services.platformPreference = [this](VideoPlatform) { return saved; };
-        services.startSelected = [this](VideoInfo, CaptureSelection selection,
-                                        ProxyRouteSnapshot) -> QCoro::Task<DownloadStartResult> {
-            starts.push_back(selection);
-            if (startFailure)
-                co_return DownloadStartResult::failure(*startFailure);
-            DownloadStartResult started;
-            started.started = true;
-            started.downloadId = row.id;
-            co_return started;
-        };
-        services.download = [this](qint64 id) { return id == row.id ? std::optional(row) : std::nullopt; };
-        coordinator = std::make_unique<CaptureDownloadCoordinator>(std::move(services));
     }
+
+    SettingsState settings() override { return {}; }
+    std::optional<VideoInfo> cachedExtraction(const QString& url) override
+    {
+        return cache.contains(url) ? std::optional(cache.value(url)) : std::nullopt;
+    }
+    void rememberExtraction(const QString& url, const VideoInfo& info) override { cache.insert(url, info); }
+    QCoro::Task<std::shared_ptr<const CookieLeaseFile>> cookiesFileForUrl(QString) override
+    {
+        co_return std::shared_ptr<const CookieLeaseFile>();
+    }
+    std::optional<QString> cookiesFromBrowser() override { return std::nullopt; }
+    QStringList cookiesFromBrowserFallbackChain() override { return {}; }
+    QCoro::Task<Result<VideoInfo>> extractVideoInfo(ExtractionRequest request) override
+    {
+        extracted << request.url;
+        if (extractionError)
+            co_return Result<VideoInfo>::failure(AppException::download(*extractionError));
+        co_return Result<VideoInfo>::success(media.value(request.url));
+    }
+    std::optional<PlatformQualityPreference> platformPreference(VideoPlatform) override { return saved; }
+    QCoro::Task<DownloadStartResult> startSelected(VideoInfo, CaptureSelection selection, ProxyRouteSnapshot) override
+    {
+        starts.push_back(selection);
+        if (startFailure)
+            co_return DownloadStartResult::failure(*startFailure);
+        DownloadStartResult started;
+        started.started = true;
+        started.downloadId = row.id;
+        co_return started;
+    }
+    std::optional<DownloadEntity> download(qint64 id) override
+    {
+        return id == row.id ? std::optional(row) : std::nullopt;
+    }
+};
+
+// The coordinator over the recording popup side and the table home flow.
+struct DirectStartFixture {
+    std::shared_ptr<RecordingPopupSide> side = std::make_shared<RecordingPopupSide>();
+    std::shared_ptr<TableHomeFlow> home = std::make_shared<TableHomeFlow>();
+    std::unique_ptr<CaptureDownloadCoordinator> coordinator =
+        std::make_unique<CaptureDownloadCoordinator>(side, home);
 
     bool run(const QString& url)
     {
         CaptureDownloadRequest request = directRequest(url);
-        request = request.withPresetSnapshot(capturePresetSnapshotOf(preset));
+        request = request.withPresetSnapshot(capturePresetSnapshotOf(side->preset));
         return waitTask(coordinator->tryStartDirectDownload(request, {}));
     }
 };
@@ -175,6 +205,14 @@ private Q_SLOTS:
 
     // Where a popup request ends: started here, reported as failed (and
     // offered again), or handed back for the home flow to ask the user.
+    void aMissingPortIsRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 CaptureDownloadCoordinator(nullptr, std::make_shared<TableHomeFlow>()));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 CaptureDownloadCoordinator(std::make_shared<RecordingPopupSide>(), nullptr));
+    }
+
     void aDirectRequestEndsWhereItShould_data()
     {
         QTest::addColumn<QString>("url");
@@ -215,21 +253,21 @@ private Q_SLOTS:
         QFETCH(bool, handled);
         QFETCH(QStringList, popup);
         DirectStartFixture f;
-        f.preset.useManualMode = manual;
+        f.side->preset.useManualMode = manual;
         QStringList offered;
         for (int i = 0; i < qualities; ++i)
             offered << QStringLiteral("%1p").arg(720 + 360 * i);
-        f.media.insert(url, captureMedia(url, offered));
+        f.home->media.insert(url, captureMedia(url, offered));
         if (!extractionError.isEmpty())
-            f.extractionError = extractionError;
+            f.home->extractionError = extractionError;
         if (!startFailure.isEmpty())
-            f.startFailure = startFailure;
+            f.home->startFailure = startFailure;
         QCOMPARE(f.run(url), handled);
-        QCOMPARE(capturePopupLines(f.popup->results), popup);
+        QCOMPARE(capturePopupLines(f.side->popup->results), popup);
         const bool failed = !popup.isEmpty() && !popup.first().startsWith(QLatin1String("started"));
-        QCOMPARE(f.retried, failed ? QStringList{url} : QStringList{});
+        QCOMPARE(f.side->retried, failed ? QStringList{url} : QStringList{});
         if (manual && handled)
-            QVERIFY(!f.starts.front().config);
+            QVERIFY(!f.home->starts.front().config);
     }
 
     // The preset's vault never takes a popup download; the started download
@@ -237,22 +275,22 @@ private Q_SLOTS:
     void aStartedDownloadIsFollowedToItsFile()
     {
         DirectStartFixture f;
-        f.preset.currentConfig.saveLocation = QString(VaultDownloadDestination::kMarker);
-        f.media.insert(clipUrl, captureMedia(clipUrl, {QStringLiteral("720p")}));
+        f.side->preset.currentConfig.saveLocation = QString(VaultDownloadDestination::kMarker);
+        f.home->media.insert(clipUrl, captureMedia(clipUrl, {QStringLiteral("720p")}));
         QVERIFY(f.run(clipUrl));
-        QCOMPARE(f.starts.size(), size_t(1));
-        QVERIFY(!f.starts.front().saveLocation);
-        QVERIFY(f.starts.front().config);
-        const DownloadEntity running = f.row;
-        DownloadEntity done = f.row;
+        QCOMPARE(f.home->starts.size(), size_t(1));
+        QVERIFY(!f.home->starts.front().saveLocation);
+        QVERIFY(f.home->starts.front().config);
+        const DownloadEntity running = f.home->row;
+        DownloadEntity done = f.home->row;
         done.status = DownloadStatus::completed;
         f.coordinator->handleDownloadsStateChange({}, {running});
-        QCOMPARE(f.popup->results.size(), size_t(1));
+        QCOMPARE(f.side->popup->results.size(), size_t(1));
         f.coordinator->handleDownloadsStateChange({running}, {done});
-        QCOMPARE(capturePopupLines(f.popup->results),
+        QCOMPARE(capturePopupLines(f.side->popup->results),
                  (QStringList{QStringLiteral("started Clip.mp4"), QStringLiteral("completed Clip.mp4")}));
-        QCOMPARE(f.popup->results.back().savedPath, QStringLiteral("/media/saved/Clip.mp4"));
-        QCOMPARE(f.popup->results.back().operationId, std::optional<QString>(QStringLiteral("op")));
+        QCOMPARE(f.side->popup->results.back().savedPath, QStringLiteral("/media/saved/Clip.mp4"));
+        QCOMPARE(f.side->popup->results.back().operationId, std::optional<QString>(QStringLiteral("op")));
     }
 
     // A cached extraction is used without the extractor; a fresh one is
@@ -260,13 +298,13 @@ private Q_SLOTS:
     void anExtractionIsRunOnce()
     {
         DirectStartFixture f;
-        f.media.insert(clipUrl, captureMedia(clipUrl, {QStringLiteral("720p")}));
+        f.home->media.insert(clipUrl, captureMedia(clipUrl, {QStringLiteral("720p")}));
         QVERIFY(f.run(clipUrl));
-        QCOMPARE(f.extracted, QStringList{clipUrl});
-        QVERIFY(f.cache.contains(clipUrl));
+        QCOMPARE(f.home->extracted, QStringList{clipUrl});
+        QVERIFY(f.home->cache.contains(clipUrl));
         QVERIFY(f.run(clipUrl));
-        QCOMPARE(f.extracted, QStringList{clipUrl});
-        QCOMPARE(f.starts.size(), size_t(2));
+        QCOMPARE(f.home->extracted, QStringList{clipUrl});
+        QCOMPARE(f.home->starts.size(), size_t(2));
     }
 
     // The format taken without asking, from the preset or the site's saved
@@ -292,7 +330,7 @@ private Q_SLOTS:
         QFETCH(bool, savedChoice);
         QFETCH(QString, taken);
         DirectStartFixture f;
-        FormatPresetExtended preset = f.preset.currentConfig;
+        FormatPresetExtended preset = f.side->preset.currentConfig;
         preset.maxResolution = maxResolution;
         preset.fallbackBehavior = blockFallback ? FormatPresetFallback::block : FormatPresetFallback::nearest;
         if (!scope.isEmpty())
@@ -302,7 +340,7 @@ private Q_SLOTS:
             choice.qualityText = QStringLiteral("1080p");
             choice.mediaType = MediaType::video;
             choice.maxResolution = 1080;
-            f.saved = choice;
+            f.home->saved = choice;
         }
         const VideoInfo info = captureMedia(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
                                             {QStringLiteral("1080p"), QStringLiteral("720p")});
@@ -370,15 +408,13 @@ private Q_SLOTS:
             services.rememberExtraction = [&remembered](QString url, VideoInfo info) { remembered.insert(url, info); };
         });
         road.settings.autoStartDownloads = false;
-        auto popup = std::make_shared<CapturePopupRecorder>();
-        QStringList retried;
-        CaptureDownloadCoordinator::Services services;
-        services.activePreset = [] { return defaultPreset(); };
-        services.window = [popup] { return std::static_pointer_cast<FloatingWindow>(popup); };
-        services.allowRetry = [&retried](const QString& url) { retried << url; };
-        const std::shared_ptr<HomeDownloadController> controller = road.controller;
-        bindCaptureDirectStart(services, [controller] { return controller; });
-        CaptureDownloadCoordinator coordinator(std::move(services));
+        auto side = std::make_shared<RecordingPopupSide>();
+        const std::shared_ptr<CapturePopupRecorder> popup = side->popup;
+        const QStringList& retried = side->retried;
+        // The home flow as the container holds it, read at each use.
+        ProviderContainer container({homeDownloadControllerProvider.overrideWithShared(road.controller)});
+        CaptureDownloadCoordinator coordinator(
+            side, std::make_shared<HomeDownloadCaptureFlow>(CurrentValue(container, homeDownloadControllerProvider)));
         DownloadRecords seen = road.rows();
         QObject::connect(road.downloads.get(), &DownloadsNotifier::stateChanged, &coordinator, [&] {
             const DownloadRecords previous = std::exchange(seen, road.rows());

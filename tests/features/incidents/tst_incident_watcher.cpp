@@ -15,6 +15,43 @@ namespace {
 const Instant kWatchStart = Instant(std::chrono::seconds(1'765'000'000));
 
 
+struct Watched;
+
+// Each of the watcher's ports over the memory of one `Watched`.
+class WatchedPorts final : public BoundedRandom,
+                           public IncidentFeedSource,
+                           public IncidentSupportLink,
+                           public IncidentEngine,
+                           public IncidentDownloads,
+                           public IncidentWatcherDesktop {
+public:
+    explicit WatchedPorts(Watched& w)
+        : m_w(w)
+    {
+    }
+    int upTo(int bound) override { return bound / 2; }
+    QCoro::Task<> refresh(bool) override;
+    IncidentFeedDto feed() override;
+    bool messagesEnabled() override;
+    QList<TellMeFlag> flags() override;
+    QCoro::Task<> setFlag(TellMeFlag flag) override;
+    QCoro::Task<> removeFlag(QString key) override;
+    std::optional<FailureFacts> factsFor(const QString&) override { return std::nullopt; }
+    void addLine(const QString& kind, const QMap<QString, QString>& args) override;
+    void openMessages() override;
+    QCoro::Task<std::optional<QString>> installedVersion() override;
+    QCoro::Task<std::optional<QString>> installableVersion() override;
+    QCoro::Task<> update() override;
+    QList<FailedRow> failedRows() override;
+    QCoro::Task<std::optional<bool>> retryAndWait(qint64 id) override;
+    bool notificationsEnabled() override;
+    void notify(FixNotification notification, std::shared_ptr<FixNotificationActions> actions) override;
+    QCoro::Task<> showWindow() override;
+
+private:
+    Watched& m_w;
+};
+
 // The watcher over memory: flags, lines and failed rows the test holds, a
 // feed it sets and retries whose outcomes it lists.
 struct Watched {
@@ -33,59 +70,19 @@ struct Watched {
     std::optional<QString> installable;
     int engineUpdates = 0;
     QList<FixNotification> notifications;
+    QList<std::shared_ptr<FixNotificationActions>> buttons;
     QList<qint64> retried;
     QList<std::optional<bool>> outcomes;
     std::unique_ptr<IncidentWatcher> watcher;
 
+    static IncidentWatcherPorts portsOver(const std::shared_ptr<WatchedPorts>& ports)
+    {
+        return {ports, ports, ports, ports, ports, ports};
+    }
+
     Watched()
     {
-        IncidentWatcher::Deps deps;
-        deps.clock = clock;
-        deps.timers = timers;
-        deps.random = [](int bound) { return bound / 2; };
-        deps.messagesEnabled = [this] { return messagesEnabled; };
-        deps.notificationsEnabled = [this] { return notificationsEnabled; };
-        deps.refreshFeed = [this](bool) -> QCoro::Task<> {
-            ++refreshes;
-            co_return;
-        };
-        deps.feed = [this] { return feed; };
-        deps.failedRows = [this] { return failed; };
-        deps.support.flags = [this] { return flags; };
-        deps.support.setFlag = [this](TellMeFlag flag) -> QCoro::Task<> {
-            const auto found = std::find_if(flags.begin(), flags.end(), [&](const TellMeFlag& f) { return f.key() == flag.key(); });
-            if (found == flags.end())
-                flags.append(flag);
-            else
-                *found = flag;
-            co_return;
-        };
-        deps.support.removeFlag = [this](QString key) -> QCoro::Task<> {
-            flags.removeIf([&](const TellMeFlag& f) { return f.key() == key; });
-            co_return;
-        };
-        deps.support.factsFor = [](const QString&) { return std::optional<FailureFacts>(); };
-        deps.support.addLine = [this](const QString& kind, const QMap<QString, QString>& args) { lines.append({kind, args}); };
-        deps.support.openMessages = [this] { ++messagesOpened; };
-        deps.installedEngine = [this]() -> QCoro::Task<std::optional<QString>> { co_return installed; };
-        deps.installableEngine = [this]() -> QCoro::Task<std::optional<QString>> { co_return installable; };
-        deps.updateEngine = [this]() -> QCoro::Task<> {
-            ++engineUpdates;
-            installed = u"2026.1.1"_s;
-            co_return;
-        };
-        deps.notify = [this](FixNotification n) { notifications.append(std::move(n)); };
-        deps.showWindow = [this]() -> QCoro::Task<> {
-            ++windowShown;
-            co_return;
-        };
-        deps.retryAndWait = [this](qint64 id) -> QCoro::Task<std::optional<bool>> {
-            retried.append(id);
-            auto waiting = timers->delay(std::chrono::seconds(10));
-            co_await std::move(waiting);
-            co_return outcomes.isEmpty() ? std::nullopt : outcomes.takeFirst();
-        };
-        watcher = std::make_unique<IncidentWatcher>(std::move(deps));
+        watcher = std::make_unique<IncidentWatcher>(clock, timers, portsOver(std::make_shared<WatchedPorts>(*this)));
     }
 
     void publish(const char* engineMin, Json extra = Json::object())
@@ -124,6 +121,59 @@ struct Watched {
         waitTask(std::move(running));
     }
 };
+
+QCoro::Task<> WatchedPorts::refresh(bool)
+{
+    ++m_w.refreshes;
+    co_return;
+}
+IncidentFeedDto WatchedPorts::feed() { return m_w.feed; }
+bool WatchedPorts::messagesEnabled() { return m_w.messagesEnabled; }
+QList<TellMeFlag> WatchedPorts::flags() { return m_w.flags; }
+QCoro::Task<> WatchedPorts::setFlag(TellMeFlag flag)
+{
+    const auto found =
+        std::find_if(m_w.flags.begin(), m_w.flags.end(), [&](const TellMeFlag& f) { return f.key() == flag.key(); });
+    if (found == m_w.flags.end())
+        m_w.flags.append(flag);
+    else
+        *found = flag;
+    co_return;
+}
+QCoro::Task<> WatchedPorts::removeFlag(QString key)
+{
+    m_w.flags.removeIf([&](const TellMeFlag& f) { return f.key() == key; });
+    co_return;
+}
+void WatchedPorts::addLine(const QString& kind, const QMap<QString, QString>& args) { m_w.lines.append({kind, args}); }
+void WatchedPorts::openMessages() { ++m_w.messagesOpened; }
+QCoro::Task<std::optional<QString>> WatchedPorts::installedVersion() { co_return m_w.installed; }
+QCoro::Task<std::optional<QString>> WatchedPorts::installableVersion() { co_return m_w.installable; }
+QCoro::Task<> WatchedPorts::update()
+{
+    ++m_w.engineUpdates;
+    m_w.installed = u"2026.1.1"_s;
+    co_return;
+}
+QList<FailedRow> WatchedPorts::failedRows() { return m_w.failed; }
+QCoro::Task<std::optional<bool>> WatchedPorts::retryAndWait(qint64 id)
+{
+    m_w.retried.append(id);
+    auto waiting = m_w.timers->delay(std::chrono::seconds(10));
+    co_await std::move(waiting);
+    co_return m_w.outcomes.isEmpty() ? std::nullopt : m_w.outcomes.takeFirst();
+}
+bool WatchedPorts::notificationsEnabled() { return m_w.notificationsEnabled; }
+void WatchedPorts::notify(FixNotification notification, std::shared_ptr<FixNotificationActions> actions)
+{
+    m_w.notifications.append(std::move(notification));
+    m_w.buttons.append(std::move(actions));
+}
+QCoro::Task<> WatchedPorts::showWindow()
+{
+    ++m_w.windowShown;
+    co_return;
+}
 
 TellMeFlag botWallFlag()
 {
@@ -194,6 +244,25 @@ private Q_SLOTS:
         w.tick();
         w.timers->advance(std::chrono::seconds(1'200));
         QCOMPARE(w.notifications.size(), notificationsEnabled ? 1 : 0);
+        if (!notificationsEnabled)
+            return;
+        // "Open" brings the window forward onto the messages; once the
+        // watcher is gone the buttons do nothing.
+        w.buttons[0]->open();
+        QTRY_COMPARE(w.messagesOpened, 1);
+        QCOMPARE(w.windowShown, 1);
+        w.watcher.reset();
+        w.buttons[0]->tryAgain();
+        w.buttons[0]->open();
+        QCOMPARE(w.windowShown, 1);
+    }
+
+    void aMissingPortIsRefused()
+    {
+        Watched w;
+        IncidentWatcherPorts ports = Watched::portsOver(std::make_shared<WatchedPorts>(w));
+        ports.desktop.reset();
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, IncidentWatcher(w.clock, w.timers, ports));
     }
 
     void noAnnouncementWithoutSomethingToRetry()

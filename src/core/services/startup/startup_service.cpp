@@ -10,8 +10,10 @@
 #include "core/services/remote_config/announcements.h"
 #include "core/services/remote_config/feature_flag_refresher.h"
 #include "core/services/remote_config/remote_config_cache_service.h"
-#include "core/utils/async/lifetime.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
+
+#include <stdexcept>
 
 namespace korvel {
 
@@ -19,15 +21,44 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr auto kSmokeDelay = std::chrono::seconds(3);
-constexpr auto kIncidentFeedDelay = std::chrono::seconds(30);
+constexpr auto kDelayedStepsDelay = std::chrono::seconds(3);
+constexpr auto kAfterBackendDelay = std::chrono::seconds(30);
+
+void requireStartupSteps(const StartupStepList& steps, const char* moment)
+{
+    for (const auto& step : steps)
+        if (!step)
+            throw std::invalid_argument(std::string("StartupService: a missing step among ") + moment);
+}
+
+std::shared_ptr<StartupFailureCapture> requiredFailureCapture(std::shared_ptr<StartupFailureCapture> capture)
+{
+    if (!capture)
+        throw std::invalid_argument("StartupService: backendFailure is required");
+    return capture;
+}
+
+StartupSteps requiredStartupSteps(StartupSteps steps)
+{
+    requireStartupSteps(steps.cleanUp, "cleanUp");
+    requireStartupSteps(steps.local, "local");
+    requireStartupSteps(steps.delayed, "delayed");
+    requireStartupSteps(steps.beforeRegistration, "beforeRegistration");
+    requireStartupSteps(steps.backendWired, "backendWired");
+    requireStartupSteps(steps.afterBackend, "afterBackend");
+    requireStartupSteps(steps.afterBackendDelayed, "afterBackendDelayed");
+    requireStartupSteps(steps.last, "last");
+    return steps;
+}
 
 } // namespace
 
-StartupService::StartupService(StartupServices services, StartupHooks hooks, QObject* parent)
+StartupService::StartupService(StartupServices services, StartupSteps steps,
+                               std::shared_ptr<StartupFailureCapture> backendFailure, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_hooks(std::move(hooks))
+    , m_steps(requiredStartupSteps(std::move(steps)))
+    , m_backendFailure(requiredFailureCapture(std::move(backendFailure)))
 {
 }
 
@@ -36,82 +67,77 @@ StartupService::~StartupService() = default;
 QCoro::Task<> StartupService::initialize()
 {
     const Lifetime life(this);
-    auto cleaning = cleanLegacyCookies();
+    auto cleaning = awaitEach(m_steps.cleanUp);
     co_await std::move(cleaning);
     if (!life)
         co_return;
-    if (!m_urlSchemeRegistered && m_hooks.registerUrlScheme) {
-        m_urlSchemeRegistered = true;
-        runSoft(u"URL scheme registration skipped: "_s, [this] { detach(m_hooks.registerUrlScheme(), this); });
-    }
-    if (m_services.analytics)
-        runSoft(u"Analytics start failed: "_s, [this] { m_services.analytics->start(); });
-    runSoft(u"SQLite fault reports not tracked: "_s, m_hooks.attachSqliteFaultSink);
-    runSoft(u"Pending update install not reconciled: "_s, m_hooks.reconcilePendingUpdateInstall);
-    runSoft(u"Update smoke run not scheduled: "_s, [this] {
-        if (m_hooks.hasUpdateSmokeRequest && m_hooks.runUpdateSmoke && m_hooks.hasUpdateSmokeRequest())
-            m_smokeTimer = m_services.timers->singleShot(kSmokeDelay, m_hooks.runUpdateSmoke);
-    });
-    runSoft(u"Update checks not started: "_s, m_hooks.startUpdateChecks);
+    startLocalSteps();
 
     const Caught<void> backend = co_await caught(initializeBackend());
     const std::exception_ptr backendFailure = backend.exceptionOrNull();
     if (!life)
         co_return;
     if (backendFailure) {
-        runSoft(u"Backend startup failure not captured: "_s, [this, backendFailure] {
-            if (m_hooks.captureBackendFailure)
-                m_hooks.captureBackendFailure(backendFailure);
-        });
+        try {
+            m_backendFailure->capture(backendFailure);
+        } catch (...) {
+            appLogger().warning(u"Backend startup failure not captured: "_s + errorText(std::current_exception()));
+        }
         appLogger().warning(u"Backend startup failed (non-critical): "_s + errorText(backendFailure));
     }
-    runSoft(u"Subscription polling start failed (non-critical): "_s, m_hooks.startFollowingPoller);
+    startEach(m_steps.last);
 }
 
-void StartupService::runSoft(const QString& failureText, const std::function<void()>& step)
+QCoro::Task<> StartupService::runLogged(std::shared_ptr<StartupStep> step)
 {
-    if (!step)
-        return;
-    try {
-        step();
-    } catch (...) {
-        appLogger().debug(failureText + errorText(std::current_exception()));
-    }
+    // A failing step is logged and skipped: no step of its own may keep the
+    // rest of the application from starting.
+    auto running = runCatching<void>([step] { return step->run(); });
+    const Caught<void> ran = co_await std::move(running);
+    if (ran.isFailure())
+        appLogger().warning(u"[Boot] Start-up step \""_s + step->name() + u"\" failed: "_s
+                            + errorText(ran.exceptionOrNull()) + u"; start-up goes on"_s);
 }
 
-QCoro::Task<> StartupService::cleanLegacyCookies()
+void StartupService::startEach(const StartupStepList& steps)
+{
+    for (const auto& step : steps)
+        detach(runLogged(step), this);
+}
+
+QCoro::Task<> StartupService::awaitEach(StartupStepList steps)
 {
     const Lifetime life(this);
-    auto records = cleanLegacyCookieStep(m_hooks.cleanLegacyCookiePreferences, u" obsolete plaintext cookie records"_s);
-    co_await std::move(records);
-    if (!life)
-        co_return;
-    auto files = cleanLegacyCookieStep(m_hooks.cleanLegacyCookieFiles, u" obsolete unmanaged cookie files"_s);
-    co_await std::move(files);
+    for (const auto& step : steps) {
+        auto running = runLogged(step);
+        co_await std::move(running);
+        if (!life)
+            co_return;
+    }
 }
 
-QCoro::Task<> StartupService::cleanLegacyCookieStep(std::function<QCoro::Task<int>()> step, QString what)
+void StartupService::startLocalSteps()
 {
-    if (!step)
-        co_return;
-    // A failing clean-up is logged and skipped: old cookie data must never
-    // keep the rest of the application from starting.
-    try {
-        auto cleaning = step();
-        const int removed = co_await std::move(cleaning);
-        if (removed > 0)
-            appLogger().info(u"Removed "_s + QString::number(removed) + what);
-    } catch (...) {
-        appLogger().warning(u"Legacy cookie clean-up failed: "_s + errorText(std::current_exception()));
+    if (std::exchange(m_localStepsStarted, true))
+        return;
+    if (m_services.analytics) {
+        try {
+            m_services.analytics->start();
+        } catch (...) {
+            appLogger().warning(u"Analytics start failed: "_s + errorText(std::current_exception()));
+        }
     }
+    startEach(m_steps.local);
+    if (!m_steps.delayed.empty())
+        m_delayedTimer = m_services.timers->singleShot(kDelayedStepsDelay, [this] { startEach(m_steps.delayed); });
 }
 
 QCoro::Task<> StartupService::initializeBackend()
 {
     const Lifetime life(this);
-    if (m_hooks.migrateCredentials) {
-        auto migrating = m_hooks.migrateCredentials();
-        co_await std::move(migrating);
+    for (const auto& step : m_steps.beforeRegistration) {
+        auto running = step->run();
+        co_await std::move(running);
         if (!life)
             co_return;
     }
@@ -135,7 +161,7 @@ QCoro::Task<> StartupService::initializeBackend()
     m_lastHeartbeatAt = m_services.clock->now();
     detach(heartbeatThenAnnouncements(), this);
     wireCrashReporting();
-    startTicketPolling();
+    startAfterBackend();
     detach(fetchFeatureFlags(), this);
     if (m_featureFlagRefresher)
         m_featureFlagRefresher->stop();
@@ -153,23 +179,12 @@ QCoro::Task<> StartupService::initializeBackend()
     appLogger().info(u"Go backend startup tasks completed"_s);
 }
 
-void StartupService::startTicketPolling()
+void StartupService::startAfterBackend()
 {
-    const QString failureText = u"Ticket polling start failed (non-critical): "_s;
-    runSoft(failureText, m_hooks.startTicketPolling);
-    runSoft(failureText, [this] {
-        if (!m_hooks.refreshIncidentFeed)
-            return;
-        const auto flagOn = m_hooks.messagesFlagOn;
-        const auto refresh = m_hooks.refreshIncidentFeed;
-        m_incidentFeedTimer = m_services.timers->singleShot(kIncidentFeedDelay, [flagOn, refresh] {
-            runSoft(u"Incident feed refresh failed (non-critical): "_s, [flagOn, refresh] {
-                if (flagOn && flagOn())
-                    refresh();
-            });
-        });
-    });
-    runSoft(failureText, m_hooks.startIncidentWatcher);
+    startEach(m_steps.afterBackend);
+    if (!m_steps.afterBackendDelayed.empty())
+        m_afterBackendTimer = m_services.timers->singleShot(kAfterBackendDelay,
+                                                            [this] { startEach(m_steps.afterBackendDelayed); });
 }
 
 QCoro::Task<> StartupService::heartbeatThenAnnouncements()
@@ -184,7 +199,7 @@ QCoro::Task<> StartupService::heartbeatThenAnnouncements()
 
 void StartupService::wireCrashReporting()
 {
-    runSoft(u"Crash reporting not wired: "_s, m_hooks.wireCrashReporting);
+    startEach(m_steps.backendWired);
     wireCrashReportingOnReRegistration();
 }
 

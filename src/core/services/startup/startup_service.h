@@ -4,14 +4,14 @@
 #include "core/network/state_cell.h"
 #include "core/platform/timer_source.h"
 #include "core/services/remote_config/engine_kill_switch_values.h"
+#include "core/services/startup/startup_step.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <exception>
-#include <functional>
 #include <memory>
+#include <vector>
 
 namespace korvel {
 
@@ -23,32 +23,32 @@ class FeatureFlagRefresher;
 class PreferenceStore;
 class RemoteConfigCacheService;
 
-// The start-up steps whose services live elsewhere; a step left empty is
-// skipped. Each step handles and logs its own failures unless said otherwise.
-struct StartupHooks {
-    // Counts of removed legacy cookie records and files.
-    std::function<QCoro::Task<int>()> cleanLegacyCookiePreferences;
-    std::function<QCoro::Task<int>()> cleanLegacyCookieFiles;
-    std::function<QCoro::Task<>()> registerUrlScheme;
-    std::function<void()> attachSqliteFaultSink;
-    std::function<void()> reconcilePendingUpdateInstall;
-    // Started 3 s after start-up when the arguments ask for it.
-    std::function<bool()> hasUpdateSmokeRequest;
-    std::function<void()> runUpdateSmoke;
-    std::function<void()> startUpdateChecks;
-    std::function<QCoro::Task<>()> migrateCredentials;
-    // Hands the backend to crash reporting, recovers engine panics and tells
-    // the crash signals the backend is wired.
-    std::function<void()> wireCrashReporting;
-    std::function<void()> startTicketPolling;
-    // The incident feed is refreshed once, 30 s after ticket polling starts,
-    // when this brand's messages flag is on then.
-    std::function<bool()> messagesFlagOn;
-    std::function<void()> refreshIncidentFeed;
-    std::function<void()> startIncidentWatcher;
-    std::function<void()> startFollowingPoller;
-    // Captures a failure of the backend start-up with its attributes.
-    std::function<void(std::exception_ptr)> captureBackendFailure;
+using StartupStepList = std::vector<std::shared_ptr<StartupStep>>;
+
+// The start-up steps whose services live elsewhere, by the moment they
+// start; a moment may have none. A step that fails is logged with its name
+// and start-up goes on, unless said otherwise.
+struct StartupSteps {
+    // Awaited one after the other before anything else (old cookie data).
+    StartupStepList cleanUp;
+    // Started in turn after analytics, each running on its own (the link
+    // scheme, the SQLite fault sink, the pending install, the update checks).
+    StartupStepList local;
+    // Started 3 s after the local steps (a requested update smoke run).
+    StartupStepList delayed;
+    // Awaited one after the other before the device registration; a failure
+    // ends the backend start-up (the credentials' migration).
+    StartupStepList beforeRegistration;
+    // Run each time the backend is wired: once registered, and on each
+    // re-registration (crash reporting).
+    StartupStepList backendWired;
+    // Started once the backend is wired (ticket polling, the incident
+    // watcher).
+    StartupStepList afterBackend;
+    // Started 30 s after the backend is wired (the incident feed).
+    StartupStepList afterBackendDelayed;
+    // Started last, whatever became of the backend (the Following poller).
+    StartupStepList last;
 };
 
 struct StartupServices {
@@ -76,7 +76,9 @@ struct StartupServices {
 class StartupService final : public QObject {
     Q_OBJECT
 public:
-    StartupService(StartupServices services, StartupHooks hooks, QObject* parent = nullptr);
+    // Throws std::invalid_argument when `backendFailure` or a step is missing.
+    StartupService(StartupServices services, StartupSteps steps, std::shared_ptr<StartupFailureCapture> backendFailure,
+                   QObject* parent = nullptr);
     ~StartupService() override;
 
     QCoro::Task<> initialize();
@@ -90,25 +92,29 @@ public:
     std::optional<Instant> lastHeartbeatAt() const { return m_lastHeartbeatAt; }
 
 private:
-    // Runs a step that must not stop start-up; a failure is logged at debug level.
-    static void runSoft(const QString& failureText, const std::function<void()>& step);
-    QCoro::Task<> cleanLegacyCookies();
-    static QCoro::Task<> cleanLegacyCookieStep(std::function<QCoro::Task<int>()> step, QString what);
+    // Runs a step that must not stop start-up: its failure is logged with its name.
+    static QCoro::Task<> runLogged(std::shared_ptr<StartupStep> step);
+    // Starts each step on its own.
+    void startEach(const StartupStepList& steps);
+    // Awaits each step in turn.
+    QCoro::Task<> awaitEach(StartupStepList steps);
+    void startLocalSteps();
     QCoro::Task<> initializeBackend();
     QCoro::Task<> heartbeatThenAnnouncements();
     void wireCrashReporting();
     void wireCrashReportingOnReRegistration();
-    void startTicketPolling();
+    void startAfterBackend();
 
     StartupServices m_services;
-    StartupHooks m_hooks;
+    StartupSteps m_steps;
+    std::shared_ptr<StartupFailureCapture> m_backendFailure;
     std::optional<Instant> m_lastAnnouncementsFetchAt;
     std::optional<Instant> m_lastHeartbeatAt;
     QMetaObject::Connection m_reRegistrationSubscription;
     std::unique_ptr<FeatureFlagRefresher> m_featureFlagRefresher;
-    std::unique_ptr<TimerSource::Handle> m_smokeTimer;
-    std::unique_ptr<TimerSource::Handle> m_incidentFeedTimer;
-    bool m_urlSchemeRegistered = false;
+    std::unique_ptr<TimerSource::Handle> m_delayedTimer;
+    std::unique_ptr<TimerSource::Handle> m_afterBackendTimer;
+    bool m_localStepsStarted = false;
 };
 
 } // namespace korvel

@@ -10,6 +10,8 @@
 #include "core/utils/async/lifetime.h"
 #include "core/utils/url/platform_detector.h"
 #include "core/utils/url/validators.h"
+#include "features/capture/presentation/capture_home_flow.h"
+#include "features/capture/presentation/capture_popup_side.h"
 #include "features/capture/presentation/floating_window.h"
 #include "features/download_model/domain/entities/download_error_code.h"
 #include "features/ytdlp/domain/download_error_classifier.h"
@@ -19,6 +21,7 @@
 #include "features/url_intake/domain/quality_choice.h"
 #include "features/url_intake/presentation/home_download_controller.h"
 
+#include <stdexcept>
 
 namespace korvel {
 
@@ -27,9 +30,23 @@ CapturePresetSnapshot capturePresetSnapshotOf(const ActivePresetState& state)
     return CapturePresetSnapshot{std::make_shared<const FormatPresetExtended>(state.currentConfig), state.useManualMode};
 }
 
-CaptureDownloadCoordinator::CaptureDownloadCoordinator(Services services, QObject* parent)
+namespace {
+
+template <class Port>
+std::shared_ptr<Port> requiredCapturePort(std::shared_ptr<Port> port, const char* name)
+{
+    if (!port)
+        throw std::invalid_argument(std::string("CaptureDownloadCoordinator: ") + name + " is required");
+    return port;
+}
+
+} // namespace
+
+CaptureDownloadCoordinator::CaptureDownloadCoordinator(std::shared_ptr<CapturePopupSide> popup,
+                                                       std::shared_ptr<CaptureHomeFlow> home, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services))
+    , m_popup(requiredCapturePort(std::move(popup), "popup"))
+    , m_home(requiredCapturePort(std::move(home), "home"))
 {
 }
 
@@ -38,8 +55,8 @@ QCoro::Task<bool> CaptureDownloadCoordinator::tryStartDirectDownload(CaptureDown
 {
     const Lifetime life(this);
     // The preset in force now is the one used, whatever happens to it meanwhile.
-    if (!request.presetSnapshot && m_services.activePreset)
-        request = request.withPresetSnapshot(capturePresetSnapshotOf(m_services.activePreset()));
+    if (!request.presetSnapshot)
+        request = request.withPresetSnapshot(capturePresetSnapshotOf(m_popup->activePreset()));
     auto queued = m_queue.run<bool>([this, life, request, route]() -> QCoro::Task<bool> {
         if (!life)
             co_return false;
@@ -107,7 +124,7 @@ QCoro::Task<bool> CaptureDownloadCoordinator::startValidDownload(CaptureDownload
     }
     // Downloads started from the popup never go into the vault.
     selection->saveLocation = VaultDownloadDestination::normalizeRuntimeOverride(selection->saveLocation);
-    auto starting = m_services.startSelected(info, *selection, route);
+    auto starting = m_home->startSelected(info, *selection, route);
     const DownloadStartResult started = co_await std::move(starting);
     if (!life)
         co_return true;
@@ -117,7 +134,7 @@ QCoro::Task<bool> CaptureDownloadCoordinator::startValidDownload(CaptureDownload
     }
     m_tracker.registerDownload(*started.downloadId, request.operationId, rawUrl);
     const std::optional<DownloadEntity> row =
-        m_services.download ? m_services.download(*started.downloadId) : std::nullopt;
+        m_home->download(*started.downloadId);
     const QString filename = row && !row->filename.isEmpty() ? row->filename : info.title;
     emitActionResult(PopupActionResult::startedWith(filename, started.notice, request.operationId, rawUrl));
     co_return true;
@@ -127,40 +144,37 @@ QCoro::Task<Result<VideoInfo>> CaptureDownloadCoordinator::resolveVideoInfo(QStr
 {
     const Lifetime life(this);
     if (const std::optional<VideoInfo> cached =
-            m_services.cachedExtraction ? m_services.cachedExtraction(url) : std::nullopt) {
+            m_home->cachedExtraction(url)) {
         appLogger().info(QStringLiteral("[Capture] using cached extraction for: ") + cached->title);
         co_return Result<VideoInfo>::success(*cached);
     }
     std::shared_ptr<const CookieLeaseFile> cookies;
-    if (m_services.cookiesFileForUrl) {
-        bool unreadable = false;
-        try {
-            auto reading = m_services.cookiesFileForUrl(url);
-            cookies = co_await std::move(reading);
-        } catch (...) {
-            unreadable = true;
-        }
-        if (!life)
-            co_return Result<VideoInfo>::failure(AppException::download(QStringLiteral("capture closed")));
-        if (unreadable)
-            cookies.reset();
+    bool unreadable = false;
+    try {
+        auto reading = m_home->cookiesFileForUrl(url);
+        cookies = co_await std::move(reading);
+    } catch (...) {
+        unreadable = true;
     }
+    if (!life)
+        co_return Result<VideoInfo>::failure(AppException::download(QStringLiteral("capture closed")));
+    if (unreadable)
+        cookies.reset();
     const std::optional<QString> cookiesFile = cookies ? std::optional<QString>(cookies->path()) : std::nullopt;
     ExtractionRequest request;
     request.url = url;
     request.cookiesFile = cookiesFile;
     request.cookiesFileLease = cookies;
-    request.engine = m_services.settings ? m_services.settings().downloadEngine : DownloadEngine::ytdlpOnly;
-    if (!cookiesFile && m_services.cookiesFromBrowser)
-        request.cookiesFromBrowser = m_services.cookiesFromBrowser();
-    if (m_services.cookiesFromBrowserFallbackChain)
-        request.cookiesFromBrowserFallbackChain = m_services.cookiesFromBrowserFallbackChain();
+    request.engine = m_home->settings().downloadEngine;
+    if (!cookiesFile)
+        request.cookiesFromBrowser = m_home->cookiesFromBrowser();
+    request.cookiesFromBrowserFallbackChain = m_home->cookiesFromBrowserFallbackChain();
     request.proxyUrl = route.proxyUrl;
-    auto extracting = m_services.extractVideoInfo(request);
+    auto extracting = m_home->extractVideoInfo(request);
     Result<VideoInfo> result = co_await std::move(extracting);
     // Kept under the address the home flow looks up, so it reuses this result.
-    if (life && result.isSuccess() && m_services.rememberExtraction)
-        m_services.rememberExtraction(url, result.dataOrThrow());
+    if (life && result.isSuccess())
+        m_home->rememberExtraction(url, result.dataOrThrow());
     co_return result;
 }
 
@@ -171,7 +185,7 @@ CaptureDownloadCoordinator::selectDownload(const VideoInfo& info,
     const QList<Quality>& qualities = info.availableQualities;
     if (qualities.isEmpty())
         return std::nullopt;
-    const ActivePresetState active = !snapshot && m_services.activePreset ? m_services.activePreset() : ActivePresetState{};
+    const ActivePresetState active = !snapshot ? m_popup->activePreset() : ActivePresetState{};
     const bool manual = snapshot ? snapshot->useManualMode : active.useManualMode;
     std::optional<FormatPresetExtended> preset;
     if (!manual && snapshot && snapshot->activePreset)
@@ -202,7 +216,7 @@ CaptureDownloadCoordinator::selectDownload(const VideoInfo& info,
     if (match.kind == PresetMatchOutcome::Kind::blocked)
         return std::nullopt;
     const std::optional<PlatformQualityPreference> saved =
-        m_services.platformPreference ? m_services.platformPreference(platform) : std::nullopt;
+        m_home->platformPreference(platform);
     if (!saved)
         return std::nullopt;
     const PlatformPreferenceResolution resolution =
@@ -242,7 +256,8 @@ void CaptureDownloadCoordinator::handleDownloadsStateChange(const DownloadRecord
         return;
     const std::vector<PopupActionResult> results =
         m_tracker.update(previous, next, AppLocalizations::tr(QStringLiteral("downloadStatus.cancelled")),
-                         AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")), m_services.willRetry);
+                         AppLocalizations::tr(QStringLiteral("downloads.startFailedGeneric")),
+                         [this](qint64 downloadId) { return m_popup->willRetry(downloadId); });
     for (const PopupActionResult& result : results)
         emitActionResult(result);
 }
@@ -251,9 +266,9 @@ void CaptureDownloadCoordinator::emitActionResult(PopupActionResult result)
 {
     const bool retryable = result.kind == PopupActionResult::Kind::failed
         || result.kind == PopupActionResult::Kind::authRequired;
-    if (retryable && result.sourceUrl && m_services.allowRetry) {
+    if (retryable && result.sourceUrl) {
         try {
-            m_services.allowRetry(*result.sourceUrl);
+            m_popup->allowRetry(*result.sourceUrl);
         } catch (...) {
             appLogger().warning(QStringLiteral("[Capture] failed to release retry suppression for ") + *result.sourceUrl);
         }
@@ -263,7 +278,7 @@ void CaptureDownloadCoordinator::emitActionResult(PopupActionResult result)
 
 QCoro::Task<> CaptureDownloadCoordinator::send(PopupActionResult result)
 {
-    const std::shared_ptr<FloatingWindow> window = m_services.window ? m_services.window() : nullptr;
+    const std::shared_ptr<FloatingWindow> window = m_popup->window();
     if (!window)
         co_return;
     const Caught<void> sent = co_await caught(window->setActionResult(std::move(result)));

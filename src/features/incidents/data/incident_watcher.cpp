@@ -4,7 +4,9 @@
 #include "core/utils/async/detach.h"
 #include "core/utils/async/lifetime.h"
 
+#include <QPointer>
 #include <algorithm>
+#include <stdexcept>
 
 namespace korvel {
 
@@ -16,11 +18,59 @@ bool sameTrouble(const FailedRow& row, const QString& site, const QString& code)
     return row.site == site && row.code == code;
 }
 
+template <class Port>
+std::shared_ptr<Port> requiredIncidentPort(std::shared_ptr<Port> port, const char* name)
+{
+    if (!port)
+        throw std::invalid_argument(std::string("IncidentWatcher: ") + name + " is required");
+    return port;
+}
+
+IncidentWatcherPorts requiredIncidentPorts(IncidentWatcherPorts ports)
+{
+    requiredIncidentPort(ports.random, "random");
+    requiredIncidentPort(ports.feed, "feed");
+    requiredIncidentPort(ports.support, "support");
+    requiredIncidentPort(ports.engine, "engine");
+    requiredIncidentPort(ports.downloads, "downloads");
+    requiredIncidentPort(ports.desktop, "desktop");
+    return ports;
+}
+
 } // namespace
 
-IncidentWatcher::IncidentWatcher(Deps deps, QObject* parent)
+// The buttons of one fix's toast, which act while the watcher lives.
+class IncidentWatcher::Buttons final : public FixNotificationActions {
+public:
+    Buttons(QPointer<IncidentWatcher> watcher, QString site, QString code)
+        : m_watcher(std::move(watcher))
+        , m_site(std::move(site))
+        , m_code(std::move(code))
+    {
+    }
+    void tryAgain() override
+    {
+        if (m_watcher)
+            detach(m_watcher->tryAgain(m_site, m_code), m_watcher);
+    }
+    void open() override
+    {
+        if (m_watcher)
+            detach(m_watcher->open(), m_watcher);
+    }
+
+private:
+    QPointer<IncidentWatcher> m_watcher;
+    QString m_site;
+    QString m_code;
+};
+
+IncidentWatcher::IncidentWatcher(std::shared_ptr<const Clock> clock, std::shared_ptr<TimerSource> timers,
+                                 IncidentWatcherPorts ports, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(deps))
+    , m_clock(requiredIncidentPort(std::move(clock), "clock"))
+    , m_timers(requiredIncidentPort(std::move(timers), "timers"))
+    , m_ports(requiredIncidentPorts(std::move(ports)))
 {
 }
 
@@ -28,11 +78,11 @@ void IncidentWatcher::start()
 {
     m_timer.reset();
     const Lifetime life(this);
-    m_timer = m_deps.timers->singleShot(firstTick, [this, life] {
+    m_timer = m_timers->singleShot(firstTick, [this, life] {
         if (!life)
             return;
         detach(tick(), this);
-        m_timer = m_deps.timers->periodic(tickInterval, [this, life] {
+        m_timer = m_timers->periodic(tickInterval, [this, life] {
             if (life)
                 detach(tick(), this);
         });
@@ -46,7 +96,7 @@ void IncidentWatcher::dispose()
 
 std::optional<IncidentDto> IncidentWatcher::matching(const QString& site, const QString& code) const
 {
-    const IncidentFeedDto feed = m_deps.feed();
+    const IncidentFeedDto feed = m_ports.feed->feed();
     for (const IncidentDto& incident : feed.incidents) {
         if (incident.site == site && incident.errorCode == code)
             return incident;
@@ -56,7 +106,7 @@ std::optional<IncidentDto> IncidentWatcher::matching(const QString& site, const 
 
 std::optional<TellMeFlag> IncidentWatcher::storedFlag(const QString& key) const
 {
-    for (const TellMeFlag& flag : m_deps.support.flags()) {
+    for (const TellMeFlag& flag : m_ports.support->flags()) {
         if (flag.key() == key)
             return flag;
     }
@@ -65,9 +115,9 @@ std::optional<TellMeFlag> IncidentWatcher::storedFlag(const QString& key) const
 
 QCoro::Task<> IncidentWatcher::tick()
 {
-    if (m_ticking || !m_deps.messagesEnabled())
+    if (m_ticking || !m_ports.support->messagesEnabled())
         co_return;
-    if (m_deps.support.flags().isEmpty() && m_deps.failedRows().isEmpty())
+    if (m_ports.support->flags().isEmpty() && m_ports.downloads->failedRows().isEmpty())
         co_return;
     const Lifetime life(this);
     m_ticking = true;
@@ -82,7 +132,7 @@ QCoro::Task<> IncidentWatcher::tick()
 QCoro::Task<> IncidentWatcher::refreshAndEvaluate()
 {
     const Lifetime life(this);
-    auto refreshing = m_deps.refreshFeed(true);
+    auto refreshing = m_ports.feed->refresh(true);
     co_await std::move(refreshing);
     if (!life)
         co_return;
@@ -93,13 +143,13 @@ QCoro::Task<> IncidentWatcher::refreshAndEvaluate()
 QCoro::Task<> IncidentWatcher::evaluateFlags()
 {
     const Lifetime life(this);
-    const QList<TellMeFlag> flags = m_deps.support.flags();
+    const QList<TellMeFlag> flags = m_ports.support->flags();
     for (TellMeFlag flag : flags) {
         const std::optional<IncidentDto> incident = matching(flag.site, flag.code);
         if (flag.notifiedAt && incident && incident->reopenedAt && *flag.notifiedAt < fromDateTime(*incident->reopenedAt)) {
             flag.notifiedAt.reset();
             flag.failedHereAt.reset();
-            auto storing = m_deps.support.setFlag(flag);
+            auto storing = m_ports.support->setFlag(flag);
             co_await std::move(storing);
             if (!life)
                 co_return;
@@ -108,7 +158,7 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
             continue;
         if (incident && flag.incidentId != incident->id) {
             flag.incidentId = incident->id;
-            auto storing = m_deps.support.setFlag(flag);
+            auto storing = m_ports.support->setFlag(flag);
             co_await std::move(storing);
             if (!life)
                 co_return;
@@ -116,11 +166,11 @@ QCoro::Task<> IncidentWatcher::evaluateFlags()
         switch (flagStatus(flag, incident, now())) {
         case FlagStatus::expired: {
             flag.expiredAt = now();
-            auto storing = m_deps.support.setFlag(flag);
+            auto storing = m_ports.support->setFlag(flag);
             co_await std::move(storing);
             if (!life)
                 co_return;
-            m_deps.support.addLine(QStringLiteral("flagExpired"), {});
+            m_ports.support->addLine(QStringLiteral("flagExpired"), {});
             break;
         }
         case FlagStatus::fixReady: {
@@ -140,19 +190,19 @@ QCoro::Task<> IncidentWatcher::considerFix(TellMeFlag flag, IncidentDto incident
 {
     const Lifetime life(this);
     const std::optional<IncidentFixDto> fix = fixFor(incident);
-    const QList<FailedRow> rows = m_deps.failedRows();
+    const QList<FailedRow> rows = m_ports.downloads->failedRows();
     const bool anyToRetry = std::any_of(rows.begin(), rows.end(), [&](const FailedRow& row) {
-        return sameTrouble(row, flag.site, flag.code) && !failedDespiteFix(incident, m_deps.support.factsFor(row.id));
+        return sameTrouble(row, flag.site, flag.code) && !failedDespiteFix(incident, m_ports.support->factsFor(row.id));
     });
     if (!fix || !anyToRetry)
         co_return;
-    auto reading = m_deps.installedEngine();
+    auto reading = m_ports.engine->installedVersion();
     const std::optional<QString> installed = co_await std::move(reading);
     if (!life)
         co_return;
     std::optional<QString> installable;
     if (!versionAtLeast(installed, fix->engineMin)) {
-        auto asking = m_deps.installableEngine();
+        auto asking = m_ports.engine->installableVersion();
         installable = co_await std::move(asking);
         if (!life)
             co_return;
@@ -167,9 +217,9 @@ void IncidentWatcher::scheduleNotification(const TellMeFlag& flag)
     if (m_scheduled.contains(key))
         return;
     m_scheduled.insert(key);
-    const std::chrono::seconds delay(m_deps.random(maxNotifyDelaySeconds));
+    const std::chrono::seconds delay(m_ports.random->upTo(maxNotifyDelaySeconds));
     const Lifetime life(this);
-    m_notifyTimers.push_back(m_deps.timers->singleShot(delay, [this, life, key] {
+    m_notifyTimers.push_back(m_timers->singleShot(delay, [this, life, key] {
         if (life)
             detach(notifyFix(key), this);
     }));
@@ -182,21 +232,21 @@ QCoro::Task<> IncidentWatcher::notifyFix(QString key)
     std::optional<TellMeFlag> flag = storedFlag(key);
     if (!flag || flag->notifiedAt || flag->expiredAt || flag->failedHereAt)
         co_return;
-    const QList<FailedRow> rows = m_deps.failedRows();
+    const QList<FailedRow> rows = m_ports.downloads->failedRows();
     const qint64 count = std::count_if(rows.begin(), rows.end(),
                                        [&](const FailedRow& row) { return sameTrouble(row, flag->site, flag->code); });
     if (count == 0) {
-        auto removing = m_deps.support.removeFlag(key);
+        auto removing = m_ports.support->removeFlag(key);
         co_await std::move(removing);
         co_return;
     }
     flag->notifiedAt = now();
-    auto storing = m_deps.support.setFlag(*flag);
+    auto storing = m_ports.support->setFlag(*flag);
     co_await std::move(storing);
     if (!life)
         co_return;
-    m_deps.support.addLine(QStringLiteral("fixReady"), {});
-    if (!m_deps.notificationsEnabled())
+    m_ports.support->addLine(QStringLiteral("fixReady"), {});
+    if (!m_ports.desktop->notificationsEnabled())
         co_return;
     const QString site = flag->site;
     const QString code = flag->code;
@@ -204,24 +254,16 @@ QCoro::Task<> IncidentWatcher::notifyFix(QString key)
     notification.identifier = QStringLiteral("messages-fix-") + key;
     notification.site = site;
     notification.count = count;
-    notification.tryAgain = [this, life, site, code] {
-        if (life)
-            detach(tryAgain(site, code), this);
-    };
-    notification.open = [this, life] {
-        if (life)
-            detach(open(), this);
-    };
-    m_deps.notify(std::move(notification));
+    m_ports.desktop->notify(std::move(notification), std::make_shared<Buttons>(this, site, code));
 }
 
 QCoro::Task<> IncidentWatcher::open()
 {
     const Lifetime life(this);
-    auto showing = m_deps.showWindow();
+    auto showing = m_ports.desktop->showWindow();
     co_await std::move(showing);
     if (life)
-        m_deps.support.openMessages();
+        m_ports.support->openMessages();
 }
 
 QCoro::Task<> IncidentWatcher::tryAgain(QString site, QString code)
@@ -241,31 +283,31 @@ QCoro::Task<> IncidentWatcher::tryAgain(QString site, QString code)
 QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
 {
     const Lifetime life(this);
-    auto showing = m_deps.showWindow();
+    auto showing = m_ports.desktop->showWindow();
     co_await std::move(showing);
     if (!life)
         co_return;
     const std::optional<IncidentDto> incident = matching(site, code);
     const std::optional<IncidentFixDto> fix = incident ? fixFor(*incident) : std::nullopt;
     if (fix) {
-        auto reading = m_deps.installedEngine();
+        auto reading = m_ports.engine->installedVersion();
         const std::optional<QString> installed = co_await std::move(reading);
         if (!life)
             co_return;
         if (!versionAtLeast(installed, fix->engineMin)) {
-            auto updating = m_deps.updateEngine();
+            auto updating = m_ports.engine->update();
             co_await std::move(updating);
             if (!life)
                 co_return;
-            auto rereading = m_deps.installedEngine();
+            auto rereading = m_ports.engine->installedVersion();
             const std::optional<QString> updated = co_await std::move(rereading);
             if (!life || !versionAtLeast(updated, fix->engineMin))
                 co_return;
-            m_deps.support.addLine(QStringLiteral("engineUpdated"), {{QStringLiteral("version"), updated.value_or(QString())}});
+            m_ports.support->addLine(QStringLiteral("engineUpdated"), {{QStringLiteral("version"), updated.value_or(QString())}});
         }
     }
     QList<FailedRow> rows;
-    for (const FailedRow& row : m_deps.failedRows()) {
+    for (const FailedRow& row : m_ports.downloads->failedRows()) {
         if (sameTrouble(row, site, code))
             rows.append(row);
     }
@@ -275,7 +317,7 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
     int successes = 0;
     int failures = 0;
     for (const FailedRow& row : rows) {
-        auto retrying = m_deps.retryAndWait(row.id.toLongLong());
+        auto retrying = m_ports.downloads->retryAndWait(row.id.toLongLong());
         const std::optional<bool> outcome = co_await std::move(retrying);
         if (!life)
             co_return;
@@ -291,16 +333,16 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
     }
     if (successes == 0 && failures == 0)
         co_return;
-    m_deps.support.addLine(QStringLiteral("retryOutcome"), {{QStringLiteral("count"), QString::number(successes)},
+    m_ports.support->addLine(QStringLiteral("retryOutcome"), {{QStringLiteral("count"), QString::number(successes)},
                                                            {QStringLiteral("total"), QString::number(rows.size())}});
     if (successes == rows.size()) {
-        auto removing = m_deps.support.removeFlag(site + QLatin1Char('|') + code);
+        auto removing = m_ports.support->removeFlag(site + QLatin1Char('|') + code);
         co_await std::move(removing);
         if (!life)
             co_return;
         const qint64 minutes =
             std::max<qint64>(1, std::chrono::duration_cast<std::chrono::minutes>(now() - rows.first().at).count());
-        m_deps.support.addLine(QStringLiteral("stuckApology"), {{QStringLiteral("minutes"), QString::number(minutes)}});
+        m_ports.support->addLine(QStringLiteral("stuckApology"), {{QStringLiteral("minutes"), QString::number(minutes)}});
     } else if (failures > 0) {
         auto marking = failedHere(site, code);
         co_await std::move(marking);
@@ -310,15 +352,15 @@ QCoro::Task<> IncidentWatcher::runTryAgain(QString site, QString code)
 QCoro::Task<> IncidentWatcher::failedHere(QString site, QString code)
 {
     const Lifetime life(this);
-    m_deps.support.addLine(QStringLiteral("fixFailedHere"), {});
+    m_ports.support->addLine(QStringLiteral("fixFailedHere"), {});
     if (std::optional<TellMeFlag> flag = storedFlag(site + QLatin1Char('|') + code)) {
         flag->failedHereAt = now();
-        auto storing = m_deps.support.setFlag(*flag);
+        auto storing = m_ports.support->setFlag(*flag);
         co_await std::move(storing);
         if (!life)
             co_return;
     }
-    m_deps.support.openMessages();
+    m_ports.support->openMessages();
 }
 
 } // namespace korvel

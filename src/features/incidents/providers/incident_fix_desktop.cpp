@@ -17,47 +17,64 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-void showFixNotification(NotificationService& service, FixNotification notification)
-{
-    const auto args = AppLocalizations::NamedArgs{{u"appName"_s, AppLocalizations::appName()}};
-    const QStringList buttons{AppLocalizations::tr(u"incidents.fixTryAgain"_s, {}, args),
-                              AppLocalizations::tr(u"incidents.fixOpen"_s, {}, args)};
-    const auto tryAgain = notification.tryAgain;
-    const auto open = notification.open;
-    const auto onAction = [tryAgain, open](int index) {
-        if (index == 0 && tryAgain)
-            tryAgain();
-        else if (index == 1 && open)
-            open();
-    };
-    NotificationService::Action onClick = [open]() -> QCoro::Task<> {
-        if (open)
-            open();
-        co_return;
-    };
-    detach(service.showWithActions(notification.identifier, AppLocalizations::tr(u"incidents.fixTitle"_s, {}, args),
-                                   fixBodyText(notification.count, notification.site), buttons, onAction, onClick),
-           &service);
-}
+class NotificationFixDesktop final : public IncidentWatcherDesktop {
+public:
+    NotificationFixDesktop(std::weak_ptr<SettingsNotifier> settings, std::weak_ptr<NotificationService> notifications,
+                           std::shared_ptr<MainWindowHost> window)
+        : m_settings(std::move(settings))
+        , m_notifications(std::move(notifications))
+        , m_window(std::move(window))
+    {
+    }
+
+    bool notificationsEnabled() override
+    {
+        const auto notifier = m_settings.lock();
+        return notifier && notifier->state().notificationsEnabled;
+    }
+
+    void notify(FixNotification notification, std::shared_ptr<FixNotificationActions> actions) override
+    {
+        const std::shared_ptr<NotificationService> service = m_notifications.lock();
+        if (!service)
+            return;
+        const auto args = AppLocalizations::NamedArgs{{u"appName"_s, AppLocalizations::appName()}};
+        const QStringList buttons{AppLocalizations::tr(u"incidents.fixTryAgain"_s, {}, args),
+                                  AppLocalizations::tr(u"incidents.fixOpen"_s, {}, args)};
+        const auto onAction = [actions](int index) {
+            if (index == 0)
+                actions->tryAgain();
+            else if (index == 1)
+                actions->open();
+        };
+        NotificationService::Action onClick = [actions]() -> QCoro::Task<> {
+            actions->open();
+            co_return;
+        };
+        detach(service->showWithActions(notification.identifier, AppLocalizations::tr(u"incidents.fixTitle"_s, {}, args),
+                                        fixBodyText(notification.count, notification.site), buttons, onAction, onClick),
+               service.get());
+    }
+
+    QCoro::Task<> showWindow() override
+    {
+        auto showing = m_window->show();
+        co_await std::move(showing);
+    }
+
+private:
+    std::weak_ptr<SettingsNotifier> m_settings;
+    std::weak_ptr<NotificationService> m_notifications;
+    std::shared_ptr<MainWindowHost> m_window;
+};
 
 } // namespace
 
-IncidentWatcherDesktop incidentFixDesktop(ProviderRef& ref)
+std::shared_ptr<IncidentWatcherDesktop> incidentFixDesktop(ProviderRef& ref)
 {
-    IncidentWatcherDesktop desktop;
-    const std::weak_ptr<SettingsNotifier> settings = ref.readShared(settingsProvider);
-    desktop.notificationsEnabled = [settings] {
-        const auto notifier = settings.lock();
-        return notifier && notifier->state().notificationsEnabled;
-    };
-    const std::weak_ptr<NotificationService> notifications = ref.readShared(notificationServiceProvider);
-    desktop.notify = [notifications](FixNotification notification) {
-        if (const std::shared_ptr<NotificationService> service = notifications.lock())
-            showFixNotification(*service, std::move(notification));
-    };
-    const std::shared_ptr<MainWindowHost> window = ref.readShared(mainWindowHostProvider);
-    desktop.showWindow = [window] { return window->show(); };
-    return desktop;
+    return std::make_shared<NotificationFixDesktop>(ref.readShared(settingsProvider),
+                                                    ref.readShared(notificationServiceProvider),
+                                                    ref.readShared(mainWindowHostProvider));
 }
 
 } // namespace korvel

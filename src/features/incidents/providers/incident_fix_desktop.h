@@ -1,13 +1,15 @@
 #pragma once
 
+#include <memory>
+
 namespace korvel {
 
 class ProviderRef;
-struct IncidentWatcherDesktop;
+class IncidentWatcherDesktop;
 
 // The watcher's desktop: a fix raises a system notification with "try again"
 // and "open" (when the settings allow notifications), and the window comes
 // forward on request.
-IncidentWatcherDesktop incidentFixDesktop(ProviderRef& ref);
+std::shared_ptr<IncidentWatcherDesktop> incidentFixDesktop(ProviderRef& ref);
 
 } // namespace korvel

@@ -60,50 +60,140 @@ QCoro::Task<std::optional<QString>> installableEngine(std::shared_ptr<BinaryMana
     co_return latest;
 }
 
-QCoro::Task<> updateEngine(std::shared_ptr<YtdlpUpdateCoordinator> coordinator,
-                           CurrentValue<AsyncValue<std::optional<QString>>> version)
-{
-    auto running = coordinator->run(true);
-    co_await std::move(running);
-    version.invalidate();
-}
+class ManagedToolsEngine final : public IncidentEngine {
+public:
+    ManagedToolsEngine(std::shared_ptr<BinaryManager> tools, std::shared_ptr<YtDlpVersionService> versions,
+                       std::shared_ptr<YtdlpUpdateCoordinator> coordinator, std::shared_ptr<TimerSource> timers,
+                       CurrentValue<AsyncValue<std::optional<QString>>> version)
+        : m_tools(std::move(tools))
+        , m_versions(std::move(versions))
+        , m_coordinator(std::move(coordinator))
+        , m_timers(std::move(timers))
+        , m_version(std::move(version))
+    {
+    }
+    QCoro::Task<std::optional<QString>> installedVersion() override { return installedEngine(m_tools, m_timers); }
+    QCoro::Task<std::optional<QString>> installableVersion() override { return installableEngine(m_tools, m_versions); }
+    QCoro::Task<> update() override
+    {
+        auto running = m_coordinator->run(true);
+        co_await std::move(running);
+        m_version.invalidate();
+    }
 
-IncidentSupportLink supportLink(const std::shared_ptr<SupportLocalNotifier>& local,
-                                const std::shared_ptr<MessagesPanelNotifier>& panel)
-{
-    const std::weak_ptr<SupportLocalNotifier> weak = local;
-    IncidentSupportLink link;
-    link.flags = [weak] {
-        const auto target = weak.lock();
+private:
+    std::shared_ptr<BinaryManager> m_tools;
+    std::shared_ptr<YtDlpVersionService> m_versions;
+    std::shared_ptr<YtdlpUpdateCoordinator> m_coordinator;
+    std::shared_ptr<TimerSource> m_timers;
+    CurrentValue<AsyncValue<std::optional<QString>>> m_version;
+};
+
+class SystemBoundedRandom final : public BoundedRandom {
+public:
+    int upTo(int bound) override { return int(QRandomGenerator::global()->bounded(bound + 1)); }
+};
+
+class NotifierFeedSource final : public IncidentFeedSource {
+public:
+    explicit NotifierFeedSource(std::weak_ptr<IncidentFeedNotifier> feed)
+        : m_feed(std::move(feed))
+    {
+    }
+    QCoro::Task<> refresh(bool force) override
+    {
+        if (const auto target = m_feed.lock()) {
+            auto refreshing = target->refresh(force);
+            co_await std::move(refreshing);
+        }
+    }
+    IncidentFeedDto feed() override
+    {
+        const auto target = m_feed.lock();
+        return target ? target->state() : IncidentFeedDto::empty();
+    }
+
+private:
+    std::weak_ptr<IncidentFeedNotifier> m_feed;
+};
+
+class LocalSupportLink final : public IncidentSupportLink {
+public:
+    LocalSupportLink(std::weak_ptr<StateCell<bool>> enabled, std::weak_ptr<SupportLocalNotifier> local,
+                     std::weak_ptr<MessagesPanelNotifier> panel)
+        : m_enabled(std::move(enabled))
+        , m_local(std::move(local))
+        , m_panel(std::move(panel))
+    {
+    }
+    bool messagesEnabled() override
+    {
+        const auto cell = m_enabled.lock();
+        return cell && cell->state();
+    }
+    QList<TellMeFlag> flags() override
+    {
+        const auto target = m_local.lock();
         return target ? target->state().flags : QList<TellMeFlag>();
-    };
-    link.setFlag = [weak](TellMeFlag flag) -> QCoro::Task<> {
-        if (const auto target = weak.lock()) {
+    }
+    QCoro::Task<> setFlag(TellMeFlag flag) override
+    {
+        if (const auto target = m_local.lock()) {
             auto storing = target->setFlag(std::move(flag));
             co_await std::move(storing);
         }
-    };
-    link.removeFlag = [weak](QString key) -> QCoro::Task<> {
-        if (const auto target = weak.lock()) {
+    }
+    QCoro::Task<> removeFlag(QString key) override
+    {
+        if (const auto target = m_local.lock()) {
             auto removing = target->removeFlag(std::move(key));
             co_await std::move(removing);
         }
-    };
-    link.factsFor = [weak](const QString& failureId) -> std::optional<FailureFacts> {
-        const auto target = weak.lock();
+    }
+    std::optional<FailureFacts> factsFor(const QString& failureId) override
+    {
+        const auto target = m_local.lock();
         return target ? target->state().failureFacts(failureId) : std::nullopt;
-    };
-    link.addLine = [weak](const QString& kind, const QMap<QString, QString>& args) {
-        if (const auto target = weak.lock())
+    }
+    void addLine(const QString& kind, const QMap<QString, QString>& args) override
+    {
+        if (const auto target = m_local.lock())
             detach(target->addLine(kind, {}, std::nullopt, args), target.get());
-    };
-    const std::weak_ptr<MessagesPanelNotifier> weakPanel = panel;
-    link.openMessages = [weakPanel] {
-        if (const auto target = weakPanel.lock())
+    }
+    void openMessages() override
+    {
+        if (const auto target = m_panel.lock())
             target->open();
-    };
-    return link;
-}
+    }
+
+private:
+    std::weak_ptr<StateCell<bool>> m_enabled;
+    std::weak_ptr<SupportLocalNotifier> m_local;
+    std::weak_ptr<MessagesPanelNotifier> m_panel;
+};
+
+// The downloads are read when a tick or a try-again needs them, not when
+// the start-up starts the watcher.
+class ListedIncidentDownloads final : public IncidentDownloads {
+public:
+    ListedIncidentDownloads(CurrentValue<IncidentRows> rows, CurrentValue<DownloadsNotifier> downloads,
+                            std::shared_ptr<TimerSource> timers)
+        : m_rows(std::move(rows))
+        , m_downloads(std::move(downloads))
+        , m_timers(std::move(timers))
+    {
+    }
+    QList<FailedRow> failedRows() override { return m_rows()->failed(); }
+    QCoro::Task<std::optional<bool>> retryAndWait(qint64 id) override
+    {
+        return korvel::retryAndWait(m_downloads(), m_timers, id);
+    }
+
+private:
+    CurrentValue<IncidentRows> m_rows;
+    CurrentValue<DownloadsNotifier> m_downloads;
+    std::shared_ptr<TimerSource> m_timers;
+};
 
 } // namespace
 
@@ -124,56 +214,22 @@ const Provider<IncidentRows> incidentRowsProvider(QStringLiteral("incidentRowsPr
 });
 
 const Provider<IncidentWatcher> incidentWatcherProvider(QStringLiteral("incidentWatcherProvider"), [](ProviderRef& ref) {
-    const IncidentWatcherDesktop desktop = *ref.watchShared(incidentWatcherDesktopProvider);
-    const auto feed = ref.watchShared(incidentFeedProvider);
-    const std::weak_ptr<IncidentFeedNotifier> weakFeed = feed;
-    const std::weak_ptr<StateCell<bool>> enabled = ref.watchShared(messagesEnabledProvider);
-    const auto tools = ref.watchShared(binaryManagerProvider);
-    const auto versions = ref.watchShared(ytdlpVersionServiceProvider);
-    const auto coordinator = ref.watchShared(ytdlpUpdateCoordinatorProvider);
     const auto timers = ref.watchShared(timerSourceProvider);
-    const CurrentValue rows(ref.container(), incidentRowsProvider);
-    const CurrentValue downloads(ref.container(), downloadsNotifierProvider);
-    const CurrentValue version(ref.container(), binaryVersionProvider(BinaryType::ytDlp));
-
-    IncidentWatcher::Deps deps;
-    deps.clock = ref.watchShared(clockProvider);
-    deps.timers = timers;
-    deps.random = [](int bound) { return int(QRandomGenerator::global()->bounded(bound + 1)); };
-    deps.messagesEnabled = [enabled] {
-        const auto cell = enabled.lock();
-        return cell && cell->state();
-    };
-    deps.notificationsEnabled = [desktop] { return desktop.notificationsEnabled && desktop.notificationsEnabled(); };
-    deps.refreshFeed = [weakFeed](bool force) -> QCoro::Task<> {
-        if (const auto target = weakFeed.lock()) {
-            auto refreshing = target->refresh(force);
-            co_await std::move(refreshing);
-        }
-    };
-    deps.feed = [weakFeed] {
-        const auto target = weakFeed.lock();
-        return target ? target->state() : IncidentFeedDto::empty();
-    };
-    // The downloads are read when a tick or a try-again needs them, not when
-    // the start-up starts the watcher.
-    deps.failedRows = [rows] { return rows()->failed(); };
-    deps.support = supportLink(ref.watchShared(supportLocalProvider), ref.watchShared(messagesPanelProvider));
-    deps.installedEngine = [tools, timers] { return installedEngine(tools, timers); };
-    deps.installableEngine = [tools, versions] { return installableEngine(tools, versions); };
-    deps.updateEngine = [coordinator, version] { return updateEngine(coordinator, version); };
-    deps.notify = [desktop](FixNotification notification) {
-        if (desktop.notify)
-            desktop.notify(std::move(notification));
-    };
-    deps.showWindow = [desktop]() -> QCoro::Task<> {
-        if (desktop.showWindow) {
-            auto showing = desktop.showWindow();
-            co_await std::move(showing);
-        }
-    };
-    deps.retryAndWait = [downloads, timers](qint64 id) { return retryAndWait(downloads(), timers, id); };
-    auto watcher = std::make_shared<IncidentWatcher>(std::move(deps));
+    IncidentWatcherPorts ports;
+    ports.random = std::make_shared<SystemBoundedRandom>();
+    ports.feed = std::make_shared<NotifierFeedSource>(ref.watchShared(incidentFeedProvider));
+    ports.support = std::make_shared<LocalSupportLink>(ref.watchShared(messagesEnabledProvider),
+                                                       ref.watchShared(supportLocalProvider),
+                                                       ref.watchShared(messagesPanelProvider));
+    ports.engine = std::make_shared<ManagedToolsEngine>(
+        ref.watchShared(binaryManagerProvider), ref.watchShared(ytdlpVersionServiceProvider),
+        ref.watchShared(ytdlpUpdateCoordinatorProvider), timers,
+        CurrentValue(ref.container(), binaryVersionProvider(BinaryType::ytDlp)));
+    ports.downloads = std::make_shared<ListedIncidentDownloads>(CurrentValue(ref.container(), incidentRowsProvider),
+                                                                CurrentValue(ref.container(), downloadsNotifierProvider),
+                                                                timers);
+    ports.desktop = ref.watchShared(incidentWatcherDesktopProvider);
+    auto watcher = std::make_shared<IncidentWatcher>(ref.watchShared(clockProvider), timers, std::move(ports));
     ref.onDispose([watcher] { watcher->dispose(); });
     return watcher;
 });

@@ -2,24 +2,14 @@
 
 #include "core/providers/provider.h"
 
-#include <QCoroTask>
-#include <functional>
-
 namespace korvel {
 
 class FailureAdviceNotifier;
 class IncidentRows;
 class IncidentWatcher;
-struct FixNotification;
+class IncidentWatcherDesktop;
 
-// What the watcher needs of the desktop: the settings' notification switch,
-// the system notification with its buttons and the main window.
-struct IncidentWatcherDesktop {
-    std::function<bool()> notificationsEnabled;
-    std::function<void(FixNotification)> notify;
-    std::function<QCoro::Task<>()> showWindow;
-};
-
+// The settings' notification switch, the system notification and the main window.
 extern const Provider<IncidentWatcherDesktop> incidentWatcherDesktopProvider;
 // The failed and completed downloads as incident rows.
 extern const Provider<IncidentRows> incidentRowsProvider;

@@ -7,10 +7,30 @@
 #include "features/downloads/presentation/tiktok_providers.h"
 #include "features/youtube_search/data/tiktok_author_search_data_source.h"
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
+#include "features/youtube_search/presentation/tiktok_author_search_notifier_factory.h"
 
 namespace korvel {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class DataSourceTikTokAuthorSearchFactory final : public TikTokAuthorSearchNotifierFactory {
+public:
+    explicit DataSourceTikTokAuthorSearchFactory(std::shared_ptr<TikTokAuthorSearchDataSource> source)
+        : m_source(std::move(source)) {}
+
+    std::shared_ptr<TikTokAuthorSearchNotifier> create() override {
+        return std::make_shared<TikTokAuthorSearchNotifier>(
+            [source = m_source](QString query) { return source->resolveShortLink(std::move(query)); },
+            [source = m_source](QString query, qint64 cursor) { return source->search(std::move(query), cursor); });
+    }
+
+private:
+    std::shared_ptr<TikTokAuthorSearchDataSource> m_source;
+};
+
+} // namespace
 
 const Provider<TikTokAuthorSearchDataSource>
     tiktokAuthorSearchDataSourceProvider(u"tiktokAuthorSearchDataSourceProvider"_s, [](ProviderRef& ref) {
@@ -23,14 +43,9 @@ const Provider<TikTokAuthorSearchDataSource>
         return std::make_shared<TikTokAuthorSearchDataSource>(std::move(options));
     });
 
-const Provider<std::function<std::shared_ptr<TikTokAuthorSearchNotifier>()>>
-    tiktokAuthorSearchNotifierFactoryProvider(u"tiktokAuthorSearchNotifierFactoryProvider"_s, [](ProviderRef& ref) {
-        const std::shared_ptr<TikTokAuthorSearchDataSource> source = ref.watchShared(tiktokAuthorSearchDataSourceProvider);
-        return std::function<std::shared_ptr<TikTokAuthorSearchNotifier>()>([source] {
-            return std::make_shared<TikTokAuthorSearchNotifier>(
-                [source](QString query) { return source->resolveShortLink(std::move(query)); },
-                [source](QString query, qint64 cursor) { return source->search(std::move(query), cursor); });
-        });
+const Provider<TikTokAuthorSearchNotifierFactory>
+    tiktokAuthorSearchNotifierFactoryProvider(u"tiktokAuthorSearchNotifierFactoryProvider"_s, [](ProviderRef& ref) -> std::shared_ptr<TikTokAuthorSearchNotifierFactory> {
+        return std::make_shared<DataSourceTikTokAuthorSearchFactory>(ref.watchShared(tiktokAuthorSearchDataSourceProvider));
     });
 
 } // namespace korvel

@@ -18,6 +18,7 @@
 #include "features/youtube_search/presentation/provider_youtube_search_sources.h"
 #include "features/youtube_search/presentation/recent_searches_notifier.h"
 #include "features/youtube_search/presentation/youtube_search_notifier.h"
+#include "features/youtube_search/presentation/youtube_search_notifier_factory.h"
 #include "features/ytdlp/data/ytdlp/ytdlp_tool_lookup.h"
 
 namespace korvel {
@@ -41,6 +42,21 @@ QCoro::Task<std::shared_ptr<RecentSearchesService>>
 readyService(std::shared_ptr<RecentSearchesService> service) {
     co_return service;
 }
+
+// A fresh search over the sources the Explore screen's search asks too.
+class SourcesYouTubeSearchFactory final : public YouTubeSearchNotifierFactory {
+public:
+    SourcesYouTubeSearchFactory(std::shared_ptr<YouTubeSearchSources> sources, std::shared_ptr<const Clock> clock)
+        : m_sources(std::move(sources)), m_clock(std::move(clock)) {}
+
+    std::shared_ptr<YouTubeSearchNotifier> create() override {
+        return std::make_shared<YouTubeSearchNotifier>(m_sources, m_clock);
+    }
+
+private:
+    std::shared_ptr<YouTubeSearchSources> m_sources;
+    std::shared_ptr<const Clock> m_clock;
+};
 
 } // namespace
 
@@ -94,12 +110,9 @@ const Provider<YouTubeSearchNotifier> youtubeSearchProvider(u"youtubeSearchProvi
     return std::make_shared<YouTubeSearchNotifier>(searchSources(ref), ref.readShared(clockProvider));
 });
 
-const Provider<std::function<std::shared_ptr<YouTubeSearchNotifier>()>>
-    youtubeSearchDialogProvider(u"youtubeSearchDialogProvider"_s, [](ProviderRef& ref) {
-        return std::function<std::shared_ptr<YouTubeSearchNotifier>()>(
-            [sources = searchSources(ref), clock = ref.readShared(clockProvider)] {
-                return std::make_shared<YouTubeSearchNotifier>(sources, clock);
-            });
+const Provider<YouTubeSearchNotifierFactory>
+    youtubeSearchDialogProvider(u"youtubeSearchDialogProvider"_s, [](ProviderRef& ref) -> std::shared_ptr<YouTubeSearchNotifierFactory> {
+        return std::make_shared<SourcesYouTubeSearchFactory>(searchSources(ref), ref.readShared(clockProvider));
     });
 
 } // namespace korvel

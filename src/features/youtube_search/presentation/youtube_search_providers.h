@@ -4,9 +4,6 @@
 #include "core/providers/provider.h"
 #include "features/youtube_search/data/youtube_search_repository.h"
 
-#include <functional>
-#include <memory>
-
 namespace korvel {
 
 class AutocompleteNotifier;
@@ -14,6 +11,7 @@ class RecentSearchesNotifier;
 class RecentSearchesService;
 class YouTubeSuggestService;
 class YouTubeSearchNotifier;
+class YouTubeSearchNotifierFactory;
 
 // Fails "yt-dlp binary not found" when no managed yt-dlp turns up.
 extern const Provider<AsyncValue<YouTubeSearchRepository>> youtubeSearchRepositoryProvider;
@@ -26,6 +24,6 @@ extern const Provider<RecentSearchesNotifier> recentSearchesProvider;
 // The Explore screen's search; it lives as long as the app.
 extern const Provider<YouTubeSearchNotifier> youtubeSearchProvider;
 // A fresh YouTube search for each search sheet, which disposes it on closing.
-extern const Provider<std::function<std::shared_ptr<YouTubeSearchNotifier>()>> youtubeSearchDialogProvider;
+extern const Provider<YouTubeSearchNotifierFactory> youtubeSearchDialogProvider;
 
 } // namespace korvel

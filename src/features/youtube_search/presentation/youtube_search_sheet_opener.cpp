@@ -10,7 +10,9 @@
 #include "features/downloads/presentation/downloads_notifier.h"
 #include "features/downloads/presentation/extraction_notifier.h"
 #include "features/youtube_search/presentation/creator_search_notifiers.h"
+#include "features/youtube_search/presentation/tiktok_author_search_notifier_factory.h"
 #include "features/youtube_search/presentation/tiktok_author_search_providers.h"
+#include "features/youtube_search/presentation/youtube_search_notifier_factory.h"
 #include "features/youtube_search/presentation/youtube_search_providers.h"
 #include "features/youtube_search/presentation/youtube_search_sheet_model.h"
 
@@ -105,8 +107,8 @@ YouTubeSearchSheetSources YouTubeSearchSheetSources::of(ProviderContainer& conta
 QCoro::Task<> showYouTubeSearchSheet(const YouTubeSearchSheetSources& sources, QPointer<QObject> view, QString text,
                                      SearchSheetCallbacks callbacks, SearchResultDownloadActions actions) {
     YouTubeSearchSheetModel::Deps deps;
-    deps.youtube = (*sources.youtube())();
-    deps.tiktok = (*sources.tiktok())();
+    deps.youtube = sources.youtube()->create();
+    deps.tiktok = sources.tiktok()->create();
     deps.instagram = std::make_shared<InstagramAuthorSearchNotifier>();
     deps.autocomplete = sources.autocomplete();
     deps.recent = sources.recent();

@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -17,15 +16,15 @@ class DownloadProgressRegistry;
 class DownloadsNotifier;
 class ExtractionNotifier;
 class RecentSearchesNotifier;
-class TikTokAuthorSearchNotifier;
-class YouTubeSearchNotifier;
+class TikTokAuthorSearchNotifierFactory;
+class YouTubeSearchNotifierFactory;
 
 // What a search sheet is made from, as the application holds it when the
 // sheet opens: its searches, the recent searches, the clock, and the
 // downloads and extraction its rows follow.
 struct YouTubeSearchSheetSources {
-    CurrentValue<std::function<std::shared_ptr<YouTubeSearchNotifier>()>> youtube;
-    CurrentValue<std::function<std::shared_ptr<TikTokAuthorSearchNotifier>()>> tiktok;
+    CurrentValue<YouTubeSearchNotifierFactory> youtube;
+    CurrentValue<TikTokAuthorSearchNotifierFactory> tiktok;
     CurrentValue<AutocompleteNotifier> autocomplete;
     CurrentValue<RecentSearchesNotifier> recent;
     CurrentValue<Clock> clock;

@@ -2,9 +2,11 @@
 #include "core/services/backend/device_auth_service.h"
 #include "core/services/remote_config/remote_config_cache_service.h"
 #include "core/services/startup/startup_service.h"
+#include "core/services/startup/startup_step.h"
 #include "core/storage/preferences/memory_preference_backend.h"
 #include "core/storage/preferences/preference_store.h"
 #include "core/services/backend/backend_fixture.h"
+#include "support/app_log_capture.h"
 #include "support/task_wait.h"
 #include "support/test_registry.h"
 
@@ -16,21 +18,52 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A start-up over a fake backend, counting what each hook was asked to do.
+// What the fixture's steps did, and which of them throw.
+struct StepLog {
+    QStringList order;
+    // Every step but the credentials' migration throws when it runs.
+    bool softStepsFail = false;
+    QSet<QString> failing;
+};
+
+class RecordingStep final : public StartupStep {
+public:
+    RecordingStep(QString name, StepLog& log, bool soft)
+        : m_name(std::move(name))
+        , m_log(log)
+        , m_soft(soft)
+    {
+    }
+    QString name() const override { return m_name; }
+    QCoro::Task<> run() override
+    {
+        m_log.order << m_name;
+        if (m_log.failing.contains(m_name) || (m_soft && m_log.softStepsFail))
+            throw std::runtime_error("step failed");
+        co_return;
+    }
+
+private:
+    QString m_name;
+    StepLog& m_log;
+    bool m_soft;
+};
+
+class CountingFailureCapture final : public StartupFailureCapture {
+public:
+    void capture(std::exception_ptr) override { ++captured; }
+    int captured = 0;
+};
+
+// A start-up over a fake backend, recording the steps it ran in order.
 struct StartupFixture {
     FacadeFixture f;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>(f.backend.clock);
     std::shared_ptr<PreferenceStore> preferences =
         std::make_shared<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>());
-    QMap<QString, int> calls;
-    QStringList order;
-    // Every step throws when it runs.
-    bool stepsFail = false;
-    bool cookieCleanupFails = false;
-    bool credentialMigrationFails = false;
-    int capturedFailures = 0;
+    StepLog log;
+    std::shared_ptr<CountingFailureCapture> failures = std::make_shared<CountingFailureCapture>();
     bool smokeRequested = false;
-    bool messagesFlagOn = true;
     std::shared_ptr<StateCell<QList<FeatureFlagResponse>>> flags =
         std::make_shared<StateCell<QList<FeatureFlagResponse>>>();
     std::shared_ptr<StateCell<QList<RemoteConfigResponse>>> remoteConfig =
@@ -42,6 +75,33 @@ struct StartupFixture {
     StartupFixture()
     {
         f.consent->set(false, false); // keeps bootstrap and analytics traffic out of the counts
+        f.backend.answerData("GET", "/config/flags", Json::array({{{"key", "engine_link_delivery_off"}, {"enabled", true}}}));
+        f.backend.answerData("GET", "/config/remote", Json::array({{{"key", "k"}, {"value", "v"}}}));
+        f.backend.answerData("GET", "/announcements", Json::array({{{"id", "a1"}}}));
+        f.backend.answerData("POST", "/devices/heartbeat", Json{{"server_time", "now"}});
+    }
+
+    int runs(const char* step) const { return int(log.order.count(QString::fromLatin1(step))); }
+    std::shared_ptr<StartupStep> step(const char* name, bool soft = true)
+    {
+        return std::make_shared<RecordingStep>(QString::fromLatin1(name), log, soft);
+    }
+    StartupSteps steps()
+    {
+        StartupSteps steps;
+        steps.cleanUp = {step("cookieRecords"), step("cookieFiles")};
+        steps.local = {step("urlScheme"), step("sqliteSink"), step("reconcileUpdate"), step("updateChecks")};
+        if (smokeRequested)
+            steps.delayed = {step("smoke")};
+        steps.beforeRegistration = {step("migrateCredentials", false)};
+        steps.backendWired = {step("crashReporting")};
+        steps.afterBackend = {step("tickets"), step("incidentWatcher")};
+        steps.afterBackendDelayed = {step("incidentFeed")};
+        steps.last = {step("following")};
+        return steps;
+    }
+    StartupServices services()
+    {
         auto backend = f.service();
         auto deviceAuth = std::make_shared<DeviceAuthService>(
             f.client, f.credentials, f.consent,
@@ -50,7 +110,7 @@ struct StartupFixture {
                               QStringLiteral("korvel"), [] { return QStringLiteral("id"); }});
         auto elapsed = std::make_shared<ForwardOnlyClock>(f.backend.clock);
         AnalyticsService::Environment env{f.backend.clock, elapsed, timers, {}, QStringLiteral("1"), QStringLiteral("1")};
-        StartupServices services{
+        return StartupServices{
             std::make_shared<AnalyticsService>(backend, [] () -> QCoro::Task<bool> { co_return true; }, f.consent, env),
             f.client,
             backend,
@@ -65,57 +125,12 @@ struct StartupFixture {
             {},
             timers,
             f.backend.clock};
-        auto count = [this](const char* name) {
-            return [this, name] {
-                ++calls[QString::fromLatin1(name)];
-                order << QString::fromLatin1(name);
-                if (stepsFail)
-                    throw std::runtime_error("step failed");
-            };
-        };
-        StartupHooks hooks;
-        hooks.cleanLegacyCookiePreferences = [this]() -> QCoro::Task<int> {
-            order << QStringLiteral("cookieRecords");
-            if (cookieCleanupFails || stepsFail)
-                throw std::runtime_error("locked");
-            co_return 2;
-        };
-        hooks.cleanLegacyCookieFiles = [this]() -> QCoro::Task<int> {
-            order << QStringLiteral("cookieFiles");
-            if (stepsFail)
-                throw std::runtime_error("unreadable");
-            co_return 1;
-        };
-        hooks.registerUrlScheme = [this]() -> QCoro::Task<> {
-            ++calls[QStringLiteral("urlScheme")];
-            order << QStringLiteral("urlScheme");
-            if (stepsFail)
-                throw std::runtime_error("no desktop entry");
-            co_return;
-        };
-        hooks.attachSqliteFaultSink = count("sqliteSink");
-        hooks.reconcilePendingUpdateInstall = count("reconcileUpdate");
-        hooks.migrateCredentials = [this]() -> QCoro::Task<> {
-            order << QStringLiteral("migrateCredentials");
-            if (credentialMigrationFails)
-                throw std::runtime_error("sealed store unreadable");
-            co_return;
-        };
-        hooks.captureBackendFailure = [this](std::exception_ptr) { ++capturedFailures; };
-        hooks.hasUpdateSmokeRequest = [this] { return smokeRequested; };
-        hooks.runUpdateSmoke = count("smoke");
-        hooks.startUpdateChecks = count("updateChecks");
-        hooks.wireCrashReporting = count("crashReporting");
-        hooks.startTicketPolling = count("tickets");
-        hooks.messagesFlagOn = [this] { return messagesFlagOn; };
-        hooks.refreshIncidentFeed = count("incidentFeed");
-        hooks.startIncidentWatcher = count("incidentWatcher");
-        hooks.startFollowingPoller = count("following");
-        startup = std::make_unique<StartupService>(services, hooks);
-        f.backend.answerData("GET", "/config/flags", Json::array({{{"key", "engine_link_delivery_off"}, {"enabled", true}}}));
-        f.backend.answerData("GET", "/config/remote", Json::array({{{"key", "k"}, {"value", "v"}}}));
-        f.backend.answerData("GET", "/announcements", Json::array({{{"id", "a1"}}}));
-        f.backend.answerData("POST", "/devices/heartbeat", Json{{"server_time", "now"}});
+    }
+    // Builds the start-up over the fixture's steps as its switches stand, and runs it.
+    void initialize()
+    {
+        startup = std::make_unique<StartupService>(services(), steps(), failures);
+        waitTask(startup->initialize());
     }
 };
 
@@ -128,7 +143,7 @@ private Q_SLOTS:
     {
         StartupFixture s;
         s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
-        waitTask(s.startup->initialize());
+        s.initialize();
         QTRY_VERIFY(s.startup->lastAnnouncementsFetchAt().has_value());
         QTRY_COMPARE(s.f.backend.count("/announcements"), size_t(1));
         QCOMPARE(s.f.backend.count("/devices/heartbeat"), size_t(1));
@@ -136,7 +151,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(1));
         QCOMPARE(s.f.backend.count("/devices/register"), size_t(0));
         for (const char* step : {"urlScheme", "updateChecks", "crashReporting", "tickets", "incidentWatcher", "following"})
-            QCOMPARE(s.calls.value(QString::fromLatin1(step)), 1);
+            QCOMPARE(s.runs(step), 1);
         s.timers->advance(std::chrono::seconds(10'800));
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(2)); // the kill switch refresh
     }
@@ -152,43 +167,39 @@ private Q_SLOTS:
     void stepsStartInOrderAndFailSoft()
     {
         QFETCH(bool, stepsFail);
+        const AppLogCapture logged;
         StartupFixture s;
-        s.stepsFail = stepsFail;
+        s.log.softStepsFail = stepsFail;
         s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
-        waitTask(s.startup->initialize());
+        s.initialize();
         const QStringList expected{"cookieRecords", "cookieFiles", "urlScheme", "sqliteSink", "reconcileUpdate",
                                    "updateChecks", "migrateCredentials", "crashReporting", "tickets", "incidentWatcher", "following"};
-        QCOMPARE(s.order, expected);
-        QCOMPARE(s.capturedFailures, 0);
+        QCOMPARE(s.log.order, expected);
+        QCOMPARE(s.failures->captured, 0);
+        // Each failing step is logged with its name.
+        for (const QString& step : expected) {
+            const QString line = QStringLiteral("[Boot] Start-up step \"") + step
+                                 + QStringLiteral("\" failed: step failed; start-up goes on");
+            QCOMPARE(logged.text().contains(line), stepsFail && step != QStringLiteral("migrateCredentials"));
+        }
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(1));
         QTRY_COMPARE(s.f.backend.count("/config/remote"), size_t(1));
         QTRY_COMPARE(s.f.backend.count("/announcements"), size_t(1));
     }
 
-    // The incident feed is refreshed once, 30 s after ticket polling starts,
-    // and only when the messages flag is on at that moment.
-    void incidentFeedRefreshesOnce30sLaterWhenTheFlagIsOn_data()
+    // The incident feed's step runs once, 30 s after ticket polling starts.
+    void incidentFeedRunsOnce30sLater()
     {
-        QTest::addColumn<bool>("flagOn");
-        QTest::addColumn<int>("refreshes");
-        QTest::newRow("flag on") << true << 1;
-        QTest::newRow("flag off") << false << 0;
-    }
-    void incidentFeedRefreshesOnce30sLaterWhenTheFlagIsOn()
-    {
-        QFETCH(bool, flagOn);
-        QFETCH(int, refreshes);
         StartupFixture s;
-        s.messagesFlagOn = flagOn;
         s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
-        waitTask(s.startup->initialize());
-        QCOMPARE(s.calls.value(QStringLiteral("incidentWatcher")), 1);
+        s.initialize();
+        QCOMPARE(s.runs("incidentWatcher"), 1);
         s.timers->advance(std::chrono::seconds(29));
-        QCOMPARE(s.calls.value(QStringLiteral("incidentFeed")), 0);
+        QCOMPARE(s.runs("incidentFeed"), 0);
         s.timers->advance(std::chrono::seconds(1));
-        QCOMPARE(s.calls.value(QStringLiteral("incidentFeed")), refreshes);
+        QCOMPARE(s.runs("incidentFeed"), 1);
         s.timers->advance(std::chrono::seconds(3'600));
-        QCOMPARE(s.calls.value(QStringLiteral("incidentFeed")), refreshes);
+        QCOMPARE(s.runs("incidentFeed"), 1);
     }
 
     // A backend start-up that fails is captured once; the Following poller
@@ -196,12 +207,12 @@ private Q_SLOTS:
     void failedBackendStartUpIsCapturedAndStartUpGoesOn()
     {
         StartupFixture s;
-        s.credentialMigrationFails = true;
+        s.log.failing << QStringLiteral("migrateCredentials");
         s.f.credentials->values.insert(QStringLiteral("backend_api_key"), QStringLiteral("k"));
-        waitTask(s.startup->initialize());
-        QCOMPARE(s.capturedFailures, 1);
-        QCOMPARE(s.calls.value(QStringLiteral("following")), 1);
-        QCOMPARE(s.calls.value(QStringLiteral("crashReporting")), 0);
+        s.initialize();
+        QCOMPARE(s.failures->captured, 1);
+        QCOMPARE(s.runs("following"), 1);
+        QCOMPARE(s.runs("crashReporting"), 0);
         QCOMPARE(s.f.backend.count("/devices/heartbeat"), size_t(0));
     }
 
@@ -221,7 +232,7 @@ private Q_SLOTS:
             huge.push_back({{"key", "k" + std::to_string(i)}, {"value", "v"}, {"unknown", {1, 2}}});
         s.f.backend.answerData("GET", "/config/remote", huge);
         s.f.backend.answerData("GET", "/announcements", Json{{"not", "a list"}});
-        waitTask(s.startup->initialize());
+        s.initialize();
         QTRY_COMPARE(s.f.backend.count("/config/flags"), size_t(1));
         QTRY_COMPARE(s.f.backend.count("/announcements"), size_t(1));
         QTRY_COMPARE(s.remoteConfig->state().size(), 5000);
@@ -231,25 +242,35 @@ private Q_SLOTS:
         QVERIFY(s.announcements->state().isEmpty());
     }
 
+    // A hole in the steps fails at construction instead of doing nothing at start-up.
+    void missingStepOrCaptureIsRefused()
+    {
+        StartupFixture s;
+        StartupSteps withHole = s.steps();
+        withHole.afterBackend.push_back(nullptr);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, StartupService(s.services(), withHole, s.failures));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, StartupService(s.services(), s.steps(), nullptr));
+    }
+
     void failedRegistrationStartsOnlyTheHook()
     {
         StartupFixture s;
-        s.cookieCleanupFails = true; // logged and skipped
+        s.log.failing << QStringLiteral("cookieRecords"); // logged and skipped
         s.f.backend.answer("POST", "/devices/register", {500, Json{{"success", false}}, {}});
-        waitTask(s.startup->initialize());
-        QCOMPARE(s.calls.value(QStringLiteral("updateChecks")), 1);
-        QCOMPARE(s.calls.value(QStringLiteral("following")), 1);
-        QCOMPARE(s.calls.value(QStringLiteral("crashReporting")), 0);
-        QCOMPARE(s.calls.value(QStringLiteral("tickets")), 0);
+        s.initialize();
+        QCOMPARE(s.runs("updateChecks"), 1);
+        QCOMPARE(s.runs("following"), 1);
+        QCOMPARE(s.runs("crashReporting"), 0);
+        QCOMPARE(s.runs("tickets"), 0);
         QCOMPARE(s.f.backend.count("/devices/heartbeat"), size_t(0));
         QCOMPARE(s.f.backend.count("/config/flags"), size_t(0));
         QCOMPARE(s.f.backend.count("/config/remote"), size_t(0));
         QCOMPARE(s.f.backend.count("/announcements"), size_t(0));
 
         Q_EMIT s.f.client->reRegistered();
-        QCOMPARE(s.calls.value(QStringLiteral("crashReporting")), 1);
+        QCOMPARE(s.runs("crashReporting"), 1);
         Q_EMIT s.f.client->reRegistered();
-        QCOMPARE(s.calls.value(QStringLiteral("crashReporting")), 2); // once per event
+        QCOMPARE(s.runs("crashReporting"), 2); // once per event
     }
 
     void smokeRunsThreeSecondsLater()
@@ -257,11 +278,11 @@ private Q_SLOTS:
         StartupFixture s;
         s.smokeRequested = true;
         s.f.backend.answer("POST", "/devices/register", {500, Json{{"success", false}}, {}});
-        waitTask(s.startup->initialize());
+        s.initialize();
         s.timers->advance(2s);
-        QCOMPARE(s.calls.value(QStringLiteral("smoke")), 0);
+        QCOMPARE(s.runs("smoke"), 0);
         s.timers->advance(1s);
-        QCOMPARE(s.calls.value(QStringLiteral("smoke")), 1);
+        QCOMPARE(s.runs("smoke"), 1);
     }
 };
 
