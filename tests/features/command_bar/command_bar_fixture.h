@@ -100,8 +100,9 @@ struct CommandBarFixture {
         if (english)
             installEnglish();
         const QString folder = downloads.path();
-        settings = std::make_shared<SettingsNotifier>(repository, [folder] { return folder; },
-                                                      [](const std::optional<QString>&) {});
+        settings = std::make_shared<SettingsNotifier>(
+            std::make_shared<SettingsStore>(), repository, [folder] { return folder; },
+            [](const std::optional<QString>&) {});
         QFuture<void> loaded = settings->initialized();
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
         container = std::make_unique<ProviderContainer>(

@@ -514,8 +514,9 @@ private Q_SLOTS:
         chip.setType(true);
         QTRY_VERIFY(current().audioOnly);
         QCOMPARE(m_fx->presets()->state().activePresetId, QStringLiteral("clips"));
-        QCOMPARE(before->state().currentConfig.maxResolution, 1080);
-        QVERIFY(!before->state().currentConfig.audioOnly);
+        // The replaced controller owns no copy: it shows the preset in place.
+        QCOMPARE(before->state().currentConfig.maxResolution, 480);
+        QVERIFY(before->state().currentConfig.audioOnly);
     }
 
     // A quality picked while an import replaced the configuration it was
@@ -532,7 +533,7 @@ private Q_SLOTS:
         dialog->property("model").value<OptionPickerModel*>()->choose(2); // 480
         waitTask(std::move(edit));
         QCOMPARE(current().maxResolution, 720);
-        QCOMPARE(before->state().currentConfig.maxResolution, 1080);
+        QCOMPARE(before->state().currentConfig.maxResolution, 720);
     }
 
     void presetChipAndPopover_data()

@@ -30,7 +30,8 @@ struct CommitFixture : LibraryFixture {
         collection = std::make_shared<DownloadCollectionDestinationNotifier>(
             DownloadCollectionDestinationNotifier::Deps{store, db, root,
                                                         [](const QString& key) { return key; }});
-        presets = ActivePresetController::restore(store, canonicalBuiltinPresets());
+        presets = ActivePresetController::restore(std::make_shared<SettingsStore>(), store,
+                                                  canonicalBuiltinPresets());
         music = create(QStringLiteral("Music"));
         old = create(QStringLiteral("Old"));
         waitTask(collection->commit(old.id));

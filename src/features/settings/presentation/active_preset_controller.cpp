@@ -47,15 +47,19 @@ FormatPresetExtended findPresetOrDefault(const QList<FormatPresetExtended>& pres
     return defaultBuiltinPreset();
 }
 
-ActivePresetController::ActivePresetController(ActivePresetState initial,
+ActivePresetController::ActivePresetController(ActivePresetState initial, std::shared_ptr<SettingsStore> held,
                                                std::shared_ptr<PreferenceStore> store, bool persist,
                                                QObject* parent)
-    : StateNotifier<ActivePresetState>(std::move(initial), parent)
+    : StateNotifierBase(parent)
+    , m_held(std::move(held))
     , m_store(std::move(store))
-    , m_persist(persist) {}
+    , m_persist(persist) {
+    m_held->setActivePreset(std::move(initial));
+    connect(m_held.get(), &SettingsStore::activePresetChanged, this, &StateNotifierBase::stateChanged);
+}
 
 std::unique_ptr<ActivePresetController>
-ActivePresetController::restore(std::shared_ptr<PreferenceStore> store,
+ActivePresetController::restore(std::shared_ptr<SettingsStore> held, std::shared_ptr<PreferenceStore> store,
                                 const QList<FormatPresetExtended>& presets) {
     std::optional<QString> storedId;
     bool manual = false;
@@ -90,14 +94,15 @@ ActivePresetController::restore(std::shared_ptr<PreferenceStore> store,
         }
     }
     return std::make_unique<ActivePresetController>(ActivePresetState{preset.id, preset, working, manual},
-                                                    std::move(store), true);
+                                                    std::move(held), std::move(store), true);
 }
 
 std::unique_ptr<ActivePresetController>
 ActivePresetController::transient(const FormatPresetExtended& preset, std::shared_ptr<PreferenceStore> store,
                                   bool useManualMode) {
     return std::make_unique<ActivePresetController>(
-        ActivePresetState{preset.id, preset, preset, useManualMode}, std::move(store), false);
+        ActivePresetState{preset.id, preset, preset, useManualMode}, std::make_shared<SettingsStore>(),
+        std::move(store), false);
 }
 
 QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) {
@@ -106,7 +111,7 @@ QCoro::Task<> ActivePresetController::updateConfig(FormatPresetExtended config) 
     ActivePresetState next = state();
     next.currentConfig = config;
     setState(std::move(next));
-    if (!m_persist)
+    if (!m_persist || m_retired)
         co_return;
     auto storing = storeConfig(m_store, config);
     const Caught<void> stored = co_await caught(std::move(storing));
@@ -198,7 +203,7 @@ QCoro::Task<> ActivePresetController::setManualMode(bool manual) {
     ActivePresetState next = state();
     next.useManualMode = manual;
     setState(std::move(next));
-    if (!m_persist)
+    if (!m_persist || m_retired)
         co_return;
     auto writing = requireWrite(m_store->setBool(K::useManualMode, manual), K::useManualMode);
     const Caught<void> written = co_await caught(std::move(writing));

@@ -3,6 +3,7 @@
 #include "core/providers/state_notifier.h"
 #include "features/settings/domain/active_preset_state.h"
 #include "features/settings/domain/format_preset.h"
+#include "features/settings/domain/settings_store.h"
 
 #include <memory>
 #include <qcorotask.h>
@@ -11,21 +12,27 @@ namespace korvel {
 
 class PreferenceStore;
 
-// The active preset, the working configuration edited from it and manual
-// mode; the persisting controller keeps them in the preference store.
-class ActivePresetController final : public StateNotifier<ActivePresetState> {
+// Changes the active preset, the working configuration edited from it and
+// manual mode, which the settings store holds; the persisting controller
+// keeps them in the preference store.
+class ActivePresetController final : public StateNotifierBase {
     Q_OBJECT
 public:
-    // Reads the stored id, configuration and mode; writes nothing.
-    static std::unique_ptr<ActivePresetController> restore(std::shared_ptr<PreferenceStore> store,
+    // Reads the stored id, configuration and mode into `held`; writes
+    // nothing to the preference store.
+    static std::unique_ptr<ActivePresetController> restore(std::shared_ptr<SettingsStore> held,
+                                                           std::shared_ptr<PreferenceStore> store,
                                                            const QList<FormatPresetExtended>& presets);
-    // Edits stay in memory.
+    // Edits stay in memory, in a settings store of its own.
     static std::unique_ptr<ActivePresetController> transient(const FormatPresetExtended& preset,
                                                              std::shared_ptr<PreferenceStore> store,
                                                              bool useManualMode = false);
 
-    ActivePresetController(ActivePresetState initial, std::shared_ptr<PreferenceStore> store, bool persist,
-                           QObject* parent = nullptr);
+    // Puts `initial` into `held` as the active preset.
+    ActivePresetController(ActivePresetState initial, std::shared_ptr<SettingsStore> held,
+                           std::shared_ptr<PreferenceStore> store, bool persist, QObject* parent = nullptr);
+
+    const ActivePresetState& state() const { return m_held->activePreset(); }
 
     QCoro::Task<> updateConfig(FormatPresetExtended config);
     QCoro::Task<> setContainerFormat(QString container);
@@ -36,10 +43,20 @@ public:
     void onPresetListChanged(const QList<FormatPresetExtended>& presets);
 
     bool persists() const { return m_persist; }
+    // A controller rebuilt in its place holds the store now: this one shows
+    // what it holds and changes nothing more, there or in the preference store.
+    void retire() { m_retired = true; }
 
 private:
+    void setState(ActivePresetState next) {
+        if (!m_retired)
+            m_held->setActivePreset(std::move(next));
+    }
+
+    std::shared_ptr<SettingsStore> m_held;
     std::shared_ptr<PreferenceStore> m_store;
     bool m_persist;
+    bool m_retired = false;
     std::optional<FormatPresetExtended> m_videoSnapshot;
     std::optional<FormatPresetExtended> m_audioSnapshot;
 };

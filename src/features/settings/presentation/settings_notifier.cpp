@@ -23,12 +23,16 @@ QString text(const char* utf8) {
 }
 } // namespace
 
-SettingsNotifier::SettingsNotifier(std::shared_ptr<SettingsRepository> repository,
+SettingsNotifier::SettingsNotifier(std::shared_ptr<SettingsStore> store,
+                                   std::shared_ptr<SettingsRepository> repository,
                                    FolderResolver firstLaunchFolder, ProxyApplier applyProxy, QObject* parent)
-    : StateNotifier<SettingsState>(SettingsState{}, parent)
+    : StateNotifierBase(parent)
+    , m_store(std::move(store))
     , m_repository(std::move(repository))
     , m_firstLaunchFolder(std::move(firstLaunchFolder))
     , m_applyProxy(std::move(applyProxy)) {
+    m_store->setSettings(SettingsState{});
+    connect(m_store.get(), &SettingsStore::settingsChanged, this, &StateNotifierBase::stateChanged);
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     m_initialized = done->future();

@@ -4,6 +4,7 @@
 #include "core/providers/state_notifier.h"
 #include "features/settings/domain/settings_catalog.h"
 #include "features/settings/domain/settings_repository.h"
+#include "features/settings/domain/settings_store.h"
 #include "features/settings/domain/settings_texts.h"
 #include "features/settings/presentation/setting_writes_in_flight.h"
 
@@ -17,10 +18,11 @@
 
 namespace korvel {
 
-// Holds the user's settings. Every change is shown at once, written through
-// the repository and taken back when the store refuses or fails the write,
-// unless a newer change of the field replaced it meanwhile.
-class SettingsNotifier final : public StateNotifier<SettingsState> {
+// Changes the user's settings, which the settings store holds. Every change
+// is shown at once, written through the repository and taken back when the
+// repository refuses or fails the write, unless a newer change of the field
+// replaced it meanwhile. Once disposed it shows nothing more.
+class SettingsNotifier final : public StateNotifierBase {
     Q_OBJECT
     Q_PROPERTY(korvel::SettingsState state READ state NOTIFY stateChanged)
     Q_PROPERTY(int savedMarker READ savedMarker NOTIFY savedMarkerChanged)
@@ -31,9 +33,13 @@ public:
     // Applies the application proxy (none clears it) to the shared HTTP clients.
     using ProxyApplier = std::function<void(const std::optional<QString>&)>;
 
-    SettingsNotifier(std::shared_ptr<SettingsRepository> repository, FolderResolver firstLaunchFolder,
-                     ProxyApplier applyProxy, QObject* parent = nullptr);
+    // Starts the store over from the defaults and loads the stored settings into it.
+    SettingsNotifier(std::shared_ptr<SettingsStore> store, std::shared_ptr<SettingsRepository> repository,
+                     FolderResolver firstLaunchFolder, ProxyApplier applyProxy, QObject* parent = nullptr);
     ~SettingsNotifier() override;
+
+    const SettingsState& state() const { return m_store->settings(); }
+    const std::shared_ptr<SettingsStore>& store() const { return m_store; }
 
     int savedMarker() const { return m_savedMarker; }
     int saveFailedMarker() const { return m_saveFailedMarker; }
@@ -92,8 +98,12 @@ private:
     QCoro::Task<> reloadChoice();
     void bumpSaved();
     void bumpSaveFailed();
-    void publish(SettingsState next) { setState(std::move(next)); }
+    void publish(SettingsState next) {
+        if (m_alive)
+            m_store->setSettings(std::move(next));
+    }
 
+    std::shared_ptr<SettingsStore> m_store;
     std::shared_ptr<SettingsRepository> m_repository;
     FolderResolver m_firstLaunchFolder;
     ProxyApplier m_applyProxy;

@@ -21,6 +21,7 @@
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/settings/presentation/telemetry_switches_notifier.h"
+#include "features/settings/wiring/settings_store_providers.h"
 
 #include <stdexcept>
 
@@ -82,9 +83,9 @@ const Provider<SettingsRepository>
     });
 
 const Provider<SettingsNotifier> settingsProvider(QStringLiteral("settingsProvider"), [](ProviderRef& ref) {
-    auto notifier = std::make_shared<SettingsNotifier>(ref.watchShared(settingsRepositoryProvider),
-                                                       ref.read(firstLaunchFolderProvider),
-                                                       ref.read(appProxyApplierProvider));
+    auto notifier = std::make_shared<SettingsNotifier>(
+        ref.readShared(settingsStoreProvider), ref.watchShared(settingsRepositoryProvider),
+        ref.read(firstLaunchFolderProvider), ref.read(appProxyApplierProvider));
     SettingsNotifier* raw = notifier.get();
     ref.onDispose([raw] { raw->dispose(); });
     return notifier;
@@ -119,13 +120,17 @@ const Provider<QList<FormatPreset>>
 const Provider<ActivePresetController>
     activePresetProvider(QStringLiteral("activePresetProvider"), [](ProviderRef& ref) {
         std::unique_ptr<ActivePresetController> controller = ActivePresetController::restore(
-            ref.watchShared(sharedPreferencesProvider), ref.read(availableExtendedPresetsProvider));
+            ref.readShared(settingsStoreProvider), ref.watchShared(sharedPreferencesProvider),
+            ref.read(availableExtendedPresetsProvider));
         const CurrentValue<QList<FormatPresetExtended>> presets(ref.container(), availableExtendedPresetsProvider);
         ActivePresetController* raw = controller.get();
         // A new preset list reaches the controller, which falls back when its
         // preset was deleted.
         const int listener = presets.listen([presets, raw] { raw->onPresetListChanged(*presets()); });
-        ref.onDispose([presets, listener] { presets.unlisten(listener); });
+        ref.onDispose([presets, listener, raw] {
+            presets.unlisten(listener);
+            raw->retire();
+        });
         return controller;
     });
 

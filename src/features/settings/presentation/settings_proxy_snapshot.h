@@ -9,9 +9,8 @@ namespace korvel {
 
 class SettingsNotifier;
 
-// The proxy for the next operation as the settings give it: the rotation
-// list in turn when it has entries, else the single proxy address; none
-// once the settings are gone.
+// The proxy for the next operation as the notifier's settings store gives
+// it; none when the notifier was gone already.
 std::function<std::optional<QString>()> settingsProxySnapshot(std::weak_ptr<SettingsNotifier> settings);
 
 } // namespace korvel

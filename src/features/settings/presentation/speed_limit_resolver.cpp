@@ -1,19 +1,11 @@
 #include "features/settings/presentation/speed_limit_resolver.h"
 
 #include "core/providers/app/app_providers.h"
-#include "core/providers/app/speed_limit.h"
 #include "core/providers/provider_container.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
 
 namespace korvel {
-
-std::optional<qint64> resolveSpeedLimitBytesAt(const SettingsState& s, const Clock& clock)
-{
-    const SpeedLimitSettings limits{s.quietHoursEnabled, s.quietHoursStart, s.quietHoursEnd,
-                                    s.quietHoursBandwidthKbps, s.globalBandwidthLimit};
-    return resolveSpeedLimitBytes(limits, toLocalDateTime(clock.now()).time());
-}
 
 std::optional<qint64> resolveSpeedLimitBytes(ProviderRef& ref)
 {

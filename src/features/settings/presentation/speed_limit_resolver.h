@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QtGlobal>
-#include <optional>
+#include "features/settings/domain/settings_speed_limit.h"
 
 namespace korvel {
 
-class Clock;
 class ProviderRef;
 class ProviderContainer;
-struct SettingsState;
 
 // The effective download speed limit now, in bytes per second, from the
-// settings and the local time; none for unlimited.
+// settings and the container's clock; none for unlimited.
 std::optional<qint64> resolveSpeedLimitBytes(ProviderRef& ref);
 std::optional<qint64> resolveSpeedLimitBytesFor(ProviderContainer& container);
-std::optional<qint64> resolveSpeedLimitBytesAt(const SettingsState& settings, const Clock& clock);
 
 } // namespace korvel

@@ -12,12 +12,14 @@
 #include "features/library/presentation/library_providers.h"
 #include "features/library/presentation/library_root_confirmation.h"
 #include "features/library_root/wiring/library_root_prompter_provider.h"
+#include "features/settings/domain/settings_speed_limit.h"
+#include "features/settings/domain/settings_store.h"
+#include "features/settings/domain/stored_proxy_snapshot.h"
 #include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/platform_preferences_notifier.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
-#include "features/settings/presentation/settings_proxy_snapshot.h"
-#include "features/settings/presentation/speed_limit_resolver.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "features/url_intake/domain/home_library_ports.h"
 #include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/presentation/format_defaults_writer.h"
@@ -86,26 +88,22 @@ QCoro::Task<> savePostDownloadActionWith(std::weak_ptr<SettingsNotifier> setting
 
 namespace {
 
+// Reads the settings store; writes go through the settings notifier and the
+// active-preset controller in place when asked.
 class ContainerIntakeSettings final : public IntakeSettings {
 public:
     explicit ContainerIntakeSettings(ProviderContainer& container)
-        : m_activePreset(container, activePresetProvider)
+        : m_store(container.readShared(settingsStoreProvider))
+        , m_settings(container, settingsProvider)
+        , m_activePreset(container, activePresetProvider)
         , m_qualityFallback(container, qualityFallbackEnabledProvider)
-        , m_settings(container.readShared(settingsProvider))
         , m_preferences(container.readShared(platformPreferencesProvider))
-        , m_proxy(settingsProxySnapshot(m_settings))
+        , m_proxy(storedProxySnapshot(m_store))
         , m_clock(container.readShared(clockProvider))
         , m_profile(container.readShared(tiktokDownloadProfileProvider)) {}
 
-    SettingsState settings() const override {
-        const auto notifier = m_settings.lock();
-        return notifier ? notifier->state() : SettingsState{};
-    }
-    // A settings import rebuilds the active preset: each start reads the one in place now.
-    ActivePresetState activePreset() const override {
-        const auto controller = m_activePreset();
-        return controller ? controller->state() : ActivePresetState{};
-    }
+    SettingsState settings() const override { return held().settings(); }
+    ActivePresetState activePreset() const override { return held().activePreset(); }
     std::optional<PlatformQualityPreference> platformPreference(VideoPlatform platform) const override {
         const auto notifier = m_preferences.lock();
         return notifier ? notifier->getPreference(platform) : std::nullopt;
@@ -115,15 +113,17 @@ public:
         return savePreferenceWith(m_preferences.lock(), std::move(choice));
     }
     QCoro::Task<bool> saveFormatDefaults(DownloadConfig config) override {
-        return saveFormatDefaultsWith(m_settings.lock(), std::move(config));
+        return saveFormatDefaultsWith(m_settings(), std::move(config));
     }
-    ProxyRouteSnapshot proxyRoute() const override { return captureProxyRoute(m_proxy); }
+    ProxyRouteSnapshot proxyRoute() const override {
+        held();
+        return captureProxyRoute(m_proxy);
+    }
     std::optional<qint64> speedLimitBytes() const override {
-        const auto notifier = m_settings.lock();
-        return notifier ? resolveSpeedLimitBytesAt(notifier->state(), *m_clock) : std::nullopt;
+        return resolveSpeedLimitBytesAt(held().settings(), *m_clock);
     }
     QCoro::Task<bool> replaceSaveFolder(QString gone, QString chosen) override {
-        return replaceSaveFolderWith(m_settings, m_activePreset(), std::move(gone), std::move(chosen));
+        return replaceSaveFolderWith(m_settings(), m_activePreset(), std::move(gone), std::move(chosen));
     }
     std::optional<TikTokDownloadOptions> tiktokDownloadProfile() const override {
         const auto notifier = m_profile.lock();
@@ -131,9 +131,19 @@ public:
     }
 
 private:
+    // The store as the writers in place now left it: a writer rebuilt (the
+    // active preset after a settings import, say) loads its values into the
+    // store when it is built, so reading it builds the writers first.
+    const SettingsStore& held() const {
+        m_settings();
+        m_activePreset();
+        return *m_store;
+    }
+
+    std::shared_ptr<SettingsStore> m_store;
+    CurrentValue<SettingsNotifier> m_settings;
     CurrentValue<ActivePresetController> m_activePreset;
     CurrentValue<bool> m_qualityFallback;
-    std::weak_ptr<SettingsNotifier> m_settings;
     std::weak_ptr<PlatformPreferencesNotifier> m_preferences;
     ProxyResolver m_proxy;
     std::shared_ptr<const Clock> m_clock;

@@ -199,7 +199,8 @@ private Q_SLOTS:
         QVERIFY(after);
         QVERIFY(after->subtitlesEnabled);
         QVERIFY(!after->embedThumbnail);
-        QVERIFY(before->state().currentConfig.embedThumbnail.value_or(true));
+        // The replaced controller owns no copy: it shows the imported preset too.
+        QVERIFY(!before->state().currentConfig.embedThumbnail.value_or(true));
     }
 };
 

@@ -123,6 +123,7 @@ struct SettingsScreenFixture {
     {
         const QString folder = downloads.path();
         notifier = std::make_shared<SettingsNotifier>(
+            std::make_shared<SettingsStore>(),
             std::make_shared<SettingsRepositoryImpl>(data.datasource, brand), [folder] { return folder; },
             [](const std::optional<QString>&) {});
         QFuture<void> loaded = notifier->initialized();

@@ -25,7 +25,8 @@ namespace K = Settings;
 
 namespace {
 std::unique_ptr<ActivePresetController> restore(const MemoryStore& m) {
-    return ActivePresetController::restore(m.store, canonicalBuiltinPresets());
+    return ActivePresetController::restore(std::make_shared<SettingsStore>(), m.store,
+                                           canonicalBuiltinPresets());
 }
 
 ProviderContainer containerOver(const MemoryStore& m, const QString& folder) {
@@ -112,7 +113,8 @@ private Q_SLOTS:
     void changesWaitForTheFileWrite() {
         QTemporaryDir dir;
         const auto store = QCoro::waitFor(PreferenceStore::openInFolder(dir.path()));
-        auto controller = ActivePresetController::restore(store, canonicalBuiltinPresets());
+        auto controller = ActivePresetController::restore(std::make_shared<SettingsStore>(), store,
+                                                          canonicalBuiltinPresets());
         FormatPresetExtended config = controller->state().currentConfig;
         config.saveLocation = dir.filePath(QStringLiteral("chosen"));
         QCoro::waitFor(controller->updateConfig(config));
@@ -126,6 +128,8 @@ private Q_SLOTS:
 
     void transientControllerNeverWrites() {
         auto m = makeMemoryStore();
+        const auto held = std::make_shared<SettingsStore>();
+        auto persisting = ActivePresetController::restore(held, m.store, canonicalBuiltinPresets());
         auto controller = ActivePresetController::transient(defaultBuiltinPreset(), m.store);
         QCoro::waitFor(controller->setContainerFormat(QStringLiteral("webm")));
         QCoro::waitFor(controller->setManualMode(true));
@@ -135,6 +139,10 @@ private Q_SLOTS:
         renamed.platformScope = QStringLiteral("youtube");
         QCoro::waitFor(controller->updateConfig(renamed));
         QVERIFY(!controller->state().isModified());
+        // Its edits stay its own: the process's active preset is untouched.
+        QCOMPARE(held->activePreset().currentConfig.containerFormat, QStringLiteral("mp4"));
+        QVERIFY(!held->activePreset().useManualMode);
+        QCOMPARE(persisting->state().currentConfig.containerFormat, QStringLiteral("mp4"));
     }
 
     void deletedActivePresetFallsBack() {
@@ -214,6 +222,25 @@ private Q_SLOTS:
         QCoro::waitFor(held->set(K::forceRemux, !held->state().forceRemux));
         QCOMPARE(m.store->getBool(K::forceRemux), true);
         QVERIFY(&container.read(settingsProvider) != held.get());
+    }
+
+    // The controller a rebuild replaced changes nothing more: neither the
+    // active preset in place nor the preferences it was restored from.
+    void aReplacedControllerChangesNothing() {
+        QTemporaryDir dir;
+        auto m = makeMemoryStore();
+        ProviderContainer container = containerOver(m, dir.path());
+        const std::shared_ptr<ActivePresetController> before = container.readShared(activePresetProvider);
+        container.invalidate(activePresetProvider);
+        const std::shared_ptr<ActivePresetController> after = container.readShared(activePresetProvider);
+        QCoro::waitFor(before->setManualMode(true));
+        FormatPresetExtended config = before->state().currentConfig;
+        config.maxResolution = 480;
+        QCoro::waitFor(before->updateConfig(config));
+        QVERIFY(!after->state().useManualMode);
+        QVERIFY(after->state().currentConfig.maxResolution != 480);
+        QVERIFY(!m.store->containsKey(K::useManualMode));
+        QVERIFY(!m.store->containsKey(K::currentConfig));
     }
 
     void newPresetListReachesTheActivePreset() {

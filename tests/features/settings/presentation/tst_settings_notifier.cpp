@@ -23,6 +23,7 @@ struct NotifierFixture {
     KorvelBrand brand;
     std::shared_ptr<SettingsRepositoryImpl> repository;
     QList<std::optional<QString>> appliedProxies;
+    std::shared_ptr<SettingsStore> held = std::make_shared<SettingsStore>();
     std::unique_ptr<SettingsNotifier> notifier;
 
     explicit NotifierFixture(PreferenceEntries initial = {})
@@ -30,7 +31,7 @@ struct NotifierFixture {
         , repository(std::make_shared<SettingsRepositoryImpl>(data.datasource, brand)) {
         const QString folder = downloads.path();
         notifier = std::make_unique<SettingsNotifier>(
-            repository, [folder] { return folder; },
+            held, repository, [folder] { return folder; },
             [this](const std::optional<QString>& proxy) { appliedProxies.append(proxy); });
         QFuture<void> loaded = notifier->initialized();
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
@@ -352,6 +353,22 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(pending));
         QVERIFY(f.state().subtitlesEnabled);
         QCOMPARE(f.notifier->saveFailedMarker(), 0);
+    }
+
+    // A notifier built over the same store takes it over: the disposed one
+    // it replaced still writes through, but shows nothing there.
+    void aReplacedNotifierLeavesTheStoreAlone() {
+        NotifierFixture f;
+        f.notifier->dispose();
+        const QString folder = f.downloads.path();
+        SettingsNotifier next(
+            f.held, f.repository, [folder] { return folder; }, [](const std::optional<QString>&) {});
+        QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(next.initialized()));
+        const bool shown = f.held->settings().subtitlesEnabled;
+        QVERIFY(QCoro::waitFor(f.notifier->set(K::subtitlesEnabled, !shown)));
+        QCOMPARE(f.store().getBool(K::subtitlesEnabled), std::optional<bool>(!shown));
+        QCOMPARE(f.held->settings().subtitlesEnabled, shown);
+        QCOMPARE(next.state().subtitlesEnabled, shown);
     }
 
     void notifierDestroyedWhileASaveIsInFlight() {

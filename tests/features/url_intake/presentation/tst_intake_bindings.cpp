@@ -2,9 +2,9 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/platform/path_service.h"
-#include "core/providers/provider_invalidator.h"
 #include "core/providers/app/app_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_invalidator.h"
 #include "features/downloads/presentation/download_providers.h"
 #include "features/library/data/library_root_service.h"
 #include "features/library/presentation/library_providers.h"
@@ -13,12 +13,15 @@
 #include "features/settings/data/settings_backup.h"
 #include "features/settings/domain/builtin_presets.h"
 #include "features/settings/domain/settings_catalog.h"
+#include "features/settings/domain/settings_store.h"
+#include "features/settings/presentation/active_preset_controller.h"
 #include "features/settings/presentation/settings_notifier.h"
 #include "features/settings/presentation/settings_providers.h"
+#include "features/settings/wiring/settings_store_providers.h"
 #include "features/url_intake/domain/download_environment.h"
+#include "features/url_intake/domain/intake_settings.h"
 #include "features/url_intake/wiring/download_road_ports.h"
 #include "features/url_intake/wiring/home_intake_bindings.h"
-#include "features/url_intake/domain/intake_settings.h"
 #include "home_road_fixture.h"
 #include "support/test_registry.h"
 
@@ -144,6 +147,25 @@ private Q_SLOTS:
         bound.container->invalidate(qualityFallbackEnabledProvider);
         QVERIFY(!settings->qualityFallbackEnabled());
         QCOMPARE(&machineDownloadEnvironment(*bound.container)->paths(), bound.paths.get());
+    }
+
+    // The notifier and the active preset write the one store the road reads,
+    // and a notifier rebuilt over a new datasource loads the stored values
+    // into it, so the road never falls back to the defaults.
+    void theRoadReadsTheStoreTheWritersHold() {
+        BoundContainer bound;
+        const std::shared_ptr<IntakeSettings> settings = containerIntakeSettings(*bound.container);
+        const std::shared_ptr<SettingsStore> store = bound.container->readShared(settingsStoreProvider);
+        QVERIFY(waitTask(bound.settings().set(Settings::maxConcurrentDownloads, 5)));
+        waitTask(bound.container->read(activePresetProvider).setManualMode(true));
+        QCOMPARE(store->settings().maxConcurrentDownloads, 5);
+        QVERIFY(store->activePreset().useManualMode);
+        QCOMPARE(settings->settings().maxConcurrentDownloads, 5);
+        QVERIFY(settings->activePreset().useManualMode);
+        bound.container->invalidate(settingsLocalDatasourceProvider);
+        QTRY_COMPARE(settings->settings().maxConcurrentDownloads, 5);
+        QCOMPARE(settings->settings().downloadPath, bound.root);
+        QCOMPARE(bound.container->readShared(settingsStoreProvider), store);
     }
 
     // A settings import stores the presets and rebuilds the active preset:

@@ -29,7 +29,8 @@ struct RealSettings {
     RealSettings() {
         const QString folder = downloads.path();
         notifier = std::make_shared<SettingsNotifier>(
-            repository, [folder] { return folder; }, [](const std::optional<QString>&) {});
+            std::make_shared<SettingsStore>(), repository, [folder] { return folder; },
+            [](const std::optional<QString>&) {});
         QFuture<void> loaded = notifier->initialized();
         QCoro::waitFor([](QFuture<void> done) -> QCoro::Task<> { co_await done; }(loaded));
     }
