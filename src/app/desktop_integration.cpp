@@ -37,6 +37,7 @@
 #include "core/update/app_update_check_coordinator.h"
 #include "core/ui/main_window_host.h"
 #include "core/utils/async/detach.h"
+#include "core/utils/async/lifetime.h"
 #include "features/shell/presentation/app_scaffold_state.h"
 #include "features/shell/presentation/update_work_pause.h"
 #include "features/shell/presentation/self_update_port.h"
@@ -452,25 +453,25 @@ void DesktopIntegration::startAfterFirstFrame(AppScaffoldState* shell)
 
 void DesktopIntegration::fillStartupHooks(StartupHooks& hooks)
 {
-    QPointer<DesktopIntegration> self(this);
+    const Lifetime life(this);
     // Smoke mode is asked for by a variable and switches together, so it
     // runs in any process that has them.
     const bool smoke =
         UpdateSmokeRequest::parse(m_options.arguments, qEnvironmentVariable("KORVEL_UPDATE_SMOKE")).has_value();
     hooks.hasUpdateSmokeRequest = [smoke] { return smoke; };
-    hooks.runUpdateSmoke = [self] {
-        if (self)
-            self->runUpdateSmoke();
+    hooks.runUpdateSmoke = [this, life] {
+        if (life)
+            runUpdateSmoke();
     };
     if (!m_options.desktopSession)
         return;
-    hooks.reconcilePendingUpdateInstall = [self] {
-        if (self)
-            self->reconcilePendingUpdateInstall();
+    hooks.reconcilePendingUpdateInstall = [this, life] {
+        if (life)
+            reconcilePendingUpdateInstall();
     };
-    hooks.startUpdateChecks = [self] {
-        if (self)
-            self->startUpdateChecks();
+    hooks.startUpdateChecks = [this, life] {
+        if (life)
+            startUpdateChecks();
     };
 }
 
@@ -481,7 +482,7 @@ void DesktopIntegration::startTray(AppScaffoldState* shell)
         return;
     const QString icon = QStringLiteral(":/qt/qml/Korvel/App/assets/brands/") + BrandConfig::current().id()
                          + QStringLiteral("/logo_mark.png");
-    QPointer<DesktopIntegration> self(this);
+    const Lifetime life(this);
     m_tray = new TrayService(
         systemTrayIcon(), icon, AppConstants::appName(), [](const QString& key) { return translated(key); },
         [](const QString& key, qint64 count) {
@@ -489,9 +490,9 @@ void DesktopIntegration::startTray(AppScaffoldState* shell)
                                               {{QStringLiteral("appName"), AppLocalizations::appName()},
                                                {QStringLiteral("count"), QString::number(count)}});
         },
-        [self]() -> QCoro::Task<> {
-            if (self && self->m_window) {
-                auto showing = self->m_window->show();
+        [this, life]() -> QCoro::Task<> {
+            if (life && m_window) {
+                auto showing = m_window->show();
                 co_await std::move(showing);
             }
         },
@@ -526,7 +527,7 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
 {
     m_keyboard = new KeyboardService(applicationHotkeys(this), this);
     QPointer<AppScaffoldState> guarded(shell);
-    QPointer<DesktopIntegration> self(this);
+    const Lifetime life(this);
     const auto call = [guarded](void (AppScaffoldState::*method)()) -> KeyboardService::Hook {
         return [guarded, method]() -> QCoro::Task<> {
             if (guarded)
@@ -539,9 +540,9 @@ void DesktopIntegration::startKeyboard(AppScaffoldState* shell)
             guarded->quitNow(QStringLiteral("keyboard shortcut"));
         co_return;
     };
-    m_keyboard->minimizeWindow = [self]() -> QCoro::Task<> {
-        if (self && self->m_window) {
-            auto minimizing = self->m_window->minimize();
+    m_keyboard->minimizeWindow = [this, life]() -> QCoro::Task<> {
+        if (life && m_window) {
+            auto minimizing = m_window->minimize();
             co_await std::move(minimizing);
         }
     };
