@@ -436,8 +436,9 @@ ExecutionEngine::buildPlaylistExecutionCoordinator() {
     coordinator.repository = ports.repository;
     coordinator.workGate = ports.gate;
     coordinator.enumerator = enumerator;
-    coordinator.downloads = std::make_shared<ExecutionItemDownloads>(QPointer<ExecutionEngine>(this), ports.submitter,
-                                                                     ports.downloads, m_materializer, ports.organization);
+    coordinator.downloads =
+        std::make_shared<ExecutionItemDownloads>(QPointer<ExecutionEngine>(this), ports.submitter, ports.downloads,
+                                                 m_materializer, ports.organization);
     co_return std::make_shared<PlaylistExecutionCoordinator>(std::move(coordinator));
 }
 

@@ -356,7 +356,8 @@ QCoro::Task<> DesktopPipWindowService::closeVanishedSession(DesktopPipEvent even
     if (life)
         completeTerminal(event.state.sessionId);
     if (handed.isFailure())
-        appLogger().error(QStringLiteral("Desktop PiP vanished-child check failed"), LogError(handed.exceptionOrNull()));
+        appLogger().error(QStringLiteral("Desktop PiP vanished-child check failed"),
+                          LogError(handed.exceptionOrNull()));
 }
 
 QCoro::Task<> DesktopPipWindowService::requestTerminal() {

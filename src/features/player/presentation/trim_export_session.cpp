@@ -66,10 +66,11 @@ QCoro::Task<> TrimExportSession::exportTask()
     const Lifetime life(this);
     const std::shared_ptr<VideoTrimmer> trim = m_inputs.trim;
     // The last step also arrives as the answer; only the listener follows steps.
-    auto running = trim->run(m_inputs.download, m_inputs.startMs, m_inputs.endMs, m_mode, [this, life](const TrimProgress& step) {
+    const auto onStep = [this, life](const TrimProgress& step) {
         if (life && !m_closed)
             follow(step);
-    });
+    };
+    auto running = trim->run(m_inputs.download, m_inputs.startMs, m_inputs.endMs, m_mode, onStep);
     co_await std::move(running);
 }
 

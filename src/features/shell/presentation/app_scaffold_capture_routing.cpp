@@ -173,7 +173,8 @@ QCoro::Task<> AppScaffoldState::dispatchCaptureDownloadRequest(CaptureDownloadRe
     const ProxyRouteSnapshot route = captureProxyRoute(settingsProxySnapshot(m_stores->settings()));
     const std::shared_ptr<CaptureDownloadCoordinator> coordinator =
         m_stores->captureCoordinator();
-    const CaptureHomeRoute home = [this, life](CaptureDownloadRequest routed, ProxyRouteSnapshot proxy) -> QCoro::Task<> {
+    const CaptureHomeRoute home = [this, life](CaptureDownloadRequest routed,
+                                               ProxyRouteSnapshot proxy) -> QCoro::Task<> {
         if (!life)
             co_return;
         auto routing = routeCaptureDownloadToHome(std::move(routed), proxy);
